@@ -1,0 +1,108 @@
+#include "app/Startup.h"
+
+#include "accounts/Module1.h"
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "app/StartupTrace.h"
+#include "app/Window1.h"
+#include "kit/CoopThread.h"
+#include "kit/Exceptions.h"
+#include "kit/ui/Application.h"
+
+#include <QMenuBar>
+
+namespace Startup {
+
+namespace {
+App*& theApp()
+{
+    static App* app = nullptr;
+    return app;
+}
+} // namespace
+
+void initModuleState()
+{
+    Module1::init();
+    startupTrace().append(QStringLiteral("initModuleState"));
+}
+
+void releaseModuleState()
+{
+    FileTypes::_Release();
+    delete theApp();
+    theApp() = nullptr;
+    Module1::init();
+}
+
+void _InitFileTypes()
+{
+    FileTypes::_Initialize();
+    startupTrace().append(QStringLiteral("InitFileTypes"));
+}
+
+void _NewAppInstance()
+{
+    delete theApp();
+    theApp() = new App();
+    theApp()->menuBar = new QMenuBar();
+    startupTrace().append(QStringLiteral("NewAppInstance"));
+}
+
+void _ApplicationAddMenuHandlers()
+{
+    App* app = theApp();
+    auto& t = app->menuHandlers;
+    t.add(QStringLiteral("AppleAboutKavrelund"), [app] { return app->_AppleAboutKavrelund_Action(); });
+    t.add(QStringLiteral("WindowMinimize"), [app] { return app->_WindowMinimize_Action(); });
+    t.add(QStringLiteral("KavrelundMenu"), [app] { return app->_KavrelundMenu_Action(); });
+    t.add(QStringLiteral("FileCloseWindow"), [app] { return app->_FileCloseWindow_Action(); });
+    t.add(QStringLiteral("UpdateMenu"), [app] { return app->_UpdateMenu_Action(); });
+    t.add(QStringLiteral("WindowAboutKavrelund"), [app] { return app->_WindowAboutKavrelund_Action(); });
+    t.add(QStringLiteral("HelpKavrelundHelp"), [app] { return app->_HelpKavrelundHelp_Action(); });
+    t.add(QStringLiteral("EditPreferences"), [app] { return app->_EditPreferences_Action(); });
+    startupTrace().append(QStringLiteral("ApplicationAddMenuHandlers"));
+}
+
+void _EarlyStartup()
+{
+    // The framework's classes and the plug-in layers are linked in and ready.
+    kit::setWindowCreationGuard(&kit::inWorker);
+    _InitFileTypes();
+    _NewAppInstance();
+    _ApplicationAddMenuHandlers();
+}
+
+void _MakeDefaultView()
+{
+    startupTrace().append(QStringLiteral("MakeDefaultView"));
+    Window1::instance();
+}
+
+void _LateStartup()
+{
+    _MakeDefaultView();
+}
+
+void startUp()
+{
+    kit::setUnhandledExceptionHandler([](std::exception_ptr error) {
+        if (App* app = App::instance())
+            return app->Event_UnhandledException(error);
+        return true;
+    });
+    _EarlyStartup();
+    kit::guarded("App.Event_Open", [] { theApp()->Event_Open(); });
+    kit::guarded("default view", [] { _LateStartup(); });
+}
+
+int _Main(kit::Application& runtime)
+{
+    initModuleState();
+    startUp();
+    const int status = runtime.exec();
+    releaseModuleState();
+    return status;
+}
+
+} // namespace Startup

@@ -1,0 +1,7 @@
+#include "app/StartupTrace.h"
+
+QStringList& startupTrace()
+{
+    static QStringList steps;
+    return steps;
+}

@@ -1,0 +1,1 @@
+# list(APPEND KIT_SOURCES ...)

@@ -1,0 +1,241 @@
+#include "kit/ui/Dialogs.h"
+
+#include "kit/FileType.h"
+#include "kit/ui/Window.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kit::dialogs {
+
+namespace {
+
+struct Staged
+{
+    Kind kind = Kind::OpenFile;
+    QString path;
+    int button = 0;
+    QString windowName;
+    std::function<void(kit::Window*)> action;
+};
+
+struct State
+{
+    QList<Staged> staged;
+    QList<Request> requests;
+    bool unattended = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+bool takeStaged(Kind kind, Staged* out, const QString& windowName = QString())
+{
+    auto& staged = state().staged;
+    for (int i = 0; i < staged.size(); ++i) {
+        if (staged[i].kind != kind)
+            continue;
+        if (kind == Kind::Window && staged[i].windowName.compare(windowName, Qt::CaseInsensitive) != 0)
+            continue;
+        *out = staged.takeAt(i);
+        return true;
+    }
+    return false;
+}
+
+void record(const Request& r)
+{
+    state().requests.append(r);
+}
+
+QString filterString(const QString& fileTypes)
+{
+    return nameFilters(fileTypes).join(QStringLiteral(";;"));
+}
+
+QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
+                   const QString& suggestedName, const QString& startFolder)
+{
+    record({kind, title, QString(), suggestedName, fileTypes, {}});
+    Staged s;
+    if (takeStaged(kind, &s))
+        return s.path;
+    if (state().unattended)
+        return QString();
+    switch (kind) {
+    case Kind::OpenFile:
+        return QFileDialog::getOpenFileName(parent, title, startFolder, filterString(fileTypes));
+    case Kind::SaveFile: {
+        QString start = startFolder;
+        if (!suggestedName.isEmpty())
+            start = start.isEmpty() ? suggestedName : start + QLatin1Char('/') + suggestedName;
+        return QFileDialog::getSaveFileName(parent, title, start, filterString(fileTypes));
+    }
+    case Kind::SelectFolder:
+        return QFileDialog::getExistingDirectory(parent, title, startFolder);
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+namespace {
+Staged staged(Kind kind, const QString& path = QString())
+{
+    Staged s;
+    s.kind = kind;
+    s.path = path;
+    return s;
+}
+} // namespace
+
+void stageOpenFile(const QString& path)
+{
+    state().staged.append(staged(Kind::OpenFile, path));
+}
+
+void stageSaveFile(const QString& path)
+{
+    state().staged.append(staged(Kind::SaveFile, path));
+}
+
+void stageFolder(const QString& path)
+{
+    state().staged.append(staged(Kind::SelectFolder, path));
+}
+
+void stageMessageButton(int buttonIndex)
+{
+    Staged s = staged(Kind::Message);
+    s.button = buttonIndex;
+    state().staged.append(s);
+}
+
+void stageWindow(const QString& windowName, std::function<void(kit::Window*)> action)
+{
+    Staged s = staged(Kind::Window);
+    s.windowName = windowName;
+    s.action = std::move(action);
+    state().staged.append(s);
+}
+
+void clearStaged()
+{
+    state().staged.clear();
+}
+
+int stagedCount()
+{
+    return state().staged.size();
+}
+
+void setUnattended(bool on)
+{
+    state().unattended = on;
+}
+
+bool unattended()
+{
+    return state().unattended;
+}
+
+QList<Request> requests()
+{
+    return state().requests;
+}
+
+void clearRequests()
+{
+    state().requests.clear();
+}
+
+QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTypes, const QString& startFolder)
+{
+    return fileDialog(Kind::OpenFile, parent, title, fileTypes, QString(), startFolder);
+}
+
+QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes, const QString& suggestedName,
+                    const QString& startFolder)
+{
+    return fileDialog(Kind::SaveFile, parent, title, fileTypes, suggestedName, startFolder);
+}
+
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder)
+{
+    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder);
+}
+
+int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,
+               const QStringList& buttons)
+{
+    const QStringList captions = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    record({Kind::Message, QString(), text, explanation, QString(), captions});
+    Staged s;
+    if (takeStaged(Kind::Message, &s))
+        return s.button;
+    if (state().unattended)
+        return 0;
+    QMessageBox box(parent);
+    box.setText(text);
+    box.setInformativeText(explanation);
+    box.setIcon(icon == Icon::Stop      ? QMessageBox::Critical
+                : icon == Icon::Caution ? QMessageBox::Warning
+                                        : QMessageBox::Information);
+    QList<QPushButton*> pushButtons;
+    for (const QString& caption : captions)
+        pushButtons << box.addButton(caption, QMessageBox::AcceptRole);
+    box.setDefaultButton(pushButtons.first());
+    box.exec();
+    return qMax(0, int(pushButtons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()))));
+}
+
+int showModal(kit::Window* window, QWidget* sheetParent)
+{
+    QPointer<kit::Window> w(window);
+    record({Kind::Window, window->objectName(), QString(), QString(), QString(), {}});
+    if (sheetParent) {
+        window->setParent(sheetParent, window->windowFlags() | Qt::Sheet);
+        window->setWindowModality(Qt::WindowModal);
+    } else {
+        window->setWindowModality(Qt::ApplicationModal);
+    }
+    window->show();
+    Staged s;
+    const bool haveAction = takeStaged(Kind::Window, &s, window->objectName());
+    int result = 0;
+    QEventLoop loop;
+    QObject::connect(window, &kit::Window::closed, &loop, [&] {
+        if (w)
+            result = w->modalResult();
+        loop.quit();
+    });
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (haveAction) {
+        QTimer::singleShot(0, &loop, [&] {
+            if (w)
+                guarded("staged dialog answer", [&] { s.action(w); });
+            if (w && w->isVisible() && state().unattended)
+                w->close();
+        });
+    } else if (state().unattended) {
+        QTimer::singleShot(0, &loop, [&] {
+            if (w)
+                w->close();
+        });
+    }
+    if (w && w->isVisible())
+        loop.exec();
+    if (w)
+        result = w->modalResult();
+    return result;
+}
+
+} // namespace kit::dialogs

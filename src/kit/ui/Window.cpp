@@ -1,0 +1,157 @@
+#include "kit/ui/Window.h"
+
+#include "kit/ui/MenuHandlers.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QToolBar>
+#include <QPalette>
+
+namespace kit {
+
+namespace {
+using CreationGuard = bool (*)();
+CreationGuard& creationGuard()
+{
+    static CreationGuard guard = nullptr;
+    return guard;
+}
+} // namespace
+
+void setWindowCreationGuard(bool (*inWorker)())
+{
+    creationGuard() = inWorker;
+}
+
+void assertWindowCreationAllowed()
+{
+    if (creationGuard() && creationGuard()())
+        throw ThreadAccessingUIException();
+}
+
+Window::Window(QWidget* parent) : QMainWindow(parent), m_content(new QWidget(this))
+{
+    m_content->setObjectName(QStringLiteral("__content"));
+    setCentralWidget(m_content);
+    m_content->setAutoFillBackground(true);
+}
+
+Window::~Window()
+{
+    delete m_menuHandlers;
+}
+
+void Window::setContentSize(int width, int height)
+{
+    // The window's own size is the content plus the menu bar and tool bar
+    // above it: first estimate it, then correct it by what the layout gives.
+    int extra = 0;
+    if (menuWidget() && !menuWidget()->isHidden())
+        extra += menuWidget()->sizeHint().height();
+    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isHidden() && toolBarArea(bar) == Qt::TopToolBarArea)
+            extra += bar->sizeHint().height();
+    }
+    resize(width, height + extra);
+    if (layout()) {
+        layout()->activate();
+        const QSize diff = QSize(width, height) - m_content->size();
+        if (!diff.isNull())
+            resize(size() + diff);
+    }
+}
+
+QSize Window::contentSize() const
+{
+    return m_content->size();
+}
+
+void Window::setMinimumContentSize(int width, int height)
+{
+    m_content->setMinimumSize(width, height);
+}
+
+void Window::setMaximumContentSize(int width, int height)
+{
+    m_content->setMaximumSize(width, height);
+}
+
+void Window::setBackgroundColor(const QColor& color)
+{
+    QPalette pal = m_content->palette();
+    pal.setColor(QPalette::Window, color);
+    m_content->setPalette(pal);
+    m_content->update();
+}
+
+QColor Window::backgroundColor() const
+{
+    return m_content->palette().color(QPalette::Window);
+}
+
+QObject* Window::findControl(const QString& name) const
+{
+    const auto found = findChildren<QObject*>(name);
+    for (QObject* o : found) {
+        if (controlIndex(o) < 0)
+            return o;
+    }
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QObject* Window::findControl(const QString& name, int index) const
+{
+    const auto found = findChildren<QObject*>(name);
+    for (QObject* o : found) {
+        if (controlIndex(o) == index)
+            return o;
+    }
+    return nullptr;
+}
+
+void Window::addOpenEvent(std::function<void()> event)
+{
+    m_openEvents.append(std::move(event));
+}
+
+MenuHandlerTable& Window::menuHandlers()
+{
+    if (!m_menuHandlers)
+        m_menuHandlers = new MenuHandlerTable();
+    return *m_menuHandlers;
+}
+
+void Window::construct()
+{
+    Layout();
+    CreateControls();
+    const auto events = m_openEvents;
+    for (const auto& event : events)
+        event();
+    Event_Open();
+}
+
+bool Window::requestClose()
+{
+    return close();
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    bool refuse = false;
+    guarded("Event_CancelClose", [&] { refuse = Event_CancelClose(false); });
+    if (refuse) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    guarded("Event_Close", [&] { Event_Close(); });
+    event->accept();
+    emit closed();
+}
+
+} // namespace kit

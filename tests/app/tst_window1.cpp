@@ -1,0 +1,102 @@
+#include "AppTestSupport.h"
+#include "kit/ui/Application.h"
+
+#include <QTest>
+
+class TestWindow1 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        resetApplication(m_dir);
+        Startup::initModuleState();
+        Startup::startUp();
+    }
+    void cleanupTestCase() { resetApplication(m_dir); }
+
+    void theAccessorReturnsOneInstance()
+    {
+        Window1& a = Window1::instance();
+        Window1& b = Window1::instance();
+        QCOMPARE(&a, &b);
+        QCOMPARE(startupTrace().count("Window1:create"), 1);
+        QCOMPARE(startupTrace().count("Window1:open"), 1);
+    }
+
+    void initialProperties()
+    {
+        // A fresh window, before anything changes its properties.
+        Window1 w;
+        QCOMPARE(w.whoami, QString("root"));
+        QVERIFY(w.myIP.isEmpty());
+        QCOMPARE(w.bpsharray, QStringList{QString()});
+        QVERIFY(w.DistributionObject.isEmpty());
+        QVERIFY(w.BPSet.isEmpty());
+    }
+
+    void everyControlIsReachableByNameWithItsClass()
+    {
+        Window1& w = Window1::instance();
+        int checked = 0;
+        for (const auto& entry : Window1::controlList()) {
+            const QString name = QString::fromLatin1(entry.name);
+            const bool isArray = entry.firstIndex >= 0;
+            for (int index = isArray ? entry.firstIndex : -1; index <= (isArray ? entry.lastIndex : -1); ++index) {
+                QObject* c = isArray ? w.findControl(name, index) : w.findControl(name);
+                QVERIFY2(c, qPrintable(name));
+                const QString cls = QString::fromLatin1(c->metaObject()->className()).section("::", -1);
+                QCOMPARE(cls, QString::fromLatin1(entry.className));
+                ++checked;
+            }
+        }
+        QCOMPARE(Window1::controlList().size(), 215);
+        QCOMPARE(checked, 215 - 3 + 3 + 4 + 3);
+    }
+
+    void controlArraysHaveExactlyTheirMembers()
+    {
+        Window1& w = Window1::instance();
+        QVERIFY_THROWS_EXCEPTION(kit::NilObjectException, w.bpPrivMenu(0));
+        QVERIFY_THROWS_EXCEPTION(kit::NilObjectException, w.bpPrivMenu(4));
+        QVERIFY_THROWS_EXCEPTION(kit::NilObjectException, w.copydelete(3));
+        QVERIFY_THROWS_EXCEPTION(kit::NilObjectException, w.within(4));
+        QSet<QObject*> distinct;
+        for (int i = 0; i <= 3; ++i)
+            distinct.insert(w.within(i));
+        QCOMPARE(distinct.size(), 4);
+        QCOMPARE(w.bpPrivMenu(1)->objectName(), QString("bpPrivMenu"));
+    }
+
+    void typedAccessorsReturnTheirControls()
+    {
+        Window1& w = Window1::instance();
+        QCOMPARE(w.CreateButton(), w.CreateButton());
+        QCOMPARE(w.CreateButton()->objectName(), QString("CreateButton"));
+        QCOMPARE(w.TabPanel1()->count(), 4);
+        QCOMPARE(w.TabPanel1()->tabText(0), QString("Data"));
+        QCOMPARE(w.PagePanel1()->count(), 5);
+        QCOMPARE(w.PagePanel1()->value(), 0);
+        QCOMPARE(w.ATimer()->objectName(), QString("ATimer"));
+    }
+
+    void theWindowHasItsContentSize()
+    {
+        Window1& w = Window1::instance();
+        QCOMPARE(w.contentSize(), QSize(855, 558));
+        QCOMPARE(w.backgroundColor(), QColor(0xE7, 0xE7, 0xE7));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+int main(int argc, char** argv)
+{
+    kit::Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestWindow1 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window1.moc"

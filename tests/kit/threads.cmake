@@ -1,0 +1,1 @@
+# kav_add_test(...)
