@@ -1,8 +1,12 @@
-# kav_add_test(NAME SOURCES a.cpp ... LIBS lib ...)
+# kav_add_test(name SOURCES a.cpp ... LIBS lib ...)   (also: kav_add_test(NAME name ...))
 # Declares one Qt Test executable as a CTest test that runs without a display,
 # with a pinned locale and a temporary HOME, so every test behaves the same in CI.
 function(kav_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    set(args ${ARGN})
+    if(name STREQUAL "NAME")
+        list(POP_FRONT args name)
+    endif()
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${args})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/tests)

@@ -1,1 +1,7 @@
-# list(APPEND KIT_SOURCES ...)
+# File items, the synchronous shell, the program's places, the emulated OS release and the string cipher.
+list(APPEND KIT_SOURCES
+    FolderItem.h FolderItem.cpp
+    Shell.h Shell.cpp
+    Places.h Places.cpp
+    OSVersion.h OSVersion.cpp
+    Cipher.h Cipher.cpp)

@@ -103,6 +103,11 @@ private slots:
         // The queued quit ends the event loop with status 0.
         QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
         QCOMPARE(QCoreApplication::exec(), 0);
+        // The alert was shown before the end, not left in the queue.
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].prompt, QString("Unable to run in a read-only folder"));
+        QVERIFY(!Module1::alert.pending);
     }
 
     void applicationMenuCommandsWorkWithoutAWindow()

@@ -1,1 +1,5 @@
-# kav_add_test(...)
+kav_add_test(tst_folderitem SOURCES tst_folderitem.cpp LIBS kav_kit)
+kav_add_test(tst_shell SOURCES tst_shell.cpp LIBS kav_kit)
+kav_add_test(tst_places SOURCES tst_places.cpp LIBS kav_kit)
+kav_add_test(tst_osversion SOURCES tst_osversion.cpp LIBS kav_kit)
+kav_add_test(tst_cipher SOURCES tst_cipher.cpp LIBS kav_kit)

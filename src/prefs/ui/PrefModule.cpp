@@ -4,6 +4,9 @@
 #include "app/StartupTrace.h"
 #include "app/Window1.h"
 #include "kit/Places.h"
+#include "kit/ui/Dialogs.h"
+
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,8 +35,21 @@ void failReadOnly()
                    2, true);
     Module1::quitting = true;
     // The quit is queued so that it is not lost when asked for before the
-    // event loop runs.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    // event loop runs. The alert is shown before the program ends, since the
+    // interface timer that shows queued alerts never gets to run.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (Module1::alert.pending) {
+                const auto a = Module1::alert;
+                Module1::alert.pending = false;
+                if (a.beep)
+                    QApplication::beep();
+                kit::dialogs::messageBox(Window1::existing(), kit::dialogs::Icon::Note, a.message, a.explanation);
+            }
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace

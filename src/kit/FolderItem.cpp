@@ -1,0 +1,453 @@
+#include "kit/FolderItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+const char kLabelAttribute[] = "user.kavrelund.label";
+
+FolderItem::FailureInjector& failureInjector()
+{
+    static FolderItem::FailureInjector injector;
+    return injector;
+}
+
+bool injected(const QString& op, const QString& path)
+{
+    const auto& injector = failureInjector();
+    return injector && injector(op, path);
+}
+
+// The first failure of a walk over a tree: its errno value and the entry it happened at.
+struct WalkError
+{
+    int error = 0;
+    QString path;
+
+    // Keeps the first failure; false, so that a caller can return it.
+    bool note(int e, const QString& where)
+    {
+        if (error == 0 && e != 0) {
+            error = e;
+            path = where;
+        }
+        return false;
+    }
+};
+
+// lstat() of a path; false for an empty one.
+bool entryStat(const QString& path, struct stat* st)
+{
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), st) == 0;
+}
+
+// The target text of the link at path; a null array when it cannot be read.
+QByteArray readLink(const QByteArray& path)
+{
+    QByteArray link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.constData(), link.data(), link.size());
+    return n < 0 ? QByteArray() : link.left(n);
+}
+
+// The entry names of an open folder in folder order (byte order of the names). The descriptor stays open.
+QList<QByteArray> listNames(int dirFd)
+{
+    QList<QByteArray> names;
+    const int listFd = ::dup(dirFd);
+    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The entry names of the folder at path, not following a final link; empty for anything but a folder.
+QList<QByteArray> listFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QList<QByteArray> names = listNames(fd);
+    ::close(fd);
+    return names;
+}
+
+// Removes the entry name of the folder dirFd and, for a folder, its contents. The walk goes through descriptors
+// opened with O_NOFOLLOW, so a link (even one that replaces a folder while the walk runs) is only ever unlinked.
+void removeEntryAt(int dirFd, const QByteArray& name, const QString& path, WalkError* walk)
+{
+    struct stat st;
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        walk->note(errno, path);
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            walk->note(errno, path);
+            return;
+        }
+        for (const QByteArray& entry : listNames(fd))
+            removeEntryAt(fd, entry, path + QLatin1Char('/') + QFile::decodeName(entry), walk);
+        ::close(fd);
+    }
+    if (injected(QStringLiteral("remove"), path))
+        walk->note(EACCES, path);
+    else if (::unlinkat(dirFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+        walk->note(errno, path);
+}
+
+// Copies the contents of one regular file into a new one with the given permission bits.
+bool copyFileData(const QString& source, const QString& target, mode_t mode, WalkError* walk)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return walk->note(errno, source);
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0) {
+        walk->note(errno, target);
+        ::close(in);
+        return false;
+    }
+    ssize_t n;
+    while ((n = ::sendfile(out, in, nullptr, 1 << 20)) > 0 || (n < 0 && errno == EINTR)) {
+    }
+    if (n < 0)
+        walk->note(errno, source);
+    ::fchmod(out, mode);
+    if (::close(out) != 0)
+        walk->note(errno, target);
+    ::close(in);
+    return n == 0 && walk->error == 0;
+}
+
+// Copies one entry to a target that must not exist yet; stops at the first failure.
+bool copyEntry(const QString& source, const QString& target, WalkError* walk)
+{
+    if (injected(QStringLiteral("copy"), source))
+        return walk->note(EACCES, source);
+    const QByteArray src = QFile::encodeName(source);
+    const QByteArray dst = QFile::encodeName(target);
+    struct stat st;
+    if (::lstat(src.constData(), &st) != 0)
+        return walk->note(errno, source);
+    const mode_t mode = st.st_mode & 07777;
+    if (S_ISLNK(st.st_mode)) {
+        const QByteArray link = readLink(src);
+        if (link.isNull())
+            return walk->note(errno, source);
+        return ::symlink(link.constData(), dst.constData()) == 0 || walk->note(errno, target);
+    }
+    if (S_ISREG(st.st_mode))
+        return copyFileData(source, target, mode, walk);
+    if (!S_ISDIR(st.st_mode))
+        return walk->note(ENOTSUP, source);
+    if (::mkdir(dst.constData(), mode | S_IRWXU) != 0)
+        return walk->note(errno, target);
+    for (const QByteArray& entry : listFolder(source)) {
+        const QString name = QLatin1Char('/') + QFile::decodeName(entry);
+        if (!copyEntry(source + name, target + name, walk))
+            return false;
+    }
+    ::chmod(dst.constData(), mode);
+    return true;
+}
+
+} // namespace
+
+void FolderItem::setFailureInjector(FailureInjector injector)
+{
+    failureInjector() = std::move(injector);
+}
+
+FolderItem::FolderItem(const QString& path)
+{
+    if (!path.isEmpty())
+        m_path = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+QString FolderItem::name() const
+{
+    const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
+    return m_path.mid(slash + 1);
+}
+
+QString FolderItem::nameWithoutExtension() const
+{
+    const QString whole = name();
+    const qsizetype dot = whole.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? whole.left(dot) : whole;
+}
+
+FolderItem FolderItem::parent() const
+{
+    if (!isValid() || m_path == QLatin1String("/"))
+        return {};
+    const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
+    return FolderItem(slash <= 0 ? QStringLiteral("/") : m_path.left(slash));
+}
+
+FolderItem FolderItem::child(const QString& name) const
+{
+    if (!isValid() || name.isEmpty())
+        return {};
+    return FolderItem(m_path + QLatin1Char('/') + name);
+}
+
+FolderItem FolderItem::resolved() const
+{
+    if (!isValid())
+        return {};
+    const QString canonical = QFileInfo(m_path).canonicalFilePath();
+    return canonical.isEmpty() ? FolderItem() : FolderItem(canonical);
+}
+
+bool FolderItem::exists() const
+{
+    struct stat st;
+    return entryStat(m_path, &st);
+}
+
+bool FolderItem::isFolder() const
+{
+    struct stat st;
+    return entryStat(m_path, &st) && S_ISDIR(st.st_mode);
+}
+
+bool FolderItem::isSymlink() const
+{
+    struct stat st;
+    return entryStat(m_path, &st) && S_ISLNK(st.st_mode);
+}
+
+QString FolderItem::symlinkTarget() const
+{
+    return isSymlink() ? QFile::decodeName(readLink(QFile::encodeName(m_path))) : QString();
+}
+
+qint64 FolderItem::length() const
+{
+    struct stat st;
+    return entryStat(m_path, &st) && !S_ISDIR(st.st_mode) ? qint64(st.st_size) : 0;
+}
+
+QDateTime FolderItem::modificationDate() const
+{
+    struct stat st;
+    return entryStat(m_path, &st) ? QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec) : QDateTime();
+}
+
+int FolderItem::count() const
+{
+    return int(listFolder(m_path).size());
+}
+
+FolderItem FolderItem::item(int index) const
+{
+    const QList<QByteArray> names = listFolder(m_path);
+    return index >= 1 && index <= names.size() ? child(QFile::decodeName(names.at(index - 1))) : FolderItem();
+}
+
+QList<FolderItem> FolderItem::children() const
+{
+    QList<FolderItem> items;
+    for (const QByteArray& name : listFolder(m_path))
+        items.append(child(QFile::decodeName(name)));
+    return items;
+}
+
+bool FolderItem::createAsFolder()
+{
+    if (!isValid())
+        return fail(EINVAL);
+    if (refusedByInjector(QStringLiteral("create"), m_path))
+        return false;
+    if (::mkdir(QFile::encodeName(m_path).constData(), 0777) == 0)
+        return succeed();
+    const int error = errno;
+    if (error == EEXIST && isFolder())
+        return succeed();
+    return fail(error);
+}
+
+bool FolderItem::remove()
+{
+    struct stat st;
+    if (!isValid())
+        return fail(EINVAL);
+    if (!entryStat(m_path, &st))
+        return fail(errno);
+    if (refusedByInjector(QStringLiteral("remove"), m_path))
+        return false;
+    const QByteArray path = QFile::encodeName(m_path);
+    const int result = S_ISDIR(st.st_mode) ? ::rmdir(path.constData()) : ::unlink(path.constData());
+    return result == 0 ? succeed() : fail(errno);
+}
+
+bool FolderItem::removeTree()
+{
+    if (!isValid() || m_path == QLatin1String("/"))
+        return fail(EINVAL);
+    const int parentFd = ::open(QFile::encodeName(parent().path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return fail(errno);
+    WalkError walk;
+    removeEntryAt(parentFd, QFile::encodeName(name()), m_path, &walk);
+    ::close(parentFd);
+    return walk.error == 0 ? succeed() : failAt(walk.error, walk.path);
+}
+
+bool FolderItem::findTarget(const FolderItem& dest, QString* target)
+{
+    if (!isValid() || !dest.isValid())
+        return fail(EINVAL);
+    if (!exists())
+        return fail(ENOENT);
+    *target = dest.isFolder() ? dest.child(name()).path() : dest.path();
+    return !FolderItem(*target).exists() || fail(EEXIST);
+}
+
+bool FolderItem::moveTo(const FolderItem& dest)
+{
+    QString target;
+    if (!findTarget(dest, &target) || refusedByInjector(QStringLiteral("move"), m_path))
+        return false;
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) == 0) {
+        m_path = target;
+        return succeed();
+    }
+    if (errno != EXDEV)
+        return fail(errno);
+    // Another volume: copy the tree across, then remove the original.
+    FolderItem copy(target);
+    if (!copyTo(copy)) {
+        const int error = m_lastError;
+        const QString message = m_lastErrorMessage;
+        copy.removeTree();
+        return failMessage(error, message);
+    }
+    if (!removeTree())
+        return false;
+    m_path = target;
+    return succeed();
+}
+
+bool FolderItem::copyTo(const FolderItem& dest)
+{
+    QString target;
+    if (!findTarget(dest, &target))
+        return false;
+    if (isFolder()) {
+        const QString from = resolved().path() + QLatin1Char('/');
+        const FolderItem into = FolderItem(target).parent().resolved();
+        if (into.isValid() && (into.path() + QLatin1Char('/')).startsWith(from))
+            return fail(EINVAL);
+    }
+    WalkError walk;
+    return copyEntry(m_path, target, &walk) ? succeed() : failAt(walk.error, walk.path);
+}
+
+bool FolderItem::moveToTrash()
+{
+    if (!isValid())
+        return fail(EINVAL);
+    if (!exists())
+        return fail(ENOENT);
+    if (refusedByInjector(QStringLiteral("trash"), m_path))
+        return false;
+    // The trash lies in the data folder, which Qt expects to exist: without it Qt builds the trash's path from
+    // an empty canonical path and moves the item into the current folder instead.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    if (QFile::moveToTrash(m_path))
+        return succeed();
+    return failMessage(EIO, QStringLiteral("The item could not be moved to the trash."));
+}
+
+int FolderItem::finderLabel() const
+{
+    if (!isValid())
+        return 0;
+    char value[8] = {};
+    const ssize_t n = ::lgetxattr(QFile::encodeName(m_path).constData(), kLabelAttribute, value, sizeof value - 1);
+    if (n != 1 || value[0] < '0' || value[0] > '7')
+        return 0;
+    return value[0] - '0';
+}
+
+bool FolderItem::setFinderLabel(int label)
+{
+    if (!isValid() || label < 0 || label > 7)
+        return fail(EINVAL);
+    if (refusedByInjector(QStringLiteral("label"), m_path))
+        return false;
+    const QByteArray path = QFile::encodeName(m_path);
+    if (label == 0) {
+        if (::lremovexattr(path.constData(), kLabelAttribute) == 0 || errno == ENODATA)
+            return succeed();
+        return fail(errno);
+    }
+    const char value = char('0' + label);
+    return ::lsetxattr(path.constData(), kLabelAttribute, &value, 1, 0) == 0 ? succeed() : fail(errno);
+}
+
+bool FolderItem::fail(int error)
+{
+    return failMessage(error, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool FolderItem::failAt(int error, const QString& where)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    return failMessage(error, where == m_path ? reason : QStringLiteral("%1 (%2)").arg(reason, where));
+}
+
+bool FolderItem::failMessage(int error, const QString& message)
+{
+    m_lastError = error;
+    m_lastErrorMessage = message;
+    return false;
+}
+
+bool FolderItem::succeed()
+{
+    m_lastError = 0;
+    m_lastErrorMessage.clear();
+    return true;
+}
+
+bool FolderItem::refusedByInjector(const QString& op, const QString& path)
+{
+    if (!injected(op, path))
+        return false;
+    fail(EACCES);
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,96 @@
+#include "kit/OSVersion.h"
+
+#include <QRegularExpression>
+
+namespace kit {
+
+namespace {
+
+struct EmulatedVersion
+{
+    int major = 10;
+    int minor = 10;
+    int bug = 5;
+    QString text = QStringLiteral("Version 10.10.5 (Build 14F27)");
+};
+
+EmulatedVersion& emulated()
+{
+    static EmulatedVersion version;
+    return version;
+}
+
+const QRegularExpression& versionPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(?:version\\s+)?(10)\\.(\\d{1,4})(?:\\.(\\d{1,4}))?(?:\\s*\\(build\\s+([^()]*)\\))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// A build text in the style of the system's own: its kernel release, a letter for the bug-fix release, a number.
+QString buildTextFor(int minor, int bug)
+{
+    return QString::number(minor + 4) + QChar(QLatin1Char('A').unicode() + (bug % 26)) + QStringLiteral("27");
+}
+
+} // namespace
+
+bool parseVersionString(const QString& text, int* major, int* minor, int* bug)
+{
+    const QRegularExpressionMatch match = versionPattern().match(text);
+    const bool ok = match.hasMatch();
+    if (major)
+        *major = ok ? match.captured(1).toInt() : 0;
+    if (minor)
+        *minor = ok ? match.captured(2).toInt() : 0;
+    if (bug)
+        *bug = ok ? match.captured(3).toInt() : 0;
+    return ok;
+}
+
+bool setEmulatedVersion(const QString& version)
+{
+    if (version.trimmed().isEmpty()) {
+        emulated() = EmulatedVersion();
+        return true;
+    }
+    const QRegularExpressionMatch match = versionPattern().match(version);
+    if (!match.hasMatch())
+        return false;
+    EmulatedVersion next;
+    next.major = match.captured(1).toInt();
+    next.minor = match.captured(2).toInt();
+    next.bug = match.captured(3).toInt();
+    const QString numbers = match.captured(3).isEmpty()
+                                ? QStringLiteral("%1.%2").arg(next.major).arg(next.minor)
+                                : QStringLiteral("%1.%2.%3").arg(next.major).arg(next.minor).arg(next.bug);
+    QString build = match.captured(4).trimmed();
+    if (build.isEmpty())
+        build = buildTextFor(next.minor, next.bug);
+    next.text = QStringLiteral("Version %1 (Build %2)").arg(numbers, build);
+    emulated() = next;
+    return true;
+}
+
+QString operatingSystemVersionString()
+{
+    return emulated().text;
+}
+
+int macMajorVersion()
+{
+    return emulated().major;
+}
+
+int macMinorVersion()
+{
+    return emulated().minor;
+}
+
+int macBugFixVersion()
+{
+    return emulated().bug;
+}
+
+} // namespace kit

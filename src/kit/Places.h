@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+// The one place that says where the program's folders and the tools it runs are. The program is laid out as an
+// installed copy:
+//
+//   <root>/Kavrelund/Kavrelund.app/Contents/MacOS/Kavrelund   the executable (and the directory tool stand-ins)
+//   <root>/Kavrelund/Kavrelund.app/Contents/Resources         pictures and help
+//   <root>/Kavrelund/Preferences                              the preferences, beside the bundle
+//
+// The user's own data lies in the XDG data folder. Every answer can be overridden, so that a test points the
+// program at a temporary folder; a folder derived from another follows that one's override. Nothing here is read
+// from environment variables of our own.
+namespace kit::Places {
+
+enum class Place {
+    ExecutableFile,           // the running program's executable
+    ContentsFolder,           // Kavrelund.app/Contents
+    ResourcesFolder,          // Contents/Resources
+    BundleFolder,             // Kavrelund.app
+    ApplicationFolder,        // the folder that holds the bundle
+    PreferencesFolder,        // "Preferences" in the application folder
+    ApplicationSupportFolder, // the XDG data folder
+    TemporaryFolder,          // "Kavrelund" in application support
+    ImportExportLogFolder,    // where the directory tools write their logs
+    DirectoryDataFolder,      // where the directory tool stand-ins keep their node records
+    ToolFolder,               // where toolPath() finds dsimport and dsexport
+    SystemToolFolder,         // where systemTool() finds every system tool
+};
+
+// Replaces the answer for place by path until clearOverrides(). For ToolFolder and SystemToolFolder the tools are
+// then looked for in that folder only.
+void setOverride(Place place, const QString& path);
+void clearOverrides();
+
+QString executableFile();
+// Two levels above the executable: the parent of the executable's folder.
+QString contentsFolder();
+QString resourcesFolder();
+QString bundleFolder();
+QString applicationFolder();
+QString preferencesFolder();
+// $XDG_DATA_HOME, or ~/.local/share.
+QString applicationSupportFolder();
+QString temporaryFolder();
+// Creates the temporary folder when it is missing; false (with the reason in error) when that fails.
+bool ensureTemporaryFolder(QString* error = nullptr);
+// ~/Library/Logs/ImportExport
+QString importExportLogFolder();
+// "Kavrelund Directory" in application support.
+QString directoryDataFolder();
+
+// The path of a tool the program ships ("dsimport", "dsexport"): the executable file of that name beside the
+// program's executable when there is one, else /usr/bin/<name>.
+QString toolPath(const QString& name);
+// The absolute path of a system tool: bash, sh, sudo, chown, chmod, cp, rm, ls, ssh, whoami. Empty for plutil,
+// which this system lacks, and for any name not listed. With a SystemToolFolder override every listed tool,
+// plutil included, is looked for in that folder.
+QString systemTool(const QString& name);
+
+} // namespace kit::Places
