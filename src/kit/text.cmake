@@ -1,1 +1,5 @@
-# list(APPEND KIT_SOURCES ...)
+# Strings with the framework's conventions, text encodings and text files.
+list(APPEND KIT_SOURCES
+    KitString.h KitString.cpp
+    TextEncoding.h TextEncoding.cpp
+    TextStream.h TextStream.cpp)

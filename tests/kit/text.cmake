@@ -1,1 +1,3 @@
-# kav_add_test(...)
+kav_add_test(tst_kitstring SOURCES tst_kitstring.cpp LIBS kav_kit)
+kav_add_test(tst_textencoding SOURCES tst_textencoding.cpp LIBS kav_kit)
+kav_add_test(tst_textstream SOURCES tst_textstream.cpp LIBS kav_kit)

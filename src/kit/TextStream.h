@@ -1,0 +1,107 @@
+#pragma once
+
+#include "kit/TextEncoding.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QFile;
+class QIODevice;
+class QSaveFile;
+
+// Reading and writing text files in a chosen encoding. Errors a user can cause (a
+// missing file, a full disk, a folder without write access) come back as false or
+// ok=false with a message that names the file.
+namespace kit {
+
+struct ReadResult
+{
+    bool ok = false;
+    QString text;
+    QString error;             // set when ok is false
+    bool invalidBytes = false; // the file held bytes the encoding does not allow (now U+FFFD)
+};
+
+// Reads and decodes a whole file.
+ReadResult readTextFile(const QString& path, Encoding enc);
+
+// Reads a text file line by line, in blocks, so a large file is never held twice.
+// Lines end at LF, CRLF or a bare CR; the line ending is not part of the line and
+// a final line ending gives no extra empty line.
+class TextInputStream
+{
+public:
+    TextInputStream();
+    ~TextInputStream();
+
+    bool open(const QString& path, Encoding enc, QString* error = nullptr);
+    // Reads from a device the caller keeps open (and owns) while the stream is used.
+    bool open(QIODevice* device, Encoding enc);
+    void close();
+
+    // The next line; "" once atEnd().
+    QString readLine();
+    bool atEnd();
+    // Everything not read yet, line endings included.
+    QString readAll();
+
+    bool hadInvalidBytes() const { return m_decoder && m_decoder->hadInvalidBytes(); }
+    // Set when reading the device failed part way; the text read so far stays.
+    QString errorString() const { return m_error; }
+
+private:
+    void fill();
+
+    std::unique_ptr<QFile> m_file;
+    QIODevice* m_device = nullptr;
+    std::optional<Decoder> m_decoder;
+    QString m_name;
+    QString m_error;
+    QString m_buffer;
+    qsizetype m_pos = 0;
+    bool m_eof = true;
+};
+
+// Writes a text file aside (QSaveFile) and replaces the old file whole on commit(),
+// so a failure at any point leaves the old file as it was. Destroying the stream
+// without commit() discards what was written.
+class TextOutputStream
+{
+public:
+    TextOutputStream();
+    ~TextOutputStream();
+
+    bool open(const QString& path, Encoding enc, const QString& lineEnding = QStringLiteral("\n"),
+              QString* error = nullptr);
+    // Writes to a device the caller keeps open (and owns); commit() then reports
+    // whether every byte was taken.
+    bool open(QIODevice* device, Encoding enc, const QString& lineEnding = QStringLiteral("\n"));
+
+    // Both return false once any write has failed; the error waits for commit().
+    bool write(const QString& text);
+    bool writeLine(const QString& text);
+
+    // Finishes the text and, for a file, puts it in place of the old one.
+    bool commit(QString* error = nullptr);
+    // Drops the file written aside; the old file stays.
+    void cancel();
+
+    // Some character had no form in the encoding and was written as '?'.
+    bool hadUnmappable() const { return m_encoder && m_encoder->hadUnmappable(); }
+    QString errorString() const { return m_error; }
+
+private:
+    bool writeBytes(const QByteArray& bytes);
+    void fail(const QString& reason);
+
+    std::unique_ptr<QSaveFile> m_file;
+    QIODevice* m_device = nullptr;
+    std::optional<Encoder> m_encoder;
+    QString m_lineEnding;
+    QString m_name;
+    QString m_error;
+};
+
+} // namespace kit
