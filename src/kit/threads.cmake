@@ -1,1 +1,2 @@
-# list(APPEND KIT_SOURCES ...)
+# Cooperative worker threads on the GUI thread.
+list(APPEND KIT_SOURCES CoopThread.h CoopThread.cpp)
