@@ -5,7 +5,6 @@
 #include "app/FileTypes.h"
 #include "app/StartupTrace.h"
 #include "app/Window1.h"
-#include "kit/CoopThread.h"
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
 
@@ -67,7 +66,6 @@ void _ApplicationAddMenuHandlers()
 void _EarlyStartup()
 {
     // The framework's classes and the plug-in layers are linked in and ready.
-    kit::setWindowCreationGuard(&kit::inWorker);
     _InitFileTypes();
     _NewAppInstance();
     _ApplicationAddMenuHandlers();

@@ -1,5 +1,6 @@
 #include "kit/ui/Window.h"
 
+#include "kit/CoopThread.h"
 #include "kit/ui/MenuHandlers.h"
 
 #include <QCloseEvent>
@@ -9,24 +10,9 @@
 
 namespace kit {
 
-namespace {
-using CreationGuard = bool (*)();
-CreationGuard& creationGuard()
-{
-    static CreationGuard guard = nullptr;
-    return guard;
-}
-} // namespace
-
-void setWindowCreationGuard(bool (*inWorker)())
-{
-    creationGuard() = inWorker;
-}
-
 void assertWindowCreationAllowed()
 {
-    if (creationGuard() && creationGuard()())
-        throw ThreadAccessingUIException();
+    assertNotInWorker();
 }
 
 Window::Window(QWidget* parent) : QMainWindow(parent), m_content(new QWidget(this))

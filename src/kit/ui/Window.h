@@ -125,9 +125,7 @@ private:
     static void assertNoWorker();
 };
 
-// Raises ThreadAccessingUIException when called from a cooperative worker;
-// the guard tells whether the code runs on a worker.
-void setWindowCreationGuard(bool (*inWorker)());
+// Raises ThreadAccessingUIException when called from a cooperative worker.
 void assertWindowCreationAllowed();
 
 template <typename W> void ImplicitInstance<W>::assertNoWorker()
