@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace ds {
+
+// The log of one dsimport run: what was asked, what became of every record and how the run ended. It never holds
+// a password. Each run writes a file of its own, named after the time it started.
+class ImportLog
+{
+public:
+    ImportLog();
+
+    void add(const QString& line) { addUtf8(line.toUtf8()); }
+    void addUtf8(QByteArrayView line)
+    {
+        m_text += line;
+        m_text += '\n';
+    }
+    // Writes the log into the folder (made when missing); the path of the file written comes back.
+    bool write(const QString& folder, QString* path, QString* error) const;
+    const QByteArray& text() const { return m_text; }
+
+private:
+    QByteArray m_text;
+    QString m_stamp;
+};
+
+} // namespace ds

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Where the directory keeps its nodes, its administrator and its import logs.
+namespace ds {
+
+// The name of the data folder inside the user's data folder ($XDG_DATA_HOME, by default ~/.local/share).
+inline constexpr auto DataFolderName = "Kavrelund Directory";
+// The environment variable that points the tools at another data folder (for tests of the tools).
+inline constexpr auto DataFolderVariable = "KAVRELUND_DIRECTORY_DATA";
+// The settings file inside the data folder.
+inline constexpr auto SettingsFileName = "Directory.ini";
+inline constexpr auto DefaultAdministratorName = "admin";
+inline constexpr auto DefaultAdministratorPassword = "admin";
+
+// The data folder when neither the command line nor the environment names one.
+QString defaultDataDir();
+// ~/Library/Logs/ImportExport: one import log per dsimport run, where the accounts program looks for it.
+QString defaultImportLogDir();
+
+struct Administrator
+{
+    QString name;
+    QString password;
+};
+
+// Reads the directory administrator's name and password from the settings file. On first use the data folder and
+// the file are made, readable by their owner only, with the default administrator.
+bool loadAdministrator(const QString& dataDir, Administrator* administrator, QString* error);
+
+} // namespace ds
