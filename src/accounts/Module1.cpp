@@ -1,24 +1,113 @@
 #include "accounts/Module1.h"
 
+#include "accounts/UsersModule.h"
+
 namespace Module1 {
+
+QStringList tline;
+QString delim;
+bool ignoreFirstLine = false;
+bool IsXML = false;
+bool isXxML = false;
+bool hasusers = false;
+int ich = 0;
+QString ImportedFileName;
+QString ImportedShellPath;
+QString importfileencoding;
+QStringList sor;
+
+int numofusers = 0;
+QStringList studentID;
+QList<std::shared_ptr<UClass>> Users;
+StringMatrix ImportMatrix;
+QStringList ImportedFields;
+int icols = 0;
+
+QString concformat;
+QString casechange;
+int urpt = 0;
+int fd = 0;
+bool oiu = false;
+bool rh = false;
+bool removeaccents = false;
+QString ConcFormatS;
+bool xoiu = false;
+bool xrh = false;
+bool removeAccentsShort = false;
+bool xlc = false;
+QString legalsnchars;
+QString pwformulation;
+bool oip = false;
+bool lcap = false;
+bool pwfun = false;
+QStringList passwordpresets;
+QString mpass;
+
+QStringList words;
+int numofwords = 0;
+QStringList WordsCustom;
+int numofwordsCustom = 0;
 
 QString vchr9;
 QString vchr10;
 QString vchr13;
-QString legalsnchars;
-QList<std::shared_ptr<UClass>> Users;
-int numofusers = 0;
-int GID = 0;
-int GIDStart = 0;
-bool DORURHomeShortname = false;
-double UIDStart = 0;
-QString delim;
+
 QString dupinfo;
 QString appendreport;
+bool cncld = false;
+bool ThreadCancelled = false;
+ProgressFields progress;
+CheckBoxState DupNumberBox;
+std::function<void()> DupNumberBoxChanged;
+
+QString XShell;
+QString XSharepoint;
+bool DORURHomeShortname = false;
+QString AFPURL;
+QString DORURPath;
+QString DORURDiskQuota;
+QString DORURPicturePath;
+QString CommentBatch;
+QString DORURKeywords;
+QString DORUREmail;
+QString DORURWeblog;
+QString DORURChatAIM;
+QString DORURChatICQ;
+QString DORURChatJabber;
+QString DORURChatMSN;
+QString DORURChatYahoo;
+QString ASIPMADm;
+bool DORURUseEmailasForward = false;
+QString WinPath;
+QString WinHD;
+QString WinProfilePath;
+QString WinLoginScript;
+int GID = 0;
+int GIDStart = 0;
+double UIDStart = 0;
+bool DORURExportGroups = false;
+QString ComputerListNaming;
+
+QString TextDelim;
+QString DelimitedTextLineEnding;
+QString DelimitedTextHeader;
+QString ctheading;
+
+QString TWGroup;
+QString LDGroup;
+QStringList CFInside;
+QStringList CFGInside;
+
+kit::FolderItem fim;
+kit::FolderItem fimg;
+kit::FolderItem sf;
+kit::FolderItem df;
+
+QStringList LabelNames;
+
 bool openingWindow = false;
 bool quitting = false;
-QStringList words;
-int numofwords = 0;
+
 AlertSlot alert;
 
 void Alert(const QString& message, const QString& explanation, int icon, bool beep)
@@ -32,24 +121,111 @@ void Alert(const QString& message, const QString& explanation, int icon, bool be
 
 void init()
 {
+    const QStringList elementZero{QString()};
+
+    tline = elementZero;
+    delim.clear();
+    ignoreFirstLine = false;
+    IsXML = false;
+    isXxML = false;
+    hasusers = false;
+    ich = 0;
+    ImportedFileName.clear();
+    ImportedShellPath.clear();
+    importfileencoding.clear();
+    sor = elementZero;
+
+    numofusers = 0;
+    UsersModule::init(); // also gives studentID its element 0
+    Users.clear();
+    Users.append(nullptr); // element 0 exists, empty until the open event fills it
+    ImportMatrix = StringMatrix();
+    ImportedFields = elementZero;
+    icols = 0;
+
+    concformat = QStringLiteral("<f0> <l0>");
+    casechange.clear();
+    urpt = 0;
+    fd = 0;
+    oiu = false;
+    rh = false;
+    removeaccents = false;
+    ConcFormatS = QStringLiteral("<f1><l0>");
+    xoiu = false;
+    xrh = false;
+    removeAccentsShort = false;
+    xlc = false;
+    legalsnchars.clear();
+    pwformulation = QStringLiteral("<aw><n2>");
+    oip = false;
+    lcap = false;
+    pwfun = false;
+    passwordpresets.clear();
+    mpass.clear();
+
+    words = elementZero;
+    numofwords = 0;
+    WordsCustom = elementZero;
+    numofwordsCustom = 0;
+
     vchr9.clear();
     vchr10.clear();
     vchr13.clear();
-    legalsnchars.clear();
-    Users.clear();
-    Users.append(nullptr); // element 0 exists, empty until the open event fills it
-    numofusers = 0;
-    GID = 0;
-    GIDStart = 0;
-    DORURHomeShortname = false;
-    UIDStart = 0;
-    delim.clear();
+
     dupinfo.clear();
     appendreport.clear();
+    cncld = false;
+    ThreadCancelled = false;
+    progress = ProgressFields();
+    DupNumberBox = CheckBoxState();
+
+    XShell.clear();
+    XSharepoint.clear();
+    DORURHomeShortname = false;
+    AFPURL.clear();
+    DORURPath.clear();
+    DORURDiskQuota.clear();
+    DORURPicturePath.clear();
+    CommentBatch.clear();
+    DORURKeywords.clear();
+    DORUREmail.clear();
+    DORURWeblog.clear();
+    DORURChatAIM.clear();
+    DORURChatICQ.clear();
+    DORURChatJabber.clear();
+    DORURChatMSN.clear();
+    DORURChatYahoo.clear();
+    ASIPMADm.clear();
+    DORURUseEmailasForward = false;
+    WinPath.clear();
+    WinHD.clear();
+    WinProfilePath.clear();
+    WinLoginScript.clear();
+    GID = 0;
+    GIDStart = 0;
+    UIDStart = 0;
+    DORURExportGroups = false;
+    ComputerListNaming.clear();
+
+    TextDelim.clear();
+    DelimitedTextLineEnding.clear();
+    DelimitedTextHeader.clear();
+    ctheading.clear();
+
+    TWGroup.clear();
+    LDGroup.clear();
+    CFInside = elementZero;
+    CFGInside = elementZero;
+
+    fim = kit::FolderItem();
+    fimg = kit::FolderItem();
+    sf = kit::FolderItem();
+    df = kit::FolderItem();
+
+    LabelNames = QStringList(8, QString());
+
     openingWindow = false;
     quitting = false;
-    words = QStringList{QString()};
-    numofwords = 0;
     alert = AlertSlot();
 }
 

@@ -1,20 +1,30 @@
 #include "app/Window1.h"
 
-#include <QHash>
-#include <functional>
+#include "app/layout/AnchorLayout.h"
+#include "app/layout/LayoutBuilder.h"
+#include "app/layout/Panes.h"
 
-// The main window's own settings and its controls. Every control of the
-// window is created here under its name (and index) with its class.
+// The main window's own settings and the creation of its controls: the page
+// panel of the five panes first, then the panes' controls in their fixed runs,
+// then the window's own objects (the shells, the tool bar and the timers).
+
+using namespace layout;
+
+namespace {
+constexpr int kWidth = 855;
+constexpr int kHeight = 558;
+} // namespace
 
 void Window1::Layout()
 {
-    setWindowTitle(QStringLiteral("Kavrelund"));
-    setContentSize(855, 558);
-    setMinimumContentSize(855, 558);
+    setWindowTitle(QStringLiteral("Kavrelund 4"));
+    // A document window with a minimise button and neither a close nor a
+    // zoom button: it closes through Close Window and Quit only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    setContentSize(kWidth, kHeight);
+    setMinimumContentSize(kWidth, kHeight);
     setMaximumContentSize(32000, 32000);
     setBackgroundColor(QColor(0xE7, 0xE7, 0xE7));
-    setWindowFlags((windowFlags() | Qt::WindowMinimizeButtonHint) & ~Qt::WindowMaximizeButtonHint &
-                   ~Qt::WindowCloseButtonHint);
     show();
 }
 
@@ -30,87 +40,102 @@ void Window1::CreateControls()
     _CreateControls7();
 }
 
-namespace {
-
-QObject* makeControl(const QString& className, QWidget* parent, QObject* owner)
-{
-    using Maker = std::function<QObject*(QWidget*, QObject*)>;
-    static const QHash<QString, Maker> makers = {
-        {"PagePanel", [](QWidget* p, QObject*) { return new kit::PagePanel(p); }},
-        {"TabPanel", [](QWidget* p, QObject*) { return new kit::TabPanel(p); }},
-        {"PushButton", [](QWidget* p, QObject*) { return new kit::PushButton(p); }},
-        {"BevelButton", [](QWidget* p, QObject*) { return new kit::BevelButton(p); }},
-        {"GroupBox", [](QWidget* p, QObject*) { return new kit::GroupBox(p); }},
-        {"RadioButton", [](QWidget* p, QObject*) { return new kit::RadioButton(p); }},
-        {"CheckBox", [](QWidget* p, QObject*) { return new kit::CheckBox(p); }},
-        {"Label", [](QWidget* p, QObject*) { return new kit::Label(p); }},
-        {"ImageWell", [](QWidget* p, QObject*) { return new kit::ImageWell(p); }},
-        {"Canvas", [](QWidget* p, QObject*) { return new kit::Canvas(p); }},
-        {"PopupMenu", [](QWidget* p, QObject*) { return new kit::PopupMenu(p); }},
-        {"TextField", [](QWidget* p, QObject*) { return new kit::TextField(p); }},
-        {"TextArea", [](QWidget* p, QObject*) { return new kit::TextArea(p); }},
-        {"Listbox", [](QWidget* p, QObject*) { return new kit::Listbox(p); }},
-        {"ProgressBar", [](QWidget* p, QObject*) { return new kit::ProgressBar(p); }},
-        {"ProgressWheel", [](QWidget* p, QObject*) { return new kit::ProgressWheel(p); }},
-        {"Separator", [](QWidget* p, QObject*) { return new kit::Separator(p); }},
-        {"Rectangle", [](QWidget* p, QObject*) { return new kit::Rectangle(p); }},
-        {"Timer", [](QWidget*, QObject* o) { return new kit::Timer(o); }},
-        {"Shell", [](QWidget*, QObject* o) { return new kit::Shell(o); }},
-    };
-    const auto it = makers.find(className);
-    return it == makers.end() ? nullptr : (*it)(parent, owner);
-}
-
-} // namespace
-
-// The frame: the page panel of the five panes with the Accounts tab panel,
-// and the tool bar.
+// The page panel, then the buttons under the Distributor's and the
+// Permissions tool's lists.
 void Window1::_CreateControls0()
 {
-    auto* pages = new kit::PagePanel(content());
-    pages->setObjectName(QStringLiteral("PagePanel1"));
-    pages->setGeometry(0, 0, 855, 558);
+    new AnchorLayout(content(), QSize(kWidth, kHeight));
+    Builder b(*this);
+    auto* pages = b.add<kit::PagePanel>("PagePanel1", content(), 0, 0, kWidth, kHeight, L | T | R | B);
     for (int i = 0; i < 5; ++i)
         pages->addWidget(new QWidget(pages));
     pages->setCurrentIndex(0);
 
-    auto* tabs = new kit::TabPanel(pages->widget(0));
-    tabs->setObjectName(QStringLiteral("TabPanel1"));
-    tabs->setGeometry(0, 0, 855, 558);
-    for (const char* caption : {"Data", "Concatenation", "Duplicates", "Export"})
-        tabs->addTab(new QWidget(tabs), QString::fromLatin1(caption));
+    distributorListButtons(b);
+    permissionsListButtons(b);
+}
+
+void Window1::_CreateControls1()
+{
+    Builder b(*this);
+    distributorPane(b);
+}
+
+void Window1::_CreateControls2()
+{
+    Builder b(*this);
+    moverPane(b);
+}
+
+void Window1::_CreateControls3()
+{
+    Builder b(*this);
+    permissionsPane(b);
+}
+
+void Window1::_CreateControls4()
+{
+    Builder b(*this);
+    archiverPane(b);
+    distributorNote(b);
+    permissionsChmod(b);
+}
+
+void Window1::_CreateControls5()
+{
+    Builder b(*this);
+    accountsTabs(b);
+}
+
+void Window1::_CreateControls6()
+{
+    Builder b(*this);
+    concatenationTabs(b);
+}
+
+void Window1::_CreateControls7()
+{
+    Builder b(*this);
+    accountsStatus(b);
+    distributorOwnerBox(b);
+    moverExclusions(b);
+
+    // The window's own objects; none lies on a page.
+    auto* shell = b.object<kit::Shell>("sh");
+    shell->mode = 0;
+    shell->timeout = 0;
 
     auto* bar = new Toolbar1(this);
     bar->setObjectName(QStringLiteral("Toolbar11"));
     addToolBar(Qt::TopToolBarArea, bar);
-}
+    b.action(bar, &Window1::Toolbar11_Action);
+    b.open(bar, &Window1::Toolbar11_Open);
 
-// Every other control, created under its name and class; the panes place them.
-void Window1::_CreateControls1()
-{
-    auto* holder = new QWidget(PagePanel1()->widget(0));
-    holder->setObjectName(QStringLiteral("__unplaced"));
-    holder->hide();
-    for (const auto& entry : controlList()) {
-        const QString name = QString::fromLatin1(entry.name);
-        if (findControl(name))
-            continue;
-        const int first = entry.firstIndex < 0 ? -1 : entry.firstIndex;
-        const int last = entry.firstIndex < 0 ? -1 : entry.lastIndex;
-        for (int index = first; index <= last; ++index) {
-            QObject* c = makeControl(QString::fromLatin1(entry.className), holder, this);
-            if (!c)
-                continue;
-            c->setObjectName(name);
-            if (index >= 0)
-                kit::setControlIndex(c, index);
-        }
-    }
-}
+    auto* loginTimer = b.object<kit::Timer>("bpTimer1");
+    loginTimer->setPeriod(10000);
+    loginTimer->setMode(0);
+    b.action(loginTimer, &Window1::bpTimer1_Action);
 
-void Window1::_CreateControls2() {}
-void Window1::_CreateControls3() {}
-void Window1::_CreateControls4() {}
-void Window1::_CreateControls5() {}
-void Window1::_CreateControls6() {}
-void Window1::_CreateControls7() {}
+    auto* permissionsShell = b.object<kit::Shell>("bpsh");
+    permissionsShell->mode = 2;
+    permissionsShell->timeout = 0;
+    b.dataAvailable(permissionsShell, &Window1::bpsh_DataAvailable);
+
+    auto* interfaceTimer = b.object<kit::Timer>("ATimer");
+    interfaceTimer->setPeriod(250);
+    interfaceTimer->setMode(2);
+    b.action(interfaceTimer, &Window1::ATimer_Action);
+
+    auto* archiverTimer = b.object<kit::Timer>("zipTimer");
+    archiverTimer->setPeriod(250);
+    archiverTimer->setMode(0);
+
+    accountsFocus(b);
+    distributorFocus(b);
+    moverFocus(b);
+
+    // The tool bar takes its strip above the content area; the content keeps
+    // its size.
+    setContentSize(kWidth, kHeight);
+    AnchorLayout::of(content())->sync();
+}

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +17,10 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
+
+class QPainter;
+
 namespace kit {
 
 // The framework's control classes. Each is a thin Qt widget that a window
@@ -25,6 +30,21 @@ inline constexpr const char* kControlIndexProperty = "controlIndex";
 
 void setControlIndex(QObject* control, int index);
 int controlIndex(const QObject* control); // -1 when the control is no array member
+
+// The font a layout names: "System", "SmallSystem", "Geneva" and the empty
+// name are the desktop's default sans font, "Monaco" the system's fixed-width
+// font. A size above 0 is in the layout's points, which are screen pixels (the
+// unit of every position too); 0 keeps the default size.
+QFont layoutFont(const QString& name, int size, bool bold = false, bool italic = false, bool underline = false);
+
+// A drawing surface handed to a paint handler: the painter's origin is the
+// top-left corner of the area and its clip the area.
+struct Graphics
+{
+    QPainter& painter;
+    int width;
+    int height;
+};
 
 class PagePanel : public QStackedWidget
 {
@@ -42,20 +62,49 @@ public:
     using QTabWidget::QTabWidget;
     int value() const { return currentIndex(); }
     void setValue(int tab) { setCurrentIndex(tab); }
+    // Where the pages lie inside the panel at its current size, as the panel
+    // lays them out once it is shown; known before that, so that controls on
+    // a page can be placed while the page is hidden.
+    QRect pageArea() const;
 };
 
+// A push button. At most one visible, enabled default button of a window
+// answers Return (and Enter) typed anywhere in the window that does not use
+// the key itself; a button on a page or tab that is not shown never does. The
+// cancel button answers Escape in the same way.
 class PushButton : public QPushButton
 {
     Q_OBJECT
 public:
     using QPushButton::QPushButton;
+    bool isDefaultButton() const { return m_default; }
+    void setDefaultButton(bool on);
+    bool isCancelButton() const { return m_cancel; }
+    void setCancelButton(bool on);
+
+private:
+    void watchWindow();
+    bool m_default = false;
+    bool m_cancel = false;
 };
 
+// A button drawn in one of the framework's bevel styles. It never takes the
+// keyboard focus.
 class BevelButton : public QPushButton
 {
     Q_OBJECT
 public:
-    using QPushButton::QPushButton;
+    enum class Bevel { Small, Normal, Large, Rounded, None };
+    explicit BevelButton(QWidget* parent = nullptr);
+    explicit BevelButton(const QString& text, QWidget* parent = nullptr);
+    Bevel bevel() const { return m_bevel; }
+    void setBevel(Bevel bevel);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Bevel m_bevel = Bevel::Small;
 };
 
 class GroupBox : public QGroupBox
@@ -81,18 +130,31 @@ public:
     void setValue(bool on) { setChecked(on); }
 };
 
+// A label shows its text as plain text, never as markup, so that a formula
+// such as "<b1>" reads as typed.
 class Label : public QLabel
 {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const QString& text, QWidget* parent = nullptr);
 };
 
+// A framed well that accepts dropped files and folders once asked to.
 class ImageWell : public QLabel
 {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit ImageWell(QWidget* parent = nullptr);
+    explicit ImageWell(const QString& text, QWidget* parent = nullptr);
+    void acceptFileDrop() { setAcceptDrops(true); }
+
+signals:
+    void dropObject(const QMimeData* item, int action);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 // A surface whose drawing is left to its owner's paint handler.
@@ -101,6 +163,10 @@ class Canvas : public QWidget
     Q_OBJECT
 public:
     using QWidget::QWidget;
+    std::function<void(Graphics& g, const QList<QRect>& areas)> paintHandler;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class PopupMenu : public QComboBox
@@ -113,11 +179,36 @@ public:
     void addRow(const QString& text) { addItem(text); }
 };
 
+// A one-line text field. Its character limit holds for what the user types
+// or pastes, not for text that code sets.
 class TextField : public QLineEdit
 {
     Q_OBJECT
 public:
-    using QLineEdit::QLineEdit;
+    explicit TextField(QWidget* parent = nullptr);
+    explicit TextField(const QString& text, QWidget* parent = nullptr);
+    int limitText() const { return m_limit; }
+    void setLimitText(int characters); // 0: no limit
+    // Sees every key before the field does; true consumes the key.
+    std::function<bool(const QString& key)> keyDownHandler;
+
+signals:
+    void gotFocus();
+    void lostFocus();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    template <typename Fn> void asUserEdit(Fn&& edit);
+    int m_limit = 0;
+    bool m_userEdit = false;
+    int m_lengthBefore = 0;
 };
 
 // A multi-line text area. The program separates the lines of its reports with
@@ -131,20 +222,102 @@ public:
     QString text() const;
     void setText(const QString& text);
     void appendText(const QString& text);
+
+signals:
+    void gotFocus();
+    void lostFocus();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
+// The framework's list box over a table widget: rows of cells under an
+// optional heading row, column widths kept as the framework's comma-separated
+// text ("24,*,24": points, "*" shares of the rest, "n%" percentages; columns
+// without an entry share the rest), every second row from the first striped
+// in #F3F6FA when striping is on, and hooks for the owner's cell painting,
+// row comparison, row reordering by dragging and key handling.
 class Listbox : public QTableWidget
 {
     Q_OBJECT
 public:
-    using QTableWidget::QTableWidget;
+    explicit Listbox(QWidget* parent = nullptr);
+    Listbox(int rows, int columns, QWidget* parent = nullptr);
+
+    static QColor stripeColor();
+    bool isStriped() const { return m_striped; }
+    void setStriped(bool on);
+
+    QString columnWidths() const { return m_columnWidths; }
+    void setColumnWidths(const QString& widths);
+    void applyColumnWidths();
+
+    bool hasHeading() const;
+    void setHasHeading(bool on);
+    void setHeadings(const QStringList& headings);
+    QStringList headings() const;
+    // Tab-separated cells, one row per line; with a heading row the first
+    // line gives the headings.
+    void setInitialContent(const QString& content);
+
+    int defaultRowHeight() const;
+    void setDefaultRowHeight(int height);
+    bool isSelectionRequired() const { return m_selectionRequired; }
+    void setSelectionRequired(bool on) { m_selectionRequired = on; }
+    bool isDragReorderRows() const { return m_dragReorder; }
+    void setDragReorderRows(bool on);
+    bool hasResizableColumns() const { return m_resizableColumns; }
+    void setResizableColumns(bool on);
+    void acceptFileDrop();
+
+    // Sorts the rows by a column: the compare hook decides where it answers,
+    // otherwise the cells' texts compare without regard to case.
+    void sortRows(int column, Qt::SortOrder order);
+
+    std::function<bool(Graphics& g, int row, int column)> cellBackgroundPaint;
+    std::function<bool(Graphics& g, int row, int column, int x, int y)> cellTextPaint;
+    std::function<bool(int row1, int row2, int column, int& result)> compareRows;
+    // True refuses the move.
+    std::function<bool(int newPosition, int parentRow)> dragReorderRowsHandler;
+    // True consumes the key.
+    std::function<bool(const QString& key)> keyDownHandler;
+
+signals:
+    void change();
+    void cellTextChange(int row, int column);
+    void cellAction(int row, int column);
+    void dropObject(const QMimeData* item, int action);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void commitData(QWidget* editor) override;
+
+private:
+    friend class ListboxDelegate;
+    void moveRow(int from, int to);
+    QString m_columnWidths;
+    bool m_striped = false;
+    bool m_selectionRequired = false;
+    bool m_dragReorder = false;
+    bool m_fileDrops = false;
+    bool m_resizableColumns = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
+// A progress bar without a percentage text; maximum 100 until set.
 class ProgressBar : public QProgressBar
 {
     Q_OBJECT
 public:
-    using QProgressBar::QProgressBar;
+    explicit ProgressBar(QWidget* parent = nullptr);
 };
 
 // A busy indicator; visible while some long step runs.
@@ -155,18 +328,40 @@ public:
     explicit ProgressWheel(QWidget* parent = nullptr);
 };
 
+// A rule, horizontal or vertical by its longer side.
 class Separator : public QFrame
 {
     Q_OBJECT
 public:
     explicit Separator(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
+// A filled rectangle with a border whose top and left edges and bottom and
+// right edges may differ in colour.
 class Rectangle : public QFrame
 {
     Q_OBJECT
 public:
     explicit Rectangle(QWidget* parent = nullptr);
+    QColor fillColor() const { return m_fill; }
+    void setFillColor(const QColor& color);
+    int borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(int width);
+    QColor topLeftColor() const { return m_topLeft; }
+    QColor bottomRightColor() const { return m_bottomRight; }
+    void setBorderColors(const QColor& topLeft, const QColor& bottomRight);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill = Qt::white;
+    int m_borderWidth = 1;
+    QColor m_topLeft = Qt::black;
+    QColor m_bottomRight = Qt::black;
 };
 
 // The framework's timer control: mode 0 off, 1 single, 2 multiple; period in ms.
@@ -191,7 +386,8 @@ private:
 };
 
 // The framework's shell control. It carries the settings the window gives it;
-// running commands goes through the kit's shell functions.
+// running commands goes through the kit's shell functions, which announce
+// output of an interactive run through dataAvailable.
 class Shell : public QObject
 {
     Q_OBJECT
@@ -202,6 +398,9 @@ public:
     QString arguments;
     QString backend;
     bool canonical = false;
+
+signals:
+    void dataAvailable();
 };
 
 class Toolbar : public QToolBar

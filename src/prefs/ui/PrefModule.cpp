@@ -1,75 +1,235 @@
 #include "prefs/ui/PrefModule.h"
 
 #include "accounts/Module1.h"
+#include "app/App.h"
 #include "app/StartupTrace.h"
 #include "app/Window1.h"
-#include "kit/Places.h"
 #include "kit/ui/Dialogs.h"
+#include "prefs/LegacyPreferences.h"
+#include "prefs/PresetFolders.h"
+#include "prefs/ui/WidgetStates.h"
+#include "tools/mover/MoverModule.h"
 
 #include <QApplication>
-
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QScreen>
 
 namespace PrefModule {
 
+std::unique_ptr<plist> prefs;
+
 namespace {
 
-bool ensurePreferencesFolder()
+// The application's updater, seen through the preferences' view of it.
+class ApplicationUpdater : public ::prefs::Updater
 {
-    const QString folder = kit::Places::preferencesFolder();
-    QFileInfo info(folder);
-    if (!info.exists() && !QDir().mkpath(folder))
-        return false;
-    info.refresh();
-    return info.isDir() && info.isWritable();
+public:
+    SparkleUpdater* target = nullptr;
+    bool automaticallyChecksForUpdates() const override { return target->automaticallyChecksForUpdates; }
+    void setAutomaticallyChecksForUpdates(bool on) override { target->automaticallyChecksForUpdates = on; }
+    void checkForUpdatesInBackground() override { target->checkForUpdatesInBackground(); }
+};
+
+::prefs::Updater*& updaterOverride()
+{
+    static ::prefs::Updater* override = nullptr;
+    return override;
+}
+
+QSize& screenOverride()
+{
+    static QSize size;
+    return size;
+}
+
+// The entries as the start-up read them; the quit writes them again where the window has no control for them.
+::prefs::PreferenceEntries& loadedEntries()
+{
+    static ::prefs::PreferenceEntries entries;
+    return entries;
+}
+
+// Shows the alert just queued at once, since the program ends before the interface's timer would show it.
+void showQueuedAlertNow()
+{
+    if (!Module1::alert.pending)
+        return;
+    const Module1::AlertSlot a = Module1::alert;
+    Module1::alert.pending = false;
+    if (a.beep)
+        QApplication::beep();
+    const auto icon = a.icon == 0   ? kit::dialogs::Icon::Stop
+                      : a.icon == 1 ? kit::dialogs::Icon::Caution
+                                    : kit::dialogs::Icon::Note;
+    kit::dialogs::messageBox(Window1::existing(), icon, a.message, a.explanation);
 }
 
 void failReadOnly()
 {
-    Module1::Alert(QStringLiteral("Unable to run in a read-only folder"),
-                   QStringLiteral("Please move Kavrelund to a writeable folder like the Kavrelund folder in which it is "
-                                  "normally installed and run it again."),
-                   2, true);
+    Module1::Alert(
+        QStringLiteral("Unable to run in a read-only folder"),
+        QStringLiteral("Please move Kavrelund to a writeable folder like the Kavrelund folder in which it is "
+                       "normally installed and run it again."),
+        2, true);
     Module1::quitting = true;
-    // The quit is queued so that it is not lost when asked for before the
-    // event loop runs. The alert is shown before the program ends, since the
-    // interface timer that shows queued alerts never gets to run.
+    // The quit is queued so that it is not lost when asked for before the event loop runs; the alert is shown
+    // first, as the interface timer that shows queued alerts never gets to run.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [] {
-            if (Module1::alert.pending) {
-                const auto a = Module1::alert;
-                Module1::alert.pending = false;
-                if (a.beep)
-                    QApplication::beep();
-                kit::dialogs::messageBox(Window1::existing(), kit::dialogs::Icon::Note, a.message, a.explanation);
-            }
+            showQueuedAlertNow();
             QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
 }
 
+void failWrite()
+{
+    Module1::Alert(
+        QStringLiteral("The \"Kavrelund Preferences\" file could not be written"),
+        QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all enclosed files and "
+                       "folders"),
+        1, true);
+    showQueuedAlertNow();
+}
+
+void readPropertyList(const QString& file, const QDateTime& start)
+{
+    prefs = std::make_unique<plist>(file);
+    ::prefs::PreferenceEntries& entries = loadedEntries();
+    entries = ::prefs::readEntries(*prefs->root);
+    ::prefs::AccountSettings settings = entries.accounts;
+    ::prefs::applyInitialFormulaDefaults(settings);
+    accountSettingsToGlobals(settings);
+    // The first use of the main window creates it; its opening copies the settings into the Accounts controls.
+    Window1& window = Window1::instance();
+    applyBounds(window, ::prefs::boundsOnScreen(entries.bounds, screenSize()));
+    applyPasswordPresetMenu(window, entries.passwordPresetMenu);
+    applyMoverChoices(window, entries.mover);
+    ::prefs::Updater* u = updater();
+    if (::prefs::updateCheckDue(entries.lastUpdateCheck, start) && u && u->automaticallyChecksForUpdates())
+        u->checkForUpdatesInBackground();
+    applyFormulaFields(window);
+}
+
+void readLegacyFile(const QString& legacyFile, const QString& file)
+{
+    ::prefs::AccountSettings settings = accountSettingsFromGlobals();
+    const ::prefs::LegacyOutcome outcome = ::prefs::readLegacyPreferences(legacyFile, settings);
+    if (outcome.completed)
+        ::prefs::applyFormulaDefaults(settings);
+    if (::prefs::Updater* u = updater()) {
+        u->setAutomaticallyChecksForUpdates(outcome.automaticChecks);
+        if (outcome.checkNow)
+            u->checkForUpdatesInBackground();
+    }
+    // An empty document for the property list, which the save at quit creates.
+    prefs = std::make_unique<plist>(file);
+    ::prefs::applyInitialFormulaDefaults(settings);
+    accountSettingsToGlobals(settings);
+    loadedEntries() = ::prefs::PreferenceEntries();
+    loadedEntries().accounts = settings;
+    Window1& window = Window1::instance();
+    if (outcome.bounds)
+        applyBounds(window, ::prefs::legacyBoundsOnScreen(*outcome.bounds, screenSize()));
+    takeWindowValues(window, loadedEntries());
+    applyFormulaFields(window);
+}
+
+// The start-up's reading; false when the program's folder cannot be used.
+bool readSteps()
+{
+    static ::prefs::ui::SystemClipboard systemClipboard;
+    ::prefs::setClipboard(&systemClipboard);
+    if (!RemoveOldPresets())
+        return false;
+    const QDateTime start = QDateTime::currentDateTime();
+    kit::FolderItem folder;
+    if (!MakePreferencesFolder(&folder))
+        return false;
+    Module1::openingWindow = true;
+    const QString file = folder.child(QString::fromLatin1(::prefs::kPreferencesFileName)).path();
+    InstallPresets();
+    if (QFileInfo::exists(file))
+        readPropertyList(file, start);
+    else
+        readLegacyFile(folder.child(QString::fromLatin1(::prefs::kLegacyPreferencesFileName)).path(), file);
+    Module1::openingWindow = false;
+    return true;
+}
+
 } // namespace
+
+::prefs::Updater* updater()
+{
+    if (updaterOverride())
+        return updaterOverride();
+    static ApplicationUpdater application;
+    App* app = App::instance();
+    if (!app || !app->supdater)
+        return nullptr;
+    application.target = app->supdater.get();
+    return &application;
+}
+
+void setUpdaterOverride(::prefs::Updater* updater)
+{
+    updaterOverride() = updater;
+}
+
+QSize screenSize()
+{
+    if (screenOverride().isValid())
+        return screenOverride();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1440, 900);
+}
+
+void setScreenSizeOverride(const QSize& size)
+{
+    screenOverride() = size;
+}
 
 void ReadPreferences()
 {
     startupTrace().append(QStringLiteral("ReadPreferences:begin"));
-    if (!ensurePreferencesFolder()) {
+    bool ok = false;
+    try {
+        ok = readSteps();
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
         failReadOnly();
         startupTrace().append(QStringLiteral("ReadPreferences:failed"));
         return;
     }
-    Module1::openingWindow = true;
-    // The saved settings are read here; the first use of the main window comes
-    // after them, where the saved window bounds are applied.
-    Window1::instance();
-    Module1::openingWindow = false;
     startupTrace().append(QStringLiteral("ReadPreferences:end"));
 }
 
-void WritePreferences() {}
+void WritePreferences()
+{
+    try {
+        const QDateTime began = QDateTime::currentDateTime();
+        if (!prefs) {
+            kit::FolderItem folder;
+            MakePreferencesFolder(&folder);
+            prefs = std::make_unique<plist>(folder.child(QString::fromLatin1(::prefs::kPreferencesFileName)).path());
+        }
+        ::prefs::PreferenceEntries entries = loadedEntries();
+        entries.accounts = accountSettingsFromGlobals();
+        if (Window1* window = Window1::existing())
+            takeWindowValues(*window, entries);
+        entries.mover.FolderExclusions = MoverModule::FolderExclusions;
+        ::prefs::writeEntries(*prefs->root, entries, began);
+        prefs->Save();
+        if (prefs->saveFailed)
+            failWrite();
+    } catch (...) {
+        failWrite();
+    }
+}
 
 } // namespace PrefModule

@@ -1,0 +1,65 @@
+// libFuzzer target for the delimited reader: any bytes, in any of the import's encodings, cut into pieces at
+// places the input chooses. The rows must be those of reading the whole text pass by pass, the decoding in pieces
+// must equal decoding at once, and no row may hold a line end that the reader should have split at.
+
+#include "../tests/import/LiteralReader.h"
+#include "import/DelimitedReader.h"
+#include "kit/TextEncoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2 || size > 1 << 16)
+        return 0;
+    static const kit::Encoding encodings[] = {kit::Encoding::UTF8, kit::Encoding::MacRoman,
+                                              kit::Encoding::WindowsLatin1, kit::Encoding::UTF16};
+    const kit::Encoding encoding = encodings[data[0] % 4];
+    const int pieceSize = 1 + data[1] % 64;
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
+
+    const QString whole = kit::decode(bytes, encoding);
+    kit::Decoder decoder(encoding);
+    Import::DelimitedRowReader reader;
+    QString decoded;
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
+        const QString piece =
+            decoder.feed(QByteArrayView(bytes).sliced(at, qMin<qsizetype>(pieceSize, bytes.size() - at)));
+        decoded += piece;
+        reader.feed(piece);
+    }
+    const QString rest = decoder.finish();
+    decoded += rest;
+    reader.feed(rest);
+    reader.finish();
+    check(decoded == whole);
+
+    const LiteralResult expected = literalRead(whole);
+    check(reader.rows() == expected.rows);
+    check(reader.hints().directoryService == expected.directoryService);
+    check(reader.hints().tab == expected.tab);
+    check(reader.hints().semicolon == expected.semicolon);
+
+    const QStringList& rows = reader.rows();
+    check(!rows.isEmpty() && rows.first().isEmpty());
+    for (qsizetype k = 1; k < rows.size(); ++k) {
+        const QString& row = rows.at(k);
+        check(!row.contains(QLatin1Char('\r')));
+        check(!row.contains(QLatin1Char('"')));
+        for (qsizetype i = row.indexOf(QLatin1Char('\n')); i >= 0; i = row.indexOf(QLatin1Char('\n'), i + 1))
+            check(i > 0 && row.at(i - 1) == QLatin1Char('\\'));
+    }
+    return 0;
+}

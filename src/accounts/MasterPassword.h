@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Module1 {
+
+// Whether a password formula derives its passwords from a master password: it holds "<fw", "<sw", "<aw" or "<n"
+// in any letter case.
+bool FormulaNeedsMasterPassword(const QString& formula);
+
+// The check the Accounts pane runs before it derives passwords from Module1::pwformulation. masterKey and
+// masterKeyConfirm are the texts of the master password field and of its confirmation (the window passes them).
+// True when the formula needs no master password, or the master password has at least 3 characters and the
+// confirmation equals it byte for byte. Otherwise it queues the alert that says why, calls
+// MasterPasswordRejected (the window brings itself to the front, shows the "Passwords" tab, empties both fields
+// and puts the focus in the first) and returns false.
+bool CheckPassword(const QString& masterKey, const QString& masterKeyConfirm);
+
+// Set by the main window; called by CheckPassword after a refusal.
+extern std::function<void()> MasterPasswordRejected;
+
+// Loads the administrator's word list "Kavrelund Word List" from the "Preferences" folder into
+// Module1::WordsCustom (words from element 1) and Module1::numofwordsCustom. No file: no custom list, nothing
+// said. A line that starts with "*" is a comment, an empty line is skipped, any other line is one word with its
+// outer white space removed. Lines may end in LF, CRLF or CR; the text is read as UTF-8, or as Mac Roman when it
+// is not valid UTF-8. A list without any word of at most six characters (the derivation takes its third word from
+// those) is not used: a caution alert says so and the built-in list stays in force.
+void ReadSourceTextCustom();
+
+// The path the custom word list is read from.
+QString customWordListPath();
+
+} // namespace Module1

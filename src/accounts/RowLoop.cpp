@@ -1,0 +1,74 @@
+#include "accounts/RowLoop.h"
+
+#include "accounts/Module1.h"
+#include "kit/CoopThread.h"
+
+#include <QElapsedTimer>
+
+namespace Module1 {
+
+namespace {
+
+std::function<qint64()> tickSource;
+std::function<void()> eventPump;
+unsigned yieldCount = 0;
+
+qint64 clockTicks()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed() * 60 / 1000;
+}
+
+} // namespace
+
+qint64 Ticks()
+{
+    return tickSource ? tickSource() : clockTicks();
+}
+
+void setTickSource(std::function<qint64()> source)
+{
+    tickSource = std::move(source);
+}
+
+void PumpEvents()
+{
+    if (eventPump)
+        eventPump();
+    else
+        kit::DoEvents();
+}
+
+void setEventPump(std::function<void()> pump)
+{
+    eventPump = std::move(pump);
+}
+
+CancelPoll::CancelPoll()
+    : m_last(Ticks())
+{
+}
+
+bool CancelPoll::cancelled()
+{
+    if (Ticks() - m_last <= 10)
+        return false;
+    PumpEvents();
+    m_last = Ticks();
+    if (!cncld)
+        return false;
+    progress.clse = true;
+    return true;
+}
+
+void YieldPoint()
+{
+    if ((++yieldCount & 15u) == 0)
+        kit::YieldToNextThread();
+}
+
+} // namespace Module1

@@ -1,0 +1,177 @@
+#include "accounts/ShortNameTemplate.h"
+
+#include "accounts/Accents.h"
+#include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
+#include "accounts/RowTags.h"
+#include "accounts/TagText.h"
+#include "accounts/UsersModule.h"
+#include "kit/KitString.h"
+
+#include <bitset>
+
+namespace Module1 {
+
+namespace {
+
+// The first-name family of short names, with its lengthening "#" forms.
+void firstNameFamily(tags::WorkText& work, const QString& first, int extra)
+{
+    if (!work.contains(u"<f", false))
+        return;
+    if (work.contains(u"<f#>", false)) {
+        // The lengthening form rules the call: numbered first-name tags stay as they are.
+        work.replaceCi(u"<f#>", kit::Left(first, extra + 1));
+        return;
+    }
+    const int length = kit::Len(first);
+    unsigned hashed = work.digits(u"<f", u'#', false);
+    unsigned plain = work.digits(u"<f", u'>', false);
+    for (int n = 1; n <= 9 && ((hashed | plain) >> n) != 0; ++n) {
+        bool replaced = false;
+        if (hashed & (1u << n)) {
+            // "<fN#" occurs: the tag "<fN#>" is filled and the plain "<fN>" stays in this call.
+            const char16_t tag[]{u'<', u'f', char16_t(u'0' + n), u'#', u'>'};
+            const int wanted = n + extra;
+            replaced = work.replaceCi(QStringView(tag, 5), length < wanted ? first + QString::number(wanted - length)
+                                                                           : kit::Left(first, wanted));
+        } else if (plain & (1u << n)) {
+            replaced = work.replaceCi(tags::NumberedTag(u"<f", n), kit::Left(first, n));
+        }
+        if (replaced) {
+            hashed = work.digits(u"<f", u'#', false);
+            plain = work.digits(u"<f", u'>', false);
+        }
+        YieldPoint();
+    }
+}
+
+// Which of the ASCII characters a short name may hold, worked out again whenever Module1::legalsnchars changes.
+class LegalCharacters
+{
+public:
+    bool allows(QStringView ch)
+    {
+        if (m_source != legalsnchars) {
+            m_source = legalsnchars;
+            m_ascii.reset();
+            for (QChar c : m_source)
+                if (c.unicode() < 128)
+                    m_ascii.set(c.unicode());
+        }
+        if (ch.size() == 1 && ch[0].unicode() < 128)
+            return m_ascii.test(ch[0].unicode());
+        return m_source.contains(ch);
+    }
+
+private:
+    QString m_source;
+    std::bitset<128> m_ascii;
+};
+
+LegalCharacters legal;
+
+const QString placeholderStandIn = QStringLiteral("_r_r_r_");
+
+} // namespace
+
+QString ConcShort(const QString& last, const QString& middle, const QString& first, const QString& username,
+                  const QString& importedShort, int uid, const QString& group, const QString& studentID, int extra,
+                  ValueTags out)
+{
+    tags::WorkText work(ConcFormatS);
+    if (work.mayHold(u"<", false)) {
+        const QString lastValue = xrh ? tags::beforeHyphen(last) : last;
+        const tags::GuardedValue l(lastValue, true);
+        const tags::GuardedValue m(middle, true);
+        const tags::GuardedValue f(first, true);
+        // The user name may carry the repeat placeholder, which must stay a placeholder.
+        const tags::GuardedValue u(username, false);
+        const tags::GuardedValue s(importedShort, true);
+        const tags::GuardedValue g(group, true);
+        const tags::GuardedValue d(studentID, true);
+
+        work.replaceLazy(u"<l0>", false, l);
+        work.replaceLazy(u"<m0>", false, m);
+        work.replaceLazy(u"<f0>", false, f);
+        work.replaceLazy(u"<u0>", false, u);
+        work.replaceLazy(u"<s0>", false, s);
+        work.replaceLazy(u"<i0>", false, [&] { return tags::uidWhole(uid); });
+        work.replaceLazy(u"<d0>", false, d);
+        work.replaceLazy(u"<g0>", false, g);
+
+        work.family(u"<l", false, 9, [&](int n) { return kit::Left(l(), n); });
+        work.family(u"<m", false, 9, [&](int n) { return kit::Left(m(), n); });
+        if (work.mayHold(u"<f", false))
+            firstNameFamily(work, f(), extra);
+        work.family(u"<u", false, 9, [&](int n) { return kit::Left(u(), n); });
+        work.family(u"<s", false, 9, [&](int n) { return kit::Left(s(), n); });
+        work.family(u"<i", false, 9, [&](int n) { return tags::uidLast(uid, n); });
+        work.family(u"<d", false, 9, [&](int n) { return kit::Right(d(), n); });
+        work.family(u"<g", false, 9, [&](int n) { return kit::Left(g(), n); });
+    }
+    QString text = work.take();
+    if (extra > 0)
+        text += QString::number(extra);
+    return out == ValueTags::Guarded ? text : ReleaseTags(text);
+}
+
+QString filterSname(const QString& shortName)
+{
+    QString text = shortName;
+    tags::replaceCi(text, u"<r>", placeholderStandIn);
+
+    QString tail;
+    const qsizetype comma = text.indexOf(u',');
+    if (comma >= 0) {
+        tail = text.mid(comma);
+        text.truncate(comma);
+    }
+
+    const QString folded = StripAccents(text);
+    QString kept;
+    kept.reserve(folded.size() + tail.size());
+    for (qsizetype i = 0; i < folded.size();) {
+        const qsizetype width =
+            folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView ch = QStringView(folded).mid(i, width);
+        if (legal.allows(ch))
+            kept += ch;
+        i += width;
+    }
+    YieldPoint();
+
+    kept += tail;
+    if (removeAccentsShort)
+        kept = StripAccents(kept);
+    tags::replaceCi(kept, u"_r_r_r_", u"<r>");
+    return kept;
+}
+
+bool ConcatenationShort()
+{
+    using namespace UsersModule;
+    CancelPoll poll;
+    for (int i = 1; i <= numofusers; ++i) {
+        if (poll.cancelled())
+            return false;
+        QString shortName;
+        const QString imported = cell(ishortname, i);
+        if (!xoiu && !imported.isEmpty()) {
+            shortName = filterSname(imported);
+        } else {
+            shortName = ConcShort(cell(lastname, i), cell(middlename, i), cell(firstname, i), cell(username, i),
+                                  imported, cell(uid, i), cell(ASIPGroupI, i), cell(studentID, i), 0,
+                                  ValueTags::Guarded);
+            shortName = filterSname(preplace(shortName, i, 0, false));
+            if (xlc)
+                shortName = kit::Lowercase(shortName);
+        }
+        if (i < ASIPShort.size())
+            ASIPShort[i] = shortName;
+        YieldPoint();
+    }
+    return true;
+}
+
+} // namespace Module1

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Text operations shared by the template languages. Tags are plain ASCII; matching without regard to case folds
+// each UTF-16 unit of the text the way QString's case-insensitive search does, so the results agree with the
+// framework's string functions (kit/KitString.h).
+namespace Module1::tags {
+
+// Position (0-based) of the first occurrence of needle at or after from, ignoring case; -1 when there is none.
+// needle must be ASCII and in lower case.
+qsizetype findCi(QStringView text, QStringView needle, qsizetype from = 0);
+inline bool containsCi(QStringView text, QStringView needle)
+{
+    return findCi(text, needle) >= 0;
+}
+
+// Replaces every occurrence of needle (ASCII, lower case), ignoring case, left to right and without overlap; the
+// inserted value is not searched again by the same replacement. Returns whether there was one.
+bool replaceCi(QString& text, QStringView needle, QStringView value);
+
+// The same, byte for byte.
+qsizetype findExact(QStringView text, QStringView needle, qsizetype from = 0);
+bool replaceExact(QString& text, QStringView needle, QStringView value);
+
+// A numbered tag: a prefix ("<f", "<Aw", ...), one digit and ">".
+class NumberedTag
+{
+public:
+    NumberedTag(QStringView prefix, int digit);
+    QStringView view() const { return QStringView(m_units, m_size); }
+    operator QStringView() const { return view(); }
+
+private:
+    char16_t m_units[8];
+    qsizetype m_size;
+};
+
+// The working text of a template function. Besides the text it keeps which characters follow a "<" in it, so
+// that a tag that cannot occur costs no search; that summary is worked out again after every replacement, so a
+// tag that a replacement forms (inside an inserted value, or across its edges) is found as a plain search would.
+class WorkText
+{
+public:
+    explicit WorkText(const QString& text)
+        : m_text(text)
+    {
+        rescan();
+        if (m_mask != 0)
+            m_text.reserve(m_text.size() + 48);
+    }
+    const QString& text() const { return m_text; }
+    QString take() { return std::move(m_text); }
+
+    // Whether the text may hold the tag (one that starts with "<"); false only when it surely does not.
+    bool mayHold(QStringView tag, bool exact) const;
+    // The position of the tag's first occurrence, -1 for none.
+    qsizetype find(QStringView tag, bool exact) const;
+    bool contains(QStringView tag, bool exact) const { return find(tag, exact) >= 0; }
+
+    // Replace every occurrence of a tag: ignoring case (tag in lower case) or byte for byte.
+    bool replaceCi(QStringView tag, QStringView value) { return replace(tag, value, false); }
+    bool replaceExact(QStringView tag, QStringView value) { return replace(tag, value, true); }
+    bool replace(QStringView tag, QStringView value, bool exact) { return replaceAt(tag, value, find(tag, exact), exact); }
+    // The same with a value that is worked out only when the tag occurs.
+    template <typename Value>
+    bool replaceLazy(QStringView tag, bool exact, Value&& value)
+    {
+        const qsizetype at = find(tag, exact);
+        return at >= 0 && replaceAt(tag, value(), at, exact);
+    }
+
+    // The digits n from 1 to 9 (as bit n) for which prefix, n and closer occur in the text now.
+    unsigned digits(QStringView prefix, char16_t closer, bool exact) const;
+
+    // A numbered family: for n = 1 to top in this order, every prefix+n+">" is replaced by value(n). Families whose
+    // prefix does not occur are skipped; the loop yields once per digit it works on.
+    template <typename Value>
+    void family(QStringView prefix, bool exact, int top, Value&& value)
+    {
+        if (!mayHold(prefix, exact))
+            return;
+        unsigned present = digits(prefix, u'>', exact);
+        for (int n = 1; n <= top && (present >> n) != 0; ++n) {
+            if (present & (1u << n)) {
+                replace(NumberedTag(prefix, n), value(n), exact);
+                present = digits(prefix, u'>', exact);
+            }
+            yieldPoint();
+        }
+    }
+
+private:
+    bool replaceAt(QStringView tag, QStringView value, qsizetype at, bool exact);
+    void rescan();
+    static void yieldPoint();
+
+    QString m_text;
+    quint64 m_mask = 0; // bit 0-25 a-z, 26-51 A-Z, 52 any other character, 53 "<" at the end
+};
+
+// A value guarded for insertion (Module1::GuardTags), worked out when first asked for.
+class GuardedValue
+{
+public:
+    GuardedValue(const QString& value, bool repeatTags)
+        : m_source(value)
+        , m_repeatTags(repeatTags)
+    {
+    }
+    const QString& operator()() const;
+
+private:
+    const QString& m_source;
+    bool m_repeatTags;
+    mutable QString m_value;
+    mutable bool m_ready = false;
+};
+
+// The part of a last name before its first "-" (all of it without one).
+QString beforeHyphen(const QString& name);
+
+// A user ID written whole: decimal without leading zeros, and empty for 0 (a row without an imported ID).
+QString uidWhole(int uid);
+// The last n characters of a user ID written with at least ten digits, zeros in front.
+QString uidLast(int uid, int n);
+
+} // namespace Module1::tags

@@ -1,0 +1,77 @@
+#include "accounts/UserNameAssembly.h"
+
+#include "accounts/Accents.h"
+#include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
+#include "accounts/RowTags.h"
+#include "accounts/UserNameTemplate.h"
+#include "accounts/UsersModule.h"
+#include "kit/CoopThread.h"
+#include "kit/KitString.h"
+
+namespace Module1 {
+
+namespace {
+
+// A full name without first and last name: the last blank-separated field becomes the last name, everything
+// before it the first name.
+void splitFullName(int i)
+{
+    using namespace UsersModule;
+    const QString& full = fullname[i];
+    const QString last = kit::NthField(full, QStringLiteral(" "), kit::CountFields(full, QStringLiteral(" ")));
+    firstname[i] = kit::Trim(kit::Left(full, kit::Len(full) - kit::Len(last)));
+    lastname[i] = kit::Trim(last);
+}
+
+QString changeCase(const QString& name)
+{
+    if (kit::Same(casechange, QStringLiteral("lowercase")))
+        return kit::Lowercase(name);
+    if (kit::Same(casechange, QStringLiteral("uppercase")))
+        return kit::Uppercase(name);
+    if (kit::Same(casechange, QStringLiteral("titlecase")))
+        return kit::Titlecase(name);
+    return name;
+}
+
+} // namespace
+
+bool Concatenation()
+{
+    using namespace UsersModule;
+    const int n = numofusers;
+    if (n <= 0)
+        return true;
+
+    CancelPoll poll;
+    for (int i = 1; i <= n; ++i) {
+        if (!iusername[i].isEmpty() && !oiu) {
+            username[i] = iusername[i];
+            kit::YieldToNextThread();
+            continue;
+        }
+        if (poll.cancelled())
+            return false;
+
+        if (!fullname[i].isEmpty() && firstname[i].isEmpty() && lastname[i].isEmpty())
+            splitFullName(i);
+        else if (!firstname[i].isEmpty() || !lastname[i].isEmpty())
+            fullname[i] = firstname[i] + u' ' + lastname[i];
+
+        // The values stay guarded up to the per-row tags, so that tag text in a name part stays text.
+        QString name = ConcSub(firstname[i], middlename[i], lastname[i], uid[i], ASIPGroupI[i],
+                               UsersModule::cell(studentID, i), ValueTags::Guarded);
+        name.replace(QChar(0x2019), QChar(u'\''));
+        name = changeCase(name);
+        if (removeaccents)
+            name = StripAccents(name);
+        // "<uname>" in the template stands for the name as stored at this point.
+        username[i] = ReleaseTags(name);
+        username[i] = preplace(name, i, 0, false);
+        kit::YieldToNextThread();
+    }
+    return true;
+}
+
+} // namespace Module1

@@ -1,0 +1,202 @@
+#include "accounts/UsersModule.h"
+
+#include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
+
+namespace UsersModule {
+
+QStringList firstname;
+QStringList middlename;
+QStringList lastname;
+QStringList fullname;
+QStringList iusername;
+QStringList username;
+QStringList ishortname;
+QStringList ASIPShort;
+QStringList GUID;
+QStringList ipassword;
+QStringList passwordtype;
+QStringList PasswordPolicyOptions;
+QStringList LDAPExpire;
+QStringList LDAPChange;
+QList<int> uid;
+QList<int> iPrimaryGID;
+QStringList ASIPGroupI;
+QStringList iNFSPath;
+QStringList iServerURL;
+QStringList ipath;
+QStringList HomeDirectoryQuota;
+QStringList iShellPath;
+QStringList iPicturePath;
+QStringList PrintServiceUserData;
+QStringList forwardaddress;
+QStringList MailAttribute;
+QStringList MCXSettings;
+QStringList MCXFlags;
+QStringList ASIPComment;
+QStringList iKeyword;
+QStringList LDAPServicesLocator;
+QStringList LDAPSMBHome;
+QStringList LDAPSMBHomeDrive;
+QStringList LDAPSMBProfilePath;
+QStringList LDAPSMBScriptPath;
+QStringList LDAPtitle;
+QStringList LDAPorganization;
+QStringList LDAPdepartment;
+QStringList LDAPbuilding;
+QStringList LDAPcompany;
+QStringList LDAPphonenumber;
+QStringList LDAPmobilenumber;
+QStringList LDAPfaxnumber;
+QStringList LDAPpagernumber;
+QStringList LDAPemailaddress;
+QStringList LDAPstreet;
+QStringList LDAPcity;
+QStringList LDAPstate;
+QStringList LDAPpostalcode;
+QStringList LDAPcountry;
+QStringList LDAPWeblog;
+QStringList LDAPChat;
+QStringList LDAPURL;
+QStringList ComputerName;
+QStringList EthernetAddress;
+QStringList rtag1;
+QStringList rtag2;
+QStringList rtag3;
+QStringList rtag4;
+QStringList rtag5;
+QList<int> anrn;
+QList<int> ansn;
+QStringList MOSXGroups;
+QList<int> MOSXGIDs;
+
+QList<QStringList*> stringArrays()
+{
+    return {&firstname,
+            &middlename,
+            &lastname,
+            &fullname,
+            &iusername,
+            &username,
+            &ishortname,
+            &ASIPShort,
+            &GUID,
+            &Module1::studentID,
+            &ipassword,
+            &passwordtype,
+            &PasswordPolicyOptions,
+            &LDAPExpire,
+            &LDAPChange,
+            &ASIPGroupI,
+            &iNFSPath,
+            &iServerURL,
+            &ipath,
+            &HomeDirectoryQuota,
+            &iShellPath,
+            &iPicturePath,
+            &PrintServiceUserData,
+            &forwardaddress,
+            &MailAttribute,
+            &MCXSettings,
+            &MCXFlags,
+            &ASIPComment,
+            &iKeyword,
+            &LDAPServicesLocator,
+            &LDAPSMBHome,
+            &LDAPSMBHomeDrive,
+            &LDAPSMBProfilePath,
+            &LDAPSMBScriptPath,
+            &LDAPtitle,
+            &LDAPorganization,
+            &LDAPdepartment,
+            &LDAPbuilding,
+            &LDAPcompany,
+            &LDAPphonenumber,
+            &LDAPmobilenumber,
+            &LDAPfaxnumber,
+            &LDAPpagernumber,
+            &LDAPemailaddress,
+            &LDAPstreet,
+            &LDAPcity,
+            &LDAPstate,
+            &LDAPpostalcode,
+            &LDAPcountry,
+            &LDAPWeblog,
+            &LDAPChat,
+            &LDAPURL,
+            &ComputerName,
+            &EthernetAddress,
+            &rtag1,
+            &rtag2,
+            &rtag3,
+            &rtag4,
+            &rtag5};
+}
+
+QList<QList<int>*> integerArrays()
+{
+    return {&uid, &iPrimaryGID, &anrn, &ansn};
+}
+
+bool tableInStep(QString* why)
+{
+    const qsizetype want = qsizetype(Module1::numofusers) + 1;
+    auto fail = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const QList<QStringList*> strings = stringArrays();
+    for (int i = 0; i < strings.size(); ++i)
+        if (strings[i]->size() != want)
+            return fail(QStringLiteral("string array %1 has %2 elements").arg(i).arg(strings[i]->size()));
+    const QList<QList<int>*> integers = integerArrays();
+    for (int i = 0; i < integers.size(); ++i)
+        if (integers[i]->size() != want)
+            return fail(QStringLiteral("integer array %1 has %2 elements").arg(i).arg(integers[i]->size()));
+    if (Module1::Users.size() != want)
+        return fail(QStringLiteral("Users has %1 elements").arg(Module1::Users.size()));
+    for (qsizetype k = 1; k < want; ++k)
+        if (!Module1::Users[k])
+            return fail(QStringLiteral("row %1 has no record").arg(k));
+    return true;
+}
+
+void init()
+{
+    for (QStringList* array : stringArrays())
+        *array = QStringList{QString()};
+    for (QList<int>* array : integerArrays())
+        *array = QList<int>{0};
+    MOSXGroups.clear();
+    MOSXGIDs.clear();
+}
+
+} // namespace UsersModule
+
+namespace Module1 {
+
+void RedimReset()
+{
+    for (QStringList* array : UsersModule::stringArrays())
+        array->resize(1);
+    for (QList<int>* array : UsersModule::integerArrays())
+        array->resize(1);
+    Users.resize(1);
+}
+
+void RedimImport(int n)
+{
+    const qsizetype size = qsizetype(n < 0 ? 0 : n) + 1;
+    for (QStringList* array : UsersModule::stringArrays())
+        array->resize(size);
+    for (QList<int>* array : UsersModule::integerArrays())
+        array->resize(size, 0);
+    Users.reserve(Users.size() + size - 1);
+    for (qsizetype k = 1; k < size; ++k) {
+        Users.append(std::make_shared<UClass>());
+        YieldPoint();
+    }
+}
+
+} // namespace Module1

@@ -1,0 +1,181 @@
+#include "import/DelimitedReader.h"
+
+#include <QStringMatcher>
+
+namespace Import {
+
+namespace {
+
+const QString kMarker = QStringLiteral("dsAttrTypeStandard");
+
+bool holdsMarker(QStringView text)
+{
+    static const QStringMatcher matcher(kMarker, Qt::CaseInsensitive);
+    return matcher.indexIn(text) >= 0;
+}
+
+bool special(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\\');
+}
+
+} // namespace
+
+QString colonTag()
+{
+    return QStringLiteral("<colon>");
+}
+
+QString linefeedTag()
+{
+    return QStringLiteral("<linefeed>");
+}
+
+QString escapedBreak()
+{
+    return QStringLiteral("\\\n");
+}
+
+// Every "afp://" (the letters in any case) becomes "afp<colon>//". Case folding never touches ":" and "/", so the
+// search looks for "://" byte-exact and compares only the three letters before it without regard to case.
+QString escapeAfp(QString row)
+{
+    static const QString scheme = QStringLiteral("://");
+    qsizetype at = row.indexOf(scheme, 3);
+    if (at < 0)
+        return row;
+    QString out;
+    out.reserve(row.size() + 8);
+    qsizetype copied = 0;
+    while (at >= 0) {
+        if (at - 3 >= copied && QStringView(row).sliced(at - 3, 3).compare(u"afp", Qt::CaseInsensitive) == 0) {
+            out += QStringView(row).sliced(copied, at - 3 - copied);
+            out += u"afp<colon>//";
+            copied = at + 3;
+        }
+        at = row.indexOf(scheme, at + 1);
+    }
+    if (copied == 0)
+        return row;
+    out += QStringView(row).sliced(copied);
+    return out;
+}
+
+QString finishRow(QString row)
+{
+    if (row.contains(QLatin1Char('"')))
+        row.remove(QLatin1Char('"'));
+    row = escapeAfp(std::move(row));
+    // The tag holds "<" and ">", which case folding leaves alone: a row without "<" cannot hold it.
+    if (row.contains(QLatin1Char('<')) && row.contains(linefeedTag(), Qt::CaseInsensitive))
+        row.replace(linefeedTag(), escapedBreak(), Qt::CaseInsensitive);
+    return row;
+}
+
+DelimitedRowReader::DelimitedRowReader() : m_rows{QString()} {}
+
+void DelimitedRowReader::scanHints(QStringView text)
+{
+    if (!m_hints.tab && text.contains(QLatin1Char('\t')))
+        m_hints.tab = true;
+    if (!m_hints.semicolon && text.contains(QLatin1Char(';')))
+        m_hints.semicolon = true;
+    if (m_hints.directoryService)
+        return;
+    const qsizetype keep = kMarker.size() - 1;
+    // A marker that starts in the tail of earlier pieces and ends in this one.
+    if (!m_hintTail.isEmpty()) {
+        const QString seam = m_hintTail + text.left(keep).toString();
+        if (holdsMarker(seam)) {
+            m_hints.directoryService = true;
+            return;
+        }
+    }
+    if (holdsMarker(text)) {
+        m_hints.directoryService = true;
+        return;
+    }
+    if (text.size() >= keep)
+        m_hintTail = text.right(keep).toString();
+    else
+        m_hintTail = (m_hintTail + text.toString()).right(keep);
+}
+
+void DelimitedRowReader::endRow()
+{
+    if (m_row.isEmpty())
+        return;
+    m_rows.append(finishRow(std::move(m_row)));
+    m_row = QString();
+}
+
+void DelimitedRowReader::feed(QStringView text)
+{
+    if (m_finished || text.isEmpty())
+        return;
+    scanHints(text);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (m_afterCR) {
+            m_afterCR = false;
+            if (c == QLatin1Char('\n')) {
+                ++i;
+                continue;
+            }
+        }
+        if (m_backslash) {
+            m_backslash = false;
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                m_row += escapedBreak();
+                m_afterCR = c == QLatin1Char('\r');
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char(':')) {
+                m_row += colonTag();
+                ++i;
+                continue;
+            }
+            m_row += QLatin1Char('\\');
+        }
+        if (c == QLatin1Char('\\')) {
+            m_backslash = true;
+            ++i;
+        } else if (c == QLatin1Char('\n')) {
+            endRow();
+            ++i;
+        } else if (c == QLatin1Char('\r')) {
+            endRow();
+            m_afterCR = true;
+            ++i;
+        } else {
+            qsizetype j = i + 1;
+            while (j < n && !special(text[j]))
+                ++j;
+            m_row.append(text.sliced(i, j - i));
+            i = j;
+        }
+    }
+}
+
+void DelimitedRowReader::finish()
+{
+    if (m_finished)
+        return;
+    if (m_backslash)
+        m_row += QLatin1Char('\\');
+    m_backslash = false;
+    endRow();
+    m_finished = true;
+}
+
+QStringList DelimitedRowReader::takeRows()
+{
+    QStringList rows = std::move(m_rows);
+    m_rows = QStringList{QString()};
+    return rows;
+}
+
+} // namespace Import

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The reader of delimited sources: comma, TAB or semicolon text and directory-service import files. It turns the
+// text into source rows and notes what the text says about its delimiter; it does not split the rows into fields
+// (the import window and the table builder do that at the delimiter chosen).
+namespace Import {
+
+// What the text shows about its layout, looked for in the text as it stands, before any row is made of it.
+struct LayoutHints
+{
+    bool directoryService = false; // "dsAttrTypeStandard" anywhere, in any letter case
+    bool tab = false;              // a TAB anywhere
+    bool semicolon = false;        // a ";" anywhere
+};
+
+// Makes the source rows of a text that arrives in pieces, so that a large file is read once and never held whole
+// beside its rows. The rows are those of reading the whole text in these passes:
+//   1. every CR LF, then every other CR, becomes an LF;
+//   2. a backslash before an LF keeps the row going: the row holds the backslash and the LF there;
+//      then every "\:" becomes "<colon>", so that an escaped colon never separates fields;
+//   3. the text is split at every LF;
+//   4. in every row that is not empty: double quotes are deleted, "afp://" (in any case) becomes "afp<colon>//",
+//      and the text "<linefeed>" (in any case) becomes a backslash and an LF;
+//   5. empty rows are dropped; a row of blanks or of delimiters only is not empty and stays.
+// There is no quote parsing: a quote never bounds or escapes a field.
+class DelimitedRowReader
+{
+public:
+    DelimitedRowReader();
+
+    void feed(QStringView text);
+    // Ends the text: a last row without a line end is taken.
+    void finish();
+
+    // The rows from element 1 on; element 0 is always the empty string.
+    const QStringList& rows() const { return m_rows; }
+    QStringList takeRows();
+    // Number of rows after element 0.
+    qsizetype rowCount() const { return m_rows.size() - 1; }
+    LayoutHints hints() const { return m_hints; }
+
+private:
+    void scanHints(QStringView text);
+    void endRow();
+
+    QStringList m_rows;
+    QString m_row;
+    QString m_hintTail; // the end of the text seen so far, for a marker split between two pieces
+    LayoutHints m_hints;
+    bool m_afterCR = false;   // an LF right after a CR belongs to the same line end
+    bool m_backslash = false; // a backslash waits for the character that decides what it is
+    bool m_finished = false;
+};
+
+// The finishing of one row that is not empty (pass 4 above).
+QString finishRow(QString row);
+
+// The markers the reader puts into rows, and what an escaped line break becomes.
+QString colonTag();     // "<colon>"
+QString linefeedTag();  // "<linefeed>"
+QString escapedBreak(); // backslash and LF
+
+} // namespace Import

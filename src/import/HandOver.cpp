@@ -1,0 +1,131 @@
+#include "import/HandOver.h"
+
+#include "accounts/Module1.h"
+#include "kit/CoopThread.h"
+#include "kit/KitString.h"
+
+#include <QFileInfo>
+
+namespace Import {
+
+namespace {
+
+TableBuilder& builder()
+{
+    static TableBuilder b;
+    return b;
+}
+
+HandOverRecord& record()
+{
+    static HandOverRecord r;
+    return r;
+}
+
+} // namespace
+
+void beginFileSource(const QString& path)
+{
+    const QFileInfo info(path);
+    Module1::ImportedFileName = info.fileName();
+    Module1::ImportedShellPath = info.absoluteFilePath();
+    Module1::numofusers = 0;
+    Module1::hasusers = false;
+}
+
+bool isXmlMarker(const QString& firstLine)
+{
+    return kit::Same(firstLine, QStringLiteral("<?XML version=\"1.0\"?>"));
+}
+
+void handOverDelimited(const LayoutHints& hints, QStringList rows)
+{
+    Module1::IsXML = false;
+    if (hints.directoryService) {
+        Module1::delim = QStringLiteral(":");
+        Module1::ignoreFirstLine = true;
+    } else if (hints.tab) {
+        Module1::delim = QStringLiteral("\t");
+    } else if (hints.semicolon) {
+        Module1::delim = QStringLiteral(";");
+    }
+    if (rows.isEmpty())
+        rows.append(QString());
+    rows[0] = QString();
+    Module1::tline = std::move(rows);
+    Module1::numofusers = int(Module1::tline.size() - 1);
+}
+
+QStringList viewerFields(const QString& line, const QString& delim)
+{
+    QStringList fields = delim.isEmpty() ? QStringList{line} : kit::Split(line, delim);
+    for (QString& field : fields) {
+        if (field.contains(colonTag(), Qt::CaseInsensitive))
+            field = kit::ReplaceAll(field, colonTag(), QStringLiteral("\\:"));
+        kit::YieldToNextThread();
+    }
+    return fields;
+}
+
+RowView rowView(const QStringList& tline, const QString& delim, bool ignoreFirstLine, int scrollValue)
+{
+    RowView view;
+    const int last = int(tline.size()) - 1;
+    view.maximum = last;
+    view.minimum = ignoreFirstLine ? 2 : 1;
+    if (last < 1) {
+        // No source line at all: an empty viewer.
+        view.minimum = view.maximum = view.value = 0;
+        view.label = QStringLiteral("Row: 0 of 0");
+        return view;
+    }
+    if (view.maximum < view.minimum)
+        view.maximum = view.minimum;
+    view.value = qBound(view.minimum, scrollValue, view.maximum);
+    view.line = last >= 2 ? view.value : 1;
+    view.fields = viewerFields(tline.at(view.line), delim);
+    const int shownValue = last >= 2 ? view.value : 1;
+    const int shownMaximum = last >= 2 ? view.maximum : 1;
+    view.label = QStringLiteral("Row: %1 of %2").arg(shownValue).arg(shownMaximum);
+    return view;
+}
+
+void setTableBuilder(TableBuilder b)
+{
+    builder() = std::move(b);
+}
+
+bool buildTable(const QStringList& importingFields)
+{
+    if (builder())
+        return builder()(importingFields);
+    return recordHandOver(importingFields);
+}
+
+const HandOverRecord& lastHandOver()
+{
+    return record();
+}
+
+bool recordHandOver(const QStringList& importingFields)
+{
+    HandOverRecord& r = record();
+    ++r.builds;
+    r.importingFields = importingFields;
+    r.tline = Module1::tline;
+    r.numofusers = Module1::numofusers;
+    r.delim = Module1::delim;
+    r.ignoreFirstLine = Module1::ignoreFirstLine;
+    r.IsXML = Module1::IsXML;
+    r.ImportedFileName = Module1::ImportedFileName;
+    r.ImportedShellPath = Module1::ImportedShellPath;
+    return true;
+}
+
+SourceReaders& sourceReaders()
+{
+    static SourceReaders readers;
+    return readers;
+}
+
+} // namespace Import

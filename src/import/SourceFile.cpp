@@ -1,0 +1,172 @@
+#include "import/SourceFile.h"
+
+#include "accounts/Module1.h"
+#include "kit/CoopThread.h"
+#include "kit/KitString.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+namespace Import {
+
+namespace {
+
+constexpr qint64 kProbeSize = 64 * 1024;
+constexpr qint64 kBlockSize = 1024 * 1024;
+qint64 g_maximumSize = qint64(1) << 30;
+
+bool hasUtf16Bom(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE");
+}
+
+bool hasUtf8Bom(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF");
+}
+
+QString displayName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+kit::Encoding encodingForName(const QString& importfileencoding)
+{
+    if (kit::Same(importfileencoding, QStringLiteral("MacRoman")))
+        return kit::Encoding::MacRoman;
+    if (kit::Same(importfileencoding, QStringLiteral("WindowsANSI")))
+        return kit::Encoding::WindowsLatin1;
+    return kit::Encoding::UTF8;
+}
+
+qint64 maximumSourceSize()
+{
+    return g_maximumSize;
+}
+
+void setMaximumSourceSize(qint64 bytes)
+{
+    g_maximumSize = bytes;
+}
+
+QString firstLineOf(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r'))
+            return text.left(i);
+    }
+    return text;
+}
+
+SourceProbe probeSource(const QString& path, const QString& importfileencoding)
+{
+    SourceProbe probe;
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.exists() || info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        probe.problem = SourceProblem::CannotOpen;
+        return probe;
+    }
+    probe.size = file.size();
+    const QString name = displayName(path);
+    if (probe.size > g_maximumSize) {
+        probe.problem = SourceProblem::TooLarge;
+        probe.text = {QStringLiteral("The file “%1” is too large to import.").arg(name),
+                      QStringLiteral("Files of up to %1 MB can be imported. Split the list into smaller files and "
+                                     "import them one after another.")
+                          .arg(g_maximumSize / (1024 * 1024))};
+        return probe;
+    }
+    const QByteArray head = file.read(kProbeSize);
+    if (file.error() != QFileDevice::NoError) {
+        probe.problem = SourceProblem::CannotOpen;
+        return probe;
+    }
+    probe.encoding = encodingForName(importfileencoding);
+    if (hasUtf8Bom(head)) {
+        probe.encoding = kit::Encoding::UTF8;
+        probe.encodingFromFile = true;
+    } else if (hasUtf16Bom(head) || (head.contains('\0') && !kit::looksBinary(head))) {
+        probe.encoding = kit::Encoding::UTF16;
+        probe.encodingFromFile = true;
+    }
+    if (kit::looksBinary(head)) {
+        probe.problem = SourceProblem::NotText;
+        probe.text = {QStringLiteral("The file “%1” does not hold text.").arg(name),
+                      QStringLiteral("Choose a delimited text file, a directory-service import file or an XML user "
+                                     "export.")};
+        return probe;
+    }
+    kit::Decoder decoder(probe.encoding);
+    QString start = decoder.feed(head);
+    start += decoder.finish();
+    probe.firstLine = firstLineOf(start);
+    return probe;
+}
+
+DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding)
+{
+    DelimitedSource source;
+    const QString name = displayName(path);
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        source.problem = SourceProblem::CannotOpen;
+        return source;
+    }
+    try {
+        kit::Decoder decoder(encoding);
+        DelimitedRowReader reader;
+        QByteArray block;
+        while (!file.atEnd()) {
+            block = file.read(kBlockSize);
+            if (file.error() != QFileDevice::NoError)
+                break;
+            if (block.isEmpty())
+                break;
+            reader.feed(decoder.feed(block));
+            kit::YieldToNextThread();
+        }
+        if (file.error() != QFileDevice::NoError) {
+            source.problem = SourceProblem::ReadFailed;
+            source.text = {QStringLiteral("The file “%1” could not be read to its end.").arg(name), file.errorString()};
+            return source;
+        }
+        reader.feed(decoder.finish());
+        reader.finish();
+        source.invalidBytes = decoder.hadInvalidBytes();
+        source.hints = reader.hints();
+        source.rows = reader.takeRows();
+    } catch (const std::bad_alloc&) {
+        source = DelimitedSource();
+        source.problem = SourceProblem::OutOfMemory;
+        source.text = {QStringLiteral("There is not enough memory to import “%1”.").arg(name),
+                       QStringLiteral("Split the list into smaller files and import them one after another.")};
+    }
+    return source;
+}
+
+SourceMessage invalidBytesMessage(const QString& fileName, kit::Encoding encoding)
+{
+    return {QStringLiteral("Some characters of “%1” are not valid %2 text.").arg(fileName, kit::encodingName(encoding)),
+            QStringLiteral("They are shown as “\uFFFD”. If the file was saved on an older Mac or with Windows, import "
+                           "it again and choose MacRoman or WindowsANSI as its text encoding.")};
+}
+
+} // namespace Import
+
+namespace Module1 {
+
+QString ChangeFileEncoding(const QByteArray& text, bool* invalidBytes)
+{
+    bool clean = true;
+    QString converted = kit::decode(text, Import::encodingForName(importfileencoding), &clean);
+    if (invalidBytes)
+        *invalidBytes = !clean;
+    return converted;
+}
+
+} // namespace Module1

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "import/DelimitedReader.h"
+#include "kit/TextEncoding.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Opening a source file of the import: which text encoding it is read in, whether it is text at all, its first
+// line, and the reading of a delimited source in blocks. A file the user chose can be unreadable, not text, or too
+// large; each case comes back as a problem with the message the user sees.
+namespace Import {
+
+enum class SourceProblem {
+    None,
+    CannotOpen,  // missing, a folder, or no read permission: the import ends without a message
+    NotText,     // binary data
+    TooLarge,    // beyond maximumSourceSize()
+    ReadFailed,  // the system reported an error part way through
+    OutOfMemory, // the rows did not fit into memory
+};
+
+struct SourceMessage
+{
+    QString message;
+    QString explanation;
+};
+
+// The encoding a source is read in for the name that the source sheet stores: "MacRoman" Mac Roman,
+// "WindowsANSI" code page 1252, anything else (also "UTF-8" and the empty name) UTF-8. Names compare ignoring case.
+kit::Encoding encodingForName(const QString& importfileencoding);
+
+// The largest source file the import reads, in bytes (1 GiB); tests may lower it.
+qint64 maximumSourceSize();
+void setMaximumSourceSize(qint64 bytes);
+
+struct SourceProbe
+{
+    SourceProblem problem = SourceProblem::None;
+    SourceMessage text; // for NotText and TooLarge
+    // The encoding the file is read in: the one chosen, unless the file names its own. A UTF-8 byte-order mark
+    // means UTF-8; a UTF-16 byte-order mark, or text whose every other byte is zero, means UTF-16.
+    kit::Encoding encoding = kit::Encoding::UTF8;
+    bool encodingFromFile = false;
+    QString firstLine; // up to the first line end, without it
+    qint64 size = 0;
+};
+
+// Opens the file and reads its beginning. The file is not kept open.
+SourceProbe probeSource(const QString& path, const QString& importfileencoding);
+
+struct DelimitedSource
+{
+    SourceProblem problem = SourceProblem::None;
+    SourceMessage text; // for ReadFailed and OutOfMemory
+    QStringList rows;   // element 0 empty, then one element per source row
+    LayoutHints hints;
+    bool invalidBytes = false; // bytes the encoding does not allow were read as U+FFFD
+};
+
+// Reads a delimited source whole, in blocks, and makes its rows. Between blocks the cooperative workers get a turn.
+DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding);
+
+// The warning shown when a source held bytes that its encoding does not allow; the import goes on.
+SourceMessage invalidBytesMessage(const QString& fileName, kit::Encoding encoding);
+
+// The first line of a text: everything before its first CR or LF.
+QString firstLineOf(const QString& text);
+
+} // namespace Import
+
+namespace Module1 {
+
+// The whole text of a source file, converted from the encoding that Module1::importfileencoding names (see
+// Import::encodingForName). *invalidBytes, when given, tells whether some bytes were not valid in it; they are read
+// as U+FFFD, so the text is always valid.
+QString ChangeFileEncoding(const QByteArray& text, bool* invalidBytes = nullptr);
+
+} // namespace Module1

@@ -1,0 +1,76 @@
+#include "import/ui/ImportUsers.h"
+
+#include "accounts/Module1.h"
+#include "app/Window1.h"
+#include "import/HandOver.h"
+#include "import/ImportFile.h"
+#include "import/ui/ImportChoices.h"
+#include "import/ui/ImportDialog.h"
+#include "import/ui/MainWindowLink.h"
+#include "kit/ui/Dialogs.h"
+
+#include <QFile>
+
+namespace Module1 {
+
+namespace {
+
+bool g_running = false;
+
+// Keeps a second import from starting while one waits in a dialog.
+class Running
+{
+public:
+    Running() { g_running = true; }
+    ~Running() { g_running = false; }
+};
+
+} // namespace
+
+void ImportUsers()
+{
+    if (g_running)
+        return;
+    const Running running;
+    Window1& main = Window1::instance();
+    Import::mainwindow::showAccountsData();
+
+    kit::dialogs::showModal(&ImportChoices::instance(), &main);
+    const Import::SourceReaders& readers = Import::sourceReaders();
+    switch (ich) {
+    case 1:
+    case 6:
+        break;
+    case 3:
+    case 4:
+        if (readers.importFolderTree)
+            readers.importFolderTree(ich);
+        return;
+    default:
+        return;
+    }
+
+    QString path;
+    if (ich == 1)
+        path = kit::dialogs::getOpenFile(&main, QStringLiteral("Select a delimited or XML file to import"),
+                                         QStringLiteral("special/any"));
+    else if (readers.exportDirectoryNode)
+        path = readers.exportDirectoryNode();
+    if (path.isEmpty())
+        return;
+
+    const Import::FileRoad road = Import::importFile(path, [] {
+        Import::mainwindow::showRowCount(0);
+        Import::mainwindow::resetExportButtons();
+    });
+    if (road == Import::FileRoad::Delimited) {
+        Import::mainwindow::showRowCount(numofusers);
+        ImportDialog& window = ImportDialog::instance();
+        window.setWindowTitle(QStringLiteral("Importing: ") + ImportedFileName);
+    }
+    // The directory node's users were exported into a temporary file, which is not kept.
+    if (ich == 6)
+        QFile::remove(path);
+}
+
+} // namespace Module1

@@ -1,0 +1,313 @@
+// Reading a binary property list ("bplist00") into a node tree.
+#include "prefs/BinaryPlist.h"
+
+#include "prefs/BinaryPlistFormat.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace prefs::bplist {
+
+namespace {
+
+using detail::referenceDate;
+
+constexpr int kMaxDepth = 512;
+
+// The moment a binary date stands for, held within the years 1 to 9999 that a date text can name.
+QDateTime dateAt(double seconds)
+{
+    constexpr double limit = 250000.0 * 365 * 86400; // beyond the text's years either way
+    if (std::isnan(seconds))
+        seconds = 0;
+    const QDateTime date = referenceDate().addMSecs(qint64(std::llround(std::clamp(seconds, -limit, limit) * 1000)));
+    const QDateTime first(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QDateTime last(QDate(9999, 12, 30), QTime(0, 0), QTimeZone::utc());
+    return date < first ? first : date > last ? last : date;
+}
+
+// Reads the objects of a binary property list, checking every offset and count against the data.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& bytes) : m_d(bytes) {}
+
+    std::unique_ptr<plistDict> run(QString* error)
+    {
+        auto root = parseTrailer() ? readTop() : nullptr;
+        if (!root && error)
+            *error = m_error.isEmpty() ? QStringLiteral("Not a binary property list") : m_error;
+        return root;
+    }
+
+private:
+    bool fail(const QString& why)
+    {
+        if (m_error.isEmpty())
+            m_error = why;
+        return false;
+    }
+
+    bool readUInt(qint64 pos, int size, quint64& value) const
+    {
+        if (pos < 0 || size < 1 || size > 8 || pos + size > m_d.size())
+            return false;
+        value = 0;
+        for (int i = 0; i < size; ++i)
+            value = (value << 8) | uchar(m_d[pos + i]);
+        return true;
+    }
+
+    bool parseTrailer()
+    {
+        if (m_d.size() < 8 + 32 || !m_d.startsWith("bplist00"))
+            return fail(QStringLiteral("Not a binary property list"));
+        const qint64 t = m_d.size() - 32;
+        m_offsetSize = uchar(m_d[t + 6]);
+        m_refSize = uchar(m_d[t + 7]);
+        quint64 tableOffset = 0;
+        readUInt(t + 8, 8, m_count);
+        readUInt(t + 16, 8, m_top);
+        readUInt(t + 24, 8, tableOffset);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0 ||
+            m_top >= m_count || tableOffset < 8 || tableOffset >= quint64(t) ||
+            m_count > (quint64(t) - tableOffset) / quint64(m_offsetSize))
+            return fail(QStringLiteral("The binary property list is damaged"));
+        m_table = qint64(tableOffset);
+        return true;
+    }
+
+    bool objectOffset(quint64 ref, qint64& offset) const
+    {
+        quint64 value = 0;
+        if (ref >= m_count || !readUInt(m_table + qint64(ref) * m_offsetSize, m_offsetSize, value) || value < 8 ||
+            value >= quint64(m_table))
+            return false;
+        offset = qint64(value);
+        return true;
+    }
+
+    // The count of an object whose marker's low nibble is lo; pos moves past a separate count object.
+    bool readCount(qint64& pos, int lo, quint64& count) const
+    {
+        if (lo != 0xF) {
+            count = quint64(lo);
+            return true;
+        }
+        if (pos >= m_d.size())
+            return false;
+        const uchar marker = uchar(m_d[pos]);
+        if ((marker >> 4) != 0x1 || (marker & 0xF) > 3)
+            return false;
+        const int size = 1 << (marker & 0xF);
+        if (!readUInt(pos + 1, size, count))
+            return false;
+        pos += 1 + size;
+        return true;
+    }
+
+    bool fits(qint64 pos, quint64 count, int unit) const
+    {
+        return count <= quint64(m_table) && pos + qint64(count) * unit <= m_table;
+    }
+
+    std::unique_ptr<plistDict> readTop()
+    {
+        qint64 offset = 0;
+        if (!objectOffset(m_top, offset)) {
+            fail(QStringLiteral("The binary property list is damaged"));
+            return nullptr;
+        }
+        const uchar marker = uchar(m_d[offset]);
+        if ((marker >> 4) != 0xD && (marker >> 4) != 0xA && (marker >> 4) != 0xC) {
+            fail(QStringLiteral("The top object is no dictionary or array"));
+            return nullptr;
+        }
+        auto root = std::make_unique<plistDict>();
+        root->name = QStringLiteral("root");
+        root->isArray = (marker >> 4) != 0xD;
+        if (!fillContainer(m_top, *root, 0))
+            return nullptr;
+        return root;
+    }
+
+    bool readRefs(qint64 pos, quint64 count, QList<quint64>& refs) const
+    {
+        if (!fits(pos, count, m_refSize))
+            return false;
+        refs.reserve(qsizetype(count));
+        for (quint64 i = 0; i < count; ++i) {
+            quint64 ref = 0;
+            readUInt(pos + qint64(i) * m_refSize, m_refSize, ref);
+            refs.append(ref);
+        }
+        return true;
+    }
+
+    bool readKey(quint64 ref, QString& key)
+    {
+        qint64 offset = 0;
+        if (!objectOffset(ref, offset))
+            return fail(QStringLiteral("The binary property list is damaged"));
+        const uchar hi = uchar(m_d[offset]) >> 4;
+        if (hi != 0x5 && hi != 0x6 && hi != 0x7)
+            return fail(QStringLiteral("A dictionary key is no string"));
+        QString type;
+        return readScalar(offset, type, key);
+    }
+
+    bool fillContainer(quint64 ref, plistDict& node, int depth)
+    {
+        if (depth > kMaxDepth || m_open.contains(ref))
+            return fail(QStringLiteral("The binary property list refers to itself"));
+        qint64 pos = 0;
+        if (!objectOffset(ref, pos))
+            return fail(QStringLiteral("The binary property list is damaged"));
+        const uchar marker = uchar(m_d[pos]);
+        ++pos;
+        quint64 count = 0;
+        if (!readCount(pos, marker & 0xF, count))
+            return fail(QStringLiteral("The binary property list is damaged"));
+        const bool dict = (marker >> 4) == 0xD;
+        QList<quint64> keyRefs, valueRefs;
+        if (dict && !readRefs(pos, count, keyRefs))
+            return fail(QStringLiteral("The binary property list is damaged"));
+        if (!readRefs(pos + (dict ? qint64(count) * m_refSize : 0), count, valueRefs))
+            return fail(QStringLiteral("The binary property list is damaged"));
+        m_open.insert(ref);
+        for (qsizetype i = 0; i < valueRefs.size(); ++i) {
+            QString key;
+            if (dict && !readKey(keyRefs[i], key))
+                return false;
+            if (!storeObject(valueRefs[i], node, key, depth + 1))
+                return false;
+        }
+        m_open.remove(ref);
+        return true;
+    }
+
+    bool storeObject(quint64 ref, plistDict& node, const QString& key, int depth)
+    {
+        qint64 offset = 0;
+        if (!objectOffset(ref, offset))
+            return fail(QStringLiteral("The binary property list is damaged"));
+        const uchar marker = uchar(m_d[offset]);
+        const int hi = marker >> 4;
+        if (hi == 0xD || hi == 0xA || hi == 0xC)
+            return fillContainer(ref, node.StoreChild(key, hi != 0xD), depth);
+        if (hi == 0x8) {
+            // A reference to another object of an archive: kept as a dictionary holding its number.
+            quint64 uid = 0;
+            if (!readUInt(offset + 1, (marker & 0xF) + 1, uid))
+                return fail(QStringLiteral("The binary property list is damaged"));
+            node.StoreChild(key, false)
+                .StoreEntry(QStringLiteral("CF$UID"), QStringLiteral("integer"), QString::number(uid));
+            return true;
+        }
+        QString type, text;
+        if (!readScalar(offset, type, text))
+            return false;
+        node.StoreEntry(key, type, text);
+        return true;
+    }
+
+    bool readScalar(qint64 offset, QString& type, QString& text)
+    {
+        const uchar marker = uchar(m_d[offset]);
+        const int hi = marker >> 4;
+        const int lo = marker & 0xF;
+        qint64 pos = offset + 1;
+        quint64 raw = 0;
+        switch (hi) {
+        case 0x0:
+            if (lo == 0x8 || lo == 0x9) {
+                type = QStringLiteral("boolean");
+                text = lo == 0x9 ? QStringLiteral("true") : QStringLiteral("false");
+                return true;
+            }
+            // Null and fill objects have no XML form: an empty string stands for them.
+            type = QStringLiteral("string");
+            text.clear();
+            return true;
+        case 0x1: {
+            if (lo > 4)
+                return fail(QStringLiteral("The binary property list is damaged"));
+            const int size = 1 << lo;
+            // Up to 4 bytes unsigned, 8 bytes signed; 16 bytes hold an unsigned 64-bit value when the high half
+            // is zero, else a negative one in the low half.
+            quint64 high = 0;
+            if ((size == 16 && !readUInt(pos, 8, high)) || !readUInt(pos + (size > 8 ? 8 : 0), qMin(size, 8), raw))
+                return fail(QStringLiteral("The binary property list is damaged"));
+            type = QStringLiteral("integer");
+            text = size < 8 || (size == 16 && high == 0) ? QString::number(raw) : QString::number(qint64(raw));
+            return true;
+        }
+        case 0x2:
+        case 0x3: {
+            const int size = hi == 0x3 ? 8 : 1 << lo;
+            if ((size != 4 && size != 8) || !readUInt(pos, size, raw) || (hi == 0x3 && lo != 0x3))
+                return fail(QStringLiteral("The binary property list is damaged"));
+            const double value =
+                size == 4 ? double(std::bit_cast<float>(quint32(raw))) : std::bit_cast<double>(quint64(raw));
+            if (hi == 0x2) {
+                type = QStringLiteral("real");
+                text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+            } else {
+                type = QStringLiteral("date");
+                text = plistDict::DateText(dateAt(value));
+            }
+            return true;
+        }
+        case 0x4:
+        case 0x5:
+        case 0x6:
+        case 0x7: {
+            quint64 count = 0;
+            const int unit = hi == 0x6 ? 2 : 1;
+            if (!readCount(pos, lo, count) || !fits(pos, count, unit))
+                return fail(QStringLiteral("The binary property list is damaged"));
+            const QByteArray bytes = m_d.mid(pos, qsizetype(count) * unit);
+            if (hi == 0x4) {
+                type = QStringLiteral("data");
+                text = QString::fromLatin1(bytes.toBase64());
+                return true;
+            }
+            type = QStringLiteral("string");
+            if (hi == 0x5) {
+                text = QString::fromLatin1(bytes);
+            } else if (hi == 0x7) {
+                text = QString::fromUtf8(bytes);
+            } else {
+                text.resize(qsizetype(count));
+                for (qsizetype i = 0; i < qsizetype(count); ++i)
+                    text[i] = QChar(char16_t((uchar(bytes[2 * i]) << 8) | uchar(bytes[2 * i + 1])));
+            }
+            return true;
+        }
+        default:
+            return fail(QStringLiteral("The binary property list holds an object of unknown kind"));
+        }
+    }
+
+    const QByteArray& m_d;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_top = 0;
+    qint64 m_table = 0;
+    QSet<quint64> m_open;
+    QString m_error;
+};
+
+} // namespace
+
+std::unique_ptr<plistDict> read(const QByteArray& bytes, QString* error)
+{
+    return Reader(bytes).run(error);
+}
+
+} // namespace prefs::bplist

@@ -1,0 +1,285 @@
+#include "prefs/Plist.h"
+
+#include "kit/CoopThread.h"
+#include "kit/TextStream.h"
+#include "prefs/BinaryPlist.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+bool sameText(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isContainerType(const QString& type)
+{
+    return sameText(type, u"dict") || sameText(type, u"array");
+}
+
+QByteArray firstBytes(const QString& path, int n)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
+}
+
+// Replaces target whole with the bytes of source; the old target stays until the new one is complete.
+bool replaceWith(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(target);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+} // namespace
+
+plist::plist(const QString& file)
+{
+    Load(file, QString());
+}
+
+plist::plist(const QString& file, const QString& fallbackFile)
+{
+    Load(file, fallbackFile);
+}
+
+plist::~plist() = default;
+
+QStringList plist::defaultHeaders()
+{
+    return {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+            QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"),
+            QStringLiteral("<plist version=\"1.0\">"), QStringLiteral("<dict>")};
+}
+
+void plist::Load(const QString& file, const QString& fallbackFile)
+{
+    root = std::make_unique<plistDict>();
+    savePath = file;
+    m_unreadable = false;
+    QString toRead = file;
+    if (!QFileInfo::exists(file) && !fallbackFile.isEmpty())
+        toRead = fallbackFile;
+    m_loadedFile = toRead;
+    if (!QFileInfo::exists(toRead)) {
+        error = true;
+        errorMessage = QFileInfo(toRead).absoluteFilePath() + QStringLiteral(" does not exist");
+        headers += defaultHeaders();
+        root->Load(nullptr, QStringLiteral("root"), false, nullptr, this, false);
+        return;
+    }
+    QString textFile = toRead;
+    if (prefs::bplist::isBinary(firstBytes(toRead, 6))) {
+        // A binary list is read through a text copy beside it, which later saves write and convert back.
+        isBinary = true;
+        const QFileInfo info(toRead);
+        const QString copy = info.absoluteDir().filePath(info.fileName() + QStringLiteral(" temp"));
+        if (QFileInfo(copy).exists() || QFileInfo(copy).isSymLink())
+            QFile::remove(copy);
+        QFile::copy(toRead, copy);
+        prefs::bplist::convertToXml(copy);
+        org = toRead;
+        savePath = copy;
+        textFile = copy;
+    }
+    kit::TextInputStream stream;
+    QString problem;
+    if (!stream.open(textFile, kit::Encoding::UTF8, &problem)) {
+        error = true;
+        errorMessage = problem;
+        headers += defaultHeaders();
+        root->Load(nullptr, QStringLiteral("root"), false, nullptr, this, false);
+        return;
+    }
+    QString line;
+    bool found = false;
+    while (!stream.atEnd()) {
+        line = stream.readLine();
+        headers.append(line);
+        kit::YieldToNextThread();
+        if (sameText(line, u"<dict>")) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        error = true;
+        errorMessage = QStringLiteral("Not a plist file");
+        m_unreadable = true;
+        // The root stays empty and belongs to no document: what its operations record goes nowhere.
+        root->Load(nullptr, QStringLiteral("root"), false, nullptr, nullptr, false);
+        return;
+    }
+    root->Load(&stream, QStringLiteral("root"), false, nullptr, this, true);
+}
+
+QStringList plist::documentLines() const
+{
+    QStringList lines = headers;
+    lines += root->WriteLines(1);
+    lines << QStringLiteral("</dict>") << QStringLiteral("</plist>");
+    return lines;
+}
+
+void plist::bindTree(plistDict* node)
+{
+    node->rootClass = this;
+    for (const auto& childNode : node->children)
+        bindTree(childNode.get());
+}
+
+bool plist::setUnreadableFileAside()
+{
+    // The file read was no property list: it is kept beside under another name, and the document is saved as a
+    // new one in its place, so that neither the old text nor the new settings are lost.
+    const QString target = isBinary ? org : savePath;
+    if (m_loadedFile == target && QFileInfo::exists(target)) {
+        const QString aside = target + QStringLiteral(" unreadable");
+        if (QFileInfo::exists(aside))
+            QFile::remove(aside);
+        if (!QFile::rename(target, aside))
+            return false;
+    }
+    if (isBinary) {
+        QFile::remove(savePath);
+        savePath = org;
+        org.clear();
+        isBinary = false;
+    }
+    headers = defaultHeaders();
+    bindTree(root.get());
+    m_unreadable = false;
+    return true;
+}
+
+void plist::Save()
+{
+    Save(false);
+}
+
+void plist::Save(bool cleanup)
+{
+    saveFailed = false;
+    const auto failed = [this] {
+        error = true;
+        errorMessage = QStringLiteral("Could not open file for saving");
+        saveFailed = true;
+    };
+    if (m_unreadable && !setUnreadableFileAside()) {
+        failed();
+        return;
+    }
+    kit::TextOutputStream out;
+    bool ok = out.open(savePath, kit::Encoding::UTF8, QStringLiteral("\n"));
+    if (ok) {
+        for (const QString& line : std::as_const(headers)) {
+            out.writeLine(line);
+            kit::YieldToNextThread();
+        }
+        root->Write(out, 1);
+        out.writeLine(QStringLiteral("</dict>"));
+        out.writeLine(QStringLiteral("</plist>"));
+        ok = out.commit();
+    }
+    if (!ok) {
+        failed();
+    } else if (isBinary) {
+        // The copy becomes binary again and takes the binary file's place; should the conversion fail, the copy
+        // goes there as XML, which reads back as well.
+        prefs::bplist::convertToBinary(savePath);
+        if (!replaceWith(savePath, org))
+            failed();
+    }
+    if (cleanup)
+        Cleanup();
+}
+
+void plist::Cleanup()
+{
+    if (isBinary)
+        QFile::remove(savePath);
+}
+
+bool plist::Find(const QString& text)
+{
+    foundDict = nullptr;
+    foundKey.clear();
+    foundValue.clear();
+    foundType.clear();
+    ClearSearch(root.get());
+    lastSearch = text;
+    return ReadStructure(root.get(), text);
+}
+
+bool plist::FindNext(const QString& text)
+{
+    if (text != lastSearch)
+        ClearSearch(root.get());
+    return ReadStructure(root.get(), text);
+}
+
+void plist::ClearSearch(plistDict* node)
+{
+    node->MoveFirst();
+    while (!node->eof) {
+        const QString key = node->CurrentKey();
+        if (node->eof)
+            break;
+        if (isContainerType(node->GetType(key))) {
+            if (plistDict* childNode = node->childNamed(key))
+                ClearSearch(childNode);
+        } else {
+            node->searched.insert(key, false);
+        }
+        kit::YieldToNextThread();
+        node->MoveNext();
+    }
+}
+
+bool plist::ReadStructure(plistDict* node, const QString& text)
+{
+    node->MoveFirst();
+    while (!node->eof) {
+        const QString key = node->CurrentKey();
+        if (node->eof)
+            break;
+        const QString type = node->GetType(key);
+        if (isContainerType(type)) {
+            plistDict* childNode = node->childNamed(key);
+            if (childNode && ReadStructure(childNode, text))
+                return true;
+        } else {
+            const QString value = node->GetValue(key);
+            if (value.contains(text, Qt::CaseInsensitive) && !node->searched.value(key, false)) {
+                foundDict = node;
+                foundKey = key;
+                foundValue = value;
+                foundType = type;
+                node->searched.insert(key, true);
+                return true;
+            }
+        }
+        kit::YieldToNextThread();
+        node->MoveNext();
+    }
+    return false;
+}
+
+void plist::Dump()
+{
+    prefs::TextClipboard& board = prefs::clipboard();
+    QString text;
+    for (const QString& line : std::as_const(headers))
+        text += line + u'\r';
+    board.setText(text);
+    root->Dump(1);
+    board.setText(board.text() + QStringLiteral("</dict>\r</plist>\r"));
+}

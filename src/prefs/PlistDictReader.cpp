@@ -1,0 +1,299 @@
+// Reading a node tree from the XML text of a property list, and the lookups of child nodes and values.
+//
+// The reader takes the text as a stream of tags and text, line by line, so that it never holds more than a line
+// and the value being read. It reads every property list that the node's own writer produces, and XML property
+// lists of other writers as far as they keep to one element per line or to elements on a line: tags and text
+// may share a line, an element's text may run over several lines, comments and processing instructions are
+// skipped. Element names are taken as type names whatever they are. Within a value, the line breaks of the file
+// come back as carriage returns; an element that is never closed ends with its node's closing line and leaves no
+// entry.
+#include "prefs/PlistDict.h"
+
+#include "kit/CoopThread.h"
+#include "kit/TextStream.h"
+#include "prefs/Plist.h"
+
+namespace {
+
+bool sameText(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+QString withoutBlanks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (!isBlank(c))
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+// The text of one Load and the nodes it opens: the current line and the place reached in it.
+class plistDict::Reader
+{
+public:
+    explicit Reader(kit::TextInputStream* stream) : m_stream(stream) {}
+
+    // True while the current line has text left.
+    bool hasText() const { return m_pos < m_line.size(); }
+    bool streamAtEnd() const { return m_stream->atEnd(); }
+    void nextLine()
+    {
+        m_line = m_stream->readLine();
+        m_pos = 0;
+        kit::YieldToNextThread();
+    }
+    QStringView rest() const { return QStringView(m_line).mid(m_pos); }
+    const QString& line() const { return m_line; }
+    void skip(qsizetype n) { m_pos = qMin(m_line.size(), m_pos + n); }
+    void skipToEnd() { m_pos = m_line.size(); }
+    void skipBlanks()
+    {
+        while (m_pos < m_line.size() && isBlank(m_line[m_pos]))
+            ++m_pos;
+    }
+
+private:
+    kit::TextInputStream* m_stream;
+    QString m_line;
+    qsizetype m_pos = 0;
+};
+
+QString plistDict::StripAll(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].unicode() < 32)
+        ++i;
+    return text.mid(i);
+}
+
+void plistDict::Load(kit::TextInputStream* stream, const QString& nodeName, bool array, plistDict* parentNode,
+                     plist* documentOfNode, bool readBody)
+{
+    values.clear();
+    types = PlistKeyTable();
+    name = nodeName;
+    parent = parentNode;
+    rootClass = documentOfNode;
+    indexOf = -1;
+    isArray = array;
+    if (!readBody || !stream)
+        return;
+    Reader reader(stream);
+    loadBody(reader);
+}
+
+void plistDict::loadBody(Reader& reader)
+{
+    const QString closingTag = isArray ? QStringLiteral("</array>") : QStringLiteral("</dict>");
+    QString currentKey;
+    QString valueTag;
+    QString pending;
+    bool valueOpen = false;
+    bool commentOpen = false;
+
+    // The key of the element that opens now: in an array, the next position. An element met again under a key
+    // replaces what the key held.
+    const auto elementKey = [&]() -> QString {
+        if (isArray)
+            currentKey = QString::number(++indexOf);
+        values.remove(currentKey);
+        if (const int at = childPositionExact(currentKey); at >= 0) {
+            children.erase(children.begin() + at);
+            childrenNames.removeAt(at);
+        }
+        return currentKey;
+    };
+    const auto finishValue = [&] {
+        const bool data = valueTag.compare(QStringLiteral("data"), Qt::CaseInsensitive) == 0;
+        values.insert(currentKey, CodeToBrackets(data ? withoutBlanks(pending) : pending));
+        pending.clear();
+        valueOpen = false;
+    };
+
+    // An element never closed is no entry: neither its type nor its text is kept.
+    const auto dropOpenValue = [&] {
+        if (valueOpen && !values.contains(currentKey))
+            types.remove(currentKey);
+    };
+
+    for (;;) {
+        if (!reader.hasText()) {
+            if (reader.streamAtEnd()) {
+                dropOpenValue();
+                return;
+            }
+            reader.nextLine();
+            if (valueOpen) {
+                // The node's closing line ends a value that was never closed; the value is not stored.
+                if (sameText(StripAll(reader.line()).trimmed(), closingTag)) {
+                    reader.skipToEnd();
+                    dropOpenValue();
+                    return;
+                }
+                pending += u'\r';
+            }
+            continue;
+        }
+        if (commentOpen) {
+            const qsizetype end = reader.rest().indexOf(u"-->");
+            if (end < 0) {
+                reader.skipToEnd();
+            } else {
+                reader.skip(end + 3);
+                commentOpen = false;
+            }
+            continue;
+        }
+        if (valueOpen) {
+            const QString close = QStringLiteral("</") + valueTag + u'>';
+            const QStringView rest = reader.rest();
+            const qsizetype end = rest.indexOf(close, 0, Qt::CaseInsensitive);
+            if (end < 0) {
+                pending += rest;
+                reader.skipToEnd();
+            } else {
+                pending += rest.left(end);
+                reader.skip(end + close.size());
+                finishValue();
+            }
+            continue;
+        }
+        reader.skipBlanks();
+        const QStringView rest = reader.rest();
+        if (rest.isEmpty())
+            continue;
+        if (rest.front() != u'<') {
+            // Text outside any element: skipped up to the next tag.
+            const qsizetype next = rest.indexOf(u'<');
+            if (next < 0)
+                reader.skipToEnd();
+            else
+                reader.skip(next);
+            continue;
+        }
+        if (rest.startsWith(u"<!--")) {
+            reader.skip(4);
+            commentOpen = true;
+            continue;
+        }
+        const qsizetype close = rest.indexOf(u'>');
+        if (close < 0) {
+            reader.skipToEnd();
+            continue;
+        }
+        const QString tag = rest.mid(1, close - 1).toString();
+        reader.skip(close + 1);
+        if (tag.startsWith(u'?') || tag.startsWith(u'!'))
+            continue;
+        if (tag.startsWith(u'/')) {
+            if (sameText(u'<' + tag + u'>', closingTag))
+                return;
+            continue;
+        }
+        // The element's name runs up to a blank or "/"; attributes after it are not kept.
+        const bool selfClosing = tag.endsWith(u'/');
+        qsizetype nameEnd = 0;
+        while (nameEnd < tag.size() && !isBlank(tag[nameEnd]) && tag[nameEnd] != u'/')
+            ++nameEnd;
+        const QString element = tag.left(nameEnd);
+        if (element.isEmpty() || sameText(element, u"plist"))
+            continue;
+        if (sameText(element, u"key")) {
+            if (selfClosing) {
+                currentKey.clear();
+                continue;
+            }
+            // A key ends with its closing tag, or else with its line.
+            const QStringView keyText = reader.rest();
+            const qsizetype end = keyText.indexOf(u"</key>", 0, Qt::CaseInsensitive);
+            currentKey = CodeToBrackets((end < 0 ? keyText : keyText.left(end)).toString());
+            reader.skip(end < 0 ? keyText.size() : end + 6);
+            continue;
+        }
+        if (selfClosing && (sameText(element, u"true") || sameText(element, u"false"))) {
+            const QString key = elementKey();
+            types.insert(key, QStringLiteral("boolean"));
+            values.insert(key, sameText(element, u"true") ? QStringLiteral("true") : QStringLiteral("false"));
+            continue;
+        }
+        const bool dict = sameText(element, u"dict");
+        if (dict || sameText(element, u"array")) {
+            const QString key = elementKey();
+            types.insert(key, dict ? QStringLiteral("dict") : QStringLiteral("array"));
+            auto node = std::make_unique<plistDict>();
+            plistDict* childNode = node.get();
+            children.push_back(std::move(node));
+            childrenNames.append(key);
+            childNode->name = key;
+            childNode->parent = this;
+            childNode->rootClass = rootClass;
+            childNode->isArray = !dict;
+            if (!selfClosing)
+                childNode->loadBody(reader);
+            continue;
+        }
+        currentKey = elementKey();
+        types.insert(currentKey, element);
+        valueTag = element;
+        pending.clear();
+        if (selfClosing)
+            values.insert(currentKey, QString());
+        else
+            valueOpen = true;
+    }
+}
+
+int plistDict::childPositionExact(const QString& key) const
+{
+    for (int i = 0; i < int(childrenNames.size()); ++i) {
+        if (childrenNames.at(i) == key)
+            return i;
+    }
+    return -1;
+}
+
+plistDict* plistDict::childListedAs(const QString& key) const
+{
+    if (const int exact = childPositionExact(key); exact >= 0)
+        return children[size_t(exact)].get();
+    for (int i = 0; i < int(childrenNames.size()); ++i) {
+        kit::YieldToNextThread();
+        if (sameText(childrenNames.at(i), key))
+            return children[size_t(i)].get();
+    }
+    return nullptr;
+}
+
+plistDict& plistDict::child(const QString& childName)
+{
+    if (plistDict* found = childListedAs(childName))
+        return *found;
+    AddChild(childName);
+    if (plistDict* added = childListedAs(childName))
+        return *added;
+    // The name holds a scalar entry, so no child can stand under it: the caller gets an empty node of its own
+    // that is never written, and the scalar entry stays as it is.
+    auto node = std::make_unique<plistDict>();
+    node->name = childName;
+    node->parent = this;
+    node->rootClass = rootClass;
+    m_detached.push_back(std::move(node));
+    return *m_detached.back();
+}
+
+plistDict* plistDict::index(int position) const
+{
+    const int at = childPositionExact(QString::number(position));
+    return at < 0 ? nullptr : children[size_t(at)].get();
+}

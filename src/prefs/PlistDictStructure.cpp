@@ -1,0 +1,252 @@
+// The node's structure: child dictionaries and arrays under keys, elements appended to arrays, removal of
+// entries, the number of entries and the cursor that walks a node's keys.
+#include "prefs/PlistDict.h"
+
+#include "kit/CoopThread.h"
+
+#include <QLocale>
+
+namespace {
+
+bool sameText(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isContainerType(const QString& type)
+{
+    return sameText(type, u"dict") || sameText(type, u"array");
+}
+
+} // namespace
+
+plistDict& plistDict::attachChild(const QString& key, bool array)
+{
+    types.insert(key, array ? QStringLiteral("array") : QStringLiteral("dict"));
+    auto node = std::make_unique<plistDict>();
+    plistDict* childNode = node.get();
+    children.push_back(std::move(node));
+    childrenNames.append(key);
+    childNode->name = key;
+    childNode->isArray = array;
+    childNode->parent = this;
+    childNode->rootClass = rootClass;
+    return *childNode;
+}
+
+void plistDict::AddChild(const QString& key)
+{
+    SetError(false, QString());
+    if (types.contains(key)) {
+        SetError(true, QStringLiteral("Child exists: ") + key + QStringLiteral(" already exists"));
+        return;
+    }
+    attachChild(key, false);
+    searched.insert(key, false);
+}
+
+bool plistDict::AddArray(const QString& key)
+{
+    SetError(false, QString());
+    if (types.contains(key)) {
+        SetError(true, QStringLiteral("Array exists: ") + key + QStringLiteral(" already exists"));
+        return false;
+    }
+    attachChild(key, true);
+    searched.insert(key, false);
+    return true;
+}
+
+bool plistDict::CheckArray()
+{
+    SetError(false, QString());
+    if (isArray)
+        return true;
+    SetError(true, name + QStringLiteral(" is not an array"));
+    return false;
+}
+
+void plistDict::appendScalar(const QString& type, const QString& text)
+{
+    if (!CheckArray())
+        return;
+    indexOf = types.size();
+    const QString key = QString::number(indexOf);
+    types.insert(key, type);
+    values.insert(key, text);
+}
+
+plistDict* plistDict::appendContainer(bool array)
+{
+    if (!CheckArray())
+        return nullptr;
+    indexOf = types.size();
+    return &attachChild(QString::number(indexOf), array);
+}
+
+void plistDict::AppendInteger(int value)
+{
+    appendScalar(QStringLiteral("integer"), QString::number(value));
+}
+
+void plistDict::AppendBoolean(bool value)
+{
+    appendScalar(QStringLiteral("boolean"), value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void plistDict::AppendDouble(double value)
+{
+    appendScalar(QStringLiteral("real"), QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+void plistDict::AppendString(const QString& value)
+{
+    appendScalar(QStringLiteral("string"), value);
+}
+
+void plistDict::AppendData(const QString& value)
+{
+    appendScalar(QStringLiteral("data"), value);
+}
+
+void plistDict::AppendDate(const QDateTime& value)
+{
+    appendScalar(QStringLiteral("date"), DateText(value));
+}
+
+void plistDict::AppendDict()
+{
+    appendContainer(false);
+}
+
+void plistDict::AppendArray()
+{
+    appendContainer(true);
+}
+
+void plistDict::Remove(const QString& which)
+{
+    bool numeric = false;
+    const int position = which.toInt(&numeric);
+    if (numeric)
+        removeElement(position);
+    else
+        removeKey(which);
+}
+
+void plistDict::Remove(int position)
+{
+    removeElement(position);
+}
+
+void plistDict::removeKey(const QString& key)
+{
+    const bool container = isContainerType(types.value(key));
+    values.remove(key);
+    types.remove(key);
+    // The child listed under the key goes with its entry; a scalar entry never takes a child of another key
+    // with it.
+    if (container) {
+        if (const int at = childPositionExact(key); at >= 0) {
+            children.erase(children.begin() + at);
+            childrenNames.removeAt(at);
+        }
+    }
+}
+
+void plistDict::removeElement(int position)
+{
+    if (!CheckArray())
+        return;
+    const int n = count();
+    if (position < 0 || position > n - 1) {
+        SetError(true, QStringLiteral("Subscript out of range"));
+        return;
+    }
+    const QString removedKey = QString::number(position);
+    if (isContainerType(types.value(removedKey))) {
+        if (const int at = childPositionExact(removedKey); at >= 0) {
+            children.erase(children.begin() + at);
+            childrenNames.removeAt(at);
+        }
+    }
+    for (int p = position + 1; p <= n - 1; ++p) {
+        const QString from = QString::number(p);
+        const QString to = QString::number(p - 1);
+        const QString type = types.value(from);
+        types.insert(to, type);
+        if (isContainerType(type)) {
+            values.remove(to);
+            if (const int at = childPositionExact(from); at >= 0) {
+                childrenNames[at] = to;
+                children[size_t(at)]->name = to;
+            }
+        } else {
+            values.insert(to, values.value(from));
+        }
+        kit::YieldToNextThread();
+    }
+    const QString last = QString::number(n - 1);
+    types.remove(last);
+    values.remove(last);
+}
+
+int plistDict::count() const
+{
+    return types.size();
+}
+
+void plistDict::MoveFirst()
+{
+    currentIndex = 0;
+    eof = false;
+}
+
+void plistDict::MoveNext()
+{
+    ++currentIndex;
+    if (currentIndex > count() - 1) {
+        currentIndex = 0;
+        eof = true;
+    }
+}
+
+void plistDict::MoveLast()
+{
+    currentIndex = count() - 1;
+}
+
+QString plistDict::CurrentKey()
+{
+    if (currentIndex > count() - 1 || currentIndex < 0) {
+        eof = true;
+        currentIndex = 0;
+        return QString();
+    }
+    return types.keyAt(currentIndex);
+}
+
+plistDict* plistDict::childNamed(const QString& key) const
+{
+    const int at = childPositionExact(key);
+    return at < 0 ? nullptr : children[size_t(at)].get();
+}
+
+void plistDict::StoreEntry(const QString& key, const QString& type, const QString& text)
+{
+    QString k = key;
+    if (isArray && k.isEmpty())
+        k = QString::number(indexOf = count());
+    removeKey(k);
+    types.insert(k, type);
+    values.insert(k, text);
+}
+
+plistDict& plistDict::StoreChild(const QString& key, bool array)
+{
+    QString k = key;
+    if (isArray && k.isEmpty())
+        k = QString::number(indexOf = count());
+    removeKey(k);
+    return attachChild(k, array);
+}

@@ -1,0 +1,344 @@
+// The node's typed values: storing a scalar under a key with its type name, reading it back through a typed
+// getter, the type checks behind both, and the text form in which each kind of value is kept.
+#include "prefs/PlistDict.h"
+
+#include "kit/KitString.h"
+#include "prefs/Plist.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A number made a 32-bit integer: fractions are dropped, values beyond the range are held at its ends.
+int toInt32(double number)
+{
+    if (std::isnan(number))
+        return 0;
+    if (number >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (number <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(number);
+}
+
+// The text of a whole number: an optional "-" and the digits, no grouping; zero is "0".
+QString wholeNumberText(double number)
+{
+    if (std::isnan(number))
+        return QStringLiteral("0");
+    constexpr double limit = 9.2e18;
+    if (number >= limit)
+        return QString::number(qint64(limit));
+    if (number <= -limit)
+        return QString::number(-qint64(limit));
+    return QString::number(qint64(std::llround(number)));
+}
+
+QString realText(double number)
+{
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+void PlistKeyTable::insert(const QString& key, const QString& type)
+{
+    auto it = m_types.find(key);
+    if (it == m_types.end()) {
+        m_keys.append(key);
+        m_types.insert(key, type);
+    } else {
+        it.value() = type;
+    }
+}
+
+void PlistKeyTable::remove(const QString& key)
+{
+    if (m_types.remove(key))
+        m_keys.removeOne(key);
+}
+
+QString PlistKeyTable::keyAt(int position) const
+{
+    return position >= 0 && position < m_keys.size() ? m_keys.at(position) : QString();
+}
+
+plistDict::plistDict() = default;
+plistDict::~plistDict() = default;
+
+void plistDict::SetError(bool flag, const QString& message) const
+{
+    if (!rootClass)
+        return;
+    rootClass->error = flag;
+    rootClass->errorMessage = message;
+    if (flag && rootClass->debug) {
+        if (rootClass->debugReporter)
+            rootClass->debugReporter(message);
+        else
+            qWarning().noquote() << "property list:" << message;
+    }
+}
+
+bool plistDict::Exists(const QString& key) const
+{
+    return types.contains(key);
+}
+
+int plistDict::CheckType(const QString& key, const QString& typeName)
+{
+    SetError(false, QString());
+    if (!types.contains(key))
+        return 2;
+    const QString stored = types.value(key);
+    if (sameText(stored, typeName))
+        return 1;
+    SetError(true, QStringLiteral("Type Mismatch: ") + key + QStringLiteral(" is a ") + stored);
+    return 0;
+}
+
+bool plistDict::TypeOK(const QString& key)
+{
+    const QString type = types.value(key);
+    if (sameText(type, QStringLiteral("dict")) || sameText(type, QStringLiteral("array"))) {
+        SetError(true, QStringLiteral("Illegal Type: ") + key + QStringLiteral(" is a ") + type);
+        return false;
+    }
+    return true;
+}
+
+QString plistDict::MakeTwo(int number)
+{
+    if (number <= 9)
+        return QStringLiteral("0") + QString::number(number);
+    return QString::number(number);
+}
+
+QString plistDict::DateText(const QDateTime& date)
+{
+    const QDateTime local = date.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return QString::number(d.year()) + u'-' + MakeTwo(d.month()) + u'-' + MakeTwo(d.day()) + u'T' + MakeTwo(t.hour()) +
+           u':' + MakeTwo(t.minute()) + u':' + MakeTwo(t.second()) + u'Z';
+}
+
+QDateTime plistDict::ParseDateText(const QString& text)
+{
+    const qsizetype t = text.indexOf(u'T', 0, Qt::CaseInsensitive);
+    const QString datePart = t < 0 ? text : text.left(t);
+    QString timePart = t < 0 ? QString() : text.mid(t + 1);
+    if (timePart.endsWith(u'Z', Qt::CaseInsensitive))
+        timePart.chop(1);
+    const QStringList fields = datePart.split(u'-');
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = fields.value(0).trimmed().toInt(&okYear);
+    const int month = fields.value(1).trimmed().toInt(&okMonth);
+    const int day = fields.value(2).trimmed().toInt(&okDay);
+    const QDate date(year, month, day);
+    if (!okYear || !okMonth || !okDay || !date.isValid())
+        return QDateTime();
+    QDateTime result(date, QTime(0, 0), QTimeZone::systemTimeZone());
+    if (!timePart.isEmpty()) {
+        const QStringList clock = timePart.split(u':');
+        const int hour = toInt32(kit::Val(clock.value(0)));
+        const int minute = toInt32(kit::Val(clock.value(1)));
+        const int second = toInt32(kit::Val(clock.value(2)));
+        const QTime time(hour, minute, second);
+        if (time.isValid())
+            result = QDateTime(date, time, QTimeZone::systemTimeZone());
+        else
+            result = result.addSecs(qint64(hour) * 3600 + qint64(minute) * 60 + second);
+    }
+    return result;
+}
+
+void plistDict::storeScalar(const QString& key, const QString& type, const QString& text)
+{
+    values.insert(key, text);
+    types.insert(key, type);
+    searched.insert(key, false);
+}
+
+QString plistDict::GetValue(const QString& key, const QString& defaultValue)
+{
+    if (!Exists(key))
+        SetString(key, defaultValue);
+    SetError(false, QString());
+    const auto it = values.constFind(key);
+    if (it != values.constEnd())
+        return TypeOK(key) ? it.value() : QString();
+    SetError(true, QStringLiteral("Key ") + key + QStringLiteral(" does not exist"));
+    return QString();
+}
+
+QString plistDict::GetValue(const QString& key)
+{
+    return GetValue(key, QString());
+}
+
+QString plistDict::GetType(const QString& key) const
+{
+    return types.value(key);
+}
+
+QString plistDict::GetString(const QString& key, const QString& defaultValue)
+{
+    return GetValue(key, defaultValue);
+}
+
+QString plistDict::GetString(const QString& key)
+{
+    return GetValue(key, QString());
+}
+
+QString plistDict::GetData(const QString& key, const QString& defaultValue)
+{
+    return GetValue(key, defaultValue);
+}
+
+QString plistDict::GetData(const QString& key)
+{
+    return GetValue(key, QString());
+}
+
+int plistDict::GetInteger(const QString& key, int defaultValue)
+{
+    if (!Exists(key))
+        SetInteger(key, double(defaultValue));
+    if (!TypeOK(key))
+        return 0;
+    if (sameText(types.value(key), QStringLiteral("date"))) {
+        SetError(true, QStringLiteral("Type Mismatch: ") + key + QStringLiteral(" is a date"));
+        return -1;
+    }
+    return toInt32(kit::Val(GetValue(key)));
+}
+
+int plistDict::GetInteger(const QString& key)
+{
+    return GetInteger(key, 0);
+}
+
+double plistDict::GetDouble(const QString& key, double defaultValue)
+{
+    if (!Exists(key))
+        SetDouble(key, defaultValue);
+    if (!TypeOK(key))
+        return 0;
+    if (sameText(types.value(key), QStringLiteral("date"))) {
+        SetError(true, QStringLiteral("Type Mismatch: ") + key + QStringLiteral(" is a date"));
+        return -1;
+    }
+    return kit::Val(GetValue(key));
+}
+
+double plistDict::GetDouble(const QString& key)
+{
+    return GetDouble(key, 0);
+}
+
+double plistDict::GetReal(const QString& key, double defaultValue)
+{
+    if (!Exists(key))
+        SetReal(key, defaultValue);
+    return GetDouble(key, defaultValue);
+}
+
+double plistDict::GetReal(const QString& key)
+{
+    return GetReal(key, 0);
+}
+
+bool plistDict::GetBoolean(const QString& key, bool defaultValue)
+{
+    if (!Exists(key))
+        SetBoolean(key, defaultValue);
+    const QString type = types.value(key);
+    if (!sameText(type, QStringLiteral("boolean"))) {
+        SetError(true, QStringLiteral("Type Mismatch: ") + key + QStringLiteral(" is a ") + type);
+        return false;
+    }
+    return sameText(values.value(key), QStringLiteral("true"));
+}
+
+bool plistDict::GetBoolean(const QString& key)
+{
+    return GetBoolean(key, true);
+}
+
+QDateTime plistDict::GetDate(const QString& key, const QDateTime& defaultValue)
+{
+    if (!Exists(key))
+        SetDate(key, defaultValue);
+    if (!TypeOK(key))
+        return QDateTime();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString text = GetValue(key);
+    const QDateTime parsed = ParseDateText(text);
+    if (parsed.isValid())
+        return parsed;
+    SetError(true, QStringLiteral("Could not create date object from ") + key + u'(' + text + u')');
+    return now;
+}
+
+QDateTime plistDict::GetDate(const QString& key)
+{
+    return GetDate(key, QDateTime::currentDateTime());
+}
+
+void plistDict::SetString(const QString& key, const QString& text)
+{
+    if (CheckType(key, QStringLiteral("string")) != 0)
+        storeScalar(key, QStringLiteral("string"), text);
+}
+
+void plistDict::SetInteger(const QString& key, double number)
+{
+    if (CheckType(key, QStringLiteral("integer")) != 0)
+        storeScalar(key, QStringLiteral("integer"), wholeNumberText(number));
+}
+
+void plistDict::SetDouble(const QString& key, double number)
+{
+    if (CheckType(key, QStringLiteral("real")) != 0)
+        storeScalar(key, QStringLiteral("real"), realText(number));
+}
+
+void plistDict::SetReal(const QString& key, double number)
+{
+    SetDouble(key, number);
+}
+
+void plistDict::SetBoolean(const QString& key, bool flag)
+{
+    if (CheckType(key, QStringLiteral("boolean")) != 0)
+        storeScalar(key, QStringLiteral("boolean"), flag ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void plistDict::SetDate(const QString& key, const QDateTime& date)
+{
+    if (CheckType(key, QStringLiteral("date")) != 0)
+        storeScalar(key, QStringLiteral("date"), DateText(date));
+}
+
+void plistDict::SetData(const QString& key, const QString& text)
+{
+    // Replaces whatever the key held; a child node under the key goes with it, so that the tree never lists a
+    // child whose key has become a scalar.
+    if (const int at = childPositionExact(key); at >= 0) {
+        children.erase(children.begin() + at);
+        childrenNames.removeAt(at);
+    }
+    storeScalar(key, QStringLiteral("data"), text);
+}

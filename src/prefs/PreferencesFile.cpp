@@ -1,0 +1,167 @@
+#include "prefs/PreferencesFile.h"
+
+namespace prefs {
+
+namespace {
+
+constexpr int kMinimumWidth = 855;
+constexpr int kMinimumHeight = 558;
+constexpr int kDefaultLeft = 20;
+constexpr int kDefaultTop = 102;
+
+// A window as the preferences file stores it: a title and bounds.
+class StoredWindow : public WindowState
+{
+public:
+    StoredWindow(const QString& title, const WindowBounds& bounds) : m_title(title), m_bounds(bounds) {}
+    QString title() const override { return m_title; }
+    void setTitle(const QString& title) override { m_title = title; }
+    int left() const override { return m_bounds.left; }
+    int top() const override { return m_bounds.top; }
+    int width() const override { return m_bounds.width; }
+    int height() const override { return m_bounds.height; }
+    void setLeft(int left) override { m_bounds.left = left; }
+    void setTop(int top) override { m_bounds.top = top; }
+    void setWidth(int width) override { m_bounds.width = width; }
+    void setHeight(int height) override { m_bounds.height = height; }
+
+private:
+    QString m_title;
+    WindowBounds m_bounds;
+};
+
+int leftOnScreen(const WindowBounds& saved, const QSize& screen)
+{
+    const bool offScreen = saved.left >= screen.width() || qint64(saved.left) + saved.width <= 0;
+    if (saved.left == 0 || screen.width() - 30 < saved.width || offScreen)
+        return kDefaultLeft;
+    return saved.left;
+}
+
+int topOnScreen(const WindowBounds& saved, const QSize& screen)
+{
+    if (saved.top < kDefaultTop || screen.height() < saved.top)
+        return kDefaultTop;
+    return saved.top;
+}
+
+} // namespace
+
+PreferenceEntries readEntries(plistDict& root)
+{
+    PreferenceEntries e;
+    AccountSettings& a = e.accounts;
+    root.GetList(QStringLiteral("PasswordPresets"), a.passwordpresets, 0);
+    a.pwformulation = root.GetString(QStringLiteral("PasswordFormula"));
+    a.pwfun = root.GetBoolean(QStringLiteral("PasswordBasedOnShortName"));
+    a.removeaccents = root.GetBoolean(QStringLiteral("RealNameRemoveAccents"));
+    a.removeAccentsShort = root.GetBoolean(QStringLiteral("ShortNameRemoveAccents"));
+    a.concformat = root.GetString(QStringLiteral("UsernameFormula"));
+    a.casechange = root.GetString(QStringLiteral("UsernameCaseChange"));
+    a.oip = root.GetBoolean(QStringLiteral("OverwriteImportedPassword"));
+    a.oiu = root.GetBoolean(QStringLiteral("OverwriteImportedUsernames"));
+    a.rh = root.GetBoolean(QStringLiteral("RemoveHyphensFromUsernames"));
+    a.fd = root.GetInteger(QStringLiteral("RepeatingUsernameLeadingZeros"));
+    a.ConcFormatS = root.GetString(QStringLiteral("ShortNameFormula"));
+    a.xlc = root.GetBoolean(QStringLiteral("LowercaseShortNames"));
+    a.xoiu = root.GetBoolean(QStringLiteral("OverwriteImportedShortNames"));
+    a.xrh = root.GetBoolean(QStringLiteral("RemoveHyphensFromShortNames"));
+    applyFormulaDefaults(a);
+
+    plistDict& position = root.child(QStringLiteral("Window1")).child(QStringLiteral("WindowPos"));
+    e.bounds.left = position.GetInteger(QStringLiteral("left"));
+    e.bounds.top = position.GetInteger(QStringLiteral("top"));
+    e.bounds.width = position.GetInteger(QStringLiteral("width"));
+    e.bounds.height = position.GetInteger(QStringLiteral("height"));
+    e.passwordPresetMenu = root.GetInteger(QStringLiteral("PasswordPresetMenu"));
+
+    MoverChoices& m = e.mover;
+    m.FolderExclusions = root.GetString(QStringLiteral("MoverExclusions"));
+    m.SMatch = root.GetInteger(QStringLiteral("MoverSMatch"));
+    m.SLoc = root.GetString(QStringLiteral("MoverSLoc"));
+    m.CM = root.GetInteger(QStringLiteral("MoverCM"));
+    m.SFolder = root.GetString(QStringLiteral("MoverSFolder"));
+    m.DFolder = root.GetString(QStringLiteral("MoverDFolder"));
+    m.DMatch = root.GetInteger(QStringLiteral("MoverDMatch"));
+    m.DLoc = root.GetString(QStringLiteral("MoverDLoc"));
+    m.Replace = root.GetInteger(QStringLiteral("MoverReplace"));
+    m.Verify = root.GetBoolean(QStringLiteral("MoverVerify"));
+
+    e.lastUpdateCheck = root.GetDate(QStringLiteral("LastUpdateCheck"));
+    return e;
+}
+
+void writeEntries(plistDict& root, const PreferenceEntries& e, const QDateTime& writingBegan)
+{
+    const AccountSettings& a = e.accounts;
+    root.SetList(QStringLiteral("PasswordPresets"), a.passwordpresets, 0, int(a.passwordpresets.size()) - 1);
+    root.SetString(QStringLiteral("PasswordFormula"), a.pwformulation);
+    root.SetInteger(QStringLiteral("PasswordPresetMenu"), e.passwordPresetMenu);
+    root.SetBoolean(QStringLiteral("PasswordBasedOnShortName"), a.pwfun);
+    root.SetBoolean(QStringLiteral("RealNameRemoveAccents"), a.removeaccents);
+    root.SetBoolean(QStringLiteral("ShortNameRemoveAccents"), a.removeAccentsShort);
+    root.SetString(QStringLiteral("UsernameFormula"), a.concformat);
+    root.SetString(QStringLiteral("UsernameCaseChange"), a.casechange);
+    root.SetBoolean(QStringLiteral("OverwriteImportedPassword"), a.oip);
+    root.SetBoolean(QStringLiteral("OverwriteImportedUsernames"), a.oiu);
+    root.SetBoolean(QStringLiteral("RemoveHyphensFromUsernames"), a.rh);
+    root.SetInteger(QStringLiteral("RepeatingUsernameLeadingZeros"), a.fd);
+    root.SetString(QStringLiteral("ShortNameFormula"), a.ConcFormatS);
+    root.SetBoolean(QStringLiteral("LowercaseShortNames"), a.xlc);
+    root.SetBoolean(QStringLiteral("OverwriteImportedShortNames"), a.xoiu);
+    root.SetBoolean(QStringLiteral("RemoveHyphensFromShortNames"), a.xrh);
+    root.SetDate(QStringLiteral("LastUpdateCheck"), writingBegan);
+    root.SetWindow(QStringLiteral("Window1"), StoredWindow(e.windowTitle, e.bounds));
+
+    const MoverChoices& m = e.mover;
+    root.SetString(QStringLiteral("MoverExclusions"), m.FolderExclusions);
+    root.SetInteger(QStringLiteral("MoverSMatch"), m.SMatch);
+    root.SetString(QStringLiteral("MoverSLoc"), m.SLoc);
+    root.SetInteger(QStringLiteral("MoverCM"), m.CM);
+    root.SetString(QStringLiteral("MoverSFolder"), m.SFolder);
+    root.SetString(QStringLiteral("MoverDFolder"), m.DFolder);
+    root.SetInteger(QStringLiteral("MoverDMatch"), m.DMatch);
+    root.SetString(QStringLiteral("MoverDLoc"), m.DLoc);
+    root.SetInteger(QStringLiteral("MoverReplace"), m.Replace);
+    root.SetBoolean(QStringLiteral("MoverVerify"), m.Verify);
+}
+
+void applyFormulaDefaults(AccountSettings& settings)
+{
+    if (settings.pwformulation.isEmpty())
+        settings.pwformulation = QStringLiteral("<aw><n2>");
+    if (settings.concformat.isEmpty())
+        settings.concformat = QStringLiteral("<f0><l0>");
+    if (settings.ConcFormatS.isEmpty())
+        settings.ConcFormatS = QStringLiteral("<u8>");
+}
+
+void applyInitialFormulaDefaults(AccountSettings& settings)
+{
+    if (settings.pwformulation.isEmpty())
+        settings.pwformulation = QStringLiteral("<aw><n2>");
+    if (settings.concformat.isEmpty())
+        settings.concformat = QStringLiteral("<f0> <l0>");
+    if (settings.ConcFormatS.isEmpty())
+        settings.ConcFormatS = QStringLiteral("<f1><l0>");
+}
+
+WindowBounds boundsOnScreen(const WindowBounds& saved, const QSize& screen)
+{
+    return {leftOnScreen(saved, screen), topOnScreen(saved, screen), qMax(saved.width, kMinimumWidth),
+            qMax(saved.height, kMinimumHeight)};
+}
+
+WindowBounds legacyBoundsOnScreen(const WindowBounds& saved, const QSize& screen)
+{
+    return boundsOnScreen(saved, screen);
+}
+
+bool updateCheckDue(const QDateTime& lastCheck, const QDateTime& startTime)
+{
+    if (!lastCheck.isValid())
+        return false;
+    return lastCheck.toLocalTime().date() != startTime.toLocalTime().date();
+}
+
+} // namespace prefs

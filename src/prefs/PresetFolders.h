@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kit/FolderItem.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The program keeps its user data in the folder "Preferences" beside the application. Inside it the presets of
+// the set-up windows live in one folder per kind: "Import Presets", "Export Presets", "DORUR Users Setup Presets".
+namespace Module1 {
+
+// The preset folder of a kind (the kind followed by " Presets" in "Preferences"); "Preferences" and the kind's
+// folder are each created when missing. A folder that cannot be made is still returned and reads as not existing;
+// an invalid item when the program's folder cannot be named at all.
+kit::FolderItem CreatePresetFolder(const QString& kind);
+
+} // namespace Module1
+
+namespace PrefModule {
+
+// The "Preferences" folder beside the application, created when missing. False when it is not a folder the
+// program can write in afterwards.
+bool MakePreferencesFolder(kit::FolderItem* folder = nullptr);
+
+// Import presets from older releases ("From 10." at the start of the name) last changed before this moment are
+// outdated.
+QDateTime OutdatedImportPresetLimit();
+
+// Deletes the outdated import presets. False when "Preferences" or "Import Presets" cannot be made, which makes
+// the program's folder unusable; a deletion that fails is not reported.
+bool RemoveOldPresets();
+
+// Copies the presets that ship in the bundle's Resources/Presets into "Preferences": the items whose names begin
+// with "Update" into "Export Presets", the word-list template "*Kavrelund Word List" into "Preferences" itself.
+// An item already at the destination keeps its content. Nothing is reported; with no shipped presets nothing is
+// done and no folder is made.
+void InstallPresets();
+
+} // namespace PrefModule

@@ -1,0 +1,12 @@
+#include "tools/mover/MoverModule.h"
+
+namespace MoverModule {
+
+QString FolderExclusions;
+
+void init()
+{
+    FolderExclusions.clear();
+}
+
+} // namespace MoverModule

@@ -1,0 +1,196 @@
+// The master password check and the reader of the administrator's word list.
+
+#include "AccountsTestSupport.h"
+
+#include "TestData.h"
+#include "accounts/MasterPassword.h"
+#include "kit/Places.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestMasterPassword : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void check_data();
+    void check();
+    void wordList_data();
+    void wordList();
+    void noFileMeansNoListAndNoAlert();
+    void unreadableListAlerts();
+    void listWithoutShortWordIsNotUsed();
+    void editedListIsReadAgain();
+    void sampleListUnderItsStarNameIsNotRead();
+
+private:
+    void install(const QString& fixture);
+
+    QTemporaryDir m_prefs;
+};
+
+void TestMasterPassword::init()
+{
+    freshAccounts();
+    QVERIFY(m_prefs.isValid());
+    QDir(m_prefs.path()).removeRecursively();
+    QDir().mkpath(m_prefs.path());
+    kit::Places::setOverride(kit::Places::Place::PreferencesFolder, m_prefs.path());
+}
+
+void TestMasterPassword::cleanup()
+{
+    kit::Places::clearOverrides();
+    Module1::MasterPasswordRejected = nullptr;
+}
+
+void TestMasterPassword::install(const QString& fixture)
+{
+    const QString target = Module1::customWordListPath();
+    QFile::remove(target);
+    QVERIFY(QFile::copy(QStringLiteral(KAV_TEST_DATA_DIR "/accounts/") + fixture, target));
+}
+
+void TestMasterPassword::check_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("master");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<bool>("passes");
+    QTest::addColumn<QString>("message");
+
+    const QString tooShort = "Master Password must be 3 or more characters.";
+    const QString differ = "Master Password and Confirm Master Password have different passwords.";
+    QTest::newRow("name tags only need none") << "<u0>" << "" << "" << true << "";
+    QTest::newRow("<u3><u4> need none") << "<u3>x<u4>" << "" << "x" << true << "";
+    QTest::newRow("<aw> needs one") << "<aw><n2>" << "" << "" << false << tooShort;
+    QTest::newRow("<Fw> needs one (any case)") << "<Fw2>" << "ab" << "ab" << false << tooShort;
+    QTest::newRow("<N needs one") << "<N4>" << "abc" << "abc" << true << "";
+    QTest::newRow("literal <n needs one") << "x<nope" << "ab" << "ab" << false << tooShort;
+    QTest::newRow("<SW needs one") << "<SW>" << "abc" << "abd" << false << differ;
+    QTest::newRow("exactly 3 characters") << "<fw>" << "abc" << "abc" << true << "";
+    QTest::newRow("3 characters counted, not bytes") << "<fw>" << QStringLiteral("\u00E9\u00E9\u00E9")
+                                                     << QStringLiteral("\u00E9\u00E9\u00E9") << true << "";
+    QTest::newRow("blanks count") << "<fw>" << "   " << "   " << true << "";
+    QTest::newRow("length comes first") << "<fw>" << "ab" << "xyz" << false << tooShort;
+    QTest::newRow("case differs") << "<fw>" << "Secret" << "secret" << false << differ;
+}
+
+void TestMasterPassword::check()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, master);
+    QFETCH(QString, confirm);
+    QFETCH(bool, passes);
+    QFETCH(QString, message);
+    int rejected = 0;
+    Module1::MasterPasswordRejected = [&] { ++rejected; };
+    Module1::pwformulation = formula;
+
+    QCOMPARE(Module1::CheckPassword(master, confirm), passes);
+    QCOMPARE(rejected, passes ? 0 : 1);
+    QCOMPARE(Module1::alert.pending, !passes);
+    if (!passes) {
+        QCOMPARE(Module1::alert.message, message);
+        QCOMPARE(Module1::alert.icon, 2); // note
+        QVERIFY(!Module1::alert.beep);
+        QCOMPARE(Module1::alert.explanation,
+                 message.startsWith("Master Password must")
+                     ? QString("Your password concatenation creates passwords by algorithim and therefore requires a "
+                               "master password")
+                     : QString("Please re-enter."));
+    }
+    QCOMPARE(Module1::pwformulation, formula); // nothing else changes
+}
+
+void TestMasterPassword::wordList_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("words");
+    const QStringList mixed{"apple", "river stone", "*star", "", "forest"};
+    QTest::newRow("LF") << "wordlist-lf.txt" << mixed;
+    QTest::newRow("CRLF") << "wordlist-crlf.txt" << mixed;
+    QTest::newRow("CR") << "wordlist-cr.txt" << mixed;
+    QTest::newRow("no final line end") << "wordlist-no-final-line-end.txt" << QStringList{"apple", "last"};
+    QTest::newRow("comments only") << "wordlist-comments-only.txt" << QStringList{};
+    QTest::newRow("Mac Roman") << "wordlist-macroman.txt"
+                               << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("na\u00EFve")};
+    QTest::newRow("byte-order mark") << "wordlist-bom.txt" << QStringList{"baum"};
+}
+
+void TestMasterPassword::wordList()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, words);
+    install(fixture);
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::numofwordsCustom, int(words.size()));
+    QCOMPARE(Module1::WordsCustom, QStringList{QString()} + words);
+    QVERIFY(!Module1::alert.pending);
+}
+
+void TestMasterPassword::noFileMeansNoListAndNoAlert()
+{
+    Module1::WordsCustom = {"", "stale"};
+    Module1::numofwordsCustom = 1;
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::numofwordsCustom, 0);
+    QCOMPARE(Module1::WordsCustom, QStringList{QString()});
+    QVERIFY(!Module1::alert.pending);
+
+    // Nor when the Preferences folder itself is missing.
+    kit::Places::setOverride(kit::Places::Place::PreferencesFolder, m_prefs.path() + "/missing");
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::numofwordsCustom, 0);
+    QVERIFY(!Module1::alert.pending);
+}
+
+void TestMasterPassword::unreadableListAlerts()
+{
+    // A folder of that name cannot be read as a file, whoever runs the test.
+    QVERIFY(QDir().mkpath(Module1::customWordListPath()));
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::numofwordsCustom, 0);
+    QVERIFY(Module1::alert.pending);
+    QCOMPARE(Module1::alert.message, QString("An error occurred reading the Kavrelund Word List"));
+    QCOMPARE(Module1::alert.explanation, QString("Try installing a new copy of Kavrelund"));
+    QCOMPARE(Module1::alert.icon, 0);
+    QVERIFY(Module1::alert.beep);
+}
+
+void TestMasterPassword::listWithoutShortWordIsNotUsed()
+{
+    install("wordlist-long-words.txt");
+    Module1::ReadSourceTextCustom();
+    // The derivation takes its third word among words of at most six characters: without one it would search for
+    // ever, so the built-in list stays in force.
+    QCOMPARE(Module1::numofwordsCustom, 0);
+    QVERIFY(Module1::alert.pending);
+    QCOMPARE(Module1::alert.icon, 1);
+    QVERIFY(Module1::alert.message.contains("six characters"));
+}
+
+void TestMasterPassword::editedListIsReadAgain()
+{
+    install("wordlist-no-final-line-end.txt");
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::numofwordsCustom, 2);
+    install("wordlist-bom.txt");
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::WordsCustom, (QStringList{"", "baum"}));
+}
+
+void TestMasterPassword::sampleListUnderItsStarNameIsNotRead()
+{
+    QVERIFY(QFile::copy(KAV_TEST_DATA_DIR "/accounts/wordlist-lf.txt", m_prefs.path() + "/*Kavrelund Word List"));
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::numofwordsCustom, 0);
+}
+
+QTEST_GUILESS_MAIN(TestMasterPassword)
+#include "tst_masterpassword.moc"

@@ -1,0 +1,229 @@
+// The short-name template language, the short-name filter and the row-by-row formulation with its cancel poll.
+
+#include "AccountsTestSupport.h"
+
+#include "accounts/RowLoop.h"
+#include "accounts/ShortNameTemplate.h"
+
+#include <QTest>
+
+class TestShortNameTemplate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { freshAccounts(); }
+    void cleanup();
+    void tags_data();
+    void tags();
+    void lengthening_data();
+    void lengthening();
+    void filter_data();
+    void filter();
+    void rows_data();
+    void rows();
+    void rowTagsAndValueData();
+    void cancelStopsAtTheNextPoll();
+    void noPollWithinTenTicks();
+};
+
+void TestShortNameTemplate::cleanup()
+{
+    Module1::setTickSource(nullptr);
+    Module1::setEventPump(nullptr);
+}
+
+// Sample row: last Smith-Jones, middle Maria, first Anna, user name "Anna Smith-Jones", imported short "asj",
+// uid 1025, group 7b, student ID 20231234; extra 0.
+void TestShortNameTemplate::tags_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("cutHyphen");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("initial template") << "<f1><l0>" << false << "ASmith-Jones";
+    QTest::newRow("hyphen cut") << "<f1><l0>" << true << "ASmith";
+    QTest::newRow("<l3> <m2> <f2>") << "<l3><m2><f2>" << false << "SmiMaAn";
+    QTest::newRow("<u0> <u4>") << "<u0>|<u4>" << false << "Anna Smith-Jones|Anna";
+    QTest::newRow("<s0> <s2>") << "<s0>|<s2>" << false << "asj|as";
+    QTest::newRow("<i0> <i4>") << "<i0>|<i4>" << false << "1025|1025";
+    QTest::newRow("<i6>") << "<i6>" << false << "001025";
+    QTest::newRow("<d0> <d3> from the end") << "<d0>|<d3>" << false << "20231234|234";
+    QTest::newRow("<g0> <g1>") << "<g0>|<g1>" << false << "7b|7";
+    QTest::newRow("capitals") << "<F1><L0><U2>" << false << "ASmith-JonesAn";
+    QTest::newRow("<fn> <ln> are no tags here") << "<fn><ln>" << false << "<fn><ln>";
+    QTest::newRow("repeat tag with a count is no tag") << "<f1><r3>" << false << "A<r3>";
+    QTest::newRow("placeholder passes") << "<f1><l0><r>" << false << "ASmith-Jones<r>";
+    QTest::newRow("second short name") << "<f1><l0>,<u0>" << false << "ASmith-Jones,Anna Smith-Jones";
+    QTest::newRow("no case change") << "<f0>" << false << "Anna";
+}
+
+void TestShortNameTemplate::tags()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, cutHyphen);
+    QFETCH(QString, expected);
+    Module1::ConcFormatS = format;
+    Module1::xrh = cutHyphen;
+    QCOMPARE(Module1::ConcShort("Smith-Jones", "Maria", "Anna", "Anna Smith-Jones", "asj", 1025, "7b", "20231234", 0),
+             expected);
+}
+
+void TestShortNameTemplate::lengthening_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("<f#> extra 0") << "<f#><l0>" << "Anna" << 0 << "ABerg";
+    QTest::newRow("<f#> extra 1") << "<f#><l0>" << "Anna" << 1 << "AnBerg1";
+    QTest::newRow("<f#> beyond the name") << "<f#><l0>" << "Al" << 5 << "AlBerg5";
+    QTest::newRow("<f3#> one short") << "<f3#><l0>" << "Al" << 0 << "Al1Berg";
+    QTest::newRow("<f3#> long enough") << "<f3#><l0>" << "Anna" << 0 << "AnnBerg";
+    QTest::newRow("<f3#> extra 2") << "<f3#><l0>" << "Anna" << 2 << "Anna1Berg2";
+    QTest::newRow("<f#> leaves numbered first-name tags") << "<f#><f2>" << "Anna" << 0 << "A<f2>";
+    QTest::newRow("# and plain of the same N") << "<f2#><f2>" << "Anna" << 0 << "An<f2>";
+    QTest::newRow("plain of another N is filled") << "<f2#><f3>" << "Anna" << 0 << "AnAnn";
+    QTest::newRow("extra with plain tags only appends") << "<f1><l0>" << "Anna" << 3 << "ABerg3";
+    QTest::newRow("capital <F#>") << "<F#>" << "Anna" << 1 << "An1";
+}
+
+void TestShortNameTemplate::lengthening()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, first);
+    QFETCH(int, extra);
+    QFETCH(QString, expected);
+    Module1::ConcFormatS = format;
+    QCOMPARE(Module1::ConcShort("Berg", "", first, "", "", 0, "", "", extra), expected);
+}
+
+void TestShortNameTemplate::filter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("dotLegal");
+    QTest::addColumn<bool>("foldTail");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("folds then keeps legal") << QStringLiteral("Jos\u00E9.M\u00FCller") << true << false
+                                            << "Jose.Mueller";
+    QTest::newRow("no dot before 10.6") << QStringLiteral("Jos\u00E9.M\u00FCller") << false << false
+                                        << "JoseMueller";
+    QTest::newRow("apostrophe and blank dropped") << "O'Neil Ann" << true << false << "ONeilAnn";
+    QTest::newRow("letters outside the table dropped") << QStringLiteral("S\u00F8ren") << true << false << "Sren";
+    QTest::newRow("tail kept raw") << QStringLiteral("A B,Anna B\u00E9rg") << true << false
+                                   << QStringLiteral("AB,Anna B\u00E9rg");
+    QTest::newRow("tail folded on request") << QStringLiteral("A B,Anna B\u00E9rg") << true << true
+                                            << "AB,Anna Berg";
+    QTest::newRow("placeholder survives") << "a b<r>" << true << false << "ab<r>";
+    QTest::newRow("placeholder in capitals") << "AB<R>" << true << false << "AB<r>";
+    QTest::newRow("own _r_r_r_ becomes the placeholder") << "x_r_r_r_" << true << false << "x<r>";
+    QTest::newRow("everything dropped") << "!!" << true << false << "";
+    QTest::newRow("tab and line feed dropped") << "a\tb\nc" << true << false << "abc";
+    QTest::newRow("emoji dropped whole") << QStringLiteral("a\U0001F600b") << true << false << "ab";
+}
+
+void TestShortNameTemplate::filter()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, dotLegal);
+    QFETCH(bool, foldTail);
+    QFETCH(QString, expected);
+    if (!dotLegal)
+        Module1::legalsnchars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890-_";
+    Module1::removeAccentsShort = foldTail;
+    QCOMPARE(Module1::filterSname(text), expected);
+}
+
+void TestShortNameTemplate::rows_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("lower");
+    QTest::addColumn<QString>("row1");
+    QTest::addColumn<QString>("row2");
+    // Row 1: Anna Berg, user name "Anna Berg", no imported short name. Row 2: imported short name "JDoe".
+    QTest::newRow("initial") << "<f1><l0>" << false << false << "ABerg" << "JDoe";
+    QTest::newRow("lower case: formulated only") << "<f1><l0>" << false << true << "aberg" << "JDoe";
+    QTest::newRow("overwrite imported") << "<f1><l0>" << true << true << "aberg" << "jdoe";
+    QTest::newRow("user name without its blank") << "<u0>" << false << false << "AnnaBerg" << "JDoe";
+    QTest::newRow("second name keeps its blank") << "<f1><l0>,<u0>" << false << true << "aberg,anna berg" << "JDoe";
+}
+
+void TestShortNameTemplate::rows()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, lower);
+    QFETCH(QString, row1);
+    QFETCH(QString, row2);
+    sizeTable(2);
+    UsersModule::firstname[1] = "Anna";
+    UsersModule::lastname[1] = "Berg";
+    UsersModule::username[1] = "Anna Berg";
+    UsersModule::firstname[2] = "John";
+    UsersModule::lastname[2] = "Doe";
+    UsersModule::username[2] = "John Doe";
+    UsersModule::ishortname[2] = "JDoe";
+    Module1::ConcFormatS = format;
+    Module1::xoiu = overwrite;
+    Module1::xlc = lower;
+    QVERIFY(Module1::ConcatenationShort());
+    QCOMPARE(UsersModule::ASIPShort[1], row1);
+    QCOMPARE(UsersModule::ASIPShort[2], row2);
+    QCOMPARE(UsersModule::ASIPShort[0], QString()); // the scratch row is not formulated
+}
+
+void TestShortNameTemplate::rowTagsAndValueData()
+{
+    sizeTable(1);
+    UsersModule::firstname[1] = "Anna";
+    UsersModule::lastname[1] = "B<tab>erg"; // typed into the source
+    UsersModule::LDAPdepartment[1] = "Sci";
+    UsersModule::username[1] = "Anna Berg<r>";
+    Module1::ConcFormatS = "<f1><dept><l0>,<u0><tab>";
+    QVERIFY(Module1::ConcatenationShort());
+    // The per-row tag is filled, the template's <tab> is a tab, the last name's "<tab>" is only letters.
+    QCOMPARE(UsersModule::ASIPShort[1], QString("ASciBtaberg,Anna Berg<r>\t"));
+}
+
+void TestShortNameTemplate::cancelStopsAtTheNextPoll()
+{
+    // The loop reads the clock once when it starts and once per row; 11 ticks have passed when row 3 is polled.
+    int clockReads = 0;
+    int pumps = 0;
+    Module1::setTickSource([&] { return ++clockReads >= 4 ? qint64(11) : qint64(0); });
+    Module1::setEventPump([&] {
+        ++pumps;
+        Module1::cncld = true; // Stop pressed while the events ran
+    });
+    sizeTable(5);
+    for (int k = 1; k <= 5; ++k) {
+        UsersModule::firstname[k] = QString("F%1").arg(k);
+        UsersModule::ASIPShort[k] = "old";
+    }
+    Module1::ConcFormatS = "<f0>";
+    QVERIFY(!Module1::ConcatenationShort());
+    QCOMPARE(pumps, 1);
+    QVERIFY(Module1::progress.clse);
+    QCOMPARE(UsersModule::ASIPShort[1], QString("F1"));
+    QCOMPARE(UsersModule::ASIPShort[2], QString("F2"));
+    QCOMPARE(UsersModule::ASIPShort[3], QString("old"));
+    QCOMPARE(UsersModule::ASIPShort[5], QString("old"));
+}
+
+void TestShortNameTemplate::noPollWithinTenTicks()
+{
+    int pumps = 0;
+    Module1::setTickSource([] { return qint64(10); });
+    Module1::setEventPump([&] { ++pumps; });
+    Module1::cncld = true; // set, but never looked at: no 10 ticks have passed
+    sizeTable(3);
+    UsersModule::firstname[3] = "Cy";
+    Module1::ConcFormatS = "<f0>";
+    QVERIFY(Module1::ConcatenationShort());
+    QCOMPARE(pumps, 0);
+    QCOMPARE(UsersModule::ASIPShort[3], QString("Cy"));
+    QVERIFY(!Module1::progress.clse);
+}
+
+QTEST_GUILESS_MAIN(TestShortNameTemplate)
+#include "tst_shortnametemplate.moc"

@@ -1,0 +1,306 @@
+#include "LiteralReader.h"
+#include "TestData.h"
+#include "accounts/Module1.h"
+#include "import/DelimitedReader.h"
+#include "import/SourceFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Import::DelimitedRowReader;
+
+namespace {
+
+QStringList readAll(const QString& text, const QList<int>& cuts = {})
+{
+    DelimitedRowReader reader;
+    int at = 0;
+    for (int cut : cuts) {
+        reader.feed(QStringView(text).sliced(at, cut - at));
+        at = cut;
+    }
+    reader.feed(QStringView(text).sliced(at));
+    reader.finish();
+    return reader.rows();
+}
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(KAV_TEST_DATA_DIR "/import/") + name;
+}
+
+QStringList expectedRoster()
+{
+    QFile f(fixture(QStringLiteral("roster.expected")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList rows = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    rows.removeLast(); // after the final line end
+    rows.prepend(QString());
+    return rows;
+}
+
+} // namespace
+
+class TestDelimitedReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        const QString lf = QStringLiteral("\n");
+        QTest::newRow("empty text") << "" << QStringList{""};
+        QTest::newRow("only line ends") << "\r\n\n\r\r\n" << QStringList{""};
+        QTest::newRow("LF") << "a,b\nc,d\n" << QStringList{"", "a,b", "c,d"};
+        QTest::newRow("CRLF") << "a,b\r\nc,d\r\n" << QStringList{"", "a,b", "c,d"};
+        QTest::newRow("CR") << "a,b\rc,d\r" << QStringList{"", "a,b", "c,d"};
+        QTest::newRow("no final line end") << "a,b\nc,d" << QStringList{"", "a,b", "c,d"};
+        QTest::newRow("CR CR LF is two line ends") << "a\r\r\nb" << QStringList{"", "a", "b"};
+        QTest::newRow("empty lines anywhere are dropped") << "\n\na\n\n\nb\n\n\n" << QStringList{"", "a", "b"};
+        QTest::newRow("blanks and delimiters stay") << "a\n \n,,\n" << QStringList{"", "a", " ", ",,"};
+        QTest::newRow("backslash at a line end joins") << "a\\\nb\nc" << QStringList{"", "a\\\nb", "c"};
+        QTest::newRow("backslash before CRLF joins") << "a\\\r\nb\r\nc" << QStringList{"", "a\\\nb", "c"};
+        QTest::newRow("backslash before CR joins") << "a\\\rb\rc" << QStringList{"", "a\\\nb", "c"};
+        QTest::newRow("joined empty line") << "a\\\n\nb" << QStringList{"", "a\\\n", "b"};
+        QTest::newRow("two backslashes join like one") << "a\\\\\nb" << QStringList{"", "a\\\\\nb"};
+        QTest::newRow("escaped colon") << "x\\:y:z" << QStringList{"", "x<colon>y:z"};
+        QTest::newRow("two backslashes and a colon") << "x\\\\:y" << QStringList{"", "x\\<colon>y"};
+        QTest::newRow("backslash elsewhere stays") << "C:\\Users\\anna" << QStringList{"", "C:\\Users\\anna"};
+        QTest::newRow("backslash at the very end") << "a\\" << QStringList{"", "a\\"};
+        QTest::newRow("quotes are deleted") << "\"Berg, Anna\",\"x\"" << QStringList{"", "Berg, Anna,x"};
+        QTest::newRow("a line of quotes becomes an empty row") << "a\n\"\"\nb" << QStringList{"", "a", "", "b"};
+        QTest::newRow("quote between backslash and colon") << "a\\\":b" << QStringList{"", "a\\:b"};
+        QTest::newRow("afp in any case") << "afp://s,AFP://t,Afp:/\"/u"
+                                         << QStringList{"", "afp<colon>//s,afp<colon>//t,afp<colon>//u"};
+        QTest::newRow("escaped afp colon") << "afp\\://s" << QStringList{"", "afp<colon>//s"};
+        QTest::newRow("literal linefeed tag") << "a<LineFeed>b\nc" << QStringList{"", "a\\\nb", "c"};
+        QTest::newRow("linefeed tag glued by a quote") << "a<line\"feed>b" << QStringList{"", "a\\\nb"};
+        QTest::newRow("quoted line break still ends the row") << "\"a\nb\"" << QStringList{"", "a", "b"};
+        QTest::newRow("non-Latin text") << QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80") + lf
+                                        << QStringList{"", QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80")};
+    }
+    void rows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        QCOMPARE(readAll(text), rows);
+        QCOMPARE(literalRead(text).rows, rows);
+    }
+
+    void hints_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("directoryService");
+        QTest::addColumn<bool>("tab");
+        QTest::addColumn<bool>("semicolon");
+        QTest::newRow("plain comma text") << "a,b\nc,d" << false << false << false;
+        QTest::newRow("a tab inside one value") << "a,b\tc\nd,e" << false << true << false;
+        QTest::newRow("a semicolon") << "a,b;c" << false << false << true;
+        QTest::newRow("marker in another case") << "x DSATTRTYPESTANDARD:RecordName" << true << false << false;
+        QTest::newRow("marker broken by a quote") << "dsAttr\"TypeStandard" << false << false << false;
+    }
+    void hints()
+    {
+        QFETCH(QString, text);
+        DelimitedRowReader reader;
+        reader.feed(text);
+        reader.finish();
+        QTEST(reader.hints().directoryService, "directoryService");
+        QTEST(reader.hints().tab, "tab");
+        QTEST(reader.hints().semicolon, "semicolon");
+    }
+
+    void markerSplitBetweenPieces()
+    {
+        const QString text = QStringLiteral("0x0A 0x5C dsAttrTypeStandard:RecordName\nanna");
+        for (int cut = 1; cut < text.size(); ++cut) {
+            DelimitedRowReader reader;
+            reader.feed(QStringView(text).left(cut));
+            reader.feed(QStringView(text).sliced(cut));
+            reader.finish();
+            QVERIFY2(reader.hints().directoryService, qPrintable(QString::number(cut)));
+        }
+        // Many one-character pieces.
+        DelimitedRowReader reader;
+        for (QChar c : text)
+            reader.feed(QStringView(&c, 1));
+        reader.finish();
+        QVERIFY(reader.hints().directoryService);
+    }
+
+    void escapesSplitBetweenPieces()
+    {
+        // Every cut of a text full of two-character escapes and CR LF pairs gives the same rows.
+        const QString text = QStringLiteral("a\\\r\nb\\:c\r\nd\\\\\re\r\r\nafp://f\\");
+        const QStringList whole = readAll(text);
+        QCOMPARE(whole, literalRead(text).rows);
+        for (int cut = 1; cut < text.size(); ++cut)
+            QCOMPARE(readAll(text, {cut}), whole);
+    }
+
+    // The streaming reader against the pass-by-pass reading on many random small texts, fed in random pieces.
+    void matchesTheLiteralReading()
+    {
+        const QStringList tokens{"a",
+                                 "B",
+                                 "f",
+                                 "A",
+                                 "p",
+                                 "P",
+                                 ":",
+                                 "/",
+                                 "//",
+                                 "\\",
+                                 "\\\\",
+                                 "\r",
+                                 "\n",
+                                 "\r\n",
+                                 "\"",
+                                 "<",
+                                 ">",
+                                 "line",
+                                 "feed",
+                                 "<linefeed>",
+                                 "<LINEfeed>",
+                                 "afp://",
+                                 "AFP:/",
+                                 "\\:",
+                                 ";",
+                                 "\t",
+                                 ",",
+                                 " ",
+                                 "dsAttrTypeStandard",
+                                 "DSATTR",
+                                 "TypeStandard",
+                                 "d\u017FAttrType",
+                                 QString::fromUtf8("é"),
+                                 QString::fromUtf8("\xF0\x9F\x98\x80")};
+        QRandomGenerator random(20240611);
+        for (int round = 0; round < 20000; ++round) {
+            QString text;
+            const int length = int(random.bounded(0, 25));
+            for (int i = 0; i < length; ++i)
+                text += tokens.at(int(random.bounded(qsizetype(tokens.size()))));
+            QList<int> cuts;
+            const int pieces = int(random.bounded(0, 4));
+            for (int i = 0; i < pieces && text.size() > 1; ++i)
+                cuts.append(int(random.bounded(1, int(text.size()))));
+            std::sort(cuts.begin(), cuts.end());
+            DelimitedRowReader reader;
+            int at = 0;
+            for (int cut : cuts) {
+                reader.feed(QStringView(text).sliced(at, cut - at));
+                at = cut;
+            }
+            reader.feed(QStringView(text).sliced(at));
+            reader.finish();
+            const LiteralResult expected = literalRead(text);
+            const QByteArray why = "round " + QByteArray::number(round) + ": " + text.toUtf8().toPercentEncoding();
+            QVERIFY2(reader.rows() == expected.rows, why.constData());
+            QVERIFY2(reader.hints().directoryService == expected.directoryService, why.constData());
+            QVERIFY2(reader.hints().tab == expected.tab, why.constData());
+            QVERIFY2(reader.hints().semicolon == expected.semicolon, why.constData());
+        }
+    }
+
+    // Every encoding and line ending of the same roster gives the same rows.
+    void rosterFixtures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("encodingName");
+        QTest::newRow("UTF-8 LF") << "roster-utf8-lf.csv"
+                                  << "UTF-8";
+        QTest::newRow("UTF-8 CRLF") << "roster-utf8-crlf.csv"
+                                    << "UTF-8";
+        QTest::newRow("UTF-8 CR") << "roster-utf8-cr.csv"
+                                  << "UTF-8";
+        QTest::newRow("UTF-8 with mark, CRLF") << "roster-utf8bom-crlf.csv"
+                                               << "UTF-8";
+        QTest::newRow("UTF-8 with mark, chosen as MacRoman") << "roster-utf8bom-crlf.csv"
+                                                             << "MacRoman";
+        QTest::newRow("Mac Roman CR") << "roster-macroman-cr.csv"
+                                      << "MacRoman";
+        QTest::newRow("Windows ANSI CRLF") << "roster-cp1252-crlf.csv"
+                                           << "WindowsANSI";
+        QTest::newRow("Windows ANSI chosen in lower case") << "roster-cp1252-crlf.csv"
+                                                           << "windowsansi";
+        QTest::newRow("UTF-16 LE with mark, CRLF") << "roster-utf16le-bom-crlf.csv"
+                                                   << "UTF-8";
+        QTest::newRow("UTF-16 BE with mark, LF") << "roster-utf16be-bom-lf.csv"
+                                                 << "WindowsANSI";
+        QTest::newRow("UTF-16 LE without mark, CR") << "roster-utf16le-nobom-cr.csv"
+                                                    << "UTF-8";
+    }
+    void rosterFixtures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, encodingName);
+        const Import::SourceProbe probe = Import::probeSource(fixture(file), encodingName);
+        QCOMPARE(int(probe.problem), int(Import::SourceProblem::None));
+        QCOMPARE(probe.firstLine, QString("First Name,Last Name,Short Name,Password,Home"));
+        const Import::DelimitedSource source = Import::readDelimitedSource(fixture(file), probe.encoding);
+        QCOMPARE(int(source.problem), int(Import::SourceProblem::None));
+        QVERIFY(!source.invalidBytes);
+        QCOMPARE(source.rows, expectedRoster());
+        QVERIFY(!source.hints.tab && !source.hints.semicolon && !source.hints.directoryService);
+    }
+
+    // Read in a wrong 8-bit encoding the file still gives every row; only the accented letters differ.
+    void wrongEightBitEncodingKeepsEveryRow()
+    {
+        const Import::DelimitedSource source =
+            Import::readDelimitedSource(fixture("roster-cp1252-crlf.csv"), kit::Encoding::MacRoman);
+        QCOMPARE(source.rows.size(), expectedRoster().size());
+        QCOMPARE(source.rows.at(2).left(5), QString("Jos\u00C8,")); // 0xE9 in Mac Roman
+    }
+
+    void directoryServiceFixture()
+    {
+        const Import::DelimitedSource source =
+            Import::readDelimitedSource(fixture("directory-users.txt"), kit::Encoding::UTF8);
+        QVERIFY(source.hints.directoryService);
+        QCOMPARE(source.rows.size(), 5);
+        QVERIFY(source.rows.at(1).startsWith("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 4 "));
+        QCOMPARE(
+            source.rows.at(2),
+            QString("anna:Anna Berg:Class 5<colon> room 2:<home_dir><url>afp<colon>//server/Users</url></home_dir>"));
+        QCOMPARE(source.rows.at(3), QString("ben:Ben Olsen:first line\\\nsecond line:"));
+        QCOMPARE(source.rows.at(4), QString("carl:Carl Dahl:literal \\\n tag:"));
+    }
+
+    // A file much larger than one read block: rows that cross block boundaries come out whole, none is lost.
+    void largeFileAcrossBlocks()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.csv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        const int rows = 60000;
+        for (int i = 1; i <= rows; ++i) {
+            chunk +=
+                "Anna" + QByteArray::number(i) + ",Berg\\\r\n,M\xC3\xBCller,afp://s/" + QByteArray::number(i) + "\r\n";
+            if (i % 97 == 0)
+                chunk += "\r\n";
+            if (chunk.size() > 1 << 16) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+        f.close();
+        QVERIFY(f.size() > 2 * 1024 * 1024);
+        const Import::DelimitedSource source = Import::readDelimitedSource(path, kit::Encoding::UTF8);
+        QCOMPARE(int(source.problem), int(Import::SourceProblem::None));
+        QCOMPARE(source.rows.size(), rows + 1);
+        for (int i : {1, 2, 97, 98, 12345, rows})
+            QCOMPARE(source.rows.at(i), QString("Anna%1,Berg\\\n,M\u00FCller,afp<colon>//s/%1").arg(i));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDelimitedReader)
+#include "tst_delimitedreader.moc"

@@ -1,0 +1,337 @@
+#include "TestData.h"
+#include "accounts/Module1.h"
+#include "import/HandOver.h"
+#include "import/Headings.h"
+#include "import/ImportFile.h"
+#include "import/SourceFile.h"
+
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(KAV_TEST_DATA_DIR "/import/") + name;
+}
+
+// A state left by an earlier import, to see what a step changes and what it keeps.
+void earlierImport()
+{
+    Module1::tline = {"", "old 1", "old 2"};
+    Module1::numofusers = 2;
+    Module1::delim = ",";
+    Module1::ignoreFirstLine = false;
+    Module1::IsXML = true;
+    Module1::hasusers = true;
+    Module1::ImportedFileName = "earlier.csv";
+    Module1::ImportedShellPath = "/tmp/earlier.csv";
+    Module1::alert = Module1::AlertSlot();
+}
+
+} // namespace
+
+class TestHandOver : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Module1::init();
+        Import::setTableBuilder({});
+        Import::sourceReaders() = Import::SourceReaders();
+    }
+
+    void vocabulary()
+    {
+        const QStringList& h = Import::attributeHeadings();
+        QCOMPARE(h.size(), 60);
+        QCOMPARE(h.first(), QString("<ignore>"));
+        QCOMPARE(h.last(), QString("<replacetag5>"));
+        QCOMPARE(QSet<QString>(h.begin(), h.end()).size(), 60);
+        for (const char* exact : {"Keywords separated by ,", "Group(s)", "Password Policy Options", "Weblog URI",
+                                  "SMB Home Drive", "Print Service User Data", "Ethernet Address"})
+            QVERIFY2(h.contains(QString(exact)), exact);
+        QCOMPARE(h.indexOf("First Name"), 1);
+        QCOMPARE(h.indexOf("Group(s)"), 22);
+        QCOMPARE(h.indexOf("Computer Name"), 53);
+        QVERIFY(!h.contains("Real Name"));
+    }
+
+    void appending_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<bool>("appended");
+        QTest::newRow("new heading") << QStringList{"Last Name"} << "First Name" << true;
+        QTest::newRow("second First Name") << QStringList{"First Name"} << "First Name" << false;
+        QTest::newRow("same heading in another case") << QStringList{"first name"} << "First Name" << false;
+        QTest::newRow("second <ignore>") << QStringList{"<ignore>"} << "<ignore>" << true;
+        QTest::newRow("second Group(s)") << QStringList{"Group(s)", "Group(s)"} << "Group(s)" << true;
+        QTest::newRow("Group(s) in another case") << QStringList{"group(s)"} << "GROUP(S)" << true;
+        QTest::newRow("empty list") << QStringList{} << "Password" << true;
+    }
+    void appending()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, heading);
+        QTEST(Import::mayAppend(rows, heading), "appended");
+    }
+
+    void delimiterAndHeaderGuess_data()
+    {
+        QTest::addColumn<bool>("directoryService");
+        QTest::addColumn<bool>("tab");
+        QTest::addColumn<bool>("semicolon");
+        QTest::addColumn<QString>("delimBefore");
+        QTest::addColumn<bool>("ignoreBefore");
+        QTest::addColumn<QString>("delim");
+        QTest::addColumn<bool>("ignore");
+        QTest::newRow("directory service wins") << true << true << true << "," << false << ":" << true;
+        QTest::newRow("tab before semicolon") << false << true << true << "," << false << "\t" << false;
+        QTest::newRow("semicolon") << false << false << true << "," << false << ";" << false;
+        QTest::newRow("comma keeps an earlier tab") << false << false << false << "\t" << false << "\t" << false;
+        QTest::newRow("comma keeps an earlier header option") << false << false << false << ":" << true << ":" << true;
+        QTest::newRow("tab keeps the header option") << false << true << false << ":" << true << "\t" << true;
+    }
+    void delimiterAndHeaderGuess()
+    {
+        QFETCH(bool, directoryService);
+        QFETCH(bool, tab);
+        QFETCH(bool, semicolon);
+        QFETCH(QString, delimBefore);
+        QFETCH(bool, ignoreBefore);
+        Import::LayoutHints hints;
+        hints.directoryService = directoryService;
+        hints.tab = tab;
+        hints.semicolon = semicolon;
+        earlierImport();
+        Module1::delim = delimBefore;
+        Module1::ignoreFirstLine = ignoreBefore;
+        Import::handOverDelimited(hints, {"", "a", "b", "c"});
+        QTEST(Module1::delim, "delim");
+        QTEST(Module1::ignoreFirstLine, "ignore");
+        QVERIFY(!Module1::IsXML);
+        QCOMPARE(Module1::tline, QStringList({"", "a", "b", "c"}));
+        QCOMPARE(Module1::numofusers, 3);
+    }
+
+    void viewerFields_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("delim");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("empty field kept") << "a,,c"
+                                          << "," << QStringList{"a", "", "c"};
+        QTest::newRow("other delimiter") << "a,,c"
+                                         << ";" << QStringList{"a,,c"};
+        QTest::newRow("trailing delimiter") << "a,b,"
+                                            << "," << QStringList{"a", "b", ""};
+        QTest::newRow("escaped colon shown") << "x<colon>y:z"
+                                             << ":" << QStringList{"x\\:y", "z"};
+        QTest::newRow("tag in other case") << "x<COLON>y"
+                                           << ":" << QStringList{"x\\:y"};
+        QTest::newRow("tab") << "a\tb"
+                             << "\t" << QStringList{"a", "b"};
+        QTest::newRow("empty line") << ""
+                                    << "," << QStringList{""};
+    }
+    void viewerFields()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, delim);
+        QTEST(Import::viewerFields(line, delim), "fields");
+    }
+
+    void rowView_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<int>("scroll");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("no line") << 0 << false << 1 << 0 << 0 << 0 << "Row: 0 of 0";
+        QTest::newRow("no line, header") << 0 << true << 5 << 0 << 0 << 0 << "Row: 0 of 0";
+        QTest::newRow("one line whatever the value") << 1 << false << 40 << 1 << 1 << 1 << "Row: 1 of 1";
+        QTest::newRow("one line with header") << 1 << true << 1 << 1 << 2 << 2 << "Row: 1 of 1";
+        QTest::newRow("third of 57") << 57 << false << 3 << 3 << 1 << 57 << "Row: 3 of 57";
+        QTest::newRow("header raises the minimum") << 57 << true << 1 << 2 << 2 << 57 << "Row: 2 of 57";
+        QTest::newRow("value beyond the end") << 57 << false << 100 << 57 << 1 << 57 << "Row: 57 of 57";
+    }
+    void rowView()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, ignore);
+        QFETCH(int, scroll);
+        QStringList tline{""};
+        for (int i = 1; i <= lines; ++i)
+            tline << QString("line %1,x").arg(i);
+        const Import::RowView v = Import::rowView(tline, ",", ignore, scroll);
+        QTEST(v.line, "shown");
+        QTEST(v.minimum, "minimum");
+        QTEST(v.maximum, "maximum");
+        QTEST(v.label, "label");
+        if (v.line > 0)
+            QCOMPARE(v.fields, QStringList({QString("line %1").arg(v.line), "x"}));
+        else
+            QVERIFY(v.fields.isEmpty());
+    }
+
+    void defaultTableBuildRecordsTheHandOver()
+    {
+        Module1::tline = {"", "h1,h2", "a,b"};
+        Module1::numofusers = 2;
+        Module1::delim = ",";
+        Module1::ignoreFirstLine = true;
+        const int before = Import::lastHandOver().builds;
+        QVERIFY(Import::buildTable({"First Name", "<ignore>"}));
+        const Import::HandOverRecord& r = Import::lastHandOver();
+        QCOMPARE(r.builds, before + 1);
+        QCOMPARE(r.importingFields, QStringList({"First Name", "<ignore>"}));
+        QCOMPARE(r.tline, Module1::tline);
+        QCOMPARE(r.numofusers, 2);
+        QVERIFY(r.ignoreFirstLine);
+    }
+
+    void installedTableBuildIsCalled()
+    {
+        QStringList seen;
+        Import::setTableBuilder([&](const QStringList& fields) {
+            seen = fields;
+            return false;
+        });
+        const int before = Import::lastHandOver().builds;
+        QVERIFY(!Import::buildTable({"Username"}));
+        QCOMPARE(seen, QStringList{"Username"});
+        QCOMPARE(Import::lastHandOver().builds, before);
+    }
+
+    void xmlMarker_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("xml");
+        QTest::newRow("exact") << "<?XML version=\"1.0\"?>" << true;
+        QTest::newRow("lower case") << "<?xml VERSION=\"1.0\"?>" << true;
+        QTest::newRow("encoding declaration") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << false;
+        QTest::newRow("blank after") << "<?xml version=\"1.0\"?> " << false;
+        QTest::newRow("blank before") << " <?xml version=\"1.0\"?>" << false;
+    }
+    void xmlMarker()
+    {
+        QFETCH(QString, line);
+        QTEST(Import::isXmlMarker(line), "xml");
+    }
+
+    // Each road through one file: the globals it writes, what it keeps, and what it tells the user.
+    void fileRoads_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("encodingName");
+        QTest::addColumn<int>("road");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("delim");
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<QString>("alert");
+        using R = Import::FileRoad;
+        QTest::newRow("missing file") << "missing.csv"
+                                      << "UTF-8" << int(R::Ended) << -1 << "," << false << "";
+        QTest::newRow("binary data") << "not-text.bin"
+                                     << "UTF-8" << int(R::Ended) << -1 << "," << false
+                                     << "The file “not-text.bin” does not hold text.";
+        QTest::newRow("empty file") << "empty.csv"
+                                    << "UTF-8" << int(R::Delimited) << 0 << "," << false << "";
+        QTest::newRow("only line ends") << "only-line-ends.csv"
+                                        << "UTF-8" << int(R::Delimited) << 0 << "," << false << "";
+        QTest::newRow("roster") << "roster-cp1252-crlf.csv"
+                                << "WindowsANSI" << int(R::Delimited) << 5 << "," << false << "";
+        QTest::newRow("ragged lines keep every row") << "ragged.csv"
+                                                     << "UTF-8" << int(R::Delimited) << 5 << "," << false << "";
+        QTest::newRow("directory service") << "directory-users.txt"
+                                           << "UTF-8" << int(R::Delimited) << 4 << ":" << true << "";
+        QTest::newRow("tab") << "staff-tab.txt"
+                             << "UTF-8" << int(R::Delimited) << 3 << "\t" << false << "";
+        QTest::newRow("semicolon") << "classes-semicolon.csv"
+                                   << "WindowsANSI" << int(R::Delimited) << 3 << ";" << false << "";
+        QTest::newRow("invalid UTF-8") << "latin1-as-utf8.csv"
+                                       << "UTF-8" << int(R::Delimited) << 3 << "," << false
+                                       << "Some characters of “latin1-as-utf8.csv” are not valid UTF-8 text.";
+        QTest::newRow("XML marker") << "xml-marker-lowercase.xml"
+                                    << "UTF-8" << int(R::Xml) << -2 << "," << false << "";
+        QTest::newRow("XML declaration is not the marker") << "xml-with-declaration.xml"
+                                                           << "UTF-8" << int(R::Delimited) << 3 << "," << false << "";
+    }
+    void fileRoads()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, rows);
+        QFETCH(QString, encodingName);
+        earlierImport();
+        Module1::importfileencoding = encodingName;
+        QString xmlPath;
+        Import::sourceReaders().readXml = [&](const QString& path) { xmlPath = path; };
+        int commonStarts = 0;
+        const Import::FileRoad road = Import::importFile(fixture(file), [&] {
+            ++commonStarts;
+            QCOMPARE(Module1::numofusers, 0);
+            QVERIFY(!Module1::hasusers);
+        });
+        QTEST(int(road), "road");
+        QTEST(Module1::delim, "delim");
+        QTEST(Module1::ignoreFirstLine, "ignore");
+        QTEST(Module1::alert.message, "alert");
+        if (rows == -1) {
+            // Nothing of the earlier import changed.
+            QCOMPARE(commonStarts, 0);
+            QCOMPARE(Module1::tline, QStringList({"", "old 1", "old 2"}));
+            QCOMPARE(Module1::numofusers, 2);
+            QVERIFY(Module1::hasusers);
+            QCOMPARE(Module1::ImportedFileName, QString("earlier.csv"));
+            return;
+        }
+        QCOMPARE(commonStarts, 1);
+        QCOMPARE(Module1::ImportedFileName, file);
+        QCOMPARE(Module1::ImportedShellPath, fixture(file));
+        QVERIFY(!Module1::hasusers);
+        if (rows == -2) {
+            QCOMPARE(xmlPath, fixture(file));
+            return;
+        }
+        QVERIFY(xmlPath.isEmpty());
+        QVERIFY(!Module1::IsXML);
+        QCOMPARE(Module1::numofusers, rows);
+        QCOMPARE(Module1::tline.size(), rows + 1);
+        QCOMPARE(Module1::tline.first(), QString());
+    }
+
+    void raggedLinesArriveWhole()
+    {
+        Import::importFile(fixture("ragged.csv"), {});
+        QCOMPARE(Module1::tline, QStringList({"", "First Name,Last Name,Password", "Anna,Berg",
+                                              "Ben,Olsen,secret,extra,more", ",,", "Carl"}));
+    }
+
+    void invalidBytesWarnWithoutStopping()
+    {
+        Import::importFile(fixture("latin1-as-utf8.csv"), {});
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.icon, 1);
+        QVERIFY(!Module1::alert.beep);
+    }
+
+    void oversizedFileIsAlertedAndChangesNothing()
+    {
+        earlierImport();
+        Import::setMaximumSourceSize(16);
+        const Import::FileRoad road = Import::importFile(fixture("ragged.csv"), {});
+        Import::setMaximumSourceSize(qint64(1) << 30);
+        QCOMPARE(int(road), int(Import::FileRoad::Ended));
+        QCOMPARE(Module1::alert.message, QString("The file “ragged.csv” is too large to import."));
+        QCOMPARE(Module1::ImportedFileName, QString("earlier.csv"));
+        QCOMPARE(Module1::numofusers, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHandOver)
+#include "tst_handover.moc"

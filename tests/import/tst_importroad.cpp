@@ -1,0 +1,298 @@
+#include "ImportTestSupport.h"
+#include "import/ui/ImportUsers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// The state an earlier import left in the main window.
+void earlierImport()
+{
+    Window1& w = Window1::instance();
+    w.NOULabel()->setText("Rows: 12");
+    w.CreateButton()->setEnabled(true);
+    w.previewbutton()->setEnabled(true);
+    w.ExportToServerButton()->setEnabled(true);
+    w.PagePanel1()->setValue(2);
+    w.TabPanel1()->setValue(3);
+    w.Toolbar11()->item(2)->setChecked(false);
+    Module1::tline = {"", "old"};
+    Module1::numofusers = 1;
+    Module1::ImportedFileName = "earlier.csv";
+    Module1::delim = ",";
+    Module1::ignoreFirstLine = false;
+}
+
+bool exportButtonsEnabled()
+{
+    Window1& w = Window1::instance();
+    return w.CreateButton()->isEnabled() || w.previewbutton()->isEnabled() || w.ExportToServerButton()->isEnabled();
+}
+
+void checkAccountsDataShown()
+{
+    Window1& w = Window1::instance();
+    QCOMPARE(w.PagePanel1()->value(), 0);
+    QCOMPARE(w.TabPanel1()->value(), 0);
+    QVERIFY(w.Toolbar11()->item(2)->isChecked());
+}
+
+} // namespace
+
+class TestImportRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { startApplication(m_dir); }
+    void cleanupTestCase()
+    {
+        resetImport();
+        resetApplication(m_dir);
+    }
+    void init()
+    {
+        resetImport();
+        earlierImport();
+    }
+
+    // A delimited file in each encoding and line ending, chosen through the sheet and the open dialog, opens the
+    // import window on its rows; its columns are assigned there and handed to the table build.
+    void delimitedFileEndToEnd_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("encodingItem");
+        QTest::newRow("UTF-8 LF") << "roster-utf8-lf.csv" << 0;
+        QTest::newRow("UTF-8 CR") << "roster-utf8-cr.csv" << 0;
+        QTest::newRow("UTF-8 with mark, CRLF") << "roster-utf8bom-crlf.csv" << 0;
+        QTest::newRow("Mac Roman CR") << "roster-macroman-cr.csv" << 1;
+        QTest::newRow("Windows ANSI CRLF") << "roster-cp1252-crlf.csv" << 2;
+        QTest::newRow("UTF-16 LE with mark") << "roster-utf16le-bom-crlf.csv" << 0;
+        QTest::newRow("UTF-16 without mark") << "roster-utf16le-nobom-cr.csv" << 2;
+    }
+    void delimitedFileEndToEnd()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, encodingItem);
+        stageSourceSheet("TextButton", false, encodingItem);
+        kit::dialogs::stageOpenFile(importFixture(file));
+        Module1::ImportUsers();
+
+        QCOMPARE(kit::dialogs::stagedCount(), 0);
+        const QList<kit::dialogs::Request> asked = kit::dialogs::requests();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1).title, QString("Select a delimited or XML file to import"));
+        QCOMPARE(asked.at(1).fileTypes, QString("special/any"));
+        checkAccountsDataShown();
+        QVERIFY(!exportButtonsEnabled());
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 5"));
+        QCOMPARE(Module1::ImportedFileName, file);
+
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QString("Importing: ") + file);
+        QVERIFY(w->CommaRadio()->isChecked());
+        QCOMPARE(w->RowCountLabel()->text(), QString("Row: 1 of 5"));
+        QCOMPARE(listTexts(w->FieldDataListBox()),
+                 QStringList({"First Name", "Last Name", "Short Name", "Password", "Home"}));
+        w->IgnoreCheckbox()->click();
+        QCOMPARE(listTexts(w->FieldDataListBox()),
+                 QStringList({"Jos\u00E9", "M\u00FCller", "jmuller", "p\u00E4ssw\u00F6rd", "afp\\://server/Users"}));
+        w->DataRowsScroll()->setValue(4);
+        QCOMPARE(listTexts(w->FieldDataListBox()), QStringList({"Anna", "Berg", " Anna", "aberg", "x\u20ACy", ""}));
+
+        for (const char* h : {"First Name", "Last Name", "Short Name", "Password", "Server URL"})
+            w->AddItem(h);
+        const int builds = Import::lastHandOver().builds;
+        w->OKButton()->click();
+        QTRY_VERIFY(!ImportDialog::existing());
+        const Import::HandOverRecord& r = Import::lastHandOver();
+        QCOMPARE(r.builds, builds + 1);
+        QCOMPARE(r.importingFields, QStringList({"First Name", "Last Name", "Short Name", "Password", "Server URL"}));
+        QCOMPARE(Module1::sor, r.importingFields);
+        QCOMPARE(r.numofusers, 5);
+        QCOMPARE(r.delim, QString(","));
+        QVERIFY(r.ignoreFirstLine);
+        QVERIFY(!r.IsXML);
+        QCOMPARE(r.tline.size(), 6);
+        QCOMPARE(r.tline.at(5), QString("Zo\u00EB,\u00D1\u00FA\u00F1ez,znunez,\u00E7a<colon>va,"));
+        QCOMPARE(r.ImportedShellPath, importFixture(file));
+    }
+
+    void directoryServiceFileOpensWithColonAndHeader()
+    {
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("directory-users.txt"));
+        Module1::ImportUsers();
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY(w);
+        QVERIFY(w->ColonRadio()->isChecked());
+        QVERIFY(w->IgnoreCheckbox()->isChecked());
+        QCOMPARE(w->RowCountLabel()->text(), QString("Row: 2 of 4"));
+        QCOMPARE(listTexts(w->FieldDataListBox()),
+                 QStringList({"anna", "Anna Berg", "Class 5\\: room 2",
+                              "<home_dir><url>afp\\://server/Users</url></home_dir>"}));
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 4"));
+        w->close();
+
+        // The next comma file keeps the colon and the header option until they are changed.
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("ragged.csv"));
+        Module1::ImportUsers();
+        QTRY_VERIFY(ImportDialog::existing() && ImportDialog::existing()->windowTitle() == "Importing: ragged.csv");
+        QVERIFY(ImportDialog::existing()->ColonRadio()->isChecked());
+        QVERIFY(Module1::ignoreFirstLine);
+    }
+
+    // Lines with fewer or more fields than the header: the viewer shows each line's own fields and every row
+    // reaches the table build.
+    void raggedLinesAreShownAndHandedOverWhole()
+    {
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("ragged.csv"));
+        Module1::ImportUsers();
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY(w);
+        for (const char* h : {"First Name", "Last Name", "Password"})
+            w->AddItem(h);
+        const QList<QStringList> lines{{"First Name", "Last Name", "Password"},
+                                       {"Anna", "Berg"},
+                                       {"Ben", "Olsen", "secret", "extra", "more"},
+                                       {"", "", ""},
+                                       {"Carl"}};
+        for (int k = 1; k <= 5; ++k) {
+            w->DataRowsScroll()->setValue(k);
+            QCOMPARE(w->RowCountLabel()->text(), QString("Row: %1 of 5").arg(k));
+            QCOMPARE(listTexts(w->FieldDataListBox()), lines.at(k - 1));
+        }
+        w->OKButton()->click();
+        QTRY_VERIFY(!ImportDialog::existing());
+        QCOMPARE(Import::lastHandOver().numofusers, 5);
+        QCOMPARE(Import::lastHandOver().tline.at(3), QString("Ben,Olsen,secret,extra,more"));
+    }
+
+    void cancelledSheetChangesNothing()
+    {
+        stageSourceSheet("TextButton", false, 2, false);
+        Module1::ImportUsers();
+        checkAccountsDataShown();
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 12"));
+        QVERIFY(exportButtonsEnabled());
+        QCOMPARE(Module1::ImportedFileName, QString("earlier.csv"));
+        QCOMPARE(kit::dialogs::requests().size(), 1);
+        QVERIFY(!ImportDialog::existing());
+    }
+
+    void cancelledOpenDialogChangesNothing()
+    {
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(QString());
+        Module1::ImportUsers();
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 12"));
+        QVERIFY(exportButtonsEnabled());
+        QCOMPARE(Module1::tline, QStringList({"", "old"}));
+        QVERIFY(!ImportDialog::existing());
+    }
+
+    void fileThatIsNotTextIsRefusedWithAMessage()
+    {
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("not-text.bin"));
+        Module1::ImportUsers();
+        QCOMPARE(Module1::alert.message, QString("The file “not-text.bin” does not hold text."));
+        QVERIFY(!ImportDialog::existing());
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 12"));
+        QVERIFY(exportButtonsEnabled());
+    }
+
+    void emptyFileOpensAnEmptyWindow()
+    {
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("empty.csv"));
+        Module1::ImportUsers();
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY(w);
+        QCOMPARE(w->RowCountLabel()->text(), QString("Row: 0 of 0"));
+        QCOMPARE(w->FieldDataListBox()->rowCount(), 0);
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 0"));
+        QCOMPARE(Module1::numofusers, 0);
+    }
+
+    void xmlFileGoesToTheXmlReader()
+    {
+        QString read;
+        Import::sourceReaders().readXml = [&](const QString& path) { read = path; };
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("xml-marker-lowercase.xml"));
+        Module1::ImportUsers();
+        QCOMPARE(read, importFixture("xml-marker-lowercase.xml"));
+        QVERIFY(!ImportDialog::existing());
+        // The common start has run.
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 0"));
+        QVERIFY(!exportButtonsEnabled());
+        QVERIFY(!Module1::hasusers);
+    }
+
+    void folderSourcesGoToTheFolderTreeImport_data()
+    {
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<int>("ich");
+        QTest::newRow("user folders") << false << 3;
+        QTest::newRow("group folders") << true << 4;
+    }
+    void folderSourcesGoToTheFolderTreeImport()
+    {
+        QFETCH(bool, groups);
+        int asked = 0;
+        Import::sourceReaders().importFolderTree = [&](int ich) { asked = ich; };
+        stageSourceSheet("FolderButton", groups, 0);
+        Module1::ImportUsers();
+        QTEST(asked, "ich");
+        QCOMPARE(kit::dialogs::requests().size(), 1); // no open dialog
+        QCOMPARE(Module1::ImportedFileName, QString("earlier.csv"));
+    }
+
+    void directoryNodeExportIsReadAndDeleted()
+    {
+        QTemporaryDir support;
+        const QString exported = support.filePath("Kavrelund Import");
+        Import::sourceReaders().exportDirectoryNode = [&] {
+            QFile::copy(importFixture("directory-users.txt"), exported);
+            return exported;
+        };
+        stageSourceSheet("NetworkButton", false, 0);
+        Module1::ImportUsers();
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("Importing: Kavrelund Import"));
+        QCOMPARE(Module1::ImportedFileName, QString("Kavrelund Import"));
+        QCOMPARE(Module1::numofusers, 4);
+        QVERIFY(!QFile::exists(exported));
+    }
+
+    void directoryNodeWithoutExportEndsQuietly()
+    {
+        stageSourceSheet("NetworkButton", false, 0);
+        Module1::ImportUsers();
+        QVERIFY(!ImportDialog::existing());
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 12"));
+        QVERIFY(!Module1::alert.pending);
+    }
+
+    void invalidBytesOpenTheWindowWithAWarning()
+    {
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("latin1-as-utf8.csv"));
+        Module1::ImportUsers();
+        QVERIFY(ImportDialog::existing());
+        QCOMPARE(Module1::alert.message, QString("Some characters of “latin1-as-utf8.csv” are not valid UTF-8 text."));
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 3"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestImportRoad)
+#include "tst_importroad.moc"

@@ -1,0 +1,184 @@
+#include "TestData.h"
+#include "accounts/Module1.h"
+#include "import/SourceFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Import::SourceProblem;
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(KAV_TEST_DATA_DIR "/import/") + name;
+}
+
+} // namespace
+
+class TestSourceFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Module1::init();
+        Import::setMaximumSourceSize(qint64(1) << 30);
+    }
+
+    void encodingNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("empty") << "" << int(kit::Encoding::UTF8);
+        QTest::newRow("UTF-8") << "UTF-8" << int(kit::Encoding::UTF8);
+        QTest::newRow("MacRoman") << "MacRoman" << int(kit::Encoding::MacRoman);
+        QTest::newRow("macroman") << "macroman" << int(kit::Encoding::MacRoman);
+        QTest::newRow("WindowsANSI") << "WindowsANSI" << int(kit::Encoding::WindowsLatin1);
+        QTest::newRow("unknown") << "EBCDIC" << int(kit::Encoding::UTF8);
+    }
+    void encodingNames()
+    {
+        QFETCH(QString, name);
+        QTEST(int(Import::encodingForName(name)), "encoding");
+    }
+
+    // The whole-text conversion: each chosen encoding, and what becomes of bytes it does not allow.
+    void changeFileEncoding_data()
+    {
+        QTest::addColumn<QString>("encodingName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("invalid");
+        QTest::newRow("UTF-8 unchanged") << "UTF-8" << QByteArray("Jos\xC3\xA9") << QString("Jos\u00E9") << false;
+        QTest::newRow("empty name is UTF-8") << "" << QByteArray("\xE2\x82\xAC") << QString("\u20AC") << false;
+        QTest::newRow("Latin 1 read as UTF-8") << "UTF-8" << QByteArray("Jos\xE9") << QString("Jos\uFFFD") << true;
+        QTest::newRow("Mac Roman") << "MacRoman" << QByteArray("\x8A\xDB\xA7") << QString("\u00E4\u20AC\u00DF")
+                                   << false;
+        QTest::newRow("Windows ANSI") << "WindowsANSI" << QByteArray("\x80\xE9\x9F") << QString("\u20AC\u00E9\u0178")
+                                      << false;
+        QTest::newRow("Windows ANSI undefined byte")
+            << "WindowsANSI" << QByteArray("a\x81z") << QString("a\u0081z") << false;
+    }
+    void changeFileEncoding()
+    {
+        QFETCH(QString, encodingName);
+        QFETCH(QByteArray, bytes);
+        Module1::importfileencoding = encodingName;
+        bool invalid = false;
+        QTEST(Module1::ChangeFileEncoding(bytes, &invalid), "text");
+        QTEST(invalid, "invalid");
+    }
+
+    void probe_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("missing file") << "no-such-file.csv" << int(SourceProblem::CannotOpen) << "";
+        QTest::newRow("a folder") << "" << int(SourceProblem::CannotOpen) << "";
+        QTest::newRow("empty file") << "empty.csv" << int(SourceProblem::None) << "";
+        QTest::newRow("only line ends") << "only-line-ends.csv" << int(SourceProblem::None) << "";
+        QTest::newRow("binary data") << "not-text.bin" << int(SourceProblem::NotText) << "";
+        QTest::newRow("lower-case XML marker")
+            << "xml-marker-lowercase.xml" << int(SourceProblem::None) << "<?xml version=\"1.0\"?>";
+        QTest::newRow("UTF-16 without mark") << "roster-utf16le-nobom-cr.csv" << int(SourceProblem::None)
+                                             << "First Name,Last Name,Short Name,Password,Home";
+    }
+    void probe()
+    {
+        QFETCH(QString, file);
+        const Import::SourceProbe probe = Import::probeSource(fixture(file), QStringLiteral("UTF-8"));
+        QTEST(int(probe.problem), "problem");
+        QTEST(probe.firstLine, "firstLine");
+        if (probe.problem == SourceProblem::NotText) {
+            QCOMPARE(probe.text.message, QString("The file “not-text.bin” does not hold text."));
+            QVERIFY(!probe.text.explanation.isEmpty());
+        }
+    }
+
+    void unreadableFileCannotBeOpened()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("locked.csv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a,b\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+        if (QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read any file");
+        QCOMPARE(int(Import::probeSource(path, QString()).problem), int(SourceProblem::CannotOpen));
+        QCOMPARE(int(Import::readDelimitedSource(path, kit::Encoding::UTF8).problem), int(SourceProblem::CannotOpen));
+    }
+
+    void fileBeyondTheSizeLimitIsRefused()
+    {
+        Import::setMaximumSourceSize(100);
+        const Import::SourceProbe probe = Import::probeSource(fixture("roster-utf8-lf.csv"), QString());
+        QCOMPARE(int(probe.problem), int(SourceProblem::TooLarge));
+        QCOMPARE(probe.text.message, QString("The file “roster-utf8-lf.csv” is too large to import."));
+        Import::setMaximumSourceSize(212);
+        QCOMPARE(int(Import::probeSource(fixture("roster-utf8-lf.csv"), QString()).problem), int(SourceProblem::None));
+    }
+
+    void byteOrderMarksChooseTheEncoding_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("plain UTF-8") << "roster-utf8-lf.csv"
+                                     << "UTF-8" << int(kit::Encoding::UTF8) << false;
+        QTest::newRow("Mac Roman as chosen") << "roster-macroman-cr.csv"
+                                             << "MacRoman" << int(kit::Encoding::MacRoman) << false;
+        QTest::newRow("UTF-8 mark wins") << "roster-utf8bom-crlf.csv"
+                                         << "WindowsANSI" << int(kit::Encoding::UTF8) << true;
+        QTest::newRow("UTF-16 mark wins") << "roster-utf16le-bom-crlf.csv"
+                                          << "MacRoman" << int(kit::Encoding::UTF16) << true;
+        QTest::newRow("UTF-16 layout wins") << "roster-utf16le-nobom-cr.csv"
+                                            << "UTF-8" << int(kit::Encoding::UTF16) << true;
+    }
+    void byteOrderMarksChooseTheEncoding()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, chosen);
+        const Import::SourceProbe probe = Import::probeSource(fixture(file), chosen);
+        QTEST(int(probe.encoding), "encoding");
+        QTEST(probe.encodingFromFile, "fromFile");
+    }
+
+    void invalidBytesAreKeptAsReplacementCharacters()
+    {
+        const Import::DelimitedSource source =
+            Import::readDelimitedSource(fixture("latin1-as-utf8.csv"), kit::Encoding::UTF8);
+        QVERIFY(source.invalidBytes);
+        QCOMPARE(source.rows, QStringList({"", "First Name,Last Name", "Jos\uFFFD,M\uFFFDller", "Anna,Berg"}));
+        const Import::SourceMessage m = Import::invalidBytesMessage("latin1-as-utf8.csv", kit::Encoding::UTF8);
+        QCOMPARE(m.message, QString("Some characters of “latin1-as-utf8.csv” are not valid UTF-8 text."));
+        QVERIFY(m.explanation.contains("MacRoman"));
+    }
+
+    void firstLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("LF") << "a\nb"
+                            << "a";
+        QTest::newRow("CR") << "a\rb"
+                            << "a";
+        QTest::newRow("no line end") << "abc"
+                                     << "abc";
+        QTest::newRow("empty first line") << "\nabc"
+                                          << "";
+    }
+    void firstLine()
+    {
+        QFETCH(QString, text);
+        QTEST(Import::firstLineOf(text), "line");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSourceFile)
+#include "tst_sourcefile.moc"

@@ -1,0 +1,81 @@
+#include "kit/FileType.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Dialogs.h"
+#include "kit/ui/Window.h"
+
+#include <QTest>
+
+namespace dlg = kit::dialogs;
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        dlg::clearStaged();
+        dlg::clearRequests();
+        dlg::setUnattended(true);
+    }
+
+    void stagedAnswersAreUsedOnceInOrderByKind()
+    {
+        dlg::stageSaveFile("/tmp/out.txt");
+        dlg::stageOpenFile("/tmp/first.csv");
+        dlg::stageOpenFile("/tmp/second.csv");
+        dlg::stageFolder("/tmp/folder");
+        dlg::stageMessageButton(1);
+        QCOMPARE(dlg::getOpenFile(nullptr, "Open", "special/any"), QString("/tmp/first.csv"));
+        QCOMPARE(dlg::selectFolder(nullptr, "Folder"), QString("/tmp/folder"));
+        QCOMPARE(dlg::getOpenFile(nullptr, "Open", "special/any"), QString("/tmp/second.csv"));
+        QCOMPARE(dlg::getSaveFile(nullptr, "Save", "text", "Users.txt"), QString("/tmp/out.txt"));
+        QCOMPARE(dlg::messageBox(nullptr, dlg::Icon::Caution, "Replace?", "", {"Cancel", "Replace"}), 1);
+        QCOMPARE(dlg::stagedCount(), 0);
+        // Nothing staged: unattended dialogs answer Cancel.
+        QCOMPARE(dlg::getOpenFile(nullptr, "Open", "special/any"), QString());
+        const auto asked = dlg::requests();
+        QCOMPARE(asked.size(), 6);
+        QCOMPARE(asked[3].detail, QString("Users.txt"));
+        QCOMPARE(asked[4].buttons, QStringList({"Cancel", "Replace"}));
+    }
+
+    void aModalWindowIsAnsweredByItsStagedAction()
+    {
+        auto* w = new kit::Window();
+        w->setObjectName("ImportSetWindow");
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        dlg::stageWindow("importsetwindow", [](kit::Window* win) {
+            win->setModalResult(7);
+            win->close();
+        });
+        QCOMPARE(dlg::showModal(w), 7);
+        QCOMPARE(dlg::stagedCount(), 0);
+    }
+
+    void anUnansweredModalWindowIsClosedWhenUnattended()
+    {
+        kit::Window w;
+        w.setObjectName("Other");
+        QCOMPARE(dlg::showModal(&w), 0);
+        QVERIFY(!w.isVisible());
+    }
+
+    void fileTypesGiveNameFilters()
+    {
+        kit::registerFileType({"text", "txt;csv", "TEXT", "TBB6"});
+        kit::registerFileType({"special/any", "", "????", "????"});
+        QCOMPARE(kit::nameFilters("text"), QStringList({"text (*.txt *.csv)"}));
+        QCOMPARE(kit::nameFilters("special/any"), QStringList({"All files (*)"}));
+        QCOMPARE(kit::nameFilters("unknown"), QStringList({"All files (*)"}));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    kit::Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dialogs.moc"

@@ -1,0 +1,146 @@
+#include "kit/CoopThread.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/MenuHandlers.h"
+#include "kit/ui/Window.h"
+
+#include <QTest>
+
+namespace {
+
+// A window with one implicit instance that records the framework's order of
+// construction.
+class OrderWindow : public kit::Window
+{
+public:
+    static inline QStringList steps;
+    static inline int constructed = 0;
+    OrderWindow()
+    {
+        setObjectName("OrderWindow");
+        ++constructed;
+        steps << "properties";
+    }
+
+protected:
+    void Layout() override { steps << "Layout"; }
+    void CreateControls() override
+    {
+        steps << "CreateControls";
+        auto* b = new kit::PushButton(content());
+        b->setObjectName("OKButton");
+        addOpenEvent([] { steps << "OKButton.Open"; });
+        for (int i = 1; i <= 3; ++i) {
+            auto* m = new kit::PopupMenu(content());
+            m->setObjectName("menus");
+            kit::setControlIndex(m, i);
+            addOpenEvent([i] { steps << QString("menus(%1).Open").arg(i); });
+        }
+    }
+    void Event_Open() override { steps << "Open"; }
+};
+
+} // namespace
+
+class TestKitWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void implicitInstanceIsBuiltInTheFrameworksOrder()
+    {
+        OrderWindow::steps.clear();
+        OrderWindow& w = kit::ImplicitInstance<OrderWindow>::get();
+        QCOMPARE(OrderWindow::steps, QStringList({"properties", "Layout", "CreateControls", "OKButton.Open",
+                                                  "menus(1).Open", "menus(2).Open", "menus(3).Open", "Open"}));
+        QCOMPARE(&kit::ImplicitInstance<OrderWindow>::get(), &w);
+        QCOMPARE(OrderWindow::constructed, 1);
+    }
+
+    void controlsAreFoundByNameIndexAndClass()
+    {
+        OrderWindow& w = kit::ImplicitInstance<OrderWindow>::get();
+        QCOMPARE(w.control<kit::PushButton>("OKButton")->objectName(), QString("OKButton"));
+        QCOMPARE(kit::controlIndex(w.control<kit::PopupMenu>("menus", 2)), 2);
+        QVERIFY_THROWS_EXCEPTION(kit::NilObjectException, w.control<kit::PopupMenu>("menus", 0));
+        QVERIFY_THROWS_EXCEPTION(kit::NilObjectException, w.control<kit::CheckBox>("OKButton"));
+        QVERIFY_THROWS_EXCEPTION(kit::NilObjectException, w.control<kit::PushButton>("NoSuchControl"));
+    }
+
+    void aClosedWindowIsForgottenAndMadeAfresh()
+    {
+        OrderWindow& w = kit::ImplicitInstance<OrderWindow>::get();
+        const int before = OrderWindow::constructed;
+        QVERIFY(w.close());
+        QTRY_VERIFY(kit::ImplicitInstance<OrderWindow>::existing() == nullptr);
+        kit::ImplicitInstance<OrderWindow>::get();
+        QCOMPARE(OrderWindow::constructed, before + 1);
+    }
+
+    void aWorkerCannotCreateAWindow()
+    {
+        if (auto* w = kit::ImplicitInstance<OrderWindow>::existing())
+            delete w;
+        bool refused = false;
+        bool done = false;
+        kit::Thread worker([&] {
+            try {
+                kit::ImplicitInstance<OrderWindow>::get();
+            } catch (const kit::ThreadAccessingUIException&) {
+                refused = true;
+            }
+            done = true;
+        });
+        worker.Start();
+        QTRY_VERIFY(done);
+        QVERIFY(refused);
+        QVERIFY(kit::ImplicitInstance<OrderWindow>::existing() == nullptr);
+    }
+
+    void textAreaKeepsCarriageReturns()
+    {
+        kit::TextArea area;
+        area.setText("first\rsecond\r\rfourth");
+        QCOMPARE(area.toPlainText(), QString("first\nsecond\n\nfourth"));
+        QCOMPARE(area.text(), QString("first\rsecond\r\rfourth"));
+        area.appendText("\rfifth");
+        QCOMPARE(area.text(), QString("first\rsecond\r\rfourth\rfifth"));
+    }
+
+    void menuHandlersMatchNamesWithoutCase()
+    {
+        kit::MenuHandlerTable t;
+        int calls = 0;
+        t.add("FileImport", [&] { ++calls; return true; });
+        t.add("Refuses", [] { return false; });
+        QVERIFY(t.has("fileimport"));
+        QCOMPARE(t.call("FILEIMPORT"), std::optional<bool>(true));
+        QCOMPARE(t.call("refuses"), std::optional<bool>(false));
+        QCOMPARE(t.call("missing"), std::nullopt);
+        QCOMPARE(calls, 1);
+    }
+
+    void timerModes()
+    {
+        kit::Timer t;
+        int fired = 0;
+        connect(&t, &kit::Timer::action, [&] { ++fired; });
+        t.setPeriod(5);
+        t.setMode(1);
+        QTRY_COMPARE(fired, 1);
+        QTest::qWait(30);
+        QCOMPARE(fired, 1); // single mode fires once and turns itself off
+        QCOMPARE(t.mode(), 0);
+        t.setMode(2);
+        QTRY_VERIFY(fired >= 3);
+        t.setMode(0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    kit::Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestKitWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_kitwindow.moc"

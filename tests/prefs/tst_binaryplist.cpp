@@ -1,0 +1,165 @@
+#include "PlistDescribe.h"
+#include "TestData.h"
+#include "prefs/BinaryPlist.h"
+#include "prefs/Plist.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+// Binary property lists read and written in process: a file made by another writer, round trips through the
+// program's own writer, and damaged files that must be refused without harm.
+class TestBinaryPlist : public QObject
+{
+    Q_OBJECT
+
+    static QByteArray fixture(const QString& name)
+    {
+        QFile file(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/binary/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A binary list whose single object is given, followed by the offset table and trailer.
+    static QByteArray singleObject(const QByteArray& object, quint64 count = 1, quint64 top = 0)
+    {
+        QByteArray d("bplist00");
+        d += object;
+        const quint64 table = quint64(d.size());
+        d += char(8); // offset of object 0
+        d += QByteArray(6, '\0');
+        d += char(1);
+        d += char(1);
+        for (quint64 v : {count, top, table}) {
+            for (int i = 7; i >= 0; --i)
+                d += char((v >> (8 * i)) & 0xFF);
+        }
+        return d;
+    }
+
+private slots:
+    void readsAFileOfAnotherWriter()
+    {
+        QString error;
+        const auto tree = prefs::bplist::read(fixture("all-types.plist"), &error);
+        QVERIFY2(tree, qPrintable(error));
+        QStringList many;
+        for (int i = 0; i < 20; ++i)
+            many << QStringLiteral("%1:integer=%1").arg(i);
+        const QString date = plistDict::DateText(QDateTime(QDate(2011, 11, 8), QTime(23, 17, 11), QTimeZone::utc()));
+        const QString expected =
+            QString::fromUtf8("{ascii:string=plain text; unicode:string=Zoë Ørsted 日本; "
+                              "long:string=a string longer than fifteen characters; zero:integer=0; "
+                              "byte:integer=255; short:integer=256; word:integer=70000; big:integer=1099511627776; "
+                              "negative:integer=-1; real:real=1.5; yes:boolean=true; no:boolean=false; date:date=") +
+            date +
+            "; data:data=QUJDAP8=; dict:dict{inner:string=x; deeper:dict{n:integer=1}}; "
+            "array:array[0:string=a; 1:integer=2; 2:dict{k:boolean=true}; 3:array[0:integer=1; 1:integer=2]]; "
+            "emptydict:dict{}; emptyarray:array[]; many:array[" +
+            many.join("; ") + "]}";
+        QCOMPARE(describeTree(*tree), expected);
+    }
+
+    void roundTripsThroughItsOwnWriter()
+    {
+        const auto original = prefs::bplist::read(fixture("all-types.plist"));
+        QVERIFY(original);
+        const QByteArray bytes = prefs::bplist::write(*original);
+        QVERIFY(prefs::bplist::isBinary(bytes));
+        const auto back = prefs::bplist::read(bytes);
+        QVERIFY(back);
+        QCOMPARE(describeTree(*back), describeTree(*original));
+    }
+
+    void wideReferencesAndLongTexts()
+    {
+        // Enough objects for two-byte references and offsets, and counts that need their own integer.
+        plistDict root;
+        root.AddArray("list");
+        for (int i = 0; i < 400; ++i)
+            root.child("list").AppendString(QString(i % 40, QChar(u'a' + i % 26)));
+        root.SetString("wide", QString::fromUtf8("ü").repeated(300));
+        root.SetInteger("max", 2147483647);
+        root.SetInteger("min", -2147483648.0);
+        root.SetReal("pi", 3.141592653589793);
+        root.SetData("bytes", QString::fromLatin1(QByteArray(1000, '\x7f').toBase64()));
+        const auto back = prefs::bplist::read(prefs::bplist::write(root));
+        QVERIFY(back);
+        QCOMPARE(describeTree(*back), describeTree(root));
+    }
+
+    void textFormsOfOddValues()
+    {
+        plistDict root;
+        root.StoreEntry("notadate", "date", "soon");
+        root.StoreEntry("notbase64", "data", "@@@");
+        root.StoreEntry("odd", "foo", "bar");
+        root.StoreEntry("empty", "integer", "");
+        const auto back = prefs::bplist::read(prefs::bplist::write(root));
+        QVERIFY(back);
+        QCOMPARE(describeTree(*back),
+                 QString("{notadate:string=soon; notbase64:string=@@@; odd:string=bar; empty:integer=0}"));
+    }
+
+    void damagedFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("magic only") << QByteArray("bplist00");
+        QTest::newRow("another version") << QByteArray("bplist15").append(40, '\0');
+        QTest::newRow("truncated") << fixture("all-types.plist").left(300);
+        QTest::newRow("top beyond the objects") << singleObject(QByteArray("\xD0", 1), 1, 5);
+        QTest::newRow("a string for top object") << singleObject(QByteArray("\x51x", 2));
+        QTest::newRow("array refers to itself") << singleObject(QByteArray("\xA1\x00", 2));
+        QTest::newRow("dict count beyond the data") << singleObject(QByteArray("\xDF\x13\xff\xff\xff\xff", 6));
+        QTest::newRow("string count beyond the data") << [] {
+            QByteArray d("bplist00");
+            d += QByteArray("\xA1\x01\x5E", 3); // array of one: a 14-byte string with no bytes
+            const quint64 table = quint64(d.size());
+            d += char(8);
+            d += char(10);
+            d += QByteArray(6, '\0');
+            d += char(1);
+            d += char(1);
+            for (quint64 v : {quint64(2), quint64(0), table})
+                for (int i = 7; i >= 0; --i)
+                    d += char((v >> (8 * i)) & 0xFF);
+            return d;
+        }();
+    }
+    void damagedFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QString error;
+        QVERIFY(!prefs::bplist::read(bytes, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void convertsFilesInPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.plist");
+        QFile::copy(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/binary/Kavrelund Preferences.plist"), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(prefs::bplist::convertToXml(path));
+        QFile xml(path);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        const QByteArray text = xml.readAll();
+        xml.close();
+        QVERIFY(text.startsWith("<?xml"));
+        QVERIFY(text.contains("\t<key>UsernameFormula</key>\n\t<string>&lt;f0&gt;.&lt;l0&gt;</string>\n"));
+        // Already XML: left as it is.
+        QVERIFY(prefs::bplist::convertToXml(path));
+        QVERIFY(prefs::bplist::convertToBinary(path));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        const QByteArray binary = xml.readAll();
+        QVERIFY(prefs::bplist::isBinary(binary));
+        const auto tree = prefs::bplist::read(binary);
+        QVERIFY(tree);
+        QCOMPARE(tree->child("Window1").child("WindowPos").GetInteger("width"), 1000);
+        QVERIFY(!prefs::bplist::convertToXml(dir.filePath("missing")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBinaryPlist)
+#include "tst_binaryplist.moc"

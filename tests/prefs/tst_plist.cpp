@@ -1,0 +1,263 @@
+#include "PlistDescribe.h"
+#include "TestData.h"
+#include "prefs/BinaryPlist.h"
+#include "prefs/Plist.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+// The property-list document: its header lines, saves that replace the file whole, binary files, the search
+// and the dump.
+class TestPlist : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString copyFixture(const QString& name, const QString& as)
+    {
+        const QString target = m_dir.filePath(as);
+        QFile::remove(target);
+        QFile::copy(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/") + name, target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    class Board : public prefs::TextClipboard
+    {
+    public:
+        QString text() const override { return content; }
+        void setText(const QString& t) override { content = t; }
+        QString content;
+    };
+
+private slots:
+    void aMissingFileGivesANewDocument()
+    {
+        const QString path = m_dir.filePath("new.plist");
+        plist doc(path);
+        QVERIFY(doc.error);
+        QCOMPARE(doc.errorMessage, QFileInfo(path).absoluteFilePath() + " does not exist");
+        QCOMPARE(doc.headerLines(), plist::defaultHeaders());
+        doc.root->SetString("UsernameFormula", "<f0><l0>");
+        doc.root->child("Window1").SetInteger("left", 20);
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        QCOMPARE(contents(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                            "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                            "<plist version=\"1.0\">\n"
+                                            "<dict>\n"
+                                            "\t<key>UsernameFormula</key>\n"
+                                            "\t<string>&lt;f0&gt;&lt;l0&gt;</string>\n"
+                                            "\t<key>Window1</key>\n"
+                                            "\t<dict>\n"
+                                            "\t\t<key>left</key>\n"
+                                            "\t\t<integer>20</integer>\n"
+                                            "\t</dict>\n"
+                                            "</dict>\n"
+                                            "</plist>\n"));
+    }
+
+    void aFallbackIsReadWhenTheFileIsMissing()
+    {
+        const QString fallback = copyFixture("documents/extra-headers.plist", "fallback.plist");
+        const QString path = m_dir.filePath("primary.plist");
+        QFile::remove(path);
+        plist doc(path, fallback);
+        QVERIFY(!doc.error);
+        QCOMPARE(doc.root->GetInteger("number"), 7);
+        doc.Save();
+        QVERIFY(QFileInfo::exists(path));
+        plist missingBoth(m_dir.filePath("a.plist"), m_dir.filePath("b.plist"));
+        QVERIFY(missingBoth.errorMessage.endsWith("b.plist does not exist"));
+    }
+
+    void headerLinesAreKeptAndWrittenBack()
+    {
+        const QString path = copyFixture("documents/extra-headers.plist", "headers.plist");
+        const QByteArray before = contents(path);
+        plist doc(path);
+        QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+        QCOMPARE(doc.headerLines().size(), 5);
+        QCOMPARE(doc.headerLines().at(1), QString("<!-- written by hand -->"));
+        QCOMPARE(describeTree(*doc.root),
+                 QString("{Alpha:string=Alpha; empty:dict{}; nested:dict{word:string=alphabet; none:array[]}; "
+                         "number:integer=7}"));
+        doc.Save();
+        // Read and saved unchanged, the file comes out as it went in.
+        QCOMPARE(contents(path), before);
+    }
+
+    void aSaveReplacesTheFileWholeInsteadOfRewritingIt()
+    {
+        const QString path = copyFixture("documents/extra-headers.plist", "replace.plist");
+        const QString link = m_dir.filePath("replace-link");
+        QFile::remove(link);
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+        const QByteArray before = contents(path);
+        plist doc(path);
+        doc.root->SetInteger("number", 8);
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        // The old file was never written to: a second name for it still shows the old text.
+        QCOMPARE(contents(link), before);
+        QVERIFY(contents(path).contains("<integer>8</integer>"));
+    }
+
+    void aFailedSaveLeavesTheFileAndSaysSo()
+    {
+        const QString blocker = m_dir.filePath("blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a folder");
+        file.close();
+        plist doc(blocker + "/prefs.plist");
+        doc.error = false;
+        doc.Save();
+        QVERIFY(doc.saveFailed);
+        QVERIFY(doc.error);
+        QCOMPARE(doc.errorMessage, QString("Could not open file for saving"));
+        QCOMPARE(contents(blocker), QByteArray("not a folder"));
+        // A later save that works clears the failure.
+        doc.savePath = m_dir.filePath("elsewhere.plist");
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+    }
+
+    void theHeaderEnds_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("at <DICT> in capitals") << "documents/extra-headers.plist"
+                                               << "";
+        QTest::newRow("not at an indented <dict>") << "documents/indented-dict.plist"
+                                                   << "Not a plist file";
+        QTest::newRow("not without any <dict>") << "documents/not-a-plist.txt"
+                                                << "Not a plist file";
+    }
+    void theHeaderEnds()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, error);
+        const QString path = copyFixture(fixture, "header.plist");
+        plist doc(path);
+        QCOMPARE(doc.errorMessage, error);
+        if (!error.isEmpty()) {
+            QCOMPARE(doc.headerLines().join('\n') + '\n', QString::fromUtf8(contents(path)));
+            QCOMPARE(doc.root->count(), 0);
+        }
+    }
+
+    void anUnreadableFileIsSetAsideNotOverwritten()
+    {
+        const QString path = copyFixture("documents/not-a-plist.txt", "unreadable.plist");
+        const QByteArray before = contents(path);
+        plist doc(path);
+        QCOMPARE(doc.errorMessage, QString("Not a plist file"));
+        doc.root->SetString("UsernameFormula", "<f0>");
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        QCOMPARE(contents(path + " unreadable"), before);
+        plist back(path);
+        QVERIFY(!back.error);
+        QCOMPARE(back.headerLines(), plist::defaultHeaders());
+        QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
+    }
+
+    void binaryDocuments()
+    {
+        const QString path = copyFixture("binary/Kavrelund Preferences.plist", "binary.plist");
+        const QString copy = path + " temp";
+        QFile stale(copy);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+        stale.close();
+
+        plist doc(path);
+        QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+        QVERIFY(doc.isBinary);
+        QCOMPARE(doc.org, path);
+        QCOMPARE(doc.savePath, copy);
+        QVERIFY(contents(copy).startsWith("<?xml")); // the stale copy was replaced
+        QCOMPARE(doc.root->GetString("UsernameFormula"), QString("<f0>.<l0>"));
+        QCOMPARE(doc.root->child("Window1").child("WindowPos").GetInteger("height"), 700);
+
+        doc.root->SetString("UsernameFormula", "<l0>");
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        QVERIFY(QFileInfo::exists(copy));
+        const QByteArray saved = contents(path);
+        QVERIFY(prefs::bplist::isBinary(saved));
+        const auto tree = prefs::bplist::read(saved);
+        QVERIFY(tree);
+        QCOMPARE(tree->GetString("UsernameFormula"), QString("<l0>"));
+        QCOMPARE(tree->child("Window1").child("WindowPos").GetInteger("left"), 40);
+
+        doc.Save(true);
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(prefs::bplist::isBinary(contents(path)));
+    }
+
+    void aBinaryMarkInCapitalsCountsAsBinary()
+    {
+        const QString path = m_dir.filePath("capitals.plist");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BPLIST00 but nothing a converter could read");
+        file.close();
+        plist doc(path);
+        QVERIFY(doc.isBinary);
+        QCOMPARE(doc.errorMessage, QString("Not a plist file"));
+    }
+
+    void search()
+    {
+        const QString path = copyFixture("documents/extra-headers.plist", "search.plist");
+        plist doc(path);
+        QVERIFY(doc.Find("ALPHA"));
+        QCOMPARE(doc.foundKey, QString("Alpha"));
+        QCOMPARE(doc.foundValue, QString("Alpha"));
+        QCOMPARE(doc.foundType, QString("string"));
+        QCOMPARE(doc.foundDict, doc.root.get());
+        QVERIFY(doc.FindNext("ALPHA"));
+        QCOMPARE(doc.foundKey, QString("word"));
+        QCOMPARE(doc.foundDict, &doc.root->child("nested"));
+        QVERIFY(!doc.FindNext("ALPHA"));
+        QCOMPARE(doc.foundKey, QString("word"));
+        // Another text starts from the first match every time.
+        QVERIFY(doc.FindNext("alpha"));
+        QCOMPARE(doc.foundKey, QString("Alpha"));
+        QVERIFY(doc.FindNext("alph"));
+        QCOMPARE(doc.foundKey, QString("Alpha"));
+        // Keys are not searched.
+        QVERIFY(!doc.Find("number"));
+        QVERIFY(doc.Find("7"));
+    }
+
+    void dump()
+    {
+        Board board;
+        board.content = "old";
+        prefs::setClipboard(&board);
+        plist doc(m_dir.filePath("dump.plist"));
+        doc.root->SetString("a", "x");
+        doc.Dump();
+        prefs::setClipboard(nullptr);
+        QCOMPARE(board.content, plist::defaultHeaders().join('\r') +
+                                    "\r\t<key>a</key>\r\t<search/>\r\t<string>x</string>\r</dict>\r</plist>\r");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlist)
+#include "tst_plist.moc"

@@ -1,0 +1,211 @@
+#include "PlistDescribe.h"
+#include "PlistTestSupport.h"
+#include "XmlPlistReader.h"
+
+#include <QFile>
+#include <QTest>
+
+// Writing node trees as XML property-list lines, and trees that come back unchanged through a save and a load.
+class TestPlistDictWriter : public QObject
+{
+    Q_OBJECT
+
+    // A tree with one entry of every kind, nested containers and awkward text.
+    static void fillAwkward(plistDict& root, const QString& text)
+    {
+        root.SetString("string", text);
+        root.SetString(text.isEmpty() ? QString("emptykey") : text, "under an awkward key");
+        root.SetInteger("integer", -2147483648.0);
+        root.SetInteger("zero", 0);
+        root.SetReal("real", 1.0 / 3.0);
+        root.SetReal("large", 6.02e23);
+        root.SetBoolean("yes", true);
+        root.SetBoolean("no", false);
+        root.SetDate("date", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)));
+        root.SetData("data", QString::fromLatin1(text.toUtf8().toBase64()));
+        root.SetData("emptydata", QString());
+        root.AddChild("emptydict");
+        root.AddArray("emptyarray");
+        plistDict& d = root.child("dict");
+        d.SetString("inner", text);
+        d.child("deeper").SetBoolean("deep", true);
+        root.AddArray("array");
+        plistDict& a = root.child("array");
+        a.AppendString(text);
+        a.AppendInteger(7);
+        a.AppendDict();
+        a.index(2)->SetString("in array", text);
+        a.AppendArray();
+        a.index(3)->AppendBoolean(false);
+        a.AppendArray();
+        a.AppendDate(QDateTime(QDate(2011, 11, 8), QTime(23, 17, 11)));
+        a.AppendData("QUJD");
+        a.AppendDouble(-0.5);
+    }
+
+private slots:
+    void workedExample()
+    {
+        TestDocument t;
+        plistDict& root = t.root();
+        root.SetString("UsernameFormula", "<f0><l0>");
+        root.SetBoolean("LowercaseShortNames", true);
+        root.SetInteger("RepeatingUsernameLeadingZeros", 1);
+        root.child("Window1").child("WindowPos").SetInteger("left", 20);
+        root.AddArray("PasswordPresets");
+        const QStringList expected = {
+            "\t<key>UsernameFormula</key>",
+            "\t<string>&lt;f0&gt;&lt;l0&gt;</string>",
+            "\t<key>LowercaseShortNames</key>",
+            "\t<true/>",
+            "\t<key>RepeatingUsernameLeadingZeros</key>",
+            "\t<integer>1</integer>",
+            "\t<key>Window1</key>",
+            "\t<dict>",
+            "\t\t<key>WindowPos</key>",
+            "\t\t<dict>",
+            "\t\t\t<key>left</key>",
+            "\t\t\t<integer>20</integer>",
+            "\t\t</dict>",
+            "\t</dict>",
+            "\t<key>PasswordPresets</key>",
+            "\t<array/>",
+        };
+        QCOMPARE(root.WriteLines(1), expected);
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("brackets and ampersand") << "string"
+                                                << "a<b>&c" << QStringList{"<string>a&lt;b&gt;&amp;c</string>"};
+        QTest::newRow("literal entity text") << "string"
+                                             << "&lt;" << QStringList{"<string>&amp;lt;</string>"};
+        QTest::newRow("line breaks stay on the line")
+            << "string"
+            << "one\rtwo\nthree" << QStringList{"<string>one&#13;two&#10;three</string>"};
+        QTest::newRow("quotes and tabs as they are") << "string"
+                                                     << "\"q\"\t'a'" << QStringList{"<string>\"q\"\t'a'</string>"};
+        QTest::newRow("boolean in capitals") << "boolean"
+                                             << "TRUE" << QStringList{"<true/>"};
+        QTest::newRow("boolean of another text") << "boolean"
+                                                 << "yes" << QStringList{"<false/>"};
+        QTest::newRow("data on three lines") << "data"
+                                             << "QUJD" << QStringList{"<data>", "QUJD", "</data>"};
+        QTest::newRow("empty data") << "data"
+                                    << "" << QStringList{"<data>", "", "</data>"};
+        QTest::newRow("date as stored") << "date"
+                                        << "2011-11-08T23:17:11Z" << QStringList{"<date>2011-11-08T23:17:11Z</date>"};
+        QTest::newRow("type name as read") << "String"
+                                           << "x" << QStringList{"<String>x</String>"};
+        QTest::newRow("unknown type name") << "foo"
+                                           << "bar" << QStringList{"<foo>bar</foo>"};
+    }
+    void values()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        plistDict root;
+        root.StoreEntry("k", type, text);
+        QCOMPARE(root.WriteLines(0), QStringList{"<key>k</key>"} + lines);
+        root.isArray = true;
+        QCOMPARE(root.WriteLines(0), lines);
+    }
+
+    void keysAreEscaped()
+    {
+        plistDict root;
+        root.SetString("a<b&c", "x");
+        QCOMPARE(root.WriteLines(0).first(), QString("<key>a&lt;b&amp;c</key>"));
+    }
+
+    void emptyNodesAndDepth()
+    {
+        plistDict root;
+        QVERIFY(root.WriteLines(1).isEmpty());
+        root.AddChild("d");
+        root.child("d").SetString("s", "x");
+        QCOMPARE(root.WriteLines(0),
+                 QStringList({"<key>d</key>", "<dict>", "\t<key>s</key>", "\t<string>x</string>", "</dict>"}));
+        QCOMPARE(root.WriteLines(-3).first(), QString("<key>d</key>"));
+    }
+
+    void arraysWriteNoKeys()
+    {
+        plistDict root;
+        root.AddArray("a");
+        root.child("a").AppendDict();
+        root.child("a").index(0)->SetInteger("n", 1);
+        root.child("a").AppendString("s");
+        QCOMPARE(root.WriteLines(0),
+                 QStringList({"<key>a</key>", "<array>", "\t<dict>", "\t\t<key>n</key>", "\t\t<integer>1</integer>",
+                              "\t</dict>", "\t<string>s</string>", "</array>"}));
+    }
+
+    void escaping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("empty") << "";
+        QTest::newRow("formula") << "<f0> <l0><n2>";
+        QTest::newRow("ampersands") << "Tom & Jerry &amp; &lt;x&gt; &#65; &";
+        QTest::newRow("carriage returns") << "Library\rScratch\r";
+        QTest::newRow("line feeds and CRLF") << "\nfirst\r\nsecond\n";
+        QTest::newRow("tabs and spaces at the ends") << "\t  padded  \t";
+        QTest::newRow("only blanks") << "   ";
+        QTest::newRow("markup") << "</string></dict><!-- x --><![CDATA[y]]>";
+        QTest::newRow("quotes") << "\"double\" 'single'";
+        QTest::newRow("unicode") << QString::fromUtf8("Zoë Ørsted 日本 \xF0\x9D\x84\x9E");
+    }
+    // Every kind of value with awkward text comes back unchanged from the program's own reader and reads the
+    // same in an independent XML reader.
+    void escaping()
+    {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("round.plist");
+        {
+            plist doc(path);
+            fillAwkward(*doc.root, text);
+            doc.Save();
+            QVERIFY(!doc.saveFailed);
+        }
+        plist expected(dir.filePath("missing.plist"));
+        fillAwkward(*expected.root, text);
+        const QString tree = describeTree(*expected.root);
+
+        plist back(path);
+        QVERIFY2(!back.error, qPrintable(back.errorMessage));
+        QCOMPARE(describeTree(*back.root), tree);
+
+        XmlPlistReader other;
+        const QString seen = other.describeFile(path);
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+        QCOMPARE(seen, tree);
+    }
+
+    void bracketCoding_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("coded");
+        QTest::newRow("none") << "abc"
+                              << "abc";
+        QTest::newRow("all") << "<>&\r\n"
+                             << "&lt;&gt;&amp;&#13;&#10;";
+        QTest::newRow("entity text") << "&lt;"
+                                     << "&amp;lt;";
+    }
+    void bracketCoding()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QString, coded);
+        QCOMPARE(plistDict::BracketsToCode(plain), coded);
+        QCOMPARE(plistDict::CodeToBrackets(coded), plain);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlistDictWriter)
+#include "tst_plistdict_writer.moc"

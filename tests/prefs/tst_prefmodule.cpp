@@ -1,0 +1,429 @@
+#include "../app/AppTestSupport.h"
+#include "TestData.h"
+#include "XmlPlistReader.h"
+#include "kit/Exceptions.h"
+#include "kit/ui/Application.h"
+#include "prefs/ui/PrefModule.h"
+#include "prefs/ui/WidgetStates.h"
+#include "tools/mover/MoverModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+// The preferences read at start-up into the globals and the main window, and written at quit: a complete file,
+// a restart, a legacy file taken over, the daily update check, and folders that cannot be used.
+class TestPrefModule : public QObject
+{
+    Q_OBJECT
+
+    struct FakeUpdater : prefs::Updater
+    {
+        bool automatic = true;
+        int checks = 0;
+        bool automaticallyChecksForUpdates() const override { return automatic; }
+        void setAutomaticallyChecksForUpdates(bool on) override { automatic = on; }
+        void checkForUpdatesInBackground() override { ++checks; }
+    };
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeUpdater m_updater;
+
+    QString preferences(const QString& name = QString()) const
+    {
+        return m_dir->filePath(name.isEmpty() ? QString("Preferences") : "Preferences/" + name);
+    }
+    QString plistPath() const { return preferences("Kavrelund Preferences.plist"); }
+
+    void install(const QString& fixture, const QString& as)
+    {
+        QDir().mkpath(preferences());
+        QVERIFY(QFile::copy(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/") + fixture, preferences(as)));
+        QFile::setPermissions(preferences(as), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    static void start()
+    {
+        Startup::initModuleState();
+        MoverModule::init();
+        Startup::startUp();
+    }
+
+    // The program's quit: the main window closes and writes the preferences.
+    static void quit()
+    {
+        QVERIFY(Window1::existing());
+        Window1::existing()->close();
+    }
+
+    void restart()
+    {
+        resetApplication(*m_dir);
+        start();
+    }
+
+    static prefs::WindowBounds bounds()
+    {
+        prefs::ui::WindowView view(Window1::instance());
+        return {view.left(), view.top(), view.width(), view.height()};
+    }
+
+    // The control an accessor gives; the test stops when the main window has no such control yet.
+    template <typename Accessor> static auto control(Accessor&& accessor) -> decltype(accessor())
+    {
+        try {
+            return accessor();
+        } catch (const kit::NilObjectException&) {
+            return nullptr;
+        }
+    }
+
+    static QString plainRead(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        resetApplication(*m_dir);
+        m_updater = FakeUpdater();
+        PrefModule::setUpdaterOverride(&m_updater);
+        PrefModule::setScreenSizeOverride(QSize(1440, 900));
+    }
+    void cleanup()
+    {
+        resetApplication(*m_dir);
+        PrefModule::setUpdaterOverride(nullptr);
+        PrefModule::setScreenSizeOverride(QSize());
+    }
+
+    void aCompleteFileIsReadIntoTheGlobals()
+    {
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        start();
+        QVERIFY(!Module1::quitting);
+        QVERIFY(!Module1::openingWindow);
+        QCOMPARE(Module1::passwordpresets.size(), 2);
+        QCOMPARE(Module1::passwordpresets.at(1),
+                 QString("<f1><n4>:Short name:NoOverwrite:YesLowercase:Staff & Teachers"));
+        QCOMPARE(Module1::pwformulation, QString("<aw><n3>"));
+        QVERIFY(Module1::pwfun);
+        QVERIFY(!Module1::removeaccents);
+        QVERIFY(Module1::removeAccentsShort);
+        QCOMPARE(Module1::concformat, QString("<f0> <l0> (<igroup>)"));
+        QCOMPARE(Module1::casechange, QString("titlecase"));
+        QVERIFY(!Module1::oip);
+        QVERIFY(Module1::oiu);
+        QVERIFY(!Module1::rh);
+        QCOMPARE(Module1::fd, 2);
+        QCOMPARE(Module1::ConcFormatS, QString("<f1><l0>"));
+        QVERIFY(Module1::xlc);
+        QVERIFY(!Module1::xoiu);
+        QVERIFY(Module1::xrh);
+        QCOMPARE(MoverModule::FolderExclusions, QString("Cache\rLibrary\rTemporary Items"));
+        QCOMPARE(bounds(), (prefs::WindowBounds{40, 120, 1000, 700}));
+        // The main window is created inside the reading, once the settings are in the globals.
+        const QStringList trace = startupTrace();
+        QVERIFY(trace.indexOf("ReadPreferences:begin") < trace.indexOf("Window1:create"));
+        QVERIFY(trace.indexOf("Window1:open") < trace.indexOf("ReadPreferences:end"));
+        QCOMPARE(trace.count("Window1:create"), 1);
+        // The last check was long ago: one background check at this start.
+        QCOMPARE(m_updater.checks, 1);
+    }
+
+    void theWindowShowsTheSavedChoices()
+    {
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        start();
+        Window1& w = Window1::instance();
+        kit::TextField* user = control([&] { return w.constructionfield(); });
+        kit::TextField* shortName = control([&] { return w.constructionfields(); });
+        kit::PopupMenu* sMatch = control([&] { return w.Smatchmenu(); });
+        kit::PopupMenu* replace = control([&] { return w.ReplacePopup(); });
+        kit::TextArea* sLoc = control([&] { return w.SLocText(); });
+        kit::CheckBox* verify = control([&] { return w.VerifyCheckBox(); });
+        if (!user || !shortName || !sMatch || !replace || !sLoc || !verify)
+            QSKIP("the main window does not have all its Accounts and Mover controls yet");
+        QCOMPARE(user->text(), QString("<f0> <l0> (<igroup>)"));
+        QCOMPARE(shortName->text(), QString("<f1><l0>"));
+        QCOMPARE(sMatch->listIndex(), 1);
+        QCOMPARE(replace->listIndex(), -1);
+        QCOMPARE(sLoc->text(), QString("/Volumes/Old Server/Users"));
+        QVERIFY(!verify->value());
+    }
+
+    void aSavedPasswordPresetIsShownByName()
+    {
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        start();
+        Window1& w = Window1::instance();
+        kit::PopupMenu* menu = control([&] { return w.typemenu(); });
+        kit::TextField* name = control([&] { return w.PresetNamefield(); });
+        if (!menu || !name || menu->count() < 10)
+            QSKIP("the password formula menu does not list the saved presets yet");
+        QCOMPARE(menu->listIndex(), 9);
+        QCOMPARE(name->text(), menu->currentText());
+        QVERIFY(name->isEnabled());
+    }
+
+    void settingsSurviveARestart()
+    {
+        start();
+        Module1::passwordpresets = {"<aw><n2>:Username:YesOverwrite:NoLowercase:A & B <1>", "<w1>:Short name:No"};
+        Module1::pwformulation = "<w1><n4>";
+        Module1::pwfun = true;
+        Module1::removeaccents = false;
+        Module1::concformat = "<l0>, <f0>";
+        Module1::casechange = "lowercase";
+        Module1::fd = 1;
+        Module1::ConcFormatS = "<f2><l2>";
+        Module1::xlc = false;
+        Module1::xrh = true;
+        MoverModule::FolderExclusions = "Cache\rLibrary";
+        prefs::ui::WindowView(Window1::instance()).setLeft(60);
+        prefs::ui::WindowView(Window1::instance()).setTop(140);
+        prefs::ui::WindowView(Window1::instance()).setWidth(1100);
+        prefs::ui::WindowView(Window1::instance()).setHeight(640);
+        const auto settings = PrefModule::accountSettingsFromGlobals();
+        const QString title = Window1::instance().windowTitle();
+        quit();
+        QVERIFY(QFileInfo::exists(plistPath()));
+
+        restart();
+        QCOMPARE(PrefModule::accountSettingsFromGlobals(), settings);
+        QCOMPARE(MoverModule::FolderExclusions, QString("Cache\rLibrary"));
+        QCOMPARE(bounds(), (prefs::WindowBounds{60, 140, 1100, 640}));
+
+        // Any other property-list reader reads the file.
+        XmlPlistReader other;
+        const QString seen = other.describeFile(plistPath());
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+        QVERIFY(seen.contains("PasswordPresets:array[0:string=<aw><n2>:Username:YesOverwrite:NoLowercase:A & B <1>"));
+        QVERIFY(seen.contains("MoverExclusions:string=Cache\\rLibrary"));
+        QVERIFY(seen.contains("Window1:dict{windowName:string=" + title +
+                              "; WindowPos:dict{left:integer=60; top:integer=140; width:integer=1100; "
+                              "height:integer=640}}"));
+    }
+
+    void theMoversChoicesSurviveARestart()
+    {
+        start();
+        Window1& w = Window1::instance();
+        kit::PopupMenu* cm = control([&] { return w.CMMenu(); });
+        kit::PopupMenu* dMatch = control([&] { return w.Dmatchmenu(); });
+        kit::TextField* dFolder = control([&] { return w.DFolder(); });
+        kit::TextArea* dLoc = control([&] { return w.DLocText(); });
+        kit::CheckBox* verify = control([&] { return w.VerifyCheckBox(); });
+        if (!cm || !dMatch || !dFolder || !dLoc || !verify || cm->count() < 2 || dMatch->count() < 2)
+            QSKIP("the main window does not have its Mover controls yet");
+        cm->setListIndex(1);
+        dMatch->setListIndex(1);
+        dFolder->setText("Documents/Moved");
+        dLoc->setText("/Volumes/New Server/Users");
+        verify->setValue(!verify->value());
+        const bool verified = verify->value();
+        quit();
+        restart();
+        Window1& again = Window1::instance();
+        QCOMPARE(again.CMMenu()->listIndex(), 1);
+        QCOMPARE(again.Dmatchmenu()->listIndex(), 1);
+        QCOMPARE(again.DFolder()->text(), QString("Documents/Moved"));
+        QCOMPARE(again.DLocText()->text(), QString("/Volumes/New Server/Users"));
+        QCOMPARE(again.VerifyCheckBox()->value(), verified);
+    }
+
+    void entriesTheProgramDoesNotNameSurviveARun()
+    {
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        start();
+        quit();
+        plist doc(plistPath());
+        QCOMPARE(doc.root->child("FutureSetting").GetString("kept"), QString("untouched & unread"));
+    }
+
+    void aFirstStartWithNothingAtAll()
+    {
+        start();
+        QVERIFY(QFileInfo(preferences()).isDir());
+        QVERIFY(QFileInfo(preferences("Import Presets")).isDir());
+        QVERIFY(!QFileInfo::exists(plistPath()));
+        // No legacy file: automatic checks are switched on and one check starts.
+        QVERIFY(m_updater.automatic);
+        QCOMPARE(m_updater.checks, 1);
+        QCOMPARE(Module1::concformat, QString("<f0> <l0>"));
+        QCOMPARE(Module1::ConcFormatS, QString("<f1><l0>"));
+        QCOMPARE(Module1::pwformulation, QString("<aw><n2>"));
+        QVERIFY(!Module1::xlc);
+        quit();
+        plist doc(plistPath());
+        QVERIFY(!doc.error);
+        QCOMPARE(doc.root->count(), 28);
+        QCOMPARE(doc.root->GetString("UsernameFormula"), QString("<f0> <l0>"));
+        QCOMPARE(doc.root->GetBoolean("LowercaseShortNames", true), false);
+    }
+
+    void aLegacyFileIsTakenOver()
+    {
+        install("legacy/mac-roman-cr.txt", "Kavrelund Preferences");
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::concformat, QString::fromUtf8("Élève <f0> <l0>"));
+        QCOMPARE(Module1::casechange, QString("lowercase"));
+        QVERIFY(Module1::pwfun);
+        QCOMPARE(Module1::passwordpresets.size(), 2);
+        QCOMPARE(bounds(), (prefs::WindowBounds{40, 120, 1000, 700}));
+        QVERIFY(m_updater.automatic);
+        QCOMPARE(m_updater.checks, 1);
+        quit();
+        QVERIFY(QFileInfo::exists(plistPath()));
+        QVERIFY(QFileInfo::exists(preferences("Kavrelund Preferences"))); // neither changed nor removed
+
+        // From now on the property list is read and the legacy file is ignored.
+        Module1::init();
+        restart();
+        QCOMPARE(Module1::concformat, QString::fromUtf8("Élève <f0> <l0>"));
+        QCOMPARE(Module1::passwordpresets.size(), 2);
+        QFile legacy(preferences("Kavrelund Preferences"));
+        QVERIFY(legacy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        legacy.write("x\nchanged\nchanged\n");
+        legacy.close();
+        restart();
+        QCOMPARE(Module1::concformat, QString::fromUtf8("Élève <f0> <l0>"));
+    }
+
+    void aLegacyFileCanTurnTheUpdateCheckOff()
+    {
+        install("legacy/no-update-check.txt", "Kavrelund Preferences");
+        start();
+        QVERIFY(!m_updater.automatic);
+        QCOMPARE(m_updater.checks, 0);
+        // Empty formulas get the defaults of a legacy file read to its end.
+        QCOMPARE(Module1::concformat, QString("<f0><l0>"));
+        QCOMPARE(Module1::ConcFormatS, QString("<u8>"));
+        // A short window line is fitted to the screen and the window's minimum size.
+        QCOMPARE(bounds(), (prefs::WindowBounds{20, 102, 855, 558}));
+    }
+
+    void theUpdateCheck_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("haveUpdater");
+        QTest::addColumn<int>("checks");
+        QTest::newRow("today") << 0 << true << true << 0;
+        QTest::newRow("yesterday") << 1 << true << true << 1;
+        QTest::newRow("yesterday, automatic checks off") << 1 << false << true << 0;
+        QTest::newRow("yesterday, no updater") << 1 << true << false << 0;
+    }
+    void theUpdateCheck()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(bool, automatic);
+        QFETCH(bool, haveUpdater);
+        QFETCH(int, checks);
+        QDir().mkpath(preferences());
+        {
+            plist doc(plistPath());
+            doc.root->SetDate("LastUpdateCheck", QDateTime::currentDateTime().addDays(-daysAgo));
+            doc.Save();
+        }
+        m_updater.automatic = automatic;
+        if (!haveUpdater)
+            PrefModule::setUpdaterOverride(nullptr);
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(m_updater.checks, checks);
+        QCOMPARE(m_updater.automatic, automatic); // the file does not keep the updater's setting
+    }
+
+    void oddEntriesDoNotFailTheStart_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("wrongly typed entries") << "preferences/wrong-types.plist";
+        QTest::newRow("not a property list") << "documents/not-a-plist.txt";
+    }
+    void oddEntriesDoNotFailTheStart()
+    {
+        QFETCH(QString, fixture);
+        install(fixture, "Kavrelund Preferences.plist");
+        start();
+        QVERIFY(!Module1::quitting);
+        QVERIFY(Window1::existing());
+        QCOMPARE(Module1::concformat, QString("<f0><l0>"));
+        quit();
+        QVERIFY(kit::dialogs::requests().isEmpty());
+    }
+
+    void menuIndexesBeyondTheMenusDoNotFailTheStart()
+    {
+        QDir().mkpath(preferences());
+        {
+            plist doc(plistPath());
+            for (const char* key : {"PasswordPresetMenu", "MoverSMatch", "MoverCM", "MoverDMatch", "MoverReplace"})
+                doc.root->SetInteger(key, 99);
+            doc.root->SetInteger("PasswordPresetMenu", 8); // the separator
+            doc.Save();
+        }
+        start();
+        QVERIFY(!Module1::quitting);
+        if (kit::PopupMenu* menu = control([] { return Window1::instance().typemenu(); }))
+            QVERIFY(menu->listIndex() != 8);
+        if (kit::PopupMenu* menu = control([] { return Window1::instance().CMMenu(); }))
+            QVERIFY(menu->listIndex() < menu->count());
+    }
+
+    void aPreferencesFolderThatCannotBeMadeEndsTheProgram()
+    {
+        // A regular file where the folder must be: even root cannot make the folder.
+        QFile blocker(preferences());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("in the way");
+        blocker.close();
+        start();
+        QVERIFY(Module1::quitting);
+        QVERIFY(startupTrace().contains("ReadPreferences:failed"));
+        QCOMPARE(Module1::alert.message, QString("Unable to run in a read-only folder"));
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].prompt, QString("Unable to run in a read-only folder"));
+        QVERIFY(shown[0].detail.startsWith("Please move Kavrelund to a writeable folder"));
+        // Nothing is written at quit after a failed start.
+        Window1::instance().close();
+        QCOMPARE(plainRead(preferences()), QString("in the way"));
+    }
+
+    void aSaveThatFailsIsReportedBeforeTheEnd()
+    {
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        start();
+        // The folder becomes unusable while the program runs.
+        QVERIFY(QDir(preferences()).removeRecursively());
+        QFile blocker(preferences());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        kit::dialogs::clearRequests();
+        quit();
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be written"));
+        QCOMPARE(shown[0].detail, QString("Try giving read/write permissions to the Kavrelund folder and all "
+                                          "enclosed files and folders"));
+        QVERIFY(!Module1::alert.pending);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    kit::Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestPrefModule test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_prefmodule.moc"

@@ -1,0 +1,91 @@
+#include "app/Startup.h"
+#include "app/Window1.h"
+#include "kit/Places.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Dialogs.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <functional>
+
+// Starts Kavrelund as usual, with its folders in a temporary directory, and
+// saves a picture of each pane of the main window: kav_grab [--all] FOLDER.
+// With --all it also saves every tab of the Accounts pane.
+
+namespace {
+
+struct Shot
+{
+    const char* file;
+    bool always;
+    std::function<void(Window1&)> show;
+};
+
+void showAccounts(Window1& w, int tab, int formulaTab = 0, int exportTab = 0)
+{
+    w.PagePanel1()->setCurrentIndex(0);
+    w.TabPanel1()->setCurrentIndex(tab);
+    w.TabPanel2()->setCurrentIndex(formulaTab);
+    w.ExportTabPanel()->setCurrentIndex(exportTab);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kit::Application app(argc, argv);
+    app.setApplicationName(QStringLiteral("Kavrelund"));
+    app.setQuitOnLastWindowClosed(false);
+
+    QStringList args = app.arguments().mid(1);
+    const bool all = args.removeAll(QStringLiteral("--all")) > 0;
+    QTextStream err(stderr);
+    if (args.size() != 1) {
+        err << "usage: kav_grab [--all] FOLDER\n";
+        return 2;
+    }
+    const QDir out(args.first());
+    if (!QDir().mkpath(out.path())) {
+        err << "kav_grab: cannot make the folder " << out.path() << "\n";
+        return 1;
+    }
+
+    QTemporaryDir home;
+    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, home.path());
+    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
+    kit::dialogs::setUnattended(true);
+    Startup::initModuleState();
+    Startup::startUp();
+    Window1& w = Window1::instance();
+
+    const QList<Shot> shots = {
+        {"accounts-pane.png", true, [](Window1& win) { showAccounts(win, 0); }},
+        {"distributor-pane.png", true, [](Window1& win) { win.PagePanel1()->setCurrentIndex(1); }},
+        {"mover-pane.png", true, [](Window1& win) { win.PagePanel1()->setCurrentIndex(2); }},
+        {"permissions-pane.png", true, [](Window1& win) { win.PagePanel1()->setCurrentIndex(3); }},
+        {"archiver-pane.png", true, [](Window1& win) { win.PagePanel1()->setCurrentIndex(4); }},
+        {"accounts-username.png", false, [](Window1& win) { showAccounts(win, 1, 0); }},
+        {"accounts-shortname.png", false, [](Window1& win) { showAccounts(win, 1, 1); }},
+        {"accounts-passwords.png", false, [](Window1& win) { showAccounts(win, 1, 2); }},
+        {"accounts-duplicates.png", false, [](Window1& win) { showAccounts(win, 2); }},
+        {"accounts-export.png", false, [](Window1& win) { showAccounts(win, 3, 0, 0); }},
+        {"accounts-export-log.png", false, [](Window1& win) { showAccounts(win, 3, 0, 1); }},
+    };
+    int status = 0;
+    for (const Shot& shot : shots) {
+        if (!shot.always && !all)
+            continue;
+        shot.show(w);
+        QCoreApplication::processEvents();
+        const QString file = out.filePath(QString::fromLatin1(shot.file));
+        if (!w.grab().save(file)) {
+            err << "kav_grab: cannot write " << file << "\n";
+            status = 1;
+        }
+    }
+    showAccounts(w, 0);
+    Startup::releaseModuleState();
+    return status;
+}
