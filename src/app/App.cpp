@@ -9,6 +9,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Dialogs.h"
 #include "prefs/ui/PrefModule.h"
+#include "prefs/ui/PrefWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,6 +146,7 @@ bool App::_HelpKavrelundHelp_Action()
 
 bool App::_EditPreferences_Action()
 {
+    PrefWindow::instance().ShowModal();
     return true;
 }
 

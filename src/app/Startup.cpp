@@ -5,6 +5,7 @@
 #include "app/FileTypes.h"
 #include "app/StartupTrace.h"
 #include "app/Window1.h"
+#include "tools/mover/MoverModule.h"
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
 
@@ -23,6 +24,7 @@ App*& theApp()
 void initModuleState()
 {
     Module1::init();
+    MoverModule::init();
     startupTrace().append(QStringLiteral("initModuleState"));
 }
 
@@ -32,6 +34,7 @@ void releaseModuleState()
     delete theApp();
     theApp() = nullptr;
     Module1::init();
+    MoverModule::init();
 }
 
 void _InitFileTypes()
