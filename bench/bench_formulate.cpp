@@ -52,9 +52,8 @@ qint64 formulate(qint64* phases)
     clock.start();
     for (int i = 1; i <= rows; ++i) {
         const QString name = Module1::ConcSub(UsersModule::firstname[i], UsersModule::middlename[i],
-                                              UsersModule::lastname[i], UsersModule::uid[i],
-                                              UsersModule::ASIPGroupI[i], Module1::studentID[i],
-                                              Module1::ValueTags::Guarded);
+                                              UsersModule::lastname[i], UsersModule::uid[i], UsersModule::ASIPGroupI[i],
+                                              Module1::studentID[i], Module1::ValueTags::Guarded);
         UsersModule::username[i] = Module1::preplace(name, i, 0, false);
         Module1::YieldPoint();
     }
@@ -69,11 +68,10 @@ qint64 formulate(qint64* phases)
     const QString noPassword;
     qint64 length = 0;
     for (int i = 1; i <= rows; ++i) {
-        const QString pw = Module1::mpsub(4711 + i, apple, river, stone, UsersModule::username[i].toLower(),
-                                          UsersModule::ASIPGroupI[i], UsersModule::firstname[i].toLower(),
-                                          UsersModule::lastname[i].toLower(), Module1::pwformulation,
-                                          UsersModule::uid[i], Module1::studentID[i], noPassword,
-                                          Module1::ValueTags::Guarded);
+        const QString pw = Module1::mpsub(
+            4711 + i, apple, river, stone, UsersModule::username[i].toLower(), UsersModule::ASIPGroupI[i],
+            UsersModule::firstname[i].toLower(), UsersModule::lastname[i].toLower(), Module1::pwformulation,
+            UsersModule::uid[i], Module1::studentID[i], noPassword, Module1::ValueTags::Guarded);
         length += Module1::preplace(pw, i, 0, false).size();
     }
     if (length == 0)

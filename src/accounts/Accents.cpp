@@ -15,14 +15,14 @@ struct Pair
 // The folding table in its order of application. Every replacement is plain ASCII without a letter of the table,
 // so no pair can make a match for a later one and one pass over the text gives the same result as 51 passes.
 constexpr std::array<Pair, 51> pairs{{
-    {u'\u00E1', "a"},  {u'\u00E0', "a"},  {u'\u00E2', "a"}, {u'\u00E4', "ae"}, {u'\u00E3', "a"}, {u'\u00E5', "a"},
-    {u'\u00E7', "c"},  {u'\u00E9', "e"},  {u'\u00E8', "e"}, {u'\u00EA', "e"},  {u'\u00EB', "e"}, {u'\u00ED', "i"},
-    {u'\u00EC', "i"},  {u'\u00EE', "i"},  {u'\u00EF', "i"}, {u'\u00F1', "n"},  {u'\u00F3', "o"}, {u'\u00F2', "o"},
-    {u'\u00F4', "o"},  {u'\u00F6', "oe"}, {u'\u00F5', "o"}, {u'\u00FA', "u"},  {u'\u00F9', "u"}, {u'\u00FB', "u"},
-    {u'\u00FC', "ue"}, {u'\u00C2', "A"},  {u'\u00CA', "E"}, {u'\u00C1', "A"},  {u'\u00CB', "E"}, {u'\u00C8', "E"},
-    {u'\u00CD', "I"},  {u'\u00CE', "I"},  {u'\u00CF', "I"}, {u'\u00CC', "I"},  {u'\u00D3', "O"}, {u'\u00D4', "O"},
-    {u'\u00D2', "O"},  {u'\u00DA', "U"},  {u'\u00DB', "U"}, {u'\u00D9', "U"},  {u'\u00C4', "Ae"}, {u'\u00C5', "A"},
-    {u'\u00C7', "C"},  {u'\u00C9', "E"},  {u'\u00D1', "N"}, {u'\u00D6', "Oe"}, {u'\u00DC', "Ue"}, {u'\u00C0', "A"},
+    {u'\u00E1', "a"},  {u'\u00E0', "a"},  {u'\u00E2', "a"},  {u'\u00E4', "ae"}, {u'\u00E3', "a"},  {u'\u00E5', "a"},
+    {u'\u00E7', "c"},  {u'\u00E9', "e"},  {u'\u00E8', "e"},  {u'\u00EA', "e"},  {u'\u00EB', "e"},  {u'\u00ED', "i"},
+    {u'\u00EC', "i"},  {u'\u00EE', "i"},  {u'\u00EF', "i"},  {u'\u00F1', "n"},  {u'\u00F3', "o"},  {u'\u00F2', "o"},
+    {u'\u00F4', "o"},  {u'\u00F6', "oe"}, {u'\u00F5', "o"},  {u'\u00FA', "u"},  {u'\u00F9', "u"},  {u'\u00FB', "u"},
+    {u'\u00FC', "ue"}, {u'\u00C2', "A"},  {u'\u00CA', "E"},  {u'\u00C1', "A"},  {u'\u00CB', "E"},  {u'\u00C8', "E"},
+    {u'\u00CD', "I"},  {u'\u00CE', "I"},  {u'\u00CF', "I"},  {u'\u00CC', "I"},  {u'\u00D3', "O"},  {u'\u00D4', "O"},
+    {u'\u00D2', "O"},  {u'\u00DA', "U"},  {u'\u00DB', "U"},  {u'\u00D9', "U"},  {u'\u00C4', "Ae"}, {u'\u00C5', "A"},
+    {u'\u00C7', "C"},  {u'\u00C9', "E"},  {u'\u00D1', "N"},  {u'\u00D6', "Oe"}, {u'\u00DC', "Ue"}, {u'\u00C0', "A"},
     {u'\u00C3', "A"},  {u'\u00D5', "O"},  {u'\u00DF', "ss"},
 }};
 
@@ -52,8 +52,8 @@ QString StripAccents(const QString& input)
 {
     const QString text = hasCombiningAccent(input) ? input.normalized(QString::NormalizationForm_C) : input;
     qsizetype i = 0;
-    while (i < text.size() && !(text[i].unicode() >= 0xC0 && text[i].unicode() <= 0xFF &&
-                                lookup.byIndex[text[i].unicode() - 0xC0]))
+    while (i < text.size() &&
+           !(text[i].unicode() >= 0xC0 && text[i].unicode() <= 0xFF && lookup.byIndex[text[i].unicode() - 0xC0]))
         ++i;
     if (i == text.size())
         return text;

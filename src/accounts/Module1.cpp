@@ -42,6 +42,12 @@ bool lcap = false;
 bool pwfun = false;
 QStringList passwordpresets;
 QString mpass;
+QString FallbackMasterPassword = defaultFallbackMasterPassword();
+
+QString defaultFallbackMasterPassword()
+{
+    return QStringLiteral("lintocre");
+}
 
 QStringList words;
 int numofwords = 0;
@@ -162,6 +168,7 @@ void init()
     pwfun = false;
     passwordpresets.clear();
     mpass.clear();
+    FallbackMasterPassword = defaultFallbackMasterPassword();
 
     words = elementZero;
     numofwords = 0;

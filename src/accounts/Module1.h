@@ -86,6 +86,11 @@ extern bool pwfun;
 extern QStringList passwordpresets;
 // The master password as typed into the Accounts pane; in memory only, never saved.
 extern QString mpass;
+// Derives passwords in place of the master password while mpass is empty. A setting for the preferences to load
+// and save; its default (defaultFallbackMasterPassword) is the value earlier releases used, so that passwords
+// they made without a master password can be made again.
+extern QString FallbackMasterPassword;
+QString defaultFallbackMasterPassword();
 
 // ---- Password word lists ----------------------------------------------------------------------------------------
 

@@ -11,13 +11,6 @@
 
 namespace Module1 {
 
-QString defaultFallbackMasterPassword()
-{
-    return QStringLiteral("lintocre");
-}
-
-QString FallbackMasterPassword = defaultFallbackMasterPassword();
-
 namespace derivation {
 
 namespace {

@@ -11,13 +11,8 @@
 // password, and an administrator can make a class's passwords again from the same names and master password.
 namespace Module1 {
 
-// Stands in for the master password while Module1::mpass is empty. A setting: the preferences may load and save
-// it; the default is the value earlier releases used, so that passwords made without a master password can be
-// made again.
-extern QString FallbackMasterPassword;
-QString defaultFallbackMasterPassword();
-
-// The password of one row (0 is the scratch row) derived from nameText, or the row's imported password while
+// The password of one row (0 is the scratch row) derived from nameText and the master password (Module1::mpass, or
+// Module1::FallbackMasterPassword while that is empty), or the row's imported password while
 // imported passwords are kept (Module1::oip false). With the administrator's word list (Module1::numofwordsCustom
 // at least 1) the words come from that list, else from the built-in one; each has its own derivation constants.
 // On the built-in path the per-row tags of the result are filled (Module1::preplace); on the custom path they

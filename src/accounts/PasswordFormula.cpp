@@ -13,15 +13,11 @@ namespace {
 
 using tags::NumberedTag;
 
-
 // One word in its three forms, worked out when first asked for.
 class Word
 {
 public:
-    explicit Word(const QString& word)
-        : m_word(word)
-    {
-    }
+    explicit Word(const QString& word) : m_word(word) {}
     const QString& form(int kind) // 0 as stored, 1 upper case, 2 title case
     {
         if (m_lower.isNull())
@@ -70,9 +66,24 @@ struct WholeWordTag
 
 // Steps 1 and 2 in their order.
 constexpr std::array<WholeWordTag, 18> wholeWordTags{{
-    {u"<fw0>", 0, 0}, {u"<FW0>", 0, 1}, {u"<Fw0>", 0, 2}, {u"<sw0>", 1, 0}, {u"<SW0>", 1, 1}, {u"<Sw0>", 1, 2},
-    {u"<aw0>", 2, 0}, {u"<AW0>", 2, 1}, {u"<Aw0>", 2, 2}, {u"<fw>", 0, 0},  {u"<FW>", 0, 1},  {u"<Fw>", 0, 2},
-    {u"<sw>", 1, 0},  {u"<SW>", 1, 1},  {u"<Sw>", 1, 2},  {u"<aw>", 2, 0},  {u"<AW>", 2, 1},  {u"<Aw>", 2, 2},
+    {u"<fw0>", 0, 0},
+    {u"<FW0>", 0, 1},
+    {u"<Fw0>", 0, 2},
+    {u"<sw0>", 1, 0},
+    {u"<SW0>", 1, 1},
+    {u"<Sw0>", 1, 2},
+    {u"<aw0>", 2, 0},
+    {u"<AW0>", 2, 1},
+    {u"<Aw0>", 2, 2},
+    {u"<fw>", 0, 0},
+    {u"<FW>", 0, 1},
+    {u"<Fw>", 0, 2},
+    {u"<sw>", 1, 0},
+    {u"<SW>", 1, 1},
+    {u"<Sw>", 1, 2},
+    {u"<aw>", 2, 0},
+    {u"<AW>", 2, 1},
+    {u"<Aw>", 2, 2},
 }};
 
 QString lastDigits(int number, int n)

@@ -48,10 +48,7 @@ void setEventPump(std::function<void()> pump)
     eventPump = std::move(pump);
 }
 
-CancelPoll::CancelPoll()
-    : m_last(Ticks())
-{
-}
+CancelPoll::CancelPoll() : m_last(Ticks()) {}
 
 bool CancelPoll::cancelled()
 {

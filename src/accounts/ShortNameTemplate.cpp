@@ -160,9 +160,9 @@ bool ConcatenationShort()
         if (!xoiu && !imported.isEmpty()) {
             shortName = filterSname(imported);
         } else {
-            shortName = ConcShort(cell(lastname, i), cell(middlename, i), cell(firstname, i), cell(username, i),
-                                  imported, cell(uid, i), cell(ASIPGroupI, i), cell(studentID, i), 0,
-                                  ValueTags::Guarded);
+            shortName =
+                ConcShort(cell(lastname, i), cell(middlename, i), cell(firstname, i), cell(username, i), imported,
+                          cell(uid, i), cell(ASIPGroupI, i), cell(studentID, i), 0, ValueTags::Guarded);
             shortName = filterSname(preplace(shortName, i, 0, false));
             if (xlc)
                 shortName = kit::Lowercase(shortName);

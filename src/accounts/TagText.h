@@ -43,8 +43,7 @@ private:
 class WorkText
 {
 public:
-    explicit WorkText(const QString& text)
-        : m_text(text)
+    explicit WorkText(const QString& text) : m_text(text)
     {
         rescan();
         if (m_mask != 0)
@@ -62,10 +61,12 @@ public:
     // Replace every occurrence of a tag: ignoring case (tag in lower case) or byte for byte.
     bool replaceCi(QStringView tag, QStringView value) { return replace(tag, value, false); }
     bool replaceExact(QStringView tag, QStringView value) { return replace(tag, value, true); }
-    bool replace(QStringView tag, QStringView value, bool exact) { return replaceAt(tag, value, find(tag, exact), exact); }
+    bool replace(QStringView tag, QStringView value, bool exact)
+    {
+        return replaceAt(tag, value, find(tag, exact), exact);
+    }
     // The same with a value that is worked out only when the tag occurs.
-    template <typename Value>
-    bool replaceLazy(QStringView tag, bool exact, Value&& value)
+    template <typename Value> bool replaceLazy(QStringView tag, bool exact, Value&& value)
     {
         const qsizetype at = find(tag, exact);
         return at >= 0 && replaceAt(tag, value(), at, exact);
@@ -76,8 +77,7 @@ public:
 
     // A numbered family: for n = 1 to top in this order, every prefix+n+">" is replaced by value(n). Families whose
     // prefix does not occur are skipped; the loop yields once per digit it works on.
-    template <typename Value>
-    void family(QStringView prefix, bool exact, int top, Value&& value)
+    template <typename Value> void family(QStringView prefix, bool exact, int top, Value&& value)
     {
         if (!mayHold(prefix, exact))
             return;
@@ -104,11 +104,7 @@ private:
 class GuardedValue
 {
 public:
-    GuardedValue(const QString& value, bool repeatTags)
-        : m_source(value)
-        , m_repeatTags(repeatTags)
-    {
-    }
+    GuardedValue(const QString& value, bool repeatTags) : m_source(value), m_repeatTags(repeatTags) {}
     const QString& operator()() const;
 
 private:

@@ -30,14 +30,13 @@ void TestAccents::table_data()
         int cp;
         const char* r;
     } rows[] = {
-        {0xE1, "a"},  {0xE0, "a"},  {0xE2, "a"}, {0xE4, "ae"}, {0xE3, "a"}, {0xE5, "a"},  {0xE7, "c"},
-        {0xE9, "e"},  {0xE8, "e"},  {0xEA, "e"}, {0xEB, "e"},  {0xED, "i"}, {0xEC, "i"},  {0xEE, "i"},
-        {0xEF, "i"},  {0xF1, "n"},  {0xF3, "o"}, {0xF2, "o"},  {0xF4, "o"}, {0xF6, "oe"}, {0xF5, "o"},
-        {0xFA, "u"},  {0xF9, "u"},  {0xFB, "u"}, {0xFC, "ue"}, {0xC2, "A"}, {0xCA, "E"},  {0xC1, "A"},
-        {0xCB, "E"},  {0xC8, "E"},  {0xCD, "I"}, {0xCE, "I"},  {0xCF, "I"}, {0xCC, "I"},  {0xD3, "O"},
-        {0xD4, "O"},  {0xD2, "O"},  {0xDA, "U"}, {0xDB, "U"},  {0xD9, "U"}, {0xC4, "Ae"}, {0xC5, "A"},
-        {0xC7, "C"},  {0xC9, "E"},  {0xD1, "N"}, {0xD6, "Oe"}, {0xDC, "Ue"}, {0xC0, "A"}, {0xC3, "A"},
-        {0xD5, "O"},  {0xDF, "ss"},
+        {0xE1, "a"},  {0xE0, "a"}, {0xE2, "a"},  {0xE4, "ae"}, {0xE3, "a"}, {0xE5, "a"},  {0xE7, "c"},  {0xE9, "e"},
+        {0xE8, "e"},  {0xEA, "e"}, {0xEB, "e"},  {0xED, "i"},  {0xEC, "i"}, {0xEE, "i"},  {0xEF, "i"},  {0xF1, "n"},
+        {0xF3, "o"},  {0xF2, "o"}, {0xF4, "o"},  {0xF6, "oe"}, {0xF5, "o"}, {0xFA, "u"},  {0xF9, "u"},  {0xFB, "u"},
+        {0xFC, "ue"}, {0xC2, "A"}, {0xCA, "E"},  {0xC1, "A"},  {0xCB, "E"}, {0xC8, "E"},  {0xCD, "I"},  {0xCE, "I"},
+        {0xCF, "I"},  {0xCC, "I"}, {0xD3, "O"},  {0xD4, "O"},  {0xD2, "O"}, {0xDA, "U"},  {0xDB, "U"},  {0xD9, "U"},
+        {0xC4, "Ae"}, {0xC5, "A"}, {0xC7, "C"},  {0xC9, "E"},  {0xD1, "N"}, {0xD6, "Oe"}, {0xDC, "Ue"}, {0xC0, "A"},
+        {0xC3, "A"},  {0xD5, "O"}, {0xDF, "ss"},
     };
     int order = 1;
     for (const auto& r : rows)
@@ -78,8 +77,10 @@ void TestAccents::examples_data()
     QTest::newRow("émile") << QStringLiteral("\u00E9mile") << "emile";
     QTest::newRow("Søren keeps ø") << QStringLiteral("S\u00F8ren") << QStringLiteral("S\u00F8ren");
     QTest::newRow("æ ł ý stay") << QStringLiteral("\u00E6\u0142\u00FD") << QStringLiteral("\u00E6\u0142\u00FD");
-    QTest::newRow("plain") << "Anna Berg" << "Anna Berg";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "Anna Berg"
+                           << "Anna Berg";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("emoji beside a letter") << QStringLiteral("\U0001F600\u00E9") << QStringLiteral("\U0001F600e");
 }
 

@@ -66,19 +66,41 @@ void TestMasterPassword::check_data()
 
     const QString tooShort = "Master Password must be 3 or more characters.";
     const QString differ = "Master Password and Confirm Master Password have different passwords.";
-    QTest::newRow("name tags only need none") << "<u0>" << "" << "" << true << "";
-    QTest::newRow("<u3><u4> need none") << "<u3>x<u4>" << "" << "x" << true << "";
-    QTest::newRow("<aw> needs one") << "<aw><n2>" << "" << "" << false << tooShort;
-    QTest::newRow("<Fw> needs one (any case)") << "<Fw2>" << "ab" << "ab" << false << tooShort;
-    QTest::newRow("<N needs one") << "<N4>" << "abc" << "abc" << true << "";
-    QTest::newRow("literal <n needs one") << "x<nope" << "ab" << "ab" << false << tooShort;
-    QTest::newRow("<SW needs one") << "<SW>" << "abc" << "abd" << false << differ;
-    QTest::newRow("exactly 3 characters") << "<fw>" << "abc" << "abc" << true << "";
-    QTest::newRow("3 characters counted, not bytes") << "<fw>" << QStringLiteral("\u00E9\u00E9\u00E9")
-                                                     << QStringLiteral("\u00E9\u00E9\u00E9") << true << "";
-    QTest::newRow("blanks count") << "<fw>" << "   " << "   " << true << "";
-    QTest::newRow("length comes first") << "<fw>" << "ab" << "xyz" << false << tooShort;
-    QTest::newRow("case differs") << "<fw>" << "Secret" << "secret" << false << differ;
+    QTest::newRow("name tags only need none") << "<u0>"
+                                              << ""
+                                              << "" << true << "";
+    QTest::newRow("<u3><u4> need none") << "<u3>x<u4>"
+                                        << ""
+                                        << "x" << true << "";
+    QTest::newRow("<aw> needs one") << "<aw><n2>"
+                                    << ""
+                                    << "" << false << tooShort;
+    QTest::newRow("<Fw> needs one (any case)") << "<Fw2>"
+                                               << "ab"
+                                               << "ab" << false << tooShort;
+    QTest::newRow("<N needs one") << "<N4>"
+                                  << "abc"
+                                  << "abc" << true << "";
+    QTest::newRow("literal <n needs one") << "x<nope"
+                                          << "ab"
+                                          << "ab" << false << tooShort;
+    QTest::newRow("<SW needs one") << "<SW>"
+                                   << "abc"
+                                   << "abd" << false << differ;
+    QTest::newRow("exactly 3 characters") << "<fw>"
+                                          << "abc"
+                                          << "abc" << true << "";
+    QTest::newRow("3 characters counted, not bytes")
+        << "<fw>" << QStringLiteral("\u00E9\u00E9\u00E9") << QStringLiteral("\u00E9\u00E9\u00E9") << true << "";
+    QTest::newRow("blanks count") << "<fw>"
+                                  << "   "
+                                  << "   " << true << "";
+    QTest::newRow("length comes first") << "<fw>"
+                                        << "ab"
+                                        << "xyz" << false << tooShort;
+    QTest::newRow("case differs") << "<fw>"
+                                  << "Secret"
+                                  << "secret" << false << differ;
 }
 
 void TestMasterPassword::check()

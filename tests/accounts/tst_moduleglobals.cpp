@@ -35,59 +35,101 @@ void TestModuleGlobals::initialValue_data()
     QTest::addColumn<QVariant>("expected");
     auto row = [](const char* name, Reader r, QVariant v) { QTest::newRow(name) << r << v; };
 
-    row("concformat", [] { return QVariant(concformat); }, QString("<f0> <l0>"));
-    row("ConcFormatS", [] { return QVariant(ConcFormatS); }, QString("<f1><l0>"));
-    row("pwformulation", [] { return QVariant(pwformulation); }, QString("<aw><n2>"));
-    row("casechange", [] { return QVariant(casechange); }, QString());
-    row("urpt", [] { return QVariant(urpt); }, 0);
-    row("fd", [] { return QVariant(fd); }, 0);
-    row("oiu rh removeaccents", [] { return QVariant(oiu || rh || removeaccents); }, false);
-    row("xoiu xrh removeAccentsShort xlc", [] { return QVariant(xoiu || xrh || removeAccentsShort || xlc); }, false);
-    row("oip lcap pwfun", [] { return QVariant(oip || lcap || pwfun); }, false);
-    row("passwordpresets has no element", [] { return QVariant(passwordpresets.size()); }, 0);
-    row("mpass", [] { return QVariant(mpass); }, QString());
-    row("tline element 0", [] { return QVariant(tline); }, QStringList{QString()});
-    row("sor element 0", [] { return QVariant(sor); }, QStringList{QString()});
-    row("ImportedFields element 0", [] { return QVariant(ImportedFields); }, QStringList{QString()});
-    row("words element 0", [] { return QVariant(words); }, QStringList{QString()});
-    row("WordsCustom element 0", [] { return QVariant(WordsCustom); }, QStringList{QString()});
-    row("numofwordsCustom", [] { return QVariant(numofwordsCustom); }, 0);
-    row("CFInside element 0", [] { return QVariant(CFInside); }, QStringList{QString()});
-    row("CFGInside element 0", [] { return QVariant(CFGInside); }, QStringList{QString()});
-    row("LabelNames eight empty", [] { return QVariant(LabelNames); }, QStringList(8, QString()));
-    row("numofusers", [] { return QVariant(numofusers); }, 0);
-    row("icols", [] { return QVariant(icols); }, 0);
-    row("ImportMatrix single cell", [] { return QVariant(ImportMatrix.ubound(1) * 10 + ImportMatrix.ubound(2)); }, 0);
-    row("Users one empty element", [] { return QVariant(Users.size() == 1 && !Users[0]); }, true);
-    row("import flags", [] { return QVariant(ignoreFirstLine || IsXML || isXxML || hasusers); }, false);
-    row("ich", [] { return QVariant(ich); }, 0);
-    row("importfileencoding", [] { return QVariant(importfileencoding); }, QString());
-    row("cncld ThreadCancelled", [] { return QVariant(cncld || ThreadCancelled); }, false);
-    row("progress clse", [] { return QVariant(progress.clse); }, false);
-    row("DupNumberBox enabled, unticked",
-        [] { return QVariant(DupNumberBox.enabled && !DupNumberBox.value); }, true);
+    row(
+        "concformat", [] { return QVariant(concformat); }, QString("<f0> <l0>"));
+    row(
+        "ConcFormatS", [] { return QVariant(ConcFormatS); }, QString("<f1><l0>"));
+    row(
+        "pwformulation", [] { return QVariant(pwformulation); }, QString("<aw><n2>"));
+    row(
+        "casechange", [] { return QVariant(casechange); }, QString());
+    row(
+        "urpt", [] { return QVariant(urpt); }, 0);
+    row(
+        "fd", [] { return QVariant(fd); }, 0);
+    row(
+        "oiu rh removeaccents", [] { return QVariant(oiu || rh || removeaccents); }, false);
+    row(
+        "xoiu xrh removeAccentsShort xlc", [] { return QVariant(xoiu || xrh || removeAccentsShort || xlc); }, false);
+    row(
+        "oip lcap pwfun", [] { return QVariant(oip || lcap || pwfun); }, false);
+    row(
+        "passwordpresets has no element", [] { return QVariant(passwordpresets.size()); }, 0);
+    row(
+        "mpass", [] { return QVariant(mpass); }, QString());
+    row(
+        "tline element 0", [] { return QVariant(tline); }, QStringList{QString()});
+    row(
+        "sor element 0", [] { return QVariant(sor); }, QStringList{QString()});
+    row(
+        "ImportedFields element 0", [] { return QVariant(ImportedFields); }, QStringList{QString()});
+    row(
+        "words element 0", [] { return QVariant(words); }, QStringList{QString()});
+    row(
+        "WordsCustom element 0", [] { return QVariant(WordsCustom); }, QStringList{QString()});
+    row(
+        "numofwordsCustom", [] { return QVariant(numofwordsCustom); }, 0);
+    row(
+        "CFInside element 0", [] { return QVariant(CFInside); }, QStringList{QString()});
+    row(
+        "CFGInside element 0", [] { return QVariant(CFGInside); }, QStringList{QString()});
+    row(
+        "LabelNames eight empty", [] { return QVariant(LabelNames); }, QStringList(8, QString()));
+    row(
+        "numofusers", [] { return QVariant(numofusers); }, 0);
+    row(
+        "icols", [] { return QVariant(icols); }, 0);
+    row(
+        "ImportMatrix single cell", [] { return QVariant(ImportMatrix.ubound(1) * 10 + ImportMatrix.ubound(2)); }, 0);
+    row(
+        "Users one empty element", [] { return QVariant(Users.size() == 1 && !Users[0]); }, true);
+    row(
+        "import flags", [] { return QVariant(ignoreFirstLine || IsXML || isXxML || hasusers); }, false);
+    row(
+        "ich", [] { return QVariant(ich); }, 0);
+    row(
+        "importfileencoding", [] { return QVariant(importfileencoding); }, QString());
+    row(
+        "cncld ThreadCancelled", [] { return QVariant(cncld || ThreadCancelled); }, false);
+    row(
+        "progress clse", [] { return QVariant(progress.clse); }, false);
+    row(
+        "DupNumberBox enabled, unticked", [] { return QVariant(DupNumberBox.enabled && !DupNumberBox.value); }, true);
     // Run-time defaults are start-up's: before it they hold the plain initial values.
-    row("GID before start-up", [] { return QVariant(GID); }, 0);
-    row("GIDStart before start-up", [] { return QVariant(GIDStart); }, 0);
-    row("UIDStart before start-up", [] { return QVariant(UIDStart); }, 0.0);
-    row("DORURHomeShortname before start-up", [] { return QVariant(DORURHomeShortname); }, false);
-    row("delim before start-up", [] { return QVariant(delim); }, QString());
-    row("TextDelim before start-up", [] { return QVariant(TextDelim); }, QString());
-    row("dupinfo before start-up", [] { return QVariant(dupinfo); }, QString());
-    row("legalsnchars before start-up", [] { return QVariant(legalsnchars); }, QString());
-    row("line breaks before start-up", [] { return QVariant(vchr9 + vchr10 + vchr13); }, QString());
-    row("batch strings empty", [] {
-        return QVariant(XShell + XSharepoint + AFPURL + DORURPath + DORURDiskQuota + DORURPicturePath + CommentBatch +
-                        DORURKeywords + DORUREmail + DORURWeblog + DORURChatAIM + DORURChatICQ + DORURChatJabber +
-                        DORURChatMSN + DORURChatYahoo + ASIPMADm + WinPath + WinHD + WinProfilePath +
-                        WinLoginScript + ComputerListNaming);
-    }, QString());
-    row("batch flags", [] { return QVariant(DORURUseEmailasForward || DORURExportGroups); }, false);
-    row("file references none", [] {
-        return QVariant(fim.isValid() || fimg.isValid() || sf.isValid() || df.isValid());
-    }, false);
-    row("group list empty", [] { return QVariant(UsersModule::MOSXGroups.size() + UsersModule::MOSXGIDs.size()); },
-        0);
+    row(
+        "GID before start-up", [] { return QVariant(GID); }, 0);
+    row(
+        "GIDStart before start-up", [] { return QVariant(GIDStart); }, 0);
+    row(
+        "UIDStart before start-up", [] { return QVariant(UIDStart); }, 0.0);
+    row(
+        "DORURHomeShortname before start-up", [] { return QVariant(DORURHomeShortname); }, false);
+    row(
+        "delim before start-up", [] { return QVariant(delim); }, QString());
+    row(
+        "TextDelim before start-up", [] { return QVariant(TextDelim); }, QString());
+    row(
+        "dupinfo before start-up", [] { return QVariant(dupinfo); }, QString());
+    row(
+        "legalsnchars before start-up", [] { return QVariant(legalsnchars); }, QString());
+    row(
+        "line breaks before start-up", [] { return QVariant(vchr9 + vchr10 + vchr13); }, QString());
+    row(
+        "batch strings empty",
+        [] {
+            return QVariant(XShell + XSharepoint + AFPURL + DORURPath + DORURDiskQuota + DORURPicturePath +
+                            CommentBatch + DORURKeywords + DORUREmail + DORURWeblog + DORURChatAIM + DORURChatICQ +
+                            DORURChatJabber + DORURChatMSN + DORURChatYahoo + ASIPMADm + WinPath + WinHD +
+                            WinProfilePath + WinLoginScript + ComputerListNaming);
+        },
+        QString());
+    row(
+        "batch flags", [] { return QVariant(DORURUseEmailasForward || DORURExportGroups); }, false);
+    row(
+        "file references none",
+        [] { return QVariant(fim.isValid() || fimg.isValid() || sf.isValid() || df.isValid()); }, false);
+    row(
+        "group list empty", [] { return QVariant(UsersModule::MOSXGroups.size() + UsersModule::MOSXGIDs.size()); }, 0);
 }
 
 void TestModuleGlobals::initialValue()

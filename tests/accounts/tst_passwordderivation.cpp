@@ -158,7 +158,6 @@ void TestPasswordDerivation::init()
     freshAccounts();
     ReadSourceText();
     QCOMPARE(numofwords, 2992);
-    FallbackMasterPassword = defaultFallbackMasterPassword();
     sampleRow();
 }
 

@@ -50,18 +50,26 @@ void TestRowTags::tags_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no tags") << "plain text" << "plain text";
-    QTest::newRow("<igroup>") << "class <igroup>" << "class 7b";
+    QTest::newRow("no tags") << "plain text"
+                             << "plain text";
+    QTest::newRow("<igroup>") << "class <igroup>"
+                              << "class 7b";
     QTest::newRow("organisation tags") << "<org>/<dept>/<building>/<company>"
                                        << "Kavrelund School/Science/North/District";
-    QTest::newRow("<faddress>") << "fwd <faddress>" << "fwd anna@example.org";
+    QTest::newRow("<faddress>") << "fwd <faddress>"
+                                << "fwd anna@example.org";
     QTest::newRow("<replacetag1>..5") << "<replacetag1><replacetag2><replacetag3><replacetag4><replacetag5>"
                                       << "onetwothreefourfive";
-    QTest::newRow("<sname> is the first short name") << "<sname>" << "aberg<r>";
-    QTest::newRow("<uname> as stored") << "<uname>" << "Anna Berg<r>";
-    QTest::newRow("capitals and mixed case") << "<IGROUP> <Org> <UName>" << "7b Kavrelund School Anna Berg<r>";
-    QTest::newRow("every occurrence") << "<dept><dept>" << "ScienceScience";
-    QTest::newRow("unknown tags stay") << "<f0><uid><x>" << "<f0><uid><x>";
+    QTest::newRow("<sname> is the first short name") << "<sname>"
+                                                     << "aberg<r>";
+    QTest::newRow("<uname> as stored") << "<uname>"
+                                       << "Anna Berg<r>";
+    QTest::newRow("capitals and mixed case") << "<IGROUP> <Org> <UName>"
+                                             << "7b Kavrelund School Anna Berg<r>";
+    QTest::newRow("every occurrence") << "<dept><dept>"
+                                      << "ScienceScience";
+    QTest::newRow("unknown tags stay") << "<f0><uid><x>"
+                                       << "<f0><uid><x>";
 }
 
 void TestRowTags::tags()
@@ -77,19 +85,45 @@ void TestRowTags::specialCharacters_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("<tab>") << "a<tab>b" << "a\tb" << "a\tb";
-    QTest::newRow("<linefeed>") << "a<linefeed>b" << "a\\\nb" << "a\\\nb";
-    QTest::newRow("<carriagereturn>") << "a<carriagereturn>b" << "a\rb" << "a\rb";
-    QTest::newRow("<colon>") << "a<colon>b" << "a:b" << "a\\:b";
-    QTest::newRow("<COLON> <Tab>") << "<COLON><Tab>" << ":\t" << "\\:\t";
-    QTest::newRow("afp://") << "afp://server/share" << "afp://server/share" << "afp\\://server/share";
-    QTest::newRow("smb://") << "smb://server/share" << "smb://server/share" << "smb\\://server/share";
-    QTest::newRow("AFP:// in capitals") << "AFP://x" << "AFP://x" << "afp\\://x";
-    QTest::newRow("already escaped") << "afp\\://x" << "afp\\://x" << "afp\\://x";
-    QTest::newRow("other colons, commas, backslashes") << "a:b,c\\d" << "a:b,c\\d" << "a:b,c\\d";
-    QTest::newRow("http:// is no scheme of ours") << "http://x" << "http://x" << "http://x";
-    QTest::newRow("<colon> before // is not a scheme") << "afp<colon>//x" << "afp://x" << "afp\\://x";
-    QTest::newRow("<linefeed> inside a record") << "x:<linefeed>:y" << "x:\\\n:y" << "x:\\\n:y";
+    QTest::newRow("<tab>") << "a<tab>b"
+                           << "a\tb"
+                           << "a\tb";
+    QTest::newRow("<linefeed>") << "a<linefeed>b"
+                                << "a\\\nb"
+                                << "a\\\nb";
+    QTest::newRow("<carriagereturn>") << "a<carriagereturn>b"
+                                      << "a\rb"
+                                      << "a\rb";
+    QTest::newRow("<colon>") << "a<colon>b"
+                             << "a:b"
+                             << "a\\:b";
+    QTest::newRow("<COLON> <Tab>") << "<COLON><Tab>"
+                                   << ":\t"
+                                   << "\\:\t";
+    QTest::newRow("afp://") << "afp://server/share"
+                            << "afp://server/share"
+                            << "afp\\://server/share";
+    QTest::newRow("smb://") << "smb://server/share"
+                            << "smb://server/share"
+                            << "smb\\://server/share";
+    QTest::newRow("AFP:// in capitals") << "AFP://x"
+                                        << "AFP://x"
+                                        << "afp\\://x";
+    QTest::newRow("already escaped") << "afp\\://x"
+                                     << "afp\\://x"
+                                     << "afp\\://x";
+    QTest::newRow("other colons, commas, backslashes") << "a:b,c\\d"
+                                                       << "a:b,c\\d"
+                                                       << "a:b,c\\d";
+    QTest::newRow("http:// is no scheme of ours") << "http://x"
+                                                  << "http://x"
+                                                  << "http://x";
+    QTest::newRow("<colon> before // is not a scheme") << "afp<colon>//x"
+                                                       << "afp://x"
+                                                       << "afp\\://x";
+    QTest::newRow("<linefeed> inside a record") << "x:<linefeed>:y"
+                                                << "x:\\\n:y"
+                                                << "x:\\\n:y";
 }
 
 void TestRowTags::specialCharacters()
@@ -132,19 +166,28 @@ void TestRowTags::valuesHoldingTagText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("escape");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("later value tag filled") << "x<uname>" << "<replacetag1>" << false << "xAnna Berg<r>";
-    QTest::newRow("earlier value tag kept") << "<org>" << "<replacetag1>" << false << "<org>";
-    QTest::newRow("<linefeed> stays text") << "a<linefeed>b" << "<replacetag1>" << false << "a<linefeed>b";
-    QTest::newRow("<linefeed> stays text, escaping") << "a<linefeed>b" << "<replacetag1>" << true << "a<linefeed>b";
-    QTest::newRow("<colon> stays text") << "a<colon>b" << "[<replacetag1>]" << false << "[a<colon>b]";
-    QTest::newRow("<colon> stays text, escaping") << "a<colon>b" << "[<replacetag1>]" << true << "[a<colon>b]";
-    QTest::newRow("<tab> and <carriagereturn>") << "<TAB><carriagereturn>" << "<replacetag1>" << false
-                                                << "<TAB><carriagereturn>";
-    QTest::newRow("tag text through <uname>") << "" << "<uname>" << false << "Anna Berg<r>";
-    QTest::newRow("a half tag cannot close on the text") << "<tab" << "<replacetag1>>" << false << "<tab>";
-    QTest::newRow("the text's own tags still work") << "v<colon>" << "<replacetag1><colon>" << true
-                                                    << "v<colon>\\:";
-    QTest::newRow("afp:// in a value is escaped") << "afp://host" << "<replacetag1>" << true << "afp\\://host";
+    QTest::newRow("later value tag filled") << "x<uname>"
+                                            << "<replacetag1>" << false << "xAnna Berg<r>";
+    QTest::newRow("earlier value tag kept") << "<org>"
+                                            << "<replacetag1>" << false << "<org>";
+    QTest::newRow("<linefeed> stays text") << "a<linefeed>b"
+                                           << "<replacetag1>" << false << "a<linefeed>b";
+    QTest::newRow("<linefeed> stays text, escaping") << "a<linefeed>b"
+                                                     << "<replacetag1>" << true << "a<linefeed>b";
+    QTest::newRow("<colon> stays text") << "a<colon>b"
+                                        << "[<replacetag1>]" << false << "[a<colon>b]";
+    QTest::newRow("<colon> stays text, escaping") << "a<colon>b"
+                                                  << "[<replacetag1>]" << true << "[a<colon>b]";
+    QTest::newRow("<tab> and <carriagereturn>") << "<TAB><carriagereturn>"
+                                                << "<replacetag1>" << false << "<TAB><carriagereturn>";
+    QTest::newRow("tag text through <uname>") << ""
+                                              << "<uname>" << false << "Anna Berg<r>";
+    QTest::newRow("a half tag cannot close on the text") << "<tab"
+                                                         << "<replacetag1>>" << false << "<tab>";
+    QTest::newRow("the text's own tags still work") << "v<colon>"
+                                                    << "<replacetag1><colon>" << true << "v<colon>\\:";
+    QTest::newRow("afp:// in a value is escaped") << "afp://host"
+                                                  << "<replacetag1>" << true << "afp\\://host";
 }
 
 void TestRowTags::valuesHoldingTagText()

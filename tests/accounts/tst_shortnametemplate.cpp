@@ -20,6 +20,7 @@ private slots:
     void lengthening();
     void filter_data();
     void filter();
+    void rowWithoutUserID();
     void rows_data();
     void rows();
     void rowTagsAndValueData();
@@ -74,17 +75,28 @@ void TestShortNameTemplate::lengthening_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<int>("extra");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("<f#> extra 0") << "<f#><l0>" << "Anna" << 0 << "ABerg";
-    QTest::newRow("<f#> extra 1") << "<f#><l0>" << "Anna" << 1 << "AnBerg1";
-    QTest::newRow("<f#> beyond the name") << "<f#><l0>" << "Al" << 5 << "AlBerg5";
-    QTest::newRow("<f3#> one short") << "<f3#><l0>" << "Al" << 0 << "Al1Berg";
-    QTest::newRow("<f3#> long enough") << "<f3#><l0>" << "Anna" << 0 << "AnnBerg";
-    QTest::newRow("<f3#> extra 2") << "<f3#><l0>" << "Anna" << 2 << "Anna1Berg2";
-    QTest::newRow("<f#> leaves numbered first-name tags") << "<f#><f2>" << "Anna" << 0 << "A<f2>";
-    QTest::newRow("# and plain of the same N") << "<f2#><f2>" << "Anna" << 0 << "An<f2>";
-    QTest::newRow("plain of another N is filled") << "<f2#><f3>" << "Anna" << 0 << "AnAnn";
-    QTest::newRow("extra with plain tags only appends") << "<f1><l0>" << "Anna" << 3 << "ABerg3";
-    QTest::newRow("capital <F#>") << "<F#>" << "Anna" << 1 << "An1";
+    QTest::newRow("<f#> extra 0") << "<f#><l0>"
+                                  << "Anna" << 0 << "ABerg";
+    QTest::newRow("<f#> extra 1") << "<f#><l0>"
+                                  << "Anna" << 1 << "AnBerg1";
+    QTest::newRow("<f#> beyond the name") << "<f#><l0>"
+                                          << "Al" << 5 << "AlBerg5";
+    QTest::newRow("<f3#> one short") << "<f3#><l0>"
+                                     << "Al" << 0 << "Al1Berg";
+    QTest::newRow("<f3#> long enough") << "<f3#><l0>"
+                                       << "Anna" << 0 << "AnnBerg";
+    QTest::newRow("<f3#> extra 2") << "<f3#><l0>"
+                                   << "Anna" << 2 << "Anna1Berg2";
+    QTest::newRow("<f#> leaves numbered first-name tags") << "<f#><f2>"
+                                                          << "Anna" << 0 << "A<f2>";
+    QTest::newRow("# and plain of the same N") << "<f2#><f2>"
+                                               << "Anna" << 0 << "An<f2>";
+    QTest::newRow("plain of another N is filled") << "<f2#><f3>"
+                                                  << "Anna" << 0 << "AnAnn";
+    QTest::newRow("extra with plain tags only appends") << "<f1><l0>"
+                                                        << "Anna" << 3 << "ABerg3";
+    QTest::newRow("capital <F#>") << "<F#>"
+                                  << "Anna" << 1 << "An1";
 }
 
 void TestShortNameTemplate::lengthening()
@@ -103,16 +115,14 @@ void TestShortNameTemplate::filter_data()
     QTest::addColumn<bool>("dotLegal");
     QTest::addColumn<bool>("foldTail");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("folds then keeps legal") << QStringLiteral("Jos\u00E9.M\u00FCller") << true << false
-                                            << "Jose.Mueller";
-    QTest::newRow("no dot before 10.6") << QStringLiteral("Jos\u00E9.M\u00FCller") << false << false
-                                        << "JoseMueller";
+    QTest::newRow("folds then keeps legal")
+        << QStringLiteral("Jos\u00E9.M\u00FCller") << true << false << "Jose.Mueller";
+    QTest::newRow("no dot before 10.6") << QStringLiteral("Jos\u00E9.M\u00FCller") << false << false << "JoseMueller";
     QTest::newRow("apostrophe and blank dropped") << "O'Neil Ann" << true << false << "ONeilAnn";
     QTest::newRow("letters outside the table dropped") << QStringLiteral("S\u00F8ren") << true << false << "Sren";
     QTest::newRow("tail kept raw") << QStringLiteral("A B,Anna B\u00E9rg") << true << false
                                    << QStringLiteral("AB,Anna B\u00E9rg");
-    QTest::newRow("tail folded on request") << QStringLiteral("A B,Anna B\u00E9rg") << true << true
-                                            << "AB,Anna Berg";
+    QTest::newRow("tail folded on request") << QStringLiteral("A B,Anna B\u00E9rg") << true << true << "AB,Anna Berg";
     QTest::newRow("placeholder survives") << "a b<r>" << true << false << "ab<r>";
     QTest::newRow("placeholder in capitals") << "AB<R>" << true << false << "AB<r>";
     QTest::newRow("own _r_r_r_ becomes the placeholder") << "x_r_r_r_" << true << false << "x<r>";
@@ -133,6 +143,12 @@ void TestShortNameTemplate::filter()
     QCOMPARE(Module1::filterSname(text), expected);
 }
 
+void TestShortNameTemplate::rowWithoutUserID()
+{
+    Module1::ConcFormatS = "<f1><i0><i3>";
+    QCOMPARE(Module1::ConcShort("Berg", "", "Anna", "", "", 0, "", "", 0), QString("A000"));
+}
+
 void TestShortNameTemplate::rows_data()
 {
     QTest::addColumn<QString>("format");
@@ -141,11 +157,16 @@ void TestShortNameTemplate::rows_data()
     QTest::addColumn<QString>("row1");
     QTest::addColumn<QString>("row2");
     // Row 1: Anna Berg, user name "Anna Berg", no imported short name. Row 2: imported short name "JDoe".
-    QTest::newRow("initial") << "<f1><l0>" << false << false << "ABerg" << "JDoe";
-    QTest::newRow("lower case: formulated only") << "<f1><l0>" << false << true << "aberg" << "JDoe";
-    QTest::newRow("overwrite imported") << "<f1><l0>" << true << true << "aberg" << "jdoe";
-    QTest::newRow("user name without its blank") << "<u0>" << false << false << "AnnaBerg" << "JDoe";
-    QTest::newRow("second name keeps its blank") << "<f1><l0>,<u0>" << false << true << "aberg,anna berg" << "JDoe";
+    QTest::newRow("initial") << "<f1><l0>" << false << false << "ABerg"
+                             << "JDoe";
+    QTest::newRow("lower case: formulated only") << "<f1><l0>" << false << true << "aberg"
+                                                 << "JDoe";
+    QTest::newRow("overwrite imported") << "<f1><l0>" << true << true << "aberg"
+                                        << "jdoe";
+    QTest::newRow("user name without its blank") << "<u0>" << false << false << "AnnaBerg"
+                                                 << "JDoe";
+    QTest::newRow("second name keeps its blank") << "<f1><l0>,<u0>" << false << true << "aberg,anna berg"
+                                                 << "JDoe";
 }
 
 void TestShortNameTemplate::rows()

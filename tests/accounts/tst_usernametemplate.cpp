@@ -21,6 +21,7 @@ private slots:
     void caseChange_data();
     void caseChange();
     void dupNumberBoxFollowsTheRepeatTag();
+    void rowWithoutUserID();
     void displayRepeat_data();
     void displayRepeat();
     void valuesAreData_data();
@@ -106,13 +107,20 @@ void TestUserNameTemplate::caseChange_data()
 {
     QTest::addColumn<QString>("casechange");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "anna BERG<r>";
-    QTest::newRow("none") << "none" << "anna BERG<r>";
-    QTest::newRow("other text") << "shout" << "anna BERG<r>";
-    QTest::newRow("lowercase") << "lowercase" << "anna berg<r>";
-    QTest::newRow("uppercase turns the placeholder too") << "uppercase" << "ANNA BERG<R>";
-    QTest::newRow("titlecase") << "titlecase" << "Anna Berg<R>";
-    QTest::newRow("setting compared without case") << "LowerCase" << "anna berg<r>";
+    QTest::newRow("empty") << ""
+                           << "anna BERG<r>";
+    QTest::newRow("none") << "none"
+                          << "anna BERG<r>";
+    QTest::newRow("other text") << "shout"
+                                << "anna BERG<r>";
+    QTest::newRow("lowercase") << "lowercase"
+                               << "anna berg<r>";
+    QTest::newRow("uppercase turns the placeholder too") << "uppercase"
+                                                         << "ANNA BERG<R>";
+    QTest::newRow("titlecase") << "titlecase"
+                               << "Anna Berg<R>";
+    QTest::newRow("setting compared without case") << "LowerCase"
+                                                   << "anna berg<r>";
 }
 
 void TestUserNameTemplate::caseChange()
@@ -154,6 +162,16 @@ void TestUserNameTemplate::dupNumberBoxFollowsTheRepeatTag()
     Module1::DupNumberBoxChanged = nullptr;
 }
 
+// A row without an imported user ID writes nothing for the whole ID and zeros for its last digits, in every
+// language alike.
+void TestUserNameTemplate::rowWithoutUserID()
+{
+    Module1::concformat = "[<i0>]<i4>";
+    QCOMPARE(Module1::ConcSub("A", "", "B", 0, "", ""), QString("[]0000"));
+    Module1::concformat = "<i0>";
+    QCOMPARE(Module1::ConcSub("A", "", "B", -5, "", ""), QString("-5"));
+}
+
 void TestUserNameTemplate::displayRepeat_data()
 {
     QTest::addColumn<QString>("name");
@@ -193,17 +211,39 @@ void TestUserNameTemplate::valuesAreData_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("count");
-    QTest::newRow("<ln> in a first name is filled") << "<fn> <l0>" << "<ln>" << "Berg Berg" << 0;
-    QTest::newRow("<l2> in a first name is filled") << "<fn> <l0>" << "x<l2>" << "xBe Berg" << 0;
-    QTest::newRow("<ln> inserted after its step stays") << "<f0> <l0>" << "<ln>" << "<ln> Berg" << 0;
-    QTest::newRow("<r5> in a first name is no repeat") << "<fn> <l0>" << "<r5>" << "<r5> Berg" << 0;
-    QTest::newRow("<replace.. cannot hide the repeat tag") << "<fn><r3>" << "<replace" << "<replace<r>" << 3;
-    QTest::newRow("<tab> stays text") << "<fn> <l0>" << "a<tab>b" << "a<tab>b Berg" << 0;
-    QTest::newRow("<LineFeed> stays text") << "<fn> <l0>" << "<LineFeed>" << "<LineFeed> Berg" << 0;
-    QTest::newRow("<colon> stays text") << "<fn> <l0>" << "a<colon>b" << "a<colon>b Berg" << 0;
-    QTest::newRow("<carriagereturn> stays text") << "<fn>" << "<carriagereturn>" << "<carriagereturn>" << 0;
-    QTest::newRow("a broken tag cannot close on the template") << "<f0>b>" << "<ta" << "<tab>" << 0;
-    QTest::newRow("the template's own <tab> is a tab") << "<f0><tab><l0>" << "Anna" << "Anna\tBerg" << 0;
+    QTest::newRow("<ln> in a first name is filled") << "<fn> <l0>"
+                                                    << "<ln>"
+                                                    << "Berg Berg" << 0;
+    QTest::newRow("<l2> in a first name is filled") << "<fn> <l0>"
+                                                    << "x<l2>"
+                                                    << "xBe Berg" << 0;
+    QTest::newRow("<ln> inserted after its step stays") << "<f0> <l0>"
+                                                        << "<ln>"
+                                                        << "<ln> Berg" << 0;
+    QTest::newRow("<r5> in a first name is no repeat") << "<fn> <l0>"
+                                                       << "<r5>"
+                                                       << "<r5> Berg" << 0;
+    QTest::newRow("<replace.. cannot hide the repeat tag") << "<fn><r3>"
+                                                           << "<replace"
+                                                           << "<replace<r>" << 3;
+    QTest::newRow("<tab> stays text") << "<fn> <l0>"
+                                      << "a<tab>b"
+                                      << "a<tab>b Berg" << 0;
+    QTest::newRow("<LineFeed> stays text") << "<fn> <l0>"
+                                           << "<LineFeed>"
+                                           << "<LineFeed> Berg" << 0;
+    QTest::newRow("<colon> stays text") << "<fn> <l0>"
+                                        << "a<colon>b"
+                                        << "a<colon>b Berg" << 0;
+    QTest::newRow("<carriagereturn> stays text") << "<fn>"
+                                                 << "<carriagereturn>"
+                                                 << "<carriagereturn>" << 0;
+    QTest::newRow("a broken tag cannot close on the template") << "<f0>b>"
+                                                               << "<ta"
+                                                               << "<tab>" << 0;
+    QTest::newRow("the template's own <tab> is a tab") << "<f0><tab><l0>"
+                                                       << "Anna"
+                                                       << "Anna\tBerg" << 0;
 }
 
 void TestUserNameTemplate::valuesAreData()

@@ -1,0 +1,389 @@
+#include "kit/ui/Controls.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStyledItemDelegate>
+#include <QValidator>
+#include <QVariant>
+#include <algorithm>
+#include <numeric>
+
+namespace kit {
+
+namespace {
+
+// Paints a list's cells: the owner's background hook first, else the stripe
+// on every second row from the first; then the text, unless the owner's text
+// hook drew it.
+class ListboxDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ListboxDelegate(Listbox* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const int row = index.row();
+        const int column = index.column();
+        bool painted = false;
+        if (m_list->cellBackgroundPaint)
+            painted =
+                inCell(painter, opt.rect, [&](Graphics& g) { return m_list->cellBackgroundPaint(g, row, column); });
+        if (!painted && m_list->isStriped() && row % 2 == 0 && !(opt.state & QStyle::State_Selected))
+            painter->fillRect(opt.rect, Listbox::stripeColor());
+        opt.backgroundBrush = Qt::NoBrush;
+        // A background the owner drew is the whole background, the
+        // selection's highlight included.
+        if (painted)
+            opt.state &= ~QStyle::State_Selected;
+        if (m_list->cellTextPaint) {
+            const QFontMetrics fm(opt.font);
+            const int x = 3;
+            const int y = (opt.rect.height() + fm.ascent() - fm.descent()) / 2;
+            if (inCell(painter, opt.rect, [&](Graphics& g) { return m_list->cellTextPaint(g, row, column, x, y); }))
+                opt.text.clear();
+        }
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        const QVariant before = index.data(Qt::CheckStateRole);
+        const bool handled = QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (handled && before.isValid() && index.data(Qt::CheckStateRole) != before)
+            emit m_list->cellAction(index.row(), index.column());
+        return handled;
+    }
+
+private:
+    template <typename Fn> static bool inCell(QPainter* painter, const QRect& cell, Fn&& draw)
+    {
+        painter->save();
+        painter->translate(cell.topLeft());
+        painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
+        Graphics g{*painter, cell.width(), cell.height()};
+        const bool done = draw(g);
+        painter->restore();
+        return done;
+    }
+    Listbox* m_list;
+};
+
+} // namespace
+
+Listbox::Listbox(QWidget* parent) : QTableWidget(parent)
+{
+    setItemDelegate(new ListboxDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->hide();
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(true);
+    // Column widths are the layout's own; the style's minimum would widen a
+    // narrow icon column.
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(this, &QTableWidget::itemSelectionChanged, this, &Listbox::change);
+    connect(model(), &QAbstractItemModel::columnsInserted, this, &Listbox::applyColumnWidths);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool again = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder;
+        sortRows(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
+}
+
+Listbox::Listbox(int rows, int columns, QWidget* parent) : Listbox(parent)
+{
+    setColumnCount(columns);
+    setRowCount(rows);
+}
+
+QColor Listbox::stripeColor()
+{
+    return QColor(0xF3, 0xF6, 0xFA);
+}
+
+void Listbox::setStriped(bool on)
+{
+    m_striped = on;
+    viewport()->update();
+}
+
+void Listbox::setColumnWidths(const QString& widths)
+{
+    m_columnWidths = widths;
+    applyColumnWidths();
+}
+
+void Listbox::applyColumnWidths()
+{
+    const int columns = columnCount();
+    if (columns == 0)
+        return;
+    const int available = viewport()->width();
+    const QStringList entries = m_columnWidths.split(QLatin1Char(','));
+    QList<int> fixed(columns, -1);
+    QList<double> stars(columns, 0);
+    int used = 0;
+    double starSum = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QString e = c < entries.size() ? entries[c].trimmed() : QString();
+        bool ok = false;
+        if (e.endsWith(QLatin1Char('%'))) {
+            const double pct = e.chopped(1).toDouble(&ok);
+            fixed[c] = ok ? int(available * pct / 100.0) : 0;
+        } else if (e.isEmpty() || e.endsWith(QLatin1Char('*'))) {
+            const QString weight = e.isEmpty() ? QString() : e.chopped(1);
+            const double w = weight.isEmpty() ? 1.0 : weight.toDouble(&ok);
+            stars[c] = weight.isEmpty() || ok ? w : 1.0;
+            starSum += stars[c];
+        } else {
+            const int px = e.toInt(&ok);
+            fixed[c] = ok ? px : 0;
+        }
+        if (fixed[c] >= 0)
+            used += fixed[c];
+    }
+    const int rest = std::max(0, available - used);
+    for (int c = 0; c < columns; ++c) {
+        const int w = fixed[c] >= 0 ? fixed[c] : (starSum > 0 ? int(rest * stars[c] / starSum) : 0);
+        horizontalHeader()->resizeSection(c, w);
+    }
+}
+
+bool Listbox::hasHeading() const
+{
+    return !horizontalHeader()->isHidden();
+}
+
+void Listbox::setHasHeading(bool on)
+{
+    horizontalHeader()->setVisible(on);
+}
+
+void Listbox::setHeadings(const QStringList& headings)
+{
+    if (columnCount() < headings.size())
+        setColumnCount(int(headings.size()));
+    setHorizontalHeaderLabels(headings);
+}
+
+QStringList Listbox::headings() const
+{
+    QStringList list;
+    for (int c = 0; c < columnCount(); ++c) {
+        const QTableWidgetItem* h = horizontalHeaderItem(c);
+        list.append(h ? h->text() : QString());
+    }
+    return list;
+}
+
+void Listbox::setInitialContent(const QString& content)
+{
+    QString text = content;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (hasHeading() && !lines.isEmpty())
+        setHeadings(lines.takeFirst().split(QLatin1Char('\t')));
+    setRowCount(int(lines.size()));
+    for (int r = 0; r < lines.size(); ++r) {
+        const QStringList cells = lines[r].split(QLatin1Char('\t'));
+        if (columnCount() < cells.size())
+            setColumnCount(int(cells.size()));
+        for (int c = 0; c < cells.size(); ++c)
+            setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+int Listbox::defaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void Listbox::setDefaultRowHeight(int height)
+{
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void Listbox::setDragReorderRows(bool on)
+{
+    m_dragReorder = on;
+    setDragEnabled(on);
+    setDragDropOverwriteMode(false);
+    setDefaultDropAction(Qt::MoveAction);
+    setDragDropMode(on ? QAbstractItemView::InternalMove
+                       : (m_fileDrops ? QAbstractItemView::DropOnly : QAbstractItemView::NoDragDrop));
+}
+
+void Listbox::setResizableColumns(bool on)
+{
+    m_resizableColumns = on;
+    horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void Listbox::acceptFileDrop()
+{
+    m_fileDrops = true;
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    if (!m_dragReorder)
+        setDragDropMode(QAbstractItemView::DropOnly);
+}
+
+void Listbox::sortRows(int column, Qt::SortOrder order)
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
+    if (column < 0 || column >= columns)
+        return;
+    QList<int> order_(rows);
+    std::iota(order_.begin(), order_.end(), 0);
+    auto textOf = [this](int r, int c) {
+        const QTableWidgetItem* i = item(r, c);
+        return i ? i->text() : QString();
+    };
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+        int result = 0;
+        if (!(compareRows && compareRows(a, b, column, result)))
+            result = QString::compare(textOf(a, column), textOf(b, column), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? result < 0 : result > 0;
+    });
+    QList<QList<QTableWidgetItem*>> taken(rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            taken[r].append(takeItem(r, c));
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            setItem(r, c, taken[order_[r]][c]);
+    }
+    m_sortColumn = column;
+    m_sortOrder = order;
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
+void Listbox::moveRow(int from, int to)
+{
+    const int columns = columnCount();
+    QList<QTableWidgetItem*> cells;
+    for (int c = 0; c < columns; ++c)
+        cells.append(takeItem(from, c));
+    removeRow(from);
+    insertRow(to);
+    for (int c = 0; c < columns; ++c)
+        setItem(to, c, cells[c]);
+}
+
+void Listbox::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    applyColumnWidths();
+}
+
+bool Listbox::viewportEvent(QEvent* event)
+{
+    // A scroll bar that comes or goes changes the width the columns share.
+    if (event->type() == QEvent::Resize)
+        applyColumnWidths();
+    return QTableWidget::viewportEvent(event);
+}
+
+void Listbox::keyPressEvent(QKeyEvent* event)
+{
+    if (keyDownHandler && keyDownHandler(keyText(event))) {
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void Listbox::mousePressEvent(QMouseEvent* event)
+{
+    // A list that requires a selection keeps it when the click hits no row.
+    if (m_selectionRequired && !indexAt(event->position().toPoint()).isValid())
+        return;
+    QTableWidget::mousePressEvent(event);
+}
+
+void Listbox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->source() == this && m_dragReorder)
+        QTableWidget::dragEnterEvent(event);
+    else if (m_fileDrops && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Listbox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->source() == this && m_dragReorder)
+        QTableWidget::dragMoveEvent(event);
+    else if (m_fileDrops && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Listbox::dropEvent(QDropEvent* event)
+{
+    if (event->source() == this && m_dragReorder) {
+        const int from = currentRow();
+        int to = rowAt(event->position().toPoint().y());
+        if (to < 0)
+            to = rowCount();
+        else if (dropIndicatorPosition() == QAbstractItemView::BelowItem)
+            ++to;
+        const int newPosition = to > from ? to - 1 : to;
+        // Answered as a copy, so that the view does not remove the dragged row.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        if (from < 0 || newPosition == from)
+            return;
+        if (dragReorderRowsHandler && dragReorderRowsHandler(newPosition, -1))
+            return;
+        moveRow(from, newPosition);
+        selectRow(newPosition);
+        return;
+    }
+    if (m_fileDrops && event->mimeData()->hasUrls()) {
+        emit dropObject(event->mimeData(), int(event->dropAction()));
+        event->acceptProposedAction();
+        return;
+    }
+    event->ignore();
+}
+
+void Listbox::commitData(QWidget* editor)
+{
+    QTableWidget::commitData(editor);
+    const QModelIndex edited = currentIndex();
+    if (!edited.isValid())
+        return;
+    emit cellTextChange(edited.row(), edited.column());
+    emit cellAction(edited.row(), edited.column());
+}
+
+} // namespace kit
