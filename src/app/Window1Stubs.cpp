@@ -215,7 +215,6 @@ bool Window1::PreVWindowListBox_CompareRows(window1types::Listbox*, int, int, in
 
 void Window1::DistSetOwnerCheckbox_Action(window1types::CheckBox*) {}
 void Window1::MoverFolderExclusions_Action(window1types::PushButton*) {}
-void Window1::Toolbar11_Action(window1types::Toolbar1*, QAction*) {}
 void Window1::Toolbar11_Open(window1types::Toolbar1*) {}
 void Window1::bpTimer1_Action(window1types::Timer*) {}
 void Window1::bpsh_DataAvailable(window1types::Shell*) {}

@@ -87,6 +87,18 @@ private slots:
         QCOMPARE(w.backgroundColor(), QColor(0xE7, 0xE7, 0xE7));
     }
 
+    void theToolBarsImportItemStartsTheImport()
+    {
+        Window1& w = Window1::instance();
+        kit::dialogs::clearRequests();
+        w.Toolbar11()->itemNamed("Import")->trigger();
+        // Unattended, the source sheet is shown and closed unanswered.
+        const auto asked = kit::dialogs::requests();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first().kind, kit::dialogs::Kind::Window);
+        QCOMPARE(asked.first().title, QString("ImportChoices"));
+    }
+
 private:
     QTemporaryDir m_dir;
 };
