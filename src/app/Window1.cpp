@@ -2,6 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "app/StartupTrace.h"
+#include "import/ui/ImportUsers.h"
 #include "prefs/ui/PrefModule.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,11 @@
 Window1::Window1()
 {
     setObjectName(QStringLiteral("Window1"));
+    // The File menu's "Import…" runs the same command as the tool bar's item.
+    menuHandlers().add(QStringLiteral("FileImport"), [] {
+        Module1::ImportUsers();
+        return true;
+    });
 }
 
 Window1::~Window1() = default;

@@ -97,6 +97,11 @@ private slots:
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.first().kind, kit::dialogs::Kind::Window);
         QCOMPARE(asked.first().title, QString("ImportChoices"));
+
+        // The File menu's command, matched without regard to case, does the same.
+        kit::dialogs::clearRequests();
+        QVERIFY(w.menuHandlers().call("fileimport").value_or(false));
+        QCOMPARE(kit::dialogs::requests().first().title, QString("ImportChoices"));
     }
 
 private:
