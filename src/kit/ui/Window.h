@@ -2,6 +2,7 @@
 
 #include "kit/Exceptions.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/MenuHandlers.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -10,7 +11,6 @@
 
 namespace kit {
 
-class MenuHandlerTable;
 
 // The framework's window. Controls sit at absolute positions in the content
 // area; the window finds them by name (and index). A window class with one
