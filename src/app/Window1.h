@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Toolbar1.h"
+#include "kit/ui/GridBox.h"
 #include "kit/ui/Window.h"
 
 #include <QList>
@@ -30,6 +31,7 @@ using PopupMenu = kit::PopupMenu;
 using TextField = kit::TextField;
 using TextArea = kit::TextArea;
 using Listbox = kit::Listbox;
+using GridBox = kit::GridBox;
 using ProgressBar = kit::ProgressBar;
 using ProgressWheel = kit::ProgressWheel;
 using Separator = kit::Separator;
@@ -206,10 +208,10 @@ public:
     void bpChmodArgField_TextChange(window1types::TextArea* control);
     void ACLArgsButton_Action(window1types::BevelButton* control);
     // Accounts: the account table and the formulas.
-    void Grid1_Change(window1types::Listbox* control);
-    bool Grid1_CellBackgroundPaint(window1types::Listbox* control, G& g, int row, int column);
-    void Grid1_CellTextChange(window1types::Listbox* control, int row, int column);
-    bool Grid1_CompareRows(window1types::Listbox* control, int row1, int row2, int column, int& result);
+    void Grid1_Change(window1types::GridBox* control);
+    bool Grid1_CellBackgroundPaint(window1types::GridBox* control, G& g, int row, int column);
+    void Grid1_CellTextChange(window1types::GridBox* control, int row, int column);
+    bool Grid1_CompareRows(window1types::GridBox* control, int row1, int row2, int column, int& result);
     void CreateButton_Action(window1types::PushButton* control);
     void previewbutton_Action(window1types::PushButton* control);
     void SetupButton_Action(window1types::PushButton* control);
@@ -256,8 +258,8 @@ public:
     void RemoveRowButton_Action(window1types::PushButton* control);
     void ExportToServerButton_Action(window1types::PushButton* control);
     void NIDupPopup_Change(window1types::PopupMenu* control);
-    bool PreVWindowListBox_CellBackgroundPaint(window1types::Listbox* control, G& g, int row, int column);
-    bool PreVWindowListBox_CompareRows(window1types::Listbox* control, int row1, int row2, int column, int& result);
+    bool PreVWindowListBox_CellBackgroundPaint(window1types::GridBox* control, G& g, int row, int column);
+    bool PreVWindowListBox_CompareRows(window1types::GridBox* control, int row1, int row2, int column, int& result);
     // Distributor.
     void DistSetOwnerCheckbox_Action(window1types::CheckBox* control);
     // Mover.

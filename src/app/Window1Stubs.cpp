@@ -137,16 +137,16 @@ void Window1::zipLogTextArea_Open(window1types::TextArea*) {}
 void Window1::zipSelectMenu_Change(window1types::PopupMenu*) {}
 void Window1::bpChmodArgField_TextChange(window1types::TextArea*) {}
 void Window1::ACLArgsButton_Action(window1types::BevelButton*) {}
-void Window1::Grid1_Change(window1types::Listbox*) {}
+void Window1::Grid1_Change(window1types::GridBox*) {}
 
-bool Window1::Grid1_CellBackgroundPaint(window1types::Listbox*, kit::Graphics&, int, int)
+bool Window1::Grid1_CellBackgroundPaint(window1types::GridBox*, kit::Graphics&, int, int)
 {
     return false;
 }
 
-void Window1::Grid1_CellTextChange(window1types::Listbox*, int, int) {}
+void Window1::Grid1_CellTextChange(window1types::GridBox*, int, int) {}
 
-bool Window1::Grid1_CompareRows(window1types::Listbox*, int, int, int, int&)
+bool Window1::Grid1_CompareRows(window1types::GridBox*, int, int, int, int&)
 {
     return false;
 }
@@ -203,12 +203,12 @@ void Window1::RemoveRowButton_Action(window1types::PushButton*) {}
 void Window1::ExportToServerButton_Action(window1types::PushButton*) {}
 void Window1::NIDupPopup_Change(window1types::PopupMenu*) {}
 
-bool Window1::PreVWindowListBox_CellBackgroundPaint(window1types::Listbox*, kit::Graphics&, int, int)
+bool Window1::PreVWindowListBox_CellBackgroundPaint(window1types::GridBox*, kit::Graphics&, int, int)
 {
     return false;
 }
 
-bool Window1::PreVWindowListBox_CompareRows(window1types::Listbox*, int, int, int, int&)
+bool Window1::PreVWindowListBox_CompareRows(window1types::GridBox*, int, int, int, int&)
 {
     return false;
 }

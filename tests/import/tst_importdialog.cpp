@@ -368,7 +368,8 @@ private slots:
         Window1& main = Window1::instance();
         main.StaticText1()->setText("/tmp/earlier.csv");
         main.NOULabel()->setText("Rows: 12");
-        main.Grid1()->setRowCount(12);
+        for (int r = 0; r < 12; ++r)
+            main.Grid1()->addRow({});
         Module1::ImportedFields = {"", "First Name"};
         Module1::icols = 1;
         ImportDialog& w = openWindow();

@@ -1,6 +1,8 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
 
+#include <QHeaderView>
+
 // Page 0 of the page panel: the Accounts pane. One tab panel with the tabs
 // "Data" (the account grid), "Concatenation" (the sample header here, the
 // formula tabs in their own files), "Duplicates" and "Export", and under it
@@ -32,12 +34,12 @@ kit::PushButton* exportButton(Builder& b, QWidget* tab, const char* name, int l,
 
 // The grid and the preview list: Geneva 10, a heading row, a horizontal
 // scroll bar, rows 16 high, several rows selectable, resizable columns.
-void accountList(kit::Listbox* list)
+void accountList(kit::GridBox* list)
 {
     Builder::font(list, 10, false, "Geneva");
     list->setHasHeading(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list->setDefaultRowHeight(16);
+    list->verticalHeader()->setDefaultSectionSize(16);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setResizableColumns(true);
     list->setStriped(true);
@@ -70,7 +72,7 @@ void accountsTabs(Builder& b)
     sample(b, header, "unlabel", 47, 64, 250, L | T, "Untitled", Align::Left, false);
     sample(b, header, "StaticText5", 47, 47, 162, L | T, "Real Name / Username", Align::Left, true);
 
-    auto* grid = b.add<kit::Listbox>("Grid1", data, 40, 107, 775, 403, L | T | R | B);
+    auto* grid = b.add<kit::GridBox>("Grid1", data, 40, 107, 775, 403, L | T | R | B);
     grid->setColumnCount(1);
     accountList(grid);
     grid->setHeadings({QStringLiteral(" ")});
@@ -140,7 +142,7 @@ void accountsStatus(Builder& b)
     auto* results = b.add<kit::TabPanel>("ExportTabPanel", exportTab, 40, 98, 775, 413, L | T | R | B);
     Builder::tabs(results, {"Preview", "Send to Server Log"});
 
-    auto* list = b.add<kit::Listbox>("PreVWindowListBox", Builder::tab(results, 0), 40, 136, 775, 375, L | T | R | B);
+    auto* list = b.add<kit::GridBox>("PreVWindowListBox", Builder::tab(results, 0), 40, 136, 775, 375, L | T | R | B);
     accountList(list);
     b.cellBackgroundPaint(list, &Window1::PreVWindowListBox_CellBackgroundPaint);
     b.compareRows(list, &Window1::PreVWindowListBox_CompareRows);

@@ -356,4 +356,44 @@ void Builder::focusOrder(const QList<QWidget*>& controls)
     }
 }
 
+void Builder::change(kit::GridBox* c, void (Window1::*h)(kit::GridBox*))
+{
+    note(c, "Change");
+    QObject::connect(c, &kit::GridBox::change, &w, [win = &w, c, h] {
+        if (!trace(c, "Change"))
+            return;
+        (win->*h)(c);
+    });
+}
+
+void Builder::cellBackgroundPaint(kit::GridBox* c, bool (Window1::*h)(kit::GridBox*, kit::Graphics&, int, int))
+{
+    note(c, "CellBackgroundPaint");
+    c->cellBackgroundPaint = [win = &w, c, h](kit::Graphics& g, int row, int column) {
+        if (!trace(c, "CellBackgroundPaint"))
+            return false;
+        return (win->*h)(c, g, row, column);
+    };
+}
+
+void Builder::cellTextChange(kit::GridBox* c, void (Window1::*h)(kit::GridBox*, int, int))
+{
+    note(c, "CellTextChange");
+    QObject::connect(c, &kit::GridBox::cellTextChange, &w, [win = &w, c, h](int row, int column) {
+        if (!trace(c, "CellTextChange"))
+            return;
+        (win->*h)(c, row, column);
+    });
+}
+
+void Builder::compareRows(kit::GridBox* c, bool (Window1::*h)(kit::GridBox*, int, int, int, int&))
+{
+    note(c, "CompareRows");
+    c->compareRows = [win = &w, c, h](int row1, int row2, int column, int& result) {
+        if (!trace(c, "CompareRows"))
+            return false;
+        return (win->*h)(c, row1, row2, column, result);
+    };
+}
+
 } // namespace layout

@@ -92,6 +92,10 @@ public:
     void cellAction(kit::Listbox* c, void (Window1::*h)(kit::Listbox*, int, int));
     void compareRows(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, int, int, int, int&));
     void dragReorderRows(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, int, int));
+    void change(kit::GridBox* c, void (Window1::*h)(kit::GridBox*));
+    void cellBackgroundPaint(kit::GridBox* c, bool (Window1::*h)(kit::GridBox*, kit::Graphics&, int, int));
+    void cellTextChange(kit::GridBox* c, void (Window1::*h)(kit::GridBox*, int, int));
+    void compareRows(kit::GridBox* c, bool (Window1::*h)(kit::GridBox*, int, int, int, int&));
     void dataAvailable(kit::Shell* c, void (Window1::*h)(kit::Shell*));
     // The control's Open event, run after every control exists.
     template <typename C> void open(C* c, void (Window1::*h)(C*))

@@ -30,7 +30,7 @@ void clearImportView()
 {
     Window1& w = Window1::instance();
     w.StaticText1()->setText(QStringLiteral("n/a"));
-    w.Grid1()->setRowCount(0);
+    w.Grid1()->removeAllRows();
     showRowCount(0);
 }
 

@@ -104,6 +104,16 @@ QString describeText(const QObject* c)
         }
         return rows.join('\n');
     }
+    if (auto* grid = qobject_cast<const kit::GridBox*>(c)) {
+        QStringList rows;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int col = 0; col < grid->columnCount(); ++col)
+                cells.append(grid->cell(r, col));
+            rows.append(cells.join('\t'));
+        }
+        return rows.join('\n');
+    }
     return QString();
 }
 
@@ -187,6 +197,21 @@ QString describeState(const QObject* c)
         if (list->hasResizableColumns())
             t << "resizable";
         if (list->isStriped())
+            t << "striped";
+    } else if (auto* grid = qobject_cast<const kit::GridBox*>(c)) {
+        t << QStringLiteral("cols=%1").arg(grid->columnCount());
+        if (!grid->columnWidths().isEmpty())
+            t << QStringLiteral("widths=") + grid->columnWidths();
+        if (grid->hasHeading())
+            t << QStringLiteral("heading=[%1]").arg(grid->headings().join('|'));
+        t << QStringLiteral("rowheight=%1").arg(grid->verticalHeader()->defaultSectionSize());
+        if (grid->selectionMode() == QAbstractItemView::ExtendedSelection)
+            t << "multiple";
+        if (grid->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            t << "hscroll";
+        if (grid->hasResizableColumns())
+            t << "resizable";
+        if (grid->isStriped())
             t << "striped";
     } else if (auto* rect = qobject_cast<const kit::Rectangle*>(c)) {
         t << QStringLiteral("fill=") + rect->fillColor().name() << QStringLiteral("border=%1").arg(rect->borderWidth())

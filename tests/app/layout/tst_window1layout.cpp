@@ -431,7 +431,7 @@ void TestWindow1Layout::eventsReachTheirHandlers_data()
 {
     // Every control whose kind raises an event of its own, bound or not.
     const QStringList kinds = {"PushButton", "BevelButton", "CheckBox", "RadioButton", "PopupMenu", "TextField",
-                               "TextArea",   "Listbox",     "Timer",    "Shell",       "Toolbar1"};
+                               "TextArea",   "Listbox",     "GridBox",  "Timer",    "Shell",       "Toolbar1"};
     QTest::addColumn<LayoutRow>("row");
     for (const LayoutRow& row : layoutTable()) {
         if (kinds.contains(row.className))
@@ -479,6 +479,14 @@ void TestWindow1Layout::eventsReachTheirHandlers()
             list->setRowCount(1);
         list->clearSelection();
         list->selectRow(0);
+    } else if (auto* grid = qobject_cast<kit::GridBox*>(c)) {
+        event = "Change";
+        if (grid->columnCount() == 0)
+            grid->setColumnCount(1);
+        if (grid->rowCount() == 0)
+            grid->addRow({QString()});
+        grid->clearSelection();
+        grid->selectRow(0);
     } else if (auto* timer = qobject_cast<kit::Timer*>(c)) {
         event = "Action";
         emit timer->action();

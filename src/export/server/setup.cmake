@@ -1,0 +1,1 @@
+# The users export set-up window.

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "kit/ui/Controls.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+namespace kit {
+
+// The cells of a grid list: rows of texts under one heading per column. Rows
+// are kept as plain string lists, so that hundreds of thousands of them cost
+// no more than their texts; the view asks only for the rows it shows.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+    void setColumnCount(int columns);
+    QString heading(int column) const;
+    void setHeading(int column, const QString& text);
+    bool isColumnEditable(int column) const;
+    void setColumnEditable(int column, bool editable);
+
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    const QStringList& row(int row) const { return m_rows[size_t(row)]; }
+    void addRow(const QStringList& cells);
+    // Appends many rows under one reset of the views, the way a whole table is shown.
+    void addRows(std::vector<QStringList> rows);
+    void removeRow(int row);
+    void removeAllRows();
+
+    // Puts the rows in a new order: element i of the permutation is the old
+    // index of the row that comes to stand at i.
+    void reorder(const std::vector<int>& permutation);
+
+    // Decides the order of two rows for a sort: negative, 0 or positive.
+    std::function<int(int row1, int row2, int column)> comparator;
+
+signals:
+    // A cell was changed by the user's editing (not by setCell).
+    void cellEdited(int row, int column);
+
+private:
+    QStringList normalized(QStringList cells) const;
+    std::vector<QStringList> m_rows;
+    QStringList m_headings;
+    std::vector<bool> m_editable;
+};
+
+// The framework's list box for large lists: the same heading row, stripes,
+// column widths, painting and comparison hooks as Listbox, over a model, so
+// that filling and scrolling cost the rows on screen, not the rows held.
+class GridBox : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit GridBox(QWidget* parent = nullptr);
+
+    GridModel* gridModel() const { return m_model; }
+
+    int rowCount() const { return m_model->rowCount(); }
+    int columnCount() const { return m_model->columnCount(); }
+    void setColumnCount(int columns) { m_model->setColumnCount(columns); }
+    QString heading(int column) const { return m_model->heading(column); }
+    void setHeading(int column, const QString& text) { m_model->setHeading(column, text); }
+    QStringList headings() const;
+    void setHeadings(const QStringList& headings);
+    bool hasHeading() const;
+    void setHasHeading(bool on);
+    void setColumnEditable(int column, bool editable) { m_model->setColumnEditable(column, editable); }
+
+    QString cell(int row, int column) const { return m_model->cell(row, column); }
+    void setCell(int row, int column, const QString& text) { m_model->setCell(row, column, text); }
+    void addRow(const QStringList& cells) { m_model->addRow(cells); }
+    void addRows(std::vector<QStringList> rows) { m_model->addRows(std::move(rows)); }
+    void removeRow(int row) { m_model->removeRow(row); }
+    void removeAllRows() { m_model->removeAllRows(); }
+
+    // The selected rows, in ascending order; -1 from selectedRow when none.
+    QList<int> selectedRows() const;
+    int selectedRow() const;
+    bool isRowSelected(int row) const;
+    void selectRow(int row);
+
+    bool hasResizableColumns() const { return m_resizableColumns; }
+    void setResizableColumns(bool on);
+
+    static QColor stripeColor();
+    bool isStriped() const { return m_striped; }
+    void setStriped(bool on);
+    QString columnWidths() const { return m_columnWidths; }
+    void setColumnWidths(const QString& widths);
+    void applyColumnWidths();
+
+    // Sorts the rows by a column: the compare hook decides where it answers,
+    // otherwise the cells' texts compare without regard to case.
+    void sortRows(int column, Qt::SortOrder order);
+    int sortedColumn() const { return m_sortColumn; }
+
+    std::function<bool(Graphics& g, int row, int column)> cellBackgroundPaint;
+    std::function<bool(Graphics& g, int row, int column, int x, int y)> cellTextPaint;
+    std::function<bool(int row1, int row2, int column, int& result)> compareRows;
+
+signals:
+    void change();
+    void cellTextChange(int row, int column);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    GridModel* m_model;
+    QString m_columnWidths;
+    bool m_striped = false;
+    bool m_resizableColumns = false;
+    int m_sortColumn = -1;
+};
+
+} // namespace kit

@@ -1,0 +1,1 @@
+# Internal checks tests.

@@ -1,0 +1,1 @@
+# Users export tests.
