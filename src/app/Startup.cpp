@@ -5,6 +5,7 @@
 #include "app/FileTypes.h"
 #include "app/StartupTrace.h"
 #include "app/Window1.h"
+#include "table/TableBuilder.h"
 #include "tools/mover/MoverModule.h"
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
@@ -25,6 +26,7 @@ void initModuleState()
 {
     Module1::init();
     MoverModule::init();
+    Table::install();
     startupTrace().append(QStringLiteral("initModuleState"));
 }
 

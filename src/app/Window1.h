@@ -100,6 +100,11 @@ public:
     QPixmap zipDestinationPicture;
     bool bppasswordsuccess = false;
 
+    // Draws the grid model (Module1::ImportMatrix under Module1::ImportedFields) into Grid1.
+    void ViewData();
+    // Disables "Export…", "Preview…" and "Send to Server…" until the chosen export kind is set up again.
+    void ResetButtons();
+
     // Runs by the framework when the window is built.
     void Layout() override;
     void CreateControls() override;

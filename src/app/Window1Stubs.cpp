@@ -6,6 +6,8 @@
 // handler lets the key through, a row comparison leaves it to the list and a
 // row move is allowed.
 
+void Window1::ViewData() {}
+void Window1::ResetButtons() {}
 void Window1::PagePanel1_Change(window1types::PagePanel*) {}
 void Window1::distSaveAsSSButton_Action(window1types::BevelButton*) {}
 void Window1::DistRemoveButton_Action(window1types::BevelButton*) {}

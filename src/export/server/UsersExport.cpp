@@ -1,1 +1,8 @@
-// The users export.
+#include "export/server/UsersExport.h"
+
+namespace Module1 {
+
+void ExportDORUR() {}
+void PreviewDORUR() {}
+
+} // namespace Module1

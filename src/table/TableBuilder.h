@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+namespace Module1 {
+
+// Builds the user table and the grid model from what the import left behind: the source lines and, for a
+// delimited source, the heading chosen for every source field ("<ignore>" skips one). True when any row names a
+// user; the grid is then drawn.
+bool FormatData(const QStringList& importingFields);
+// Rebuilds the whole user table from the Accounts grid's headings and cells, after an edit or removed rows.
+void ReformatData();
+
+} // namespace Module1
+
+namespace Table {
+
+// Makes the import window's "Import" run the table build.
+void install();
+
+} // namespace Table
