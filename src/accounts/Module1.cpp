@@ -2,6 +2,9 @@
 
 #include "accounts/UsersModule.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace Module1 {
 
 QStringList tline;
@@ -118,6 +121,14 @@ AlertSlot alert;
 
 void Alert(const QString& message, const QString& explanation, int icon, bool beep)
 {
+    // Cooperative workers run on the main thread and store directly; a call from another OS thread is handed to
+    // the main thread, which stores it there, so the slot is only ever touched by one thread.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [message, explanation, icon, beep] { Alert(message, explanation, icon, beep); },
+            Qt::QueuedConnection);
+        return;
+    }
     alert.pending = true;
     alert.message = message;
     alert.explanation = explanation;

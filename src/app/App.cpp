@@ -2,6 +2,8 @@
 
 #include "accounts/Module1.h"
 #include "accounts/WordList.h"
+#include "app/AboutBox.h"
+#include "app/Menu.h"
 #include "app/StartupTrace.h"
 #include "app/SystemUtil.h"
 #include "app/Window1.h"
@@ -11,6 +13,8 @@
 #include "prefs/ui/PrefModule.h"
 #include "prefs/ui/PrefWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -87,13 +91,28 @@ void App::Event_Open()
     Module1::dupinfo = QStringLiteral("No export or preview done yet.");
     Module1::appendreport = QStringLiteral("No appending numbers for duplicates were done.");
     // 10. The about item of the Window menu stays hidden until the about box
-    // shows it; the menu bar comes with the menus.
+    // shows it.
+    if (QAction* about = MenuItems::WindowAboutKavrelund())
+        about->setVisible(false);
     // 11. The scratch row of the user table.
     Module1::Users[0] = std::make_shared<UClass>();
     startupTrace().append(QStringLiteral("App:open:end"));
 }
 
-void App::Event_EnableMenuItems() {}
+void App::Event_EnableMenuItems()
+{
+    auto enable = [](QAction* item) {
+        if (item)
+            item->setEnabled(true);
+    };
+    enable(MenuItems::AppleAboutKavrelund());
+    enable(MenuItems::EditPreferences());
+    if (kit::Window* front = kit::Application::frontWindow(); front && !Module1::GetWindowCollapsed(front))
+        enable(MenuItems::WindowMinimize());
+    enable(MenuItems::KavrelundMenu());
+    enable(MenuItems::UpdateMenu());
+    enable(MenuItems::WindowAboutKavrelund());
+}
 
 bool App::Event_UnhandledException(std::exception_ptr)
 {
@@ -103,13 +122,14 @@ bool App::Event_UnhandledException(std::exception_ptr)
 
 bool App::_AppleAboutKavrelund_Action()
 {
+    AboutBox::instance().showBox();
     return true;
 }
 
 bool App::_WindowMinimize_Action()
 {
     if (kit::Window* w = kit::Application::frontWindow())
-        w->showMinimized();
+        Module1::SetWindowCollapsed(w, true);
     return true;
 }
 
@@ -136,11 +156,13 @@ bool App::_UpdateMenu_Action()
 
 bool App::_WindowAboutKavrelund_Action()
 {
+    AboutBox::instance().showBox();
     return true;
 }
 
 bool App::_HelpKavrelundHelp_Action()
 {
+    Module1::OpenHelp();
     return true;
 }
 
@@ -168,4 +190,14 @@ bool App::dispatchMenuCommand(const QString& itemName)
             return *handled;
     }
     return false;
+}
+
+void App::requestQuit()
+{
+    if (Window1* main = Window1::existing()) {
+        if (!main->close())
+            return;
+    }
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
 }

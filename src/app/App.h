@@ -3,11 +3,12 @@
 #include "kit/ui/MenuHandlers.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <memory>
 
-class QMenuBar;
+class Menu;
 
 // The software updater. No update framework exists on this system, so the
 // updater never loads and App::supdater stays empty.
@@ -35,7 +36,8 @@ public:
     static App* instance();
 
     std::unique_ptr<SparkleUpdater> supdater;
-    QMenuBar* menuBar = nullptr;
+    // The menu bar; the main window hosts it, so it goes when that window goes.
+    QPointer<Menu> menuBar;
     kit::MenuHandlerTable menuHandlers;
 
     void Event_EnableMenuItems();
@@ -54,4 +56,7 @@ public:
     // Runs a menu command: first the front window's handler for the item's
     // name, then the application's. Returns true when one handled it.
     static bool dispatchMenuCommand(const QString& itemName);
+    // The quit request of the menu bar: the main window is asked to close
+    // first (it may refuse), then every other window closes.
+    static void requestQuit();
 };

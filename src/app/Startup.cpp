@@ -3,14 +3,14 @@
 #include "accounts/Module1.h"
 #include "app/App.h"
 #include "app/FileTypes.h"
+#include "app/Menu.h"
 #include "app/StartupTrace.h"
 #include "app/Window1.h"
+#include "import/ui/ImportSources.h"
 #include "table/TableBuilder.h"
 #include "tools/mover/MoverModule.h"
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
-
-#include <QMenuBar>
 
 namespace Startup {
 
@@ -27,6 +27,7 @@ void initModuleState()
     Module1::init();
     MoverModule::init();
     Table::install();
+    Import::install();
     startupTrace().append(QStringLiteral("initModuleState"));
 }
 
@@ -49,7 +50,7 @@ void _NewAppInstance()
 {
     delete theApp();
     theApp() = new App();
-    theApp()->menuBar = new QMenuBar();
+    theApp()->menuBar = Menu::instance();
     startupTrace().append(QStringLiteral("NewAppInstance"));
 }
 

@@ -1,20 +1,70 @@
 #include "app/Window1.h"
 
 #include "accounts/Module1.h"
+#include "app/AlertModule.h"
+#include "app/Menu.h"
 #include "app/StartupTrace.h"
-#include "import/ui/ImportUsers.h"
+#include "app/SystemUtil.h"
+#include "kit/Shell.h"
 #include "prefs/ui/PrefModule.h"
 
 #include <QCoreApplication>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+
+namespace {
+
+// The address of the first interface that is up and not the loopback, IPv4
+// before IPv6; empty when there is none.
+QString machineAddress()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return QString();
+    QString v4;
+    QString v6;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || !(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (a->ifa_addr->sa_family == AF_INET && v4.isEmpty()) {
+            const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+            if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
+                v4 = QString::fromLatin1(text);
+        } else if (a->ifa_addr->sa_family == AF_INET6 && v6.isEmpty()) {
+            const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a->ifa_addr);
+            if (!IN6_IS_ADDR_LINKLOCAL(&in6->sin6_addr) && ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text))
+                v6 = QString::fromLatin1(text);
+        }
+    }
+    ::freeifaddrs(list);
+    return v4.isEmpty() ? v6 : v4;
+}
+
+void tickIfSet(kit::CheckBox* box, bool setting)
+{
+    if (setting)
+        box->setValue(true);
+}
+
+void selectAll(kit::TextField* field)
+{
+    field->setSelection(0, int(field->text().length()));
+}
+
+} // namespace
+
 Window1::Window1()
 {
     setObjectName(QStringLiteral("Window1"));
-    // The File menu's "Import…" runs the same command as the tool bar's item.
-    menuHandlers().add(QStringLiteral("FileImport"), [] {
-        Module1::ImportUsers();
-        return true;
-    });
+    // The application's menu bar lives in the main window on this system.
+    if (!existing()) {
+        if (Menu* bar = Menu::existing(); bar && !bar->parentWidget())
+            setMenuBar(bar);
+    }
+    AddMenuHandlers();
 }
 
 Window1::~Window1() = default;
@@ -46,16 +96,87 @@ const QList<Window1::ControlEntry>& Window1::controlList()
 void Window1::Event_Open()
 {
     startupTrace().append(QStringLiteral("Window1:open"));
+    // 2.-4. Shared defaults.
+    Module1::LabelNames = {QStringLiteral("Red"),  QStringLiteral("Orange"), QStringLiteral("Yellow"),
+                           QStringLiteral("Green"), QStringLiteral("Blue"),  QStringLiteral("Purple"),
+                           QStringLiteral("Gray")};
+    Module1::TextDelim = QStringLiteral(",");
+    Module1::UIDStart = 1025;
+    // 5. The Accounts item pushed; the page panel stays on the Accounts pane.
+    if (QAction* accounts = Toolbar11()->item(2); accounts && accounts->isCheckable())
+        accounts->setChecked(true);
+    // 6. The saved Accounts settings into their controls; a false setting
+    // leaves a box as the layout made it.
+    selectAll(constructionfields());
+    tickIfSet(LowerCaseBox(), Module1::xlc);
+    tickIfSet(RemoveHyphenBoxS(), Module1::xrh);
+    tickIfSet(OverwriteShortnameBox(), Module1::xoiu);
+    tickIfSet(StripAccentsBoxS(), Module1::removeAccentsShort);
+    selectAll(constructionfield());
+    if (Module1::fd >= 0 && Module1::fd < fdbox()->count())
+        fdbox()->setListIndex(Module1::fd);
+    static const char* const cases[] = {"none", "lowercase", "uppercase", "titlecase"};
+    for (int i = 0; i < 4; ++i) {
+        if (Module1::casechange.compare(QLatin1String(cases[i]), Qt::CaseInsensitive) == 0)
+            CaseMenu()->setListIndex(i);
+    }
+    tickIfSet(OverwriteUsernameBox(), Module1::oiu);
+    tickIfSet(RemoveHyphenBox(), Module1::rh);
+    tickIfSet(StripAccentsBox(), Module1::removeaccents);
+    pwconstructionfield()->setText(Module1::pwformulation);
+    selectAll(pwconstructionfield());
+    tickIfSet(oipbox(), Module1::oip);
+    tickIfSet(LCBox(), Module1::lcap);
+    PasswordFromMenu()->setListIndex(Module1::pwfun ? 1 : 0);
+    // 7.-8. The saved password presets after the built-in rows: a separator
+    // at row 8, then preset i at row 9 + i, shown by its name or its formula.
+    kit::PopupMenu* presets = typemenu();
+    if (!Module1::passwordpresets.isEmpty()) {
+        presets->insertSeparator(presets->count());
+        for (const QString& entry : Module1::passwordpresets) {
+            const QString name = entry.section(QLatin1Char(':'), 4, 4);
+            presets->addRow(name.isEmpty() ? entry.section(QLatin1Char(':'), 0, 0) : name);
+        }
+    }
+    presets->setListIndex(-1);
+    // 9.-10. The saved distribution jobs.
+    DistRead();
+    // 11. The login name, from the password database rather than parsed
+    // command output.
+    const QString login = kit::currentLoginName();
+    if (!login.isEmpty())
+        whoami = login;
+    // 12. The machine's address; empty when no interface is up.
+    myIP = machineAddress();
+    // 13.-14. The permission sets, built from the two values above.
+    bpBuildPermissionSets();
+    bpRead();
 }
 
 bool Window1::Event_CancelClose(bool)
 {
-    return false;
+    if (zipStartButton()->text().compare(QLatin1String("Stop"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (QAction* archiver = Toolbar11()->item(6); archiver && archiver->isCheckable())
+        archiver->setChecked(true);
+    PagePanel1()->setValue(4);
+    Module1::Alert(QStringLiteral("Archiver is working"),
+                   QStringLiteral("You need to stop archiver or wait for it to finish before quitting"), 2, false);
+    return true;
 }
 
 void Window1::Event_Close()
 {
-    if (!Module1::quitting)
-        PrefModule::WritePreferences();
+    if (Module1::quitting) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    DistWrite();
+    bpWrite();
+    PrefModule::WritePreferences();
+    // A writer reports a failure through the alert slot; the interface timer
+    // ends with the window, so the alert is shown here before the program ends.
+    if (Module1::alert.pending && !AlertModule::displaying())
+        AlertModule::Display();
     QCoreApplication::exit(0);
 }

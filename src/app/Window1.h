@@ -104,6 +104,37 @@ public:
     void ViewData();
     // Disables "Export…", "Preview…" and "Send to Server…" until the chosen export kind is set up again.
     void ResetButtons();
+    // True while any distribution job runs.
+    bool AreAnyThreadsRunning();
+
+    // Pushes the tool item at index when it is a toggle and shows the page: the View menu's pane switch.
+    void HitToolbar(int itemIndex, int page);
+
+    // The saved distribution jobs and permission sets, read when the window opens and written when it closes.
+    void DistRead();
+    void DistWrite();
+    void bpBuildPermissionSets();
+    void bpRead();
+    void bpWrite();
+
+    // The menu items the window serves, bound by item name when it is created.
+    void AddMenuHandlers();
+    void Event_EnableMenuItems() override;
+    bool _FileExportMenu_Action();
+    bool _FileSetupMenu_Action();
+    bool _PreviewMenu_Action();
+    bool _Fileimport_Action();
+    bool _ViewAccounts_Action();
+    bool _ViewDistributor_Action();
+    bool _ViewMover_Action();
+    bool _ViewPermissions_Action();
+    bool _ViewArchiver_Action();
+    bool _ViewEnterFullScreen_Action();
+
+    // The window events of resizing and (de)activation.
+    void Event_Resizing();
+    void Event_Activate();
+    void Event_Deactivate();
 
     // Runs by the framework when the window is built.
     void Layout() override;
@@ -265,6 +296,12 @@ public:
     void NIDupPopup_Change(window1types::PopupMenu* control);
     bool PreVWindowListBox_CellBackgroundPaint(window1types::GridBox* control, G& g, int row, int column);
     bool PreVWindowListBox_CompareRows(window1types::GridBox* control, int row1, int row2, int column, int& result);
+    // Accounts: the formula fields' shared steps (composed formula, stored formula and samples, saved preset).
+    void UnamePresetMenuChange();
+    void UpdateUNFormat();
+    void SnamePresetMenuChange();
+    void UpdateSNFormat();
+    void UpdatePresetArray();
     // Distributor.
     void DistSetOwnerCheckbox_Action(window1types::CheckBox* control);
     // Mover.
@@ -284,4 +321,6 @@ protected:
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };

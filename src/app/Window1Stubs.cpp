@@ -6,9 +6,18 @@
 // handler lets the key through, a row comparison leaves it to the list and a
 // row move is allowed.
 
-void Window1::ViewData() {}
-void Window1::ResetButtons() {}
-void Window1::PagePanel1_Change(window1types::PagePanel*) {}
+void Window1::DistRead() {}
+void Window1::DistWrite() {}
+void Window1::bpBuildPermissionSets() {}
+void Window1::bpRead() {}
+void Window1::bpWrite() {}
+
+// No distribution job runs until the Distributor can start one.
+bool Window1::AreAnyThreadsRunning()
+{
+    return false;
+}
+
 void Window1::distSaveAsSSButton_Action(window1types::BevelButton*) {}
 void Window1::DistRemoveButton_Action(window1types::BevelButton*) {}
 void Window1::DistAddButton_Action(window1types::BevelButton*) {}
@@ -139,86 +148,12 @@ void Window1::zipLogTextArea_Open(window1types::TextArea*) {}
 void Window1::zipSelectMenu_Change(window1types::PopupMenu*) {}
 void Window1::bpChmodArgField_TextChange(window1types::TextArea*) {}
 void Window1::ACLArgsButton_Action(window1types::BevelButton*) {}
-void Window1::Grid1_Change(window1types::GridBox*) {}
 
-bool Window1::Grid1_CellBackgroundPaint(window1types::GridBox*, kit::Graphics&, int, int)
-{
-    return false;
-}
 
-void Window1::Grid1_CellTextChange(window1types::GridBox*, int, int) {}
 
-bool Window1::Grid1_CompareRows(window1types::GridBox*, int, int, int, int&)
-{
-    return false;
-}
-
-void Window1::CreateButton_Action(window1types::PushButton*) {}
-void Window1::previewbutton_Action(window1types::PushButton*) {}
-void Window1::SetupButton_Action(window1types::PushButton*) {}
-void Window1::ExportSelPopup_Open(window1types::PopupMenu*) {}
-void Window1::ExportSelPopup_Change(window1types::PopupMenu*) {}
-void Window1::InternalDupCheckBox_Open(window1types::CheckBox*) {}
-void Window1::InternalDupCheckBox_Action(window1types::CheckBox*) {}
-void Window1::constructionfield_TextChange(window1types::TextField*) {}
-void Window1::ucmenu_Open(window1types::PopupMenu*) {}
-void Window1::ucmenu_Change(window1types::PopupMenu*) {}
-void Window1::ucmenu3_Change(window1types::PopupMenu*) {}
-void Window1::ucmenu3_Open(window1types::PopupMenu*) {}
-void Window1::ucmenu2_Open(window1types::PopupMenu*) {}
-void Window1::ucmenu2_Change(window1types::PopupMenu*) {}
-void Window1::OverwriteUsernameBox_Action(window1types::CheckBox*) {}
-void Window1::RemoveHyphenBox_Action(window1types::CheckBox*) {}
-void Window1::StripAccentsBox_Action(window1types::CheckBox*) {}
-void Window1::CaseMenu_Change(window1types::PopupMenu*) {}
-void Window1::fdbox_Change(window1types::PopupMenu*) {}
-void Window1::constructionfields_TextChange(window1types::TextField*) {}
-void Window1::ucmenus2_Change(window1types::PopupMenu*) {}
-void Window1::ucmenus3_Change(window1types::PopupMenu*) {}
-void Window1::ucmenus_Change(window1types::PopupMenu*) {}
-
-bool Window1::PresetNamefield_KeyDown(window1types::TextField*, const QString&)
-{
-    return false;
-}
-
-void Window1::PresetNamefield_TextChange(window1types::TextField*) {}
-void Window1::PresetNamefield_LostFocus(window1types::TextField*) {}
-void Window1::removebutton_Action(window1types::BevelButton*) {}
-void Window1::Addbutton_Action(window1types::BevelButton*) {}
-void Window1::typemenu_Change(window1types::PopupMenu*) {}
-void Window1::LCBox_Action(window1types::CheckBox*) {}
-void Window1::oipbox_Action(window1types::CheckBox*) {}
-void Window1::PasswordFromMenu_Change(window1types::PopupMenu*) {}
-void Window1::pwconstructionfield_TextChange(window1types::TextField*) {}
-void Window1::pwconstructionfield_LostFocus(window1types::TextField*) {}
-void Window1::MasterKeyConfirmField_TextChange(window1types::TextField*) {}
-void Window1::MasterKeyField_TextChange(window1types::TextField*) {}
-void Window1::ResultField_LostFocus(window1types::TextArea*) {}
-void Window1::ResultField_GotFocus(window1types::TextArea*) {}
-void Window1::GenerateButton_Action(window1types::PushButton*) {}
-void Window1::OverwriteShortnameBox_Action(window1types::CheckBox*) {}
-void Window1::RemoveHyphenBoxS_Action(window1types::CheckBox*) {}
-void Window1::StripAccentsBoxS_Action(window1types::CheckBox*) {}
-void Window1::LowerCaseBox_Action(window1types::CheckBox*) {}
-void Window1::RemoveRowButton_Action(window1types::PushButton*) {}
-void Window1::ExportToServerButton_Action(window1types::PushButton*) {}
-void Window1::NIDupPopup_Change(window1types::PopupMenu*) {}
-
-bool Window1::PreVWindowListBox_CellBackgroundPaint(window1types::GridBox*, kit::Graphics&, int, int)
-{
-    return false;
-}
-
-bool Window1::PreVWindowListBox_CompareRows(window1types::GridBox*, int, int, int, int&)
-{
-    return false;
-}
 
 void Window1::DistSetOwnerCheckbox_Action(window1types::CheckBox*) {}
 void Window1::MoverFolderExclusions_Action(window1types::PushButton*) {}
-void Window1::Toolbar11_Open(window1types::Toolbar1*) {}
 void Window1::bpTimer1_Action(window1types::Timer*) {}
 void Window1::bpsh_DataAvailable(window1types::Shell*) {}
-void Window1::ATimer_Action(window1types::Timer*) {}
 void Window1::zipTimer_Action(window1types::Timer*) {}

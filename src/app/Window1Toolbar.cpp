@@ -1,12 +1,77 @@
 #include "app/Window1.h"
 
+#include "app/SystemUtil.h"
 #include "import/ui/ImportUsers.h"
 
-// The tool bar's click handler: dispatches by the item's name.
+// The tool bar's open and click handlers and the pane switch of the View menu.
+
+namespace {
+
+bool named(const QAction* item, const char* name)
+{
+    return item->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+void nudgeWidth(QWidget* w)
+{
+    w->resize(w->width() + 1, w->height());
+    w->resize(w->width() - 1, w->height());
+}
+
+} // namespace
+
+void Window1::Toolbar11_Open(window1types::Toolbar1* control)
+{
+    // Before 10.7 there is no Server application to open.
+    if (!Module1::IsLion())
+        control->removeItem(9);
+}
+
 void Window1::Toolbar11_Action(window1types::Toolbar1*, QAction* item)
 {
     if (!item)
         return;
-    if (item->objectName().compare(QStringLiteral("Import"), Qt::CaseInsensitive) == 0)
+    setBackgroundColor(QColor(0xED, 0xED, 0xED));
+    // Any click while the Distributor is shown saves its jobs first.
+    if (PagePanel1()->value() == 1)
+        DistWrite();
+    if (item->isCheckable())
+        item->setChecked(true);
+    if (named(item, "Import")) {
         Module1::ImportUsers();
+    } else if (named(item, "KavrelundItem")) {
+        PagePanel1()->setValue(0);
+    } else if (named(item, "Distributor")) {
+        setBackgroundColor(QColor(0xF4, 0xF4, 0xF4));
+        PagePanel1()->setValue(1);
+        DistListbox()->setFocus();
+        nudgeWidth(SourceWell());
+        nudgeWidth(DestinationWell());
+    } else if (named(item, "Migration")) {
+        PagePanel1()->setValue(2);
+    } else if (named(item, "Permissions")) {
+        PagePanel1()->setValue(3);
+        window1types::Listbox* sets = bpPermissionSetList();
+        sets->setFocus();
+        // Selecting the selected row again shows its set's lines anew.
+        bpPermissionSetList_Change(sets);
+    } else if (named(item, "Archiver")) {
+        setBackgroundColor(QColor(0xF4, 0xF4, 0xF4));
+        PagePanel1()->setValue(4);
+        nudgeWidth(zipDestinationWell());
+    } else if (named(item, "WGM") || named(item, "Server")) {
+        // The server administration applications do not exist on this
+        // system; their items open nothing, as a missing application does.
+    } else if (named(item, "Help")) {
+        Module1::OpenHelp();
+    }
 }
+
+void Window1::HitToolbar(int itemIndex, int page)
+{
+    if (QAction* item = Toolbar11()->item(itemIndex); item && item->isCheckable())
+        item->setChecked(true);
+    PagePanel1()->setValue(page);
+}
+
+void Window1::PagePanel1_Change(window1types::PagePanel*) {}

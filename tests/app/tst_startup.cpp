@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "app/SystemUtil.h"
 #include "app/App.h"
 #include "kit/ui/Application.h"
 
@@ -73,7 +74,9 @@ private slots:
         QCOMPARE(Module1::legalsnchars.size(), fullStopAllowed ? 65 : 64);
         auto* bar = Window1::instance().Toolbar11();
         QCOMPARE(bar->itemNamed("WGM") != nullptr, hasWorkgroupManager);
-        QCOMPARE(bar->count(), hasWorkgroupManager ? 12 : 11);
+        // Before 10.7 the Server item goes instead.
+        QCOMPARE(bar->itemNamed("Server") != nullptr, Module1::IsLion());
+        QCOMPARE(bar->count(), hasWorkgroupManager && Module1::IsLion() ? 12 : 11);
         // The pane toggles keep their indexes 2 to 6 either way.
         QCOMPARE(bar->item(2)->objectName(), QString("KavrelundItem"));
         QCOMPARE(bar->item(6)->objectName(), QString("Archiver"));

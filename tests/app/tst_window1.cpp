@@ -100,7 +100,8 @@ private slots:
 
         // The File menu's command, matched without regard to case, does the same.
         kit::dialogs::clearRequests();
-        QVERIFY(w.menuHandlers().call("fileimport").value_or(false));
+        // It returns false: the command then passes on, and nothing else serves it.
+        QCOMPARE(w.menuHandlers().call("fileimport"), std::optional<bool>(false));
         QCOMPARE(kit::dialogs::requests().first().title, QString("ImportChoices"));
     }
 

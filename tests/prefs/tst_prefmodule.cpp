@@ -163,8 +163,8 @@ private slots:
         Window1& w = Window1::instance();
         kit::PopupMenu* menu = control([&] { return w.typemenu(); });
         kit::TextField* name = control([&] { return w.PresetNamefield(); });
-        if (!menu || !name || menu->count() < 10)
-            QSKIP("the password formula menu does not list the saved presets yet");
+        QVERIFY(menu && name);
+        QVERIFY(menu->count() >= 10);
         QCOMPARE(menu->listIndex(), 9);
         QCOMPARE(name->text(), menu->currentText());
         QVERIFY(name->isEnabled());

@@ -20,10 +20,7 @@ void showRowCount(int rows)
 
 void resetExportButtons()
 {
-    Window1& w = Window1::instance();
-    w.CreateButton()->setEnabled(false);
-    w.previewbutton()->setEnabled(false);
-    w.ExportToServerButton()->setEnabled(false);
+    Window1::instance().ResetButtons();
 }
 
 void clearImportView()

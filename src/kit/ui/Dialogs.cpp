@@ -61,17 +61,24 @@ QString filterString(const QString& fileTypes)
 }
 
 QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
-                   const QString& suggestedName, const QString& startFolder)
+                   const QString& suggestedName, const QString& startFolder, const QString& acceptCaption = QString())
 {
-    record({kind, title, QString(), suggestedName, fileTypes, {}});
+    record({kind, title, QString(), suggestedName, fileTypes, {}, Icon::Note, acceptCaption});
     Staged s;
     if (takeStaged(kind, &s))
         return s.path;
     if (state().unattended)
         return QString();
     switch (kind) {
-    case Kind::OpenFile:
-        return QFileDialog::getOpenFileName(parent, title, startFolder, filterString(fileTypes));
+    case Kind::OpenFile: {
+        if (acceptCaption.isEmpty())
+            return QFileDialog::getOpenFileName(parent, title, startFolder, filterString(fileTypes));
+        QFileDialog dialog(parent, title, startFolder, filterString(fileTypes));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setLabelText(QFileDialog::Accept, acceptCaption);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                        : QString();
+    }
     case Kind::SaveFile: {
         QString start = startFolder;
         if (!suggestedName.isEmpty())
@@ -157,9 +164,10 @@ void clearRequests()
     state().requests.clear();
 }
 
-QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTypes, const QString& startFolder)
+QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTypes, const QString& startFolder,
+                    const QString& acceptCaption)
 {
-    return fileDialog(Kind::OpenFile, parent, title, fileTypes, QString(), startFolder);
+    return fileDialog(Kind::OpenFile, parent, title, fileTypes, QString(), startFolder, acceptCaption);
 }
 
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes, const QString& suggestedName,
@@ -177,7 +185,7 @@ int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& e
                const QStringList& buttons)
 {
     const QStringList captions = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
-    record({Kind::Message, QString(), text, explanation, QString(), captions});
+    record({Kind::Message, QString(), text, explanation, QString(), captions, icon, QString()});
     Staged s;
     if (takeStaged(Kind::Message, &s))
         return s.button;
@@ -200,7 +208,7 @@ int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& e
 int showModal(kit::Window* window, QWidget* sheetParent)
 {
     QPointer<kit::Window> w(window);
-    record({Kind::Window, window->objectName(), QString(), QString(), QString(), {}});
+    record({Kind::Window, window->objectName(), QString(), QString(), QString(), {}, Icon::Note, QString()});
     if (sheetParent) {
         window->setParent(sheetParent, window->windowFlags() | Qt::Sheet);
         window->setWindowModality(Qt::WindowModal);

@@ -28,6 +28,8 @@ struct Request
     QString detail;    // explanation of a message, or the suggested file name
     QString fileTypes; // the file type names the dialog filters by
     QStringList buttons;
+    Icon icon = Icon::Note;  // of a message
+    QString acceptCaption;   // of an open dialog's accept button; empty for the platform's own
 };
 
 // Staged answers. An empty path stands for Cancel.
@@ -50,8 +52,9 @@ bool unattended();
 QList<Request> requests();
 void clearRequests();
 
+// acceptCaption names the accept button ("Import"); empty keeps the platform's "Open".
 QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTypes,
-                    const QString& startFolder = QString());
+                    const QString& startFolder = QString(), const QString& acceptCaption = QString());
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes,
                     const QString& suggestedName, const QString& startFolder = QString());
 QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder = QString());

@@ -70,6 +70,10 @@ public:
     // Asks the window to close through its CancelClose and Close events.
     bool requestClose();
 
+    // The window's part of the menu enabling pass, run while it is the front
+    // window: it enables the items it serves.
+    virtual void Event_EnableMenuItems() {}
+
 signals:
     void closed();
 

@@ -28,7 +28,7 @@ QList<LayoutRow> archiverRun()
          "colour=#7e7e7e size=11", ""},
         {"zipSetLabelLabel", -1, "Label", page, {239, 154, 280, 20}, "LT",
          "Set Finder labels for source users' folder to:", "", ""},
-        {"zipSetLabelMenu", -1, "PopupMenu", page, {524, 153, 130, 20}, "LT", "Don't change|" + labels, "", ""},
+        {"zipSetLabelMenu", -1, "PopupMenu", page, {524, 153, 130, 20}, "LT", "Don't Change|" + labels, "", ""},
         {"zipSelectLabelMenu", -1, "PopupMenu", page, {539, 10, 130, 20}, "LT", "any|" + labels, "", "Change"},
         {"zipWithLabel", -1, "Label", page, {495, 11, 32, 20}, "LT", "with", "right", ""},
         {"Separator9", -1, "Separator", page, {239, 43, 596, 9}, "LT", "", "", ""},

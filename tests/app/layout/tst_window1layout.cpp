@@ -200,7 +200,11 @@ void TestWindow1Layout::controlsFollowTheAnchors()
     QCoreApplication::processEvents();
     QCOMPARE(w.contentSize(), QSize(955, 608));
     reveal(widget);
-    QCOMPARE(windowRect(w, widget), movedByAnchors(row.rect, row.anchors, 100, 50));
+    QRect expected = movedByAnchors(row.rect, row.anchors, 100, 50);
+    // The short-name sample stays centred in the window while it resizes.
+    if (row.name == QLatin1String("snlabel") || row.name == QLatin1String("ShortNameCenter"))
+        expected.translate(50, 0);
+    QCOMPARE(windowRect(w, widget), expected);
 }
 
 void TestWindow1Layout::creationOrderIsStackingOrder()

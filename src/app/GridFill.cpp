@@ -1,0 +1,116 @@
+#include "app/ExportButtons.h"
+
+#include "accounts/Module1.h"
+#include "app/Window1.h"
+#include "kit/CoopThread.h"
+
+namespace {
+
+constexpr int kChunkRows = 4096;
+
+bool isGroups(const QString& heading)
+{
+    return heading.compare(QLatin1String("Group(s)"), Qt::CaseInsensitive) == 0;
+}
+
+// "15" and then "150" fifty times: the list the cell painting reads back.
+QString columnWidthList()
+{
+    QStringList widths{QStringLiteral("15")};
+    for (int i = 0; i < 50; ++i)
+        widths << QStringLiteral("150");
+    return widths.join(QLatin1Char(','));
+}
+
+} // namespace
+
+namespace GridFill {
+
+ColumnMap mapColumns(const QStringList& importedFields, int icols)
+{
+    ColumnMap map;
+    int groupsSource = 0;
+    int groupsColumn = -1;
+    for (int k = 1; k <= icols; ++k) {
+        const QString heading = importedFields.value(k);
+        if (isGroups(heading)) {
+            groupsSource = k;
+            if (groupsColumn >= 0)
+                continue;
+            groupsColumn = int(map.source.size());
+        }
+        map.headings << heading;
+        map.source.push_back(k);
+    }
+    if (groupsColumn >= 0)
+        map.source[size_t(groupsColumn)] = groupsSource;
+    return map;
+}
+
+std::vector<QStringList> gridRows(const ColumnMap& map, int from, int to)
+{
+    std::vector<QStringList> rows;
+    if (to < from)
+        return rows;
+    rows.reserve(size_t(to - from + 1));
+    for (int r = from; r <= to; ++r) {
+        QStringList cells;
+        cells.reserve(qsizetype(map.source.size()) + 1);
+        cells << QString();
+        for (int k : map.source)
+            cells << Module1::ImportMatrix.at(r, k);
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+} // namespace GridFill
+
+void Window1::ViewData()
+{
+    const GridFill::ColumnMap map = GridFill::mapColumns(Module1::ImportedFields, Module1::icols);
+    kit::GridBox* grid = Grid1();
+    grid->setColumnCount(int(map.source.size()) + 1);
+    grid->setHeading(0, QStringLiteral(" "));
+    grid->setColumnEditable(0, false);
+    for (int i = 0; i < int(map.headings.size()); ++i) {
+        grid->setHeading(i + 1, map.headings.at(i));
+        grid->setColumnEditable(i + 1, true);
+    }
+    grid->setColumnWidths(columnWidthList());
+    // The rows are built in chunks, with a yield between two, so that workers
+    // go on while a large table is prepared; the grid takes them in one go.
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(qMax(0, Module1::numofusers)));
+    for (int from = 1; from <= Module1::numofusers; from += kChunkRows) {
+        const int to = qMin(Module1::numofusers, from + kChunkRows - 1);
+        std::vector<QStringList> chunk = GridFill::gridRows(map, from, to);
+        std::move(chunk.begin(), chunk.end(), std::back_inserter(rows));
+        kit::YieldToNextThread();
+    }
+    grid->addRows(std::move(rows));
+}
+
+void Window1::ResetButtons()
+{
+    CreateButton()->setEnabled(false);
+    previewbutton()->setEnabled(false);
+    ExportToServerButton()->setEnabled(false);
+}
+
+namespace Module1 {
+
+void ResetCreatePreviewButtons()
+{
+    Window1& w = Window1::instance();
+    bool allowed = numofusers > 0;
+    if (allowed && w.ExportSelPopup()->currentText() == QLatin1String("Custom Text:") && sor.isEmpty())
+        allowed = false;
+    w.CreateButton()->setEnabled(allowed);
+    w.previewbutton()->setEnabled(allowed);
+    // "Send to Server…" goes with "Export…": re-confirming a kind that is no
+    // longer allowed disables it too, so it never stays on alone.
+    w.ExportToServerButton()->setEnabled(allowed && w.ExportSelPopup()->listIndex() < 3);
+}
+
+} // namespace Module1

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "kit/ui/Window.h"
+
+// The progress sheet: one line of text, a bar and "Stop", hung over the main
+// window while an export, a preview or a sending runs. The code doing the work
+// never touches the sheet's controls: it writes the fields of
+// Module1::progress, and the sheet's own 250 ms timer applies them. The fields
+// live outside the window, so a worker may write them while no sheet is open:
+// nothing is shown then, and the next sheet starts with fresh fields.
+class ProgressBox : public kit::Window
+{
+    Q_OBJECT
+public:
+    ProgressBox();
+    ~ProgressBox() override;
+
+    // The open sheet, or a new one (fresh fields, Stop enabled, timer running).
+    static ProgressBox& instance();
+    static ProgressBox* existing();
+
+    // Shows the sheet attached to parent (the main window): modal for that
+    // window only, so the rest of the program goes on.
+    void ShowWithin(QWidget* parent);
+
+    kit::ProgressBar* ProgressBar1() const { return control<kit::ProgressBar>(QStringLiteral("ProgressBar1")); }
+    kit::Label* folderfield() const { return control<kit::Label>(QStringLiteral("folderfield")); }
+    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
+    kit::Timer* Timer1() const { return control<kit::Timer>(QStringLiteral("Timer1")); }
+
+    // Stop: disables the button and raises the cancel request; the sheet stays
+    // until the running step answers with a close request.
+    void PushButton1_Action();
+    // One tick: a pending report, then a close request, else bar and text.
+    void Timer1_Action();
+
+protected:
+    void Layout() override;
+    void CreateControls() override;
+    void Event_Open() override;
+    bool Event_CancelClose(bool appQuitting) override;
+    void Event_Close() override;
+
+private:
+    bool m_closeRequested = false;
+};
+
+namespace Module1 {
+
+// The tenth of rows last written into the sheet's value; never reset between runs.
+extern int pbvalue;
+// Called once per row (1-based) by the workers: writes row / 10 into the
+// sheet's value when that tenth changed.
+void pbscaler(int row);
+// The report of appended numbers on the "Duplicates" tab is Module1::DoAppendReport (duplicates/InternalChecks.h).
+
+} // namespace Module1

@@ -1,0 +1,7 @@
+#include "app/ZipModule.h"
+
+namespace ZipModule {
+
+QString curFilePath;
+
+} // namespace ZipModule

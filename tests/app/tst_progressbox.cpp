@@ -1,0 +1,204 @@
+#include "AppTestSupport.h"
+#include "app/ProgressBox.h"
+
+#include <QTest>
+
+// The progress sheet: the row-to-bar scaler, its timer's tick and Stop.
+class TestProgressBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        resetApplication(m_dir);
+        Startup::initModuleState();
+        Startup::startUp();
+    }
+    void cleanupTestCase()
+    {
+        closeSheet();
+        resetApplication(m_dir);
+    }
+    void init() { closeSheet(); }
+
+    // The value written per row, and how often the field changes.
+    void scalerCountsTensOfRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("startTenth");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QList<int>>("values"); // after rows 1..rows
+        QTest::addColumn<int>("writes");
+        QTest::newRow("5 rows: max 0, nothing written") << 5 << 0 << 0 << QList<int>{0, 0, 0, 0, 0} << 0;
+        QList<int> v25;
+        for (int r = 1; r <= 25; ++r)
+            v25 << r / 10;
+        QTest::newRow("25 rows") << 25 << 0 << 2 << v25 << 2;
+        QList<int> v30;
+        for (int r = 1; r <= 30; ++r)
+            v30 << r / 10;
+        QTest::newRow("30 rows") << 30 << 0 << 3 << v30 << 3;
+        QTest::newRow("after a run that ended at tenth 5") << 3 << 5 << 0 << QList<int>{0, 0, 0} << 1;
+    }
+    void scalerCountsTensOfRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, startTenth);
+        QFETCH(int, max);
+        QFETCH(QList<int>, values);
+        QFETCH(int, writes);
+        Module1::pbvalue = startTenth;
+        ProgressBox::instance();
+        Module1::progress.val = -7; // so that the first write shows
+        Module1::progress.max = int(rows / 10.0);
+        QCOMPARE(Module1::progress.max, max);
+        int changes = 0;
+        int last = Module1::progress.val;
+        for (int r = 1; r <= rows; ++r) {
+            Module1::pbscaler(r);
+            if (Module1::progress.val != last) {
+                ++changes;
+                last = Module1::progress.val;
+            }
+            QCOMPARE(Module1::pbvalue, values[r - 1]);
+        }
+        QCOMPARE(changes, writes);
+    }
+
+    void sameRowTwiceWritesOnce()
+    {
+        Module1::pbvalue = 0;
+        Module1::progress.val = 0;
+        Module1::pbscaler(10);
+        QCOMPARE(Module1::progress.val, 1);
+        Module1::progress.val = 99;
+        Module1::pbscaler(10);
+        QCOMPARE(Module1::progress.val, 99);
+    }
+
+    // One tick with report and close requests and the check box.
+    void tickCombinations_data()
+    {
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<bool>("close");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("reportShown");
+        QTest::addColumn<bool>("barApplied");
+        QTest::newRow("nothing") << false << false << true << false << true;
+        QTest::newRow("report, ticked") << true << false << true << true << true;
+        QTest::newRow("report, unticked") << true << false << false << false << true;
+        QTest::newRow("close alone") << false << true << true << false << false;
+        QTest::newRow("report and close, ticked") << true << true << true << true << false;
+        QTest::newRow("report and close, unticked") << true << true << false << false << false;
+    }
+    void tickCombinations()
+    {
+        QFETCH(bool, report);
+        QFETCH(bool, close);
+        QFETCH(bool, ticked);
+        QFETCH(bool, reportShown);
+        QFETCH(bool, barApplied);
+        Window1& w = Window1::instance();
+        w.AppendReportField()->setText("before");
+        w.DupNumberBox()->setValue(ticked);
+        Module1::appendreport = "appended";
+        ProgressBox& sheet = ProgressBox::instance();
+        QPointer<ProgressBox> guard(&sheet);
+        sheet.ShowWithin(&w);
+        Module1::progress.max = 40;
+        Module1::progress.val = 12;
+        Module1::progress.message = "Assembling Names";
+        Module1::progress.doAReport = report;
+        Module1::progress.clse = close;
+        sheet.Timer1_Action();
+        QCOMPARE(w.AppendReportField()->text(), reportShown ? QString("appended") : QString("before"));
+        QVERIFY(!Module1::progress.doAReport);
+        QCOMPARE(ProgressBox::existing() == nullptr, close);
+        if (!close) {
+            QCOMPARE(sheet.ProgressBar1()->maximum(), barApplied ? 40 : 100);
+            QCOMPARE(sheet.ProgressBar1()->value(), 12);
+            QCOMPARE(sheet.folderfield()->text(), QString("Assembling Names"));
+        }
+    }
+
+    void firstTickMakesTheBarIndeterminate()
+    {
+        ProgressBox& sheet = ProgressBox::instance();
+        QCOMPARE(sheet.ProgressBar1()->maximum(), 100);
+        sheet.Timer1_Action();
+        QCOMPARE(sheet.ProgressBar1()->maximum(), 0);
+    }
+
+    void messageDifferingOnlyInCaseIsNotApplied()
+    {
+        ProgressBox& sheet = ProgressBox::instance();
+        Module1::progress.message = "Ready to save file...";
+        sheet.Timer1_Action();
+        Module1::progress.message = "READY TO SAVE FILE...";
+        sheet.Timer1_Action();
+        QCOMPARE(sheet.folderfield()->text(), QString("Ready to save file..."));
+    }
+
+    void stopAndEscapeRaiseTheCancelRequest_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Stop clicked") << false;
+        QTest::newRow("Escape typed") << true;
+    }
+    void stopAndEscapeRaiseTheCancelRequest()
+    {
+        QFETCH(bool, escape);
+        Window1& w = Window1::instance();
+        ProgressBox& sheet = ProgressBox::instance();
+        sheet.ShowWithin(&w);
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(!Module1::cncld);
+        if (escape) {
+            sheet.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&sheet));
+            QTest::keyClick(&sheet, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(sheet.PushButton1(), Qt::LeftButton);
+        }
+        QVERIFY(Module1::cncld);
+        QVERIFY(!sheet.PushButton1()->isEnabled());
+        // The sheet stays open until the running step answers.
+        sheet.Timer1_Action();
+        QVERIFY(ProgressBox::existing());
+        QVERIFY(sheet.isVisible());
+        // Its own close box does not close it either.
+        sheet.close();
+        QVERIFY(ProgressBox::existing());
+        Module1::progress.clse = true;
+        sheet.Timer1_Action();
+        QVERIFY(!ProgressBox::existing());
+        QVERIFY(!Module1::cncld);
+        // The next sheet starts afresh.
+        ProgressBox& next = ProgressBox::instance();
+        QVERIFY(next.PushButton1()->isEnabled());
+        QVERIFY(!Module1::progress.clse);
+    }
+
+    void closeRequestWithNoSheetDoesNotReachTheNextOne()
+    {
+        // A worker that ends while no sheet is open writes only the fields.
+        Module1::progress.clse = true;
+        QVERIFY(!ProgressBox::existing());
+        ProgressBox& sheet = ProgressBox::instance();
+        sheet.Timer1_Action();
+        QVERIFY(ProgressBox::existing());
+    }
+
+private:
+    static void closeSheet()
+    {
+        if (ProgressBox* open = ProgressBox::existing()) {
+            Module1::progress.clse = true;
+            open->Timer1_Action();
+        }
+    }
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestProgressBox)
+#include "tst_progressbox.moc"
