@@ -67,6 +67,9 @@ QStringList rtag4;
 QStringList rtag5;
 QList<int> anrn;
 QList<int> ansn;
+QStringList password;
+QStringList iGid;
+QStringList iinternetalias;
 QStringList MOSXGroups;
 QList<int> MOSXGIDs;
 
@@ -130,7 +133,10 @@ QList<QStringList*> stringArrays()
             &rtag2,
             &rtag3,
             &rtag4,
-            &rtag5};
+            &rtag5,
+            &password,
+            &iGid,
+            &iinternetalias};
 }
 
 QList<QList<int>*> integerArrays()
@@ -176,12 +182,17 @@ void init()
 
 namespace Module1 {
 
+namespace {
+quint64 redimResets = 0;
+} // namespace
+
 void RedimReset()
 {
+    ++redimResets;
     for (QStringList* array : UsersModule::stringArrays())
         array->resize(1);
     for (QList<int>* array : UsersModule::integerArrays())
-        array->resize(1);
+        array->resize(1, 0);
     Users.resize(1);
 }
 
@@ -192,11 +203,17 @@ void RedimImport(int n)
         array->resize(size);
     for (QList<int>* array : UsersModule::integerArrays())
         array->resize(size, 0);
+    const quint64 sizing = redimResets;
     Users.reserve(Users.size() + size - 1);
-    for (qsizetype k = 1; k < size; ++k) {
+    for (qsizetype k = 1; k < size && redimResets == sizing; ++k) {
         Users.append(std::make_shared<UClass>());
         YieldPoint();
     }
+}
+
+quint64 RedimCount()
+{
+    return redimResets;
 }
 
 } // namespace Module1

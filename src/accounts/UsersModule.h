@@ -82,6 +82,11 @@ extern QStringList rtag5;
 extern QList<int> anrn; // number appended to the user name by the duplicate checks, 0 for none
 extern QList<int> ansn; // number appended to the short name, 0 for none
 
+// Sized with the table and kept in step with it; nothing reads or writes them.
+extern QStringList password;
+extern QStringList iGid;
+extern QStringList iinternetalias;
+
 // The users export's group list (not per row): parallel arrays, empty at start.
 extern QStringList MOSXGroups;
 extern QList<int> MOSXGIDs;
@@ -116,7 +121,13 @@ namespace Module1 {
 void RedimReset();
 
 // Resizes every per-row array to the elements 0 to n, keeping the elements already present, and appends n new
-// records with empty groups to Module1::Users. Callers run RedimReset first.
+// records with empty groups to Module1::Users, yielding after each. Callers run RedimReset first. A negative n
+// counts as 0. When the table is reset again during one of its yields (a newer build started from the event loop),
+// it appends no more records: the newer sizing owns the table.
 void RedimImport(int n);
+
+// How many times RedimReset has run. Code that fills the table across yields compares it with the value it saw
+// after its own reset, and stops when a newer sizing has taken the table over.
+quint64 RedimCount();
 
 } // namespace Module1

@@ -167,7 +167,7 @@ void TestModuleGlobals::perRowArraysStartWithElementZero()
         QCOMPARE(*a, QList<int>{0});
     // Every array of the table appears once in the lists, studentID among them.
     QVERIFY(UsersModule::stringArrays().contains(&Module1::studentID));
-    QCOMPARE(UsersModule::stringArrays().size(), 59);
+    QCOMPARE(UsersModule::stringArrays().size(), 62);
     QCOMPARE(UsersModule::integerArrays().size(), 4);
     // Before start-up puts the scratch record in, Users holds one empty element: the table is not in step yet.
     QVERIFY(!Module1::Users[0]);

@@ -1,0 +1,233 @@
+#include "table/HeadingRules.h"
+
+#include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
+#include "accounts/UsersModule.h"
+#include "kit/KitString.h"
+
+#include <cmath>
+
+namespace Table {
+
+namespace {
+
+using namespace UsersModule;
+
+HeadingRule text(const char* heading, RuleKind kind, QStringList* array)
+{
+    return HeadingRule{QString::fromLatin1(heading), kind, array, nullptr};
+}
+
+HeadingRule number(const char* heading, RuleKind kind, QList<int>* array)
+{
+    return HeadingRule{QString::fromLatin1(heading), kind, nullptr, array};
+}
+
+QList<HeadingRule> makeRules()
+{
+    const RuleKind T = RuleKind::Trimmed;
+    const RuleKind A = RuleKind::AsRead;
+    return {
+        text("First Name", T, &firstname),
+        text("Middle Name", T, &middlename),
+        text("Last Name", T, &lastname),
+        text("Full Name", T, &fullname),
+        text("Username", T, &iusername),
+        text("Real Name", T, &iusername),
+        text("Short Name", T, &ishortname),
+        text("Generated UID", T, &GUID),
+        text("Password", T, &ipassword),
+        text("Password Type", RuleKind::PasswordType, &passwordtype),
+        text("Password Policy Options", A, &PasswordPolicyOptions),
+        text("Expire", A, &LDAPExpire),
+        text("Change", A, &LDAPChange),
+        text("Forward Address", T, &forwardaddress),
+        text("Home Directory Quota", A, &HomeDirectoryQuota),
+        text("Mail Attribute", A, &MailAttribute),
+        text("MCX Settings", A, &MCXSettings),
+        text("MCX Flags", A, &MCXFlags),
+        text("Group(s)", RuleKind::Groups, &ASIPGroupI),
+        number("Primary Group ID", RuleKind::PrimaryGroupID, &iPrimaryGID),
+        number("User ID", RuleKind::UserID, &uid),
+        text("Comment", A, &ASIPComment),
+        text("Keywords separated by ,", A, &iKeyword),
+        text("Picture Path", T, &iPicturePath),
+        text("Print Service User Data", A, &PrintServiceUserData),
+        text("Shell Path", T, &iShellPath),
+        text("Server URL", RuleKind::ServerURL, &iServerURL),
+        text("URL Path", T, &ipath),
+        text("NFS Path", T, &iNFSPath),
+        text("Student ID", T, &Module1::studentID),
+        text("Title", T, &LDAPtitle),
+        text("Organization", T, &LDAPorganization),
+        text("Department", T, &LDAPdepartment),
+        text("Building", T, &LDAPbuilding),
+        text("Company", T, &LDAPcompany),
+        text("Phone Number", T, &LDAPphonenumber),
+        text("Mobile Number", T, &LDAPmobilenumber),
+        text("Fax Number", T, &LDAPfaxnumber),
+        text("Pager Number", T, &LDAPpagernumber),
+        text("Email Address", T, &LDAPemailaddress),
+        text("Street", T, &LDAPstreet),
+        text("City", T, &LDAPcity),
+        text("State", T, &LDAPstate),
+        text("Country", T, &LDAPcountry),
+        text("Postal Code", T, &LDAPpostalcode),
+        text("SMB Home", T, &LDAPSMBHome),
+        text("SMB Home Drive", T, &LDAPSMBHomeDrive),
+        text("SMB Profile Path", T, &LDAPSMBProfilePath),
+        text("SMB Script Path", T, &LDAPSMBScriptPath),
+        text("Weblog URI", T, &LDAPWeblog),
+        text("IM Handle", T, &LDAPChat),
+        text("Services Locator", A, &LDAPServicesLocator),
+        text("URL", T, &LDAPURL),
+        text("Computer Name", T, &ComputerName),
+        text("Ethernet Address", T, &EthernetAddress),
+        text("<replacetag1>", T, &rtag1),
+        text("<replacetag2>", T, &rtag2),
+        text("<replacetag3>", T, &rtag3),
+        text("<replacetag4>", T, &rtag4),
+        text("<replacetag5>", T, &rtag5),
+    };
+}
+
+// A yield of the rule loops, which also tells whether the table is still the one the loop was given.
+class Yield
+{
+public:
+    Yield() : m_sizing(Module1::RedimCount()) {}
+    bool operator()() const
+    {
+        Module1::YieldPoint();
+        return Module1::RedimCount() == m_sizing;
+    }
+
+private:
+    quint64 m_sizing;
+};
+
+QString stored(const HeadingRule& rule, Pass pass, QString value)
+{
+    switch (rule.kind) {
+    case RuleKind::Trimmed:
+        return pass == Pass::Build ? std::move(value).trimmed() : value;
+    case RuleKind::PasswordType:
+        return storedPasswordType(value);
+    case RuleKind::ServerURL:
+        if (pass == Pass::Rebuild)
+            return value;
+        value.replace(QStringLiteral("afp<colon>//"), QStringLiteral("afp://"), Qt::CaseInsensitive);
+        return std::move(value).trimmed();
+    default:
+        return value;
+    }
+}
+
+bool applyGroups(int column, Pass pass, const ValueSource& values, int first, int last, const Yield& yield)
+{
+    for (int r = first; r <= last; ++r) {
+        QString field = values.value(r);
+        if (pass == Pass::Build)
+            field = std::move(field).trimmed();
+        UsersModule::ASIPGroupI[r] = field;
+        std::shared_ptr<UClass>& record = Module1::Users[r];
+        if (!record)
+            record = std::make_shared<UClass>();
+        const bool yieldPerPart = !field.isEmpty();
+        const QStringList parts = field.split(u',');
+        for (const QString& part : parts) {
+            record->Groups.append(part);
+            if (yieldPerPart && !yield())
+                return false;
+        }
+        Module1::ImportMatrix.set(r, column, record->Groups.join(u','));
+        UsersModule::ASIPGroupI[r] = record->Groups.constFirst();
+        if (!yield())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const QList<HeadingRule>& headingRules()
+{
+    static const QList<HeadingRule> rules = makeRules();
+    return rules;
+}
+
+const HeadingRule* ruleFor(const QString& heading)
+{
+    for (const HeadingRule& rule : headingRules())
+        if (kit::Same(rule.heading, heading))
+            return &rule;
+    return nullptr;
+}
+
+const HeadingRule* rebuildRuleFor(const QString& heading)
+{
+    if (kit::Same(heading, QStringLiteral("Group")))
+        return ruleFor(QStringLiteral("Group(s)"));
+    return ruleFor(heading);
+}
+
+QString storedPasswordType(const QString& value)
+{
+    if (kit::Same(value, QStringLiteral("crypt")) || kit::Same(value, QStringLiteral("encrypted")))
+        return value;
+    return QStringLiteral("ClearText");
+}
+
+qint32 numberAtStart(const QString& text)
+{
+    const double value = kit::Val(text);
+    if (!std::isfinite(value))
+        return 0;
+    if (value > -2147483649.0 && value < 2147483648.0)
+        return qint32(value);
+    const double whole = std::fmod(std::trunc(value), 4294967296.0);
+    return qint32(quint32(qint64(whole)));
+}
+
+QString idText(qint32 value)
+{
+    return QString::number(value);
+}
+
+bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource& values, int first, int last)
+{
+    if (first < 1)
+        first = 1;
+    if (last < first)
+        return true;
+    // The caller sized the table for these rows; a shorter array means it was sized again under the caller.
+    if ((rule.strings && rule.strings->size() <= last) || (rule.integers && rule.integers->size() <= last) ||
+        Module1::Users.size() <= last)
+        return false;
+    const Yield yield;
+    if (rule.kind == RuleKind::Groups)
+        return applyGroups(column, pass, values, first, last, yield);
+    if (rule.integers) {
+        QList<int>& array = *rule.integers;
+        for (int r = first; r <= last; ++r) {
+            QString value = values.value(r);
+            if (rule.kind == RuleKind::UserID && pass == Pass::Build)
+                value.remove(u'-');
+            array[r] = numberAtStart(value);
+            Module1::ImportMatrix.set(r, column, idText(array[r]));
+            if (!yield())
+                return false;
+        }
+        return true;
+    }
+    QStringList& array = *rule.strings;
+    for (int r = first; r <= last; ++r) {
+        array[r] = stored(rule, pass, values.value(r));
+        Module1::ImportMatrix.set(r, column, array[r]);
+        if (!yield())
+            return false;
+    }
+    return true;
+}
+
+} // namespace Table

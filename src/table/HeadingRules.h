@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What every attribute heading means to the user table: which array a column under it fills, how a value becomes
+// the stored value, and what the grid model cell of the row receives. The table build applies the rules to the
+// values split from the source lines, the rebuild to the cell texts of the Accounts grid.
+namespace Table {
+
+// How a heading turns a value into the stored value.
+enum class RuleKind {
+    Trimmed,        // white space removed at both ends in the build; the cell text as it is in the rebuild
+    AsRead,         // the value unchanged in both
+    PasswordType,   // "crypt" and "encrypted" (any letter case) stay as read, anything else becomes "ClearText"
+    Groups,         // split at "," and appended to the row record's group list; ASIPGroupI gets its first entry
+    PrimaryGroupID, // the number at the start of the value, as a 32-bit integer
+    UserID,         // the same, with every "-" removed first in the build
+    ServerURL, // "afp<colon>//" turned back into "afp://", then trimmed, in the build; the cell text in the rebuild
+};
+
+struct HeadingRule
+{
+    QString heading;
+    RuleKind kind;
+    QStringList* strings = nullptr; // the attribute array (for Groups: UsersModule::ASIPGroupI)
+    QList<int>* integers = nullptr; // the attribute array of the two numeric headings
+};
+
+// The 60 heading rules, in the order in which the build tests a heading.
+const QList<HeadingRule>& headingRules();
+
+// The rule a heading selects: the first whose heading equals it without regard to case; null when none does.
+const HeadingRule* ruleFor(const QString& heading);
+
+// The rule the rebuild uses for a grid column: that of ruleFor, and for the heading "Group" (the group column of a
+// folder import) the rule of "Group(s)", so that a rebuild keeps the groups the grid shows.
+const HeadingRule* rebuildRuleFor(const QString& heading);
+
+enum class Pass { Build, Rebuild };
+
+// The value of one column for table row r (r from 1).
+class ValueSource
+{
+public:
+    virtual ~ValueSource() = default;
+    virtual QString value(int row) const = 0;
+};
+
+// Runs a rule over the table rows first to last: stores each row's value into the rule's array, writes grid model
+// cell (row, column) of Module1::ImportMatrix and yields once per row (under "Group(s)" also once per part of a
+// non-empty value). The rows must exist in every array and have a record in Module1::Users. False when the table
+// was sized again during one of the yields: the run stopped there, and the newer sizing owns the table.
+bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource& values, int first, int last);
+
+// The single-value parts of the rules, for the callers and the tests.
+QString storedPasswordType(const QString& value);
+// The framework's text-to-number conversion made a 32-bit integer: the number at the start of the text (after
+// blanks and tabs), cut toward zero; 0 when the text does not begin with one; a number outside the 32-bit range
+// wraps, as the framework's conversion does.
+qint32 numberAtStart(const QString& text);
+// A stored ID as the grid model shows it: plain decimal digits, "0" for zero, a "-" before a negative number, so
+// that a rebuild reads back the number that was stored.
+QString idText(qint32 value);
+
+} // namespace Table

@@ -1,0 +1,287 @@
+#include "TableTestSupport.h"
+#include "TestData.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QStringList fixtureLines(const QString& name)
+{
+    QFile file(QStringLiteral(KAV_TEST_DATA_DIR "/table/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    lines.removeAll(QString());
+    return lines;
+}
+
+// Rows 1 to numofusers of the grid model, columns 1 to icols joined by TAB.
+QStringList gridModelRows()
+{
+    QStringList rows;
+    for (int r = 1; r <= Module1::numofusers; ++r) {
+        QStringList cells;
+        for (int c = 1; c <= Module1::icols; ++c)
+            cells << Module1::ImportMatrix.at(r, c);
+        rows << cells.join(u'\t');
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestTableBuild : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        freshTable();
+        UsersModule::firstname[0] = QStringLiteral("scratch");
+        Module1::ImportedShellPath = QStringLiteral("/srv/pupils.csv");
+        Module1::sor = QStringList{"First Name"};
+    }
+
+    // A comma file with a header, ignored fields, repeated headings and every kind of rule: the grid model as
+    // expected, the arrays by their rules, the window told in order.
+    void delimitedFile()
+    {
+        delimitedSource(fixtureLines("pupils.csv"), ",", true);
+        const QStringList fields = fixtureLines("pupils-fields.txt");
+        QCOMPARE(fields.size(), 12);
+        RecordedWindow window;
+        QVERIFY(Table::build(fields, window.link()));
+
+        QCOMPARE(Module1::numofusers, 10);
+        QCOMPARE(Module1::icols, 10);
+        QCOMPARE(Module1::ImportedFields,
+                 (QStringList{QString(), "First Name", "First Name", "Last Name", "Group(s)", "Group(s)", "User ID",
+                              "Password Type", "Server URL", "Comment", "Primary Group ID"}));
+        QCOMPARE(Module1::ImportMatrix.ubound(1), 10);
+        QCOMPARE(Module1::ImportMatrix.ubound(2), 10);
+        QCOMPARE(gridModelRows(), fixtureLines("pupils-grid.tsv"));
+
+        using namespace UsersModule;
+        QCOMPARE(firstname, (QStringList{"scratch", "Ann", "", "", "Cara", "Eva", "Finn", "Gus", "", "Hana", "Ivo"}));
+        QCOMPARE(Module1::Users[1]->Groups, (QStringList{"5a", "art"}));
+        QCOMPARE(Module1::Users[2]->Groups, (QStringList{"6b", ""}));
+        QCOMPARE(Module1::Users[4]->Groups, (QStringList{"7c", "drama; choir"}));
+        QCOMPARE(ASIPGroupI[4], QString("7c"));
+        QCOMPARE(uid, (QList<int>{0, 1025, 1026, 0, 77, 2000, 2001, 2002, 0, 3003, 9999}));
+        QCOMPARE(iPrimaryGID[4], -3);
+        QCOMPARE(passwordtype[2], QString("ENCRYPTED"));
+        QCOMPARE(passwordtype[5], QString("ClearText"));
+        QCOMPARE(iServerURL[1], QString("afp://srv/home"));
+        QCOMPARE(ASIPComment[1], QString(" Room<colon> 5 "));
+        QVERIFY(tableInStep());
+
+        QCOMPARE(window.calls,
+                 (QStringList{"Rows: 10", "clear grid", "status /srv/pupils.csv", "reset buttons", "view data"}));
+        QVERIFY(Module1::hasusers);
+        QVERIFY(Module1::sor.isEmpty());
+    }
+
+    // The header option skips the first line only; a second build on the same lines gives the same table.
+    void headerAndRepeat()
+    {
+        QStringList lines{"name"};
+        for (int k = 1; k <= 10; ++k)
+            lines << QStringLiteral("pupil %1").arg(k);
+        delimitedSource(lines, ",", true);
+        RecordedWindow window;
+        QVERIFY(Table::build({"Full Name"}, window.link()));
+        const QStringList first = tableDump();
+        QCOMPARE(window.rowLabel, QString("Rows: 10"));
+        QCOMPARE(UsersModule::fullname.at(1), QString("pupil 1"));
+        QCOMPARE(UsersModule::fullname.at(10), QString("pupil 10"));
+        Module1::hasusers = false;
+        QVERIFY(Table::build({"Full Name"}, window.link()));
+        QCOMPARE(tableDump(), first);
+    }
+
+    // The delimiter is the first character of Module1::delim; quotes mean nothing; a line with fewer fields than
+    // the field list gives empty values.
+    void delimiters_data()
+    {
+        QTest::addColumn<QString>("delim");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("comma") << ","
+                               << "a,b,c" << QStringList{"a", "b", "c"};
+        QTest::newRow("tab") << "\t"
+                             << "a\tb,x\tc" << QStringList{"a", "b,x", "c"};
+        QTest::newRow("semicolon") << ";"
+                                   << "a;;c" << QStringList{"a", "", "c"};
+        QTest::newRow("colon, longer text") << ":x"
+                                            << "a:b:c:d" << QStringList{"a", "b", "c"};
+        QTest::newRow("short line") << ","
+                                    << "a" << QStringList{"a", "", ""};
+        QTest::newRow("trailing delimiter") << ","
+                                            << "a,b," << QStringList{"a", "b", ""};
+        QTest::newRow("empty line") << ","
+                                    << "" << QStringList{"", "", ""};
+    }
+    void delimiters()
+    {
+        QFETCH(QString, delim);
+        QFETCH(QString, line);
+        QFETCH(QStringList, cells);
+        delimitedSource({line}, delim);
+        RecordedWindow window;
+        Table::build({"Comment", "Mail Attribute", "Expire"}, window.link());
+        QCOMPARE((QStringList{Module1::ImportMatrix.at(1, 1), Module1::ImportMatrix.at(1, 2),
+                              Module1::ImportMatrix.at(1, 3)}),
+                 cells);
+    }
+
+    // Which rows name someone decides the result, the status and the drawing.
+    void namedRows_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("short name only") << QStringList{"Short Name"} << QStringList{"ab"} << true;
+        QTest::newRow("computer name only") << QStringList{"Computer Name"} << QStringList{"lab-1"} << true;
+        QTest::newRow("last name") << QStringList{"Last Name"} << QStringList{"Berg"} << true;
+        QTest::newRow("real name") << QStringList{"Real Name"} << QStringList{"Anna Berg"} << true;
+        QTest::newRow("middle name is no name") << QStringList{"Middle Name"} << QStringList{"M"} << false;
+        QTest::newRow("blank name") << QStringList{"First Name"} << QStringList{"   "} << false;
+        QTest::newRow("all ignored") << QStringList{"<ignore>", "<IGNORE>"} << QStringList{"a,b"} << false;
+        QTest::newRow("named after nameless rows")
+            << QStringList{"First Name", "Comment"} << QStringList{",x", ",y", "Cara,z", "Dan,w"} << true;
+    }
+    void namedRows()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, named);
+        delimitedSource(lines);
+        RecordedWindow window;
+        QCOMPARE(Table::build(fields, window.link()), named);
+        QCOMPARE(Module1::hasusers, named);
+        const QString rows = QStringLiteral("Rows: %1").arg(lines.size());
+        if (named) {
+            QCOMPARE(window.calls,
+                     (QStringList{rows, "clear grid", "status /srv/pupils.csv", "reset buttons", "view data"}));
+            QVERIFY(Module1::sor.isEmpty());
+        } else {
+            QCOMPARE(window.calls, (QStringList{rows, "clear grid"}));
+            QCOMPARE(Module1::sor, QStringList{"First Name"});
+        }
+        // The table holds the source all the same, and every row has a password type.
+        for (int r = 1; r <= Module1::numofusers; ++r)
+            QCOMPARE(UsersModule::passwordtype[r], QString("ClearText"));
+        QVERIFY(UsersModule::tableInStep());
+    }
+
+    // A source without lines gives no rows, whatever the header option, and element 0 stays.
+    void noLines_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QStringList>("tline");
+        QTest::newRow("no line") << false << QStringList{QString()};
+        QTest::newRow("no line, header option") << true << QStringList{QString()};
+        QTest::newRow("header only") << true << QStringList{QString(), "name"};
+        QTest::newRow("no element at all") << true << QStringList{};
+    }
+    void noLines()
+    {
+        QFETCH(bool, header);
+        QFETCH(QStringList, tline);
+        Module1::tline = tline;
+        Module1::ignoreFirstLine = header;
+        RecordedWindow window;
+        QVERIFY(!Table::build({"First Name"}, window.link()));
+        QCOMPARE(Module1::numofusers, 0);
+        QCOMPARE(window.rowLabel, QString("Rows: 0"));
+        QVERIFY(UsersModule::tableInStep());
+        QCOMPARE(UsersModule::firstname, QStringList{"scratch"});
+        QCOMPARE(Module1::ImportMatrix.ubound(1), 0);
+    }
+
+    // Both XML layouts fill their fixed columns, as read; the header option plays no part.
+    void xmlLayouts_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QStringList>("grid");
+        QTest::newRow("server export") << true
+                                       << QStringList{"1025\tpupil1\tPupil One\tcrypt\tpw1",
+                                                      "-5\t p2 \tP. Two\tclearText\t", "abc"}
+                                       << QStringList{"User ID", "Short Name", "Username", "Password Type", "Password"}
+                                       << QStringList{"1025\tpupil1\tPupil One\tcrypt\tpw1",
+                                                      "-5\t p2 \tP. Two\tclearText\t", "0\t\t\t\t"};
+        QTest::newRow("user list") << false << QStringList{"pupil2\tP. Two\tclearText\t", "x\ty\tencrypted\tz"}
+                                   << QStringList{"Username", "Short Name", "Password Type", "Password"}
+                                   << QStringList{"pupil2\tP. Two\tclearText\t", "x\ty\tencrypted\tz"};
+    }
+    void xmlLayouts()
+    {
+        QFETCH(bool, server);
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, headings);
+        QFETCH(QStringList, grid);
+        Module1::tline = QStringList{QString()} + records;
+        Module1::IsXML = true;
+        Module1::isXxML = server;
+        Module1::ignoreFirstLine = true; // left over from an earlier delimited import
+        Module1::delim = QStringLiteral(",");
+        Module1::hasusers = true; // the import sets it before the build
+        Module1::numofusers = int(records.size());
+        RecordedWindow window;
+        QVERIFY(Table::build({"<ignore>"}, window.link()));
+        QCOMPARE(Module1::numofusers, records.size());
+        QCOMPARE(Module1::icols, headings.size());
+        QCOMPARE(Module1::ImportedFields, QStringList{QString()} + headings);
+        QCOMPARE(gridModelRows(), grid);
+        QVERIFY(Module1::sor.isEmpty());
+        using namespace UsersModule;
+        if (server) {
+            QCOMPARE(uid, (QList<int>{0, 1025, -5, 0}));
+            QCOMPARE(ishortname, (QStringList{QString(), "pupil1", " p2 ", ""}));
+            QCOMPARE(iusername, (QStringList{QString(), "Pupil One", "P. Two", ""}));
+            QCOMPARE(passwordtype, (QStringList{QString(), "crypt", "clearText", ""}));
+            QCOMPARE(ipassword, (QStringList{QString(), "pw1", "", ""}));
+        } else {
+            QCOMPARE(iusername, (QStringList{QString(), "pupil2", "x"}));
+            QCOMPARE(ishortname, (QStringList{QString(), "P. Two", "y"}));
+            QCOMPARE(passwordtype, (QStringList{QString(), "clearText", "encrypted"}));
+        }
+        for (int r = 1; r <= Module1::numofusers; ++r)
+            QVERIFY(Module1::Users[r]->Groups.isEmpty());
+        QVERIFY(tableInStep());
+        QVERIFY(window.calls.endsWith("view data"));
+    }
+
+    // XML records that name nobody still give a drawn grid and true, and leave the status and buttons alone.
+    void xmlWithoutNames()
+    {
+        Module1::tline = QStringList{QString(), "\t\t\t", "\t\t\t"};
+        Module1::IsXML = true;
+        Module1::isXxML = false;
+        Module1::hasusers = true;
+        RecordedWindow window;
+        QVERIFY(Table::build({}, window.link()));
+        QCOMPARE(window.calls, (QStringList{"Rows: 2", "clear grid", "view data"}));
+        QCOMPARE(UsersModule::passwordtype[1], QString());
+    }
+
+    // A build leaves nothing of an earlier, bigger one: not in the arrays, the records or the grid model.
+    void nothingOfAnEarlierBuild()
+    {
+        delimitedSource(fixtureLines("pupils.csv"), ",", true);
+        RecordedWindow window;
+        QVERIFY(Table::build(fixtureLines("pupils-fields.txt"), window.link()));
+        delimitedSource({"Zoe,Nickname"});
+        Module1::hasusers = false;
+        QVERIFY(Table::build({"First Name", "Nickname"}, window.link()));
+        const QStringList dump = tableDump();
+        QCOMPARE(dump, (QStringList{"numofusers 1", "s0[0]=scratch", "s0[1]=Zoe", "s11[1]=ClearText",
+                                    "groups[0]=", "groups[1]=", "matrix 1x2", "m(1,1)=Zoe"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableBuild)
+#include "tst_tablebuild.moc"
