@@ -1,6 +1,7 @@
 #include "import/HandOver.h"
 
 #include "accounts/Module1.h"
+#include "import/XmlUserExport.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
 
@@ -126,6 +127,26 @@ SourceReaders& sourceReaders()
 {
     static SourceReaders readers;
     return readers;
+}
+
+void handOverXml(const XmlUserExport& source)
+{
+    Module1::IsXML = true;
+    Module1::isXxML = source.serverLayout;
+    // An XML export has no header record; a header option left over from an earlier source would drop a user.
+    Module1::ignoreFirstLine = false;
+    QStringList tline;
+    tline.reserve(source.records.size() + 1);
+    tline.append(QString());
+    tline.append(source.records);
+    Module1::tline = std::move(tline);
+    Module1::numofusers = int(source.records.size());
+    Module1::hasusers = !source.records.isEmpty();
+}
+
+QString noXmlUsersMessage()
+{
+    return QStringLiteral("Unable to find any user data in this XML file.");
 }
 
 } // namespace Import

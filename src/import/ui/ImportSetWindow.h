@@ -35,4 +35,17 @@ public:
     kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
     kit::PushButton* OKButton() const { return control<kit::PushButton>(QStringLiteral("OKButton")); }
     kit::PushButton* CancelButton() const { return control<kit::PushButton>(QStringLiteral("CancelButton")); }
+
+    // Control event handlers.
+    void EditField1_TextChange();
+    void OKButton_Action();
+    void CancelButton_Action();
+
+protected:
+    void Layout() override;
+    void CreateControls() override;
+    void Event_Close() override;
+
+private:
+    bool m_closed = false;
 };

@@ -2,14 +2,13 @@
 
 #include "accounts/Module1.h"
 #include "app/Window1.h"
+#include "import/DirectoryExport.h"
 #include "import/HandOver.h"
 #include "import/ImportFile.h"
 #include "import/ui/ImportChoices.h"
 #include "import/ui/ImportDialog.h"
 #include "import/ui/MainWindowLink.h"
 #include "kit/ui/Dialogs.h"
-
-#include <QFile>
 
 namespace Module1 {
 
@@ -68,9 +67,9 @@ void ImportUsers()
         ImportDialog& window = ImportDialog::instance();
         window.setWindowTitle(QStringLiteral("Importing: ") + ImportedFileName);
     }
-    // The directory node's users were exported into a temporary file, which is not kept.
+    // The directory node's users were exported into a temporary file of this run, which is not kept.
     if (ich == 6)
-        QFile::remove(path);
+        Import::discardDirectoryExport(path);
 }
 
 } // namespace Module1

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The folder-tree import: the names of a folder's subfolders become imported user names. In the group-folder mode
+// the subfolders of the chosen folder are groups and their own subfolders the users, each carrying its group.
+namespace Import {
+
+// A user or group folder is an entry that is a folder, or a link that leads to one, and is visible (its name, and
+// for a link its target's name, does not begin with "."). A link counts under the name of the folder it leads to.
+// Files, hidden folders and links to anything else are skipped; the contents of a user folder are never read.
+struct FolderTreeUsers
+{
+    QStringList users;
+    QStringList groups; // parallel to users; empty names in the user-folder mode
+};
+
+// Walks the folder in the folder order of kit::FolderItem; every entry passes through the yield point.
+FolderTreeUsers walkFolderTree(const QString& folderPath, bool groupFolders);
+
+// The heading of the group column. It is the attribute heading "Group(s)", so that the table rebuilt from the grid
+// after an edit still reads every row's group.
+QString folderTreeGroupHeading();
+
+// Empties the user table and the grid model for a new folder-tree import: no rows, no headings, no grid columns.
+void resetForFolderTree();
+
+// Fills the user table and the grid model from a walk that found at least one user: the imported user names, the
+// groups (each row's record holding its group as its one group), Module1::numofusers and hasusers, and the grid
+// columns "Username" and, in the group-folder mode, the group column.
+void fillFromFolderTree(const FolderTreeUsers& found, bool groupFolders);
+
+} // namespace Import

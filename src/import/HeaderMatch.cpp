@@ -1,0 +1,101 @@
+#include "import/HeaderMatch.h"
+
+#include "import/Headings.h"
+
+#include <QHash>
+
+namespace Import {
+
+namespace {
+
+struct Attribute
+{
+    const char* name; // after "dsAttrTypeStandard:"
+    const char* heading;
+};
+
+// Table order is the order of preference; the names are all different, so the first equal row is the only one.
+constexpr Attribute Attributes[] = {
+    {"RecordName", "Short Name"},
+    {"GeneratedUID", "Generated UID"},
+    {"AuthMethod", "Password Type"},
+    {"Password", "Password"},
+    {"PasswordPolicyOptions", "Password Policy Options"},
+    {"UniqueID", "User ID"},
+    {"PrimaryGroupID", "Primary Group ID"},
+    {"Comment", "Comment"},
+    {"Expire", "Expire"},
+    {"Change", "Change"},
+    {"RealName", "Real Name"},
+    {"NFSHomeDirectory", "NFS Path"},
+    {"HomeDirectoryQuota", "Home Directory Quota"},
+    {"UserShell", "Shell Path"},
+    {"PrintServiceUserData", "Print Service User Data"},
+    {"HomeDirectory", "Server URL"},
+    {"MailAttribute", "Mail Attribute"},
+    {"MCXSettings", "MCX Settings"},
+    {"Keywords", "Keywords separated by ,"},
+    {"Picture", "Picture Path"},
+    {"MCXFlags", "MCX Flags"},
+    {"SMBHome", "SMB Home"},
+    {"SMBHomeDrive", "SMB Home Drive"},
+    {"SMBProfilePath", "SMB Profile Path"},
+    {"SMBScriptPath", "SMB Script Path"},
+    {"FirstName", "First Name"},
+    {"MiddleName", "Middle Name"},
+    {"LastName", "Last Name"},
+    {"Street", "Street"},
+    {"City", "City"},
+    {"State", "State"},
+    {"PostalCode", "Postal Code"},
+    {"Country", "Country"},
+    {"WeblogURI", "Weblog URI"},
+    {"EMailAddress", "Email Address"},
+    {"PhoneNumber", "Phone Number"},
+    {"MobileNumber", "Mobile Number"},
+    {"FAXNumber", "Fax Number"},
+    {"PagerNumber", "Pager Number"},
+    {"IMHandle", "IM Handle"},
+    {"ServicesLocator", "Services Locator"},
+    {"URL", "URL"},
+    {"JobTitle", "Title"},
+    {"OrganizationName", "Organization"},
+    {"Department", "Department"},
+    {"Building", "Building"},
+    {"Company", "Company"},
+};
+
+const QHash<QString, QString>& headingTable()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        for (const Attribute& a : Attributes)
+            t.insert((QStringLiteral("dsAttrTypeStandard:") + QLatin1String(a.name)).toCaseFolded(),
+                     QString::fromLatin1(a.heading));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString headingForAttribute(const QString& word)
+{
+    return headingTable().value(word.toCaseFolded(), ignoreHeading());
+}
+
+HeaderMatch matchHeader(const QString& headerLine)
+{
+    HeaderMatch match;
+    const QStringList words = headerLine.split(u' ');
+    for (qsizetype i = 6; i < words.size(); ++i) {
+        if (words.at(i).isEmpty())
+            continue;
+        match.headings.append(headingForAttribute(words.at(i)));
+        if (match.headings.last() != ignoreHeading())
+            match.realField = true;
+    }
+    return match;
+}
+
+} // namespace Import

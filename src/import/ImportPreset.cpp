@@ -1,0 +1,88 @@
+#include "import/ImportPreset.h"
+
+#include "kit/FolderItem.h"
+#include "kit/TextStream.h"
+
+namespace Import {
+
+bool writeImportPreset(const QString& path, const ImportPreset& preset, QString* error)
+{
+    kit::TextOutputStream out;
+    if (!out.open(path, kit::Encoding::UTF8, QStringLiteral("\n"), error))
+        return false;
+    out.writeLine(preset.delimiter);
+    out.writeLine(preset.ignoreFirstLine ? QStringLiteral("ignoreFirstLine") : QStringLiteral("includeFirstLine"));
+    out.writeLine(QString());
+    for (const QString& field : preset.fields)
+        out.writeLine(field);
+    return out.commit(error);
+}
+
+bool readImportPreset(const QString& path, ImportPreset* preset, QString* error)
+{
+    *preset = ImportPreset();
+    kit::TextInputStream in;
+    if (!in.open(path, kit::Encoding::UTF8, error))
+        return false;
+    int line = 0;
+    while (!in.atEnd()) {
+        const QString text = in.readLine();
+        ++line;
+        if (line == 1)
+            preset->delimiter = text;
+        else if (line == 2)
+            preset->ignoreFirstLine = text.compare(QLatin1String("ignoreFirstLine"), Qt::CaseInsensitive) == 0;
+        else if (line > 3 && !text.isEmpty())
+            preset->fields.append(text);
+    }
+    if (!in.errorString().isEmpty()) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    return true;
+}
+
+QStringList presetNames(const QString& folderPath)
+{
+    QStringList names;
+    for (const kit::FolderItem& item : kit::FolderItem(folderPath).children()) {
+        if (!item.name().startsWith(u'.'))
+            names.append(item.name());
+    }
+    return names;
+}
+
+bool presetNameAllowed(const QString& name, QString* message, QString* explanation)
+{
+    QString why;
+    if (name.startsWith(u'.'))
+        why = QStringLiteral("A preset whose name begins with \".\" would be hidden from the preset menu.");
+    else if (name.contains(u'/'))
+        why = QStringLiteral("A preset name cannot contain \"/\".");
+    else {
+        for (const QChar c : name) {
+            if (c.category() == QChar::Other_Control) {
+                why = QStringLiteral("A preset name cannot contain line breaks, tabs or other control characters.");
+                break;
+            }
+        }
+    }
+    if (why.isEmpty())
+        return true;
+    *message = QStringLiteral("That preset name cannot be used.");
+    *explanation = why + QStringLiteral(" Please choose another name.");
+    return false;
+}
+
+int presetNameUses(const QString& folderPath, const QString& name)
+{
+    int uses = 0;
+    for (const kit::FolderItem& item : kit::FolderItem(folderPath).children()) {
+        if (item.name().compare(name, Qt::CaseInsensitive) == 0)
+            ++uses;
+    }
+    return uses;
+}
+
+} // namespace Import

@@ -1,0 +1,242 @@
+#include "TestData.h"
+#include "accounts/Module1.h"
+#include "import/XmlUserExport.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(KAV_TEST_DATA_DIR "/import/") + name;
+}
+
+QStringList expectedRecords(const QString& name)
+{
+    QFile file(fixture(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("missing fixture ") + name};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// An export of the server layout whose user lines follow the three envelope lines.
+QString serverExport(const QString& users)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE accounts>\n<accounts format=\"MacOSXServer\">\n") + users;
+}
+
+QString plainExport(const QString& users)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE userlist>\n<userlist>\n") + users;
+}
+
+} // namespace
+
+class TestXmlUserExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Module1::init(); }
+
+    // Both layouts read from their fixtures give exactly the expected TAB-joined records, among them a user
+    // without a password element, an empty name, an escaped colon, a curly apostrophe, a line break and a TAB
+    // inside a value, CRLF line ends and an entity left as written.
+    void fixtures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("server");
+        QTest::newRow("server layout") << "xml-server.xml" << true;
+        QTest::newRow("plain layout, CRLF") << "xml-plain.xml" << false;
+    }
+    void fixtures()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, server);
+        Import::XmlUserExport read;
+        QVERIFY(Import::readXmlUserExportFile(fixture(file), &read));
+        QCOMPARE(read.serverLayout, server);
+        QCOMPARE(read.records, expectedRecords(QString(file).replace(".xml", ".expected")));
+    }
+
+    void normalisation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normalised");
+        QTest::newRow("escaped colon") << "a\\:b"
+                                       << "a:b";
+        QTest::newRow("curly apostrophe") << QString::fromUtf8("O\u2019Moe") << "O'Moe";
+        QTest::newRow("line break removed, no blank put in") << "Da\r\nna"
+                                                             << "Dana";
+        QTest::newRow("bare CR and LF") << "a\rb\nc"
+                                        << "abc";
+        QTest::newRow("TAB becomes a blank") << "a\tb"
+                                             << "a b";
+        QTest::newRow("three blanks become one") << "a   b"
+                                                 << "a b";
+        QTest::newRow("four blanks become one") << "a    b"
+                                                << "a b";
+        QTest::newRow("five blanks become two") << "a     b"
+                                                << "a  b";
+        QTest::newRow("indent after a break stays shortened") << "x\n\t\t y"
+                                                              << "x y";
+    }
+    void normalisation()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, normalised);
+        QCOMPARE(Import::normaliseXmlText(text), normalised);
+    }
+
+    void passwordType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("decided");
+        QTest::newRow("encrypted") << "encrypted"
+                                   << "encrypted";
+        QTest::newRow("ENCRYpted") << "ENCRYpted"
+                                   << "encrypted";
+        QTest::newRow("crypt with more letters") << "cryptic"
+                                                 << "crypt";
+        QTest::newRow("clear") << "clear"
+                               << "clearText";
+        QTest::newRow("anything else") << "shadow"
+                                       << "clearText";
+        QTest::newRow("empty") << ""
+                               << "clearText";
+        QTest::newRow("too short to decide") << "encr"
+                                             << "clearText";
+    }
+    void passwordType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, decided);
+        QCOMPARE(Import::xmlPasswordType(type), decided);
+    }
+
+    // Layout choice and the edges of the text: the reader never loops, never reads past the end, and never gives
+    // one user another user's password.
+    void edges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QStringList>("records");
+        const QString anna = QStringLiteral("<user uid = \"1\"><name text = \"a\"/><name text = \"Anna\"/>"
+                                            "<password type = \"clear\" text = \"pw\"/></user>\n");
+        QTest::newRow("server marker only on line 2 gives the plain layout")
+            << QStringLiteral("<?xml version=\"1.0\"?>\n<x MacOSXServer/>\n<userlist>\n<user name = \"Anna\" "
+                              "short = \"a\"><password type = \"clear\" text = \"pw\"/>")
+            << false << QStringList{"Anna\ta\tclearText\tpw"};
+        QTest::newRow("server marker in any case")
+            << QStringLiteral("<?xml version=\"1.0\"?>\n\n<macosxserver>\n") + anna << true
+            << QStringList{"1\ta\tAnna\tclearText\tpw"};
+        QTest::newRow("a user on lines 1 to 3 is not read")
+            << QStringLiteral("<?xml version=\"1.0\"?>\n") + anna + QStringLiteral("<accounts MacOSXServer>\n") +
+                   anna.trimmed()
+            << true << QStringList{"1\ta\tAnna\tclearText\tpw"};
+        QTest::newRow("fewer than four lines")
+            << QStringLiteral("<?xml version=\"1.0\"?>\n\n<MacOSXServer>") << true << QStringList{};
+        QTest::newRow("no user start") << serverExport("<user/>\n") << true << QStringList{};
+        QTest::newRow("missing password takes none from the next user")
+            << serverExport("<user uid = \"1\"><name text = \"a\"/><name text = \"A\"/></user>\n" + anna) << true
+            << QStringList{"1\ta\tA\tclearText\t", "1\ta\tAnna\tclearText\tpw"};
+        QTest::newRow("missing names give empty fields")
+            << serverExport("<user uid = \"7\"><password type = \"crypt\" text = \"z\"/></user>") << true
+            << QStringList{"7\t\t\tcrypt\tz"};
+        QTest::newRow("empty password, next user still found")
+            << serverExport("<user uid = \"1\"><name text = \"a\"/><name text = \"A\"/><password type = \"clear\" "
+                            "text = \"\"/></user>" +
+                            anna)
+            << true << QStringList{"1\ta\tA\tclearText\t", "1\ta\tAnna\tclearText\tpw"};
+        QTest::newRow("record start inside a value")
+            << serverExport("<user uid = \"1\"><name text = \"a\"/><name text = \"x uid = y\"/><password type = "
+                            "\"clear\" text = \"pw\"/></user>")
+            << true << QStringList{"1\ta\tx uid = y\tclearText\tpw"};
+        QTest::newRow("unterminated value at the end")
+            << serverExport("<user uid = \"1\"><name text = \"a\"/><name text = \"Ann") << true
+            << QStringList{"1\ta\t\tclearText\t"};
+        QTest::newRow("unterminated user ID") << serverExport("<user uid = \"1") << true << QStringList{};
+        QTest::newRow("marker without a quote") << serverExport("<user uid = 1>") << true << QStringList{};
+        QTest::newRow("password type quote missing")
+            << serverExport("<user uid = \"1\"><name text = \"a\"/><name text = \"A\"/><pass") << true
+            << QStringList{"1\ta\tA\tclearText\t"};
+        QTest::newRow("plain: second value missing before the password")
+            << plainExport("<user name = \"Carl\"><password type = \"crypt\" text = \"c1\"/>") << false
+            << QStringList{"Carl\t\tcrypt\tc1"};
+        QTest::newRow("plain: user without password, next one intact")
+            << plainExport("<user name = \"Carl\"></user><user name = \"Dana\" s = \"d\"><password type = \"x\" "
+                           "text = \"d1\"/>")
+            << false << QStringList{"Carl\t\tclearText\t", "Dana\td\tclearText\td1"};
+        QTest::newRow("markers compared ignoring case")
+            << serverExport("<USER UID = \"1\"><NAME TEXT = \"a\"/><Name Text = \"A\"/><PASSWORD TYPE = \"Encrypted\" "
+                            "TEXT = \"e\"/>")
+            << true << QStringList{"1\ta\tA\tencrypted\te"};
+    }
+    void edges()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, server);
+        QFETCH(QStringList, records);
+        const Import::XmlUserExport read = Import::readXmlUserExport(text);
+        QCOMPARE(read.records, records);
+        if (!records.isEmpty())
+            QCOMPARE(read.serverLayout, server);
+    }
+
+    // A large export gives every user, each record with exactly four TABs.
+    void manyUsers()
+    {
+        QString users;
+        for (int i = 0; i < 500; ++i)
+            users += QStringLiteral("<user uid = \"%1\">\n\t<name text = \"u%1\"/>\n\t<name text = \"User %1\"/>\n\t"
+                                    "<password type = \"clearText\" text = \"p%1\"/>\n</user>\n")
+                         .arg(1000 + i);
+        const Import::XmlUserExport read = Import::readXmlUserExport(serverExport(users));
+        QCOMPARE(read.records.size(), 500);
+        for (const QString& record : read.records)
+            QCOMPARE(record.count(u'\t'), 4);
+        QCOMPARE(read.records.last(), QStringLiteral("1499\tu1499\tUser 1499\tclearText\tp1499"));
+    }
+
+    // The hand-over fills the globals the table build reads; a header option left on by an earlier source is
+    // cleared, because an export's first record is a user.
+    void handOver()
+    {
+        Module1::ignoreFirstLine = true;
+        Module1::delim = QStringLiteral(";");
+        Import::XmlUserExport read;
+        QVERIFY(Import::readXmlUserExportFile(fixture("xml-server.xml"), &read));
+        Import::handOverXml(read);
+        QVERIFY(Module1::IsXML);
+        QVERIFY(Module1::isXxML);
+        QVERIFY(!Module1::ignoreFirstLine);
+        QVERIFY(Module1::hasusers);
+        QCOMPARE(Module1::numofusers, 4);
+        QCOMPARE(Module1::tline.size(), 5);
+        QCOMPARE(Module1::tline.at(0), QString());
+        QCOMPARE(Module1::tline.at(1), expectedRecords("xml-server.expected").at(0));
+        QCOMPARE(Module1::delim, QStringLiteral(";"));
+
+        Import::XmlUserExport none;
+        QVERIFY(Import::readXmlUserExportFile(fixture("xml-no-users.xml"), &none));
+        QVERIFY(none.records.isEmpty());
+        Import::handOverXml(none);
+        QVERIFY(!Module1::hasusers);
+        QCOMPARE(Module1::numofusers, 0);
+        QCOMPARE(Module1::tline, QStringList{QString()});
+    }
+
+    void unreadableFile()
+    {
+        Import::XmlUserExport read;
+        QString error;
+        QVERIFY(!Import::readXmlUserExportFile(fixture("no-such-file.xml"), &read, &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmlUserExport)
+#include "tst_xmluserexport.moc"
