@@ -1,0 +1,120 @@
+// The account grid on the "Data" tab and the preview list on the Export tab: striped rows with column lines,
+// identifier columns sorted by number, and the grid's edits and removed rows carried back into the user table.
+
+#include "accounts/RowLoop.h"
+#include "accounts/pane/ListPainting.h"
+#include "accounts/pane/PaneRules.h"
+#include "app/Window1.h"
+#include "table/TableBuilder.h"
+
+#include <QPainter>
+
+#include <vector>
+
+namespace AccountsPane {
+
+void paintColumnLine(kit::GridBox* list, kit::Graphics& g, int column)
+{
+    // The cell's own width is the width of its column as the list shows it now, also after the administrator
+    // has dragged a column edge and for columns beyond the width list.
+    const int x = columnLineX(g.width, column == list->columnCount() - 1);
+    g.painter.setPen(QColor::fromRgb(QRgb(ColumnLineRgb)));
+    g.painter.drawLine(x, LineTop, x, LineBottom);
+}
+
+void paintCellBackground(kit::GridBox* list, kit::Graphics& g, int row, int column)
+{
+    if (rowIsStriped(row))
+        g.painter.fillRect(0, 0, 3600, StripeHeight, QColor::fromRgb(QRgb(StripeRgb)));
+    paintColumnLine(list, g, column);
+}
+
+} // namespace AccountsPane
+
+namespace {
+
+bool compareByNumber(kit::GridBox* list, int row1, int row2, int column, int& result)
+{
+    result = AccountsPane::compareCellNumbers(list->cell(row1, column), list->cell(row2, column));
+    return true;
+}
+
+// Removes many rows in one pass: the rows that stay are moved once, and the views are reset once.
+void removeRows(kit::GridBox* grid, const QList<int>& selected)
+{
+    std::vector<bool> drop(size_t(grid->rowCount()), false);
+    for (int r : selected)
+        drop[size_t(r)] = true;
+    // Walks from the last row to the first, so that the row numbers of the rows still to visit stay valid, and
+    // lets other work run on the way.
+    std::vector<QStringList> kept;
+    kept.reserve(drop.size() - size_t(selected.size()));
+    for (int r = grid->rowCount() - 1; r >= 0; --r) {
+        if (!drop[size_t(r)])
+            kept.push_back(grid->gridModel()->row(r));
+        Module1::YieldPoint();
+    }
+    std::reverse(kept.begin(), kept.end());
+    grid->removeAllRows();
+    grid->addRows(std::move(kept));
+}
+
+} // namespace
+
+void Window1::Grid1_Change(window1types::GridBox* control)
+{
+    const QString caption = AccountsPane::removeRowCaption(int(control->selectedRows().size()));
+    if (caption.isEmpty()) {
+        RemoveRowButton()->setEnabled(false);
+        return;
+    }
+    RemoveRowButton()->setEnabled(true);
+    RemoveRowButton()->setText(caption);
+}
+
+void Window1::RemoveRowButton_Action(window1types::PushButton*)
+{
+    kit::GridBox* grid = Grid1();
+    const QList<int> selected = grid->selectedRows();
+    if (selected.isEmpty())
+        return;
+    if (selected.size() == 1)
+        grid->removeRow(selected.first());
+    else
+        removeRows(grid, selected);
+    // The removed rows took the selection with them without the list reporting a change of it.
+    Grid1_Change(grid);
+    Module1::ReformatData();
+}
+
+void Window1::Grid1_CellTextChange(window1types::GridBox*, int row, int)
+{
+    // One edited cell carries its row back; the whole table is rebuilt only when the grid changed otherwise.
+    Module1::ReformatRow(row);
+}
+
+bool Window1::Grid1_CellBackgroundPaint(window1types::GridBox* control, G& g, int row, int column)
+{
+    AccountsPane::paintCellBackground(control, g, row, column);
+    return false;
+}
+
+bool Window1::PreVWindowListBox_CellBackgroundPaint(window1types::GridBox* control, G& g, int row, int column)
+{
+    AccountsPane::paintCellBackground(control, g, row, column);
+    return false;
+}
+
+bool Window1::Grid1_CompareRows(window1types::GridBox* control, int row1, int row2, int column, int& result)
+{
+    if (!AccountsPane::gridSortsByNumber(control->heading(column)))
+        return false;
+    return compareByNumber(control, row1, row2, column, result);
+}
+
+bool Window1::PreVWindowListBox_CompareRows(window1types::GridBox* control, int row1, int row2, int column, int& result)
+{
+    if (!AccountsPane::previewSortsByNumber(control->heading(column)))
+        return false;
+    return compareByNumber(control, row1, row2, column, result);
+}
