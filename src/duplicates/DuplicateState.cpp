@@ -1,1 +1,147 @@
-// Duplicate check state.
+#include "duplicates/DuplicateState.h"
+
+#include "accounts/Module1.h"
+#include "kit/CoopThread.h"
+
+namespace Module1 {
+
+int duppass = 0;
+bool stillhasdupsg = false;
+
+} // namespace Module1
+
+namespace Duplicates {
+
+bool Options::numbering() const
+{
+    return appendNumbers && appendNumbers() && Module1::urpt == 0;
+}
+
+Options optionsOf(OptionValues& values)
+{
+    Options o;
+    o.checkInternally = [&values] { return values.checkInternally; };
+    o.appendNumbers = [&values] { return values.appendNumbers; };
+    o.moreOrderly = [&values] { return values.moreOrderly; };
+    o.node = [&values] { return values.node; };
+    o.showReport = [&values](const QString& report) {
+        values.shownReport = report;
+        ++values.reportsShown;
+    };
+    o.showAppendLog = [&values](const QString& log) {
+        values.shownLog = log;
+        ++values.logsShown;
+    };
+    return o;
+}
+
+bool stopOutcome(const Options& options)
+{
+    Module1::progress.clse = true;
+    if (options.showReport)
+        options.showReport(Module1::dupinfo);
+    return true;
+}
+
+bool cancelOutcome()
+{
+    Module1::progress.clse = true;
+    return true;
+}
+
+namespace {
+
+// The holder of the table and how many times its thread took it.
+struct GuardState
+{
+    bool held = false;
+    kit::Thread* owner = nullptr;
+    int depth = 0;
+};
+GuardState guardState;
+
+} // namespace
+
+TableGuard::TableGuard()
+{
+    kit::Thread* self = kit::Thread::current();
+    m_acquired = !guardState.held || guardState.owner == self;
+    if (!m_acquired)
+        return;
+    guardState.held = true;
+    guardState.owner = self;
+    ++guardState.depth;
+}
+
+TableGuard::~TableGuard()
+{
+    if (!m_acquired)
+        return;
+    if (--guardState.depth == 0) {
+        guardState.held = false;
+        guardState.owner = nullptr;
+    }
+}
+
+bool TableGuard::busy()
+{
+    return guardState.held && guardState.owner != kit::Thread::current();
+}
+
+bool busyOutcome(const Options& options)
+{
+    Module1::dupinfo = QStringLiteral("Duplicate checking did not start because another duplicate check is running.");
+    Module1::Alert(QStringLiteral("Another duplicate check is running."),
+                   QStringLiteral("Wait until it has finished, then try again."), 1, true);
+    return stopOutcome(options);
+}
+
+QString CR()
+{
+    return Module1::vchr13.isEmpty() ? QStringLiteral("\r") : Module1::vchr13;
+}
+
+QString numberText(qint64 n)
+{
+    return QString::number(n);
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+int compareNames(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+int partCount(const QString& shortNames)
+{
+    return shortNames.isEmpty() ? 0 : int(shortNames.count(QLatin1Char(','))) + 1;
+}
+
+QString partOf(const QString& shortNames, int n)
+{
+    if (n < 1 || shortNames.isEmpty())
+        return QString();
+    qsizetype from = 0;
+    for (int field = 1; field < n; ++field) {
+        const qsizetype at = shortNames.indexOf(QLatin1Char(','), from);
+        if (at < 0)
+            return QString();
+        from = at + 1;
+    }
+    const qsizetype end = shortNames.indexOf(QLatin1Char(','), from);
+    return shortNames.mid(from, end < 0 ? -1 : end - from);
+}
+
+QString withoutOwnNumber(const QString& name, int number)
+{
+    if (number <= 0)
+        return name;
+    const QString digits = numberText(number);
+    return name.endsWith(digits) ? name.chopped(digits.size()) : name;
+}
+
+} // namespace Duplicates

@@ -1,1 +1,10 @@
-target_sources(kav_duplicates PRIVATE ${CMAKE_CURRENT_LIST_DIR}/DuplicateState.cpp)
+# The duplicate checks within the user table, their shared state and the Duplicates tab's side of them.
+target_sources(kav_duplicates PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DuplicateState.h ${CMAKE_CURRENT_LIST_DIR}/DuplicateState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InternalChecks.h
+    ${CMAKE_CURRENT_LIST_DIR}/SortedOrder.h ${CMAKE_CURRENT_LIST_DIR}/SortedOrder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShortNameReport.h
+    ${CMAKE_CURRENT_LIST_DIR}/UserNameCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShortNameCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PairwiseShortNames.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DuplicatesTab.cpp)

@@ -1,0 +1,136 @@
+// The internal duplicate checks over 200,000 rows: the user-name check, the sorted short-name method, and the
+// pairwise method with two short names per row, each in numbering mode (the common case: duplicates get numbers)
+// and in reporting mode. Target: each check under 2 s of processor time on one core. The outcomes are compared with the plain
+// transcription of the checks (tests/duplicates/LiteralChecks.cpp): at full size for the user-name check and the
+// sorted method, and for the pairwise method, whose transcription compares every pair, on the first 3,000 rows.
+// Knobs for profiling: DUPROWS (rows), DUPPAIR=0|1 (only the pairwise method, reporting or numbering),
+// DUPNOLITERAL (no comparison with the transcription).
+
+#include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
+#include "accounts/ShortNameTemplate.h"
+#include "accounts/UsersModule.h"
+#include "duplicates/InternalChecks.h"
+
+#include "../tests/duplicates/LiteralChecks.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+struct Table
+{
+    QStringList username, ASIPShort, fullname;
+    QList<int> anrn, ansn;
+    QString dupinfo, appendreport;
+    bool operator==(const Table&) const = default;
+};
+
+Table snapshot()
+{
+    return {UsersModule::username, UsersModule::ASIPShort, UsersModule::fullname, UsersModule::anrn,
+            UsersModule::ansn,     Module1::dupinfo,       Module1::appendreport};
+}
+
+// A school district's intake: first and last names from small pools, so that user names and short names collide
+// often (most short names are shared by two or more rows); lists give two short names per row.
+void fill(int rows, bool lists)
+{
+    Module1::init();
+    Module1::vchr13 = "\r";
+    Module1::legalsnchars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890-_.";
+    Module1::Users[0] = std::make_shared<UClass>();
+    Module1::RedimReset();
+    Module1::numofusers = rows;
+    Module1::RedimImport(rows);
+    Module1::setEventPump([] {});
+    Module1::duppass = 0;
+    Module1::ConcFormatS = lists ? QStringLiteral("<f1><l0>,<f0>.<l0>") : QStringLiteral("<f1><l0>");
+    Module1::xlc = true;
+    QRandomGenerator r(2026);
+    // Names of letters only, as real names are: 520 first names over all initials, rows / 40 last names.
+    const auto word = [](int n, int letters) {
+        QString w;
+        for (int k = 0; k < letters; ++k, n /= 26)
+            w += QChar(u'a' + n % 26);
+        w[0] = w[0].toUpper();
+        return w;
+    };
+    for (int i = 1; i <= rows; ++i) {
+        UsersModule::firstname[i] = word(int(r.bounded(520)), 3);
+        UsersModule::lastname[i] = word(int(r.bounded(qMax(1, rows / 40))), 5);
+        UsersModule::fullname[i] = UsersModule::firstname[i] + QLatin1Char(' ') + UsersModule::lastname[i];
+        UsersModule::username[i] = UsersModule::fullname[i];
+    }
+    Module1::ConcatenationShort();
+}
+
+double seconds(qint64 ns)
+{
+    return double(ns) / 1e9;
+}
+
+bool run(const char* what, int rows, bool lists, bool numbering, bool (*ours)(const Duplicates::Options&),
+         bool (*theirs)(const Duplicates::Options&), int literalRows)
+{
+    Duplicates::OptionValues values;
+    values.appendNumbers = numbering;
+    values.moreOrderly = lists;
+    fill(rows, lists);
+    // Processor time of this process: on a busy build machine the wall clock also counts other programs' work.
+    const std::clock_t cpuStart = std::clock();
+    QElapsedTimer clock;
+    clock.start();
+    const bool result = ours(Duplicates::optionsOf(values));
+    const double wall = seconds(clock.nsecsElapsed());
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    int numbered = 0;
+    for (int i = 1; i <= rows; ++i)
+        numbered += (UsersModule::anrn[i] > 0 || UsersModule::ansn[i] > 0) ? 1 : 0;
+
+    if (qEnvironmentVariableIsSet("DUPNOLITERAL")) {
+        std::printf("%s %.3f s (wall %.3f s), result %d, %d numbered, report %d chars, log %d chars\n", what, cpu, wall, result,
+                    numbered, int(Module1::dupinfo.size()), int(Module1::appendreport.size()));
+        return cpu < 2.0;
+    }
+    fill(literalRows, lists);
+    ours(Duplicates::optionsOf(values));
+    const Table a = snapshot();
+    fill(literalRows, lists);
+    theirs(Duplicates::optionsOf(values));
+    const bool same = a == snapshot();
+
+    const bool fast = cpu < 2.0;
+    std::printf("%-48s %7d rows  %6.3f s (wall %6.3f s)  %s  result %d, %d rows numbered; same as transcription on %d "
+                "rows: %s\n",
+                what, rows, cpu, wall, fast ? "ok  " : "SLOW", result, numbered, literalRows, same ? "yes" : "NO");
+    return fast && same;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = qEnvironmentVariableIsSet("DUPROWS") ? qEnvironmentVariableIntValue("DUPROWS") : 200'000;
+    bool ok = true;
+    if (qEnvironmentVariableIsSet("DUPPAIR"))
+        return run("pairwise", rows, true, qEnvironmentVariableIntValue("DUPPAIR") == 1, Duplicates::checkShortNames,
+                   literal::DupCheckShort, 0) ? 0 : 1;
+    ok &= run("user names, numbering", rows, false, true, Duplicates::checkUserNames, literal::DupCheck, rows);
+    ok &= run("user names, reporting", rows, false, false, Duplicates::checkUserNames, literal::DupCheck, rows);
+    ok &= run("short names (sorted), numbering", rows, false, true, Duplicates::checkShortNames,
+              literal::DupCheckShort, rows);
+    ok &= run("short names (sorted), reporting", rows, false, false, Duplicates::checkShortNames,
+              literal::DupCheckShort, rows);
+    ok &= run("short names (pairwise, two per row), numbering", rows, true, true, Duplicates::checkShortNames,
+              literal::DupCheckShort, 3000);
+    ok &= run("short names (pairwise, two per row), reporting", rows, true, false, Duplicates::checkShortNames,
+              literal::DupCheckShort, 3000);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What every duplicate check shares: the state that lives beside the user table, the options of the Accounts
+// pane's "Duplicates" tab as the checks see them, the outcomes that end a check, and the small text rules of the
+// two reports (lines separated by a lone carriage return, numbers as plain decimal digits, short-name lists split
+// at ","). The checks themselves are plain functions over the user table; the window is reached only through an
+// Options value, so tests run every check without a window.
+namespace Module1 {
+
+// User-name check runs with "Append number for duplicates" ticked since the last press of "Export…", "Preview…"
+// or "Send to Server…" (those buttons set it to 0 together with emptying Module1::appendreport).
+extern int duppass;
+// The current pass of the server check has appended a number.
+extern bool stillhasdupsg;
+
+} // namespace Module1
+
+namespace Duplicates {
+
+// The "Duplicates" tab as a check reads and shows it. Every function is called afresh where the check needs the
+// value, so a box ticked during a check takes effect from the next conflict on.
+struct Options
+{
+    std::function<bool()> checkInternally; // "Check internally (recommended)"
+    std::function<bool()> appendNumbers;   // "Append number for duplicates"
+    std::function<bool()> moreOrderly;     // "More orderly (but slower) short names"
+    std::function<int()> node;             // the server check's pop-up: 0 "None", 1 "/LDAPv3/127.0.0.1", 2 "/Local/Default"
+    // The stop outcome: selects the "Duplicates" tab and shows the conflict report in its text area.
+    std::function<void(const QString& report)> showReport;
+    // Module1::DoAppendReport: shows the append log in the tab's text area without selecting the tab.
+    std::function<void(const QString& log)> showAppendLog;
+
+    // Numbering mode: "Append number for duplicates" ticked and the user-name template without a repeat tag
+    // (Module1::urpt 0). Otherwise a check is in reporting mode.
+    bool numbering() const;
+};
+
+// Plain values behind an Options, for tests and for callers without a window. The functions of optionsOf() read
+// and write this object by reference, so it must outlive them; a test may change a value in the middle of a check
+// (from the event pump) and sees what the check showed.
+struct OptionValues
+{
+    bool checkInternally = true;
+    bool appendNumbers = false;
+    bool moreOrderly = false;
+    int node = 0;
+    // Filled by showReport: the last report shown, and how often the Duplicates tab was selected.
+    QString shownReport;
+    int reportsShown = 0;
+    // Filled by showAppendLog.
+    QString shownLog;
+    int logsShown = 0;
+};
+Options optionsOf(OptionValues& values);
+
+// The options of the main window's "Duplicates" tab (defined with the window side, src/duplicates/DuplicatesTab.cpp;
+// needs the program's window libraries). Without a main window the start-up states apply and nothing is shown.
+Options windowOptions();
+
+// ---- Outcomes -----------------------------------------------------------------------------------------------
+
+// Stop outcome: asks the progress sheet to close, shows Module1::dupinfo on the "Duplicates" tab; returns true.
+bool stopOutcome(const Options& options);
+// Cancel (the user pressed Stop): asks the progress sheet to close and shows nothing; returns true.
+bool cancelOutcome();
+
+// Keeps two checks from working on the user table at once (a migration's checks and an export's, say). A check
+// takes it for its whole run. It is held per cooperative thread: code of the holder's own thread may take it again
+// (the server check runs the internal checks once more between its passes), while code of another thread (a
+// worker, or the main context while a worker holds it) finds it busy.
+class TableGuard
+{
+public:
+    TableGuard();
+    ~TableGuard();
+    TableGuard(const TableGuard&) = delete;
+    TableGuard& operator=(const TableGuard&) = delete;
+    // True when this guard got the table; false when another check holds it.
+    bool acquired() const { return m_acquired; }
+    static bool busy();
+
+private:
+    bool m_acquired;
+};
+// A check that finds the table busy ends with this outcome: the conflict report says so, the sheet closes, an
+// alert explains; returns true (the export stops).
+bool busyOutcome(const Options& options);
+
+// ---- Text rules ---------------------------------------------------------------------------------------------
+
+// The line separator of both reports: Module1::vchr13, or a carriage return when start-up has not set it yet.
+QString CR();
+// A number as plain decimal digits (no sign for the non-negative numbers the checks append).
+QString numberText(qint64 n);
+// Names are compared and sorted without regard to case (Unicode simple case folding); names equal but for case
+// sort next to each other.
+bool sameName(const QString& a, const QString& b);
+int compareNames(const QString& a, const QString& b);
+
+// Short-name parts: a short-name text is a list of parts separated by ","; part n counts from 1, taken unchanged
+// (not trimmed). An empty text has no parts; "a," has two ("a" and an empty one). partOf gives "" outside 1..count.
+int partCount(const QString& shortNames);
+QString partOf(const QString& shortNames, int n);
+
+// When number is above 0 and name ends with its decimal text, name without those characters; otherwise name.
+// Only a name's own last number is ever removed.
+QString withoutOwnNumber(const QString& name, int number);
+
+// Upper bound on the passes of a check that repeats its pass until nothing more is numbered. Real tables need two
+// or three; a table that still changes after this many passes ends the check with its failure message.
+constexpr int MaxPasses = 100;
+
+} // namespace Duplicates

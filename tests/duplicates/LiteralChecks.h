@@ -1,0 +1,16 @@
+#pragma once
+
+#include "duplicates/DuplicateState.h"
+
+// Plain step-by-step forms of the internal checks, written for comparison: the table's arrays are sorted in
+// place with a row-index array carried along and sorted back at the end, and the pairwise method compares every
+// pair of rows. They carry the same mends as the program (an empty table ends clean, a short name equal to the
+// next row's user name is reported in numbering mode, the pairwise comparison runs again while it numbers, passes
+// are capped), so that the program's faster forms can be compared with them on random tables.
+namespace literal {
+
+bool DupCheck(const Duplicates::Options& options);
+bool DupCheckShort(const Duplicates::Options& options);
+void DupResolve(bool enable, int i, int j, int l);
+
+} // namespace literal

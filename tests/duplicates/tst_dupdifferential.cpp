@@ -1,0 +1,243 @@
+#include "duplicates/InternalChecks.h"
+
+#include "DupTestSupport.h"
+#include "LiteralChecks.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+// The internal checks against their plain step-by-step forms (LiteralChecks.cpp): on many random small
+// tables full of near-equal names, both must leave the same table, the same reports and the same append log.
+class TestDupDifferential : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void userNames();
+    void sortedShortNames();
+    void pairwiseShortNames();
+    void wholeSequence();
+    void cancelAtRandomPoints();
+};
+
+namespace {
+
+struct Outcome
+{
+    QStringList username, shortname, fullname;
+    QList<int> anrn, ansn, uid;
+    QString dupinfo, appendreport, shown;
+    int duppass = 0;
+    bool result = false, clse = false;
+    int shownCount = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+QString pick(QRandomGenerator& r, const QStringList& from)
+{
+    return from.at(int(r.bounded(int(from.size()))));
+}
+
+const QStringList Pool{"a", "A", "a1", "A1", "a11", "a2", "b", "B1", "ab", "1", "é", "É", "straße", "STRASSE", "x"};
+
+QString randomName(QRandomGenerator& r, int emptyOneIn)
+{
+    if (emptyOneIn > 0 && r.bounded(emptyOneIn) == 0)
+        return QString();
+    return pick(r, Pool);
+}
+
+QString randomList(QRandomGenerator& r, bool lists)
+{
+    if (r.bounded(25) == 0)
+        return QString();
+    QString s = randomName(r, 0);
+    while (lists && r.bounded(3) == 0)
+        s += QLatin1Char(',') + (r.bounded(8) == 0 ? QString() : randomName(r, 0));
+    return s;
+}
+
+struct Setup
+{
+    quint32 seed;
+    bool lists;     // short names may be lists
+    int emptyOneIn; // one user name in this many is empty (0: none)
+};
+
+// Builds the table and settings of one random case; the same seed gives the same state.
+Duplicates::OptionValues build(const Setup& s)
+{
+    QRandomGenerator r(s.seed);
+    const int n = int(r.bounded(13));
+    QStringList users, shorts, people;
+    for (int k = 0; k < n; ++k) {
+        users << randomName(r, s.emptyOneIn);
+        shorts << (r.bounded(4) == 0 ? users.last() : randomList(r, s.lists));
+        people << QStringLiteral("Person %1").arg(k + 1);
+    }
+    freshDupTable(users, shorts, people);
+    for (int k = 1; k <= n; ++k) {
+        UsersModule::uid[k] = int(r.bounded(3));
+        UsersModule::firstname[k] = pick(r, {"John", "Jane", "Al", "Éva"});
+        UsersModule::lastname[k] = pick(r, {"Smith", "Lee", "a"});
+        UsersModule::ishortname[k] = r.bounded(3) == 0 ? UsersModule::ASIPShort[k] : QString();
+        UsersModule::anrn[k] = r.bounded(5) == 0 ? int(r.bounded(3)) : 0;
+        UsersModule::ansn[k] = r.bounded(5) == 0 ? int(r.bounded(3)) : 0;
+    }
+    Module1::ConcFormatS = pick(r, {"<f1><l0>", "<f#><l0>", "<l0>", "<f1#><l0>"});
+    Module1::xoiu = r.bounded(2) == 0;
+    Module1::xlc = r.bounded(2) == 0;
+    Module1::urpt = r.bounded(8) == 0 ? 2 : 0;
+    Module1::duppass = int(r.bounded(2));
+    Duplicates::OptionValues values;
+    values.appendNumbers = r.bounded(3) != 0;
+    values.moreOrderly = r.bounded(2) == 0;
+    values.checkInternally = r.bounded(20) != 0;
+    return values;
+}
+
+Outcome outcome(bool result, const Duplicates::OptionValues& values)
+{
+    Outcome o;
+    o.username = UsersModule::username;
+    o.shortname = UsersModule::ASIPShort;
+    o.fullname = UsersModule::fullname;
+    o.anrn = UsersModule::anrn;
+    o.ansn = UsersModule::ansn;
+    o.uid = UsersModule::uid;
+    o.dupinfo = Module1::dupinfo;
+    o.appendreport = Module1::appendreport;
+    o.duppass = Module1::duppass;
+    o.result = result;
+    o.clse = Module1::progress.clse;
+    o.shown = values.shownReport;
+    o.shownCount = values.reportsShown;
+    return o;
+}
+
+QByteArray describe(const Setup& s, const Outcome& ours, const Outcome& theirs)
+{
+    return QStringLiteral("seed %1: ours %2 / %3 / [%4] / [%5]\n  literal %6 / %7 / [%8] / [%9]")
+        .arg(s.seed)
+        .arg(ours.shortname.join(';'), ours.username.join(';'), shown(ours.dupinfo), shown(ours.appendreport))
+        .arg(theirs.shortname.join(';'), theirs.username.join(';'), shown(theirs.dupinfo), shown(theirs.appendreport))
+        .toUtf8();
+}
+
+// How often the random cases reached the roads worth comparing.
+struct Tally
+{
+    int stopped = 0;
+    int numbered = 0;
+    int clean = 0;
+};
+Tally tally;
+
+template <typename Ours, typename Theirs>
+void compareOn(const Setup& s, Ours ours, Theirs theirs)
+{
+    Duplicates::OptionValues v1 = build(s);
+    const bool r1 = ours(Duplicates::optionsOf(v1));
+    const Outcome a = outcome(r1, v1);
+    Duplicates::OptionValues v2 = build(s);
+    const bool r2 = theirs(Duplicates::optionsOf(v2));
+    const Outcome b = outcome(r2, v2);
+    QVERIFY2(a == b, describe(s, a, b).constData());
+    ++(a.result ? tally.stopped : tally.clean);
+    if (a.appendreport.contains(QStringLiteral("Resolved by")))
+        ++tally.numbered;
+}
+
+// Every comparison run must have reached stops, numbering and clean endings often.
+void checkTally(int cases)
+{
+    QVERIFY2(tally.stopped > cases / 10 && tally.numbered > cases / 10 && tally.clean > cases / 10,
+             qPrintable(QStringLiteral("%1 stopped, %2 numbered, %3 clean")
+                            .arg(tally.stopped)
+                            .arg(tally.numbered)
+                            .arg(tally.clean)));
+    tally = Tally();
+}
+
+} // namespace
+
+void TestDupDifferential::userNames()
+{
+    for (quint32 seed = 1; seed <= 3000; ++seed)
+        compareOn({seed, false, seed % 7 == 0 ? 6 : 0}, Duplicates::checkUserNames, literal::DupCheck);
+    checkTally(3000);
+}
+
+void TestDupDifferential::sortedShortNames()
+{
+    for (quint32 seed = 1; seed <= 3000; ++seed)
+        compareOn(
+            {seed, false, 0},
+            [](const Duplicates::Options& o) {
+                Duplicates::Options sorted = o;
+                sorted.moreOrderly = [] { return false; };
+                return Duplicates::checkShortNames(sorted);
+            },
+            [](const Duplicates::Options& o) {
+                Duplicates::Options sorted = o;
+                sorted.moreOrderly = [] { return false; };
+                return literal::DupCheckShort(sorted);
+            });
+    checkTally(3000);
+}
+
+void TestDupDifferential::pairwiseShortNames()
+{
+    for (quint32 seed = 1; seed <= 3000; ++seed)
+        compareOn({seed, true, 0}, Duplicates::checkShortNames, literal::DupCheckShort);
+    checkTally(3000);
+}
+
+void TestDupDifferential::wholeSequence()
+{
+    // An export's order: user names, then short names over the numbered user names.
+    const auto sequence = [](auto userCheck, auto shortCheck) {
+        return [=](const Duplicates::Options& o) {
+            for (int k = 1; k <= Module1::numofusers; ++k)
+                UsersModule::anrn[k] = 0;
+            if (userCheck(o))
+                return true;
+            for (int k = 1; k <= Module1::numofusers; ++k)
+                UsersModule::ansn[k] = 0;
+            return shortCheck(o);
+        };
+    };
+    for (quint32 seed = 1; seed <= 2000; ++seed)
+        compareOn({seed, seed % 2 == 0, 0}, sequence(Duplicates::checkUserNames, Duplicates::checkShortNames),
+                  sequence(literal::DupCheck, literal::DupCheckShort));
+    checkTally(2000);
+}
+
+void TestDupDifferential::cancelAtRandomPoints()
+{
+    // Stop pressed at the k-th event pass; the clock moves 6 ticks per reading, so the pairwise method polls too.
+    for (quint32 seed = 1; seed <= 2000; ++seed) {
+        const int stopAt = int(seed % 4) + 1;
+        const auto withStop = [stopAt](auto check) {
+            return [=](const Duplicates::Options& o) {
+                int pumps = 0;
+                qint64 now = 0;
+                Module1::setTickSource([&now] { return now += 6; });
+                Module1::setEventPump([&pumps, stopAt] {
+                    if (++pumps == stopAt)
+                        Module1::cncld = true;
+                });
+                const bool result = check(o);
+                Module1::setTickSource({});
+                Module1::setEventPump([] {});
+                return result;
+            };
+        };
+        compareOn({seed, seed % 2 == 0, 0}, withStop(Duplicates::checkShortNames), withStop(literal::DupCheckShort));
+    }
+    tally = Tally();
+}
+
+QTEST_GUILESS_MAIN(TestDupDifferential)
+#include "tst_dupdifferential.moc"
