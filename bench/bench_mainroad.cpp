@@ -1,0 +1,195 @@
+// The main road of the users export at district scale: 200,000 rows of a comma file read, built into the user
+// table, formulated (user names, short names, passwords), checked internally for duplicate user names and short
+// names, and written as the users file and the groups file (target under 3 s on one core). Beside it, in the same
+// run, bench/mainroad.py does the same import-to-file work in the simplest way in Python; the ratio of the two
+// times is printed.
+
+#include "accounts/Module1.h"
+#include "accounts/ShortNameTemplate.h"
+#include "accounts/UserNameAssembly.h"
+#include "accounts/UsersModule.h"
+#include "accounts/WordList.h"
+#include "duplicates/InternalChecks.h"
+#include "export/server/ExportThread.h"
+#include "import/HandOver.h"
+#include "import/SourceFile.h"
+#include "table/TableBuild.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int Rows = 200'000;
+
+bool writeRoster(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    block.reserve(1 << 20);
+    block += "First Name,Last Name,Password,Group(s),Comment,Email Address\n";
+    for (int i = 1; i <= Rows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        block += "Pupil" + n + ",Name" + n + ",,Class " + QByteArray::number(i % 400) +
+                 ",\"Room: " + QByteArray::number(i % 30) + ", east\",p" + n + "@school.example\n";
+        if (block.size() > (1 << 20) - 200) {
+            f.write(block);
+            block.clear();
+        }
+    }
+    f.write(block);
+    return true;
+}
+
+// CPU time of this process: on a busy machine it stays what the work costs, where the wall clock does not.
+qint64 cpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+double seconds(qint64 ns)
+{
+    return double(ns) / 1e9;
+}
+
+struct Timings
+{
+    qint64 read = 0, build = 0, formulate = 0, check = 0, write = 0;
+    qint64 cpu = 0, writeCpu = 0;
+    qint64 total() const { return read + build + formulate + check + write; }
+};
+
+bool runOnce(const QString& csv, const QString& out, Timings* t)
+{
+    Module1::init();
+    UsersModule::init();
+    Module1::vchr9 = "\t";
+    Module1::vchr10 = "\n";
+    Module1::vchr13 = "\r";
+    Module1::ReadSourceText();
+    Module1::concformat = "<f0> <l0>";
+    Module1::ConcFormatS = "<f1><l0>";
+    Module1::xlc = true;
+    Module1::pwformulation = "<aw><n2>";
+    Module1::mpass = "kavrelund";
+    Module1::legalsnchars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.";
+    Module1::UIDStart = 1025;
+    Module1::GID = 20;
+    Module1::GIDStart = 1000;
+    Module1::XSharepoint = "/Users/";
+    Module1::DORURHomeShortname = true;
+    Module1::DORURExportGroups = true;
+    UsersModule::MOSXGroups = QStringList{"Pupils"};
+    UsersModule::MOSXGIDs = QList<int>{0};
+
+    const qint64 cpuStart = cpuNs();
+    QElapsedTimer clock;
+    clock.start();
+    Import::DelimitedSource source = Import::readDelimitedSource(csv, kit::Encoding::UTF8);
+    if (source.problem != Import::SourceProblem::None)
+        return false;
+    Import::handOverDelimited(source.hints, std::move(source.rows));
+    Module1::ignoreFirstLine = true;
+    t->read = clock.nsecsElapsed();
+
+    clock.restart();
+    // The build as the import window's OK runs it, without drawing the grid.
+    if (!Table::build({"First Name", "Last Name", "Password", "Group(s)", "Comment", "Email Address"}, {}))
+        return false;
+    t->build = clock.nsecsElapsed();
+    if (Module1::numofusers != Rows) {
+        std::printf("FAIL: the table holds %d rows\n", Module1::numofusers);
+        return false;
+    }
+
+    clock.restart();
+    if (!Module1::Concatenation() || !Module1::ConcatenationShort())
+        return false;
+    t->formulate = clock.nsecsElapsed();
+
+    clock.restart();
+    Duplicates::OptionValues values;
+    values.checkInternally = true;
+    values.appendNumbers = true;
+    const Duplicates::Options options = Duplicates::optionsOf(values);
+    UsersModule::anrn.fill(0);
+    if (Duplicates::checkUserNames(options))
+        return false;
+    UsersModule::ansn.fill(0);
+    if (Duplicates::checkShortNames(options))
+        return false;
+    t->check = clock.nsecsElapsed();
+
+    clock.restart();
+    const qint64 writeCpuStart = cpuNs();
+    Module1::fim = kit::FolderItem(out);
+    Module1::fimg = kit::FolderItem();
+    if (Module1::RunUsersExport() != Module1::UsersExportEnd::Finished)
+        return false;
+    t->write = clock.nsecsElapsed();
+    t->writeCpu = cpuNs() - writeCpuStart;
+    t->cpu = cpuNs() - cpuStart;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Some steps reach for the program's widgets (the duplicate report); they need an application but no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("roster.csv");
+    if (!writeRoster(csv)) {
+        std::printf("FAIL: no roster\n");
+        return 1;
+    }
+
+    Timings best;
+    for (int run = 0; run < 3; ++run) {
+        Timings t;
+        if (!runOnce(csv, dir.filePath("users.txt"), &t)) {
+            std::printf("FAIL: the main road did not finish\n");
+            return 1;
+        }
+        if (run == 0 || t.total() < best.total())
+            best = t;
+    }
+    const qint64 usersBytes = QFile(dir.filePath("users.txt")).size();
+    const qint64 groupsBytes = QFile(dir.filePath("users-groups.txt")).size();
+    const bool pass = seconds(best.total()) < 3.0;
+    std::printf("200,000 rows to users file (%.1f MB) and groups file (%.1f MB): read %.3f s, table %.3f s, "
+                "names %.3f s, duplicate checks %.3f s, files %.3f s = %.3f s (target < 3 s) %s\n",
+                double(usersBytes) / 1e6, double(groupsBytes) / 1e6, seconds(best.read), seconds(best.build),
+                seconds(best.formulate), seconds(best.check), seconds(best.write), seconds(best.total()),
+                pass ? "PASS" : "FAIL");
+    std::printf("CPU time of the same run: %.3f s, of which the two files %.3f s (wall clock and CPU differ on a busy "
+                "machine)\n",
+                seconds(best.cpu), seconds(best.writeCpu));
+
+    // The same work in the plainest Python.
+    QProcess python;
+    QElapsedTimer clock;
+    clock.start();
+    python.start("python3", {QStringLiteral(KAV_BENCH_DIR "/mainroad.py"), csv, dir.filePath("py-users.txt")});
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        std::printf("Python script: did not run (%s)\n", python.readAllStandardError().constData());
+    } else {
+        const qint64 ns = clock.nsecsElapsed();
+        std::printf("Python script, same rows to the same two files: %.3f s; ratio Python / Kavrelund = %.1f\n",
+                    seconds(ns), double(ns) / double(best.total()));
+    }
+    return pass ? 0 : 1;
+}

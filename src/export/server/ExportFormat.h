@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+
+// The directory import file as the users export writes it: header lines, and values in the escape form that the
+// users file and the groups file declare ("0x0A 0x5C 0x3A 0x2C": records end in a line feed, "\" escapes, ":"
+// separates attributes, "," separates the values of one attribute). Every value goes through escapeValue before
+// it is joined into a record, so no character of a value can end a field, add a value or end the record.
+namespace exportfile {
+
+// The header line of the users file (47 attributes, 1466 characters) and of the groups file (7 attributes, 269
+// characters), without a line end.
+const QString& usersHeader();
+const QString& groupsHeader();
+constexpr int UsersFieldCount = 47;
+constexpr int GroupsFieldCount = 7;
+
+// One value in the escaped form: a backslash before every "\", ":", ",", line feed and carriage return. A tab and
+// every other character stand for themselves.
+QString escapeValue(QStringView value);
+// Appends the escaped value to a record being built.
+void appendEscaped(QString& record, QStringView value);
+// Several values of one attribute: each escaped, joined by ",". Empty values are dropped, so an empty list (or a
+// list of empty texts) gives an empty field.
+void appendValues(QString& record, const QStringList& values);
+
+// The values of a multi-valued text as the administrator writes it: split at every ",", where "\," stands for a
+// comma inside a value. The values are not trimmed.
+QStringList splitValues(const QString& text);
+
+// The number of fields of a record: its unescaped ":" plus one. An escape at the very end counts as text.
+int fieldCount(QStringView record);
+
+// Text inserted into the XML fragments of a value (the home directory's URL and path, the mail attribute's
+// forward address): "&", "<" and ">" become entities, so the inserted text cannot close or open an element.
+QString xmlEscaped(const QString& text);
+
+// A directory import file being written: UTF-8 without a byte-order mark, every line ended by a line feed. It is
+// written aside and put in place of an earlier file of that name only by commit(), with permissions for its owner
+// alone (the users file holds passwords); dropping it without commit() leaves the earlier file as it was.
+class RecordFile
+{
+public:
+    bool open(const QString& path, QString* error);
+    void writeLine(const QString& line);
+    bool commit(QString* error);
+    void cancel();
+
+private:
+    void flush();
+
+    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+} // namespace exportfile

@@ -1,0 +1,198 @@
+#include "export/server/ExportGroups.h"
+
+#include "accounts/Module1.h"
+#include "accounts/UserNameTemplate.h"
+#include "accounts/UsersModule.h"
+#include "export/server/ExportFormat.h"
+#include "kit/CoopThread.h"
+
+#include <algorithm>
+
+namespace exportgroups {
+
+namespace {
+
+const QStringList& rowGroups(int row)
+{
+    static const QStringList none;
+    if (row < 0 || row >= Module1::Users.size() || !Module1::Users.at(row))
+        return none;
+    return Module1::Users.at(row)->Groups;
+}
+
+QString key(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+void appendMembers(QString& record, int row, bool& first)
+{
+    for (const QString& value : memberValues(row)) {
+        if (value.isEmpty())
+            continue;
+        if (!first)
+            record.append(u',');
+        exportfile::appendEscaped(record, value);
+        first = false;
+    }
+}
+
+QString groupRecord(const QString& name, bool imported, qint64 gid, const QString& members)
+{
+    QString r;
+    r.reserve(members.size() + name.size() * 2 + 16);
+    exportfile::appendEscaped(r, foldedName(name, imported));
+    r.append(u':');
+    exportfile::appendEscaped(r, name);
+    r.append(u':');
+    if (gid != 0)
+        r.append(QString::number(gid));
+    r.append(u':');
+    r.append(members);
+    r.append(QStringLiteral(":::"));
+    return r;
+}
+
+} // namespace
+
+int CollectedGroups::indexOf(const QString& name) const
+{
+    return index.value(key(name), -1);
+}
+
+CollectedGroups collectImportedGroups()
+{
+    QSet<QString> explicitKeys;
+    for (const QString& g : UsersModule::MOSXGroups)
+        explicitKeys.insert(key(g));
+    CollectedGroups c;
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        for (const QString& g : rowGroups(row)) {
+            if (g.isEmpty())
+                continue;
+            const QString k = key(g);
+            if (explicitKeys.contains(k) || c.index.contains(k))
+                continue;
+            c.index.insert(k, int(c.names.size()));
+            c.names.append(g);
+        }
+        kit::YieldToNextThread();
+    }
+    return c;
+}
+
+QString foldedName(const QString& name, bool imported)
+{
+    QString f = name.toLower();
+    f.remove(u' ');
+    f.remove(u'\'');
+    f.remove(QChar(0x2019));
+    if (imported)
+        f.remove(u',');
+    f.remove(u'.');
+    f.remove(u'-');
+    return f;
+}
+
+QStringList memberValues(int row)
+{
+    const QString shortNames = UsersModule::cell(UsersModule::ASIPShort, row);
+    if (Module1::urpt == 0)
+        return exportfile::splitValues(shortNames);
+    const QString first = exportfile::splitValues(shortNames).value(0);
+    QStringList values;
+    values.reserve(Module1::urpt);
+    for (int n = 1; n <= Module1::urpt; ++n)
+        values.append(Module1::DisplayRepeat(first, n));
+    return values;
+}
+
+std::vector<QString> groupRecords(const CollectedGroups& groups)
+{
+    // Members of every account, for the explicit groups; members by collected group in one pass over the rows.
+    QString everyone;
+    bool firstEveryone = true;
+    std::vector<QString> members(size_t(groups.names.size()));
+    std::vector<char> hasMember(size_t(groups.names.size()), 0);
+    std::vector<int> rowIndexes;
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        if (!UsersModule::MOSXGroups.isEmpty())
+            appendMembers(everyone, row, firstEveryone);
+        rowIndexes.clear();
+        for (const QString& g : rowGroups(row)) {
+            const int i = g.isEmpty() ? -1 : groups.indexOf(g);
+            if (i >= 0 && std::find(rowIndexes.begin(), rowIndexes.end(), i) == rowIndexes.end())
+                rowIndexes.push_back(i);
+        }
+        for (const int i : rowIndexes) {
+            bool first = !hasMember[size_t(i)];
+            appendMembers(members[size_t(i)], row, first);
+            hasMember[size_t(i)] = !first;
+        }
+        kit::YieldToNextThread();
+    }
+
+    std::vector<QString> records;
+    records.reserve(size_t(UsersModule::MOSXGroups.size() + groups.names.size()));
+    qint64 counter = Module1::GIDStart;
+    for (qsizetype i = 0; i < UsersModule::MOSXGroups.size(); ++i) {
+        qint64 gid = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
+        if (gid == 0 && counter != 0)
+            gid = counter++;
+        records.push_back(groupRecord(UsersModule::MOSXGroups.at(i), false, gid, everyone));
+        kit::YieldToNextThread();
+    }
+    for (qsizetype m = 0; m < groups.names.size(); ++m) {
+        const qint64 gid = counter != 0 ? counter++ : 0;
+        records.push_back(groupRecord(groups.names.at(m), true, gid, members[size_t(m)]));
+        kit::YieldToNextThread();
+    }
+    return records;
+}
+
+kit::FolderItem groupsFileTarget()
+{
+    if (!Module1::fimg.isValid())
+        Module1::fimg =
+            Module1::fim.parent().child(Module1::fim.nameWithoutExtension() + QStringLiteral("-groups.txt"));
+    return Module1::fimg;
+}
+
+bool writeGroupsFile(const kit::FolderItem& target, QString* error)
+{
+    const CollectedGroups groups = collectImportedGroups();
+    exportfile::RecordFile out;
+    if (!out.open(target.path(), error))
+        return false;
+    out.writeLine(exportfile::groupsHeader());
+    for (const QString& record : groupRecords(groups)) {
+        if (exportfile::fieldCount(record) != exportfile::GroupsFieldCount) {
+            out.cancel();
+            if (error)
+                *error = QStringLiteral("A group record did not have %1 fields.").arg(exportfile::GroupsFieldCount);
+            return false;
+        }
+        out.writeLine(record);
+    }
+    return out.commit(error);
+}
+
+QString previewGroupsText(int row, const CollectedGroups& groups, const QString& explicitText)
+{
+    QString text = explicitText;
+    std::vector<std::pair<int, const QString*>> own;
+    for (const QString& g : rowGroups(row)) {
+        const int i = g.isEmpty() ? -1 : groups.indexOf(g);
+        if (i >= 0)
+            own.emplace_back(i, &g);
+    }
+    std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [i, name] : own) {
+        if (!text.isEmpty())
+            text += u',';
+        text += *name;
+    }
+    return text;
+}
+
+} // namespace exportgroups

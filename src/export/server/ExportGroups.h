@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kit/FolderItem.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The groups of the users export: the explicit groups of the users set-up, of which every account is a member,
+// and the imported groups of the user table's group column, of which the accounts of the rows that carry them are
+// members. The groups file and the preview's Groups column are built from the same collection.
+namespace exportgroups {
+
+// The imported groups of the table, distinct when compared without regard to case, in the order the rows first
+// name them and written as first met. Every non-empty group of every row is collected, except one that bears the
+// name of an explicit group: its members are every account already, and a second record of that name would
+// replace the explicit group's full membership with a part of it.
+struct CollectedGroups
+{
+    QStringList names;
+    // Case-folded name → index in names.
+    QHash<QString, int> index;
+
+    int indexOf(const QString& name) const;
+};
+CollectedGroups collectImportedGroups();
+
+// The RecordName of a group: lower case, without " ", "'", "’", "." and "-" (imported groups also without ",").
+QString foldedName(const QString& name, bool imported);
+
+// The member values one row gives a group: its short names in single mode, or in repeat mode the first short name
+// numbered for each repeat.
+QStringList memberValues(int row);
+
+// The record lines of the groups file after its header: the explicit groups in list order, then the collected
+// groups in collection order.
+std::vector<QString> groupRecords(const CollectedGroups& groups);
+
+// The target of the groups file: Module1::fimg when set, otherwise the users file's name without its extension
+// followed by "-groups.txt", beside it (Module1::fimg is set to it).
+kit::FolderItem groupsFileTarget();
+
+// Writes the groups file; false with the reason in *error when it cannot be created or written.
+bool writeGroupsFile(const kit::FolderItem& target, QString* error);
+
+// The preview's Groups text of one row: the explicit group names, then the row's own groups that were collected,
+// in collection order, each as the row writes it; all joined by ",".
+QString previewGroupsText(int row, const CollectedGroups& groups, const QString& explicitText);
+
+} // namespace exportgroups

@@ -1,0 +1,112 @@
+#include "export/server/ExportPreview.h"
+
+#include "accounts/Module1.h"
+#include "accounts/RowTags.h"
+#include "accounts/UserNameTemplate.h"
+#include "accounts/UsersModule.h"
+#include "app/Window1.h"
+#include "export/server/ExportGroups.h"
+#include "export/server/ExportProgress.h"
+#include "export/server/ExportUserRecord.h"
+#include "export/server/UsersExport.h"
+#include "kit/CoopThread.h"
+
+namespace exportpreview {
+
+namespace {
+
+QString numbered(const QString& text, int k)
+{
+    return k != 0 ? Module1::DisplayRepeat(text, k) : text;
+}
+
+QString batchOrRow(const QString& batch, const QStringList& rowValues, int row, int k)
+{
+    if (!batch.isEmpty())
+        return Module1::preplace(batch, row, k, false);
+    return UsersModule::cell(rowValues, row);
+}
+
+} // namespace
+
+const QStringList& headings()
+{
+    static const QStringList h{
+        QStringLiteral("User ID"),         QStringLiteral("Short Name"), QStringLiteral("Real Name"),
+        QStringLiteral("Password Format"), QStringLiteral("Password"),   QStringLiteral("Comment"),
+        QStringLiteral("Keywords"),        QStringLiteral("Groups"),
+    };
+    return h;
+}
+
+const QString& columnWidths()
+{
+    static const QString w = QStringLiteral("100,150,150,150,150,150,150,150,150");
+    return w;
+}
+
+std::vector<QStringList> previewRows()
+{
+    using namespace UsersModule;
+    exportusers::UidCounter counter = exportusers::UidCounter::start();
+    const exportgroups::CollectedGroups groups = exportgroups::collectImportedGroups();
+    const QString explicitText = MOSXGroups.join(u',');
+    const int repeats = Module1::urpt;
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(qMax(0, Module1::numofusers)) * size_t(qMax(1, repeats)));
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        const QString groupsText = exportgroups::previewGroupsText(row, groups, explicitText);
+        for (int k = repeats != 0 ? 1 : 0; k <= repeats; ++k) {
+            const qint64 id = exportusers::nextUserId(row, counter);
+            const exportusers::AccountPassword pw = exportusers::accountPassword(row, k);
+            rows.push_back(QStringList{
+                id != 0 ? QString::number(id) : QStringLiteral("implied"),
+                numbered(cell(ASIPShort, row), k),
+                numbered(cell(username, row), k),
+                pw.generated ? QStringLiteral("ClearText") : cell(passwordtype, row),
+                pw.generated ? exportusers::filled(pw.text, row, k) : pw.text,
+                batchOrRow(Module1::CommentBatch, ASIPComment, row, k),
+                batchOrRow(Module1::DORURKeywords, iKeyword, row, k),
+                groupsText,
+            });
+            kit::YieldToNextThread();
+        }
+        if (repeats != 0)
+            kit::YieldToNextThread();
+    }
+    return rows;
+}
+
+} // namespace exportpreview
+
+namespace Module1 {
+
+void PreviewDORUR()
+{
+    using namespace exportserver;
+    try {
+        if (prepareAccounts(false) != Preparation::Ready) {
+            progress.clse = true;
+            return;
+        }
+        QString why;
+        if (!exportusers::userIdsInRange(&why)) {
+            Alert(QStringLiteral("User ID is out of range."), why, 0, false);
+            progress.clse = true;
+            return;
+        }
+        std::vector<QStringList> rows = exportpreview::previewRows();
+        kit::GridBox* list = Window1::instance().PreVWindowListBox();
+        list->removeAllRows();
+        list->setColumnCount(8);
+        list->setColumnWidths(exportpreview::columnWidths());
+        list->setHeadings(exportpreview::headings());
+        list->addRows(std::move(rows));
+        progress.doAReport = true;
+        progress.clse = true;
+    } catch (const std::exception&) {
+        progress.clse = true;
+    }
+}
+
+} // namespace Module1

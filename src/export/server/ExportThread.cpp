@@ -1,0 +1,172 @@
+#include "export/server/ExportThread.h"
+
+#include "accounts/Module1.h"
+#include "accounts/UsersModule.h"
+#include "app/ProgressBox.h"
+#include "export/server/ExportFormat.h"
+#include "export/server/ExportGroups.h"
+#include "export/server/ExportUserRecord.h"
+
+#include <memory>
+
+namespace Module1 {
+
+namespace {
+
+const QString& cannotCreate()
+{
+    static const QString text = QStringLiteral("Unable to create the file.");
+    return text;
+}
+
+QString cannotCreateExplanation(const kit::FolderItem& file)
+{
+    return QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
+           file.parent().posixPath();
+}
+
+void endSignals(bool report)
+{
+    if (report)
+        progress.doAReport = true;
+    progress.clse = true;
+}
+
+// A record that does not hold exactly the attributes of the header would move values into other attributes; the
+// escaping makes it impossible, and this check makes sure.
+bool recordIsWhole(const QString& record, int row)
+{
+    if (exportfile::fieldCount(record) == exportfile::UsersFieldCount)
+        return true;
+    Alert(QStringLiteral("The users file was not written."),
+          QStringLiteral("The account of row %1 did not give the %2 attributes of a user record.")
+              .arg(row)
+              .arg(exportfile::UsersFieldCount),
+          0, false);
+    return false;
+}
+
+} // namespace
+
+UsersExportEnd RunUsersExport()
+{
+    exportusers::UidCounter counter = exportusers::UidCounter::start();
+    const kit::FolderItem target = fim;
+    if (!target.isValid()) {
+        endSignals(false);
+        return UsersExportEnd::NoTarget;
+    }
+    progress.max = numofusers / 10;
+
+    QString why;
+    if (!exportusers::userIdsInRange(&why)) {
+        Alert(QStringLiteral("User ID is out of range."), why, 0, false);
+        endSignals(false);
+        return UsersExportEnd::Refused;
+    }
+
+    exportfile::RecordFile out;
+    if (!out.open(target.path(), nullptr)) {
+        Alert(cannotCreate(), cannotCreateExplanation(target), 0, false);
+        endSignals(false);
+        return UsersExportEnd::UsersFileFailed;
+    }
+    out.writeLine(exportfile::usersHeader());
+
+    const bool repeatMode = urpt != 0;
+    progress.message = repeatMode ? QStringLiteral("Exporting %1 X %2 users for Mac OS X").arg(numofusers).arg(urpt)
+                                  : QStringLiteral("Exporting %1 users for Mac OS X").arg(numofusers);
+    bool stopped = false;
+    QString record;
+    for (int row = 1; row <= numofusers; ++row) {
+        pbscaler(row);
+        if (cncld) {
+            stopped = true;
+            break;
+        }
+        for (int k = repeatMode ? 1 : 0; k <= (repeatMode ? urpt : 0); ++k) {
+            exportusers::buildUserRecord(record, row, k, counter);
+            if (!recordIsWhole(record, row)) {
+                out.cancel();
+                endSignals(false);
+                return UsersExportEnd::Refused;
+            }
+            out.writeLine(record);
+            kit::YieldToNextThread();
+        }
+        if (repeatMode)
+            kit::YieldToNextThread();
+    }
+
+    QString error;
+    if (!out.commit(&error)) {
+        Alert(cannotCreate(), cannotCreateExplanation(target) + QStringLiteral(" (") + error + QStringLiteral(")"), 0,
+              false);
+        endSignals(false);
+        return UsersExportEnd::UsersFileFailed;
+    }
+    if (stopped) {
+        ThreadCancelled = true;
+        endSignals(false);
+        return UsersExportEnd::Cancelled;
+    }
+
+    if (DORURExportGroups) {
+        const kit::FolderItem groups = exportgroups::groupsFileTarget();
+        if (!exportgroups::writeGroupsFile(groups, &error)) {
+            Alert(cannotCreate(), cannotCreateExplanation(groups), 0, false);
+            endSignals(true);
+            return UsersExportEnd::GroupsFileFailed;
+        }
+    }
+    endSignals(true);
+    return UsersExportEnd::Finished;
+}
+
+namespace {
+std::unique_ptr<ThreadDORUR> lastThread;
+}
+
+ThreadDORUR* lastUsersExportThread()
+{
+    return lastThread.get();
+}
+
+ThreadDORUR* StartUsersExportThread()
+{
+    // A worker of an earlier export that still runs keeps running; it is only forgotten once it has ended.
+    if (lastThread && lastThread->running()) {
+        ThreadDORUR* old = lastThread.release();
+        QObject::connect(old, &kit::Thread::finished, old, &QObject::deleteLater);
+    }
+    lastThread = std::make_unique<ThreadDORUR>();
+    lastThread->Start();
+    return lastThread.get();
+}
+
+} // namespace Module1
+
+ThreadDORUR::ThreadDORUR(QObject* parent) : kit::Thread(parent) {}
+
+ThreadDORUR::~ThreadDORUR()
+{
+    killAndWait();
+}
+
+QString ThreadDORUR::ConstructChat()
+{
+    return exportusers::ConstructChat();
+}
+
+void ThreadDORUR::Run()
+{
+    try {
+        m_result = Module1::RunUsersExport();
+    } catch (const std::exception& e) {
+        // Whatever stopped the run, the sheet must close and the administrator must learn that the file is not
+        // complete; the file written aside is dropped with the stream.
+        m_result = Module1::UsersExportEnd::Failed;
+        Module1::Alert(QStringLiteral("The users export stopped."), QString::fromUtf8(e.what()), 0, false);
+        Module1::progress.clse = true;
+    }
+}

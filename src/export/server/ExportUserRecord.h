@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The users export's record builder: the 47 values of one account, from the batch settings of the users set-up
+// (a setting that is not empty wins over the row's value) and the row of the user table, as one line of the
+// users file. Each value is finished on its own: the per-row tags in it are filled (Module1::preplace, escaping
+// off, so "<colon>" is a colon and "<linefeed>" a line feed), and then it is escaped, so whatever a value holds it
+// stays inside its field.
+namespace exportusers {
+
+// The user-ID counter of one export run or preview. It starts at Module1::UIDStart − 1 (the fraction dropped) and
+// moves by one for every account whose ID it gives, so the first such account gets Module1::UIDStart.
+struct UidCounter
+{
+    qint64 value = 0;
+    static UidCounter start();
+};
+
+// The user ID of one account, or 0 when the account has none (the directory assigns one): the row's imported ID
+// while Module1::UIDStart is 0, otherwise the counter's next value.
+qint64 nextUserId(int row, UidCounter& counter);
+
+// True when the user IDs that an export of the current table would hand out fit the directory's range (1 to
+// 2,147,483,647); otherwise false with the alert's explanation in *why.
+bool userIdsInRange(QString* why);
+
+// The per-row tags of a value filled in for one account (repeat number 0 in single mode), with escaping off; a
+// "<linefeed>", and every backslash-line feed pair of a stored text, becomes a plain line feed.
+QString filled(const QString& text, int row, int repeatNo);
+
+// The whole record line for row and repeat number (0 in single mode): 47 values joined by ":", no line end.
+QString buildUserRecord(int row, int repeatNo, UidCounter& counter);
+// The same into a text the caller keeps from record to record, so that its memory is reused.
+void buildUserRecord(QString& record, int row, int repeatNo, UidCounter& counter);
+
+// The password an account gets, and whether it was generated (the preview shows "ClearText" then). An imported
+// password is kept unless Module1::oip is set; the file receives it only for the types "ClearText" and "crypt".
+struct AccountPassword
+{
+    QString text;
+    bool generated = false;
+};
+AccountPassword accountPassword(int row, int repeatNo);
+
+// The chat handles of the batch settings as the IMHandle values, in the order AIM, Jabber, MSN, ICQ, Yahoo, each
+// "service:handle"; empty when no handle is set.
+QStringList chatHandleValues();
+// The same as the file's text: the values escaped and joined by ",".
+QString ConstructChat();
+
+} // namespace exportusers

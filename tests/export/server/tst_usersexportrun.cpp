@@ -1,0 +1,270 @@
+// The run of the users export worker: the files it leaves, the progress fields, Stop, and every way it ends.
+#include "export/server/ExportThread.h"
+
+#include "ExportTestTable.h"
+#include "TestData.h"
+#include "accounts/Module1.h"
+#include "accounts/UsersModule.h"
+#include "ds/DsImport.h"
+#include "export/server/ExportFormat.h"
+#include "kit/CoopThread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace exporttest;
+using Module1::UsersExportEnd;
+
+Q_DECLARE_METATYPE(Module1::UsersExportEnd)
+
+namespace {
+
+QList<QByteArray> lines(const QByteArray& file)
+{
+    QList<QByteArray> l = file.split('\n');
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+QByteArray firstField(const QByteArray& line)
+{
+    return line.left(line.indexOf(':'));
+}
+
+} // namespace
+
+class TestUsersExportRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void ends_data();
+    void ends();
+    void stopKeepsTheRowsBefore();
+    void repeatModeWritesRowByRow();
+    void progressCountsTenthsOfRows_data();
+    void progressCountsTenthsOfRows();
+    void usersFileMatchesGoldenFile();
+    void groupsFileFailureIsReported();
+    void workerThreadWritesBothFiles();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestUsersExportRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    freshTable(3);
+    setAccount(1, "Ann Smith", "asmith", {"Class 5A"});
+    setAccount(2, "Bob Jones", "bjones", {"Class 5B", "Chess"});
+    setAccount(3, "Cy Young", "cyoung", {"Class 5A"});
+    for (int row = 1; row <= 3; ++row)
+        UsersModule::ipassword[row] = QStringLiteral("pw%1").arg(row);
+    Module1::UIDStart = 1025;
+    Module1::GID = 20;
+    Module1::GIDStart = 1000;
+    Module1::fim = kit::FolderItem(path("Class 5.txt"));
+    Module1::fimg = kit::FolderItem();
+    Module1::DORURExportGroups = true;
+    Module1::alert = {};
+    Module1::progress = {};
+}
+
+void TestUsersExportRun::cleanup()
+{
+    kit::setTimeSliceMs(10);
+}
+
+void TestUsersExportRun::ends_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("groups");
+    QTest::addColumn<UsersExportEnd>("end");
+    QTest::addColumn<int>("usersLines");
+    QTest::addColumn<bool>("groupsFile");
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<QString>("alert");
+
+    QTest::newRow("no target") << "" << false << true << UsersExportEnd::NoTarget << -1 << false << false << "";
+    QTest::newRow("folder refuses the file")
+        << "/nonexistent-folder/Class 5.txt" << false << true << UsersExportEnd::UsersFileFailed << -1 << false << false
+        << "Unable to create the file.";
+    QTest::newRow("stop already pressed")
+        << "Class 5.txt" << true << true << UsersExportEnd::Cancelled << 1 << false << false << "";
+    QTest::newRow("finished with groups")
+        << "Class 5.txt" << false << true << UsersExportEnd::Finished << 4 << true << true << "";
+    QTest::newRow("finished without groups")
+        << "Class 5.txt" << false << false << UsersExportEnd::Finished << 4 << false << true << "";
+}
+
+void TestUsersExportRun::ends()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, cancel);
+    QFETCH(bool, groups);
+    QFETCH(UsersExportEnd, end);
+    QFETCH(int, usersLines);
+    QFETCH(bool, groupsFile);
+    QFETCH(bool, report);
+    QFETCH(QString, alert);
+
+    Module1::fim =
+        target.isEmpty() ? kit::FolderItem() : kit::FolderItem(target.startsWith('/') ? target : path(target));
+    Module1::cncld = cancel;
+    Module1::DORURExportGroups = groups;
+    Module1::ThreadCancelled = false;
+
+    QCOMPARE(Module1::RunUsersExport(), end);
+    QVERIFY(Module1::progress.clse);
+    QCOMPARE(Module1::progress.doAReport, report);
+    QCOMPARE(Module1::ThreadCancelled, cancel);
+    QCOMPARE(Module1::alert.message, alert);
+    if (!alert.isEmpty()) {
+        QCOMPARE(Module1::alert.explanation,
+                 "Perhaps the permissions don't allow this file to be written in /nonexistent-folder");
+        QCOMPARE(Module1::alert.icon, 0);
+        QVERIFY(!Module1::alert.beep);
+    }
+    if (usersLines < 0) {
+        QVERIFY(!QFile::exists(path("Class 5.txt")));
+    } else {
+        const QByteArray file = readFile(path("Class 5.txt"));
+        QCOMPARE(lines(file).size(), usersLines);
+        QCOMPARE(lines(file).first(), exportfile::usersHeader().toUtf8());
+        QVERIFY(file.endsWith('\n'));
+        QCOMPARE(QFile::permissions(path("Class 5.txt")) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+    QCOMPARE(QFile::exists(path("Class 5-groups.txt")), groupsFile);
+}
+
+void TestUsersExportRun::stopKeepsTheRowsBefore()
+{
+    freshTable(30);
+    for (int row = 1; row <= 30; ++row)
+        setAccount(row, QStringLiteral("User %1").arg(row), QStringLiteral("u%1").arg(row));
+    Module1::fim = kit::FolderItem(path("Class 5.txt"));
+    // Every yield switches, so a second worker sees the bar reach its second tenth (row 20) and presses Stop
+    // before row 21 begins.
+    kit::setTimeSliceMs(0);
+    Module1::progress.val = 0;
+    kit::Thread stopper([] {
+        while (Module1::progress.val < 2)
+            kit::YieldToNextThread();
+        Module1::cncld = true;
+    });
+    stopper.Start();
+    Module1::cncld = false;
+    QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::Cancelled);
+    const QList<QByteArray> written = lines(readFile(path("Class 5.txt")));
+    QCOMPARE(written.size(), 21);
+    QCOMPARE(firstField(written.at(1)), "u1");
+    QCOMPARE(firstField(written.at(20)), "u20");
+    QVERIFY(Module1::ThreadCancelled);
+    QVERIFY(!QFile::exists(path("Class 5-groups.txt")));
+}
+
+void TestUsersExportRun::repeatModeWritesRowByRow()
+{
+    freshTable(2);
+    setAccount(1, "A<r>", "a<r>");
+    setAccount(2, "B<r>", "b<r>");
+    Module1::urpt = 3;
+    Module1::fd = 0;
+    Module1::fim = kit::FolderItem(path("r.txt"));
+    QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::Finished);
+    QList<QByteArray> names;
+    for (const QByteArray& l : lines(readFile(path("r.txt"))).mid(1))
+        names.append(firstField(l));
+    QCOMPARE(names, (QList<QByteArray>{"a1", "a2", "a3", "b1", "b2", "b3"}));
+    QCOMPARE(Module1::progress.message, "Exporting 2 X 3 users for Mac OS X");
+}
+
+void TestUsersExportRun::progressCountsTenthsOfRows_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("val");
+    QTest::newRow("none") << 0 << 0 << 0;
+    QTest::newRow("nine") << 9 << 0 << 0;
+    QTest::newRow("twenty-five") << 25 << 2 << 2;
+}
+
+void TestUsersExportRun::progressCountsTenthsOfRows()
+{
+    QFETCH(int, rows);
+    QFETCH(int, max);
+    QFETCH(int, val);
+    freshTable(rows);
+    for (int row = 1; row <= rows; ++row)
+        setAccount(row, QStringLiteral("N%1").arg(row), QStringLiteral("n%1").arg(row));
+    Module1::fim = kit::FolderItem(path("Class 5.txt"));
+    QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::Finished);
+    QCOMPARE(Module1::progress.max, max);
+    if (rows > 0)
+        QCOMPARE(Module1::progress.val, val);
+    QCOMPARE(Module1::progress.message, QStringLiteral("Exporting %1 users for Mac OS X").arg(rows));
+    QCOMPARE(lines(readFile(path("Class 5.txt"))).size(), rows + 1);
+}
+
+void TestUsersExportRun::usersFileMatchesGoldenFile()
+{
+    UsersModule::ASIPComment[2] = "Chess club: Tuesdays, Thursdays";
+    Module1::XSharepoint = "/Users/";
+    Module1::DORURHomeShortname = true;
+    Module1::XShell = "/bin/bash";
+    Module1::CommentBatch.clear();
+    QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::Finished);
+    const QByteArray users = readFile(path("Class 5.txt"));
+    const QString dir = QStringLiteral(KAV_TEST_DATA_DIR "/export/server/export/");
+    if (qEnvironmentVariableIsSet("KAV_WRITE_GOLDEN")) {
+        QFile a(dir + "run-users.txt"), b(dir + "run-groups.txt");
+        QVERIFY(a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly));
+        a.write(users);
+        b.write(readFile(path("Class 5-groups.txt")));
+    }
+    QCOMPARE(users, readFile(dir + "run-users.txt"));
+    QCOMPARE(readFile(path("Class 5-groups.txt")), readFile(dir + "run-groups.txt"));
+
+    ds::ParsedFile parsed;
+    ds::FileError error;
+    QVERIFY2(ds::parseDirectoryFile(users, &parsed, &error), qPrintable(error.text()));
+    QCOMPARE(parsed.records.size(), 3);
+    QCOMPARE(parsed.values(1, "dsAttrTypeStandard:Comment"), QStringList{"Chess club: Tuesdays, Thursdays"});
+    QCOMPARE(parsed.values(2, "dsAttrTypeStandard:UniqueID"), QStringList{"1027"});
+}
+
+void TestUsersExportRun::groupsFileFailureIsReported()
+{
+    Module1::fimg = kit::FolderItem("/nonexistent-folder/groups.txt");
+    QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::GroupsFileFailed);
+    QCOMPARE(lines(readFile(path("Class 5.txt"))).size(), 4);
+    QCOMPARE(Module1::alert.message, "Unable to create the file.");
+    QVERIFY(Module1::alert.explanation.endsWith("/nonexistent-folder"));
+    QVERIFY(Module1::progress.doAReport);
+    QVERIFY(Module1::progress.clse);
+}
+
+void TestUsersExportRun::workerThreadWritesBothFiles()
+{
+    ThreadDORUR* worker = Module1::StartUsersExportThread();
+    QCOMPARE(Module1::lastUsersExportThread(), worker);
+    QVERIFY(worker->running());
+    QVERIFY(!QFile::exists(path("Class 5.txt")));
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 10000);
+    QCOMPARE(worker->result(), UsersExportEnd::Finished);
+    QCOMPARE(lines(readFile(path("Class 5.txt"))).size(), 4);
+    QCOMPARE(Module1::fimg.path(), path("Class 5-groups.txt"));
+    QVERIFY(QFile::exists(path("Class 5-groups.txt")));
+    QVERIFY(Module1::progress.clse);
+}
+
+QTEST_GUILESS_MAIN(TestUsersExportRun)
+#include "tst_usersexportrun.moc"
