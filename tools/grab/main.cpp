@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     kit::Places::setOverride(kit::Places::Place::ApplicationFolder, home.path());
     kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
+    kit::Places::setOverride(kit::Places::Place::ResourcesFolder, QStringLiteral(KAV_RESOURCES_DIR));
     kit::dialogs::setUnattended(true);
     Startup::initModuleState();
     Startup::startUp();
