@@ -4,12 +4,25 @@
 #include "accounts/UsersModule.h"
 #include "table/HeadingRules.h"
 #include "table/TableBuild.h"
+#include "TestData.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
+
+// The non-empty lines of a fixture file of tests/data/table.
+inline QStringList fixtureLines(const QString& name)
+{
+    QFile file(QStringLiteral(KAV_TEST_DATA_DIR "/table/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    lines.removeAll(QString());
+    return lines;
+}
 
 // A fresh module state with the scratch row's record that start-up makes.
 inline void freshTable()

@@ -6,16 +6,6 @@
 
 namespace {
 
-QStringList fixtureLines(const QString& name)
-{
-    QFile file(QStringLiteral(KAV_TEST_DATA_DIR "/table/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    lines.removeAll(QString());
-    return lines;
-}
-
 // Rows 1 to numofusers of the grid model, columns 1 to icols joined by TAB.
 QStringList gridModelRows()
 {

@@ -7,16 +7,6 @@
 
 namespace {
 
-QStringList fixtureLines(const QString& name)
-{
-    QFile file(QStringLiteral(KAV_TEST_DATA_DIR "/table/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    lines.removeAll(QString());
-    return lines;
-}
-
 // The pupils fixture built, and the grid as the main window draws it.
 FakeGrid importedPupils()
 {

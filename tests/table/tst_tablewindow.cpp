@@ -10,16 +10,6 @@
 
 namespace {
 
-QStringList fixtureLines(const QString& name)
-{
-    QFile file(QStringLiteral(KAV_TEST_DATA_DIR "/table/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    lines.removeAll(QString());
-    return lines;
-}
-
 // The Accounts grid filled from the grid model the way the main window draws it.
 void drawIntoGrid1()
 {

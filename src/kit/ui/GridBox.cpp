@@ -1,5 +1,7 @@
 #include "kit/ui/GridBox.h"
 
+#include "kit/ui/CellDelegate.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -196,62 +198,10 @@ void GridModel::sort(int column, Qt::SortOrder order)
 
 // ---- GridBox -------------------------------------------------------------------------------------------------------
 
-namespace {
-
-// Paints a grid's cells the way Listbox does: the owner's background hook,
-// else the stripe on every second row from the first; then the text, unless
-// the owner's text hook drew it.
-class GridDelegate : public QStyledItemDelegate
-{
-public:
-    explicit GridDelegate(GridBox* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const int row = index.row();
-        const int column = index.column();
-        bool painted = false;
-        if (m_grid->cellBackgroundPaint)
-            painted =
-                inCell(painter, opt.rect, [&](Graphics& g) { return m_grid->cellBackgroundPaint(g, row, column); });
-        if (!painted && m_grid->isStriped() && row % 2 == 0 && !(opt.state & QStyle::State_Selected))
-            painter->fillRect(opt.rect, GridBox::stripeColor());
-        opt.backgroundBrush = Qt::NoBrush;
-        if (painted)
-            opt.state &= ~QStyle::State_Selected;
-        if (m_grid->cellTextPaint) {
-            const QFontMetrics fm(opt.font);
-            const int x = 3;
-            const int y = (opt.rect.height() + fm.ascent() - fm.descent()) / 2;
-            if (inCell(painter, opt.rect, [&](Graphics& g) { return m_grid->cellTextPaint(g, row, column, x, y); }))
-                opt.text.clear();
-        }
-        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-    }
-
-private:
-    template <typename Fn> static bool inCell(QPainter* painter, const QRect& cell, Fn&& draw)
-    {
-        painter->save();
-        painter->translate(cell.topLeft());
-        painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
-        Graphics g{*painter, cell.width(), cell.height()};
-        const bool done = draw(g);
-        painter->restore();
-        return done;
-    }
-    GridBox* m_grid;
-};
-
-} // namespace
-
 GridBox::GridBox(QWidget* parent) : QTableView(parent), m_model(new GridModel(this))
 {
     setModel(m_model);
-    setItemDelegate(new GridDelegate(this));
+    setItemDelegate(new CellDelegate<GridBox>(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);

@@ -1,4 +1,5 @@
 #include "kit/ui/Controls.h"
+#include "kit/ui/CellDelegate.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -19,41 +20,12 @@ namespace kit {
 
 namespace {
 
-// Paints a list's cells: the owner's background hook first, else the stripe
-// on every second row from the first; then the text, unless the owner's text
-// hook drew it.
-class ListboxDelegate : public QStyledItemDelegate
+// The list's cells painted as every list paints them; a click on a check box
+// cell is the owner's cell action.
+class ListboxDelegate : public CellDelegate<Listbox>
 {
 public:
-    explicit ListboxDelegate(Listbox* list) : QStyledItemDelegate(list), m_list(list) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const int row = index.row();
-        const int column = index.column();
-        bool painted = false;
-        if (m_list->cellBackgroundPaint)
-            painted =
-                inCell(painter, opt.rect, [&](Graphics& g) { return m_list->cellBackgroundPaint(g, row, column); });
-        if (!painted && m_list->isStriped() && row % 2 == 0 && !(opt.state & QStyle::State_Selected))
-            painter->fillRect(opt.rect, Listbox::stripeColor());
-        opt.backgroundBrush = Qt::NoBrush;
-        // A background the owner drew is the whole background, the
-        // selection's highlight included.
-        if (painted)
-            opt.state &= ~QStyle::State_Selected;
-        if (m_list->cellTextPaint) {
-            const QFontMetrics fm(opt.font);
-            const int x = 3;
-            const int y = (opt.rect.height() + fm.ascent() - fm.descent()) / 2;
-            if (inCell(painter, opt.rect, [&](Graphics& g) { return m_list->cellTextPaint(g, row, column, x, y); }))
-                opt.text.clear();
-        }
-        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-    }
+    using CellDelegate<Listbox>::CellDelegate;
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
@@ -61,22 +33,9 @@ public:
         const QVariant before = index.data(Qt::CheckStateRole);
         const bool handled = QStyledItemDelegate::editorEvent(event, model, option, index);
         if (handled && before.isValid() && index.data(Qt::CheckStateRole) != before)
-            emit m_list->cellAction(index.row(), index.column());
+            emit list()->cellAction(index.row(), index.column());
         return handled;
     }
-
-private:
-    template <typename Fn> static bool inCell(QPainter* painter, const QRect& cell, Fn&& draw)
-    {
-        painter->save();
-        painter->translate(cell.topLeft());
-        painter->setClipRect(QRect(QPoint(0, 0), cell.size()));
-        Graphics g{*painter, cell.width(), cell.height()};
-        const bool done = draw(g);
-        painter->restore();
-        return done;
-    }
-    Listbox* m_list;
 };
 
 } // namespace
