@@ -5,7 +5,7 @@
 #include <QAction>
 
 // The main window's tool bar: twelve items, index 0 to 11, each a QAction of
-// the bar so that an index reaches the same item the design counts.
+// the bar so that an index reaches the same item the tool bar counts.
 class Toolbar1 : public kit::Toolbar
 {
     Q_OBJECT

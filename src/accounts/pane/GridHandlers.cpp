@@ -45,16 +45,14 @@ void removeRows(kit::GridBox* grid, const QList<int>& selected)
     std::vector<bool> drop(size_t(grid->rowCount()), false);
     for (int r : selected)
         drop[size_t(r)] = true;
-    // Walks from the last row to the first, so that the row numbers of the rows still to visit stay valid, and
-    // lets other work run on the way.
+    // No yield while the rows are collected: other work could refill the grid under the loop, and the old rows
+    // would then be written back over the new ones. Copying a row only shares its cells, so this stays quick.
     std::vector<QStringList> kept;
     kept.reserve(drop.size() - size_t(selected.size()));
-    for (int r = grid->rowCount() - 1; r >= 0; --r) {
+    for (int r = 0; r < grid->rowCount(); ++r) {
         if (!drop[size_t(r)])
             kept.push_back(grid->gridModel()->row(r));
-        Module1::YieldPoint();
     }
-    std::reverse(kept.begin(), kept.end());
     grid->removeAllRows();
     grid->addRows(std::move(kept));
 }
