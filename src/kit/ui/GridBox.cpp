@@ -1,6 +1,7 @@
 #include "kit/ui/GridBox.h"
 
 #include "kit/ui/CellDelegate.h"
+#include "kit/ui/Listbox.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -318,35 +319,9 @@ void GridBox::applyColumnWidths()
     const int columns = columnCount();
     if (columns == 0 || m_columnWidths.isEmpty())
         return;
-    const int available = viewport()->width();
-    const QStringList entries = m_columnWidths.split(QLatin1Char(','));
-    QList<int> fixed(columns, -1);
-    QList<double> stars(columns, 0);
-    int used = 0;
-    double starSum = 0;
-    for (int c = 0; c < columns; ++c) {
-        const QString e = c < entries.size() ? entries[c].trimmed() : QString();
-        bool ok = false;
-        if (e.endsWith(QLatin1Char('%'))) {
-            const double pct = e.chopped(1).toDouble(&ok);
-            fixed[c] = ok ? int(available * pct / 100.0) : 0;
-        } else if (e.isEmpty() || e.endsWith(QLatin1Char('*'))) {
-            const QString weight = e.isEmpty() ? QString() : e.chopped(1);
-            const double w = weight.isEmpty() ? 1.0 : weight.toDouble(&ok);
-            stars[c] = weight.isEmpty() || ok ? w : 1.0;
-            starSum += stars[c];
-        } else {
-            const int px = e.toInt(&ok);
-            fixed[c] = ok ? px : 0;
-        }
-        if (fixed[c] >= 0)
-            used += fixed[c];
-    }
-    const int rest = std::max(0, available - used);
-    for (int c = 0; c < columns; ++c) {
-        const int w = fixed[c] >= 0 ? fixed[c] : (starSum > 0 ? int(rest * stars[c] / starSum) : 0);
-        horizontalHeader()->resizeSection(c, w);
-    }
+    const QList<int> widths = resolveColumnWidths(m_columnWidths, columns, viewport()->width());
+    for (int c = 0; c < columns; ++c)
+        horizontalHeader()->resizeSection(c, widths[c]);
 }
 
 void GridBox::sortRows(int column, Qt::SortOrder order)

@@ -94,13 +94,9 @@ void Listbox::setColumnWidths(const QString& widths)
     applyColumnWidths();
 }
 
-void Listbox::applyColumnWidths()
+QList<int> resolveColumnWidths(const QString& widths, int columns, int available)
 {
-    const int columns = columnCount();
-    if (columns == 0)
-        return;
-    const int available = viewport()->width();
-    const QStringList entries = m_columnWidths.split(QLatin1Char(','));
+    const QStringList entries = widths.split(QLatin1Char(','));
     QList<int> fixed(columns, -1);
     QList<double> stars(columns, 0);
     int used = 0;
@@ -124,10 +120,20 @@ void Listbox::applyColumnWidths()
             used += fixed[c];
     }
     const int rest = std::max(0, available - used);
-    for (int c = 0; c < columns; ++c) {
-        const int w = fixed[c] >= 0 ? fixed[c] : (starSum > 0 ? int(rest * stars[c] / starSum) : 0);
-        horizontalHeader()->resizeSection(c, w);
-    }
+    QList<int> result(columns);
+    for (int c = 0; c < columns; ++c)
+        result[c] = fixed[c] >= 0 ? fixed[c] : (starSum > 0 ? int(rest * stars[c] / starSum) : 0);
+    return result;
+}
+
+void Listbox::applyColumnWidths()
+{
+    const int columns = columnCount();
+    if (columns == 0)
+        return;
+    const QList<int> widths = resolveColumnWidths(m_columnWidths, columns, viewport()->width());
+    for (int c = 0; c < columns; ++c)
+        horizontalHeader()->resizeSection(c, widths[c]);
 }
 
 bool Listbox::hasHeading() const

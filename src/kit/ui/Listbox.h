@@ -6,6 +6,11 @@
 
 namespace kit {
 
+// The pixel width of each of columns columns from the framework's width text
+// ("24,*,24": points, "*" or "2*" shares of the rest, "n%" percentages of
+// available; columns without an entry share the rest).
+QList<int> resolveColumnWidths(const QString& widths, int columns, int available);
+
 // The framework's list box over a table widget: rows of cells under an
 // optional heading row, column widths kept as the framework's comma-separated
 // text ("24,*,24": points, "*" shares of the rest, "n%" percentages; columns
