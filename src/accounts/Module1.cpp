@@ -66,6 +66,16 @@ QString appendreport;
 bool cncld = false;
 bool ThreadCancelled = false;
 ProgressFields progress;
+int pbvalue = 0;
+
+void pbscaler(int row)
+{
+    const int t = int(double(row) / 10.0);
+    if (t != pbvalue) {
+        pbvalue = t;
+        progress.val = t;
+    }
+}
 CheckBoxState DupNumberBox;
 std::function<void()> DupNumberBoxChanged;
 

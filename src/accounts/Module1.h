@@ -129,6 +129,10 @@ struct ProgressFields
     bool doAReport = false;
 };
 extern ProgressFields progress;
+// The tenth of rows last written into the sheet's value; never reset between runs.
+extern int pbvalue;
+// Called once per row (1-based) by the workers: writes row / 10 into the sheet's value when that tenth changed.
+void pbscaler(int row);
 
 // The main window's "Append number for duplicates" check box as the logic sees it. User-name formulation unticks
 // and disables it while a repeat tag is in force and enables it otherwise; the window shows the change when

@@ -4,21 +4,6 @@
 #include "app/Window1.h"
 #include "duplicates/InternalChecks.h"
 
-namespace Module1 {
-
-int pbvalue = 0;
-
-void pbscaler(int row)
-{
-    const int t = int(double(row) / 10.0);
-    if (t != pbvalue) {
-        pbvalue = t;
-        progress.val = t;
-    }
-}
-
-} // namespace Module1
-
 ProgressBox::ProgressBox()
 {
     setObjectName(QStringLiteral("ProgressBox"));

@@ -45,13 +45,3 @@ private:
     bool m_closeRequested = false;
 };
 
-namespace Module1 {
-
-// The tenth of rows last written into the sheet's value; never reset between runs.
-extern int pbvalue;
-// Called once per row (1-based) by the workers: writes row / 10 into the
-// sheet's value when that tenth changed.
-void pbscaler(int row);
-// The report of appended numbers on the "Duplicates" tab is Module1::DoAppendReport (duplicates/InternalChecks.h).
-
-} // namespace Module1

@@ -2,7 +2,6 @@
 
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
-#include "app/ProgressBox.h"
 #include "export/server/ExportFormat.h"
 #include "export/server/ExportGroups.h"
 #include "export/server/ExportUserRecord.h"
