@@ -163,7 +163,7 @@ void TestDsNode::duplicateOptions()
     QCOMPARE(int(result.records[1].outcome), int(Outcome::Added));
     QCOMPARE(result.count(Outcome(outcome)), 1);
     if (outcome == int(Outcome::Failed))
-        QVERIFY(!result.records[0].reason.isEmpty());
+        QCOMPARE(int(result.records[0].reason), int(Reason::NameExists));
     QCOMPARE(recordOf(node, "jsmith").isEmpty() ? recordOf(node, "JSmith") : recordOf(node, "jsmith"), expected);
     QCOMPARE(recordOf(node, "anna").value("RealName"), QStringList{"Anna Berg"});
     QCOMPARE(recordOf(node, "ben").value("UniqueID"), QStringList{"1027"});
