@@ -22,7 +22,9 @@ const QString Usage = QStringLiteral(
     "  Imports the records of a directory import file into a directory node.\n"
     "  O overwrites a record of the same name, I ignores the new record, M fills the old record's empty\n"
     "  attributes, A appends the new values, N adds without checking (the default; an existing name is refused).\n"
-    "  Without --password the password is read from the terminal or the first line of standard input.");
+    "  Without --password the password is read from the terminal or the first line of standard input.\n"
+    "  FILE must be a regular file of at most %1.")
+                          .arg(sizeText(MaxImportFileSize));
 
 struct ImportArguments
 {
