@@ -131,9 +131,7 @@ int main(int argc, char* argv[])
         {"a record of 50 MB of colons", 3,
          [](const QString& path) { return filled(path, OneAttribute, ':', 50'000'000, "\n"); }},
         {"a header of 50 MB of blanks", 3,
-         [](const QString& path) {
-             return filled(path, OneAttribute.chopped(1), ' ', 50'000'000, "\na\n");
-         }},
+         [](const QString& path) { return filled(path, OneAttribute.chopped(1), ' ', 50'000'000, "\na\n"); }},
         {"a value of 60 MB to rewrite", 0,
          [](const QString& path) {
              return filled(path,

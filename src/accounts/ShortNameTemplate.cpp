@@ -130,9 +130,9 @@ void refuseDotShortNames(const QList<int>& rows)
     QString list = named.join(QStringLiteral(", "));
     if (rows.size() > Listed)
         list += QStringLiteral(" and %1 more").arg(rows.size() - Listed);
-    const QString message = rows.size() == 1
-                                ? QStringLiteral("The short name of row %1 would be \".\" or \"..\".").arg(rows[0])
-                                : QStringLiteral("The short names of %1 rows would be \".\" or \"..\".").arg(rows.size());
+    const QString message =
+        rows.size() == 1 ? QStringLiteral("The short name of row %1 would be \".\" or \"..\".").arg(rows[0])
+                         : QStringLiteral("The short names of %1 rows would be \".\" or \"..\".").arg(rows.size());
     Alert(message,
           QStringLiteral("A short name cannot be \".\" or \"..\", because home folders and other paths are made from "
                          "it. Change the short name formulation or the imported short name of row%1 %2.")

@@ -177,9 +177,9 @@ void TestShortNameTemplate::dotShortNamesRefused_data()
     QTest::newRow("two rows") << "<l1>"
                               << ".." << QStringList{"", "", "L"}
                               << "The short names of 2 rows would be \".\" or \"..\".";
-    QTest::newRow("dots that the filter leaves") << "<l0>'"
-                                                 << "" << QStringList{"", "Doe", "Lu"}
-                                                 << "The short name of row 1 would be \".\" or \"..\".";
+    QTest::newRow("dots that the filter leaves")
+        << "<l0>'"
+        << "" << QStringList{"", "Doe", "Lu"} << "The short name of row 1 would be \".\" or \"..\".";
     QTest::newRow("dotted names pass") << "<l0><f1>"
                                        << "" << QStringList{"..A", "DoeJ", "LuC"} << "";
 }

@@ -157,10 +157,10 @@ void TestDsFormat::malformed_data()
         << qsizetype(1) << "ends with a line feed";
     // Control characters that no value may hold; tab, line feed and carriage return are value characters.
     QTest::newRow("NUL byte in a value") << h + bytes("a:b\0c:d\n") << qsizetype(2) << "the control character 0x00";
-    QTest::newRow("NUL byte in the last record") << h + "a:b:c\n" + bytes("d:e:\0")
-                                                 << qsizetype(3) << "the control character 0x00";
+    QTest::newRow("NUL byte in the last record")
+        << h + "a:b:c\n" + bytes("d:e:\0") << qsizetype(3) << "the control character 0x00";
     QTest::newRow("control character after an escaped line feed") << h + "a:x\\\ny\x01:c\n"
-                                                                   << qsizetype(3) << "the control character 0x01";
+                                                                  << qsizetype(3) << "the control character 0x01";
     QTest::newRow("vertical tab") << h + "a:\x0b:c\n" << qsizetype(2) << "the control character 0x0b";
     QTest::newRow("DEL") << h + "a:b\x7f:c\n" << qsizetype(2) << "the control character 0x7f";
     QTest::newRow("escape before a NUL byte") << h + bytes("a:\\\0:c\n") << qsizetype(2) << "broken escape";
@@ -229,8 +229,8 @@ void TestDsFormat::headers_data()
     QTest::newRow("a million blanks") << "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 1 dsAttrTypeStandard:RecordName" +
                                              QString(1'000'000, u' ')
                                       << "announces 1 attributes but names 1000001" << 0 << 0;
-    QTest::newRow("no attribute announced, none named")
-        << "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 0" << "no dsAttrTypeStandard:RecordName" << 0 << 0;
+    QTest::newRow("no attribute announced, none named") << "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 0"
+                                                        << "no dsAttrTypeStandard:RecordName" << 0 << 0;
     QTest::newRow("escape equals field separator") << "0x0A 0x3A 0x3A 0x2C dsRecTypeStandard:Users 1 "
                                                       "dsAttrTypeStandard:RecordName"
                                                    << "must differ" << 0 << 0;

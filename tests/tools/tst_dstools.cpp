@@ -501,40 +501,40 @@ void TestDsTools::hostileCommandLinesTellNoSecret_data()
     const QString groups = DataDir + QStringLiteral("/groups.txt");
     const QString out = QStringLiteral("%/out.txt");
     const QByteArray admin = "admin\n";
-    QTest::newRow("misspelt option with the password") << "dsimport"
-                                                      << QStringList{groups, Ldap, "O", "--username", "admin", "--password=@"}
-                                                      << admin << 1 << QString::fromUtf8("unknown option --password=… (argument 6)");
+    QTest::newRow("misspelt option with the password")
+        << "dsimport" << QStringList{groups, Ldap, "O", "--username", "admin", "--password=@"} << admin << 1
+        << QString::fromUtf8("unknown option --password=… (argument 6)");
     QTest::newRow("misspelt option, password after it") << "dsimport" << QStringList{groups, Ldap, "--pasword", "@"}
                                                         << admin << 1 << "unknown option --pasword (argument 3)";
-    QTest::newRow("password as an option of its own") << "dsimport"
-                                                      << QStringList{groups, Ldap, "--@", "--username", "admin"}
-                                                      << admin << 1 << "unknown option (argument 3)";
-    QTest::newRow("password as a stray argument") << "dsimport"
-                                                  << QStringList{groups, Ldap, "O", "@", "--username", "admin"}
-                                                  << admin << 1 << "but found 4 arguments";
-    QTest::newRow("password as a short option") << "dsimport"
-                                                << QStringList{groups, Ldap, "O", "-p@", "--username", "admin"}
-                                                << admin << 1 << "but found 4 arguments";
-    QTest::newRow("password for the duplicate letter") << "dsimport"
-                                                       << QStringList{groups, Ldap, "@", "--username", "admin"}
-                                                       << admin << 1 << "not a duplicate option";
-    QTest::newRow("password for the file") << "dsimport" << QStringList{"@", Ldap, "O", "--username", "admin"}
-                                           << admin << 3 << "cannot read the import file (the first argument)";
+    QTest::newRow("password as an option of its own")
+        << "dsimport" << QStringList{groups, Ldap, "--@", "--username", "admin"} << admin << 1
+        << "unknown option (argument 3)";
+    QTest::newRow("password as a stray argument")
+        << "dsimport" << QStringList{groups, Ldap, "O", "@", "--username", "admin"} << admin << 1
+        << "but found 4 arguments";
+    QTest::newRow("password as a short option")
+        << "dsimport" << QStringList{groups, Ldap, "O", "-p@", "--username", "admin"} << admin << 1
+        << "but found 4 arguments";
+    QTest::newRow("password for the duplicate letter")
+        << "dsimport" << QStringList{groups, Ldap, "@", "--username", "admin"} << admin << 1
+        << "not a duplicate option";
+    QTest::newRow("password for the file") << "dsimport" << QStringList{"@", Ldap, "O", "--username", "admin"} << admin
+                                           << 3 << "cannot read the import file (the first argument)";
     QTest::newRow("password for the node") << "dsimport" << QStringList{groups, "@", "O", "--username", "admin"}
                                            << admin << 4 << "unknown directory node (the second argument)";
-    QTest::newRow("password for the name") << "dsimport" << QStringList{groups, Ldap, "O", "--username", "@"}
-                                           << admin << 2 << "authentication failed on /LDAPv3/127.0.0.1";
+    QTest::newRow("password for the name") << "dsimport" << QStringList{groups, Ldap, "O", "--username", "@"} << admin
+                                           << 2 << "authentication failed on /LDAPv3/127.0.0.1";
     QTest::newRow("wrong password on standard input")
         << "dsimport" << QStringList{groups, Ldap, "O", "--username", "admin"} << QByteArray("@\n") << 2
         << "wrong administrator name or password";
     QTest::newRow("export: misspelt option") << "dsexport" << QStringList{"--password=@", out, Ldap, Users}
                                              << QByteArray() << 1 << QString::fromUtf8("unknown option --password=…");
-    QTest::newRow("export: password for the record type") << "dsexport" << QStringList{out, Ldap, "@"} << QByteArray()
-                                                          << 1 << "unknown record type (the third argument)";
-    QTest::newRow("export: password for the node") << "dsexport" << QStringList{out, "/LDAPv3/@/x", Users}
-                                                   << QByteArray() << 4 << "unknown directory node";
-    QTest::newRow("export: password as a stray argument") << "dsexport" << QStringList{out, Ldap, Users, "@"}
-                                                          << QByteArray() << 1 << "but found 4 arguments";
+    QTest::newRow("export: password for the record type")
+        << "dsexport" << QStringList{out, Ldap, "@"} << QByteArray() << 1 << "unknown record type (the third argument)";
+    QTest::newRow("export: password for the node")
+        << "dsexport" << QStringList{out, "/LDAPv3/@/x", Users} << QByteArray() << 4 << "unknown directory node";
+    QTest::newRow("export: password as a stray argument")
+        << "dsexport" << QStringList{out, Ldap, Users, "@"} << QByteArray() << 1 << "but found 4 arguments";
     QTest::newRow("export: password for the file, folder missing")
         << "dsexport" << QStringList{"%/none/@", Ldap, Users} << QByteArray() << 5 << "cannot write the export file";
 }
@@ -569,7 +569,8 @@ void TestDsTools::logsArePrivate()
 {
     QCOMPARE(import(DataDir + QStringLiteral("/groups.txt"), Ldap).status, 0);
     const QString library = m_dir->filePath(QStringLiteral("home/Library"));
-    for (const QString& folder : {library, library + QStringLiteral("/Logs"), library + QStringLiteral("/Logs/ImportExport")})
+    for (const QString& folder :
+         {library, library + QStringLiteral("/Logs"), library + QStringLiteral("/Logs/ImportExport")})
         QCOMPARE(modeOf(folder), 0700u);
     QCOMPARE(logs().size(), 1);
     QCOMPARE(modeOf(logs().constFirst()), 0600u);
@@ -613,8 +614,8 @@ void TestDsTools::existingFolderAsDataFolderKeepsItsMode()
     const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const Run r = run(QStringLiteral("dsimport"),
-                      {DataDir + QStringLiteral("/groups.txt"), Local, QStringLiteral("O"), QStringLiteral("--username"),
-                       QStringLiteral("admin"), QStringLiteral("--datadir"), folder},
+                      {DataDir + QStringLiteral("/groups.txt"), Local, QStringLiteral("O"),
+                       QStringLiteral("--username"), QStringLiteral("admin"), QStringLiteral("--datadir"), folder},
                       "admin\n");
     QCOMPARE(r.status, status);
     QCOMPARE(modeOf(folder), mode);
@@ -637,10 +638,12 @@ void TestDsTools::existingFolderAsDataFolderKeepsItsMode()
                  "admin\n")
                  .status,
              0);
-    for (const QString& made : {m_dir->filePath(QStringLiteral("new")), m_dir->filePath(QStringLiteral("new/parent")), fresh})
+    for (const QString& made :
+         {m_dir->filePath(QStringLiteral("new")), m_dir->filePath(QStringLiteral("new/parent")), fresh})
         QCOMPARE(modeOf(made), 0700u);
     QCOMPARE(modeOf(fresh + QStringLiteral("/Directory.ini")), 0600u);
-    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("new/parent"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("new/parent")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"data"});
 }
 
@@ -699,8 +702,8 @@ void TestDsTools::hostileFilesEndWithExit3AndALog()
     }
 
     const Run r = run(QStringLiteral("dsimport"),
-                      {path, Ldap, QStringLiteral("O"), QStringLiteral("--username"), QStringLiteral("admin")}, "admin\n",
-                      rlim_t(memoryLimit));
+                      {path, Ldap, QStringLiteral("O"), QStringLiteral("--username"), QStringLiteral("admin")},
+                      "admin\n", rlim_t(memoryLimit));
     QCOMPARE(r.status, 3);
     QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
     QVERIFY2(r.err.contains("nothing was imported"), r.err.constData());

@@ -90,7 +90,8 @@ ReadStatus readRegularFile(const QString& path, qint64 limit, QByteArray* bytes,
         return ReadStatus::NotRegular;
     }
     const auto tooLarge = [&](qint64 size) {
-        *error = QStringLiteral("it holds %1, more than the %2 this directory reads").arg(sizeText(size), sizeText(limit));
+        *error =
+            QStringLiteral("it holds %1, more than the %2 this directory reads").arg(sizeText(size), sizeText(limit));
         return ReadStatus::TooLarge;
     };
     if (limit >= 0 && info.st_size > limit)
@@ -160,8 +161,8 @@ bool makePrivatePath(const QString& path, QString* error)
     }
 }
 
-NewFolder createFolderWith(const QString& folder, const std::function<bool(const QString& staging, QString* error)>& fill,
-                           QString* error)
+NewFolder createFolderWith(const QString& folder,
+                           const std::function<bool(const QString& staging, QString* error)>& fill, QString* error)
 {
     const QString target = absoluteClean(folder);
     const QByteArray targetName = QFile::encodeName(target);

@@ -44,8 +44,8 @@ enum class NewFolder { Created, Exists, Failed };
 // given: the staging folder lies beside the folder and is put in its place whole, so that no other process ever
 // sees the folder without its files. Exists when a folder or file of that name is there already (it is left as
 // it is, and so is anything another run made at the same moment).
-NewFolder createFolderWith(const QString& folder, const std::function<bool(const QString& staging, QString* error)>& fill,
-                           QString* error);
+NewFolder createFolderWith(const QString& folder,
+                           const std::function<bool(const QString& staging, QString* error)>& fill, QString* error);
 
 // Writes a new file readable by its owner only; false when it exists or cannot be written.
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error);

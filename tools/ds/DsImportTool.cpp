@@ -17,14 +17,15 @@ namespace ds {
 
 namespace {
 
-const QString Usage = QStringLiteral(
-    "usage: dsimport FILE NODE [O|I|M|A|N] --username NAME [--password PASSWORD] [--datadir DIR]\n"
-    "  Imports the records of a directory import file into a directory node.\n"
-    "  O overwrites a record of the same name, I ignores the new record, M fills the old record's empty\n"
-    "  attributes, A appends the new values, N adds without checking (the default; an existing name is refused).\n"
-    "  Without --password the password is read from the terminal or the first line of standard input.\n"
-    "  FILE must be a regular file of at most %1.")
-                          .arg(sizeText(MaxImportFileSize));
+const QString Usage =
+    QStringLiteral(
+        "usage: dsimport FILE NODE [O|I|M|A|N] --username NAME [--password PASSWORD] [--datadir DIR]\n"
+        "  Imports the records of a directory import file into a directory node.\n"
+        "  O overwrites a record of the same name, I ignores the new record, M fills the old record's empty\n"
+        "  attributes, A appends the new values, N adds without checking (the default; an existing name is refused).\n"
+        "  Without --password the password is read from the terminal or the first line of standard input.\n"
+        "  FILE must be a regular file of at most %1.")
+        .arg(sizeText(MaxImportFileSize));
 
 struct ImportArguments
 {
@@ -187,7 +188,7 @@ int ImportRun::import(const ImportArguments& a)
     } catch (const std::bad_alloc&) {
         if (m_saved)
             return finish(*m_saved, QStringLiteral("the records were imported, but there was not enough memory to "
-                                                      "list them all in the import log"));
+                                                   "list them all in the import log"));
         return finish(ExitBadFile, QStringLiteral("there is not enough memory to import the file; nothing was "
                                                   "imported, the node is unchanged"));
     }
@@ -226,13 +227,13 @@ int ImportRun::importRecords(const ImportArguments& a)
                           QStringLiteral("cannot read the import file (the first argument): %1; nothing was imported")
                               .arg(error));
         if (read != ReadStatus::Read)
-            return finish(ExitBadFile,
-                          QStringLiteral("cannot read %1: %2; nothing was imported").arg(a.file, error));
+            return finish(ExitBadFile, QStringLiteral("cannot read %1: %2; nothing was imported").arg(a.file, error));
         m_log.add(QStringLiteral("File: ") + a.file);
         FileError fileError;
         if (!parseDirectoryFile(toUtf8Text(bytes), &parsed, &fileError))
-            return finish(ExitBadFile, QStringLiteral("%1: %2; nothing was imported, the node is unchanged")
-                                           .arg(a.file, fileError.text()));
+            return finish(
+                ExitBadFile,
+                QStringLiteral("%1: %2; nothing was imported, the node is unchanged").arg(a.file, fileError.text()));
     }
     const RecordType type = parsed.header.type;
     m_log.add(QStringLiteral("Record type: ") + recordTypeToken(type));

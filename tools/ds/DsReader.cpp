@@ -194,9 +194,9 @@ DirectoryFileReader::Status DirectoryFileReader::readRecord(RawRecord* record, F
         } else {
             if (uchar(c) < 0x20 || c == 0x7F) {
                 if (isControl(c))
-                    return fail(error, line,
-                                QStringLiteral("%1 cannot be held in a directory record")
-                                    .arg(describeChar(m_text.sliced(i))));
+                    return fail(
+                        error, line,
+                        QStringLiteral("%1 cannot be held in a directory record").arg(describeChar(m_text.sliced(i))));
                 // A bare carriage return in a value is kept, escaped as the standard form writes it.
                 if (c == CarriageReturn && !(d.record == LineFeed && i + 1 < n && s[i + 1] == LineFeed))
                     rewrite = anyRewrite = true;
