@@ -76,6 +76,7 @@ private slots:
     void simultaneousImportsKeepBoth();
     void hostileCommandLinesTellNoSecret_data();
     void hostileCommandLinesTellNoSecret();
+    void endlessPasswordInputIsCutShort();
     void logsArePrivate();
     void existingFolderAsDataFolderKeepsItsMode_data();
     void existingFolderAsDataFolderKeepsItsMode();
@@ -561,6 +562,22 @@ void TestDsTools::hostileCommandLinesTellNoSecret()
         QVERIFY2(text.contains(said.toUtf8()), text.constData());
         QVERIFY2(!text.contains("Secret"), text.constData());
     }
+    QVERIFY(!QFile::exists(storeFile(Ldap)));
+}
+
+// A password read from an input that never ends (a device, or a program that writes for ever) is cut short: the
+// tool neither waits for ever nor fills its memory with it.
+void TestDsTools::endlessPasswordInputIsCutShort()
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setStandardInputFile(QStringLiteral("/dev/zero"));
+    process.start(BinDir + QStringLiteral("/dsimport"),
+                  {DataDir + QStringLiteral("/groups.txt"), Ldap, QStringLiteral("O"), QStringLiteral("--username"),
+                   QStringLiteral("admin")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardError().contains("wrong administrator name or password"));
     QVERIFY(!QFile::exists(storeFile(Ldap)));
 }
 
