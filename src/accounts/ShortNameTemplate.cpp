@@ -73,6 +73,74 @@ LegalCharacters legal;
 
 const QString placeholderStandIn = QStringLiteral("_r_r_r_");
 
+// In a path, "." names the folder it stands in and ".." that folder's parent. Home folders and the folders of the
+// exports and the Mover are made from the first short name, so such a name would point at a folder of all users.
+bool isPathDots(QStringView name)
+{
+    return name == u"." || name == u"..";
+}
+
+// The filter; refused tells whether the first short name came out as "." or ".." and was emptied for it.
+QString filtered(const QString& shortName, bool* refused)
+{
+    QString text = shortName;
+    tags::replaceCi(text, u"<r>", placeholderStandIn);
+
+    QString tail;
+    const qsizetype comma = text.indexOf(u',');
+    if (comma >= 0) {
+        tail = text.mid(comma);
+        text.truncate(comma);
+    }
+
+    const QString folded = StripAccents(text);
+    QString kept;
+    kept.reserve(folded.size() + tail.size());
+    for (qsizetype i = 0; i < folded.size();) {
+        const qsizetype width =
+            folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView ch = QStringView(folded).mid(i, width);
+        if (legal.allows(ch))
+            kept += ch;
+        i += width;
+    }
+    YieldPoint();
+    *refused = isPathDots(kept);
+    if (*refused)
+        kept.clear();
+
+    kept += tail;
+    if (removeAccentsShort)
+        kept = StripAccents(kept);
+    tags::replaceCi(kept, u"_r_r_r_", u"<r>");
+    return kept;
+}
+
+// Names the rows whose short name the filter refused, so that the administrator can mend the formulation or the
+// source; the export, preview or migration that formulated them stops.
+void refuseDotShortNames(const QList<int>& rows)
+{
+    constexpr qsizetype Listed = 10;
+    QStringList named;
+    for (qsizetype k = 0; k < rows.size() && k < Listed; ++k) {
+        const int row = rows[k];
+        const QString name = UsersModule::cell(UsersModule::fullname, row);
+        named.append(name.isEmpty() ? QString::number(row) : QStringLiteral("%1 (%2)").arg(row).arg(name));
+    }
+    QString list = named.join(QStringLiteral(", "));
+    if (rows.size() > Listed)
+        list += QStringLiteral(" and %1 more").arg(rows.size() - Listed);
+    const QString message =
+        rows.size() == 1 ? QStringLiteral("The short name of row %1 would be \".\" or \"..\".").arg(rows[0])
+                         : QStringLiteral("The short names of %1 rows would be \".\" or \"..\".").arg(rows.size());
+    Alert(message,
+          QStringLiteral("A short name cannot be \".\" or \"..\", because home folders and other paths are made from "
+                         "it. Change the short name formulation or the imported short name of row%1 %2.")
+              .arg(rows.size() == 1 ? QString() : QStringLiteral("s"), list),
+          0, false);
+    progress.clse = true;
+}
+
 } // namespace
 
 QString ConcShort(const QString& last, const QString& middle, const QString& first, const QString& username,
@@ -118,58 +186,40 @@ QString ConcShort(const QString& last, const QString& middle, const QString& fir
 
 QString filterSname(const QString& shortName)
 {
-    QString text = shortName;
-    tags::replaceCi(text, u"<r>", placeholderStandIn);
-
-    QString tail;
-    const qsizetype comma = text.indexOf(u',');
-    if (comma >= 0) {
-        tail = text.mid(comma);
-        text.truncate(comma);
-    }
-
-    const QString folded = StripAccents(text);
-    QString kept;
-    kept.reserve(folded.size() + tail.size());
-    for (qsizetype i = 0; i < folded.size();) {
-        const qsizetype width =
-            folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView ch = QStringView(folded).mid(i, width);
-        if (legal.allows(ch))
-            kept += ch;
-        i += width;
-    }
-    YieldPoint();
-
-    kept += tail;
-    if (removeAccentsShort)
-        kept = StripAccents(kept);
-    tags::replaceCi(kept, u"_r_r_r_", u"<r>");
-    return kept;
+    bool refused = false;
+    return filtered(shortName, &refused);
 }
 
 bool ConcatenationShort()
 {
     using namespace UsersModule;
     CancelPoll poll;
+    QList<int> refusedRows;
+    bool refused = false;
     for (int i = 1; i <= numofusers; ++i) {
         if (poll.cancelled())
             return false;
         QString shortName;
         const QString imported = cell(ishortname, i);
         if (!xoiu && !imported.isEmpty()) {
-            shortName = filterSname(imported);
+            shortName = filtered(imported, &refused);
         } else {
             shortName =
                 ConcShort(cell(lastname, i), cell(middlename, i), cell(firstname, i), cell(username, i), imported,
                           cell(uid, i), cell(ASIPGroupI, i), cell(studentID, i), 0, ValueTags::Guarded);
-            shortName = filterSname(preplace(shortName, i, 0, false));
+            shortName = filtered(preplace(shortName, i, 0, false), &refused);
             if (xlc)
                 shortName = kit::Lowercase(shortName);
         }
+        if (refused)
+            refusedRows.append(i);
         if (i < ASIPShort.size())
             ASIPShort[i] = shortName;
         YieldPoint();
+    }
+    if (!refusedRows.isEmpty()) {
+        refuseDotShortNames(refusedRows);
+        return false;
     }
     return true;
 }

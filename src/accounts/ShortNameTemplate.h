@@ -26,12 +26,15 @@ QString ConcShort(const QString& last, const QString& middle, const QString& fir
 
 // Reduces the part of a short name before its first "," to the characters of Module1::legalsnchars, folding
 // accents first; the rest from the "," on follows unchanged (folded too while Module1::removeAccentsShort is set).
-// The repeat placeholder "<r>" survives.
+// The repeat placeholder "<r>" survives. A first short name that comes out as "." or ".." is emptied, like one
+// that loses all its characters: in the paths made from it, it would name the folder itself or its parent.
 QString filterSname(const QString& shortName);
 
 // Fills UsersModule::ASIPShort for rows 1 to Module1::numofusers: an imported short name (filtered) unless
 // Module1::xoiu is set, else the formulated one with the per-row tags filled in, filtered and, while Module1::xlc
 // is set, in lower case. Polls the progress sheet's Stop; false when cancelled (later rows keep their old names).
+// Also false, after every row is formulated, when the filter emptied the short name of a row because it came out as
+// "." or "..": an alert names those rows and the progress sheet is asked to close, so the caller stops.
 bool ConcatenationShort();
 
 } // namespace Module1

@@ -21,6 +21,8 @@ private slots:
     void filter_data();
     void filter();
     void rowWithoutUserID();
+    void dotShortNamesRefused_data();
+    void dotShortNamesRefused();
     void rows_data();
     void rows();
     void rowTagsAndValueData();
@@ -129,6 +131,14 @@ void TestShortNameTemplate::filter_data()
     QTest::newRow("everything dropped") << "!!" << true << false << "";
     QTest::newRow("tab and line feed dropped") << "a\tb\nc" << true << false << "abc";
     QTest::newRow("emoji dropped whole") << QStringLiteral("a\U0001F600b") << true << false << "ab";
+    // "." and ".." would name a folder itself or its parent in the paths made from a short name.
+    QTest::newRow("dot alone is emptied") << "." << true << false << "";
+    QTest::newRow("two dots are emptied") << ".." << true << false << "";
+    QTest::newRow("dots left by the filter are emptied") << QStringLiteral(". /.\u00A0") << true << false << "";
+    QTest::newRow("emptied first name keeps the tail") << "..,second" << true << false << ",second";
+    QTest::newRow("three dots are a name") << "..." << true << false << "...";
+    QTest::newRow("dots with a repeat placeholder are a name") << "..<r>" << true << false << "..<r>";
+    QTest::newRow("dotted name") << ".a." << true << false << ".a.";
 }
 
 void TestShortNameTemplate::filter()
@@ -147,6 +157,62 @@ void TestShortNameTemplate::rowWithoutUserID()
 {
     Module1::ConcFormatS = "<f1><i0><i3>";
     QCOMPARE(Module1::ConcShort("Berg", "", "Anna", "", "", 0, "", "", 0), QString("A000"));
+}
+
+// Rows whose short name comes out as "." or ".." are refused like empty ones, and the administrator is told which:
+// the formulation ends false (the export stops) after every row has its short name.
+void TestShortNameTemplate::dotShortNamesRefused_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("imported2");
+    QTest::addColumn<QStringList>("shortNames");
+    QTest::addColumn<QString>("message"); // empty: no alert, the formulation goes on
+    // Row 1: Anna "..", row 2: John "Doe"; row 3: Cy "Lu".
+    QTest::newRow("formulated two dots") << "<l0>"
+                                         << "" << QStringList{"", "Doe", "Lu"}
+                                         << "The short name of row 1 would be \".\" or \"..\".";
+    QTest::newRow("imported dot") << "<f1><l0>"
+                                  << "." << QStringList{"A..", "", "CLu"}
+                                  << "The short name of row 2 would be \".\" or \"..\".";
+    QTest::newRow("two rows") << "<l1>"
+                              << ".." << QStringList{"", "", "L"}
+                              << "The short names of 2 rows would be \".\" or \"..\".";
+    QTest::newRow("dots that the filter leaves")
+        << "<l0>'"
+        << "" << QStringList{"", "Doe", "Lu"} << "The short name of row 1 would be \".\" or \"..\".";
+    QTest::newRow("dotted names pass") << "<l0><f1>"
+                                       << "" << QStringList{"..A", "DoeJ", "LuC"} << "";
+}
+
+void TestShortNameTemplate::dotShortNamesRefused()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, imported2);
+    QFETCH(QStringList, shortNames);
+    QFETCH(QString, message);
+    sizeTable(3);
+    const QStringList first{"", "Anna", "John", "Cy"};
+    const QStringList last{"", "..", "Doe", "Lu"};
+    for (int r = 1; r <= 3; ++r) {
+        UsersModule::firstname[r] = first[r];
+        UsersModule::lastname[r] = last[r];
+        UsersModule::fullname[r] = first[r] + u' ' + last[r];
+    }
+    UsersModule::ishortname[2] = imported2;
+    Module1::ConcFormatS = format;
+    QCOMPARE(Module1::ConcatenationShort(), message.isEmpty());
+    QCOMPARE(UsersModule::ASIPShort.mid(1, 3), shortNames);
+    QCOMPARE(Module1::alert.pending, !message.isEmpty());
+    QCOMPARE(Module1::progress.clse, !message.isEmpty());
+    if (message.isEmpty())
+        return;
+    QCOMPARE(Module1::alert.message, message);
+    // Each refused row is named with its full name, so that it can be found in the source.
+    for (int r = 1; r <= 3; ++r) {
+        const bool named = shortNames[r - 1].isEmpty();
+        const QString row = QStringLiteral("%1 (%2)").arg(r).arg(UsersModule::fullname[r]);
+        QVERIFY2(Module1::alert.explanation.contains(row) == named, qPrintable(Module1::alert.explanation));
+    }
 }
 
 void TestShortNameTemplate::rows_data()

@@ -28,6 +28,12 @@ QList<QList<QStringList>> recordValues(const ParsedFile& file)
     return out;
 }
 
+// A literal with the NUL bytes it holds.
+template <qsizetype N> QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 QByteArray readFixture(const QString& name)
 {
     QFile file(QStringLiteral(KAV_TEST_DATA_DIR "/ds/") + name);
@@ -149,6 +155,21 @@ void TestDsFormat::malformed_data()
     QTest::newRow("line feed after a carriage-return header")
         << QByteArray("0x0D 0x5C 0x3A 0x2C dsRecTypeStandard:Users 1 dsAttrTypeStandard:RecordName\na\n")
         << qsizetype(1) << "ends with a line feed";
+    // Control characters that no value may hold; tab, line feed and carriage return are value characters.
+    QTest::newRow("NUL byte in a value") << h + bytes("a:b\0c:d\n") << qsizetype(2) << "the control character 0x00";
+    QTest::newRow("NUL byte in the last record")
+        << h + "a:b:c\n" + bytes("d:e:\0") << qsizetype(3) << "the control character 0x00";
+    QTest::newRow("control character after an escaped line feed") << h + "a:x\\\ny\x01:c\n"
+                                                                  << qsizetype(3) << "the control character 0x01";
+    QTest::newRow("vertical tab") << h + "a:\x0b:c\n" << qsizetype(2) << "the control character 0x0b";
+    QTest::newRow("DEL") << h + "a:b\x7f:c\n" << qsizetype(2) << "the control character 0x7f";
+    QTest::newRow("escape before a NUL byte") << h + bytes("a:\\\0:c\n") << qsizetype(2) << "broken escape";
+    QTest::newRow("NUL byte in the header") << ThreeAttributes.left(20) + bytes("\0") + ThreeAttributes.mid(20) + "\n"
+                                            << qsizetype(1) << "the header holds the control character 0x00";
+    QTest::newRow("file of NUL bytes") << QByteArray(4096, '\0') << qsizetype(1) << "the control character 0x00";
+    QTest::newRow("a record of millions of separators") << h + QByteArray(3'000'000, ':') << qsizetype(2)
+                                                        << "expected 3 fields, one for each attribute that the "
+                                                           "header names, but found 3000001";
 }
 
 void TestDsFormat::malformed()
@@ -205,6 +226,11 @@ void TestDsFormat::headers_data()
     QTest::newRow("letter as separator") << "0x0A 0x5C 0x41 0x2C dsRecTypeStandard:Users 1 "
                                             "dsAttrTypeStandard:RecordName"
                                          << "cannot serve" << 0 << 0;
+    QTest::newRow("a million blanks") << "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 1 dsAttrTypeStandard:RecordName" +
+                                             QString(1'000'000, u' ')
+                                      << "announces 1 attributes but names 1000001" << 0 << 0;
+    QTest::newRow("no attribute announced, none named") << "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 0"
+                                                        << "no dsAttrTypeStandard:RecordName" << 0 << 0;
     QTest::newRow("escape equals field separator") << "0x0A 0x3A 0x3A 0x2C dsRecTypeStandard:Users 1 "
                                                       "dsAttrTypeStandard:RecordName"
                                                    << "must differ" << 0 << 0;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace ds;
 
 namespace {
@@ -82,6 +84,9 @@ private slots:
     void storeRoundTrip();
     void damagedStoreIsRefused_data();
     void damagedStoreIsRefused();
+    void storeThatIsNoFileIsRefused();
+    void namesFoundWithoutRegardToCase_data();
+    void namesFoundWithoutRegardToCase();
     void nodePaths_data();
     void nodePaths();
     void exportColumnOrder_data();
@@ -163,7 +168,7 @@ void TestDsNode::duplicateOptions()
     QCOMPARE(int(result.records[1].outcome), int(Outcome::Added));
     QCOMPARE(result.count(Outcome(outcome)), 1);
     if (outcome == int(Outcome::Failed))
-        QVERIFY(!result.records[0].reason.isEmpty());
+        QCOMPARE(int(result.records[0].reason), int(Reason::NameExists));
     QCOMPARE(recordOf(node, "jsmith").isEmpty() ? recordOf(node, "JSmith") : recordOf(node, "jsmith"), expected);
     QCOMPARE(recordOf(node, "anna").value("RealName"), QStringList{"Anna Berg"});
     QCOMPARE(recordOf(node, "ben").value("UniqueID"), QStringList{"1027"});
@@ -264,6 +269,8 @@ void TestDsNode::damagedStoreIsRefused_data()
     QTest::newRow("unknown table") << start + "Records Printers 1\n" + header + "a\n";
     QTest::newRow("same name twice") << start + "Records Users 2\n" + header + "a\nA\n";
     QTest::newRow("table of another type") << start + "Records Groups 1\n" + header + "a\n";
+    QTest::newRow("NUL byte in a record") << start + "Records Users 1\n" + header + QByteArray("a\0b\n", 4);
+    QTest::newRow("endless line between tables") << start + QByteArray(1 << 20, ' ') + "\n";
 }
 
 void TestDsNode::damagedStoreIsRefused()
@@ -273,6 +280,47 @@ void TestDsNode::damagedStoreIsRefused()
     QString error;
     QVERIFY(!node.readText(text, &error));
     QVERIFY(!error.isEmpty());
+}
+
+// A store that a file of its own name does not hold is never read: a pipe would keep the tool waiting for ever.
+void TestDsNode::storeThatIsNoFileIsRefused()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.dsnode"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    NodeStore node;
+    QString error;
+    QVERIFY(!node.load(fifo, &error));
+    QVERIFY2(error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+    QVERIFY(!node.load(dir.path(), &error));
+    QVERIFY2(error.contains(QStringLiteral("is a folder")), qPrintable(error));
+}
+
+// Names are found without regard to case, also where they are not ASCII or were escaped in the file.
+void TestDsNode::namesFoundWithoutRegardToCase_data()
+{
+    QTest::addColumn<QByteArray>("lookup");
+    QTest::addColumn<int>("index");
+    QTest::newRow("as stored") << QByteArray("jsmith") << 0;
+    QTest::newRow("capitals") << QByteArray("JSMITH") << 0;
+    QTest::newRow("stored with capitals") << QByteArray("anna") << 1;
+    QTest::newRow("non-ASCII in other case") << QByteArray("j\xC3\xB6rg") << 2;
+    QTest::newRow("escaped in the file") << QByteArray("Smith, J:r") << 3;
+    QTest::newRow("beginning of a name") << QByteArray("jsmit") << -1;
+    QTest::newRow("no such name") << QByteArray("nobody") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+}
+
+void TestDsNode::namesFoundWithoutRegardToCase()
+{
+    QFETCH(QByteArray, lookup);
+    QFETCH(int, index);
+    NodeStore node(QStringLiteral("/LDAPv3/127.0.0.1"));
+    const ImportResult result =
+        importText(node, UsersHeader + "jsmith:1:::\nAnna:2:::\nJ\xC3\x96RG:3:::\nsmith\\, j\\:r:4:::\n",
+                   DuplicateOption::NoCheck);
+    QCOMPARE(result.count(Outcome::Added), 4);
+    QCOMPARE(node.table(RecordType::Users).indexOf(lookup), qsizetype(index));
 }
 
 void TestDsNode::nodePaths_data()

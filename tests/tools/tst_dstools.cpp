@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +34,13 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file's permission bits, as ls shows them in octal.
+uint modeOf(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? uint(info.st_mode & 07777) : 0xFFFFu;
 }
 
 QStringList excluded(const QStringList& names)
@@ -65,11 +74,21 @@ private slots:
     void commandLineErrors();
     void dataFolderLocations();
     void simultaneousImportsKeepBoth();
+    void hostileCommandLinesTellNoSecret_data();
+    void hostileCommandLinesTellNoSecret();
+    void endlessPasswordInputIsCutShort();
+    void logsArePrivate();
+    void existingFolderAsDataFolderKeepsItsMode_data();
+    void existingFolderAsDataFolderKeepsItsMode();
+    void hostileFilesEndWithExit3AndALog_data();
+    void hostileFilesEndWithExit3AndALog();
 
 private:
     QProcessEnvironment environment() const;
-    QProcess* start(const QString& tool, const QStringList& arguments, const QProcessEnvironment& env);
-    Run run(const QString& tool, const QStringList& arguments, const QByteArray& input = {});
+    QProcess* start(const QString& tool, const QStringList& arguments, const QProcessEnvironment& env,
+                    rlim_t memoryLimit = RLIM_INFINITY);
+    Run run(const QString& tool, const QStringList& arguments, const QByteArray& input = {},
+            rlim_t memoryLimit = RLIM_INFINITY);
     Run import(const QString& file, const QString& node, const QString& letter = QStringLiteral("O"));
     QByteArray exportNode(const QString& node, const QStringList& options = {});
     QString storeFile(const QString& node) const;
@@ -93,17 +112,25 @@ QProcessEnvironment TestDsTools::environment() const
     return env;
 }
 
-QProcess* TestDsTools::start(const QString& tool, const QStringList& arguments, const QProcessEnvironment& env)
+// memoryLimit is the address space the tool gets (as "ulimit -v" gives it).
+QProcess* TestDsTools::start(const QString& tool, const QStringList& arguments, const QProcessEnvironment& env,
+                             rlim_t memoryLimit)
 {
     auto* process = new QProcess(this);
     process->setProcessEnvironment(env);
+    if (memoryLimit != RLIM_INFINITY) {
+        process->setChildProcessModifier([memoryLimit] {
+            const rlimit limit{memoryLimit, memoryLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     process->start(BinDir + u'/' + tool, arguments);
     return process;
 }
 
-Run TestDsTools::run(const QString& tool, const QStringList& arguments, const QByteArray& input)
+Run TestDsTools::run(const QString& tool, const QStringList& arguments, const QByteArray& input, rlim_t memoryLimit)
 {
-    std::unique_ptr<QProcess> process(start(tool, arguments, environment()));
+    std::unique_ptr<QProcess> process(start(tool, arguments, environment(), memoryLimit));
     if (!process->waitForStarted(10000))
         return {};
     process->write(input);
@@ -228,6 +255,8 @@ void TestDsTools::malformedFileLeavesNodeUnchanged_data()
                                         << "line 1:";
     QTest::newRow("no such file") << "missing.txt"
                                   << "cannot read";
+    QTest::newRow("NUL byte in a password") << "users-nul.txt"
+                                            << "line 8: the control character 0x00 cannot be held";
 }
 
 void TestDsTools::malformedFileLeavesNodeUnchanged()
@@ -459,6 +488,249 @@ void TestDsTools::simultaneousImportsKeepBoth()
     QVERIFY(store.contains("Records Groups 2\n"));
     QVERIFY(store.contains("Records Computers 2\n"));
     QVERIFY(store.contains("Records ComputerGroups 2\n"));
+}
+
+// A caller may put a password anywhere on the command line, or type it where the name belongs; nothing the tools
+// say, on screen or in the import log, repeats it.
+void TestDsTools::hostileCommandLinesTellNoSecret_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments"); // "@" is the secret, "%" the temporary folder
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // part of what standard error says
+    const QString groups = DataDir + QStringLiteral("/groups.txt");
+    const QString out = QStringLiteral("%/out.txt");
+    const QByteArray admin = "admin\n";
+    QTest::newRow("misspelt option with the password")
+        << "dsimport" << QStringList{groups, Ldap, "O", "--username", "admin", "--password=@"} << admin << 1
+        << QString::fromUtf8("unknown option --password=… (argument 6)");
+    QTest::newRow("misspelt option, password after it") << "dsimport" << QStringList{groups, Ldap, "--pasword", "@"}
+                                                        << admin << 1 << "unknown option --pasword (argument 3)";
+    QTest::newRow("password as an option of its own")
+        << "dsimport" << QStringList{groups, Ldap, "--@", "--username", "admin"} << admin << 1
+        << "unknown option (argument 3)";
+    QTest::newRow("password as a stray argument")
+        << "dsimport" << QStringList{groups, Ldap, "O", "@", "--username", "admin"} << admin << 1
+        << "but found 4 arguments";
+    QTest::newRow("password as a short option")
+        << "dsimport" << QStringList{groups, Ldap, "O", "-p@", "--username", "admin"} << admin << 1
+        << "but found 4 arguments";
+    QTest::newRow("password for the duplicate letter")
+        << "dsimport" << QStringList{groups, Ldap, "@", "--username", "admin"} << admin << 1
+        << "not a duplicate option";
+    QTest::newRow("password for the file") << "dsimport" << QStringList{"@", Ldap, "O", "--username", "admin"} << admin
+                                           << 3 << "cannot read the import file (the first argument)";
+    QTest::newRow("password for the node") << "dsimport" << QStringList{groups, "@", "O", "--username", "admin"}
+                                           << admin << 4 << "unknown directory node (the second argument)";
+    QTest::newRow("password for the name") << "dsimport" << QStringList{groups, Ldap, "O", "--username", "@"} << admin
+                                           << 2 << "authentication failed on /LDAPv3/127.0.0.1";
+    QTest::newRow("wrong password on standard input")
+        << "dsimport" << QStringList{groups, Ldap, "O", "--username", "admin"} << QByteArray("@\n") << 2
+        << "wrong administrator name or password";
+    QTest::newRow("export: misspelt option") << "dsexport" << QStringList{"--password=@", out, Ldap, Users}
+                                             << QByteArray() << 1 << QString::fromUtf8("unknown option --password=…");
+    QTest::newRow("export: password for the record type")
+        << "dsexport" << QStringList{out, Ldap, "@"} << QByteArray() << 1 << "unknown record type (the third argument)";
+    QTest::newRow("export: password for the node")
+        << "dsexport" << QStringList{out, "/LDAPv3/@/x", Users} << QByteArray() << 4 << "unknown directory node";
+    QTest::newRow("export: password as a stray argument")
+        << "dsexport" << QStringList{out, Ldap, Users, "@"} << QByteArray() << 1 << "but found 4 arguments";
+    QTest::newRow("export: password for the file, folder missing")
+        << "dsexport" << QStringList{"%/none/@", Ldap, Users} << QByteArray() << 5 << "cannot write the export file";
+}
+
+void TestDsTools::hostileCommandLinesTellNoSecret()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    const QString secret = QStringLiteral("Zq7-Secret!pw");
+    for (QString& argument : arguments)
+        argument.replace(u'@', secret).replace(u'%', m_dir->path());
+    input.replace('@', secret.toUtf8());
+    const Run r = run(tool, arguments, input);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
+    QVERIFY2(!(r.out + r.err).contains("Secret"), r.err.constData());
+    const QStringList written = logs();
+    QCOMPARE(written.size(), tool == QLatin1String("dsimport") ? 1 : 0);
+    for (const QString& log : written) {
+        const QByteArray text = readAll(log);
+        QVERIFY2(text.contains(said.toUtf8()), text.constData());
+        QVERIFY2(!text.contains("Secret"), text.constData());
+    }
+    QVERIFY(!QFile::exists(storeFile(Ldap)));
+}
+
+// A password read from an input that never ends (a device, or a program that writes for ever) is cut short: the
+// tool neither waits for ever nor fills its memory with it.
+void TestDsTools::endlessPasswordInputIsCutShort()
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setStandardInputFile(QStringLiteral("/dev/zero"));
+    process.start(BinDir + QStringLiteral("/dsimport"),
+                  {DataDir + QStringLiteral("/groups.txt"), Ldap, QStringLiteral("O"), QStringLiteral("--username"),
+                   QStringLiteral("admin")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardError().contains("wrong administrator name or password"));
+    QVERIFY(!QFile::exists(storeFile(Ldap)));
+}
+
+// The log folder and every log belong to their owner alone; a log folder that exists keeps its own permissions.
+void TestDsTools::logsArePrivate()
+{
+    QCOMPARE(import(DataDir + QStringLiteral("/groups.txt"), Ldap).status, 0);
+    const QString library = m_dir->filePath(QStringLiteral("home/Library"));
+    for (const QString& folder :
+         {library, library + QStringLiteral("/Logs"), library + QStringLiteral("/Logs/ImportExport")})
+        QCOMPARE(modeOf(folder), 0700u);
+    QCOMPARE(logs().size(), 1);
+    QCOMPARE(modeOf(logs().constFirst()), 0600u);
+    QCOMPARE(modeOf(m_dir->filePath(QStringLiteral("data"))), 0700u);
+    QCOMPARE(modeOf(m_dir->filePath(QStringLiteral("data/LDAPv3"))), 0700u);
+
+    QVERIFY(::chmod(QFile::encodeName(library + QStringLiteral("/Logs/ImportExport")).constData(), 0755) == 0);
+    QCOMPARE(import(DataDir + QStringLiteral("/groups.txt"), Ldap, QStringLiteral("I")).status, 0);
+    QCOMPARE(modeOf(library + QStringLiteral("/Logs/ImportExport")), 0755u);
+    QCOMPARE(logs().size(), 2);
+    for (const QString& log : logs())
+        QCOMPARE(modeOf(log), 0600u);
+}
+
+// A data folder named on the command line that exists already (a shared folder such as /tmp, say) is never
+// re-permissioned, and default credentials are never written into it.
+void TestDsTools::existingFolderAsDataFolderKeepsItsMode_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("settings"); // the folder holds a settings file of the directory
+    QTest::addColumn<int>("status");
+    QTest::newRow("world-writable, no settings") << 0777u << false << 5;
+    QTest::newRow("like /tmp, no settings") << 01777u << false << 5;
+    QTest::newRow("world-writable with settings") << 0777u << true << 0;
+    QTest::newRow("private with settings") << 0750u << true << 0;
+}
+
+void TestDsTools::existingFolderAsDataFolderKeepsItsMode()
+{
+    QFETCH(uint, mode);
+    QFETCH(bool, settings);
+    QFETCH(int, status);
+    const QString folder = m_dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(folder));
+    if (settings) {
+        QFile ini(folder + QStringLiteral("/Directory.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Administrator]\nname=admin\npassword=admin\n");
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode) == 0);
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const Run r = run(QStringLiteral("dsimport"),
+                      {DataDir + QStringLiteral("/groups.txt"), Local, QStringLiteral("O"),
+                       QStringLiteral("--username"), QStringLiteral("admin"), QStringLiteral("--datadir"), folder},
+                      "admin\n");
+    QCOMPARE(r.status, status);
+    QCOMPARE(modeOf(folder), mode);
+    const QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (status != 0) {
+        QVERIFY2(r.err.contains("holds no Directory.ini"), r.err.constData());
+        QCOMPARE(after, before);
+        // Nothing beside it either: the staging folder of a new data folder is never made for an existing one.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"home", "shared"}));
+    } else {
+        QVERIFY(QFile::exists(folder + QStringLiteral("/Local/Default.dsnode")));
+    }
+
+    // A data folder that does not exist yet is made, with its missing parents, for its owner alone.
+    const QString fresh = m_dir->filePath(QStringLiteral("new/parent/data"));
+    QCOMPARE(run(QStringLiteral("dsimport"),
+                 {DataDir + QStringLiteral("/groups.txt"), Local, QStringLiteral("O"), QStringLiteral("--username"),
+                  QStringLiteral("admin"), QStringLiteral("--datadir"), fresh},
+                 "admin\n")
+                 .status,
+             0);
+    for (const QString& made :
+         {m_dir->filePath(QStringLiteral("new")), m_dir->filePath(QStringLiteral("new/parent")), fresh})
+        QCOMPARE(modeOf(made), 0700u);
+    QCOMPARE(modeOf(fresh + QStringLiteral("/Directory.ini")), 0600u);
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("new/parent")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"data"});
+}
+
+// Files no import should take in: refused with exit status 3, a message and a log, under a memory limit as a
+// shared server may set one, and the node stays as it was.
+void TestDsTools::hostileFilesEndWithExit3AndALog_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("memoryLimit");
+    QTest::addColumn<QString>("said");
+    constexpr qint64 Limit = qint64(1536) << 20; // ulimit -v 1.5 GB
+    QTest::newRow("50 MB record of colons") << "colons" << Limit << "line 2: expected 1 fields";
+    QTest::newRow("/dev/zero") << "/dev/zero" << Limit << "not a regular file";
+    QTest::newRow("pipe without a writer") << "fifo" << Limit << "not a regular file";
+    QTest::newRow("folder") << "folder" << Limit << "it is a folder";
+    QTest::newRow("larger than the limit") << "sparse" << Limit << "more than the 1024 MB this directory reads";
+    QTest::newRow("NUL byte in a value") << "nul" << Limit << "line 8: the control character 0x00";
+    QTest::newRow("out of memory") << "big value" << (qint64(256) << 20) << "not enough memory to import";
+}
+
+void TestDsTools::hostileFilesEndWithExit3AndALog()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, memoryLimit);
+    QFETCH(QString, said);
+    QCOMPARE(import(DataDir + QStringLiteral("/text-export-tabs.txt"), Ldap).status, 0);
+    const QByteArray before = readAll(storeFile(Ldap));
+    const QStringList earlier = logs();
+
+    QString path = kind.startsWith(u'/') ? kind : m_dir->filePath(kind);
+    const auto write = [&](const QByteArray& header, char filler, qsizetype count) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(header);
+        file.write(QByteArray(count, filler));
+        file.write("\n");
+    };
+    const QByteArray recordName = "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 1 dsAttrTypeStandard:RecordName\n";
+    if (kind == QLatin1String("colons")) {
+        write(recordName, ':', 50'000'000);
+    } else if (kind == QLatin1String("big value")) {
+        // One value of 60 MB in a file that must be rewritten into the standard form.
+        write("0x0A 0x5C 0x09 0x2C dsRecTypeStandard:Users 2 dsAttrTypeStandard:RecordName "
+              "dsAttrTypeStandard:Comment\njsmith\t",
+              'x', 60'000'000);
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("sparse")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize((qint64(1) << 30) + 1));
+    } else if (kind == QLatin1String("nul")) {
+        path = DataDir + QStringLiteral("/users-nul.txt");
+    }
+
+    const Run r = run(QStringLiteral("dsimport"),
+                      {path, Ldap, QStringLiteral("O"), QStringLiteral("--username"), QStringLiteral("admin")},
+                      "admin\n", rlim_t(memoryLimit));
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
+    QVERIFY2(r.err.contains("nothing was imported"), r.err.constData());
+    QStringList added = logs();
+    added.removeOne(earlier.constFirst());
+    QCOMPARE(added.size(), 1);
+    const QByteArray log = readAll(added.constFirst());
+    QVERIFY2(log.contains(said.toUtf8()), log.constData());
+    QVERIFY(log.contains("Finished with exit status 3"));
+    QCOMPARE(readAll(storeFile(Ldap)), before);
 }
 
 QTEST_GUILESS_MAIN(TestDsTools)

@@ -1,5 +1,6 @@
 #include "ds/DsExport.h"
 
+#include "ds/DsHash.h"
 #include "ds/DsWriter.h"
 
 namespace ds {
@@ -14,8 +15,9 @@ ExportColumns exportColumns(const NodeStore& node, RecordType type, const QStrin
         leading << (isLocalNode(node.nodePath()) ? QStringList{realName, uniqueId} : QStringList{uniqueId, realName});
     }
     ExportColumns columns;
+    HashSet<QString> taken(excluded.begin(), excluded.end());
     auto add = [&](const QString& attribute) {
-        if (!excluded.contains(attribute) && !columns.attributes.contains(attribute)) {
+        if (taken.insert(attribute).second) {
             columns.attributes.append(attribute);
             columns.ids.append(table.findAttribute(attribute));
         }

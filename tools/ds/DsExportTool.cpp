@@ -1,5 +1,6 @@
 #include "ds/DsTools.h"
 
+#include "ds/DsArguments.h"
 #include "ds/DsExport.h"
 #include "ds/DsNodeStore.h"
 #include "ds/DsSettings.h"
@@ -9,6 +10,7 @@
 #include <QSaveFile>
 
 #include <memory>
+#include <new>
 
 namespace ds {
 
@@ -51,14 +53,16 @@ bool parseArguments(const QStringList& arguments, ExportArguments* out, QString*
             else
                 out->excluded.append(standardAttribute(value));
         } else if (a.startsWith(u'-') && a.size() > 1) {
-            *error = QStringLiteral("unknown option %1").arg(a);
+            *error = unknownOption(a, i + 1);
             return false;
         } else {
             positional.append(a);
         }
     }
     if (positional.size() != 3) {
-        *error = QStringLiteral("expected a file, a node and a record type");
+        *error = QStringLiteral("expected a file, a node and a record type, but found %1 arguments besides the "
+                                "options")
+                     .arg(positional.size());
         return false;
     }
     out->file = positional[0];
@@ -67,9 +71,7 @@ bool parseArguments(const QStringList& arguments, ExportArguments* out, QString*
     return true;
 }
 
-} // namespace
-
-int runDsExport(const QStringList& arguments, const ToolContext& context)
+int exportNode(const QStringList& arguments, const ToolContext& context)
 {
     auto fail = [&](int status, const QString& message) {
         context.printError(QStringLiteral("dsexport: ") + message);
@@ -87,9 +89,8 @@ int runDsExport(const QStringList& arguments, const ToolContext& context)
     }
     const std::optional<RecordType> type = recordTypeFromToken(a.recordType);
     if (!type)
-        return fail(ExitUsage, QStringLiteral("unknown record type \"%1\"; use dsRecTypeStandard:Users, Groups, "
-                                              "Computers or ComputerGroups")
-                                   .arg(a.recordType));
+        return fail(ExitUsage, QStringLiteral("unknown record type (the third argument); use "
+                                              "dsRecTypeStandard:Users, Groups, Computers or ComputerGroups"));
     const QString dataDir = !a.dataDir.isEmpty()         ? a.dataDir
                             : !context.dataDir.isEmpty() ? context.dataDir
                                                          : defaultDataDir();
@@ -110,14 +111,29 @@ int runDsExport(const QStringList& arguments, const ToolContext& context)
             return fail(ExitStoreError, error);
     }
 
+    // The file is not named in the messages: where it cannot be written, it may be no file at all.
     QSaveFile out(a.file);
     if (!out.open(QIODevice::WriteOnly))
-        return fail(ExitStoreError, QStringLiteral("cannot write %1: %2").arg(a.file, out.errorString()));
+        return fail(ExitStoreError, QStringLiteral("cannot write the export file: %1").arg(out.errorString()));
     // The export may hold account passwords unless they are left out.
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!exportRecords(node, *type, a.excluded, &out) || !out.commit())
-        return fail(ExitStoreError, QStringLiteral("cannot write %1: %2").arg(a.file, out.errorString()));
+        return fail(ExitStoreError, QStringLiteral("cannot write the export file: %1").arg(out.errorString()));
     return ExitSuccess;
+}
+
+} // namespace
+
+int runDsExport(const QStringList& arguments, const ToolContext& context)
+{
+    try {
+        return exportNode(arguments, context);
+    } catch (const std::bad_alloc&) {
+        // The run has unwound and freed what it held; the export file was never put in place.
+        context.printError(QStringLiteral("dsexport: there is not enough memory to export the node; no file was "
+                                          "written"));
+        return ExitStoreError;
+    }
 }
 
 } // namespace ds

@@ -82,7 +82,14 @@ QString FileError::text() const
 
 bool parseHeader(QStringView line, Header* header, QString* error)
 {
-    const QList<QStringView> tokens = line.split(u' ');
+    // The six leading tokens are split off; the attribute names are taken one by one, and only once their number
+    // is known to match the count, so that a header of millions of blanks or names costs nothing to refuse.
+    qsizetype leadEnd = -1;
+    for (int k = 0; k < 6 && (k == 0 || leadEnd >= 0); ++k)
+        leadEnd = line.indexOf(u' ', leadEnd + 1);
+    const QList<QStringView> tokens = (leadEnd < 0 ? line : line.first(leadEnd)).split(u' ');
+    const QStringView names = leadEnd < 0 ? QStringView() : line.sliced(leadEnd + 1);
+    const qsizetype nameCount = leadEnd < 0 ? 0 : names.count(u' ') + 1;
     if (tokens.size() < 6) {
         *error = QStringLiteral("the header is incomplete: it must hold four character codes (such as "
                                 "\"0x0A 0x5C 0x3A 0x2C\"), a record type and an attribute count");
@@ -130,14 +137,18 @@ bool parseHeader(QStringView line, Header* header, QString* error)
         *error = QStringLiteral("the attribute count \"%1\" is not a number").arg(countToken);
         return false;
     }
-    if (count != tokens.size() - 6) {
-        *error = QStringLiteral("the header announces %1 attributes but names %2").arg(count).arg(tokens.size() - 6);
+    if (count != nameCount) {
+        *error = QStringLiteral("the header announces %1 attributes but names %2").arg(count).arg(nameCount);
         return false;
     }
     bool hasRecordName = false;
     const QString recordName = recordNameAttribute();
-    for (qsizetype i = 6; i < tokens.size(); ++i) {
-        const QStringView token = tokens[i];
+    h.attributes.reserve(nameCount);
+    qsizetype i = 5;
+    for (const QStringView token : names.tokenize(u' ')) {
+        if (nameCount == 0)
+            break;
+        ++i;
         QString attribute;
         if (token.startsWith(QStringView(StandardPrefix), Qt::CaseInsensitive))
             attribute =

@@ -1,9 +1,9 @@
 #include "ds/DsImport.h"
 
 #include "ds/DsByteStore.h"
+#include "ds/DsHash.h"
 #include "ds/DsReader.h"
 
-#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -92,6 +92,19 @@ QString outcomeWord(Outcome outcome)
     return QString::fromLatin1(words[int(outcome)]);
 }
 
+QString reasonText(Reason reason)
+{
+    switch (reason) {
+    case Reason::NoName:
+        return QStringLiteral("the record has no name: its dsAttrTypeStandard:RecordName field is empty");
+    case Reason::NameExists:
+        return QStringLiteral("a record with this name exists already");
+    case Reason::None:
+        break;
+    }
+    return QString();
+}
+
 QStringList ParsedFile::values(qsizetype record, const QString& attribute) const
 {
     const qsizetype u = attributes.indexOf(attribute);
@@ -125,15 +138,18 @@ bool readEntries(DirectoryFileReader& reader, ParsedFile* file, FileError* error
     // records rewritten with one field per attribute, the values of both columns together.
     QList<QList<int>> columnsOf;
     QList<int> columnLayout;
+    HashMap<QString, qsizetype> attributeIndex;
     for (qsizetype c = 0; c < out.header.attributes.size(); ++c) {
         const QString& attribute = out.header.attributes[c];
         if (isNameless(attribute)) {
             columnLayout.append(RecordTable::NoAttribute);
             continue;
         }
-        qsizetype u = out.attributes.indexOf(attribute);
+        const auto known = attributeIndex.find(attribute);
+        qsizetype u = known == attributeIndex.end() ? -1 : known->second;
         if (u < 0) {
             u = out.attributes.size();
+            attributeIndex.emplace(attribute, u);
             out.attributes.append(attribute);
             columnsOf.append(QList<int>());
         }
@@ -147,9 +163,18 @@ bool readEntries(DirectoryFileReader& reader, ParsedFile* file, FileError* error
     } else {
         out.layout = columnLayout;
     }
-    const qsizetype nameField = out.layout.indexOf(int(out.attributes.indexOf(recordNameAttribute())));
+    const auto nameAttribute = attributeIndex.find(recordNameAttribute());
+    const qsizetype nameField =
+        out.layout.indexOf(int(nameAttribute == attributeIndex.end() ? -1 : nameAttribute->second));
 
     std::shared_ptr<ByteStore> rewritten;
+    const auto store = [&](QByteArrayView bytes) {
+        if (!rewritten) {
+            rewritten = std::make_shared<ByteStore>();
+            out.buffers.append(rewritten);
+        }
+        return rewritten->add(bytes);
+    };
     QVarLengthArray<QByteArrayView, 64> parts;
     QByteArray merged;
     RawRecord raw;
@@ -179,14 +204,14 @@ bool readEntries(DirectoryFileReader& reader, ParsedFile* file, FileError* error
             }
             text = merged;
         }
-        if (merge || raw.rewritten) {
-            if (!rewritten) {
-                rewritten = std::make_shared<ByteStore>();
-                out.buffers.append(rewritten);
-            }
-            text = rewritten->add(text);
-        }
-        out.records.append(ParsedFile::Entry{raw.line, text, firstValue(standardField(text, nameField))});
+        if (merge || raw.rewritten)
+            text = store(text);
+        // A name that needs no unescaping is the record's own bytes.
+        const QByteArrayView field = standardField(text, nameField);
+        const qsizetype end = field.indexOf(',');
+        const QByteArrayView plain = end < 0 ? field : field.first(end);
+        const QByteArrayView name = plain.contains('\\') ? store(firstValue(field)) : plain;
+        out.records.append(ParsedFile::Entry{raw.line, text, name});
     }
     if (limit >= 0 && out.records.size() < limit) {
         error->line = reader.line();
@@ -215,12 +240,12 @@ ImportResult applyRecords(RecordTable& table, ParsedFile&& file, DuplicateOption
 
     QVarLengthArray<QByteArrayView, 64> parts;
     for (const ParsedFile::Entry& entry : file.records) {
-        RecordResult r{entry.line, entry.name, Outcome::Added, {}};
+        RecordResult r{entry.line, entry.name, Outcome::Added, Reason::None};
         const RecordTable::Record record{entry.text.data(), quint32(entry.text.size()), layout};
         const qsizetype existing = entry.name.isEmpty() ? -1 : table.indexOf(entry.name);
         if (entry.name.isEmpty()) {
             r.outcome = Outcome::Failed;
-            r.reason = QStringLiteral("the record has no name: its dsAttrTypeStandard:RecordName field is empty");
+            r.reason = Reason::NoName;
         } else if (existing < 0) {
             table.append(record, entry.name);
         } else if (option == DuplicateOption::Overwrite) {
@@ -230,7 +255,7 @@ ImportResult applyRecords(RecordTable& table, ParsedFile&& file, DuplicateOption
             r.outcome = Outcome::Ignored;
         } else if (option == DuplicateOption::NoCheck) {
             r.outcome = Outcome::Failed;
-            r.reason = QStringLiteral("a record with this name exists already");
+            r.reason = Reason::NameExists;
         } else {
             QList<RecordTable::Field> fields = table.fields(existing);
             parts.clear();
@@ -248,8 +273,9 @@ ImportResult applyRecords(RecordTable& table, ParsedFile&& file, DuplicateOption
             r.outcome = option == DuplicateOption::Merge ? Outcome::Merged : Outcome::Appended;
         }
         ++result.counts[int(r.outcome)];
-        result.records.append(std::move(r));
+        result.records.append(r);
     }
+    file.records = {};
     return result;
 }
 

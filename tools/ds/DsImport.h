@@ -33,7 +33,9 @@ struct ParsedFile
     {
         qsizetype line = 0;
         QByteArrayView text; // the record in the standard form, one field per entry of the layout
-        QByteArray name;     // the first record name, unescaped UTF-8; empty when the record has none
+        // The first record name, unescaped UTF-8, empty when the record has none. Like the text, it lies in the
+        // buffers: the file's own bytes, or a copy unescaped into them.
+        QByteArrayView name;
     };
 
     Header header;
@@ -60,12 +62,18 @@ inline constexpr int OutcomeCount = 6;
 // "added", "overwritten", ... as the log writes them.
 QString outcomeWord(Outcome outcome);
 
+// Why a record failed.
+enum class Reason : quint8 { None, NoName, NameExists };
+QString reasonText(Reason reason);
+
+// What became of one record. It is small, because a file may hold millions of records; the name is a view into
+// the buffers that the table now keeps.
 struct RecordResult
 {
     qsizetype line = 0;
-    QByteArray name; // UTF-8
+    QByteArrayView name; // UTF-8
     Outcome outcome = Outcome::Added;
-    QString reason; // why a record failed
+    Reason reason = Reason::None;
 };
 
 struct ImportResult
@@ -78,7 +86,7 @@ struct ImportResult
 
 // Applies a parsed file's records to a table in file order. A name the table does not hold is added whatever the
 // option; a name it holds is treated by the option. A record without a name fails. The table keeps the file's
-// buffers, into which its new records point.
+// buffers, into which its new records and the results' names point; the file's list of entries is emptied.
 ImportResult applyRecords(RecordTable& table, ParsedFile&& file, DuplicateOption option);
 
 } // namespace ds

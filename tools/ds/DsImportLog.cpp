@@ -1,7 +1,8 @@
 #include "ds/DsImportLog.h"
 
+#include "ds/DsFiles.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <unistd.h>
@@ -17,8 +18,11 @@ ImportLog::ImportLog()
 
 bool ImportLog::write(const QString& folder, QString* path, QString* error) const
 {
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("cannot create the log folder %1").arg(folder);
+    // The log tells who imported what into which node: the folder the tools make for it, and every log, are
+    // their owner's alone.
+    QString why;
+    if (!makePrivatePath(folder, &why)) {
+        *error = QStringLiteral("cannot create the log folder %1: %2").arg(folder, why);
         return false;
     }
     const QString base = QStringLiteral("%1/dsimport-%2-%3").arg(folder, m_stamp).arg(::getpid());
@@ -27,7 +31,7 @@ bool ImportLog::write(const QString& folder, QString* path, QString* error) cons
         const QString name =
             attempt == 0 ? base + QStringLiteral(".log") : QStringLiteral("%1-%2.log").arg(base).arg(attempt);
         QFile file(name);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (file.exists())
                 continue;
             *error = QStringLiteral("cannot write the import log %1: %2").arg(name, file.errorString());

@@ -19,7 +19,10 @@ public:
         m_text += line;
         m_text += '\n';
     }
-    // Writes the log into the folder (made when missing); the path of the file written comes back.
+    // Makes room for this many more bytes, so that lines added later need no memory of their own.
+    void reserve(qsizetype bytes) { m_text.reserve(m_text.size() + bytes); }
+    // Writes the log into the folder (made private when missing) as a file of its owner's only; the path of the
+    // file written comes back.
     bool write(const QString& folder, QString* path, QString* error) const;
     const QByteArray& text() const { return m_text; }
 

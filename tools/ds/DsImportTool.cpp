@@ -1,27 +1,31 @@
 #include "ds/DsTools.h"
 
+#include "ds/DsArguments.h"
+#include "ds/DsFiles.h"
 #include "ds/DsImport.h"
 #include "ds/DsImportLog.h"
 #include "ds/DsNodeStore.h"
 #include "ds/DsSettings.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <new>
 #include <optional>
 
 namespace ds {
 
 namespace {
 
-const QString Usage = QStringLiteral(
-    "usage: dsimport FILE NODE [O|I|M|A|N] --username NAME [--password PASSWORD] [--datadir DIR]\n"
-    "  Imports the records of a directory import file into a directory node.\n"
-    "  O overwrites a record of the same name, I ignores the new record, M fills the old record's empty\n"
-    "  attributes, A appends the new values, N adds without checking (the default; an existing name is refused).\n"
-    "  Without --password the password is read from the terminal or the first line of standard input.");
+const QString Usage =
+    QStringLiteral(
+        "usage: dsimport FILE NODE [O|I|M|A|N] --username NAME [--password PASSWORD] [--datadir DIR]\n"
+        "  Imports the records of a directory import file into a directory node.\n"
+        "  O overwrites a record of the same name, I ignores the new record, M fills the old record's empty\n"
+        "  attributes, A appends the new values, N adds without checking (the default; an existing name is refused).\n"
+        "  Without --password the password is read from the terminal or the first line of standard input.\n"
+        "  FILE must be a regular file of at most %1.")
+        .arg(sizeText(MaxImportFileSize));
 
 struct ImportArguments
 {
@@ -56,14 +60,16 @@ bool parseArguments(const QStringList& arguments, ImportArguments* out, QString*
             else
                 out->dataDir = value;
         } else if (a.startsWith(QLatin1String("--"))) {
-            *error = QStringLiteral("unknown option %1").arg(a);
+            *error = unknownOption(a, i + 1);
             return false;
         } else {
             positional.append(a);
         }
     }
     if (positional.size() < 2 || positional.size() > 3) {
-        *error = QStringLiteral("expected a file, a node and an optional duplicate letter");
+        *error = QStringLiteral("expected a file, a node and an optional duplicate letter, but found %1 arguments "
+                                "besides the options")
+                     .arg(positional.size());
         return false;
     }
     out->file = positional[0];
@@ -71,7 +77,7 @@ bool parseArguments(const QStringList& arguments, ImportArguments* out, QString*
     if (positional.size() == 3) {
         const std::optional<DuplicateOption> option = duplicateOptionFromLetter(positional[2]);
         if (!option) {
-            *error = QStringLiteral("\"%1\" is not a duplicate option; use O, I, M, A or N").arg(positional[2]);
+            *error = QStringLiteral("the argument after the node is not a duplicate option; use O, I, M, A or N");
             return false;
         }
         out->option = *option;
@@ -83,7 +89,47 @@ bool parseArguments(const QStringList& arguments, ImportArguments* out, QString*
     return true;
 }
 
-// One run: everything it says goes to the log as well as to the caller's error output.
+// The words of the per-record lines of the log, as UTF-8.
+struct LogWords
+{
+    LogWords()
+    {
+        for (int i = 0; i < OutcomeCount; ++i)
+            outcomes[i] = outcomeWord(Outcome(i)).toUtf8();
+        for (const Reason reason : {Reason::NoName, Reason::NameExists})
+            reasons[int(reason)] = reasonText(reason).toUtf8();
+    }
+    QByteArray outcomes[OutcomeCount];
+    QByteArray reasons[3];
+};
+
+const LogWords& logWords()
+{
+    static const LogWords words;
+    return words;
+}
+
+// The bytes that the per-record lines and the summary take in the log, or a little more.
+qsizetype logSize(const ImportResult& result)
+{
+    const LogWords& w = logWords();
+    constexpr qsizetype Frame = 11; // "Line ", ": ", the blank and quotes around the name, the line end
+    constexpr qsizetype ReasonFrame = 2;
+    qsizetype bytes = 4096;
+    for (const RecordResult& r : result.records) {
+        qsizetype digits = 1;
+        for (qsizetype n = r.line; n >= 10; n /= 10)
+            ++digits;
+        bytes += Frame + digits + r.name.size() + w.outcomes[int(r.outcome)].size();
+        if (r.reason != Reason::None)
+            bytes += ReasonFrame + w.reasons[int(r.reason)].size();
+    }
+    return bytes;
+}
+
+// One run: everything it says goes to the log as well as to the caller's error output. Nothing of the command
+// line reaches either before it is known for what it is: the node once it names a node, the administrator once
+// the password matched, the file once it was read.
 class ImportRun
 {
 public:
@@ -94,9 +140,13 @@ public:
 private:
     int finish(int status, const QString& message = {});
     int import(const ImportArguments& a);
+    int importRecords(const ImportArguments& a);
+    void logRecords(const ImportResult& result);
 
     const ToolContext& m_context;
     ImportLog m_log;
+    // The status of the run once the node is saved: from then on the import has happened, whatever else fails.
+    std::optional<int> m_saved;
 };
 
 int ImportRun::finish(int status, const QString& message)
@@ -129,13 +179,25 @@ int ImportRun::run(const QStringList& arguments)
     return import(a);
 }
 
+// Running out of memory unwinds the run, which frees what it held, so that the log can still be written. Before
+// the node is saved nothing has changed; the node is saved only once the log has the room it needs.
 int ImportRun::import(const ImportArguments& a)
 {
-    m_log.add(QStringLiteral("File: ") + a.file);
-    m_log.add(QStringLiteral("Node: ") + a.node);
+    try {
+        return importRecords(a);
+    } catch (const std::bad_alloc&) {
+        if (m_saved)
+            return finish(*m_saved, QStringLiteral("the records were imported, but there was not enough memory to "
+                                                   "list them all in the import log"));
+        return finish(ExitBadFile, QStringLiteral("there is not enough memory to import the file; nothing was "
+                                                  "imported, the node is unchanged"));
+    }
+}
+
+int ImportRun::importRecords(const ImportArguments& a)
+{
     m_log.add(QStringLiteral("Duplicate handling: %1 (%2)")
                   .arg(duplicateOptionLetter(a.option), duplicateOptionDescription(a.option)));
-    m_log.add(QStringLiteral("Administrator: ") + *a.username);
 
     const QString password = a.password ? *a.password : m_context.readPassword();
     const QString dataDir = !a.dataDir.isEmpty()           ? a.dataDir
@@ -145,29 +207,39 @@ int ImportRun::import(const ImportArguments& a)
     QString storeFile;
     if (!nodeStoreFile(dataDir, a.node, &storeFile, &error))
         return finish(ExitUnknownNode, error);
+    m_log.add(QStringLiteral("Node: ") + a.node);
     Administrator administrator;
     if (!loadAdministrator(dataDir, &administrator, &error))
         return finish(ExitStoreError, error);
     if (*a.username != administrator.name || password != administrator.password)
         return finish(ExitAuthentication,
-                      QStringLiteral("authentication failed for \"%1\" on %2: wrong name or password; nothing was "
+                      QStringLiteral("authentication failed on %1: wrong administrator name or password; nothing was "
                                      "imported")
-                          .arg(*a.username, a.node));
+                          .arg(a.node));
+    m_log.add(QStringLiteral("Administrator: ") + administrator.name);
 
-    QFile file(a.file);
-    if (!file.open(QIODevice::ReadOnly))
-        return finish(ExitBadFile,
-                      QStringLiteral("cannot read %1: %2; nothing was imported").arg(a.file, file.errorString()));
     ParsedFile parsed;
-    FileError fileError;
-    if (!parseDirectoryFile(toUtf8Text(file.readAll()), &parsed, &fileError))
-        return finish(
-            ExitBadFile,
-            QStringLiteral("%1: %2; nothing was imported, the node is unchanged").arg(a.file, fileError.text()));
+    {
+        QByteArray bytes;
+        const ReadStatus read = readRegularFile(a.file, MaxImportFileSize, &bytes, &error);
+        if (read == ReadStatus::Missing)
+            return finish(ExitBadFile,
+                          QStringLiteral("cannot read the import file (the first argument): %1; nothing was imported")
+                              .arg(error));
+        if (read != ReadStatus::Read)
+            return finish(ExitBadFile, QStringLiteral("cannot read %1: %2; nothing was imported").arg(a.file, error));
+        m_log.add(QStringLiteral("File: ") + a.file);
+        FileError fileError;
+        if (!parseDirectoryFile(toUtf8Text(bytes), &parsed, &fileError))
+            return finish(
+                ExitBadFile,
+                QStringLiteral("%1: %2; nothing was imported, the node is unchanged").arg(a.file, fileError.text()));
+    }
     const RecordType type = parsed.header.type;
     m_log.add(QStringLiteral("Record type: ") + recordTypeToken(type));
 
-    QDir().mkpath(QFileInfo(storeFile).absolutePath());
+    if (!makePrivatePath(QFileInfo(storeFile).absolutePath(), &error))
+        return finish(ExitStoreError, QStringLiteral("cannot make the node's folder: %1").arg(error));
     QLockFile lock(storeFile + QStringLiteral(".lock"));
     if (!lock.tryLock(30000))
         return finish(ExitStoreError, QStringLiteral("the node %1 is busy with another import").arg(a.node));
@@ -175,13 +247,26 @@ int ImportRun::import(const ImportArguments& a)
     if (!node.load(storeFile, &error))
         return finish(ExitStoreError, error);
     const ImportResult result = applyRecords(node.table(type), std::move(parsed), a.option);
+    m_log.reserve(logSize(result));
+    const qsizetype failed = result.count(Outcome::Failed);
     if (!node.save(storeFile, &error))
         return finish(ExitStoreError, error + QStringLiteral("; the node is unchanged"));
+    m_saved = failed > 0 ? ExitRecordsRefused : ExitSuccess;
     lock.unlock();
 
-    QByteArray words[OutcomeCount];
-    for (int i = 0; i < OutcomeCount; ++i)
-        words[i] = outcomeWord(Outcome(i)).toUtf8();
+    logRecords(result);
+    if (failed > 0)
+        return finish(ExitRecordsRefused, QStringLiteral("%1 of %2 records of %3 were refused; see the import log")
+                                              .arg(failed)
+                                              .arg(result.records.size())
+                                              .arg(a.file));
+    return finish(ExitSuccess);
+}
+
+void ImportRun::logRecords(const ImportResult& result)
+{
+    const auto& words = logWords().outcomes;
+    const auto& reasons = logWords().reasons;
     QByteArray line;
     for (const RecordResult& r : result.records) {
         line.resize(0);
@@ -192,9 +277,9 @@ int ImportRun::import(const ImportArguments& a)
         line += " \"";
         line += r.name;
         line += '"';
-        if (!r.reason.isEmpty()) {
+        if (r.reason != Reason::None) {
             line += ": ";
-            line += r.reason.toUtf8();
+            line += reasons[int(r.reason)];
         }
         m_log.addUtf8(line);
     }
@@ -202,13 +287,6 @@ int ImportRun::import(const ImportArguments& a)
     for (int i = 0; i < OutcomeCount; ++i)
         counts.append(QStringLiteral("%1 %2").arg(result.counts[i]).arg(outcomeWord(Outcome(i))));
     m_log.add(QStringLiteral("Records: %1 read; %2").arg(result.records.size()).arg(counts.join(QStringLiteral(", "))));
-    const qsizetype failed = result.count(Outcome::Failed);
-    if (failed > 0)
-        return finish(ExitRecordsRefused, QStringLiteral("%1 of %2 records of %3 were refused; see the import log")
-                                              .arg(failed)
-                                              .arg(result.records.size())
-                                              .arg(a.file));
-    return finish(ExitSuccess);
 }
 
 } // namespace

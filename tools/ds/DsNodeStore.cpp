@@ -1,11 +1,10 @@
 #include "ds/DsNodeStore.h"
 
+#include "ds/DsFiles.h"
 #include "ds/DsImport.h"
 #include "ds/DsReader.h"
 #include "ds/DsWriter.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -34,9 +33,9 @@ bool nodeStoreFile(const QString& dataDir, const QString& nodePath, QString* fil
             return true;
         }
     }
-    *error = QStringLiteral("unknown directory node \"%1\"; this directory has the nodes /Local/Default and "
-                            "/LDAPv3/<server>")
-                 .arg(nodePath);
+    // The path is not repeated: a node that is none may be a password put in the wrong place.
+    *error = QStringLiteral("unknown directory node (the second argument); this directory has the nodes "
+                            "/Local/Default and /LDAPv3/<server>");
     return false;
 }
 
@@ -47,16 +46,18 @@ bool isLocalNode(const QString& nodePath)
 
 bool NodeStore::load(const QString& fileName, QString* error)
 {
-    QFile file(fileName);
-    if (!file.exists()) {
+    QByteArray text;
+    QString why;
+    const ReadStatus read = readRegularFile(fileName, -1, &text, &why);
+    if (read == ReadStatus::Missing) {
         m_tables = {};
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the node's records from %1: %2").arg(fileName, file.errorString());
+    if (read != ReadStatus::Read) {
+        *error = QStringLiteral("cannot read the node's records from %1: %2").arg(fileName, why);
         return false;
     }
-    if (!readText(file.readAll(), error)) {
+    if (!readText(text, error)) {
         *error = QStringLiteral("the node's records in %1 are damaged: %2").arg(fileName, *error);
         return false;
     }
@@ -77,6 +78,11 @@ bool NodeStore::readText(const QByteArray& text, QString* error)
     while (reader.readPlainLine(&line)) {
         if (line.isEmpty())
             continue;
+        constexpr qsizetype Longest = 64; // "Records ComputerGroups" and a count
+        if (line.size() > Longest) {
+            *error = QStringLiteral("line %1 does not begin a table of records").arg(reader.line() - 1);
+            return false;
+        }
         const QList<QByteArray> words = line.toByteArray().split(' ');
         bool ok = false;
         const qsizetype count = words.size() == 3 ? words[2].toLongLong(&ok) : 0;
@@ -111,8 +117,9 @@ bool NodeStore::readText(const QByteArray& text, QString* error)
 bool NodeStore::save(const QString& fileName, QString* error) const
 {
     const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("cannot create the folder %1").arg(folder);
+    QString why;
+    if (!makePrivatePath(folder, &why)) {
+        *error = QStringLiteral("cannot create the folder %1: %2").arg(folder, why);
         return false;
     }
     QSaveFile file(fileName);

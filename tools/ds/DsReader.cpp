@@ -21,6 +21,15 @@ QString describeChar(QByteArrayView bytes)
     return QString::fromLatin1(form).arg(uint(c), 2, 16, QLatin1Char('0'));
 }
 
+// Characters below the blank (and DEL) that no value may hold: the format has no way to carry them, and tools that
+// read the directory's records take a NUL byte for the end of a value. Tab, line feed and carriage return are
+// value characters.
+bool isControl(char c)
+{
+    const uchar u = uchar(c);
+    return (u < 0x20 && c != '\t' && c != LineFeed && c != CarriageReturn) || u == 0x7F;
+}
+
 bool isStandardEscape(char c)
 {
     return c == '\\' || c == ':' || c == ',' || c == LineFeed || c == CarriageReturn;
@@ -57,8 +66,14 @@ bool DirectoryFileReader::readHeader(Header* header, FileError* error)
         return false;
     }
     qsizetype eol = m_pos;
-    while (eol < n && m_text[eol] != LineFeed && m_text[eol] != CarriageReturn)
+    while (eol < n && m_text[eol] != LineFeed && m_text[eol] != CarriageReturn) {
+        if (isControl(m_text[eol])) {
+            fail(error, m_line,
+                 QStringLiteral("the header holds %1, which no header may hold").arg(describeChar(m_text.sliced(eol))));
+            return false;
+        }
         ++eol;
+    }
     QString message;
     if (!parseHeader(QString::fromUtf8(m_text.sliced(m_pos, eol - m_pos)), &m_header, &message)) {
         fail(error, m_line, message);
@@ -120,6 +135,14 @@ DirectoryFileReader::Status DirectoryFileReader::readRecord(RawRecord* record, F
 
     record->line = m_line;
     m_spans.clear();
+    // Fields are counted as they end, but only as many as the header names are remembered: a record of millions of
+    // separators costs no more memory than a proper one.
+    const qsizetype expected = m_header.attributes.size();
+    qsizetype fields = 0;
+    const auto endField = [&](qsizetype start, qsizetype end, bool rewriteField) {
+        if (fields++ < expected)
+            m_spans.push_back(Span{start, end, rewriteField});
+    };
     qsizetype line = m_line;
     const qsizetype recordStart = m_pos;
     qsizetype recordEnd = n;
@@ -130,7 +153,7 @@ DirectoryFileReader::Status DirectoryFileReader::readRecord(RawRecord* record, F
     qsizetype i = m_pos;
     for (;;) {
         if (i >= n) {
-            m_spans.push_back(Span{fieldStart, n, rewrite});
+            endField(fieldStart, n, rewrite);
             m_pos = n;
             break;
         }
@@ -153,7 +176,7 @@ DirectoryFileReader::Status DirectoryFileReader::readRecord(RawRecord* record, F
             lastEscaped = i + 1;
             i += 2;
         } else if (c == d.field) {
-            m_spans.push_back(Span{fieldStart, i, rewrite});
+            endField(fieldStart, i, rewrite);
             fieldStart = ++i;
             rewrite = !m_standard;
         } else if (c == d.record) {
@@ -161,7 +184,7 @@ DirectoryFileReader::Status DirectoryFileReader::readRecord(RawRecord* record, F
             // The carriage return of a carriage return and line feed pair belongs to the line end.
             if (d.record == LineFeed && end > fieldStart && s[end - 1] == CarriageReturn && lastEscaped != end - 1)
                 --end;
-            m_spans.push_back(Span{fieldStart, end, rewrite});
+            endField(fieldStart, end, rewrite);
             recordEnd = end;
             ++line;
             m_pos = i + 1;
@@ -169,20 +192,25 @@ DirectoryFileReader::Status DirectoryFileReader::readRecord(RawRecord* record, F
                 ++m_pos;
             break;
         } else {
-            // A bare carriage return in a value is kept, escaped as the standard form writes it.
-            if (c == CarriageReturn && !(d.record == LineFeed && i + 1 < n && s[i + 1] == LineFeed))
-                rewrite = anyRewrite = true;
+            if (uchar(c) < 0x20 || c == 0x7F) {
+                if (isControl(c))
+                    return fail(
+                        error, line,
+                        QStringLiteral("%1 cannot be held in a directory record").arg(describeChar(m_text.sliced(i))));
+                // A bare carriage return in a value is kept, escaped as the standard form writes it.
+                if (c == CarriageReturn && !(d.record == LineFeed && i + 1 < n && s[i + 1] == LineFeed))
+                    rewrite = anyRewrite = true;
+            }
             ++i;
         }
     }
     m_line = line;
 
-    const qsizetype expected = m_header.attributes.size();
-    if (m_spans.size() != expected)
+    if (fields != expected)
         return fail(error, record->line,
                     QStringLiteral("expected %1 fields, one for each attribute that the header names, but found %2")
                         .arg(expected)
-                        .arg(m_spans.size()));
+                        .arg(fields));
     record->rewritten = anyRewrite;
     if (!anyRewrite) {
         record->text = m_text.sliced(recordStart, recordEnd - recordStart);

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "ds/DsByteStore.h"
+#include "ds/DsHash.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace ds {
 
@@ -38,7 +39,11 @@ public:
     // The attribute names in the order they were first met; an attribute's id is its index here.
     const QStringList& attributes() const { return m_attributes; }
     int attributeId(const QString& attribute);
-    int findAttribute(const QString& attribute) const { return m_attributeIds.value(attribute, NoAttribute); }
+    int findAttribute(const QString& attribute) const
+    {
+        const auto it = m_attributeIds.find(attribute);
+        return it == m_attributeIds.end() ? NoAttribute : it->second;
+    }
 
     quint32 layoutId(const QList<int>& attributeIds);
     const QList<int>& layout(quint32 id) const { return m_layouts[id]; }
@@ -56,7 +61,9 @@ public:
 
     // The index of the record with that name (UTF-8), or -1.
     qsizetype indexOf(QByteArrayView name) const;
-    // Adds a record whose name the caller has checked to be new; the record keeps its place from now on.
+    // Adds a record whose name the caller has checked to be new; the record keeps its place from now on. The name
+    // must lie in a buffer that the table keeps (as the record's text does): when it is its own compared form, the
+    // table keeps no copy of it.
     void append(Record record, QByteArrayView name);
     // Puts another record in the place of one; its name must stay the same.
     void replace(qsizetype index, Record record) { m_records[index] = record; }
@@ -68,14 +75,26 @@ public:
 
     // The form in which names are compared.
     static QByteArray nameKey(QByteArrayView name);
+    // Whether a name is its own compared form (ASCII without capitals), which most names are.
+    static bool isOwnKey(QByteArrayView name);
 
 private:
+    // The slot where a key is, or the free slot where it belongs.
+    std::size_t slotOf(QByteArrayView key) const;
+    // Makes the index hold records records at most half full.
+    void growIndex(qsizetype records);
+
     QStringList m_attributes;
-    QHash<QString, int> m_attributeIds;
+    HashMap<QString, int> m_attributeIds;
     QList<QList<int>> m_layouts;
-    QHash<QList<int>, quint32> m_layoutIds;
+    HashMap<QList<int>, quint32> m_layoutIds;
     QList<Record> m_records;
-    QHash<QByteArray, qsizetype> m_byName;
+    // The compared form of each record's name: a view of the name itself where it is its own key, else of a key in
+    // the table's own store.
+    QList<QByteArrayView> m_keys;
+    // The index of the names: open addressing over a power-of-two number of slots, each holding a record's index
+    // plus one (0 for a free slot). Millions of records cost a few bytes each.
+    std::vector<quint32> m_slots;
     QList<std::shared_ptr<const void>> m_buffers;
     std::shared_ptr<ByteStore> m_own;
 };

@@ -1,7 +1,9 @@
 #include "ds/DsSettings.h"
 
+#include "ds/DsFiles.h"
+
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -25,23 +27,28 @@ QString defaultImportLogDir()
 bool loadAdministrator(const QString& dataDir, Administrator* administrator, QString* error)
 {
     const QString path = dataDir + u'/' + QString::fromLatin1(SettingsFileName);
-    if (!QFile::exists(path)) {
-        if (!QDir().mkpath(dataDir)) {
-            *error = QStringLiteral("cannot create the directory's data folder %1").arg(dataDir);
-            return false;
-        }
-        QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSettings settings(path, QSettings::IniFormat);
-        settings.beginGroup(QString::fromLatin1(Group));
-        settings.setValue(QStringLiteral("name"), QString::fromLatin1(DefaultAdministratorName));
-        settings.setValue(QStringLiteral("password"), QString::fromLatin1(DefaultAdministratorPassword));
-        settings.endGroup();
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            *error = QStringLiteral("cannot write the directory's settings file %1").arg(path);
-            return false;
-        }
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto writeDefaults = [](const QString& staging, QString* why) {
+        const QByteArray text = QByteArrayLiteral("[") + Group + "]\nname=" + DefaultAdministratorName +
+                                "\npassword=" + DefaultAdministratorPassword + "\n";
+        return writePrivateFile(staging + u'/' + QString::fromLatin1(SettingsFileName), text, why);
+    };
+    QString why;
+    if (createFolderWith(dataDir, writeDefaults, &why) == NewFolder::Failed) {
+        *error = QStringLiteral("cannot create the directory's data folder: %1").arg(why);
+        return false;
+    }
+    // The folder is there now, made by this run or another one, or by someone else. Its own settings are read;
+    // a folder without them is not the directory's, and nothing is written into it.
+    const QFileInfo settingsFile(path);
+    if (!settingsFile.exists()) {
+        *error = QStringLiteral("the folder %1 holds no %2, so it is not a data folder of this directory; name a "
+                                "folder that does not exist yet, and the directory makes it with its settings")
+                     .arg(dataDir, QString::fromLatin1(SettingsFileName));
+        return false;
+    }
+    if (!settingsFile.isFile() || settingsFile.size() > MaxSettingsFileSize) {
+        *error = QStringLiteral("the directory's settings file %1 is not a settings file").arg(path);
+        return false;
     }
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {

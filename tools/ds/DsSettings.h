@@ -25,8 +25,10 @@ struct Administrator
     QString password;
 };
 
-// Reads the directory administrator's name and password from the settings file. On first use the data folder and
-// the file are made, readable by their owner only, with the default administrator.
+// Reads the directory administrator's name and password from the settings file. On first use the data folder (and
+// its missing parents) and the file are made, readable by their owner only, with the default administrator. A
+// folder that exists without the settings file is refused and left as it is: the credentials are only ever
+// written into a folder made for them.
 bool loadAdministrator(const QString& dataDir, Administrator* administrator, QString* error);
 
 } // namespace ds

@@ -12,11 +12,15 @@ namespace ds {
 
 namespace {
 
+// The longest password line read. A longer line is no password of this directory; reading stops there, so that
+// an endless input such as /dev/zero neither fills the memory nor keeps the tool waiting.
+constexpr qsizetype LongestLine = 4096;
+
 QByteArray readLine(int fd)
 {
     QByteArray line;
     char c = 0;
-    while (::read(fd, &c, 1) == 1 && c != '\n')
+    while (line.size() <= LongestLine && ::read(fd, &c, 1) == 1 && c != '\n')
         line.append(c);
     if (line.endsWith('\r'))
         line.chop(1);
