@@ -333,6 +333,7 @@ private slots:
         QTest::newRow("999") << 999 << "x" << "999-x";
         QTest::newRow("1000") << 1000 << "x" << "1000-x";
         QTest::newRow("slash") << 12 << "a/b" << "012-a%2Fb";
+        QTest::newRow("line break as in the file") << 4 << "a\nb" << "004-a b";
         QTest::newRow("NUL") << 3 << QString("a") + QChar(0) + "b" << "003-a%00b";
     }
 
