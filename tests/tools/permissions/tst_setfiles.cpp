@@ -313,6 +313,20 @@ private slots:
         verifyBuiltInUnchanged(sets);
     }
 
+    // "Preferences" is a file: no folder can be made, the reader finds nothing and says nothing, and the writer
+    // reports each set it could not write.
+    void aFolderThatCannotBeMade()
+    {
+        put(m_dir->filePath("Preferences"), "not a folder");
+        SetList sets = withBuiltIn();
+        QCOMPARE(bpRead(sets), 0);
+        QVERIFY(!Module1::alert.pending);
+        QCOMPARE(writeSetFolder(permissionsFolder(), withBuiltIn({set("A"), set("B")})), (QList<int>{1, 2}));
+        bpWrite(withBuiltIn({set("A")}));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(bytes(m_dir->filePath("Preferences")), QByteArray("not a folder"));
+    }
+
     void readingOneFile()
     {
         QByteArray text("name=One\nuser=u\n");
