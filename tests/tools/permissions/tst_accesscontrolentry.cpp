@@ -38,9 +38,9 @@ class TestAccessControlEntry : public QObject
     Q_OBJECT
 
 private slots:
-    // The builder's click sequence, step by step from a builder opened on empty chmod arguments; each entry it
-    // composes, opened in a fresh builder, presses the same buttons and composes itself again.
-    void clickSequence_data()
+    // The builder's click sequence, step by step from a builder opened on empty chmod arguments, and further
+    // clicks; each entry composed, opened in a fresh builder, presses the same buttons and composes itself again.
+    void clicks_data()
     {
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<QString>("expected");
@@ -61,32 +61,7 @@ private slots:
             QTest::addRow("step %d: %s", int(i + 1), qPrintable(steps.at(i).first.join(", ")))
                 << actions << steps.at(i).second;
         }
-    }
 
-    void clickSequence()
-    {
-        QFETCH(QStringList, actions);
-        QFETCH(QString, expected);
-        ArgsConstruction builder;
-        builder.open(QString());
-        for (const QString& action : actions)
-            perform(builder, action);
-        QCOMPARE(builder.argsField, expected);
-        QCOMPARE(builder.newArgs, expected);
-        QCOMPARE(builder.okText(), expected);
-
-        ArgsConstruction reopened;
-        reopened.open(expected);
-        QCOMPARE(reopened.argsField, expected);
-        QCOMPARE(downButtons(reopened), downButtons(builder));
-        QCOMPARE(reopened.state, builder.state);
-        QCOMPARE(compose(reopened.state), expected);
-    }
-
-    void composedEntries_data()
-    {
-        QTest::addColumn<QStringList>("actions");
-        QTest::addColumn<QString>("expected");
         QTest::newRow("nothing chosen is four characters") << QStringList{"click readButton", "click readButton"}
                                                            << " \" \"";
         QTest::newRow("rights in vocabulary order")
@@ -113,7 +88,7 @@ private slots:
         QTest::newRow("all 21 rights") << all << " \" " + words.join(',') + "\"";
     }
 
-    void composedEntries()
+    void clicks()
     {
         QFETCH(QStringList, actions);
         QFETCH(QString, expected);
@@ -122,6 +97,15 @@ private slots:
         for (const QString& action : actions)
             perform(builder, action);
         QCOMPARE(builder.argsField, expected);
+        QCOMPARE(builder.newArgs, expected);
+        QCOMPARE(builder.okText(), expected);
+
+        ArgsConstruction reopened;
+        reopened.open(expected);
+        QCOMPARE(reopened.argsField, expected);
+        QCOMPARE(downButtons(reopened), downButtons(builder));
+        QCOMPARE(reopened.state, builder.state);
+        QCOMPARE(compose(reopened.state), expected);
     }
 
     void parsing_data()
