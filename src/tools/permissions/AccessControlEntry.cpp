@@ -31,9 +31,9 @@ bool containsItem(const QString& text, const QString& word)
     return false;
 }
 
-bool contains(const QString& text, const char* piece)
+bool contains(const QString& text, const char* fragment)
 {
-    return text.contains(QLatin1String(piece), Qt::CaseInsensitive);
+    return text.contains(QLatin1String(fragment), Qt::CaseInsensitive);
 }
 
 // The state of the button of that name, or null when no button has the name.
