@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the import readers' fuzz targets with clang and libFuzzer and runs each for a bounded time.
-#   scripts/fuzz-import.sh [seconds] [target...]    (default 60 seconds each; targets: delimited xml, default both)
+# Builds the fuzz targets of the readers of outside files (the import's readers and the saved permission set
+# files) with clang and libFuzzer and runs each for a bounded time.
+#   scripts/fuzz-import.sh [seconds] [target...]    (default 60 seconds each; targets: delimited xml setfile, default all)
 # Needs the Debian packages clang-14 and libclang-rt-14-dev. Findings (crash-*, leak-*) are written to
 # build-fuzz-import/findings/<target>; each corpus grows in build-fuzz-import/corpus/<target>, seeded from
 # fuzz/corpus/<target>.
@@ -11,7 +12,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(delimited xml)
+    targets=(delimited xml setfile)
 fi
 for p in clang-14 libclang-rt-14-dev; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "tools/permissions/PermissionSet.h"
+
+#include <QStringList>
+#include <QTest>
+
+// Sets written as short texts, so that a table row names a whole set and a failure shows both sets.
+namespace PermissionsTest {
+
+inline const QString Whoami = QStringLiteral("admin");
+inline const QString MyIP = QStringLiteral("10.0.0.5");
+
+// "path|owner|group|chownArgs|chmodArgs"
+inline QString describe(const BPermissionLine& line)
+{
+    return QStringList{line.path, line.owner, line.group, line.chownArgs, line.chmodArgs}.join(QLatin1Char('|'));
+}
+
+inline BPermissionLine line(const QString& described)
+{
+    const QStringList fields = described.split(QLatin1Char('|'));
+    BPermissionLine line;
+    line.path = fields.value(0);
+    line.owner = fields.value(1);
+    line.group = fields.value(2);
+    line.chownArgs = fields.value(3);
+    line.chmodArgs = fields.value(4);
+    return line;
+}
+
+// "name / user / ip" followed by one element per line.
+inline QStringList describe(const BPermissionSet& set)
+{
+    QStringList text{set.name + QStringLiteral(" / ") + set.user + QStringLiteral(" / ") + set.ip};
+    for (const BPermissionLine& l : set.bpLine)
+        text.append(QStringLiteral("  ") + describe(l));
+    return text;
+}
+
+inline QStringList describe(const Permissions::SetList& sets, int from = 0)
+{
+    QStringList text;
+    for (qsizetype i = from; i < sets.size(); ++i)
+        text += describe(*sets.at(i));
+    return text;
+}
+
+inline std::shared_ptr<BPermissionSet> set(const QString& name, const QStringList& lines = {},
+                                           const QString& user = Whoami, const QString& ip = MyIP)
+{
+    auto s = std::make_shared<BPermissionSet>();
+    s->name = name;
+    s->user = user;
+    s->ip = ip;
+    for (const QString& l : lines)
+        s->bpLine.append(line(l));
+    return s;
+}
+
+// The list the main window holds after it opened: the built-in set, then the given sets.
+inline Permissions::SetList withBuiltIn(const Permissions::SetList& saved = {})
+{
+    Permissions::SetList sets;
+    Permissions::bpBuildPermissionSets(sets, Whoami, MyIP);
+    return sets + saved;
+}
+
+// Set 0 is exactly the built-in set as it was built, whatever happened to the others.
+inline void verifyBuiltInUnchanged(const Permissions::SetList& sets)
+{
+    QVERIFY(!sets.isEmpty());
+    QCOMPARE(describe(*sets.first()), describe(*Permissions::userFolderDefaults(Whoami, MyIP)));
+}
+
+} // namespace PermissionsTest

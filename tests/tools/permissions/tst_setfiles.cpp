@@ -1,0 +1,364 @@
+#include "PermissionsTestSupport.h"
+
+#include "TestData.h"
+#include "accounts/Module1.h"
+#include "kit/Places.h"
+#include "tools/permissions/SetFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Permissions;
+using namespace PermissionsTest;
+
+namespace {
+
+QString fixture(const QString& relative)
+{
+    return QStringLiteral(KAV_TEST_DATA_DIR "/permissions/") + relative;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QByteArray bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// The sets whose files are the golden folder.
+SetList goldenSets()
+{
+    return {
+        set("Lab rooms",
+            {"/Users/<username>|<Username>|staff|-R|-R 700",
+             "/Users/<username>/Public|<Username>||-R|=a# 1 \"<username> allow read\""},
+            "teacher", "10.1.1.9"),
+        set("Staff=Shared", {"/Users/Shared|root|wheel|-R|-R 777"}, "root", ""),
+        set("Lab rooms", {}, "admin", "10.0.0.5"),
+        set(QString::fromUtf8("Années 5/6"),
+            {QString::fromUtf8("/Volumes/Élèves/<username>|<lcusername>|élèves||755")}, "", ""),
+    };
+}
+
+SetList readBack(const QString& folder)
+{
+    SetList sets = withBuiltIn();
+    readSetFolder(folder, sets);
+    return sets;
+}
+
+} // namespace
+
+// The saved permission set files: the exact text the writer leaves, what the reader makes of files edited by
+// hand, the saved order, and saves that fail or find the folder in another state.
+class TestSetFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString folder() const { return m_dir->filePath(QStringLiteral("Permissions")); }
+
+private slots:
+    void init()
+    {
+        Module1::init();
+        m_dir = std::make_unique<QTemporaryDir>();
+        kit::Places::clearOverrides();
+        kit::Places::setOverride(kit::Places::Place::ApplicationFolder, m_dir->path());
+    }
+
+    void cleanup()
+    {
+        kit::Places::clearOverrides();
+        Module1::quitting = false;
+    }
+
+    void writesTheGoldenFiles()
+    {
+        QVERIFY(writeSetFolder(folder(), withBuiltIn(goldenSets())).isEmpty());
+        const QString golden = fixture(QStringLiteral("golden"));
+        QCOMPARE(entries(folder()), entries(golden));
+        for (const QString& name : entries(golden))
+            QCOMPARE(bytes(folder() + '/' + name), bytes(golden + '/' + name));
+    }
+
+    void readsTheGoldenFiles()
+    {
+        const SetList sets = readBack(fixture(QStringLiteral("golden")));
+        QCOMPARE(describe(sets, 1), describe(goldenSets()));
+        verifyBuiltInUnchanged(sets);
+    }
+
+    void readsFilesEditedByHand()
+    {
+        // A folder among the files is passed over, and so is what it holds.
+        QTemporaryDir copy;
+        const QString edited = copy.filePath(QStringLiteral("Permissions"));
+        QDir().mkpath(edited);
+        const QString source = fixture(QStringLiteral("handedited"));
+        for (const QString& name : entries(source))
+            QVERIFY(QFile::copy(source + '/' + name, edited + '/' + name));
+        put(edited + QStringLiteral("/011-A folder/001-Inside"), "name=Inside a folder\n");
+
+        const QString replacement(QChar(0xFFFD));
+        SetList sets = readBack(edited);
+        QCOMPARE(describe(sets, 1),
+                 (QStringList{"Stray lines / teacher / 10.1.1.9",
+                              "  /Users/<username>|<Username>|staff|-R|-R 700",
+                              "Keys in any case / root / ",
+                              "  /Users/Shared|root|wheel|-R|-R 777",
+                              "  /only/a/path||||",
+                              "  ||||",
+                              "  /a|b|c|d|e",
+                              "First of two / a / ",
+                              "Second of two /  / 1.2.3.4",
+                              "  /x|o|g||=a \"<username> deny write\"",
+                              " / x / ",
+                              "a=b=c / u=1 / =",
+                              "  /p=q|o|g|-R|=a# 2 \"<username> allow read\"",
+                              "With a mark / me / ",
+                              "Caf" + replacement + " " + replacement + " /  / ",
+                              "  /p" + replacement + "|" + replacement + "o|||",
+                              "Nine /  / ",
+                              "Ten /  / ",
+                              "Hundred /  / ",
+                              "Hundred and one /  / ",
+                              "Thousand /  / ",
+                              "Huge position /  / ",
+                              "No position /  / "}));
+        verifyBuiltInUnchanged(sets);
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("no lines") << "Empty" << QStringList{} << "root" << "10.0.0.1" << "001-Empty";
+        QTest::newRow("empty values") << "" << QStringList{"||||"} << "" << "" << "001-";
+        QTest::newRow("entries that replace") << "ACL" << QStringList{"/Users/<username>|<Username>|staff||=a# 3 \"<username> allow read,write\""}
+                                              << "root" << "" << "001-ACL";
+        QTest::newRow("equals everywhere") << "x=y" << QStringList{"/a=b|o=p|g=h|-R=|==755"} << "u=v" << "=" << "001-x=y";
+        QTest::newRow("blanks kept") << "  spaced  " << QStringList{" / | root | | -R | 755 "} << " u " << " 1 "
+                                     << "001-  spaced  ";
+        QTest::newRow("a path as a name") << "../../etc/passwd" << QStringList{} << "root" << ""
+                                          << "001-..%2F..%2Fetc%2Fpasswd";
+        QTest::newRow("a dot") << "." << QStringList{} << "" << "" << "001-.";
+        QTest::newRow("percent") << "100% %2F" << QStringList{} << "" << "" << "001-100% %2F";
+        QTest::newRow("letters beyond ASCII") << QString::fromUtf8("Ünïcødé 😀") << QStringList{QString::fromUtf8("/Users/Ørjan|ørjan|staff||700")}
+                                              << QString::fromUtf8("ørjan") << "" << QString::fromUtf8("001-Ünïcødé 😀");
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, user);
+        QFETCH(QString, ip);
+        QFETCH(QString, fileName);
+        const SetList saved{set(name, lines, user, ip)};
+        QVERIFY(writeSetFolder(folder(), withBuiltIn(saved)).isEmpty());
+        QCOMPARE(entries(folder()), QStringList{fileName});
+        QCOMPARE(entries(m_dir->path()), QStringList{"Permissions"});
+        QCOMPARE(describe(readBack(folder()), 1), describe(saved));
+    }
+
+    // Line breaks and TABs inside values would cut a line or shift its fields; they are written as blanks.
+    void valuesThatBreakTheFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("line break in the chmod arguments")
+            << "Lab" << "/a|root|wheel|-R|-R 700\nname=Phantom"
+            << QStringList{"Lab / admin / 10.0.0.5", "  /a|root|wheel|-R|-R 700 name=Phantom"};
+        QTest::newRow("CR LF in the owner") << "Lab" << "/a|ro\r\not|wheel||700"
+                                            << QStringList{"Lab / admin / 10.0.0.5", "  /a|ro  ot|wheel||700"};
+        QTest::newRow("TAB in the path") << "Lab" << "/Drop\tBox|root|wheel||700"
+                                         << QStringList{"Lab / admin / 10.0.0.5", "  /Drop Box|root|wheel||700"};
+        QTest::newRow("line break in the name") << "Two\nlines" << "/a|o|g||7"
+                                                << QStringList{"Two lines / admin / 10.0.0.5", "  /a|o|g||7"};
+        QTest::newRow("TAB in the name stays") << "Tab\there" << "/a|o|g||7"
+                                               << QStringList{"Tab\there / admin / 10.0.0.5", "  /a|o|g||7"};
+    }
+
+    void valuesThatBreakTheFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, line);
+        QFETCH(QStringList, expected);
+        QVERIFY(writeSetFolder(folder(), withBuiltIn({set(name, {line})})).isEmpty());
+        QCOMPARE(entries(folder()).size(), 1);
+        QCOMPARE(describe(readBack(folder()), 1), expected);
+    }
+
+    void manySetsComeBackInTheirOrder()
+    {
+        SetList saved;
+        for (int i = 1; i <= 1205; ++i)
+            saved.append(set(QStringLiteral("Set %1").arg(i), {QStringLiteral("/p%1|o|g||755").arg(i)}));
+        QVERIFY(writeSetFolder(folder(), withBuiltIn(saved)).isEmpty());
+        QVERIFY(entries(folder()).contains("1000-Set 1000"));
+        QCOMPARE(describe(readBack(folder()), 1), describe(saved));
+    }
+
+    void aSaveLeavesExactlyTheSetsFiles()
+    {
+        put(folder() + "/001-Removed set", "name=Removed set\n");
+        put(folder() + "/002-Lab", "name=Lab under its old position\n");
+        put(folder() + "/notes.txt", "name=Not a set file\n");
+        put(folder() + "/.hidden", "x");
+        put(folder() + "/junk/inner", "name=Inner\n");
+        QVERIFY(writeSetFolder(folder(), withBuiltIn({set("Lab"), set("Staff")})).isEmpty());
+        QCOMPARE(entries(folder()), (QStringList{"001-Lab", "002-Staff"}));
+        QCOMPARE(bytes(folder() + "/001-Lab"), QByteArray("name=Lab\nuser=admin\nip=10.0.0.5\n"));
+    }
+
+    void aMovedSetIsSavedUnderItsNewPosition()
+    {
+        QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B")})).isEmpty());
+        QVERIFY(writeSetFolder(folder(), withBuiltIn({set("B"), set("A")})).isEmpty());
+        QCOMPARE(entries(folder()), (QStringList{"001-B", "002-A"}));
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("B"), set("A")}));
+    }
+
+    void theBuiltInSetIsNeverWritten()
+    {
+        QVERIFY(writeSetFolder(folder(), withBuiltIn()).isEmpty());
+        QVERIFY(QFileInfo(folder()).isDir());
+        QCOMPARE(entries(folder()), QStringList{});
+        QCOMPARE(readBack(folder()).size(), 1);
+    }
+
+    // A set whose file the file system refuses (here a name too long for it) is reported; the others are still
+    // written, and no saved file is removed, so the next start still finds every set.
+    void aFailedSaveLosesNothing()
+    {
+        QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B"), set("C")})).isEmpty());
+        const QString tooLong(300, QLatin1Char('x'));
+        const QList<int> failed =
+            writeSetFolder(folder(), withBuiltIn({set("A", {"/new|o|g||700"}), set(tooLong), set("C")}));
+        QCOMPARE(failed, QList<int>{2});
+        QCOMPARE(entries(folder()), (QStringList{"001-A", "002-B", "003-C"}));
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A", {"/new|o|g||700"}), set("B"), set("C")}));
+    }
+
+    void bpWriteAlertsForEachFailingSet()
+    {
+        const QString tooLong(300, QLatin1Char('y'));
+        bpWrite(withBuiltIn({set("A"), set(tooLong), set(tooLong + "z")}));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
+        QCOMPARE(Module1::alert.explanation,
+                 QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
+                     m_dir->filePath("Preferences/Permissions"));
+        QCOMPARE(Module1::alert.icon, 0);
+        QVERIFY(!Module1::alert.beep);
+        QCOMPARE(entries(permissionsFolder()), QStringList{"001-A"});
+    }
+
+    void aLinkAtAFileNameIsReplacedNotWrittenThrough()
+    {
+        const QString outside = m_dir->filePath("outside.txt");
+        put(outside, "keep me");
+        QDir().mkpath(folder());
+        QVERIFY(QFile::link(outside, folder() + "/001-A"));
+        QDir().mkpath(folder() + "/002-B/inside");
+        QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B")})).isEmpty());
+        QCOMPARE(bytes(outside), QByteArray("keep me"));
+        QVERIFY(!QFileInfo(folder() + "/001-A").isSymLink());
+        QVERIFY(QFileInfo(folder() + "/002-B").isFile());
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B")}));
+    }
+
+    void startAndQuit()
+    {
+        const QString preferences = m_dir->filePath("Preferences");
+        QCOMPARE(permissionsFolder(), preferences + "/Permissions");
+
+        Module1::quitting = true;
+        SetList sets = withBuiltIn();
+        QCOMPARE(bpRead(sets), 0);
+        bpWrite(withBuiltIn({set("A")}));
+        QVERIFY(!QFileInfo::exists(preferences));
+
+        Module1::quitting = false;
+        QCOMPARE(bpRead(sets), 0); // the missing folders are made
+        QVERIFY(QFileInfo(preferences + "/Permissions").isDir());
+        QCOMPARE(sets.size(), 1);
+
+        bpWrite(withBuiltIn({set("A"), set("B")}));
+        QVERIFY(!Module1::alert.pending);
+        QCOMPARE(bpRead(sets), 2);
+        QCOMPARE(describe(sets, 1), describe(SetList{set("A"), set("B")}));
+        verifyBuiltInUnchanged(sets);
+    }
+
+    // "Preferences" is a file: no folder can be made, the reader finds nothing and says nothing, and the writer
+    // reports each set it could not write.
+    void aFolderThatCannotBeMade()
+    {
+        put(m_dir->filePath("Preferences"), "not a folder");
+        SetList sets = withBuiltIn();
+        QCOMPARE(bpRead(sets), 0);
+        QVERIFY(!Module1::alert.pending);
+        QCOMPARE(writeSetFolder(permissionsFolder(), withBuiltIn({set("A"), set("B")})), (QList<int>{1, 2}));
+        bpWrite(withBuiltIn({set("A")}));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(bytes(m_dir->filePath("Preferences")), QByteArray("not a folder"));
+    }
+
+    void readingOneFile()
+    {
+        QByteArray text("name=One\nuser=u\n");
+        QBuffer buffer(&text);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        SetList sets;
+        QCOMPARE(readSetFile(&buffer, sets), 1);
+        QCOMPARE(describe(sets), QStringList{"One / u / "});
+        QCOMPARE(readSetFolder(m_dir->filePath("missing"), sets), 0);
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first") << 1 << "Permissions Set 2" << "001-Permissions Set 2";
+        QTest::newRow("999") << 999 << "x" << "999-x";
+        QTest::newRow("1000") << 1000 << "x" << "1000-x";
+        QTest::newRow("slash") << 12 << "a/b" << "012-a%2Fb";
+        QTest::newRow("line break as in the file") << 4 << "a\nb" << "004-a b";
+        QTest::newRow("NUL") << 3 << QString("a") + QChar(0) + "b" << "003-a%00b";
+    }
+
+    void fileNames()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(setFileName(position, name), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetFiles)
+#include "tst_setfiles.moc"
