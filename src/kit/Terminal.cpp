@@ -286,7 +286,10 @@ bool Terminal::write(const QString& text)
 
 bool Terminal::writeLine(const QString& line)
 {
-    return write(line + QLatin1Char('\n'));
+    QString text = line + QLatin1Char('\n');
+    const bool ok = write(text);
+    text.fill(QChar(0));
+    return ok;
 }
 
 bool Terminal::interrupt()

@@ -18,7 +18,7 @@ namespace kit {
 // The session's environment is the program's own with these changes, so that the text the callers match is the
 // same on every system: LC_ALL=C (English messages), TERM=dumb (no colours, no bracketed paste), HISTFILE=/dev/null
 // and INPUTRC=/dev/null, and no PS1, PS2, PS4, PROMPT_COMMAND, BASH_ENV or ENV: each shell prints its plain
-// default prompt ("$ " for sh, "bash-5.2$ " for bash, "#" in place of "$" for root).
+// default prompt ("$ " for sh, "bash-5.2$ " for bash 5.2, "#" in place of "$" for root).
 //
 // Output is read as it arrives: a socket notifier reads it into a buffer whenever the event loop runs (nested loops
 // included) and then emits dataAvailable(); poll() and waitForData() read into the same buffer from the caller's own
@@ -52,8 +52,8 @@ public:
 
     // Types text into the terminal; false when there is no session or the terminal takes no more.
     bool write(const QString& text);
-    // Types line and a line feed (the Return key). The bytes handed to the terminal are wiped afterwards, so a
-    // password typed this way leaves no copy behind in this object.
+    // Types line and a line feed (the Return key). The copies made on the way are wiped afterwards, so a
+    // password typed this way leaves none behind.
     bool writeLine(const QString& line);
     // Types the terminal's interrupt character (Control-C): the terminal sends SIGINT to the job in its foreground,
     // whoever runs it.

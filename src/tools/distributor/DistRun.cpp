@@ -58,10 +58,15 @@ private:
     bool pass();
     Wait waitFor(const std::function<bool()>& condition);
 
-    // sudo's prompt is the last thing written, and the terminal waits for a line without echo.
+    // sudo waits for the password: the terminal reads a line without echo, and the last thing written (after
+    // from) is sudo's question, with this run's own prompt or, where an authentication module puts its own, one
+    // that asks for a password.
     bool passwordPending(qsizetype from) const
     {
-        return buffer.size() - from >= prompt.size() && buffer.endsWith(prompt) && terminal.readsWithoutEcho();
+        const QString text = buffer.mid(from);
+        const QString question = text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
+        return !question.isEmpty() && (question.endsWith(prompt) || holds(question, "password")) &&
+               terminal.readsWithoutEcho();
     }
     // The shell that ran sudo prompts again: sudo, and the script if it ran, has ended.
     bool shellBack() const

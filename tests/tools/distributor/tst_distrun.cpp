@@ -149,6 +149,7 @@ private slots:
         qputenv("KAV_SUDO_RECORD", m_sudoRecord.toLocal8Bit());
         qputenv("KAV_CHOWN_RECORD", m_chownRecord.toLocal8Bit());
         qunsetenv("KAV_SUDO_SPLIT");
+        qunsetenv("KAV_SUDO_OWN_PROMPT");
     }
 
     void cleanup()
@@ -193,6 +194,22 @@ private slots:
         QCOMPARE(readText(m_chownRecord).count(QLatin1Char('\n')), 3);
         QVERIFY(readText(m_chownRecord).contains("[-R][-h][--][Carol Smith][" + m_home +
                                                  "/Carol Smith/Documents/Welcome.txt]"));
+    }
+
+    // Where sudo asks in words of its own (an authentication module's prompt), its question is still answered,
+    // since the terminal waits for a password.
+    void ownPromptOfSudoAnswered()
+    {
+        qputenv("KAV_SUDO_OWN_PROMPT", "1");
+        DistributionObj j = job();
+        PaneProbe pane;
+        pane.answer = QStringLiteral("right one");
+        j.Run(pane.link());
+        qunsetenv("KAV_SUDO_OWN_PROMPT");
+        QCOMPARE(pane.prompts.size(), 1);
+        QVERIFY(j.Log.contains(QLatin1String("\n[sudo] password for tester: \n")));
+        QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
+        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
     }
 
     void refusedPasswords_data()
