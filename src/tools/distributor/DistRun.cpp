@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
