@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace kit::Places {
@@ -53,6 +55,39 @@ bool isExecutableFile(const QString& path)
     return info.isFile() && info.isExecutable();
 }
 
+struct SystemTool
+{
+    QString name;
+    QString designName;
+    QString path;
+};
+
+const QList<SystemTool>& systemTools()
+{
+    // The Mac keeps chown in /usr/sbin; Debian keeps it in /usr/bin. /bin is /usr/bin on a merged /usr.
+    static const QList<SystemTool> table = {
+        {QStringLiteral("bash"), QStringLiteral("bash"), QStringLiteral("/bin/bash")},
+        {QStringLiteral("sh"), QStringLiteral("sh"), QStringLiteral("/bin/sh")},
+        {QStringLiteral("sudo"), QStringLiteral("/usr/bin/sudo"), QStringLiteral("/usr/bin/sudo")},
+        {QStringLiteral("chown"), QStringLiteral("/usr/sbin/chown"), QStringLiteral("/usr/bin/chown")},
+        {QStringLiteral("chmod"), QStringLiteral("/bin/chmod"), QStringLiteral("/bin/chmod")},
+        {QStringLiteral("cp"), QStringLiteral("/bin/cp"), QStringLiteral("/bin/cp")},
+        {QStringLiteral("rm"), QStringLiteral("/bin/rm"), QStringLiteral("/bin/rm")},
+        {QStringLiteral("find"), QStringLiteral("find"), QStringLiteral("/usr/bin/find")},
+        {QStringLiteral("ls"), QStringLiteral("ls"), QStringLiteral("/bin/ls")},
+        {QStringLiteral("ssh"), QStringLiteral("ssh"), QStringLiteral("/usr/bin/ssh")},
+        {QStringLiteral("whoami"), QStringLiteral("whoami"), QStringLiteral("/usr/bin/whoami")},
+        {QStringLiteral("plutil"), QStringLiteral("/usr/bin/plutil"), QString()},
+    };
+    return table;
+}
+
+QHash<QString, QString>& toolOverrides()
+{
+    static QHash<QString, QString> table;
+    return table;
+}
+
 } // namespace
 
 void setOverride(Place place, const QString& path)
@@ -63,6 +98,7 @@ void setOverride(Place place, const QString& path)
 void clearOverrides()
 {
     overrides().clear();
+    toolOverrides().clear();
 }
 
 QString executableFile()
@@ -143,27 +179,30 @@ QString toolPath(const QString& name)
 
 QString systemTool(const QString& name)
 {
-    // Debian's own places. The Mac has chown in /usr/sbin; Debian keeps it in /usr/bin.
-    static const QHash<QString, QString> tools = {
-        {QStringLiteral("bash"), QStringLiteral("/bin/bash")},
-        {QStringLiteral("sh"), QStringLiteral("/bin/sh")},
-        {QStringLiteral("sudo"), QStringLiteral("/usr/bin/sudo")},
-        {QStringLiteral("chown"), QStringLiteral("/usr/bin/chown")},
-        {QStringLiteral("chmod"), QStringLiteral("/bin/chmod")},
-        {QStringLiteral("cp"), QStringLiteral("/bin/cp")},
-        {QStringLiteral("rm"), QStringLiteral("/bin/rm")},
-        {QStringLiteral("ls"), QStringLiteral("/bin/ls")},
-        {QStringLiteral("ssh"), QStringLiteral("/usr/bin/ssh")},
-        {QStringLiteral("whoami"), QStringLiteral("/usr/bin/whoami")},
-        {QStringLiteral("plutil"), QString()},
-    };
-    const auto tool = tools.constFind(name);
-    if (tool == tools.constEnd())
+    const auto& tools = systemTools();
+    const auto tool = std::find_if(tools.begin(), tools.end(), [&](const SystemTool& t) { return t.name == name; });
+    if (tool == tools.end())
         return {};
+    if (const auto own = toolOverrides().constFind(name); own != toolOverrides().constEnd())
+        return own.value();
     const auto& table = overrides();
     if (const auto it = table.constFind(Place::SystemToolFolder); it != table.constEnd())
         return join(it.value(), name);
-    return tool.value();
+    return tool->path;
+}
+
+QString systemToolNamed(const QString& designName)
+{
+    const auto& tools = systemTools();
+    const auto tool = std::find_if(tools.begin(), tools.end(), [&](const SystemTool& t) {
+        return t.designName == designName || t.name == designName;
+    });
+    return tool == tools.end() ? QString() : systemTool(tool->name);
+}
+
+void setToolOverride(const QString& name, const QString& program)
+{
+    toolOverrides().insert(name, program);
 }
 
 } // namespace kit::Places

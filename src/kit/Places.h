@@ -54,9 +54,31 @@ QString directoryDataFolder();
 // The path of a tool the program ships ("dsimport", "dsexport"): the executable file of that name beside the
 // program's executable when there is one, else /usr/bin/<name>.
 QString toolPath(const QString& name);
-// The absolute path of a system tool: bash, sh, sudo, chown, chmod, cp, rm, ls, ssh, whoami. Empty for plutil,
-// which this system lacks, and for any name not listed. With a SystemToolFolder override every listed tool,
-// plutil included, is looked for in that folder.
+// The tool-path table: every system tool the program runs, under the name and the path the design gives it,
+// with the path it has on this system. Scripts and command lines take their tools from here, so that a test can
+// point any one of them at a stand-in.
+//
+//   name     named as           this system
+//   bash     bash               /bin/bash
+//   sh       sh                 /bin/sh
+//   sudo     /usr/bin/sudo      /usr/bin/sudo
+//   chown    /usr/sbin/chown    /usr/bin/chown
+//   chmod    /bin/chmod         /bin/chmod
+//   cp       /bin/cp            /bin/cp
+//   rm       /bin/rm            /bin/rm
+//   find     find               /usr/bin/find
+//   ls       ls                 /bin/ls
+//   ssh      ssh                /usr/bin/ssh
+//   whoami   whoami             /usr/bin/whoami
+//   plutil   /usr/bin/plutil    (none: this system lacks it)
+//
+// systemTool() answers by name: the tool's own override (setToolOverride), else <SystemToolFolder>/<name> when
+// that folder is overridden (plutil included), else the path of the table; empty for a name not listed.
 QString systemTool(const QString& name);
+// The same answer for a tool named as the design names it, by its path or its bare name ("/usr/sbin/chown" and
+// "chown" both give chown's path); empty for anything the table does not list.
+QString systemToolNamed(const QString& designName);
+// Points the tool name at program until clearOverrides().
+void setToolOverride(const QString& name, const QString& program);
 
 } // namespace kit::Places

@@ -1,7 +1,9 @@
-# File items, the synchronous shell, the program's places, the emulated OS release and the string cipher.
+# File items, the synchronous and the interactive shell, the program's places, the emulated OS release and the string cipher.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
     Shell.h Shell.cpp
+    Terminal.h Terminal.cpp
+    TerminalDecoder.h TerminalDecoder.cpp
     Places.h Places.cpp
     OSVersion.h OSVersion.cpp
     Cipher.h Cipher.cpp)

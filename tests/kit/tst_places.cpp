@@ -164,6 +164,8 @@ private slots:
                             << "/bin/cp";
         QTest::newRow("rm") << "rm"
                             << "/bin/rm";
+        QTest::newRow("find") << "find"
+                              << "/usr/bin/find";
         QTest::newRow("ls") << "ls"
                             << "/bin/ls";
         QTest::newRow("ssh") << "ssh"
@@ -191,6 +193,54 @@ private slots:
         QCOMPARE(Places::systemTool("sudo"), QStringLiteral("/fake/bin/sudo"));
         QCOMPARE(Places::systemTool("plutil"), QStringLiteral("/fake/bin/plutil"));
         QCOMPARE(Places::systemTool("dscl"), QString());
+    }
+
+    // The design names its tools by Mac paths; each maps to the path this system has.
+    void toolsNamedAsTheDesignNamesThem_data()
+    {
+        QTest::addColumn<QString>("designName");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("chown lives elsewhere") << "/usr/sbin/chown"
+                                               << "/usr/bin/chown";
+        QTest::newRow("sudo") << "/usr/bin/sudo"
+                              << "/usr/bin/sudo";
+        QTest::newRow("rm") << "/bin/rm"
+                            << "/bin/rm";
+        QTest::newRow("cp") << "/bin/cp"
+                            << "/bin/cp";
+        QTest::newRow("chmod") << "/bin/chmod"
+                               << "/bin/chmod";
+        QTest::newRow("bare name") << "chown"
+                                   << "/usr/bin/chown";
+        QTest::newRow("plutil is missing") << "/usr/bin/plutil"
+                                           << "";
+        QTest::newRow("a path the table does not list") << "/usr/sbin/dsimport"
+                                                        << "";
+        QTest::newRow("a listed name in another folder") << "/opt/bin/chown"
+                                                         << "";
+    }
+
+    void toolsNamedAsTheDesignNamesThem()
+    {
+        QFETCH(QString, designName);
+        QFETCH(QString, path);
+        QCOMPARE(Places::systemToolNamed(designName), path);
+    }
+
+    // One tool can be pointed at a stand-in while the others stay; its own override wins over a tool folder.
+    void oneToolOverridden()
+    {
+        Places::setToolOverride("sudo", "/tmp/stand-ins/sudo");
+        QCOMPARE(Places::systemTool("sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
+        QCOMPARE(Places::systemToolNamed("/usr/bin/sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
+        QCOMPARE(Places::systemTool("bash"), QStringLiteral("/bin/bash"));
+        Places::setOverride(Place::SystemToolFolder, "/fake/bin");
+        QCOMPARE(Places::systemTool("sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
+        QCOMPARE(Places::systemTool("chown"), QStringLiteral("/fake/bin/chown"));
+        Places::setToolOverride("dscl", "/tmp/dscl");
+        QCOMPARE(Places::systemTool("dscl"), QString());
+        Places::clearOverrides();
+        QCOMPARE(Places::systemTool("sudo"), QStringLiteral("/usr/bin/sudo"));
     }
 };
 

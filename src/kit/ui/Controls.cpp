@@ -1,5 +1,8 @@
 #include "kit/ui/Controls.h"
 
+#include "kit/Places.h"
+#include "kit/Shell.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -421,6 +424,23 @@ void Rectangle::paintEvent(QPaintEvent*)
     p.fillRect(0, 0, b, height(), m_topLeft);
     p.fillRect(0, height() - b, width(), b, m_bottomRight);
     p.fillRect(width() - b, 0, b, height(), m_bottomRight);
+}
+
+Shell::Shell(QObject* parent) : QObject(parent)
+{
+    connect(&m_terminal, &Terminal::dataAvailable, this, &Shell::dataAvailable);
+}
+
+void Shell::execute(const QString& command)
+{
+    if (mode == 2) {
+        m_terminal.execute(command);
+        return;
+    }
+    const ShellResult run =
+        runProgram(Places::systemTool(QStringLiteral("sh")), {QStringLiteral("-c"), command}, {}, timeout);
+    m_result = run.output;
+    m_errorCode = run.exitCode;
 }
 
 Timer::Timer(QObject* parent) : QObject(parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Terminal.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -311,22 +313,42 @@ private:
     int m_mode = 0;
 };
 
-// The framework's shell control. It carries the settings the window gives it;
-// running commands goes through the kit's shell functions, which announce
-// output of an interactive run through dataAvailable.
+// The framework's shell control. It carries the settings the window gives it. In mode 2 its commands run
+// interactively in the kit's terminal session, whose operations it passes on and whose output it announces
+// through dataAvailable; in the other modes execute() runs a command with sh -c, waits for it, and keeps its
+// output and exit status.
 class Shell : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit Shell(QObject* parent = nullptr);
     int timeout = 0;
     int mode = 0;
     QString arguments;
     QString backend;
     bool canonical = false;
 
+    void execute(const QString& command);
+    // The last synchronous run's output and exit status.
+    QString result() const { return m_result; }
+    int errorCode() const { return m_errorCode; }
+
+    bool isRunning() { return m_terminal.isRunning(); }
+    bool write(const QString& text) { return m_terminal.write(text); }
+    bool writeLine(const QString& line) { return m_terminal.writeLine(line); }
+    bool interrupt() { return m_terminal.interrupt(); }
+    void poll() { m_terminal.poll(); }
+    QString readAll() { return m_terminal.readAll(); }
+    void close() { m_terminal.close(); }
+    Terminal& terminal() { return m_terminal; }
+
 signals:
     void dataAvailable();
+
+private:
+    Terminal m_terminal;
+    QString m_result;
+    int m_errorCode = -1;
 };
 
 class Toolbar : public QToolBar

@@ -1,0 +1,76 @@
+#include "tools/distributor/DistFolders.h"
+
+#include "accounts/Module1.h"
+#include "accounts/ShortNameTemplate.h"
+#include "accounts/UserNameAssembly.h"
+#include "accounts/UsersModule.h"
+#include "kit/CoopThread.h"
+#include "tools/distributor/DistScript.h"
+
+namespace Distributor {
+
+std::optional<QString> logHeader(int copydelete, const QString& sourcePath)
+{
+    const QString cr = QStringLiteral("\r");
+    switch (copydelete) {
+    case 0:
+        return QStringLiteral("Copying ") + sourcePath + cr + QStringLiteral("to the following folders:") + cr + cr;
+    case 1:
+        return QStringLiteral("Deleting and copying ") + sourcePath + cr + QStringLiteral("to the following folders:") +
+               cr + cr;
+    case 2:
+        return QStringLiteral("Deleting ") + sourcePath + cr + QStringLiteral("from the following folders:") + cr + cr;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool tableNames(int within, QSet<QString>* names)
+{
+    names->clear();
+    if (within != 2 && within != 3)
+        return true;
+    const bool done = within == 2 ? Module1::ConcatenationShort() : Module1::Concatenation();
+    if (!done)
+        return false;
+    const QStringList& column = within == 2 ? UsersModule::ASIPShort : UsersModule::username;
+    for (int row = 1; row <= Module1::numofusers; ++row)
+        if (const QString name = UsersModule::cell(column, row); !name.isEmpty())
+            names->insert(name.toCaseFolded());
+    return true;
+}
+
+FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QString& subfolder,
+                           const QSet<QString>& names)
+{
+    FolderChoice choice;
+    for (const kit::FolderItem& entry : parent.children()) {
+        const kit::FolderItem item = entry.isSymlink() ? entry.resolved() : entry;
+        if (item.isValid() && item.isFolder()) {
+            const QString name = item.name();
+            bool accepted = false;
+            switch (within) {
+            case 0:
+                accepted = true;
+                break;
+            case 1:
+                accepted = !name.startsWith(QLatin1Char('.'));
+                break;
+            case 2:
+            case 3:
+                accepted = names.contains(name.toCaseFolded());
+                break;
+            default:
+                break;
+            }
+            if (accepted) {
+                choice.l.append(quotedName(name));
+                choice.LogFolder.append(item.posixPath() + subfolder + QLatin1Char('\r'));
+            }
+        }
+        kit::YieldToNextThread();
+    }
+    return choice;
+}
+
+} // namespace Distributor

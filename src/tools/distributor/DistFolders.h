@@ -1,0 +1,36 @@
+#pragma once
+
+#include "kit/FolderItem.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The choice of destination folders: which subfolders of the parent folder receive the item.
+namespace Distributor {
+
+// The log's first lines for the mode, each ended by a carriage return and followed by an empty line; none for a
+// mode that is not 0, 1 or 2.
+std::optional<QString> logHeader(int copydelete, const QString& sourcePath);
+
+// The account names a name filter compares with: the imported rows' formulated short names (within 2) or user
+// names (within 3), formulated afresh from the current templates, in lower case for comparing without regard to
+// case. The scratch row 0 belongs to nobody and takes no part. False when the user cancelled the formulation.
+bool tableNames(int within, QSet<QString>* names);
+
+struct FolderChoice
+{
+    QStringList l;         // the names, escaped and quoted for the script's folder list
+    QStringList LogFolder; // each folder's path, the sub-path and a carriage return
+};
+
+// Walks the parent folder's entries in folder order, a link standing for what it points to, and keeps the
+// directories the filter accepts: within 0 all, 1 those whose names do not begin with ".", 2 and 3 those named
+// like one of names without regard to case. A folder is listed under its own name, the name the script's paths
+// and owner need on a file system that tells cases apart. Yields once per entry.
+FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QString& subfolder,
+                           const QSet<QString>& names);
+
+} // namespace Distributor

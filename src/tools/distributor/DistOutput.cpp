@@ -1,0 +1,57 @@
+#include "tools/distributor/DistOutput.h"
+
+#include "kit/CoopThread.h"
+#include "kit/KitString.h"
+
+#include <climits>
+#include <utility>
+
+namespace Distributor {
+
+namespace {
+
+const QLatin1String EndMarker("---Finished---");
+
+} // namespace
+
+void DistOutput::handle(const QString& text, bool startLineRule)
+{
+    m_startLine = m_startLine || startLineRule;
+    m_pending += text;
+    qsizetype from = 0;
+    for (qsizetype end = m_pending.indexOf(QLatin1Char('\n')); end >= 0;
+         end = m_pending.indexOf(QLatin1Char('\n'), from)) {
+        line(m_pending.mid(from, end - from));
+        from = end + 1;
+    }
+    m_pending.remove(0, from);
+    if (m_pending.contains(EndMarker))
+        m_finished = true;
+}
+
+void DistOutput::finish()
+{
+    if (!m_pending.isEmpty())
+        line(std::exchange(m_pending, QString()));
+}
+
+void DistOutput::line(const QString& piece)
+{
+    if (piece.contains(EndMarker))
+        m_finished = true;
+    if (piece.startsWith(QLatin1String("pp"), Qt::CaseInsensitive)) {
+        // The number at the start of the third field when the line is split at "p".
+        const double count = kit::Val(kit::NthField(piece, QStringLiteral("p"), 3));
+        m_progress = int(qBound(double(INT_MIN), count, double(INT_MAX)));
+    } else if (piece.isEmpty() || piece.compare(EndMarker, Qt::CaseInsensitive) == 0 ||
+               piece.startsWith(QLatin1String("bash"), Qt::CaseInsensitive)) {
+        // not kept
+    } else if (m_startLine && piece.contains(QLatin1String("executing as user"), Qt::CaseInsensitive)) {
+        m_startLine = false;
+    } else {
+        m_log += piece + QLatin1Char('\n');
+    }
+    kit::YieldToNextThread();
+}
+
+} // namespace Distributor

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace Distributor {
+
+// The script's output as a run reads it, piece by piece in whatever amounts the terminal gives: split into lines
+// (a line cut between two reads is joined again), a progress line "pp" and a number taken as the count of folders
+// done, and the other lines kept in the job's log, each followed by a line feed. Empty lines, the end marker, the
+// shell's own lines (beginning with "bash") and, under the start-line rule, the script's first line ("executing
+// as user") are not kept. Comparisons ignore case; the end marker is looked for exactly.
+class DistOutput
+{
+public:
+    DistOutput(QString& log, int& progress) : m_log(log), m_progress(progress) {}
+
+    // Takes the text read. The start-line rule applies to the text read together with the script's first line.
+    void handle(const QString& text, bool startLineRule);
+    // Takes the unfinished last line as a line of its own, at the end of the run.
+    void finish();
+    // The end marker "---Finished---" has come.
+    bool finished() const { return m_finished; }
+
+private:
+    void line(const QString& piece);
+
+    QString& m_log;
+    int& m_progress;
+    QString m_pending;
+    bool m_startLine = false;
+    bool m_finished = false;
+};
+
+} // namespace Distributor

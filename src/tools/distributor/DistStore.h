@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tools/distributor/DistributionObj.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// Saved distributions: one distribution set file per job in "Distributions" inside the Preferences folder, named
+// by the job's place in the list (at least three digits), "-" and the job's name, holding key=value lines in UTF-8:
+//
+//   copydelete=<0|1|2>
+//   cpoptions=<text>
+//   Destination=<file URL>     (only when the job has a destination folder)
+//   Source=<file URL>          (only when the job has a source item)
+//   subfolder=<text>
+//   within=<0..3>
+//   setOwner=True|False
+//
+// Keys are read without regard to case and nothing is trimmed; lines end at CR, LF or CR LF. A "copydelete" line
+// starts a job; the other keys set fields of the job started in the same file.
+namespace Distributor {
+
+QString distributionsFolder();
+
+// The set file's name for the job at index: a "%" or "/" in the name is written as %25 or %2F, so that every name
+// makes a file of its own inside the folder.
+QString setFileName(int index, const QString& dName);
+// The job name a set file's name gives back: what follows the digits and the "-" (or, for a name without that
+// prefix, the name without its first four characters), %25 and %2F decoded.
+QString nameFromSetFileName(const QString& fileName);
+
+// DistRead: the saved jobs in their saved order. A job saved without a name is called "Distribution " followed
+// by the number of rows before its own (rowsBefore rows exist before the first). Creates the folders when they
+// are missing; reads nothing while Module1::quitting is set. Yields per entry and per line.
+QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore = 0);
+
+// DistWrite: replaces the folder's content with one file per job, in list order. Every file is written aside
+// and put in place whole; a job whose file cannot be written does not stop the others, and while any file failed
+// the old files all stay, so that no saved job is lost. Only when every job was written are the other entries
+// (old set files, foreign files, empty folders, links) removed. A failure queues the alert "Unable to create the
+// file." and gives false. Yields per job and per entry.
+bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs);
+
+} // namespace Distributor

@@ -1,0 +1,377 @@
+#include "kit/Places.h"
+#include "kit/Terminal.h"
+
+#include "TestData.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+
+#include <unistd.h>
+
+using namespace kit;
+
+namespace {
+
+QString standIn(const char* name)
+{
+    return QStringLiteral(KAV_TEST_DATA_DIR "/kit/terminal/") + QLatin1String(name);
+}
+
+QString bash()
+{
+    return Places::systemTool(QStringLiteral("bash"));
+}
+
+// A process that still runs: it exists and is not a zombie waiting for a parent that is gone.
+bool alive(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) != "Z";
+}
+
+} // namespace
+
+class TestTerminal : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Reads into text until done(text) holds or five seconds have passed.
+    static bool readUntil(Terminal& terminal, QString& text, const std::function<bool(const QString&)>& done)
+    {
+        const QDeadlineTimer deadline(5000);
+        while (!done(text) && !deadline.hasExpired()) {
+            terminal.waitForData(20);
+            text += terminal.readAll();
+            if (terminal.atEnd() && !done(text))
+                break;
+        }
+        return done(text);
+    }
+
+    static bool readUntilContains(Terminal& terminal, QString& text, const QString& part)
+    {
+        return readUntil(terminal, text, [&](const QString& t) { return t.contains(part); });
+    }
+
+    static bool readUntilPrompt(Terminal& terminal, QString& text)
+    {
+        return readUntil(terminal, text, [](const QString& t) { return Terminal::endsWithPrompt(t); });
+    }
+
+    // Starts the controlled bash the way the design does: sh first, then "bash" typed into it.
+    static bool startBash(Terminal& terminal, QString* prompt = nullptr)
+    {
+        QString text;
+        if (!terminal.execute(QStringLiteral("sh")) || !readUntilPrompt(terminal, text))
+            return false;
+        text.clear();
+        if (!terminal.writeLine(Terminal::bashCommand()) || !readUntilPrompt(terminal, text))
+            return false;
+        if (prompt)
+            *prompt = text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
+        return true;
+    }
+
+    // Reads until a line "label N" has come and returns N; -1 when none comes.
+    static qint64 readNumber(Terminal& terminal, QString& text, const QString& label)
+    {
+        const QRegularExpression line(QStringLiteral("^%1 (\\d+)$").arg(label),
+                                      QRegularExpression::MultilineOption);
+        if (!readUntil(terminal, text, [&](const QString& t) { return line.match(t).hasMatch(); }))
+            return -1;
+        return line.match(text).captured(1).toLongLong();
+    }
+
+private slots:
+    void cleanup()
+    {
+        Places::clearOverrides();
+    }
+
+    // The password goes only to a prompt that reads without echo, and it never comes back in the output.
+    void passwordPrompt_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("right password") << "s3cret word" << "accepted" << 0;
+        QTest::newRow("wrong password") << "guess" << "Sorry, try again." << 1;
+        QTest::newRow("empty answer") << "" << "Sorry, try again." << 1;
+    }
+
+    void passwordPrompt()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, reply);
+        QFETCH(int, exitCode);
+        Terminal terminal;
+        QVERIFY2(terminal.start({bash(), standIn("ask-password.sh")}), qPrintable(terminal.errorString()));
+        QString text;
+        QVERIFY(readUntil(terminal, text, [](const QString& t) { return t.endsWith(QLatin1String("Password: ")); }));
+        QVERIFY(terminal.readsWithoutEcho());
+        QVERIFY(terminal.writeLine(answer));
+        QVERIFY(readUntil(terminal, text, [&](const QString&) { return terminal.atEnd(); }));
+        QCOMPARE(text, QStringLiteral("Password: \n") + reply + QLatin1Char('\n'));
+        QTRY_VERIFY(!terminal.isRunning());
+        QCOMPARE(terminal.exitCode(), exitCode);
+    }
+
+    // A shell at its prompt echoes what is typed, so it is no place for a password.
+    void shellPromptEchoes()
+    {
+        Terminal terminal;
+        QString prompt;
+        QVERIFY(startBash(terminal, &prompt));
+        QVERIFY2(prompt.startsWith(QLatin1String("bash")), qPrintable(prompt));
+        QVERIFY(!terminal.readsWithoutEcho());
+        QString text;
+        QVERIFY(terminal.writeLine(QStringLiteral("echo $((6*7))")));
+        QVERIFY(readUntilPrompt(terminal, text));
+        QCOMPARE(text, QStringLiteral("echo $((6*7))\n42\n") + prompt);
+    }
+
+    void programsThatEndWithoutAsking_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("never prompts") << "no-prompt.sh"
+                                       << "PID * executing as user *\ndone\n" << 0;
+        QTest::newRow("refuses") << "refuse.sh"
+                                 << "alice is not in the sudoers file.  This incident will be reported.\n" << 1;
+    }
+
+    // Everything a program wrote is read, also what it wrote right before it ended.
+    void programsThatEndWithoutAsking()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, text);
+        QFETCH(int, exitCode);
+        Terminal terminal;
+        QVERIFY(terminal.start({bash(), standIn(qPrintable(script))}));
+        QString got;
+        QVERIFY(readUntil(terminal, got, [&](const QString&) { return terminal.atEnd(); }));
+        QTRY_VERIFY(!terminal.isRunning());
+        QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
+                                        text, QRegularExpression::UnanchoredWildcardConversion))
+                     .match(got)
+                     .hasMatch(),
+                 qPrintable(got));
+        QCOMPARE(terminal.exitCode(), exitCode);
+        QVERIFY(!terminal.writeLine(QStringLiteral("too late")));
+    }
+
+    // A line, the end marker and a character that come in two writes each arrive in several reads, through the
+    // notifier, and join up to exactly what was written, the terminal's CR LF made LF once.
+    void outputSplitAcrossReads()
+    {
+        Terminal terminal;
+        QSignalSpy announced(&terminal, &Terminal::dataAvailable);
+        QVERIFY(terminal.start({bash(), standIn("split-output.sh")}));
+        QStringList pieces;
+        const QDeadlineTimer deadline(10000);
+        while (!terminal.atEnd() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (const QString piece = terminal.readAll(); !piece.isEmpty())
+                pieces.append(piece);
+        }
+        QCOMPARE(pieces.join(QString()), QString::fromUtf8("first half, second half\n---Finished---\nGrüße\n"));
+        QVERIFY2(pieces.size() >= 6, qPrintable(pieces.join(QLatin1Char('|'))));
+        QVERIFY(!announced.isEmpty());
+    }
+
+    void escapeSequencesStripped()
+    {
+        Terminal terminal;
+        QVERIFY(terminal.start({bash(), standIn("escapes.sh")}));
+        QString text;
+        QVERIFY(readUntil(terminal, text, [&](const QString&) { return terminal.atEnd(); }));
+        QCOMPARE(text, QStringLiteral("user@host:~$ \n"));
+    }
+
+    // The session's environment is ours with the settings that make its text predictable.
+    void controlledEnvironment()
+    {
+        qputenv("PS1", "fancy> ");
+        qputenv("PROMPT_COMMAND", "echo hook");
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        qputenv("KAV_TERMINAL_PROBE", "kept");
+        Terminal terminal;
+        const bool started = terminal.start(
+            {bash(), QStringLiteral("-c"),
+             QStringLiteral("echo \"$LC_ALL|$TERM|$HISTFILE|$INPUTRC|${PS1-no PS1}|${PROMPT_COMMAND-none}|"
+                            "$KAV_TERMINAL_PROBE\"; tty -s && echo has-tty")});
+        qunsetenv("PS1");
+        qunsetenv("PROMPT_COMMAND");
+        qputenv("LC_ALL", "C.UTF-8");
+        qunsetenv("KAV_TERMINAL_PROBE");
+        QVERIFY(started);
+        QString text;
+        QVERIFY(readUntil(terminal, text, [&](const QString&) { return terminal.atEnd(); }));
+        QCOMPARE(text, QStringLiteral("C|dumb|/dev/null|/dev/null|no PS1|none|kept\nhas-tty\n"));
+    }
+
+    // The user's rc files do not run in the bash the design starts, and it keeps no history.
+    void bashWithoutRcFiles()
+    {
+        QTemporaryDir home;
+        for (const char* name : {"/.bashrc", "/.bash_profile", "/.profile"}) {
+            QFile rc(home.path() + QLatin1String(name));
+            QVERIFY(rc.open(QIODevice::WriteOnly));
+            rc.write("echo RC READ; PS1='custom> '\n");
+        }
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        Terminal terminal;
+        QString prompt;
+        const bool started = startBash(terminal, &prompt);
+        qputenv("HOME", oldHome);
+        QVERIFY(started);
+        QVERIFY2(prompt.startsWith(QLatin1String("bash")), qPrintable(prompt));
+        QString text;
+        QVERIFY(terminal.writeLine(QStringLiteral("echo \"[$HISTFILE]\"")));
+        QVERIFY(readUntilPrompt(terminal, text));
+        QVERIFY2(text.contains(QLatin1String("\n[/dev/null]\n")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("RC READ")));
+    }
+
+    // "sh" comes from the tool-path table, so a test (or another system) can point it elsewhere.
+    void executeUsesTheToolTable()
+    {
+        QTemporaryDir dir;
+        const QString fake = dir.filePath(QStringLiteral("sh"));
+        QFile file(fake);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/bash\necho \"stand-in sh $#\"\n");
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        Places::setToolOverride(QStringLiteral("sh"), fake);
+        Terminal terminal;
+        QVERIFY(terminal.execute(QStringLiteral("sh")));
+        QString text;
+        QVERIFY(readUntil(terminal, text, [&](const QString&) { return terminal.atEnd(); }));
+        QCOMPARE(text, QStringLiteral("stand-in sh 0\n"));
+
+        // Any other command line runs through that sh with -c.
+        Terminal other;
+        QVERIFY(other.execute(QStringLiteral("echo hi")));
+        text.clear();
+        QVERIFY(readUntil(other, text, [&](const QString&) { return other.atEnd(); }));
+        QCOMPARE(text, QStringLiteral("stand-in sh 2\n"));
+    }
+
+    // Control-C reaches the job in the terminal's foreground and the shell prompts again.
+    void interruptStopsTheForegroundJob()
+    {
+        Terminal terminal;
+        QString prompt;
+        QVERIFY(startBash(terminal, &prompt));
+        const qint64 shellGroup = terminal.foregroundGroup();
+        QVERIFY(shellGroup > 0);
+        QString text;
+        QVERIFY(terminal.writeLine(QStringLiteral("sh -c 'echo job $$; exec sleep 300'")));
+        const qint64 job = readNumber(terminal, text, QStringLiteral("job"));
+        QTRY_VERIFY(terminal.foregroundGroup() != shellGroup);
+        QVERIFY(alive(job));
+        text.clear();
+        QVERIFY(terminal.interrupt());
+        QVERIFY(readUntilPrompt(terminal, text));
+        QTRY_VERIFY(!alive(job));
+        QCOMPARE(terminal.foregroundGroup(), shellGroup);
+        QVERIFY(terminal.isRunning());
+    }
+
+    // Close hangs the session up: the shell, its foreground job and its background job all end, and the program is
+    // reaped.
+    void closeEndsTheWholeSession()
+    {
+        Terminal terminal;
+        QVERIFY(startBash(terminal));
+        QString text;
+        QVERIFY(terminal.writeLine(QStringLiteral("sleep 300 & echo background $!")));
+        const qint64 background = readNumber(terminal, text, QStringLiteral("background"));
+        QVERIFY(readUntilPrompt(terminal, text));
+        QVERIFY(terminal.writeLine(QStringLiteral("sh -c 'echo foreground $$; exec sleep 300'")));
+        const qint64 foreground = readNumber(terminal, text, QStringLiteral("foreground"));
+        QVERIFY(alive(background));
+        QVERIFY(alive(foreground));
+
+        terminal.close();
+        QVERIFY(!terminal.isRunning());
+        QVERIFY(terminal.atEnd());
+        QTRY_VERIFY(!alive(foreground));
+        QTRY_VERIFY(!alive(background));
+        QVERIFY(!terminal.writeLine(QStringLiteral("echo gone")));
+    }
+
+    // A program that ignores the hang-up is killed once the grace time is over.
+    void closeKillsAProgramThatIgnoresTheHangUp()
+    {
+        Terminal terminal;
+        QVERIFY(terminal.start({bash(), QStringLiteral("-c"), QStringLiteral("trap '' HUP; echo ready; sleep 300")}));
+        QString text;
+        QVERIFY(readUntilContains(terminal, text, QStringLiteral("ready")));
+        QElapsedTimer clock;
+        clock.start();
+        terminal.close(300);
+        QVERIFY(!terminal.isRunning());
+        QCOMPARE(terminal.exitCode(), -1);
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void startFailures()
+    {
+        Terminal terminal;
+        QVERIFY(!terminal.start({QStringLiteral("/nonexistent/program")}));
+        QVERIFY2(terminal.errorString().contains(QLatin1String("/nonexistent/program")),
+                 qPrintable(terminal.errorString()));
+        QVERIFY(!terminal.isRunning());
+        QVERIFY(!terminal.start({QStringLiteral("relative/path")}));
+        QVERIFY(!terminal.start({}));
+
+        QVERIFY(terminal.start({bash(), QStringLiteral("-c"), QStringLiteral("sleep 300")}));
+        QVERIFY(!terminal.start({bash()}));
+        terminal.close();
+        QVERIFY(terminal.start({bash(), QStringLiteral("-c"), QStringLiteral("echo again")}));
+        QString text;
+        QVERIFY(readUntilContains(terminal, text, QStringLiteral("again")));
+    }
+
+    void promptRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("prompt");
+        QTest::newRow("sh") << "$ " << true;
+        QTest::newRow("bash") << "output\nbash-5.2$ " << true;
+        QTest::newRow("root") << "bash-5.2# " << true;
+        QTest::newRow("zsh") << "host% " << true;
+        QTest::newRow("no blank") << "$" << false;
+        QTest::newRow("text after") << "$ x" << false;
+        QTest::newRow("line ended") << "$ \n" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void promptRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, prompt);
+        QCOMPARE(Terminal::endsWithPrompt(text), prompt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTerminal)
+#include "tst_terminal.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TestData.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// The Distributor's fixtures live in tests/data/tools/distributor.
+inline QString fixturePath(const QString& relative)
+{
+    return QStringLiteral(KAV_TEST_DATA_DIR "/tools/distributor/") + relative;
+}
+
+inline QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+inline QString readFixture(const QString& relative)
+{
+    return readText(fixturePath(relative));
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Copies the stand-in program name (tests/data/tools/distributor/stand-ins) into folder as an executable of the
+// same name, or of the name given, and gives its path.
+inline QString installStandIn(const QString& folder, const QString& name, const QString& as = QString())
+{
+    const QString path = folder + QLatin1Char('/') + (as.isEmpty() ? name : as);
+    QFile::remove(path);
+    if (!QFile::copy(fixturePath(QStringLiteral("stand-ins/") + name), path))
+        return {};
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}

@@ -1,0 +1,209 @@
+#include "tools/distributor/DistFolders.h"
+#include "tools/distributor/DistScript.h"
+#include "tools/distributor/DistributionObj.h"
+
+#include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
+#include "accounts/UsersModule.h"
+
+#include "DistTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Distributor;
+
+// A parent folder of users' folders as a server holds it: plain folders, a hidden one, one whose name differs
+// from an account only in case, a file, links to folders inside and outside, a dangling link and a link to a file.
+// The account table: alice, bob and Dave (short names alice, bob, "dave,dave2"), and carol in the scratch row.
+class TestDistFolders : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_home;
+
+    static QStringList quoted(const QStringList& names)
+    {
+        QStringList list;
+        for (const QString& name : names)
+            list.append(quotedName(name));
+        return list;
+    }
+
+    static void fillTable()
+    {
+        Module1::init();
+        Module1::vchr9 = QStringLiteral("\t");
+        Module1::vchr10 = QStringLiteral("\n");
+        Module1::vchr13 = QStringLiteral("\r");
+        Module1::legalsnchars = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.,");
+        Module1::RedimReset();
+        Module1::numofusers = 3;
+        Module1::RedimImport(3);
+        const QStringList users = {QStringLiteral("carol"), QStringLiteral("alice"), QStringLiteral("bob"),
+                                   QStringLiteral("Dave")};
+        const QStringList shorts = {QStringLiteral("carol"), QStringLiteral("alice"), QStringLiteral("bob"),
+                                    QStringLiteral("dave,dave2")};
+        for (int row = 0; row <= 3; ++row) {
+            UsersModule::iusername[row] = users.at(row);
+            UsersModule::username[row] = users.at(row);
+            UsersModule::ishortname[row] = shorts.at(row);
+            UsersModule::ASIPShort[row] = shorts.at(row);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_home = m_dir.filePath(QStringLiteral("home"));
+        for (const char* folder : {"alice", ".hidden", "Bob", "carol", "../outside/dave", "../empty"})
+            QVERIFY(QDir().mkpath(m_home + "/" + QLatin1String(folder)));
+        QVERIFY(writeFile(m_home + "/notes.txt", "not a folder\n"));
+        QVERIFY(QFile::link(m_home + "/alice", m_home + "/linked"));
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("outside/dave")), m_home + "/elsewhere"));
+        QVERIFY(QFile::link(m_home + "/nowhere", m_home + "/dangling"));
+        QVERIFY(QFile::link(m_home + "/notes.txt", m_home + "/filelink"));
+    }
+
+    void init()
+    {
+        fillTable();
+    }
+
+    void cleanup()
+    {
+        Module1::setTickSource(nullptr);
+        Module1::setEventPump(nullptr);
+    }
+
+    // Folders only, in folder order; a link stands for the folder it points to, under that folder's name and
+    // path; a name filter compares without regard to case and lists the folder under its own name.
+    void filters_data()
+    {
+        QTest::addColumn<int>("within");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("all folders") << 0 << QStringList{".hidden", "Bob", "alice", "carol", "dave", "alice"}
+                                     << QStringList{"home/.hidden", "home/Bob", "home/alice", "home/carol",
+                                                    "outside/dave", "home/alice"};
+        QTest::newRow("visible folders") << 1 << QStringList{"Bob", "alice", "carol", "dave", "alice"}
+                                         << QStringList{"home/Bob", "home/alice", "home/carol", "outside/dave",
+                                                        "home/alice"};
+        QTest::newRow("short names") << 2 << QStringList{"Bob", "alice", "alice"}
+                                     << QStringList{"home/Bob", "home/alice", "home/alice"};
+        QTest::newRow("user names") << 3 << QStringList{"Bob", "alice", "dave", "alice"}
+                                    << QStringList{"home/Bob", "home/alice", "outside/dave", "home/alice"};
+        QTest::newRow("no such filter") << 4 << QStringList{} << QStringList{};
+    }
+
+    void filters()
+    {
+        QFETCH(int, within);
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, paths);
+        QSet<QString> names;
+        QVERIFY(tableNames(within, &names));
+        const FolderChoice choice = chooseFolders(kit::FolderItem(m_home), within, QStringLiteral("/Documents/"), names);
+        QCOMPARE(choice.l, quoted(folders));
+        QStringList logFolders;
+        for (const QString& path : paths)
+            logFolders.append(m_dir.filePath(path) + "/Documents/\r");
+        QCOMPARE(choice.LogFolder, logFolders);
+    }
+
+    // The scratch row holds whatever was last typed into the one-off password generator; it names nobody.
+    void scratchRowNamesNobody()
+    {
+        QSet<QString> names;
+        QVERIFY(tableNames(3, &names));
+        QVERIFY(!names.contains(QStringLiteral("carol")));
+        Module1::RedimReset();
+        Module1::numofusers = 0;
+        QVERIFY(tableNames(3, &names));
+        QVERIFY(names.isEmpty());
+        QVERIFY(chooseFolders(kit::FolderItem(m_home), 3, QStringLiteral("/"), names).l.isEmpty());
+    }
+
+    // Stop pressed while the names are formulated: no folder is chosen.
+    void cancelledFormulation()
+    {
+        Module1::oiu = true; // formulate every row, so that the loop polls
+        qint64 ticks = 0;
+        Module1::setTickSource([&] { return ticks += 20; });
+        Module1::setEventPump([] { Module1::cncld = true; });
+        QSet<QString> names;
+        QVERIFY(!tableNames(3, &names));
+
+        DistributionObj job;
+        job.sourceFolder = kit::FolderItem(m_home + "/notes.txt");
+        job.destinationFolder = kit::FolderItem(m_home);
+        job.within = 3;
+        job.shscript = QStringLiteral("old script");
+        Module1::cncld = false;
+        QVERIFY(!job.BuildScript());
+        QVERIFY(job.l.isEmpty());
+        QCOMPARE(job.shscript, QStringLiteral("old script"));
+    }
+
+    void logHeaders_data()
+    {
+        QTest::addColumn<int>("copydelete");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("copy to") << 0 << "Copying /src/a b.txt\rto the following folders:\r\r";
+        QTest::newRow("delete then copy to") << 1 << "Deleting and copying /src/a b.txt\rto the following folders:\r\r";
+        QTest::newRow("delete from") << 2 << "Deleting /src/a b.txt\rfrom the following folders:\r\r";
+        QTest::newRow("no such mode keeps the log") << 3 << "earlier log";
+    }
+
+    // The header replaces the log; the folders appear in it only during the run.
+    void logHeaders()
+    {
+        QFETCH(int, copydelete);
+        QFETCH(QString, log);
+        DistributionObj job;
+        job.sourceFolder = kit::FolderItem(QStringLiteral("/src/a b.txt"));
+        job.destinationFolder = kit::FolderItem(m_home);
+        job.copydelete = copydelete;
+        job.Log = QStringLiteral("earlier log");
+        QVERIFY(job.BuildScript());
+        QCOMPARE(job.Log, log);
+        QCOMPARE(job.l.size(), 5);
+        QCOMPARE(job.LogFolder.size(), job.l.size());
+    }
+
+    // No destination: the log holds the header alone and the script built before stays.
+    void emptyParent()
+    {
+        DistributionObj job;
+        job.sourceFolder = kit::FolderItem(m_home + "/notes.txt");
+        job.destinationFolder = kit::FolderItem(m_dir.filePath(QStringLiteral("empty")));
+        job.shscript = QStringLiteral("old script");
+        job.l = {QStringLiteral("\"stale\"")};
+        QVERIFY(job.BuildScript());
+        QVERIFY(job.l.isEmpty());
+        QVERIFY(job.LogFolder.isEmpty());
+        QCOMPARE(job.shscript, QStringLiteral("old script"));
+        QCOMPARE(job.Log, "Copying " + m_home + "/notes.txt\rto the following folders:\r\r");
+    }
+
+    // The script is built from the folders chosen, the job's own values in it.
+    void scriptFromTheJob()
+    {
+        DistributionObj job;
+        job.sourceFolder = kit::FolderItem(m_home + "/notes.txt");
+        job.destinationFolder = kit::FolderItem(m_home);
+        job.within = 2;
+        job.SetOwner = true;
+        QVERIFY(job.BuildScript());
+        QVERIFY(job.shscript.contains("\nfolders=(\"Bob\" \"alice\" \"alice\")\n"));
+        QVERIFY(job.shscript.contains("\n/bin/cp -a \"" + m_home + "/notes.txt\" \"" + m_home + "/${folders[$index]}/\"\n"));
+        QVERIFY(job.shscript.contains("\" \"" + m_home + "/${folders[$index]}/notes.txt\"\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDistFolders)
+#include "tst_distfolders.moc"

@@ -1,0 +1,78 @@
+#include "tools/distributor/DistOutput.h"
+
+#include <QTest>
+
+using namespace Distributor;
+
+// The script's output as the run reads it. Each case is a list of reads; the log and the progress count that
+// result must not depend on where the reads were cut.
+class TestDistOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lines_data()
+    {
+        QTest::addColumn<QStringList>("reads");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("a folder done") << QStringList{"/Users/alice/\npp1\n"} << "/Users/alice/\n" << 1 << false;
+        QTest::newRow("progress in capitals") << QStringList{"PP7\n"} << "" << 7 << false;
+        QTest::newRow("pp alone") << QStringList{"pp3\npp\n"} << "" << 0 << false;
+        QTest::newRow("pp and a letter") << QStringList{"pp3\nppx\n"} << "" << 0 << false;
+        QTest::newRow("pp, number and more") << QStringList{"pp12p4\n"} << "" << 12 << false;
+        QTest::newRow("empty lines and the shell's lines dropped")
+            << QStringList{"\n\nbash-5.2$ /usr/bin/sudo x\nBASH\nkept\n"} << "kept\n" << -1 << false;
+        QTest::newRow("tool messages kept") << QStringList{"cp: cannot stat 'x': No such file or directory\n"}
+                                            << "cp: cannot stat 'x': No such file or directory\n" << -1 << false;
+        QTest::newRow("end marker not logged") << QStringList{"pp2\n---Finished---\n"} << "" << 2 << true;
+        QTest::newRow("end marker split across reads")
+            << QStringList{"pp2\n---Fini", "shed---\n"} << "" << 2 << true;
+        QTest::newRow("end marker cut right after it") << QStringList{"---Finished---"} << "" << -1 << true;
+        QTest::newRow("a line cut in two is one line")
+            << QStringList{"/Users/al", "ice/Documents/\np", "p1\n"} << "/Users/alice/Documents/\n" << 1 << false;
+        QTest::newRow("end marker in other case is not the end")
+            << QStringList{"---finished---\n"} << "" << -1 << false;
+        QTest::newRow("unfinished last line kept at the end") << QStringList{"done\nlast"} << "done\nlast\n" << -1
+                                                             << false;
+    }
+
+    void lines()
+    {
+        QFETCH(QStringList, reads);
+        QFETCH(QString, log);
+        QFETCH(int, progress);
+        QFETCH(bool, finished);
+        QString gotLog;
+        int gotProgress = -1;
+        DistOutput output(gotLog, gotProgress);
+        for (const QString& read : reads)
+            output.handle(read, false);
+        QCOMPARE(output.finished(), finished);
+        output.finish();
+        QCOMPARE(gotLog, log);
+        QCOMPARE(gotProgress, progress);
+    }
+
+    // The script's first line is dropped when it comes with the text read when sudo started the script; later
+    // lines holding those words are the script's own output and are kept.
+    void startLineRule()
+    {
+        QString log;
+        int progress = 0;
+        DistOutput output(log, progress);
+        output.handle(QStringLiteral("Password [kavrelund 1]: \nPID 42 executing"), true);
+        output.handle(QStringLiteral(" as user 0\n/Users/alice/\n"), false);
+        output.handle(QStringLiteral("a file named executing as user\n"), false);
+        QCOMPARE(log, QStringLiteral("Password [kavrelund 1]: \n/Users/alice/\na file named executing as user\n"));
+
+        QString plain;
+        DistOutput later(plain, progress);
+        later.handle(QStringLiteral("PID 42 executing as user 0\n"), false);
+        QCOMPARE(plain, QStringLiteral("PID 42 executing as user 0\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDistOutput)
+#include "tst_distoutput.moc"

@@ -1,0 +1,458 @@
+#include "tools/distributor/DistributionObj.h"
+
+#include "kit/Places.h"
+
+#include "DistTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/stat.h>
+
+using kit::Places::Place;
+
+namespace {
+
+// What the pane would have shown of a run, and the answers it gives.
+struct PaneProbe
+{
+    const DistributionObj* shownJob = nullptr;
+    QString logArea = QStringLiteral("(untouched)");
+    QList<QPair<int, int>> bars;
+    int idle = 0;
+    QStringList prompts;
+    QString answer;
+    std::function<void()> onEvents; // runs in every wait pass, as a user's clicks would
+
+    DistLink link()
+    {
+        DistLink l;
+        l.isShown = [this](const DistributionObj& job) { return &job == shownJob; };
+        l.setLogText = [this](const QString& text) { logArea = text; };
+        l.appendLogText = [this](const QString& text) { logArea += text; };
+        l.setProgress = [this](int maximum, int value) { bars.append({maximum, value}); };
+        l.enableInterface = [this] {
+            ++idle;
+            if (shownJob)
+                logArea = shownJob->Log;
+        };
+        l.askPassword = [this](const DistributionObj& job) {
+            prompts.append(job.dName);
+            return answer;
+        };
+        l.doEvents = [this] {
+            QCoreApplication::processEvents();
+            if (onEvents)
+                onEvents();
+        };
+        return l;
+    }
+};
+
+bool alive(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    const QByteArray stat = [&] {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+} // namespace
+
+// A distribution run from start to end: the script through a stand-in sudo (reached through the tool-path table)
+// in a real terminal session, on a temporary tree of users' folders.
+class TestDistRun : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_home;
+    QString m_source;
+    QString m_temporary;
+    QString m_sudoRecord;
+    QString m_chownRecord;
+
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+
+    DistributionObj job(int copydelete = 0, const QString& subfolder = QStringLiteral("/Documents/")) const
+    {
+        DistributionObj j;
+        j.dName = QStringLiteral("Welcome");
+        j.sourceFolder = kit::FolderItem(m_source);
+        j.destinationFolder = kit::FolderItem(m_home);
+        j.copydelete = copydelete;
+        j.subfolder = subfolder;
+        return j;
+    }
+
+    QString header() const
+    {
+        return "Copying " + m_source + "\rto the following folders:\r\r";
+    }
+
+    // The script files of runs still on disk.
+    QStringList scriptFolders() const
+    {
+        return QDir(m_temporary).entryList({QStringLiteral("distribution-*")}, QDir::Dirs | QDir::Hidden);
+    }
+
+    QStringList landed() const
+    {
+        QStringList users;
+        for (const QString& user : QDir(m_home).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (QFile::exists(m_home + "/" + user + "/Documents/Welcome.txt"))
+                users.append(user);
+        users.sort();
+        return users;
+    }
+
+    // The log without the echo of the sudo command line, which holds this run's own prompt.
+    static QString logWithoutEcho(const QString& log)
+    {
+        QString cleaned = log;
+        cleaned.remove(QRegularExpression(QStringLiteral("[^\r\n]*sudo -p [^\n]*\n")));
+        cleaned.remove(QRegularExpression(QStringLiteral("Password \\[kavrelund [0-9a-f]+\\]: \n")));
+        return cleaned;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_home = path(QStringLiteral("home"));
+        for (const char* user : {"alice", "bob", "Carol Smith", ".admin"})
+            QVERIFY(QDir().mkpath(m_home + "/" + QLatin1String(user) + "/Documents"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("src"))));
+        m_source = path(QStringLiteral("src/Welcome.txt"));
+        QVERIFY(writeFile(m_source, "Welcome to the school server.\n"));
+        m_temporary = path(QStringLiteral("support/Kavrelund"));
+        kit::Places::setOverride(Place::TemporaryFolder, m_temporary);
+
+        QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
+        kit::Places::setToolOverride(QStringLiteral("sudo"), installStandIn(path(QStringLiteral("bin")), "sudo"));
+        kit::Places::setToolOverride(QStringLiteral("chown"), installStandIn(path(QStringLiteral("bin")), "chown"));
+        m_sudoRecord = path(QStringLiteral("sudo.txt"));
+        m_chownRecord = path(QStringLiteral("chown.txt"));
+        qputenv("USER", "tester");
+        qputenv("KAV_SUDO_MODE", "ask");
+        qputenv("KAV_SUDO_PASSWORD", "right one");
+        qputenv("KAV_SUDO_RECORD", m_sudoRecord.toLocal8Bit());
+        qputenv("KAV_CHOWN_RECORD", m_chownRecord.toLocal8Bit());
+        qunsetenv("KAV_SUDO_SPLIT");
+        qunsetenv("KAV_SUDO_OWN_PROMPT");
+    }
+
+    void cleanup()
+    {
+        kit::Places::clearOverrides();
+        m_dir.reset();
+    }
+
+    // The road: sudo asks, the right password goes to its prompt, the item lands in every visible user's folder,
+    // the pane follows the progress and the log, and the run ends on the end marker.
+    void completedRun()
+    {
+        DistributionObj j = job();
+        j.SetOwner = true;
+        PaneProbe pane;
+        pane.shownJob = &j;
+        pane.answer = QStringLiteral("right one");
+        j.Run(pane.link());
+
+        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
+        QCOMPARE(pane.prompts, QStringList{"Welcome"});
+        QCOMPARE(logWithoutEcho(j.Log), header() + m_home + "/Carol Smith/Documents/\n" + m_home +
+                                            "/alice/Documents/\n" + m_home + "/bob/Documents/\n\rComplete");
+        QVERIFY(!j.Log.contains(QLatin1String("right one")));
+        QCOMPARE(pane.logArea, j.Log);
+        QCOMPARE(pane.bars.first(), qMakePair(3, 0));
+        QVERIFY(pane.bars.contains(qMakePair(3, 3)));
+        QCOMPARE(pane.bars.last(), qMakePair(500, 0));
+        QCOMPARE(pane.idle, 1);
+        QCOMPARE(j.state, 4);
+        QCOMPARE(j.sri, 3);
+        QCOMPARE(j.pmax, 3);
+        QVERIFY(j.pw.isEmpty());
+
+        // sudo ran the script from a private file, which is gone now.
+        const QStringList record = readText(m_sudoRecord).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(record.at(0), QStringLiteral("answer [right one]"));
+        QVERIFY2(record.at(1).endsWith(QLatin1String("/Kavrelund Distribution Script]")), qPrintable(record.at(1)));
+        QVERIFY2(QRegularExpression(QStringLiteral("^modes 700 \\S+ 700 \\S+$")).match(record.at(2)).hasMatch(),
+                 qPrintable(record.at(2)));
+        QVERIFY(scriptFolders().isEmpty());
+        QCOMPARE(readText(m_chownRecord).count(QLatin1Char('\n')), 3);
+        QVERIFY(readText(m_chownRecord).contains("[-R][-h][--][Carol Smith][" + m_home +
+                                                 "/Carol Smith/Documents/Welcome.txt]"));
+    }
+
+    // Where sudo asks in words of its own (an authentication module's prompt), its question is still answered,
+    // since the terminal waits for a password.
+    void ownPromptOfSudoAnswered()
+    {
+        qputenv("KAV_SUDO_OWN_PROMPT", "1");
+        DistributionObj j = job();
+        PaneProbe pane;
+        pane.answer = QStringLiteral("right one");
+        j.Run(pane.link());
+        qunsetenv("KAV_SUDO_OWN_PROMPT");
+        QCOMPARE(pane.prompts.size(), 1);
+        QVERIFY(j.Log.contains(QLatin1String("\n[sudo] password for tester: \n")));
+        QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
+        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
+    }
+
+    void refusedPasswords_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("wrong password") << "guess";
+        QTest::newRow("Cancel in the prompt") << "";
+    }
+
+    // A refused password ends the run at once: nothing is copied, sudo is not asked again, and the session
+    // (with sudo still asking) is hung up.
+    void refusedPasswords()
+    {
+        QFETCH(QString, answer);
+        DistributionObj j = job();
+        PaneProbe pane;
+        pane.shownJob = &j;
+        pane.answer = answer;
+        j.Run(pane.link());
+        QVERIFY(landed().isEmpty());
+        QCOMPARE(pane.prompts.size(), 1);
+        QVERIFY2(j.Log.endsWith(QLatin1String("\rPassword was not accepted.")), qPrintable(j.Log));
+        QCOMPARE(readText(m_sudoRecord), "answer [" + answer + "]\n");
+        QCOMPARE(pane.bars.last(), qMakePair(500, 0));
+        QCOMPARE(j.state, 4);
+        QVERIFY(scriptFolders().isEmpty());
+    }
+
+    // When sudo asks nothing the run goes straight on; the whole output, end marker included, may come in the
+    // very first read.
+    void noPasswordAsked()
+    {
+        qputenv("KAV_SUDO_MODE", "none");
+        DistributionObj j = job();
+        PaneProbe pane;
+        j.Run(pane.link());
+        QVERIFY(pane.prompts.isEmpty());
+        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
+        QVERIFY(j.Log.endsWith(QLatin1String("/bob/Documents/\n\rComplete")));
+        // Not the job the pane shows: only the progress bar's first setting, which every run makes.
+        QCOMPARE(pane.logArea, QStringLiteral("(untouched)"));
+        QCOMPARE(pane.bars, (QList<QPair<int, int>>{{3, 0}}));
+        QCOMPARE(pane.idle, 0);
+    }
+
+    void endMarkerSplitAcrossReads()
+    {
+        qputenv("KAV_SUDO_MODE", "none");
+        qputenv("KAV_SUDO_SPLIT", "1");
+        DistributionObj j = job();
+        PaneProbe pane;
+        QElapsedTimer clock;
+        clock.start();
+        j.Run(pane.link());
+        QVERIFY(clock.elapsed() < 20000);
+        QVERIFY2(j.Log.endsWith(QLatin1String("/bob/Documents/\n\rComplete")), qPrintable(j.Log));
+        QVERIFY(!j.Log.contains(QLatin1String("Fini")));
+    }
+
+    // sudo ending without running the script ends the job with sudo's own words instead of waiting for ever.
+    void sudoRefusesOutright_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("not in sudoers") << QByteArray("refuse")
+                                        << "tester is not in the sudoers file.  This incident will be reported.\n";
+        QTest::newRow("silent") << QByteArray("mute") << "";
+    }
+
+    void sudoRefusesOutright()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, words);
+        qputenv("KAV_SUDO_MODE", mode);
+        DistributionObj j = job();
+        PaneProbe pane;
+        pane.shownJob = &j;
+        j.Run(pane.link());
+        QVERIFY(pane.prompts.isEmpty());
+        QVERIFY(landed().isEmpty());
+        QVERIFY2(j.Log.endsWith(words), qPrintable(j.Log));
+        QVERIFY(!j.Log.contains(QLatin1String("Complete")));
+        QCOMPARE(logWithoutEcho(j.Log), header() + words);
+        QCOMPARE(j.state, 4);
+        QCOMPARE(pane.idle, 1);
+        QVERIFY(scriptFolders().isEmpty());
+    }
+
+    // "Password" in the output (here in the echoed command line) is no prompt: nothing is asked, nothing typed.
+    void passwordOnlyToAPendingPrompt()
+    {
+        qputenv("KAV_SUDO_MODE", "none");
+        m_temporary = path(QStringLiteral("Password folder"));
+        kit::Places::setOverride(Place::TemporaryFolder, m_temporary);
+        DistributionObj j = job();
+        PaneProbe pane;
+        pane.answer = QStringLiteral("right one");
+        j.Run(pane.link());
+        QVERIFY(j.Log.contains(QLatin1String("Password folder")));
+        QVERIFY(pane.prompts.isEmpty());
+        QVERIFY(j.Log.endsWith(QLatin1String("\rComplete")));
+        QVERIFY(!j.Log.contains(QLatin1String("right one")));
+    }
+
+    // Stop in the middle of a copy interrupts the script, hangs the session up and ends the copy; the job is idle
+    // and holds nothing of the run.
+    void stopMidCopy()
+    {
+        const QString pidFile = path(QStringLiteral("cp.pid"));
+        qputenv("KAV_CP_PID", pidFile.toLocal8Bit());
+        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(path(QStringLiteral("bin")), "cp-slow"));
+        DistributionObj j = job();
+        PaneProbe pane;
+        pane.shownJob = &j;
+        pane.answer = QStringLiteral("right one");
+        qint64 copy = 0;
+        pane.onEvents = [&] {
+            if (!copy && QFile::exists(pidFile) && !readText(pidFile).isEmpty()) {
+                copy = readText(pidFile).trimmed().toLongLong();
+                j.canceling = true;
+            }
+        };
+        QElapsedTimer clock;
+        clock.start();
+        j.Run(pane.link());
+        QVERIFY(clock.elapsed() < 20000);
+        QVERIFY(copy > 0);
+        QTRY_VERIFY(!alive(copy));
+        QVERIFY2(j.Log.endsWith(QLatin1String("Canceled")), qPrintable(j.Log));
+        QVERIFY(!j.Log.contains(QLatin1String("Complete")));
+        QCOMPARE(j.state, 4);
+        QVERIFY(!j.canceling);
+        QVERIFY(j.l.isEmpty());
+        QVERIFY(j.LogFolder.isEmpty());
+        QVERIFY(j.shscript.isEmpty());
+        QVERIFY(j.pw.isEmpty());
+        QCOMPARE(j.pmax, 0);
+        QCOMPARE(j.sri, 0);
+        QCOMPARE(pane.bars.last(), qMakePair(500, 0));
+        QCOMPARE(pane.idle, 1);
+        QCOMPARE(pane.logArea, j.Log);
+        QVERIFY(scriptFolders().isEmpty());
+    }
+
+    // A user's link never leads root out of the user's folder: not a linked sub-path, not a linked item, not a
+    // link inside an existing item copied onto. The other users get the item and the owner change.
+    void linksInUsersFoldersNotFollowed()
+    {
+        const QString outside = path(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside + "/kept"));
+        QVERIFY(writeFile(outside + "/target.txt", "keep me\n"));
+        QVERIFY(QDir(m_home + "/alice/Documents").removeRecursively());
+        QVERIFY(QFile::link(outside, m_home + "/alice/Documents"));
+        QVERIFY(QFile::link(outside + "/kept", m_home + "/bob/Documents/Kit"));
+        QVERIFY(QDir().mkpath(m_home + "/Carol Smith/Documents/Kit"));
+        QVERIFY(QFile::link(outside + "/target.txt", m_home + "/Carol Smith/Documents/Kit/readme.txt"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("src/Kit"))));
+        QVERIFY(writeFile(path(QStringLiteral("src/Kit/readme.txt")), "new\n"));
+        QVERIFY(QDir().mkpath(m_home + "/dave/Documents"));
+
+        DistributionObj j = job();
+        j.sourceFolder = kit::FolderItem(path(QStringLiteral("src/Kit")));
+        j.SetOwner = true;
+        PaneProbe pane;
+        pane.answer = QStringLiteral("right one");
+        j.Run(pane.link());
+        QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
+        QCOMPARE(j.Log.count(QLatin1String("Skipped: a symbolic link in the path")), 3);
+        QCOMPARE(readText(outside + "/target.txt"), QStringLiteral("keep me\n"));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"kept", "target.txt"}));
+        QVERIFY(QDir(outside + "/kept").isEmpty());
+        QCOMPARE(readText(m_home + "/dave/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
+        // Only dave's copy changes owner.
+        QCOMPARE(readText(m_chownRecord), "[-R][-h][--][dave][" + m_home + "/dave/Documents/Kit]\n");
+    }
+
+    void deleteFrom()
+    {
+        for (const char* user : {"alice", "bob"})
+            QVERIFY(writeFile(m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt", "old\n"));
+        DistributionObj j = job(2);
+        PaneProbe pane;
+        pane.answer = QStringLiteral("right one");
+        j.Run(pane.link());
+        QVERIFY(j.Log.startsWith("Deleting " + m_source + "\rfrom the following folders:\r\r"));
+        QVERIFY(j.Log.endsWith(QLatin1String("\rComplete")));
+        QVERIFY(landed().isEmpty());
+        QVERIFY(QFile::exists(m_source));
+    }
+
+    // Endings before any shell: each leaves its message, the pane idle and no script file.
+    void endingsBeforeTheShell()
+    {
+        DistributionObj none = job();
+        none.destinationFolder = kit::FolderItem(path(QStringLiteral("src")));
+        PaneProbe pane;
+        pane.shownJob = &none;
+        none.Run(pane.link());
+        QCOMPARE(none.Log, header() + "No destination folders found");
+        QCOMPARE(pane.logArea, none.Log);
+        QCOMPARE(pane.idle, 1);
+        QVERIFY(!QFile::exists(m_sudoRecord));
+
+        QVERIFY(writeFile(path(QStringLiteral("support-file")), "a file where the folder would be\n"));
+        kit::Places::setOverride(Place::TemporaryFolder, path(QStringLiteral("support-file/Kavrelund")));
+        DistributionObj noFolder = job();
+        pane.shownJob = &noFolder;
+        noFolder.Run(pane.link());
+        QCOMPARE(noFolder.Log, header() + "Missing Application Support folder in user directory.");
+        QCOMPARE(pane.logArea, noFolder.Log);
+        QCOMPARE(noFolder.state, 4);
+        QVERIFY(!QFile::exists(m_sudoRecord));
+    }
+
+    // A second job started while the first waits runs to its end inside the first one's wait; the first then
+    // catches up and completes too.
+    void jobStartedDuringAnotherRun()
+    {
+        qputenv("KAV_SUDO_MODE", "none");
+        DistributionObj first = job();
+        DistributionObj second = job(0, QStringLiteral("/"));
+        second.dName = QStringLiteral("Second");
+        PaneProbe firstPane;
+        PaneProbe secondPane;
+        bool secondDone = false;
+        firstPane.onEvents = [&] {
+            if (!secondDone && first.Log.contains(QLatin1String("/Documents/\n"))) {
+                secondDone = true;
+                QCOMPARE(first.state, 0);
+                second.Run(secondPane.link());
+                QCOMPARE(second.state, 4);
+                QCOMPARE(first.state, 0);
+            }
+        };
+        first.Run(firstPane.link());
+        QVERIFY(secondDone);
+        QVERIFY2(first.Log.endsWith(QLatin1String("\rComplete")), qPrintable(first.Log));
+        QVERIFY2(second.Log.endsWith(QLatin1String("\rComplete")), qPrintable(second.Log));
+        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
+        QVERIFY(QFile::exists(m_home + "/alice/Welcome.txt"));
+        QVERIFY(scriptFolders().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDistRun)
+#include "tst_distrun.moc"

@@ -1,0 +1,173 @@
+#include "tools/distributor/DistScript.h"
+
+#include "kit/Places.h"
+#include "kit/Shell.h"
+
+#include "DistTestSupport.h"
+#include "TestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Distributor;
+
+class TestDistScript : public QObject
+{
+    Q_OBJECT
+
+private:
+    static ScriptValues welcome(int copydelete, bool setOwner)
+    {
+        ScriptValues v;
+        v.parentPath = QStringLiteral("/Users");
+        v.sourcePath = QStringLiteral("/Shared/Welcome Letter.txt");
+        v.sourceName = QStringLiteral("Welcome Letter.txt");
+        v.subfolder = QStringLiteral("/Documents/");
+        v.cpoptions = QStringLiteral("-a");
+        v.folders = {quotedName(QStringLiteral("alice")), quotedName(QStringLiteral("bob"))};
+        v.copydelete = copydelete;
+        v.setOwner = setOwner;
+        return v;
+    }
+
+private slots:
+    void cleanup()
+    {
+        kit::Places::clearOverrides();
+    }
+
+    // The script other programs (sudo, bash, a saved .sh) get, byte for byte, for each mode and owner flag.
+    void goldenScripts_data()
+    {
+        QTest::addColumn<int>("copydelete");
+        QTest::addColumn<bool>("setOwner");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("copy to") << 0 << false << "copy.sh";
+        QTest::newRow("copy to, owner") << 0 << true << "copy-owner.sh";
+        QTest::newRow("delete then copy to") << 1 << false << "delete-copy.sh";
+        QTest::newRow("delete then copy to, owner") << 1 << true << "delete-copy-owner.sh";
+        QTest::newRow("delete from") << 2 << false << "delete.sh";
+        QTest::newRow("delete from, owner") << 2 << true << "delete-owner.sh";
+    }
+
+    void goldenScripts()
+    {
+        QFETCH(int, copydelete);
+        QFETCH(bool, setOwner);
+        QFETCH(QString, golden);
+        QCOMPARE(distributionScript(welcome(copydelete, setOwner)), readFixture("scripts/" + golden));
+    }
+
+    // Every value that reaches the script is quoted: names, paths and options holding the shell's own characters,
+    // a sub-path without its last "/", and an item whose name holds a "/".
+    void goldenScriptWithAwkwardValues()
+    {
+        ScriptValues v;
+        v.parentPath = QStringLiteral("/srv/home \"staff\"/");
+        v.sourcePath = QStringLiteral("/src/$HOME `id` \\ a.txt");
+        v.sourceName = QStringLiteral("$HOME `id` \\ a/b.txt");
+        v.subfolder = QStringLiteral("/My Docs");
+        v.cpoptions = QStringLiteral("-a  -v it's $x");
+        v.folders = {quotedName(QStringLiteral("o\"dd")), quotedName(QStringLiteral("$x `y` \\z")),
+                     quotedName(QStringLiteral("-rf"))};
+        v.copydelete = 1;
+        v.setOwner = true;
+        QCOMPARE(distributionScript(v), readFixture("scripts/awkward.sh"));
+    }
+
+    // The tools come from the tool-path table; a path that needs quoting is quoted.
+    void toolsFromTheTable()
+    {
+        kit::Places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
+        kit::Places::setToolOverride(QStringLiteral("rm"), QStringLiteral("/opt/bin/rm"));
+        const QString script = distributionScript(welcome(1, true));
+        QVERIFY(script.contains(QLatin1String("\n'/opt/stand ins/chown' -R -h -- \"${folders[$index]}\"")));
+        QVERIFY(script.contains(QLatin1String("\n/opt/bin/rm -R \"/Users/")));
+        QVERIFY(script.contains(QLatin1String("\n/bin/cp -a ")));
+    }
+
+    void escaping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("plain") << "alice" << "alice";
+        QTest::newRow("blank") << "Carol Smith" << "Carol Smith";
+        QTest::newRow("double quote") << "o\"dd" << "o\\\"dd";
+        QTest::newRow("dollar") << "$HOME" << "\\$HOME";
+        QTest::newRow("backquote") << "`id`" << "\\`id\\`";
+        QTest::newRow("backslash") << "a\\b" << "a\\\\b";
+        QTest::newRow("single quote and bang kept") << "it's!" << "it's!";
+    }
+
+    void escaping()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(escapedForDoubleQuotes(text), escaped);
+        QCOMPARE(quotedName(text), "\"" + escaped + "\"");
+    }
+
+    void optionWords_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("default") << "-a" << "-a";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("two options") << "-a -v" << "-a -v";
+        QTest::newRow("blanks collapse") << "  -a   -v " << "-a -v";
+        QTest::newRow("long option") << "--preserve=mode,timestamps" << "--preserve=mode,timestamps";
+        QTest::newRow("variable") << "-a $x" << "-a '$x'";
+        QTest::newRow("single quote") << "it's" << "'it'\\''s'";
+        QTest::newRow("separator") << "-a;rm" << "'-a;rm'";
+    }
+
+    void optionWords()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, words);
+        QCOMPARE(Distributor::optionWords(options), words);
+    }
+
+    // The awkward script run by bash on a real tree: every name and path arrives unchanged, and the item lands
+    // inside the sub-path typed without its last "/".
+    void awkwardValuesSurviveBash()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home \"staff\""));
+        const QStringList users = {QStringLiteral("o\"dd"), QStringLiteral("$x `y` \\z"), QStringLiteral("-rf")};
+        for (const QString& user : users)
+            QVERIFY(QDir().mkpath(home + "/" + user + "/My Docs"));
+        const QString source = dir.filePath(QStringLiteral("$HOME `id` \\ a.txt"));
+        QVERIFY(writeFile(source, "hello\n"));
+        const QString record = dir.filePath(QStringLiteral("chown.txt"));
+        qputenv("KAV_CHOWN_RECORD", record.toLocal8Bit());
+        kit::Places::setToolOverride(QStringLiteral("chown"), installStandIn(dir.path(), "chown"));
+
+        ScriptValues v;
+        v.parentPath = home;
+        v.sourcePath = source;
+        v.sourceName = QStringLiteral("$HOME `id` \\ a.txt");
+        v.subfolder = QStringLiteral("/My Docs");
+        v.cpoptions = QStringLiteral("-p");
+        for (const QString& user : users)
+            v.folders.append(quotedName(user));
+        v.copydelete = 1;
+        v.setOwner = true;
+        const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
+                                                                                    distributionScript(v)});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.endsWith(QLatin1String("pp3\n---Finished---\n")), qPrintable(run.output));
+        QStringList chowns;
+        for (const QString& user : users) {
+            const QString item = home + "/" + user + "/My Docs/$HOME `id` \\ a.txt";
+            QVERIFY2(QFile::exists(item), qPrintable(item));
+            chowns.append("[-R][-h][--][" + user + "][" + item + "]");
+        }
+        QCOMPARE(readText(record), chowns.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDistScript)
+#include "tst_distscript.moc"

@@ -1,0 +1,244 @@
+#include "tools/distributor/DistStore.h"
+
+#include "accounts/Module1.h"
+#include "kit/Places.h"
+
+#include "DistTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Distributor;
+using kit::Places::Place;
+
+namespace {
+
+std::shared_ptr<DistributionObj> makeJob(const QString& name)
+{
+    auto job = std::make_shared<DistributionObj>();
+    job->dName = name;
+    return job;
+}
+
+// The settings a saved distribution keeps, as one comparable text.
+QString settings(const DistributionObj& job)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(job.dName, QString::number(job.copydelete), job.cpoptions, job.destinationFolder.posixPath(),
+             job.sourceFolder.posixPath(), job.subfolder, QString::number(job.within),
+             job.SetOwner ? QStringLiteral("owner") : QStringLiteral("-"));
+}
+
+QStringList settings(const QList<std::shared_ptr<DistributionObj>>& jobs)
+{
+    QStringList list;
+    for (const auto& job : jobs)
+        list.append(settings(*job));
+    return list;
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestDistStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString folder() const { return distributionsFolder(); }
+
+private slots:
+    void init()
+    {
+        Module1::init();
+        m_dir = std::make_unique<QTemporaryDir>();
+        kit::Places::setOverride(Place::PreferencesFolder, m_dir->filePath(QStringLiteral("Preferences")));
+    }
+
+    void cleanup()
+    {
+        kit::Places::clearOverrides();
+        m_dir.reset();
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("first") << 0 << "Distribution 1" << "000-Distribution 1";
+        QTest::newRow("twelfth") << 11 << "Fonts" << "011-Fonts";
+        QTest::newRow("last three-digit") << 999 << "x" << "999-x";
+        QTest::newRow("four digits") << 1000 << "x" << "1000-x";
+        QTest::newRow("empty name") << 3 << "" << "003-";
+        QTest::newRow("a name with a dash") << 4 << "Year 7 - Term 2" << "004-Year 7 - Term 2";
+        QTest::newRow("a slash stays inside the folder") << 0 << "../../etc/passwd" << "000-..%2F..%2Fetc%2Fpasswd";
+        QTest::newRow("a percent sign") << 0 << "100% %2F" << "000-100%25 %252F";
+    }
+
+    void fileNames()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+        QCOMPARE(setFileName(index, name), fileName);
+        QCOMPARE(nameFromSetFileName(fileName), name);
+    }
+
+    // The file other copies of the program read: the lines and their order, items as encoded file URLs.
+    void writtenFile()
+    {
+        auto job = makeJob(QStringLiteral("Weekly Update"));
+        job->copydelete = 1;
+        job->cpoptions = QStringLiteral("-a -v");
+        job->destinationFolder = kit::FolderItem(QStringLiteral("/srv/home dirs"));
+        job->sourceFolder = kit::FolderItem(QString::fromUtf8("/Shared/Wëlcome & Co.txt"));
+        job->subfolder = QStringLiteral("/Documents/");
+        job->within = 2;
+        job->SetOwner = true;
+        job->Log = QStringLiteral("never saved");
+        job->pw = QStringLiteral("never saved");
+        QVERIFY(DistWrite({job}));
+        QCOMPARE(entries(folder()), QStringList{"000-Weekly Update"});
+        QCOMPARE(readText(folder() + "/000-Weekly Update"), readFixture("saved/000-Weekly Update"));
+
+        // A job without items writes no item lines.
+        QVERIFY(DistWrite({makeJob(QStringLiteral("Plain"))}));
+        QCOMPARE(readText(folder() + "/000-Plain"),
+                 QStringLiteral("copydelete=0\ncpoptions=-a\nsubfolder=/\nwithin=1\nsetOwner=False\n"));
+    }
+
+    // Jobs come back as they were written, in their order, whatever their names and values hold.
+    void roundTrip()
+    {
+        QList<std::shared_ptr<DistributionObj>> jobs;
+        for (const QString& name : {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")})
+            jobs.append(makeJob(name));
+        jobs.append(makeJob(QString::fromUtf8("Ærø / 100% = ok")));
+        jobs.last()->cpoptions = QStringLiteral("-a --preserve=mode=x");
+        jobs.last()->subfolder = QString::fromUtf8("/Mes Documents=été/");
+        jobs.last()->destinationFolder = kit::FolderItem(QString::fromUtf8("/home/été dirs"));
+        jobs.last()->sourceFolder = kit::FolderItem(QStringLiteral("/not/there yet #1?.txt"));
+        jobs.last()->copydelete = 2;
+        jobs.last()->within = 3;
+        jobs.last()->SetOwner = true;
+        jobs.append(makeJob(QString()));
+        jobs.last()->within = 0;
+        jobs.last()->cpoptions.clear();
+
+        QVERIFY(DistWrite(jobs));
+        const auto read = DistRead();
+        QStringList expected = settings(jobs);
+        expected.last().replace(0, 0, QStringLiteral("Distribution 4"));
+        QCOMPARE(settings(read), expected);
+        for (const auto& job : read)
+            QCOMPARE(job->state, 4);
+    }
+
+    // Beyond 1000 jobs the prefix grows a digit; the jobs still come back in their order and under their names.
+    void manyJobs()
+    {
+        QList<std::shared_ptr<DistributionObj>> jobs;
+        for (int i = 0; i < 1005; ++i)
+            jobs.append(makeJob(QStringLiteral("Job %1").arg(i)));
+        QVERIFY(DistWrite(jobs));
+        QVERIFY(QFile::exists(folder() + "/1000-Job 1000"));
+        QCOMPARE(settings(DistRead()), settings(jobs));
+    }
+
+    // Hand-made and older files: keys in any case, values with "=", numbers out of range or not numbers, keys
+    // with blanks, several jobs in one file, key lines without a job, missing items, Mac line endings.
+    void tolerantReading()
+    {
+        QVERIFY(QDir().mkpath(folder() + "/old"));
+        for (const QString& name : entries(fixturePath(QStringLiteral("saved/tolerant"))))
+            QFile::copy(fixturePath("saved/tolerant/" + name), folder() + "/" + name);
+        QVERIFY(QFile::copy(fixturePath(QStringLiteral("saved/tolerant/old/000-Inside")), folder() + "/old/000-Inside"));
+
+        QCOMPARE(settings(DistRead()), (QStringList{
+                                           "Capitals|1|-a -v|||/Documents/|2|owner",
+                                           "Values|0|-a --x=y|||/a=b/|1|-",
+                                           "Blanks|0|-a|||/|0|owner",
+                                           "Distribution 3|0|-a|||/|1|-",
+                                           "Two jobs|1|-a|||/|1|-",
+                                           "Two jobs|2|-a|||/|0|-",
+                                           "Missing items|0|-a|/nonexistent/home dir|/nonexistent/a b.txt|/|1|-",
+                                           "Mac|2|-R|/Users|/Shared/Kit|/Library/Fonts/|3|-",
+                                       }));
+    }
+
+    // A name saved without a name is numbered after the rows that were there before it.
+    void unnamedJobsNumberedAfterEarlierRows()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(writeFile(folder() + "/000-", "copydelete=0\n"));
+        QCOMPARE(DistRead(3).first()->dName, QStringLiteral("Distribution 3"));
+    }
+
+    void emptyOrMissingFolder()
+    {
+        QVERIFY(DistRead().isEmpty());
+        QVERIFY(QFileInfo(folder()).isDir());
+        QVERIFY(DistRead().isEmpty());
+    }
+
+    void nothingWhileQuitting()
+    {
+        Module1::quitting = true;
+        QVERIFY(DistRead().isEmpty());
+        QVERIFY(!QFileInfo::exists(kit::Places::preferencesFolder()));
+    }
+
+    // The folder holds the jobs and nothing else afterwards: old set files, foreign files, empty folders and links
+    // go (a link as a link); a folder with something in it stays.
+    void writeReplacesTheFolder()
+    {
+        QVERIFY(QDir().mkpath(folder() + "/empty"));
+        QVERIFY(QDir().mkpath(folder() + "/full"));
+        QVERIFY(writeFile(folder() + "/full/keep.txt", "x"));
+        QVERIFY(writeFile(folder() + "/007-Old job", "copydelete=0\n"));
+        QVERIFY(writeFile(folder() + "/.DS_Store", "x"));
+        const QString target = m_dir->filePath(QStringLiteral("target.txt"));
+        QVERIFY(writeFile(target, "linked"));
+        QVERIFY(QFile::link(target, folder() + "/link"));
+
+        QVERIFY(DistWrite({makeJob(QStringLiteral("New"))}));
+        QCOMPARE(entries(folder()), (QStringList{"000-New", "full"}));
+        QCOMPARE(readText(target), QStringLiteral("linked"));
+        QCOMPARE(Module1::alert.pending, false);
+    }
+
+    // A job whose file cannot be written does not stop the others, and no job saved before is lost: the old files
+    // stay until a write succeeds whole. The user hears of it once.
+    void failedWriteLosesNoJob()
+    {
+        QVERIFY(DistWrite({makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
+        const QString tooLong(300, QLatin1Char('n'));
+        QVERIFY(!DistWrite({makeJob(QStringLiteral("First")), makeJob(tooLong), makeJob(QStringLiteral("Third"))}));
+        QCOMPARE(entries(folder()), (QStringList{"000-First", "001-Second", "002-Third"}));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
+        QCOMPARE(Module1::alert.explanation,
+                 "Perhaps the permissions don't allow this file to be written in " + folder());
+        QCOMPARE(Module1::alert.icon, 0);
+        QVERIFY(!Module1::alert.beep);
+    }
+
+    void folderThatCannotBeMade()
+    {
+        QVERIFY(writeFile(kit::Places::preferencesFolder(), "a file where the folder should be"));
+        QVERIFY(!DistWrite({makeJob(QStringLiteral("Lost?"))}));
+        QVERIFY(Module1::alert.pending);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDistStore)
+#include "tst_diststore.moc"
