@@ -1,6 +1,7 @@
-# File items, the synchronous shell, the program's places, the emulated OS release and the string cipher.
+# File items, the Finder label table, the synchronous shell, the program's places, the emulated OS release and the string cipher.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
+    FinderLabels.h FinderLabels.cpp
     Shell.h Shell.cpp
     Places.h Places.cpp
     OSVersion.h OSVersion.cpp
