@@ -50,11 +50,25 @@ CheckOutcome readEntry(unzFile archive, unsigned char* buffer, const std::functi
     return CheckOutcome::Passed;
 }
 
+// An archive without entries is its end record alone, which minizip's reader does not find at the file's start.
+bool isEmptyArchive(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() == 22 &&
+           file.readAll() == QByteArray("PK\x05\x06") + QByteArray(18, '\0');
+}
+
 } // namespace
 
 CheckOutcome testArchive(const QString& path, quint64 entries, const QByteArray& digest,
                          const std::function<bool()>& keepAlive, QString* problem)
 {
+    if (entries == 0) {
+        if (isEmptyArchive(path))
+            return CheckOutcome::Passed;
+        *problem = QStringLiteral("it is not an empty archive");
+        return CheckOutcome::Failed;
+    }
     const std::unique_ptr<void, Closer> archive(unzOpen64(QFile::encodeName(path).constData()));
     unz_global_info64 global{};
     if (!archive || unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK) {
@@ -70,7 +84,7 @@ CheckOutcome testArchive(const QString& path, quint64 entries, const QByteArray&
     QByteArray name(0x10000, '\0');
     ArchiveDigest found;
     quint64 read = 0;
-    for (int step = entries > 0 ? unzGoToFirstFile(archive.get()) : UNZ_END_OF_LIST_OF_FILE; step == UNZ_OK;
+    for (int step = unzGoToFirstFile(archive.get()); step == UNZ_OK;
          step = unzGoToNextFile(archive.get())) {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) !=

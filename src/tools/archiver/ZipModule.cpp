@@ -134,7 +134,9 @@ void archiveFolder(RunState& run, const kit::FolderItem& folder, const QString& 
 
     Outcome outcome = Outcome::Failed;
     QString problem;
-    if (!destination.isValid() || !destination.isFolder()) {
+    if (!destination.isValid()) {
+        problem = QStringLiteral("no destination folder is chosen");
+    } else if (!destination.isFolder()) {
         problem = QStringLiteral("the destination folder %1 is not available").arg(destination.path());
     } else {
         Archiver::ZipWriter zip(run.options.level);
