@@ -106,7 +106,9 @@ private slots:
         const QString unzip = unzipTest(archive("alice"));
         QVERIFY2(unzip.isEmpty(), qPrintable(unzip));
 
-        QCOMPARE(QFileInfo(archive("alice")).permissions() & 0x0777, QFile::ReadOwner | QFile::WriteOwner);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(archive("alice")).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0600u);
         QCOMPARE(temporaryFiles(), QStringList());
 
         const Archiver::FolderSize size = Archiver::measureFolder(user("alice"));
