@@ -5,9 +5,13 @@
 
 #include <functional>
 
-// The test of a finished archive before it is put in place: minizip's reader opens it, every entry is read whole
-// and checked against its CRC, and the entries found (their count, names, sizes and CRCs, in order) must be the
-// ones that were written.
+// The test of a finished archive before it is put in place. It reads the archive as any reader would: the end
+// records (Zip64 ones included), every record of the central directory, and for every entry its local header and its
+// data, inflated whole and checked against the entry's size and CRC. The entries found (their count, names, sizes
+// and CRCs, in order) must be the ones that were written.
+//
+// The reader is our own: the system's minizip reader cannot read back an entry of 4 GiB or more, nor an entry that
+// starts beyond 4 GiB, on a 64-bit system.
 namespace Archiver {
 
 enum class CheckOutcome { Passed, Failed, Stopped };

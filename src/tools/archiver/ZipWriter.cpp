@@ -109,7 +109,7 @@ bool isUtf8Name(const QByteArray& name)
     if (std::all_of(name.begin(), name.end(), [](char c) { return quint8(c) < 0x80; }))
         return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(name);
+    const QString decoded = decoder.decode(name);
     return !decoder.hasError();
 }
 

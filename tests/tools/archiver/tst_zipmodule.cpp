@@ -342,7 +342,7 @@ private slots:
             ::close(fd);
         }
         const ZipModule::RunResult result = m_pane.run({"many"}, {"many"}, 0, 1);
-        QCOMPARE(result.errors, 0);
+        QVERIFY2(result.errors == 0, qPrintable(m_pane.log));
         const ZipListing zip = readZip(archive("many"), false);
         QVERIFY2(zip.error.isEmpty(), qPrintable(zip.error));
         QCOMPARE(zip.count, quint64(count));
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(file.resize((qint64(9) << 29) + 12345));
         file.close();
         const ZipModule::RunResult result = m_pane.run({"huge"}, {"huge"}, 0, 1);
-        QCOMPARE(result.errors, 0);
+        QVERIFY2(result.errors == 0, qPrintable(m_pane.log));
         const QString unzip = unzipTest(archive("huge"));
         QVERIFY2(unzip.isEmpty(), qPrintable(unzip));
     }
