@@ -204,6 +204,18 @@ private slots:
         QCOMPARE(readZip(archive("smith")).entries.at(0).name, QByteArray("smith/a.txt"));
     }
 
+    // A link in the users' parent folder stands for its folder, which is listed, archived and labelled under its
+    // own name.
+    void linkedUserFolder()
+    {
+        writeFile(m_temp->path() + QStringLiteral("/elsewhere/carol/a.txt"), "a\n");
+        makeLink(m_temp->path() + QStringLiteral("/elsewhere/carol"), user("carol-link"));
+        const ZipModule::RunResult result = m_pane.run({"carol"}, {"carol"}, 2);
+        QCOMPARE(result.archived, 1);
+        QCOMPARE(readZip(archive("carol")).entries.at(0).name, QByteArray("carol/a.txt"));
+        QCOMPARE(labelOf(m_temp->path() + QStringLiteral("/elsewhere/carol")), 6);
+    }
+
     // The label of zipSetLabelMenu is taken by its index: "Don't change" (and an index outside the menu) leaves the
     // folder's label alone; every other item sets its label and tells the row.
     void labelsByIndex_data()
