@@ -2,6 +2,7 @@
 
 #include "tools/archiver/ArchiveDigest.h"
 #include "tools/archiver/FolderWalk.h"
+#include "tools/archiver/ZipFormat.h"
 
 #include <QFile>
 
@@ -16,25 +17,14 @@ namespace Archiver {
 
 namespace {
 
-constexpr quint64 kChunk = 100000;
-constexpr quint32 kLocalSignature = 0x04034b50;
-constexpr quint32 kCentralSignature = 0x02014b50;
-constexpr quint32 kEndSignature = 0x06054b50;
-constexpr quint32 kZip64EndSignature = 0x06064b50;
-constexpr quint32 kZip64LocatorSignature = 0x07064b50;
-constexpr quint64 kSaturated32 = 0xFFFFFFFFull;
-constexpr int kLocalSize = 30;
-constexpr int kCentralSize = 46;
-constexpr int kEndSize = 22;
-constexpr int kLocatorSize = 20;
-constexpr int kZip64EndSize = 56;
+using namespace ZipFormat;
 
+constexpr quint64 kChunk = 100000;
+
+// A little-endian number of the archive.
 quint64 le(const char* data, int bytes)
 {
-    quint64 value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | quint8(data[i]);
-    return value;
+    return ZipFormat::read(data, bytes);
 }
 
 bool readAt(int fd, quint64 offset, char* data, qint64 size)

@@ -1,5 +1,7 @@
 #include "tools/archiver/ZipWriter.h"
 
+#include "tools/archiver/ZipFormat.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -18,12 +20,9 @@ namespace Archiver {
 
 namespace {
 
+using namespace ZipFormat;
+
 constexpr unsigned kOutSize = 64 * 1024;
-constexpr quint32 kEndSignature = 0x06054b50;
-constexpr quint32 kZip64EndSignature = 0x06064b50;
-constexpr quint32 kZip64LocatorSignature = 0x07064b50;
-constexpr int kEndSize = 22;
-constexpr int kLocatorSize = 20;
 // Unix as the system that made a link entry (the upper byte), version 2.0 of the format; a link's attributes are
 // its mode (S_IFLNK | 0777) in the upper half.
 constexpr unsigned long kMadeByUnix = (3u << 8) | 20u;
@@ -74,20 +73,6 @@ int closeStream(voidpf, voidpf stream)
 int streamError(voidpf, voidpf stream)
 {
     return writerOf(stream)->writeFailed() || std::ferror(writerOf(stream)->file()) ? 1 : 0;
-}
-
-void putLittleEndian(QByteArray* out, quint64 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out->append(char((value >> (8 * i)) & 0xFF));
-}
-
-quint64 getLittleEndian(const char* data, int bytes)
-{
-    quint64 value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | quint8(data[i]);
-    return value;
 }
 
 // The DOS date fields of a time, within the years the format can hold (1980 to 2107).
@@ -297,32 +282,32 @@ bool ZipWriter::addZip64EndRecords()
                                                                     size_t(tail.size()))
         return false;
     const char* endRecord = tail.constData() + kLocatorSize;
-    if (getLittleEndian(endRecord, 4) != kEndSignature)
+    if (ZipFormat::read(endRecord, 4) != kEndSignature)
         return false;
-    if (getLittleEndian(tail.constData(), 4) == kZip64LocatorSignature)
+    if (ZipFormat::read(tail.constData(), 4) == kZip64LocatorSignature)
         return true;
-    const quint64 directorySize = getLittleEndian(endRecord + 12, 4);
-    const quint64 directoryOffset = getLittleEndian(endRecord + 16, 4);
+    const quint64 directorySize = ZipFormat::read(endRecord + 12, 4);
+    const quint64 directoryOffset = ZipFormat::read(endRecord + 16, 4);
     const quint64 zip64End = quint64(end - kEndSize);
 
     QByteArray records;
-    putLittleEndian(&records, kZip64EndSignature, 4);
-    putLittleEndian(&records, 44, 8); // the size of the rest of this record
-    putLittleEndian(&records, 45, 2); // made by, needed: version 4.5
-    putLittleEndian(&records, 45, 2);
-    putLittleEndian(&records, 0, 4); // this disk, the directory's disk
-    putLittleEndian(&records, 0, 4);
-    putLittleEndian(&records, m_entries, 8); // entries on this disk, in all
-    putLittleEndian(&records, m_entries, 8);
-    putLittleEndian(&records, directorySize, 8);
-    putLittleEndian(&records, directoryOffset, 8);
-    putLittleEndian(&records, kZip64LocatorSignature, 4);
-    putLittleEndian(&records, 0, 4); // the disk of the Zip64 end record
-    putLittleEndian(&records, zip64End, 8);
-    putLittleEndian(&records, 1, 4); // disks in all
+    ZipFormat::append(&records, kZip64EndSignature, 4);
+    ZipFormat::append(&records, 44, 8); // the size of the rest of this record
+    ZipFormat::append(&records, 45, 2); // made by, needed: version 4.5
+    ZipFormat::append(&records, 45, 2);
+    ZipFormat::append(&records, 0, 4); // this disk, the directory's disk
+    ZipFormat::append(&records, 0, 4);
+    ZipFormat::append(&records, m_entries, 8); // entries on this disk, in all
+    ZipFormat::append(&records, m_entries, 8);
+    ZipFormat::append(&records, directorySize, 8);
+    ZipFormat::append(&records, directoryOffset, 8);
+    ZipFormat::append(&records, kZip64LocatorSignature, 4);
+    ZipFormat::append(&records, 0, 4); // the disk of the Zip64 end record
+    ZipFormat::append(&records, zip64End, 8);
+    ZipFormat::append(&records, 1, 4); // disks in all
     records.append(endRecord, 8);    // signature and disk numbers
-    putLittleEndian(&records, 0xFFFF, 2); // entry counts: see the Zip64 record
-    putLittleEndian(&records, 0xFFFF, 2);
+    ZipFormat::append(&records, 0xFFFF, 2); // entry counts: see the Zip64 record
+    ZipFormat::append(&records, 0xFFFF, 2);
     records.append(endRecord + 12, kEndSize - 12); // directory size and offset, no comment
 
     if (::fseeko(m_file, off_t(zip64End), SEEK_SET) != 0)
