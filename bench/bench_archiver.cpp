@@ -24,8 +24,9 @@ constexpr int Users = 20;
 
 QByteArray text(qsizetype size, quint32 seed)
 {
-    static const char* words[] = {"the", "pupil", "wrote", "an", "essay", "about", "rivers", "and", "mountains",
-                                  "in", "class", "seven", "homework", "reading", "notes", "science", "project"};
+    static const char* words[] = {"the",      "pupil",   "wrote",     "an",      "essay",  "about",
+                                  "rivers",   "and",     "mountains", "in",      "class",  "seven",
+                                  "homework", "reading", "notes",     "science", "project"};
     QByteArray out;
     out.reserve(size + 16);
     quint32 x = seed;
@@ -169,8 +170,8 @@ int main(int argc, char** argv)
         within = within && ratio < 2.0;
         std::printf("level %d: archiver %.2f s (%.0f MB/s, cpu %.2f s, archives %.1f MB), zip -r -%d %.2f s "
                     "(%.0f MB/s, cpu %.2f s, archives %.1f MB): ratio %.2f\n",
-                    level, a, megabytes / a, cpuOurs, double(folderBytes(ours)) / 1e6, level, z, megabytes / z,
-                    cpuZip, double(folderBytes(theirs)) / 1e6, ratio);
+                    level, a, megabytes / a, cpuOurs, double(folderBytes(ours)) / 1e6, level, z, megabytes / z, cpuZip,
+                    double(folderBytes(theirs)) / 1e6, ratio);
     }
     std::printf("peak memory: archiver %.1f MB, zip %.1f MB\n", peakMegabytes(RUSAGE_SELF),
                 peakMegabytes(RUSAGE_CHILDREN));

@@ -10,8 +10,8 @@ struct Label
     quint32 colour;
 };
 
-constexpr Label kTable[8] = {{"None", 0xFFFFFF}, {"Gray", 0xBDBDBD}, {"Green", 0xCAE481}, {"Purple", 0xCDA0DE},
-                             {"Blue", 0x94C7FE}, {"Yellow", 0xF6ED87}, {"Red", 0xFF8E85},  {"Orange", 0xFAC370}};
+constexpr Label kTable[8] = {{"None", 0xFFFFFF}, {"Gray", 0xBDBDBD},   {"Green", 0xCAE481}, {"Purple", 0xCDA0DE},
+                             {"Blue", 0x94C7FE}, {"Yellow", 0xF6ED87}, {"Red", 0xFF8E85},   {"Orange", 0xFAC370}};
 
 bool known(int label)
 {

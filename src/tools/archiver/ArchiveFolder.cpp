@@ -126,10 +126,10 @@ Outcome ZipFile(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, c
         return leaveOut(job, path);
 
     // Not following a link, and not waiting for a pipe, should the entry have been replaced by one.
-    const Archiver::Descriptor file(Archiver::faultInjected("open", path)
-                                        ? -1
-                                        : ::openat(dirFd, entry.name.constData(),
-                                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const Archiver::Descriptor file(
+        Archiver::faultInjected("open", path)
+            ? -1
+            : ::openat(dirFd, entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen() && errno == ELOOP)
         return zipLink(job, dirFd, entry, name, path);
     struct stat info;

@@ -43,8 +43,8 @@ struct FolderJob
     Archiver::ZipWriter& zip;
     const RunLink& link;
     KeepAlive& alive;
-    QString error;          // the failure that ended the job
-    QStringList leftOut;    // entries that are neither files, folders nor links
+    QString error;       // the failure that ended the job
+    QStringList leftOut; // entries that are neither files, folders nor links
     std::vector<char> buffer = std::vector<char>(100000);
 };
 

@@ -14,6 +14,17 @@ quint32 labelColour(int label)
     return kit::finderLabelColour(label);
 }
 
+bool hasLabelBar(int label)
+{
+    const quint32 colour = labelColour(label);
+    return colour != 0 && colour != 0xFFFFFF;
+}
+
+int compareLabels(const FolderRow& a, const FolderRow& b)
+{
+    return a.label < b.label ? -1 : a.label > b.label ? 1 : 0;
+}
+
 bool isRunning(const QString& startButtonCaption)
 {
     return startButtonCaption.compare(QLatin1String(kStopCaption), Qt::CaseInsensitive) == 0;
@@ -30,14 +41,13 @@ StartStop startStopAction(const QString& startButtonCaption, const PaneState& st
 
 const QStringList& lockedControls()
 {
-    static const QStringList names = {
-        QStringLiteral("zipSelectLabel"),      QStringLiteral("zipSelectMenu"),
-        QStringLiteral("zipWithLabel"),        QStringLiteral("zipSelectLabelMenu"),
-        QStringLiteral("zipFinderLabel"),      QStringLiteral("zipSetLabelMenu"),
-        QStringLiteral("zipDestinationLabel"), QStringLiteral("zipDestinationPathLabel"),
-        QStringLiteral("zipDestinationWell"),  QStringLiteral("zipListbox"),
-        QStringLiteral("zipSetLabelLabel"),    QStringLiteral("zipSourceLabel"),
-        QStringLiteral("zipChooseSourceFolder")};
+    static const QStringList names = {QStringLiteral("zipSelectLabel"),       QStringLiteral("zipSelectMenu"),
+                                      QStringLiteral("zipWithLabel"),         QStringLiteral("zipSelectLabelMenu"),
+                                      QStringLiteral("zipFinderLabel"),       QStringLiteral("zipSetLabelMenu"),
+                                      QStringLiteral("zipDestinationLabel"),  QStringLiteral("zipDestinationPathLabel"),
+                                      QStringLiteral("zipDestinationWell"),   QStringLiteral("zipListbox"),
+                                      QStringLiteral("zipSetLabelLabel"),     QStringLiteral("zipSourceLabel"),
+                                      QStringLiteral("zipChooseSourceFolder")};
     return names;
 }
 

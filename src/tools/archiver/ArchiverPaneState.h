@@ -22,6 +22,10 @@ struct FolderRow
 QString labelCell(int label);
 // The colour painted behind the Label cell, 0xRRGGBB; 0 (no bar) for a number outside 0 to 7.
 quint32 labelColour(int label);
+// Whether the Label cell gets a bar in its label's colour: not for "None" (white) nor for an unknown number.
+bool hasLabelBar(int label);
+// The order of two rows sorted by the Label column: by label number, -1, 0 or 1.
+int compareLabels(const FolderRow& a, const FolderRow& b);
 
 // The pane's state beside its controls. Neither folder is saved; both are unset when the program starts.
 struct PaneState

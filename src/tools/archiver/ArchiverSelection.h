@@ -52,10 +52,10 @@ struct NameSource
 // What zipCheckUncheck does to the pane.
 struct CheckResult
 {
-    bool applied = false;             // false: a formulation was cancelled; the checks stay, zipReady is not called
-    bool labelFilterEnabled = true;   // zipSelectLabelMenu enabled ("none" disables it)
-    bool startDisabled = false;       // "none": Start disabled at once, zipReady not called
-    QList<bool> checks;               // when applied: the new check box of every row, in row order
+    bool applied = false;           // false: a formulation was cancelled; the checks stay, zipReady is not called
+    bool labelFilterEnabled = true; // zipSelectLabelMenu enabled ("none" disables it)
+    bool startDisabled = false;     // "none": Start disabled at once, zipReady not called
+    QList<bool> checks;             // when applied: the new check box of every row, in row order
 };
 
 // The checks of the rows from the selection menu and the label filter. "all" checks the rows that pass the label

@@ -88,7 +88,8 @@ public:
         if (m_buffer.size() - m_at < size) {
             m_buffer.remove(0, m_at);
             m_at = 0;
-            const qint64 want = qint64(std::min<quint64>(m_end - m_position, std::max<quint64>(1 << 20, quint64(size))));
+            const qint64 want =
+                qint64(std::min<quint64>(m_end - m_position, std::max<quint64>(1 << 20, quint64(size))));
             const qsizetype had = m_buffer.size();
             m_buffer.resize(had + want);
             if (!readAt(m_fd, m_position, m_buffer.data() + had, want))
@@ -132,8 +133,7 @@ bool nextEntry(DirectoryCursor& cursor, Entry* entry)
 bool findDirectory(int fd, quint64 fileSize, quint64* entries, quint64* start, quint64* size)
 {
     char end[kEndSize];
-    if (fileSize < quint64(kEndSize) || !readAt(fd, fileSize - kEndSize, end, kEndSize) ||
-        le(end, 4) != kEndSignature)
+    if (fileSize < quint64(kEndSize) || !readAt(fd, fileSize - kEndSize, end, kEndSize) || le(end, 4) != kEndSignature)
         return false;
     *entries = le(end + 10, 2);
     *size = le(end + 12, 4);

@@ -6,6 +6,7 @@
 #include "tools/archiver/ZipCheck.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 
 #include <cerrno>
@@ -84,8 +85,8 @@ bool isFolderOf(const kit::FolderItem& folder, const kit::FolderItem& source, co
 // Zips the folder into the temporary archive, tests it and puts it in place.
 Outcome writeArchive(RunState& run, Archiver::ZipWriter& zip, const kit::FolderItem& folder, QString* problem)
 {
-    const Archiver::Descriptor top(::open(QFile::encodeName(folder.path()).constData(),
-                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Archiver::Descriptor top(
+        ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.isOpen()) {
         *problem = QStringLiteral("could not open the folder %1 (%2)")
                        .arg(folder.path(), QString::fromLocal8Bit(std::strerror(errno)));
@@ -104,8 +105,8 @@ Outcome writeArchive(RunState& run, Archiver::ZipWriter& zip, const kit::FolderI
         return Outcome::Failed;
     }
     QString flaw;
-    switch (Archiver::testArchive(zip.temporaryPath(), zip.entryCount(), zip.digest(),
-                                  [&run] { return run.alive.beforeChunk(); }, &flaw)) {
+    switch (Archiver::testArchive(
+        zip.temporaryPath(), zip.entryCount(), zip.digest(), [&run] { return run.alive.beforeChunk(); }, &flaw)) {
     case Archiver::CheckOutcome::Stopped:
         return Outcome::Stopped;
     case Archiver::CheckOutcome::Failed:
@@ -145,8 +146,8 @@ void archiveFolder(RunState& run, const kit::FolderItem& folder, const QString& 
             problem = zip.errorString();
     }
 
-    const QString kept = dest.isValid() && dest.exists() ? QStringLiteral(" The archive already there is unchanged.")
-                                                         : QString();
+    const QString kept =
+        dest.isValid() && dest.exists() ? QStringLiteral(" The archive already there is unchanged.") : QString();
     if (outcome == Outcome::Stopped) {
         note(run, QStringLiteral("Stopped: no archive was written for this folder.") + kept);
         return;
@@ -178,18 +179,23 @@ void archiveChecked(RunState& run, const QStringList& names, const QList<int>& r
         error(run, QStringLiteral("Not archived: the users' parent folder %1 is not available.").arg(source.path()));
         return;
     }
+    // The checked names that a folder's name can answer, by the name ignoring case, in list order.
+    QHash<QString, QList<int>> byName;
+    for (int k = 0; k < names.size(); ++k)
+        byName[names[k].toCaseFolded()].append(k);
     QList<bool> found(names.size(), false);
     for (const kit::FolderItem& item : source.children()) {
+        if (wantsAbort)
+            return;
         const kit::FolderItem folder = item.isSymlink() ? item.resolved() : item;
         if (folder.isValid() && folder.isFolder()) {
-            for (int k = 0; k < names.size(); ++k) {
+            for (int k : byName.value(folder.name().toCaseFolded())) {
                 if (wantsAbort)
                     return;
                 if (!found[k] && isFolderOf(folder, source, names[k])) {
                     found[k] = true;
                     archiveFolder(run, folder, names[k], rows[k]);
                 }
-                kit::YieldToNextThread();
             }
         }
         kit::YieldToNextThread();

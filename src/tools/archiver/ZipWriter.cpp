@@ -62,8 +62,9 @@ ZPOS64_T tellStream(voidpf, voidpf stream)
 }
 long seekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
-    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
-                                                                                                    : SEEK_SET;
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                          : SEEK_SET;
     return ::fseeko(writerOf(stream)->file(), off_t(offset), whence) == 0 ? 0 : -1;
 }
 int closeStream(voidpf, voidpf stream)
@@ -84,7 +85,7 @@ tm_zip dosTime(qint64 secondsSinceEpoch)
         return tm_zip{0, 0, 0, 1, 0, 1980};
     if (local.tm_year + 1900 > 2107)
         return tm_zip{58, 59, 23, 31, 11, 2107};
-    return tm_zip{uInt(local.tm_sec), uInt(local.tm_min),  uInt(local.tm_hour),
+    return tm_zip{uInt(local.tm_sec),  uInt(local.tm_min), uInt(local.tm_hour),
                   uInt(local.tm_mday), uInt(local.tm_mon), uInt(local.tm_year + 1900)};
 }
 
@@ -149,8 +150,9 @@ bool ZipWriter::create(const QString& folder)
     int fd = -1;
     QString path;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        path = folder + QStringLiteral("/.kavrelund-%1.zip.part")
-                            .arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
+        path =
+            folder + QStringLiteral("/.kavrelund-%1.zip.part")
+                         .arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
         if (faultInjected("create", path))
             break;
         fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -169,8 +171,8 @@ bool ZipWriter::create(const QString& folder)
         abandon();
         return fail(QStringLiteral("could not create an archive in %1").arg(folder), error);
     }
-    zlib_filefunc64_def io{openStream, readStream, writeStream, tellStream, seekStream, closeStream, streamError,
-                           nullptr};
+    zlib_filefunc64_def io{openStream, readStream,  writeStream, tellStream,
+                           seekStream, closeStream, streamError, nullptr};
     m_zip = zipOpen2_64(this, APPEND_STATUS_CREATE, nullptr, &io);
     if (!m_zip)
         return fail(QStringLiteral("could not start the archive %1").arg(m_tempPath), errno);
@@ -205,10 +207,9 @@ bool ZipWriter::openEntry(const QByteArray& name, qint64 modified, quint64 lengt
     info.external_fa = kind == Kind::Link ? kLinkAttributes : 0;
     // An entry that may reach 4 GiB, compressed or not, carries its sizes in a Zip64 field.
     const int zip64 = length >= 0xFFFFFFFFull || deflateBound(&m_stream, uLong(length)) >= 0xFFFFFFFFul ? 1 : 0;
-    const int result = zipOpenNewFileInZip4_64(m_zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                               Z_DEFLATED, m_level, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                               kind == Kind::Link ? kMadeByUnix : 0,
-                                               isUtf8Name(name) ? kUtf8Flag : 0, zip64);
+    const int result = zipOpenNewFileInZip4_64(
+        m_zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, m_level, 1, -MAX_WBITS, 8,
+        Z_DEFAULT_STRATEGY, nullptr, 0, kind == Kind::Link ? kMadeByUnix : 0, isUtf8Name(name) ? kUtf8Flag : 0, zip64);
     if (result != ZIP_OK)
         return failWrite();
     deflateReset(&m_stream);
@@ -278,8 +279,8 @@ bool ZipWriter::addZip64EndRecords()
     if (end < kEndSize + kLocatorSize)
         return false;
     QByteArray tail(kEndSize + kLocatorSize, '\0');
-    if (::fseeko(m_file, end - tail.size(), SEEK_SET) != 0 || std::fread(tail.data(), 1, tail.size(), m_file) !=
-                                                                    size_t(tail.size()))
+    if (::fseeko(m_file, end - tail.size(), SEEK_SET) != 0 ||
+        std::fread(tail.data(), 1, tail.size(), m_file) != size_t(tail.size()))
         return false;
     const char* endRecord = tail.constData() + kLocatorSize;
     if (ZipFormat::read(endRecord, 4) != kEndSignature)
@@ -304,8 +305,8 @@ bool ZipWriter::addZip64EndRecords()
     ZipFormat::append(&records, kZip64LocatorSignature, 4);
     ZipFormat::append(&records, 0, 4); // the disk of the Zip64 end record
     ZipFormat::append(&records, zip64End, 8);
-    ZipFormat::append(&records, 1, 4); // disks in all
-    records.append(endRecord, 8);    // signature and disk numbers
+    ZipFormat::append(&records, 1, 4);      // disks in all
+    records.append(endRecord, 8);           // signature and disk numbers
     ZipFormat::append(&records, 0xFFFF, 2); // entry counts: see the Zip64 record
     ZipFormat::append(&records, 0xFFFF, 2);
     records.append(endRecord + 12, kEndSize - 12); // directory size and offset, no comment

@@ -57,8 +57,7 @@ struct RunHarness
         return list;
     }
 
-    ZipModule::RunResult run(const QStringList& names, const QStringList& checked, int setLabelIndex = 0,
-                             int level = 9)
+    ZipModule::RunResult run(const QStringList& names, const QStringList& checked, int setLabelIndex = 0, int level = 9)
     {
         ZipModule::RunOptions options;
         options.rows = rows(names, checked);

@@ -15,8 +15,8 @@ Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
-const QStringList kSelectItems = {"all", "none", "usernames", "short names", "those not in usernames",
-                                  "those not in short names"};
+const QStringList kSelectItems = {
+    "all", "none", "usernames", "short names", "those not in usernames", "those not in short names"};
 const QStringList kFilterItems = {"any", "None", "Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Gray"};
 
 // zipCheckUncheck as the design words it, on menu texts: the names joined with carriage returns, searched for a
@@ -26,7 +26,9 @@ QList<bool> literalChecks(const QList<FolderRow>& rows, const QString& selection
                           const QStringList& userNames, const QStringList& shortNames)
 {
     const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-    const auto labelTest = [&](const FolderRow& row) { return same(filter, "Any") || same(filter, labelCell(row.label)); };
+    const auto labelTest = [&](const FolderRow& row) {
+        return same(filter, "Any") || same(filter, labelCell(row.label));
+    };
     QList<bool> checks;
     for (const FolderRow& row : rows) {
         if (same(selection, "None")) {
@@ -106,8 +108,8 @@ private slots:
         QFETCH(int, filter);
         QFETCH(QString, checks);
         bool formulated = false;
-        const CheckResult result =
-            checkUncheck(designRows(), select, filter, fixedNames({"jsmith", "mlee"}, {"smith", "gu,guest"}, &formulated));
+        const CheckResult result = checkUncheck(designRows(), select, filter,
+                                                fixedNames({"jsmith", "mlee"}, {"smith", "gu,guest"}, &formulated));
         QVERIFY(result.applied);
         QVERIFY(result.labelFilterEnabled);
         QVERIFY(!result.startDisabled);
@@ -162,8 +164,8 @@ private slots:
             for (int select = 0; select < int(kSelectItems.size()); ++select) {
                 for (int filter = 0; filter < int(kFilterItems.size()); ++filter) {
                     const CheckResult result = checkUncheck(rows, select, filter, fixedNames(userNames, shortNames));
-                    QCOMPARE(result.checks, literalChecks(rows, kSelectItems[select], kFilterItems[filter], userNames,
-                                                          shortNames));
+                    QCOMPARE(result.checks,
+                             literalChecks(rows, kSelectItems[select], kFilterItems[filter], userNames, shortNames));
                 }
             }
         }
@@ -237,6 +239,7 @@ private slots:
         QFETCH(quint32, colour);
         QCOMPARE(labelCell(label), cell);
         QCOMPARE(labelColour(label), colour);
+        QCOMPARE(hasLabelBar(label), label >= 1 && label <= 7);
     }
 
     // The visible folders of a source, links to folders under their folders' names, with their labels, sorted by
@@ -271,10 +274,14 @@ private slots:
     {
         QTest::addColumn<QString>("dropped");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("a folder") << "/Users/bob" << "/Users/bob";
-        QTest::newRow("a file") << "/Users/bob/a.txt" << "/Users/bob";
-        QTest::newRow("a link to a folder") << "/link" << "/Users/bob";
-        QTest::newRow("a link to a file") << "/Users/bob/link" << "/Users/bob";
+        QTest::newRow("a folder") << "/Users/bob"
+                                  << "/Users/bob";
+        QTest::newRow("a file") << "/Users/bob/a.txt"
+                                << "/Users/bob";
+        QTest::newRow("a link to a folder") << "/link"
+                                            << "/Users/bob";
+        QTest::newRow("a link to a file") << "/Users/bob/link"
+                                          << "/Users/bob";
     }
     // A dropped file stands for the folder that holds it.
     void drops()
@@ -343,9 +350,9 @@ private slots:
     void lockedDuringRun()
     {
         QCOMPARE(lockedControls().size(), 13);
-        for (const char* live : {"zipStartButton", "zipSelectDestinationButton", "zipShowDestinationButton",
-                                 "zipDestinationCanvas", "zipDropLabel", "zipProgressBar", "zip2ndProgressbar",
-                                 "zipProgressLabel", "zipLogTextArea"})
+        for (const char* live :
+             {"zipStartButton", "zipSelectDestinationButton", "zipShowDestinationButton", "zipDestinationCanvas",
+              "zipDropLabel", "zipProgressBar", "zip2ndProgressbar", "zipProgressLabel", "zipLogTextArea"})
             QVERIFY2(!lockedControls().contains(live), live);
         QCOMPARE(lockedControls().first(), QStringLiteral("zipSelectLabel"));
         QCOMPARE(lockedControls().last(), QStringLiteral("zipChooseSourceFolder"));

@@ -51,10 +51,7 @@ private:
         writeFile(user(name) + QLatin1Char('/') + file, data);
     }
 
-    QStringList temporaryFiles() const
-    {
-        return namesIn(m_archives).filter(QStringLiteral(".part"));
-    }
+    QStringList temporaryFiles() const { return namesIn(m_archives).filter(QStringLiteral(".part")); }
 
     static int labelOf(const QString& path) { return kit::FolderItem(path).finderLabel(); }
 
@@ -114,9 +111,9 @@ private slots:
         const Archiver::FolderSize size = Archiver::measureFolder(user("alice"));
         QCOMPARE(size.items, 9u);
         QVERIFY(size.bytes >= 250000 && size.bytes % 512 == 0);
-        QCOMPARE(m_pane.lines(), QStringList({ZipModule::folderLogLine(user("alice"), size.items, size.bytes).chopped(1),
-                                              "   Left out: " + user("alice/pipe") + " is not a file, folder or link.",
-                                              "Done."}));
+        QCOMPARE(m_pane.lines(),
+                 QStringList({ZipModule::folderLogLine(user("alice"), size.items, size.bytes).chopped(1),
+                              "   Left out: " + user("alice/pipe") + " is not a file, folder or link.", "Done."}));
         QCOMPARE(m_pane.enables, QList<bool>({false, true}));
         QCOMPARE(m_pane.ended, 1);
         QCOMPARE(m_pane.overallMaximum, 10);
@@ -252,7 +249,7 @@ private slots:
         QTest::newRow("temporary archive") << "create" << 0 << "could not create an archive in";
         QTest::newRow("first write") << "write" << 0 << "could not write the archive";
         QTest::newRow("write in the data") << "write" << 40 << "could not write the archive";
-        QTest::newRow("open a file") << "open" << 1 << "could not open " ;
+        QTest::newRow("open a file") << "open" << 1 << "could not open ";
         QTest::newRow("read a chunk") << "read" << 2 << "could not read ";
         QTest::newRow("put in place") << "rename" << 0 << "could not put the archive in place as";
     }
@@ -387,9 +384,12 @@ private slots:
     {
         QTest::addColumn<QString>("missing");
         QTest::addColumn<QString>("message");
-        QTest::newRow("user folder") << "user" << "has no folder named \"zed\".";
-        QTest::newRow("destination") << "destination" << "Not archived: the destination folder ";
-        QTest::newRow("source") << "source" << "Not archived: the users' parent folder ";
+        QTest::newRow("user folder") << "user"
+                                     << "has no folder named \"zed\".";
+        QTest::newRow("destination") << "destination"
+                                     << "Not archived: the destination folder ";
+        QTest::newRow("source") << "source"
+                                << "Not archived: the users' parent folder ";
     }
     void missingFolders()
     {

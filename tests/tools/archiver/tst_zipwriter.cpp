@@ -82,14 +82,22 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("none") << "" << "";
-        QTest::newRow("a data byte") << "data" << "an entry's data";
-        QTest::newRow("a central CRC") << "central crc" << "the record of entry 1 is damaged";
-        QTest::newRow("a local name") << "local name" << "the record of entry 1 is damaged";
-        QTest::newRow("the end record") << "end" << "its end records are missing or damaged";
-        QTest::newRow("cut short") << "truncate" << "its end records are missing or damaged";
-        QTest::newRow("another entry count") << "count" << "it lists 3 entries instead of 4";
-        QTest::newRow("other entries") << "digest" << "its entries are not the ones written";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("a data byte") << "data"
+                                     << "an entry's data";
+        QTest::newRow("a central CRC") << "central crc"
+                                       << "the record of entry 1 is damaged";
+        QTest::newRow("a local name") << "local name"
+                                      << "the record of entry 1 is damaged";
+        QTest::newRow("the end record") << "end"
+                                        << "its end records are missing or damaged";
+        QTest::newRow("cut short") << "truncate"
+                                   << "its end records are missing or damaged";
+        QTest::newRow("another entry count") << "count"
+                                             << "it lists 3 entries instead of 4";
+        QTest::newRow("other entries") << "digest"
+                                       << "its entries are not the ones written";
     }
     void testFindsDamage()
     {
@@ -128,7 +136,8 @@ private slots:
         const Written w = writeSample(zip);
         int calls = 0;
         QString problem;
-        QCOMPARE(Archiver::testArchive(w.path, w.entries, w.digest, [&] { return ++calls == 3; }, &problem),
+        QCOMPARE(Archiver::testArchive(
+                     w.path, w.entries, w.digest, [&] { return ++calls == 3; }, &problem),
                  CheckOutcome::Stopped);
         QCOMPARE(calls, 3);
     }
@@ -208,14 +217,16 @@ private slots:
     {
         int total = 0;
         {
-            Archiver::setFaultInjector([&](const QString& step, const QString&) { return step == "write" && !++total; });
+            Archiver::setFaultInjector(
+                [&](const QString& step, const QString&) { return step == "write" && !++total; });
             ZipWriter zip(9);
             QVERIFY(!writeSample(zip).path.isEmpty());
         }
         QVERIFY(total > 20);
         int writes = 0;
         int failAt = 0;
-        Archiver::setFaultInjector([&](const QString& step, const QString&) { return step == "write" && writes++ == failAt; });
+        Archiver::setFaultInjector(
+            [&](const QString& step, const QString&) { return step == "write" && writes++ == failAt; });
         for (; failAt < total; ++failAt) {
             writes = 0;
             ZipWriter zip(9);
