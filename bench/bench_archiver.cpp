@@ -173,8 +173,9 @@ int main(int argc, char** argv)
                     level, a, megabytes / a, cpuOurs, double(folderBytes(ours)) / 1e6, level, z, megabytes / z, cpuZip,
                     double(folderBytes(theirs)) / 1e6, ratio);
     }
-    std::printf("peak memory: archiver %.1f MB, zip %.1f MB\n", peakMegabytes(RUSAGE_SELF),
-                peakMegabytes(RUSAGE_CHILDREN));
+    // A child's peak counts the pages it shared with this process before it started zip, so only ours is shown.
+    std::printf("peak memory of this process (the run and the tree's making): %.1f MB\n",
+                peakMegabytes(RUSAGE_SELF));
     std::printf("%s\n", within ? "within 2x of zip at both levels" : "SLOWER than 2x zip");
     return 0;
 }
