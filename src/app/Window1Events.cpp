@@ -3,7 +3,7 @@
 #include "accounts/Module1.h"
 #include "app/services/AlertModule.h"
 #include "app/services/SystemUtil.h"
-#include "app/ZipModule.h"
+#include "tools/archiver/ZipModule.h"
 #include "kit/ui/AnchorLayout.h"
 
 #include <QEvent>

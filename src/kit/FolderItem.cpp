@@ -19,6 +19,34 @@
 
 namespace kit {
 
+QList<QByteArray> folderEntryNames(int dirFd, int* error)
+{
+    QList<QByteArray> names;
+    const int listFd = ::dup(dirFd);
+    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (error)
+            *error = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        return names;
+    }
+    // The copy shares its position with dirFd: start from the first entry whatever was read before.
+    ::rewinddir(dir);
+    // readdir() tells its end from a failure only by errno.
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+        errno = 0;
+    }
+    if (error)
+        *error = errno;
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 namespace {
 
 const char kLabelAttribute[] = "user.kavrelund.label";
@@ -66,26 +94,6 @@ QByteArray readLink(const QByteArray& path)
     return n < 0 ? QByteArray() : link.left(n);
 }
 
-// The entry names of an open folder in folder order (byte order of the names). The descriptor stays open.
-QList<QByteArray> listNames(int dirFd)
-{
-    QList<QByteArray> names;
-    const int listFd = ::dup(dirFd);
-    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.append(QByteArray(entry->d_name));
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The entry names of the folder at path, not following a final link; empty for anything but a folder.
 QList<QByteArray> listFolder(const QString& path)
 {
@@ -94,7 +102,7 @@ QList<QByteArray> listFolder(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return {};
-    QList<QByteArray> names = listNames(fd);
+    QList<QByteArray> names = folderEntryNames(fd);
     ::close(fd);
     return names;
 }
@@ -114,7 +122,7 @@ void removeEntryAt(int dirFd, const QByteArray& name, const QString& path, WalkE
             walk->note(errno, path);
             return;
         }
-        for (const QByteArray& entry : listNames(fd))
+        for (const QByteArray& entry : folderEntryNames(fd))
             removeEntryAt(fd, entry, path + QLatin1Char('/') + QFile::decodeName(entry), walk);
         ::close(fd);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -111,5 +112,10 @@ private:
     int m_lastError = 0;
     QString m_lastErrorMessage;
 };
+
+// The entry names of the open folder dirFd in folder order (see FolderItem), "." and ".." left out, read from its
+// first entry; the descriptor stays open. When error is given it receives 0, or the errno of a failure to read
+// the folder (the names read until then are returned).
+QList<QByteArray> folderEntryNames(int dirFd, int* error = nullptr);
 
 } // namespace kit

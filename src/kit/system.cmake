@@ -1,6 +1,8 @@
-# File items, the synchronous and the interactive shell, the program's places, the emulated OS release and the string cipher.
+# File items, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
+# release and the string cipher.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
+    FinderLabels.h FinderLabels.cpp
     Shell.h Shell.cpp
     Terminal.h Terminal.cpp
     TerminalDecoder.h TerminalDecoder.cpp

@@ -5,6 +5,7 @@
 #include "kit/ui/Controls.h"
 #include "kit/ui/Window.h"
 #include "kit/CoopThread.h"
+#include "kit/FinderLabels.h"
 #include "kit/OSVersion.h"
 #include "kit/Places.h"
 
@@ -38,17 +39,6 @@ Revealer& revealerSlot()
     static Revealer revealer;
     return revealer;
 }
-
-struct LabelEntry
-{
-    const char* name;
-    QRgb colour;
-};
-
-constexpr LabelEntry kLabels[] = {
-    {"None", 0xFFFFFF},   {"Gray", 0xBDBDBD}, {"Green", 0xCAE481},  {"Purple", 0xCDA0DE},
-    {"Blue", 0x94C7FE},   {"Yellow", 0xF6ED87}, {"Red", 0xFF8E85}, {"Orange", 0xFAC370},
-};
 
 // Lets the owner write into a real folder (not through a link), so that its
 // entries can be removed: this system's form of clearing a locked flag.
@@ -167,16 +157,12 @@ void RevealinFinder(const QString& path)
 
 QColor GetFinderColor(int label)
 {
-    if (label < 0 || label > 7)
-        return QColor(0, 0, 0);
-    return QColor(kLabels[label].colour);
+    return QColor(QRgb(kit::finderLabelColour(label)));
 }
 
 QString GetFinderColorName(int label)
 {
-    if (label < 0 || label > 7)
-        return QString();
-    return QString::fromLatin1(kLabels[label].name);
+    return kit::finderLabelName(label);
 }
 
 int GetFinderLabelNumberforColorName(const QString& name)
@@ -184,7 +170,7 @@ int GetFinderLabelNumberforColorName(const QString& name)
     if (name.compare(QLatin1String("Don't change"), Qt::CaseInsensitive) == 0)
         return -1;
     for (int i = 0; i < 8; ++i) {
-        if (name.compare(QLatin1String(kLabels[i].name), Qt::CaseInsensitive) == 0)
+        if (name.compare(kit::finderLabelName(i), Qt::CaseInsensitive) == 0)
             return i;
     }
     return 0;

@@ -1,7 +1,0 @@
-#include "app/ZipModule.h"
-
-namespace ZipModule {
-
-QString curFilePath;
-
-} // namespace ZipModule

@@ -1,0 +1,196 @@
+#include "tools/archiver/ArchiveFolder.h"
+
+#include "kit/CoopThread.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ZipModule {
+
+namespace {
+
+constexpr quint64 kChunk = 100000;
+// Events are processed at least this often while items without chunks (empty files, links) pass by.
+constexpr qint64 kEventsEveryMs = 20;
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Outcome failed(FolderJob& job, const QString& what)
+{
+    job.error = what;
+    return Outcome::Failed;
+}
+
+Outcome failedOn(FolderJob& job, const QString& what, const QString& path, int error)
+{
+    return failed(job, QStringLiteral("%1 %2 (%3)").arg(what, path, reason(error)));
+}
+
+// Reads up to size bytes, as many as the file holds; -1 (errno set) on a failure.
+qint64 readChunk(int fd, char* data, qint64 size, const QString& path)
+{
+    if (Archiver::faultInjected("read", path))
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void showFile(FolderJob& job, const QString& path)
+{
+    curFilePath = path;
+    if (job.link.showFile)
+        job.link.showFile(path);
+}
+
+void showProgress(FolderJob& job, quint64 position)
+{
+    const BarValues bars = barValues(p, srcProg + position, srcTotal);
+    if (job.link.setFolderValue)
+        job.link.setFolderValue(bars.folder);
+    if (job.link.setOverallValue)
+        job.link.setOverallValue(bars.overall);
+}
+
+// A link is stored as a link: its text as the entry's data, never what it points to.
+Outcome zipLink(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, const QByteArray& name,
+                const QString& path)
+{
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(dirFd, entry.name.constData(), target.data(), size_t(target.size()));
+    if (n < 0)
+        return failedOn(job, QStringLiteral("could not read the link"), path, errno);
+    target.truncate(n);
+    showFile(job, path);
+    if (!job.zip.openEntry(name, entry.info.st_mtim.tv_sec, quint64(n), Archiver::ZipWriter::Kind::Link) ||
+        !job.zip.write(target.constData(), target.size()) || !job.zip.closeEntry())
+        return failed(job, job.zip.errorString());
+    srcProg += quint64(n);
+    return Outcome::Done;
+}
+
+Outcome leaveOut(FolderJob& job, const QString& path)
+{
+    job.leftOut.append(path);
+    return Outcome::Done;
+}
+
+} // namespace
+
+bool KeepAlive::beforeChunk()
+{
+    if (m_link.processEvents)
+        m_link.processEvents();
+    else
+        kit::DoEvents();
+    m_sinceEvents.restart();
+    return wantsAbort;
+}
+
+bool KeepAlive::afterItem()
+{
+    if (wantsAbort)
+        return true;
+    kit::YieldToNextThread();
+    if (m_sinceEvents.elapsed() >= kEventsEveryMs)
+        return beforeChunk();
+    return false;
+}
+
+Outcome ZipFile(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, const QByteArray& prefix,
+                const QString& path)
+{
+    const QByteArray name = prefix + entry.name;
+    if (S_ISLNK(entry.info.st_mode))
+        return zipLink(job, dirFd, entry, name, path);
+    if (!S_ISREG(entry.info.st_mode))
+        return leaveOut(job, path);
+
+    // Not following a link, and not waiting for a pipe, should the entry have been replaced by one.
+    const Archiver::Descriptor file(
+        Archiver::faultInjected("open", path)
+            ? -1
+            : ::openat(dirFd, entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen() && errno == ELOOP)
+        return zipLink(job, dirFd, entry, name, path);
+    struct stat info;
+    if (!file.isOpen() || ::fstat(file.get(), &info) != 0)
+        return failedOn(job, QStringLiteral("could not open"), path, errno);
+    if (!S_ISREG(info.st_mode))
+        return leaveOut(job, path);
+
+    // The length when the file is opened is what goes into the archive, should the file grow meanwhile.
+    const quint64 length = quint64(info.st_size);
+    showFile(job, path);
+    if (!job.zip.openEntry(name, info.st_mtim.tv_sec, length, Archiver::ZipWriter::Kind::File))
+        return failed(job, job.zip.errorString());
+    quint64 position = 0;
+    quint64 read = 0;
+    while (read < length) {
+        if (job.alive.beforeChunk())
+            return Outcome::Stopped;
+        position = std::min(position + kChunk, length);
+        showProgress(job, position);
+        const qint64 n = readChunk(file.get(), job.buffer.data(), qint64(std::min(kChunk, length - read)), path);
+        if (n < 0)
+            return failedOn(job, QStringLiteral("could not read"), path, errno);
+        if (n == 0)
+            break;
+        if (!job.zip.write(job.buffer.data(), n))
+            return failed(job, job.zip.errorString());
+        read += quint64(n);
+        kit::YieldToNextThread();
+    }
+    if (!job.zip.closeEntry())
+        return failed(job, job.zip.errorString());
+    srcProg += length;
+    return Outcome::Done;
+}
+
+Outcome ZipFolder(FolderJob& job, int dirFd, const QByteArray& folderName, const QByteArray& prefix,
+                  const QString& path)
+{
+    const QByteArray itemPrefix = prefix + folderName + '/';
+    int error = 0;
+    const QList<Archiver::FolderEntry> entries = Archiver::folderEntries(dirFd, &error);
+    if (error)
+        return failedOn(job, QStringLiteral("could not list the folder"), path, error);
+    for (const Archiver::FolderEntry& entry : entries) {
+        const QString entryPath = path + QLatin1Char('/') + QFile::decodeName(entry.name);
+        Outcome outcome;
+        if (S_ISDIR(entry.info.st_mode)) {
+            const Archiver::Descriptor folder(Archiver::openFolderAt(dirFd, entry.name));
+            if (!folder.isOpen())
+                return failedOn(job, QStringLiteral("could not open the folder"), entryPath, errno);
+            outcome = ZipFolder(job, folder.get(), entry.name, itemPrefix, entryPath);
+        } else {
+            outcome = ZipFile(job, dirFd, entry, itemPrefix, entryPath);
+        }
+        if (outcome != Outcome::Done)
+            return outcome;
+        if (job.alive.afterItem())
+            return Outcome::Stopped;
+    }
+    return Outcome::Done;
+}
+
+} // namespace ZipModule

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "kit/FolderItem.h"
+#include "tools/archiver/ArchiverPaneState.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// The archiving run: for every checked row of the Archiver pane, one zip archive of that user's folder, named after
+// the row with ".zip" appended, in the destination folder; with a log line per folder, two progress bars, the file
+// being read, Stop, and the Finder label given to each folder whose archive is in place.
+//
+// The run stays on the main thread inside the pane's Start click and keeps the window alive by processing pending
+// events before every chunk of 100,000 bytes it reads; Stop, pressed in there, sets wantsAbort. An archive is
+// written under a temporary name, tested, and only then renamed over the one of its name: a failure or a Stop
+// leaves no part-written archive behind and the previous archive as it was, and the folder keeps its label.
+namespace ZipModule {
+
+// The stop request: the Start/Stop button sets it while the run works; every run clears it when it ends.
+extern bool wantsAbort;
+// The ordinal, within the run, of the folder being archived; 0 when a run starts.
+extern int p;
+// The disk space of that folder's files, measured before it is zipped: the measure of both progress bars.
+extern quint64 srcTotal;
+// The bytes of that folder's files read so far.
+extern quint64 srcProg;
+// The archive being made, under its final name.
+extern kit::FolderItem dest;
+// The file being read; "" when no run works. The main window shortens it into zipProgressLabel on a resize.
+extern QString curFilePath;
+
+// What the run does to the window. An empty function does nothing, except processEvents, which then lets the
+// event loop run (kit::DoEvents).
+struct RunLink
+{
+    std::function<void(bool enabled)> enableInterface;   // zipEnableInterface
+    std::function<void()> clearLog;                      // zipLogTextArea emptied
+    std::function<void(const QString& text)> appendLog;  // text appended as it is (lines end in a carriage return)
+    std::function<void(int maximum)> setOverallMaximum;  // zipProgressBar
+    std::function<void(int value)> setOverallValue;      // zipProgressBar
+    std::function<void(int value)> setFolderValue;       // zip2ndProgressbar, whose maximum is 500
+    std::function<void(const QString& path)> showFile;   // zipProgressLabel: the path shortened to the label's width
+    std::function<void(int row, int label)> rowLabelled; // the row's Label cell and colour after its folder got label
+    std::function<void()> runEnded;                      // zipStartButton's caption back to "Start"
+    std::function<kit::FolderItem()> sourceFolder;       // zipSourceFolder when the run lists it
+    std::function<kit::FolderItem()> destinationFolder;  // zipDestinationFolder, read afresh for every folder
+    std::function<void()> processEvents;                 // before every chunk and while the archive is tested
+};
+
+// What the run reads of the pane once, when it starts.
+struct RunOptions
+{
+    QList<Archiver::FolderRow> rows; // zipListbox's rows in list order; the checked ones are archived
+    int setLabelIndex = 0;           // zipSetLabelMenu's selected index (0 "Don't change": no label is set)
+    int level = 9;                   // the deflate level of every entry
+};
+
+// How a run ended.
+struct RunResult
+{
+    int archived = 0;     // archives put in place
+    int errors = 0;       // failures reported in the log
+    bool stopped = false; // ended by Stop
+};
+
+// The whole run. It locks the pane (enableInterface(false)) and, however it ends, unlocks it again, sets the
+// caption back, clears wantsAbort and curFilePath and leaves both bars at 0. The log ends with "Done.", with
+// "Stopped, incomplete." or with the number of errors reported above it.
+RunResult Run(const RunOptions& options, const RunLink& link);
+
+// The log line of one folder: its path, " (", the item count, " items, ", the size in MB with two decimals, " MB)"
+// and a carriage return; numbers grouped by threes with "," whatever the locale.
+QString folderLogLine(const QString& path, quint64 items, quint64 bytes);
+
+// The two bar values when done bytes of the current folder (number p of the run) are read of total: the folder's
+// bar (done / total × 500) and the overall bar ((p − 1) × 10 + done / total × 10.5). Nothing is read of an empty
+// measure (total 0), so both then stand at the folder's start.
+struct BarValues
+{
+    int folder = 0;
+    int overall = 0;
+};
+BarValues barValues(int p, quint64 done, quint64 total);
+
+} // namespace ZipModule

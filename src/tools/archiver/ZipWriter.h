@@ -1,0 +1,96 @@
+#pragma once
+
+#include "tools/archiver/ArchiveDigest.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <zlib.h>
+
+// One zip archive being written: created under a hidden temporary name in its folder, readable by its owner alone
+// (mode 0600), and put in place under its final name only by commit(), after finish() has made it complete. Until
+// then nothing under the final name is touched, so a failure or a stop leaves the archive that was there as it was.
+//
+// Entries are compressed with deflate here and handed to minizip as raw data, so that each entry's attributes are
+// exactly the ones asked for. Zip64 records are written where the format needs them: for an entry that may reach
+// 4 GiB, for data beyond 4 GiB, and for 65,535 entries or more.
+namespace Archiver {
+
+// A test seam: asked before each step with the step and the path it works on; true makes the step fail as if the
+// system had refused it (EIO). The steps are "create" (the temporary archive), "write" (each write to it), "rename"
+// (putting it in place), "open" and "read" (a file being archived, each chunk). An empty function removes it.
+using FaultInjector = std::function<bool(const QString& step, const QString& path)>;
+void setFaultInjector(FaultInjector injector);
+// True when the injector makes this step fail; sets errno to EIO then.
+bool faultInjected(const char* step, const QString& path);
+
+class ZipWriter
+{
+public:
+    enum class Kind {
+        File, // a file's data; the entry's attributes are 0
+        Link, // a symbolic link: the data is the link's text, the attributes mark a link
+    };
+
+    explicit ZipWriter(int level);
+    // Abandons an archive that was not committed.
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Creates the temporary archive in folder.
+    bool create(const QString& folder);
+    // Starts an entry. name is its path inside the archive as bytes; modified the time of the last change (seconds
+    // since the epoch, shown in local time); length the size expected, which decides whether the entry needs Zip64.
+    bool openEntry(const QByteArray& name, qint64 modified, quint64 length, Kind kind);
+    bool write(const char* data, qsizetype size);
+    bool closeEntry();
+    // Writes the central directory and flushes the archive to the disk; the archive is complete afterwards.
+    bool finish();
+    // Renames the complete archive over target (an archive there is replaced as a whole).
+    bool commit(const QString& target);
+    // Closes and removes the temporary archive.
+    void abandon();
+
+    QString temporaryPath() const { return m_tempPath; }
+    quint64 entryCount() const { return m_entries; }
+    // The entries written, for the archive's test.
+    QByteArray digest() const { return m_digest.result(); }
+    // What went wrong, as a sentence without a final full stop.
+    QString errorString() const { return m_error; }
+
+    // The byte-level callbacks that minizip writes through (public for the callback table only).
+    unsigned long writeRaw(const void* data, unsigned long size);
+    bool writeFailed() const { return m_writeFailed; }
+    FILE* file() const { return m_file; }
+
+private:
+    bool fail(const QString& what, int error);
+    bool failWrite();
+    bool flushDeflate(int mode);
+    bool writeCompressed(const unsigned char* data, unsigned size);
+    bool addZip64EndRecords();
+
+    int m_level;
+    z_stream m_stream{};
+    bool m_streamReady = false;
+    FILE* m_file = nullptr;
+    void* m_zip = nullptr;
+    QString m_tempPath;
+    QString m_error;
+    bool m_writeFailed = false;
+    int m_writeError = 0;
+    bool m_entryOpen = false;
+    QByteArray m_entryName;
+    quint64 m_entrySize = 0;
+    unsigned long m_entryCrc = 0;
+    quint64 m_entries = 0;
+    ArchiveDigest m_digest;
+    std::unique_ptr<unsigned char[]> m_out;
+};
+
+} // namespace Archiver
