@@ -235,6 +235,13 @@ const QStringList& ExportFieldTags()
     return names;
 }
 
+QString ExportFieldValue(int tag, int row, int repeat, int userID)
+{
+    if (tag < 0 || tag >= qsizetype(fieldTags.size()))
+        return {};
+    return ReleaseTags(fieldValue(fieldTags[size_t(tag)], row, repeat, userID));
+}
+
 QString CustomStor(int column, int row, int repeat, int userID, const QString& columnTemplate, ValueTags out)
 {
     QString text = columnTemplate;
