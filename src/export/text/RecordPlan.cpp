@@ -97,13 +97,12 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
 {
     if (m_format.directory) {
         const DeclaredDelimiters& d = *m_format.directory;
-        for (const QChar c : {d.escape, d.field, d.value, QChar(u'\r'), QChar(u'\n')}) {
-            if (!m_escapeSet.contains(c))
-                m_escapeSet += c;
-        }
-        for (const QChar c : format.delimiter) {
-            if (!m_escapeSet.contains(c))
-                m_escapeSet += c;
+        QString escaped = format.delimiter;
+        for (const QChar c : {d.escape, d.field, d.value, QChar(u'\r'), QChar(u'\n')})
+            escaped += c;
+        for (const QChar c : escaped) {
+            if (c.unicode() < m_escapes.size())
+                m_escapes[c.unicode()] = true;
         }
     }
 
@@ -142,7 +141,8 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
                 literal += Module1::RowTagValue(ref.index, 0, 0, m_format.colonEscapes);
             } else {
                 flush();
-                Token t{ref.field ? Kind::Field : Kind::RowValue, Escape::Single, ref.index, {}};
+                Token t{ref.field ? Kind::Field : Kind::RowValue, Escape::Single, ref.index, {},
+                        ref.field ? Module1::ExportFieldArray(ref.index) : nullptr};
                 if (ref.field && multiValued(ref.index))
                     t.escape = Escape::Multiple;
                 else if (ref.field && ref.index == passwordTypeTag())
@@ -172,26 +172,29 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
     // Several values keep their separators, and an escaped separator stays escaped; unless the separator also
     // separates the fields, where it must not end the field.
     const bool keepSeparators = escape == Escape::Multiple && d.value != d.field && !m_format.delimiter.contains(d.value);
+    qsizetype plain = 0; // the start of the characters not yet appended
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
-        if (keepSeparators && c == d.value) {
-            out += c;
-        } else if (keepSeparators && c == d.escape && i + 1 < value.size() && value[i + 1] == d.value) {
-            out += c;
-            out += value[++i];
-        } else {
-            if (m_escapeSet.contains(c))
-                out += d.escape;
-            out += c;
+        if (!needsEscape(c))
+            continue;
+        if (keepSeparators && c == d.value)
+            continue;
+        if (keepSeparators && c == d.escape && i + 1 < value.size() && value[i + 1] == d.value) {
+            ++i;
+            continue;
         }
+        out += QStringView(value).sliced(plain, i - plain);
+        out += d.escape;
+        plain = i;
     }
+    out += QStringView(value).sliced(plain);
 }
 
 void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const
 {
     const qsizetype start = out.size();
-    const QString& imported = UsersModule::cell(UsersModule::ipassword, row);
-    if (column.importedPassword && !imported.isEmpty()) {
+    const QString imported = column.importedPassword ? UsersModule::cell(UsersModule::ipassword, row) : QString();
+    if (!imported.isEmpty()) {
         appendValue(out, imported, Escape::Single, row);
     } else {
         const int id = int(qBound(qint64(INT_MIN), userId, qint64(INT_MAX)));
@@ -201,7 +204,10 @@ void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, i
                 out += t.text;
                 break;
             case Kind::Field:
-                appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row);
+                if (t.array && row >= 0 && row < t.array->size())
+                    appendValue(out, t.array->at(row), t.escape, row);
+                else if (!t.array)
+                    appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row);
                 break;
             case Kind::RowValue:
                 appendValue(out, Module1::RowTagValue(t.index, row, repeat, m_format.colonEscapes), t.escape, row);

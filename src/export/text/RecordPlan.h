@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 // The records of the custom text export, built from the column templates in one pass. Each template is read once
@@ -54,6 +55,7 @@ private:
         Escape escape = Escape::Single;
         int index = 0; // the export field tag, or the per-row tag
         QString text;  // a literal's text
+        const QStringList* array = nullptr; // the table's array a field tag reads as it is
     };
     struct Column
     {
@@ -64,9 +66,11 @@ private:
     void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const;
     void appendValue(QString& out, const QString& value, Escape escape, int row) const;
 
+    bool needsEscape(QChar c) const { return c.unicode() < 256 && m_escapes[c.unicode()]; }
+
     QList<Column> m_columns;
     RecordFormat m_format;
-    QString m_escapeSet; // characters a single value gets an escape before
+    std::array<bool, 256> m_escapes{}; // the characters a single value gets an escape before
 };
 
 } // namespace TextExport
