@@ -6,6 +6,7 @@
 // in the same run, bench/textexport.py writes the same file from the same table in the plainest Python; the files
 // are compared and the ratio of the two times is printed, with the peak memory.
 
+#include "BenchSupport.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "export/text/DirectoryHeader.h"
@@ -24,29 +25,34 @@
 #include <cstdio>
 #include <ctime>
 
+using bench::cpuNs;
+using bench::peakMemoryKiB;
+using bench::seconds;
+
 namespace {
 
 constexpr int Rows = 200'000;
 
-const QStringList Columns{
-    "<Kavrelund Short Name>", "<Kavrelund Username>", "<First Name>",   "<Last Name>",
-    "<Imported Password>",    "<Kavrelund User ID>",  "<Comment>",      "<Email Address>",
-    "<Group(s)>",             "<City>",               "<Title>",        "<Department>",
-    "<Phone Number>",         "<Street>",             "<Postal Code>",  "Class <igroup>",
-    "<empty>",                "<Imported Server URL>", "<Student ID>",  "<Organization>"};
-
-double seconds(qint64 ns)
-{
-    return double(ns) / 1e9;
-}
-
-// CPU time of this process: on a busy machine it stays what the work costs, where the wall clock does not.
-qint64 cpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
+const QStringList Columns{"<Kavrelund Short Name>",
+                          "<Kavrelund Username>",
+                          "<First Name>",
+                          "<Last Name>",
+                          "<Imported Password>",
+                          "<Kavrelund User ID>",
+                          "<Comment>",
+                          "<Email Address>",
+                          "<Group(s)>",
+                          "<City>",
+                          "<Title>",
+                          "<Department>",
+                          "<Phone Number>",
+                          "<Street>",
+                          "<Postal Code>",
+                          "Class <igroup>",
+                          "<empty>",
+                          "<Imported Server URL>",
+                          "<Student ID>",
+                          "<Organization>"};
 
 // Wall clock and CPU time of one step.
 struct Span
@@ -65,18 +71,6 @@ private:
     QElapsedTimer m_clock;
     qint64 m_cpu = cpuNs();
 };
-
-long peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 // An imported roster as the table builder leaves it.
 void fillTable()
@@ -123,10 +117,23 @@ bool writeTable(const QString& path)
         return false;
     QByteArray block;
     for (int i = 1; i <= Rows; ++i) {
-        const QStringList cells{ASIPShort[i], username[i], firstname[i], lastname[i], ipassword[i], ASIPComment[i],
-                                ASIPShort[i] + "@school.example", Module1::Users[i]->Groups.join(','), LDAPcity[i],
-                                LDAPtitle[i], LDAPdepartment[i], LDAPphonenumber[i], LDAPstreet[i],
-                                LDAPpostalcode[i], ASIPGroupI[i], iServerURL[i], Module1::studentID[i],
+        const QStringList cells{ASIPShort[i],
+                                username[i],
+                                firstname[i],
+                                lastname[i],
+                                ipassword[i],
+                                ASIPComment[i],
+                                ASIPShort[i] + "@school.example",
+                                Module1::Users[i]->Groups.join(','),
+                                LDAPcity[i],
+                                LDAPtitle[i],
+                                LDAPdepartment[i],
+                                LDAPphonenumber[i],
+                                LDAPstreet[i],
+                                LDAPpostalcode[i],
+                                ASIPGroupI[i],
+                                iServerURL[i],
+                                Module1::studentID[i],
                                 LDAPorganization[i]};
         block += cells.join('\t').toUtf8() + '\n';
         if (block.size() > (1 << 20)) {
@@ -142,8 +149,8 @@ bool writeTable(const QString& path)
 bool exportRoad(const QString& path, Span* prepare, Span* run)
 {
     TextExport::ExportLink& link = TextExport::exportLink();
-    link.showProgressSheet = [] { Module1::cncld = false; };
-    link.dupCheck = link.dupCheckShort = link.dupNetInfo = [] { return false; };
+    link.preparation.showProgressSheet = [] { Module1::cncld = false; };
+    link.preparation.dupCheck = link.preparation.dupCheckShort = link.preparation.dupNetInfo = [] { return false; };
     link.askSaveFile = [path](const QString&) { return path; };
     const Stopwatch preparing;
     ThreadText* worker = Module1::ExportText();
@@ -215,11 +222,10 @@ int main(int argc, char** argv)
 
     bool pass = true;
     for (const bool directory : {false, true}) {
-        Module1::DelimitedTextHeader =
-            directory ? TextExport::BuildHeaderLine(TextExport::LineEnding::CarriageReturns,
-                                                    TextExport::FieldDelimiter::Tab,
-                                                    TextExport::MatchedAttributes(Columns))
-                      : QString();
+        Module1::DelimitedTextHeader = directory ? TextExport::BuildHeaderLine(TextExport::LineEnding::CarriageReturns,
+                                                                               TextExport::FieldDelimiter::Tab,
+                                                                               TextExport::MatchedAttributes(Columns))
+                                                 : QString();
         const QString out = dir.filePath(directory ? "ds.txt" : "plain.txt");
         Span prepare;
         Span run;

@@ -1,5 +1,6 @@
 #include "export/server/ExportProgress.h"
 
+#include "accounts/ExportPreparation.h"
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "app/ProgressBox.h"
@@ -33,9 +34,7 @@ void showProgressSheet()
 
 void postMessage(const QString& text)
 {
-    Module1::progress.message = text;
-    Module1::progress.Rfresh = true;
-    Module1::PumpEvents();
+    Module1::PostProgressMessage(text);
 }
 
 } // namespace exportserver

@@ -27,21 +27,6 @@ PreparationSteps realSteps()
     return s;
 }
 
-void resetNumbers(QList<int>& numbers, bool yielding)
-{
-    if (!yielding) {
-        // Cut down to the scratch row and grown again: every row holds 0, row 0 keeps its value.
-        numbers.resize(qMin<qsizetype>(numbers.size(), 1));
-        numbers.resize(qMax(1, Module1::numofusers + 1), 0);
-        return;
-    }
-    for (int row = 1; row <= Module1::numofusers; ++row) {
-        if (row < numbers.size())
-            numbers[row] = 0;
-        kit::YieldToNextThread();
-    }
-}
-
 } // namespace
 
 PreparationSteps& preparationSteps()
@@ -57,32 +42,14 @@ void resetPreparationSteps()
 
 Preparation prepareAccounts(bool yieldingResets)
 {
-    const PreparationSteps& steps = preparationSteps();
-    showProgressSheet();
-    Module1::progress.max = 0;
-    postMessage(QStringLiteral("Assembling Names"));
-    if (!steps.concatenation())
-        return Preparation::Cancelled;
-    postMessage(QStringLiteral("Assembling Short Names"));
-    if (!steps.concatenationShort())
-        return Preparation::Cancelled;
-    resetNumbers(UsersModule::anrn, yieldingResets);
-    postMessage(QStringLiteral("Checking for name duplicates internally..."));
-    if (steps.dupCheck())
-        return Preparation::StoppedByCheck;
-    resetNumbers(UsersModule::ansn, yieldingResets);
-    postMessage(QStringLiteral("Checking for short name duplicates internally..."));
-    if (steps.dupCheckShort())
-        return Preparation::StoppedByCheck;
-    if (steps.dupNetInfo())
-        return Preparation::StoppedByCheck;
-    return Preparation::Ready;
+    PreparationSteps steps = preparationSteps();
+    steps.showProgressSheet = [] { showProgressSheet(); };
+    return Module1::PrepareAccounts(steps, yieldingResets);
 }
 
 QString defaultExportName(const QString& importedFileName)
 {
-    const qsizetype dot = importedFileName.indexOf(u'.');
-    return (dot < 0 ? importedFileName : importedFileName.left(dot)) + QStringLiteral(".txt");
+    return Module1::ProposedExportName(importedFileName);
 }
 
 } // namespace exportserver

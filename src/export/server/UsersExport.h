@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/ExportPreparation.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,28 +18,19 @@ void PreviewDORUR();
 
 namespace exportserver {
 
-// The steps the users export and its preview take before they write: the formulation of user names and short
-// names (false: the user pressed Stop) and the three duplicate checks (true: stop). They are the real functions
-// unless a test replaces them; resetPreparationSteps() restores them.
-struct PreparationSteps
-{
-    std::function<bool()> concatenation;
-    std::function<bool()> concatenationShort;
-    std::function<bool()> dupCheck;
-    std::function<bool()> dupCheckShort;
-    std::function<bool()> dupNetInfo;
-};
+// The steps the users export and its preview take before they write (Module1::PreparationSteps without the
+// sheet, which is showProgressSheet()). They are the real functions unless a test replaces them;
+// resetPreparationSteps() restores them.
+using Module1::Preparation;
+using Module1::PreparationSteps;
 PreparationSteps& preparationSteps();
 void resetPreparationSteps();
 
-// How a preparation ended.
-enum class Preparation { Ready, Cancelled, StoppedByCheck };
-
-// The preparation shared by the export and the preview: progress sheet, formulation, the duplicate checks with
-// their number resets. yieldingResets makes the number resets yield once per row (the export does).
+// The preparation shared by the export and the preview (Module1::PrepareAccounts over these steps and the sheet).
+// yieldingResets makes the number resets yield once per row (the export does).
 Preparation prepareAccounts(bool yieldingResets);
 
-// The file name the save dialog proposes: the last imported file's name up to its first ".", then ".txt".
+// The file name the save dialog proposes (Module1::ProposedExportName).
 QString defaultExportName(const QString& importedFileName);
 
 } // namespace exportserver

@@ -129,7 +129,7 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
             const qsizetype nextOpen = text.indexOf(u'<', open + 1);
             const auto found = close < 0 || (nextOpen >= 0 && nextOpen < close)
                                    ? tags.constEnd()
-                                   : tags.constFind(text.sliced(open, close - open + 1).toLower());
+                                   : tags.constFind(text.sliced(open, close - open + 1).toCaseFolded());
             if (found == tags.constEnd()) {
                 literal += u'<';
                 i = open + 1;
@@ -141,7 +141,10 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
                 literal += Module1::RowTagValue(ref.index, 0, 0, m_format.colonEscapes);
             } else {
                 flush();
-                Token t{ref.field ? Kind::Field : Kind::RowValue, Escape::Single, ref.index, {},
+                Token t{ref.field ? Kind::Field : Kind::RowValue,
+                        Escape::Single,
+                        ref.index,
+                        {},
                         ref.field ? Module1::ExportFieldArray(ref.index) : nullptr};
                 if (ref.field && multiValued(ref.index))
                     t.escape = Escape::Multiple;
@@ -171,7 +174,8 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
     const DeclaredDelimiters& d = *m_format.directory;
     // Several values keep their separators, and an escaped separator stays escaped; unless the separator also
     // separates the fields, where it must not end the field.
-    const bool keepSeparators = escape == Escape::Multiple && d.value != d.field && !m_format.delimiter.contains(d.value);
+    const bool keepSeparators =
+        escape == Escape::Multiple && d.value != d.field && !m_format.delimiter.contains(d.value);
     qsizetype plain = 0; // the start of the characters not yet appended
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];

@@ -53,8 +53,8 @@ private:
     {
         Kind kind = Kind::Literal;
         Escape escape = Escape::Single;
-        int index = 0; // the export field tag, or the per-row tag
-        QString text;  // a literal's text
+        int index = 0;                      // the export field tag, or the per-row tag
+        QString text;                       // a literal's text
         const QStringList* array = nullptr; // the table's array a field tag reads as it is
     };
     struct Column

@@ -73,8 +73,7 @@ void TextSetupModel::SaveCurrentSet()
     if (!folder.isValid() || !folder.exists())
         return;
     const kit::FolderItem file = exportPresetFile(folder, presetText());
-    const QString text =
-        exportPresetText(Module1::TextDelim, lineEnding, Module1::UIDStart, header, columns);
+    const QString text = exportPresetText(Module1::TextDelim, lineEnding, Module1::UIDStart, header, columns);
     if (!file.isValid() || !writeExportPreset(file, text)) {
         Module1::Alert(QStringLiteral("The preset file could not be written"),
                        QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all enclosed "

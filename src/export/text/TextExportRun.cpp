@@ -68,9 +68,9 @@ RunEnd writeRecords(kit::TextOutputStream& out)
     block.reserve(BlockSize + 4096);
     if (!header.isEmpty())
         block += header + ending;
-    Module1::progress.message = repeats == 0
-                                    ? QStringLiteral("Exporting %1 users as delimited text").arg(users)
-                                    : QStringLiteral("Exporting %1 X %2 users as delimited text").arg(users).arg(repeats);
+    Module1::progress.message =
+        repeats == 0 ? QStringLiteral("Exporting %1 users as delimited text").arg(users)
+                     : QStringLiteral("Exporting %1 X %2 users as delimited text").arg(users).arg(repeats);
 
     qint64 userId = firstUserId();
     for (int row = 1; row <= users; ++row) {
@@ -106,8 +106,8 @@ RunEnd finishRun(kit::TextOutputStream& out, const QString& folder)
         if (error.isEmpty())
             error = out.errorString();
         return refuse(RunEnd::WriteFailed, cannotCreate(),
-                      QStringLiteral("The file could not be written completely in ") + folder +
-                          QStringLiteral(" (") + error + QStringLiteral(")"));
+                      QStringLiteral("The file could not be written completely in ") + folder + QStringLiteral(" (") +
+                          error + QStringLiteral(")"));
     }
     if (end == RunEnd::Cancelled)
         Module1::ThreadCancelled = true;
@@ -157,14 +157,7 @@ ThreadText* lastTextExportThread()
 
 ThreadText* StartTextExportThread()
 {
-    // A worker of an earlier export that still runs keeps running; it is only forgotten once it has ended.
-    if (lastThread && lastThread->running()) {
-        ThreadText* old = lastThread.release();
-        QObject::connect(old, &kit::Thread::finished, old, &QObject::deleteLater);
-    }
-    lastThread = std::make_unique<ThreadText>();
-    lastThread->Start();
-    return lastThread.get();
+    return kit::startKeptWorker(lastThread);
 }
 
 } // namespace TextExport

@@ -85,7 +85,7 @@ void PreviewText()
 {
     using namespace TextExport;
     const ExportLink& link = exportLink();
-    if (prepareAccounts(link) != Preparation::Ready) {
+    if (PrepareAccounts(link.preparation, false) != Preparation::Ready) {
         progress.clse = true;
         return;
     }

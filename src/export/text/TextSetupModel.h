@@ -36,8 +36,8 @@ public:
     int columnSelection = -1;
     QStringList attributes; // "OS X Server Fields:" (XDelimiterBox), in header order
     int attributeSelection = -1;
-    QString header;             // HeaderField
-    bool autoConstruct = true;  // "Auto-construct"
+    QString header;            // HeaderField
+    bool autoConstruct = true; // "Auto-construct"
     FieldDelimiter delimiter = FieldDelimiter::None;
     LineEnding lineEnding = LineEnding::None;
     QString firstUserIdText = QStringLiteral("1025"); // UIDStartField

@@ -3,12 +3,15 @@
 #include "TestData.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
+#include "kit/CoopThread.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 // A fresh module state and user table for the custom text export's tests, and the fixture table they share.
 namespace texttest {
@@ -50,10 +53,18 @@ inline QStringList* tableColumn(const QString& name)
 {
     using namespace UsersModule;
     static const QHash<QString, QStringList*> columns{
-        {"firstname", &firstname},   {"lastname", &lastname},       {"fullname", &fullname},
-        {"username", &username},     {"ASIPShort", &ASIPShort},     {"ipassword", &ipassword},
-        {"ASIPComment", &ASIPComment}, {"iServerURL", &iServerURL}, {"rtag1", &rtag1},
-        {"LDAPorganization", &LDAPorganization}, {"iKeyword", &iKeyword}, {"passwordtype", &passwordtype},
+        {"firstname", &firstname},
+        {"lastname", &lastname},
+        {"fullname", &fullname},
+        {"username", &username},
+        {"ASIPShort", &ASIPShort},
+        {"ipassword", &ipassword},
+        {"ASIPComment", &ASIPComment},
+        {"iServerURL", &iServerURL},
+        {"rtag1", &rtag1},
+        {"LDAPorganization", &LDAPorganization},
+        {"iKeyword", &iKeyword},
+        {"passwordtype", &passwordtype},
     };
     return columns.value(name);
 }
@@ -82,6 +93,17 @@ inline bool loadTable(const QString& path)
         }
     }
     return true;
+}
+
+// Runs the event loop until the worker has ended (at most ten seconds).
+inline void waitForWorker(kit::Thread* worker)
+{
+    if (!worker || worker->state() == kit::Thread::NotRunning)
+        return;
+    QEventLoop loop;
+    QObject::connect(worker, &kit::Thread::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace texttest

@@ -80,8 +80,8 @@ void TestDirectoryHeader::readBack_data()
                                     << QStringList{"", "Street"};
     QTest::newRow("two blanks make an empty field, which is skipped")
         << "x  dsAttrTypeStandard:City" << QStringList{"City"};
-    QTest::newRow("the prefix twice in one field") << "dsAttrTypeStandard:dsAttrTypeStandard:City"
-                                                   << QStringList{"City"};
+    QTest::newRow("the prefix twice in one field")
+        << "dsAttrTypeStandard:dsAttrTypeStandard:City" << QStringList{"City"};
 }
 
 void TestDirectoryHeader::readBack()
@@ -110,14 +110,22 @@ void TestDirectoryHeader::oneLine_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("line");
-    QTest::newRow("one line") << "First,Last" << "First,Last";
-    QTest::newRow("tabs stay") << "First\tLast" << "First\tLast";
-    QTest::newRow("a break between tokens") << "0x0A 0x5C\n0x09" << "0x0A 0x5C 0x09";
-    QTest::newRow("CR LF counts once") << "a\r\nb" << "a b";
-    QTest::newRow("several breaks") << "a\n\n\rb" << "a b";
-    QTest::newRow("breaks at both ends") << "\r\nFirst,Last\n" << "First,Last";
-    QTest::newRow("paragraph separator") << QString("a") + QChar(0x2029) + "b" << "a b";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("one line") << "First,Last"
+                              << "First,Last";
+    QTest::newRow("tabs stay") << "First\tLast"
+                               << "First\tLast";
+    QTest::newRow("a break between tokens") << "0x0A 0x5C\n0x09"
+                                            << "0x0A 0x5C 0x09";
+    QTest::newRow("CR LF counts once") << "a\r\nb"
+                                       << "a b";
+    QTest::newRow("several breaks") << "a\n\n\rb"
+                                    << "a b";
+    QTest::newRow("breaks at both ends") << "\r\nFirst,Last\n"
+                                         << "First,Last";
+    QTest::newRow("paragraph separator") << QString("a") + QChar(0x2029) + "b"
+                                         << "a b";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestDirectoryHeader::oneLine()

@@ -48,9 +48,8 @@ void TestExportPresetFile::firstLine_data()
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<LineEnding>("ending");
     QTest::addColumn<QString>("line");
-    const QList<QPair<QString, LineEnding>> endings{{"C", LineEnding::CarriageReturns},
-                                                    {"L", LineEnding::LineFeeds},
-                                                    {"B", LineEnding::Both}};
+    const QList<QPair<QString, LineEnding>> endings{
+        {"C", LineEnding::CarriageReturns}, {"L", LineEnding::LineFeeds}, {"B", LineEnding::Both}};
     for (const QString& d : {QStringLiteral("\t"), QStringLiteral(","), QStringLiteral(":"), QStringLiteral(";")})
         for (const auto& [letter, e] : endings)
             QTest::newRow(qPrintable((d == "\t" ? QStringLiteral("tab") : d) + letter)) << d << e << d + letter;
@@ -75,7 +74,8 @@ void TestExportPresetFile::layoutEdges_data()
     QTest::newRow("first user ID 0") << 0.0 << "" << QStringList{"<City>"} << ",C\n\n\n\n\n<City>\n";
     QTest::newRow("a fraction is dropped") << 1200.9 << "" << QStringList() << ",C\n1200\n\n\n\n";
     QTest::newRow("a header on several lines stays on line 5")
-        << 1025.0 << "First,\nLast\r\n" << QStringList{"<First Name>"} << ",C\n1025\n\n\nFirst, Last\n<First Name>\n";
+        << 1025.0 << "First,\nLast\r\n"
+        << QStringList{"<First Name>"} << ",C\n1025\n\n\nFirst, Last\n<First Name>\n";
     QTest::newRow("a column keeps no break or tab")
         << 1025.0 << "" << QStringList{"<First Name>\n<Last\tName>"} << ",C\n1025\n\n\n\n<First Name><LastName>\n";
 }

@@ -9,10 +9,8 @@
 #include "export/text/TextExportRun.h"
 #include "export/text/TextPreview.h"
 
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace TextExport;
 using namespace texttest;
@@ -23,15 +21,15 @@ namespace {
 struct Spy
 {
     QStringList log;
-    QString stopAt;     // the step that answers "stop"
-    QString savePath;   // what the save dialog answers
-    QString proposed;   // what it was offered
+    QString stopAt;   // the step that answers "stop"
+    QString savePath; // what the save dialog answers
+    QString proposed; // what it was offered
     bool pressStopLate = false;
 
     ExportLink link()
     {
         ExportLink l;
-        l.showProgressSheet = [this] {
+        l.preparation.showProgressSheet = [this] {
             log << "sheet";
             Module1::cncld = false;
         };
@@ -50,11 +48,11 @@ struct Spy
                 return stop ? stopValue : !stopValue;
             };
         };
-        l.concatenation = step("concatenation", false);
-        l.concatenationShort = step("concatenationShort", false);
-        l.dupCheck = step("dupCheck", true);
-        l.dupCheckShort = step("dupCheckShort", true);
-        l.dupNetInfo = step("dupNetInfo", true);
+        l.preparation.concatenation = step("concatenation", false);
+        l.preparation.concatenationShort = step("concatenationShort", false);
+        l.preparation.dupCheck = step("dupCheck", true);
+        l.preparation.dupCheckShort = step("dupCheckShort", true);
+        l.preparation.dupNetInfo = step("dupNetInfo", true);
         l.askSaveFile = [this](const QString& name) {
             log << "save:" + Module1::progress.message;
             proposed = name;
@@ -64,16 +62,6 @@ struct Spy
         return l;
     }
 };
-
-void waitFor(ThreadText* worker)
-{
-    if (!worker || !worker->running())
-        return;
-    QEventLoop loop;
-    QObject::connect(worker, &kit::Thread::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 } // namespace
 
@@ -132,16 +120,16 @@ void TestExportText::preparationInOrder()
 {
     ThreadText* worker = Module1::ExportText();
     QVERIFY(worker);
-    QCOMPARE(m_spy.log, (QStringList{"sheet", "concatenation:Assembling Names",
-                                     "concatenationShort:Assembling Short Names",
-                                     "dupCheck:Checking for name duplicates internally...",
-                                     // user-name numbers are zeroed before their check, short-name ones after it
-                                     "anrn=0 ansn=7", "dupCheckShort:Checking for short name duplicates internally...",
-                                     "ansn=0", "dupNetInfo:Checking for short name duplicates internally...",
-                                     "save:Ready to save file..."}));
+    QCOMPARE(
+        m_spy.log,
+        (QStringList{"sheet", "concatenation:Assembling Names", "concatenationShort:Assembling Short Names",
+                     "dupCheck:Checking for name duplicates internally...",
+                     // user-name numbers are zeroed before their check, short-name ones after it
+                     "anrn=0 ansn=7", "dupCheckShort:Checking for short name duplicates internally...", "ansn=0",
+                     "dupNetInfo:Checking for short name duplicates internally...", "save:Ready to save file..."}));
     QCOMPARE(m_spy.proposed, "class.txt");
     QCOMPARE(Module1::fim.path(), m_spy.savePath);
-    waitFor(worker);
+    waitForWorker(worker);
     QCOMPARE(worker->result(), RunEnd::Finished);
     QCOMPARE(readFile(m_spy.savePath), "asmith,Smith, Ann\nbjones,bj,Bob Jones\ncyoung,Cy Young\n");
 }
@@ -170,7 +158,7 @@ void TestExportText::stops()
 
 void TestExportText::missingCheckStopsTheExport()
 {
-    exportLink().dupNetInfo = nullptr;
+    exportLink().preparation.dupNetInfo = nullptr;
     QCOMPARE(Module1::ExportText(), nullptr);
     QCOMPARE(Module1::alert.message, "The accounts cannot be checked for duplicates.");
     QVERIFY(!m_spy.log.last().startsWith("save:"));
@@ -183,7 +171,7 @@ void TestExportText::saveDialogCancelled()
     Module1::fim = kit::FolderItem(m_dir->filePath("earlier.txt"));
     ThreadText* worker = Module1::ExportText();
     QVERIFY(!Module1::fim.isValid());
-    waitFor(worker);
+    waitForWorker(worker);
     QCOMPARE(worker->result(), RunEnd::NoTarget);
     QVERIFY(Module1::alert.message.isEmpty());
     QVERIFY(Module1::progress.clse);
@@ -211,16 +199,19 @@ void TestExportText::proposedName_data()
 {
     QTest::addColumn<QString>("imported");
     QTest::addColumn<QString>("proposed");
-    QTest::newRow("two dots") << "class.2015.csv" << "class.txt";
-    QTest::newRow("no dot") << "roster" << "roster.txt";
-    QTest::newRow("nothing imported") << "" << ".txt";
+    QTest::newRow("two dots") << "class.2015.csv"
+                              << "class.txt";
+    QTest::newRow("no dot") << "roster"
+                            << "roster.txt";
+    QTest::newRow("nothing imported") << ""
+                                      << ".txt";
 }
 
 void TestExportText::proposedName()
 {
     QFETCH(QString, imported);
     QFETCH(QString, proposed);
-    QCOMPARE(proposedFileName(imported), proposed);
+    QCOMPARE(Module1::ProposedExportName(imported), proposed);
 }
 
 void TestExportText::previewRows_data()
@@ -317,9 +308,8 @@ void TestExportText::sample()
     }
     Module1::urpt = 3;
     Module1::fd = 0;
-    const SampleTable sample =
-        sampleTable({"<Kavrelund Username>", "<Kavrelund User ID>", "<tab>|<carriagereturn>", "<Comment>", "<empty>"},
-                    QString());
+    const SampleTable sample = sampleTable(
+        {"<Kavrelund Username>", "<Kavrelund User ID>", "<tab>|<carriagereturn>", "<Comment>", "<empty>"}, QString());
     QCOMPARE(sample.headings, (QStringList{"<Kavrelund Username>", "<Kavrelund User ID>", "<tab>|<carriagereturn>",
                                            "<Comment>", "<empty>"}));
     QCOMPARE(sample.rows.size(), rows);

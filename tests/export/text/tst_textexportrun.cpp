@@ -14,10 +14,8 @@
 #include "kit/CoopThread.h"
 
 #include <QBuffer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace texttest;
 using TextExport::FieldDelimiter;
@@ -32,9 +30,9 @@ namespace {
 
 // The fixture's columns: names, a comma value, a password, an empty column, a comment, a URL, a template with a
 // colon tag and a per-row tag, and the generated user ID.
-const QStringList FixtureColumns{"<Kavrelund Short Name>", "<Full Name>", "<Imported Password>", "",
-                                 "<Comment>", "<Imported Server URL>", "Room <colon> <replacetag1>",
-                                 "<Kavrelund User ID>"};
+const QStringList FixtureColumns{
+    "<Kavrelund Short Name>",     "<Full Name>",        "<Imported Password>", "", "<Comment>", "<Imported Server URL>",
+    "Room <colon> <replacetag1>", "<Kavrelund User ID>"};
 
 QStringList fixtureRows()
 {
@@ -163,8 +161,7 @@ void TestTextExportRun::fixtureFiles_data()
     for (const Variant& d : Delimiters) {
         for (const EndingVariant& e : Endings) {
             for (bool header : {false, true}) {
-                const QString name =
-                    QStringLiteral("fixture-%1-%2%3.txt").arg(d.name, e.name, header ? "-ds" : "");
+                const QString name = QStringLiteral("fixture-%1-%2%3.txt").arg(d.name, e.name, header ? "-ds" : "");
                 QTest::newRow(qPrintable(name)) << d.delimiter << e.ending << header << name;
             }
         }
@@ -194,8 +191,8 @@ void TestTextExportRun::directoryFilesReadBack_data()
     for (const Variant& d : Delimiters) {
         for (const EndingVariant& e : Endings) {
             // With "," between the fields the short names' own comma is escaped: one value.
-            const QStringList names = d.delimiter == FieldDelimiter::Comma ? QStringList{"bjones,bj"}
-                                                                           : QStringList{"bjones", "bj"};
+            const QStringList names =
+                d.delimiter == FieldDelimiter::Comma ? QStringList{"bjones,bj"} : QStringList{"bjones", "bj"};
             const QString name = QStringLiteral("fixture-%1-%2-ds.txt").arg(d.name, e.name);
             QTest::newRow(qPrintable(name)) << name << names;
         }
@@ -292,10 +289,12 @@ void TestTextExportRun::ends_data()
         << "The user IDs of these accounts would run from 2147483646 to 2147483648, but user IDs must lie "
            "between 100 and 2147483647. Choose another first user ID in Setup.";
     QTest::newRow("first user ID 0 without a user ID column")
-        << "out.txt" << names << 0.0 << false << RunEnd::Finished << 3 << "" << "";
+        << "out.txt" << names << 0.0 << false << RunEnd::Finished << 3 << ""
+        << "";
     QTest::newRow("stop already pressed") << "out.txt" << names << 1025.0 << true << RunEnd::Cancelled << 0 << ""
                                           << "";
-    QTest::newRow("finished") << "out.txt" << names << 1025.0 << false << RunEnd::Finished << 3 << "" << "";
+    QTest::newRow("finished") << "out.txt" << names << 1025.0 << false << RunEnd::Finished << 3 << ""
+                              << "";
 }
 
 void TestTextExportRun::ends()
@@ -437,10 +436,7 @@ void TestTextExportRun::workerThreadWritesTheFile()
     Module1::TextDelim = QStringLiteral(";");
     ThreadText* worker = TextExport::StartTextExportThread();
     QCOMPARE(TextExport::lastTextExportThread(), worker);
-    QEventLoop loop;
-    connect(worker, &kit::Thread::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitForWorker(worker);
     QVERIFY(!worker->running());
     QCOMPARE(worker->result(), RunEnd::Finished);
     QCOMPARE(readFile(path("out.txt")), "asmith;Smith, Ann\nbjones,bj;Bob Jones\ncyoung;Cy Young\n");

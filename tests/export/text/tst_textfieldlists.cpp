@@ -27,8 +27,8 @@ void TestTextFieldLists::listsMatchTheGoldenFile()
 {
     // The golden file holds the 65 export field rows, a blank line, then the 46 attribute names.
     const QString golden = QString::fromUtf8(texttest::readFile(texttest::dataPath("field-lists.txt")));
-    const QString expected = ExportFieldRows().join(u'\n') + QStringLiteral("\n\n") +
-                             DirectoryAttributeNames().join(u'\n') + u'\n';
+    const QString expected =
+        ExportFieldRows().join(u'\n') + QStringLiteral("\n\n") + DirectoryAttributeNames().join(u'\n') + u'\n';
     QCOMPARE(expected, golden);
     QCOMPARE(ExportFieldRows().size(), 65);
     QCOMPARE(ExportFieldRows().first(), "<empty>");

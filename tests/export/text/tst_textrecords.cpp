@@ -71,13 +71,43 @@ void randomTable(QRandomGenerator& random, int rows)
 {
     using namespace UsersModule;
     freshTable(rows);
-    QList<QStringList*> columns{&firstname, &middlename, &lastname, &fullname, &iusername, &ishortname, &GUID,
-                                &passwordtype, &PasswordPolicyOptions, &LDAPExpire, &iServerURL, &ipath,
-                                &iNFSPath, &HomeDirectoryQuota, &forwardaddress, &MailAttribute, &ASIPComment,
-                                &iKeyword, &iShellPath, &iPicturePath, &LDAPtitle, &LDAPorganization,
-                                &LDAPdepartment, &LDAPbuilding, &LDAPcompany, &LDAPemailaddress, &LDAPcity,
-                                &LDAPChat, &LDAPURL, &ComputerName, &rtag1, &rtag2, &rtag3, &rtag4, &rtag5,
-                                &ASIPGroupI, &Module1::studentID};
+    QList<QStringList*> columns{&firstname,
+                                &middlename,
+                                &lastname,
+                                &fullname,
+                                &iusername,
+                                &ishortname,
+                                &GUID,
+                                &passwordtype,
+                                &PasswordPolicyOptions,
+                                &LDAPExpire,
+                                &iServerURL,
+                                &ipath,
+                                &iNFSPath,
+                                &HomeDirectoryQuota,
+                                &forwardaddress,
+                                &MailAttribute,
+                                &ASIPComment,
+                                &iKeyword,
+                                &iShellPath,
+                                &iPicturePath,
+                                &LDAPtitle,
+                                &LDAPorganization,
+                                &LDAPdepartment,
+                                &LDAPbuilding,
+                                &LDAPcompany,
+                                &LDAPemailaddress,
+                                &LDAPcity,
+                                &LDAPChat,
+                                &LDAPURL,
+                                &ComputerName,
+                                &rtag1,
+                                &rtag2,
+                                &rtag3,
+                                &rtag4,
+                                &rtag5,
+                                &ASIPGroupI,
+                                &Module1::studentID};
     for (int row = 1; row <= rows; ++row) {
         for (QStringList* column : columns)
             (*column)[row] = randomValue(random);
@@ -168,12 +198,24 @@ void TestTextRecords::tagTextInDataStaysText_data()
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("columnTemplate");
     QTest::addColumn<QString>("record");
-    QTest::newRow("a character tag") << "A<tab>B" << "<First Name>" << "A<tab>B";
-    QTest::newRow("a line feed tag") << "x<linefeed>y" << "<First Name>;<Last Name>" << "x<linefeed>y;Berg";
-    QTest::newRow("another field's tag") << "<Kavrelund Password>" << "<First Name>" << "<Kavrelund Password>";
-    QTest::newRow("a later field's tag") << "<Last Name>" << "<First Name> <Last Name>" << "<Last Name> Berg";
-    QTest::newRow("a per-row tag") << "<uname>" << "<First Name>/<uname>" << "<uname>/Anna Berg";
-    QTest::newRow("a repeat tag") << "<r5>" << "<First Name>" << "<r5>";
+    QTest::newRow("a character tag") << "A<tab>B"
+                                     << "<First Name>"
+                                     << "A<tab>B";
+    QTest::newRow("a line feed tag") << "x<linefeed>y"
+                                     << "<First Name>;<Last Name>"
+                                     << "x<linefeed>y;Berg";
+    QTest::newRow("another field's tag") << "<Kavrelund Password>"
+                                         << "<First Name>"
+                                         << "<Kavrelund Password>";
+    QTest::newRow("a later field's tag") << "<Last Name>"
+                                         << "<First Name> <Last Name>"
+                                         << "<Last Name> Berg";
+    QTest::newRow("a per-row tag") << "<uname>"
+                                   << "<First Name>/<uname>"
+                                   << "<uname>/Anna Berg";
+    QTest::newRow("a repeat tag") << "<r5>"
+                                  << "<First Name>"
+                                  << "<r5>";
 }
 
 void TestTextRecords::tagTextInDataStaysText()
@@ -198,9 +240,12 @@ void TestTextRecords::colonEscapes_data()
     QTest::addColumn<QString>("record");
     // The template's colon tag, a URL in the data, and a value ending in "afp" before a column that begins with
     // "//": the two columns stay two fields.
-    QTest::newRow("colon") << ":" << "a\\:b:afp\\://h/x:afp://y";
-    QTest::newRow("comma") << "," << "a:b,AFP://h/x,afp://y";
-    QTest::newRow("tab") << "\t" << "a:b\tAFP://h/x\tafp://y";
+    QTest::newRow("colon") << ":"
+                           << "a\\:b:afp\\://h/x:afp://y";
+    QTest::newRow("comma") << ","
+                           << "a:b,AFP://h/x,afp://y";
+    QTest::newRow("tab") << "\t"
+                         << "a:b\tAFP://h/x\tafp://y";
 }
 
 void TestTextRecords::colonEscapes()
@@ -227,12 +272,15 @@ void TestTextRecords::hostileValuesKeepTheirField_data()
                                                                {"comma", FieldDelimiter::Comma},
                                                                {"colon", FieldDelimiter::Colon},
                                                                {"semicolon", FieldDelimiter::Semicolon}};
-    const QList<QPair<const char*, QString>> values{
-        {"the delimiters", "a\tb,c:d;e"},   {"backslashes", "C:\\Users\\ann\\"},
-        {"line feed", "two\nlines"},        {"carriage return", "two\rlines"},
-        {"CR LF", "two\r\nlines"},          {"character tags", "<tab><linefeed><carriagereturn><colon>"},
-        {"field tag", "<Kavrelund Password>"}, {"escape at the end", "trailing\\"},
-        {"URL", "afp://server/share"}};
+    const QList<QPair<const char*, QString>> values{{"the delimiters", "a\tb,c:d;e"},
+                                                    {"backslashes", "C:\\Users\\ann\\"},
+                                                    {"line feed", "two\nlines"},
+                                                    {"carriage return", "two\rlines"},
+                                                    {"CR LF", "two\r\nlines"},
+                                                    {"character tags", "<tab><linefeed><carriagereturn><colon>"},
+                                                    {"field tag", "<Kavrelund Password>"},
+                                                    {"escape at the end", "trailing\\"},
+                                                    {"URL", "afp://server/share"}};
     for (const auto& [dname, d] : delimiters)
         for (const auto& [vname, v] : values)
             QTest::newRow(qPrintable(QString("%1, %2").arg(dname, vname))) << d << v;
@@ -251,9 +299,9 @@ void TestTextRecords::hostileValuesKeepTheirField()
     const QStringList attributes{"RecordName", "RealName", "Comment", "LastName", "Password"};
     for (const LineEnding ending : {LineEnding::LineFeeds, LineEnding::CarriageReturns}) {
         const QString header = BuildHeaderLine(ending, delimiter, attributes);
-        const TextRecordPlan plan({"<Kavrelund Short Name>", "<Full Name>", "<Comment>", "<Last Name>",
-                                   "<Imported Password>"},
-                                  RecordFormat::forHeader(delimiterText(delimiter), header));
+        const TextRecordPlan plan(
+            {"<Kavrelund Short Name>", "<Full Name>", "<Comment>", "<Last Name>", "<Imported Password>"},
+            RecordFormat::forHeader(delimiterText(delimiter), header));
         QString record;
         plan.appendRecord(record, 1, 0, 1025);
         const QString end = lineEndingText(ending);
@@ -275,16 +323,16 @@ void TestTextRecords::severalValuesKeepTheirSeparators_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("attribute");
     QTest::addColumn<QStringList>("values");
-    QTest::newRow("short names") << FieldDelimiter::Tab << "<Kavrelund Short Name>" << "RecordName"
-                                 << QStringList{"anna", "a.berg"};
-    QTest::newRow("keywords, one with an escaped comma")
-        << FieldDelimiter::Colon << "<Keywords separated by ,>" << "Keywords" << QStringList{"x,y", "z:w"};
-    QTest::newRow("short names in a comma file") << FieldDelimiter::Comma << "<Kavrelund Short Name>" << "RecordName"
-                                                 << QStringList{"anna,a.berg"};
-    QTest::newRow("a real name keeps its comma") << FieldDelimiter::Tab << "<Full Name>" << "RealName"
-                                                 << QStringList{"Berg, Anna"};
-    QTest::newRow("default password type") << FieldDelimiter::Semicolon << "<Password Type>" << "AuthMethod"
-                                           << QStringList{"dsAuthMethodStandard:dsAuthClearText"};
+    QTest::newRow("short names") << FieldDelimiter::Tab << "<Kavrelund Short Name>"
+                                 << "RecordName" << QStringList{"anna", "a.berg"};
+    QTest::newRow("keywords, one with an escaped comma") << FieldDelimiter::Colon << "<Keywords separated by ,>"
+                                                         << "Keywords" << QStringList{"x,y", "z:w"};
+    QTest::newRow("short names in a comma file") << FieldDelimiter::Comma << "<Kavrelund Short Name>"
+                                                 << "RecordName" << QStringList{"anna,a.berg"};
+    QTest::newRow("a real name keeps its comma") << FieldDelimiter::Tab << "<Full Name>"
+                                                 << "RealName" << QStringList{"Berg, Anna"};
+    QTest::newRow("default password type") << FieldDelimiter::Semicolon << "<Password Type>"
+                                           << "AuthMethod" << QStringList{"dsAuthMethodStandard:dsAuthClearText"};
 }
 
 void TestTextRecords::severalValuesKeepTheirSeparators()

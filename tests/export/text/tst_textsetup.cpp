@@ -141,9 +141,9 @@ void TestTextSetup::headerSurvivesReopening_data()
     QTest::addColumn<QString>("header");
     QTest::addColumn<QStringList>("attributes");
     QTest::newRow("typed by hand") << "First,Last,Password" << QStringList();
-    QTest::newRow("with a native attribute")
-        << "0x0A 0x5C 0x2C 0x2C dsRecTypeStandard:Users 2 dsAttrTypeStandard:RecordName dsAttrTypeNative:_writers_passwd"
-        << QStringList{"RecordName"};
+    QTest::newRow("with a native attribute") << "0x0A 0x5C 0x2C 0x2C dsRecTypeStandard:Users 2 "
+                                                "dsAttrTypeStandard:RecordName dsAttrTypeNative:_writers_passwd"
+                                             << QStringList{"RecordName"};
     QTest::newRow("built") << "0x0A 0x5C 0x2C 0x2C dsRecTypeStandard:Users 2 dsAttrTypeStandard:RecordName "
                               "dsAttrTypeStandard:"
                            << QStringList{"RecordName", ""};
@@ -216,11 +216,16 @@ void TestTextSetup::okRefusesUnusableUserIds_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("stored");
-    QTest::newRow("user ID column, first ID 50") << "<Kavrelund User ID>" << "50" << false;
-    QTest::newRow("user ID column, field cleared") << "id=<kavrelund user id>" << "" << false;
-    QTest::newRow("user ID column, past 32 bits") << "<Kavrelund User ID>" << "2147483648" << false;
-    QTest::newRow("user ID column, 100") << "<Kavrelund User ID>" << "100" << true;
-    QTest::newRow("no user ID column, field cleared") << "<First Name>" << "" << true;
+    QTest::newRow("user ID column, first ID 50") << "<Kavrelund User ID>"
+                                                 << "50" << false;
+    QTest::newRow("user ID column, field cleared") << "id=<kavrelund user id>"
+                                                   << "" << false;
+    QTest::newRow("user ID column, past 32 bits") << "<Kavrelund User ID>"
+                                                  << "2147483648" << false;
+    QTest::newRow("user ID column, 100") << "<Kavrelund User ID>"
+                                         << "100" << true;
+    QTest::newRow("no user ID column, field cleared") << "<First Name>"
+                                                      << "" << true;
 }
 
 void TestTextSetup::okRefusesUnusableUserIds()
@@ -275,8 +280,7 @@ void TestTextSetup::addingColumns()
     // Dropped text becomes a column without line breaks and tabs; empty text an empty column.
     m_setup->DDelimiterBox_DropObject("<First Name>\n<Last\tName>");
     m_setup->DDelimiterBox_DropObject("");
-    QCOMPARE(m_setup->columns,
-             (QStringList{"<empty>", "<City>", "<City>", "<First Name><LastName>", "<empty>"}));
+    QCOMPARE(m_setup->columns, (QStringList{"<empty>", "<City>", "<City>", "<First Name><LastName>", "<empty>"}));
     QVERIFY(m_setup->previewEnabled);
     QVERIFY(m_setup->okEnabled);
     QVERIFY(preset("P").endsWith("\n<empty>\n<City>\n<City>\n<First Name><LastName>\n<empty>\n"));
@@ -346,15 +350,34 @@ void TestTextSetup::fieldEditor_data()
     QTest::addColumn<QString>("opens");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("empty column, left empty") << "<empty>" << "" << "" << "<empty>";
-    QTest::newRow("capital empty") << "<City>" << "<City>" << "<EMPTY>" << "<empty>";
-    QTest::newRow("two lines joined (CR)") << "<City>" << "<City>" << "<First Name>\r<Last Name>"
+    QTest::newRow("empty column, left empty") << "<empty>"
+                                              << ""
+                                              << ""
+                                              << "<empty>";
+    QTest::newRow("capital empty") << "<City>"
+                                   << "<City>"
+                                   << "<EMPTY>"
+                                   << "<empty>";
+    QTest::newRow("two lines joined (CR)") << "<City>"
+                                           << "<City>"
+                                           << "<First Name>\r<Last Name>"
                                            << "<First Name><Last Name>";
-    QTest::newRow("two lines joined (LF)") << "<City>" << "<City>" << "<First Name>\n<Last Name>"
+    QTest::newRow("two lines joined (LF)") << "<City>"
+                                           << "<City>"
+                                           << "<First Name>\n<Last Name>"
                                            << "<First Name><Last Name>";
-    QTest::newRow("tab removed") << "<City>" << "<City>" << "a\tb" << "ab";
-    QTest::newRow("only a line break") << "<City>" << "<City>" << "\r" << "<empty>";
-    QTest::newRow("template kept") << "x" << "x" << "Class <Group(s)>: <Full Name>" << "Class <Group(s)>: <Full Name>";
+    QTest::newRow("tab removed") << "<City>"
+                                 << "<City>"
+                                 << "a\tb"
+                                 << "ab";
+    QTest::newRow("only a line break") << "<City>"
+                                       << "<City>"
+                                       << "\r"
+                                       << "<empty>";
+    QTest::newRow("template kept") << "x"
+                                   << "x"
+                                   << "Class <Group(s)>: <Full Name>"
+                                   << "Class <Group(s)>: <Full Name>";
 }
 
 void TestTextSetup::fieldEditor()
@@ -406,7 +429,8 @@ void TestTextSetup::attributeList()
     QCOMPARE(m_setup->attributes.last(), "City");
     // Reordering leaves the header as it is until the next rebuild.
     m_setup->XDelimiterBox_Reorder(2, 0);
-    QCOMPARE(m_setup->header, base + "3 dsAttrTypeStandard:RealName dsAttrTypeStandard:RealName dsAttrTypeStandard:City");
+    QCOMPARE(m_setup->header,
+             base + "3 dsAttrTypeStandard:RealName dsAttrTypeStandard:RealName dsAttrTypeStandard:City");
     // Backspace without a selection changes nothing; with one it removes the row and rebuilds.
     m_setup->attributeSelection = -1;
     m_setup->XDelimiterBox_KeyDown(QChar(8));
