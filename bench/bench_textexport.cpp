@@ -9,6 +9,8 @@
 #include "BenchSupport.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/ExportText.h"
 #include "export/text/FieldLists.h"
@@ -148,10 +150,10 @@ bool writeTable(const QString& path)
 // loop until it has finished. The duplicate checks are answered "no conflict" (they have benchmarks of their own).
 bool exportRoad(const QString& path, Span* prepare, Span* run)
 {
-    TextExport::ExportLink& link = TextExport::exportLink();
-    link.preparation.showProgressSheet = [] { Module1::cncld = false; };
-    link.preparation.dupCheck = link.preparation.dupCheckShort = link.preparation.dupNetInfo = [] { return false; };
-    link.askSaveFile = [path](const QString&) { return path; };
+    exportserver::setProgressSheetShower([] { Module1::cncld = false; });
+    exportserver::PreparationSteps& steps = exportserver::preparationSteps();
+    steps.dupCheck = steps.dupCheckShort = steps.dupNetInfo = [] { return false; };
+    TextExport::exportLink().askSaveFile = [path](const QString&) { return path; };
     const Stopwatch preparing;
     ThreadText* worker = Module1::ExportText();
     *prepare = preparing.span();

@@ -1,16 +1,19 @@
 #include "export/server/ExportProgress.h"
 
-#include "accounts/ExportPreparation.h"
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
-#include "app/ProgressBox.h"
-#include "app/Window1.h"
 
 namespace exportserver {
 
 namespace {
 
 std::function<void()>& shower()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+std::function<void()>& sheet()
 {
     static std::function<void()> f;
     return f;
@@ -23,18 +26,26 @@ void setProgressSheetShower(std::function<void()> f)
     shower() = std::move(f);
 }
 
+void setProgressSheet(std::function<void()> f)
+{
+    sheet() = std::move(f);
+}
+
 void showProgressSheet()
 {
     if (shower()) {
         shower()();
         return;
     }
-    ProgressBox::instance().ShowWithin(&Window1::instance());
+    if (sheet())
+        sheet()();
 }
 
 void postMessage(const QString& text)
 {
-    Module1::PostProgressMessage(text);
+    Module1::progress.message = text;
+    Module1::progress.Rfresh = true;
+    Module1::PumpEvents();
 }
 
 } // namespace exportserver

@@ -1,6 +1,8 @@
 #include "export/text/ExportText.h"
 
 #include "accounts/Module1.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
 #include "export/text/TextExportRun.h"
 #include "export/text/TextSettings.h"
 
@@ -18,21 +20,21 @@ namespace Module1 {
 
 ThreadText* ExportText()
 {
-    using namespace TextExport;
-    const ExportLink& link = exportLink();
-    if (PrepareAccounts(link.preparation, true) != Preparation::Ready) {
+    using namespace exportserver;
+    const TextExport::ExportLink& link = TextExport::exportLink();
+    if (prepareAccounts(true) != Preparation::Ready) {
         progress.clse = true;
         return nullptr;
     }
     // User IDs that the directory cannot keep are refused before a file is chosen.
     QString message;
     QString explanation;
-    if (!runUserIdsAllowed(sor, &message, &explanation)) {
+    if (!TextExport::runUserIdsAllowed(sor, &message, &explanation)) {
         Alert(message, explanation, 0, false);
         progress.clse = true;
         return nullptr;
     }
-    PostProgressMessage(QStringLiteral("Ready to save file..."));
+    postMessage(QStringLiteral("Ready to save file..."));
     // A Stop pressed after the last step that looks for it ends the export here: the worker would stop before its
     // first record and leave the chosen file holding the header alone.
     if (cncld) {
@@ -40,10 +42,10 @@ ThreadText* ExportText()
         return nullptr;
     }
     fim = kit::FolderItem();
-    const QString path = link.askSaveFile ? link.askSaveFile(ProposedExportName(ImportedFileName)) : QString();
+    const QString path = link.askSaveFile ? link.askSaveFile(defaultExportName(ImportedFileName)) : QString();
     if (!path.isEmpty())
         fim = kit::FolderItem(path);
-    return StartTextExportThread();
+    return TextExport::StartTextExportThread();
 }
 
 } // namespace Module1

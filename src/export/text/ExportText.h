@@ -1,28 +1,24 @@
 #pragma once
 
-#include "accounts/ExportPreparation.h"
-
 #include <QString>
 
 #include <functional>
 
 class ThreadText;
 
+// "Export…" and "Preview…" of the custom text export. They take the preparation every export shares
+// (exportserver::prepareAccounts: the progress sheet, the names and the three duplicate checks) and then ask for
+// the file and start the worker, or hand the preview to the window.
 namespace TextExport {
 
 class PreviewTable;
 
-// What "Export…" and "Preview…" of the custom text export need of the window and of the duplicate checks, filled
-// once by the Accounts pane.
+// What the entry points need of the window, filled once by the Accounts pane.
 struct ExportLink
 {
-    // The progress sheet, the formulation and the three duplicate checks (Module1::PrepareAccounts).
-    Module1::PreparationSteps preparation;
     // The save dialog for a "text" file (txt, csv) with the proposed name; the chosen path, or empty when the
     // dialog was cancelled.
     std::function<QString(const QString& proposedName)> askSaveFile;
-    // Module1::DoAppendReport: the appended-number report onto the Duplicates tab (the preview calls it).
-    std::function<void()> doAppendReport;
     // Fills the main window's preview list.
     std::function<void(const PreviewTable&)> showPreview;
 };

@@ -1,6 +1,7 @@
 #include "export/text/TextPreview.h"
 
 #include "accounts/Module1.h"
+#include "export/server/ExportPreparation.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/ExportText.h"
 #include "export/text/TextExportRun.h"
@@ -83,16 +84,15 @@ namespace Module1 {
 
 void PreviewText()
 {
-    using namespace TextExport;
-    const ExportLink& link = exportLink();
-    if (PrepareAccounts(link.preparation, false) != Preparation::Ready) {
+    const TextExport::ExportLink& link = TextExport::exportLink();
+    if (exportserver::prepareAccounts(false) != exportserver::Preparation::Ready) {
         progress.clse = true;
         return;
     }
     if (link.showPreview)
-        link.showPreview(PreviewTable());
-    if (DupNumberBox.value && link.doAppendReport)
-        link.doAppendReport();
+        link.showPreview(TextExport::PreviewTable());
+    // The sheet's timer shows the numbers this run's checks appended, when "Append number for duplicates" is ticked.
+    progress.doAReport = true;
     progress.clse = true;
 }
 

@@ -61,8 +61,8 @@ SampleTable sampleTable(const QStringList& columnRows, const QString& header);
 
 namespace Module1 {
 
-// "Preview…" of the Accounts pane for the custom text kind: prepares the accounts as the export does and hands the
-// preview to the window (TextExport::ExportLink::showPreview).
+// "Preview…" of the Accounts pane for the custom text kind: prepares the accounts as the export does, hands the
+// preview to the window (TextExport::ExportLink::showPreview) and lets the sheet show the appended numbers.
 void PreviewText();
 
 } // namespace Module1

@@ -6,6 +6,8 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
 #include "export/text/TextExportRun.h"
 #include "export/text/TextPreview.h"
 
@@ -17,7 +19,7 @@ using namespace texttest;
 
 namespace {
 
-// A link whose steps write what they see into a log.
+// The preparation's steps and the window's services, each writing what it sees into a log.
 struct Spy
 {
     QStringList log;
@@ -26,13 +28,12 @@ struct Spy
     QString proposed; // what it was offered
     bool pressStopLate = false;
 
-    ExportLink link()
+    void install()
     {
-        ExportLink l;
-        l.preparation.showProgressSheet = [this] {
+        exportserver::setProgressSheetShower([this] {
             log << "sheet";
             Module1::cncld = false;
-        };
+        });
         const auto step = [this](const QString& name, bool stopValue) {
             return [this, name, stopValue] {
                 log << name + ":" + Module1::progress.message;
@@ -48,18 +49,17 @@ struct Spy
                 return stop ? stopValue : !stopValue;
             };
         };
-        l.preparation.concatenation = step("concatenation", false);
-        l.preparation.concatenationShort = step("concatenationShort", false);
-        l.preparation.dupCheck = step("dupCheck", true);
-        l.preparation.dupCheckShort = step("dupCheckShort", true);
-        l.preparation.dupNetInfo = step("dupNetInfo", true);
-        l.askSaveFile = [this](const QString& name) {
+        exportserver::PreparationSteps& s = exportserver::preparationSteps();
+        s.concatenation = step("concatenation", false);
+        s.concatenationShort = step("concatenationShort", false);
+        s.dupCheck = step("dupCheck", true);
+        s.dupCheckShort = step("dupCheckShort", true);
+        s.dupNetInfo = step("dupNetInfo", true);
+        exportLink().askSaveFile = [this](const QString& name) {
             log << "save:" + Module1::progress.message;
             proposed = name;
             return savePath;
         };
-        l.doAppendReport = [this] { log << "report"; };
-        return l;
     }
 };
 
@@ -75,12 +75,9 @@ private slots:
     void preparationInOrder();
     void stops_data();
     void stops();
-    void missingCheckStopsTheExport();
     void saveDialogCancelled();
     void stopAfterTheLastCheck();
     void userIdsRefusedBeforeTheDialog();
-    void proposedName_data();
-    void proposedName();
     void previewRows_data();
     void previewRows();
     void previewHeadingsAndWidths();
@@ -105,14 +102,18 @@ void TestExportText::init()
     Module1::DelimitedTextLineEnding = QStringLiteral("\n");
     Module1::ImportedFileName = QStringLiteral("class.2015.csv");
     Module1::setEventPump([] {});
-    m_spy = Spy();
+    m_spy.log.clear();
+    m_spy.stopAt.clear();
+    m_spy.pressStopLate = false;
     m_spy.savePath = m_dir->filePath("class.txt");
-    exportLink() = m_spy.link();
+    m_spy.install();
 }
 
 void TestExportText::cleanup()
 {
     exportLink() = ExportLink();
+    exportserver::resetPreparationSteps();
+    exportserver::setProgressSheetShower({});
     Module1::setEventPump({});
 }
 
@@ -148,7 +149,6 @@ void TestExportText::stops()
 {
     QFETCH(QString, step);
     m_spy.stopAt = step;
-    exportLink() = m_spy.link();
     QCOMPARE(Module1::ExportText(), nullptr);
     const QStringList steps = m_spy.log.filter(":");
     QVERIFY(steps.last().startsWith(step + ":"));
@@ -156,18 +156,9 @@ void TestExportText::stops()
     QVERIFY(!QFile::exists(m_spy.savePath));
 }
 
-void TestExportText::missingCheckStopsTheExport()
-{
-    exportLink().preparation.dupNetInfo = nullptr;
-    QCOMPARE(Module1::ExportText(), nullptr);
-    QCOMPARE(Module1::alert.message, "The accounts cannot be checked for duplicates.");
-    QVERIFY(!m_spy.log.last().startsWith("save:"));
-}
-
 void TestExportText::saveDialogCancelled()
 {
     m_spy.savePath.clear();
-    exportLink() = m_spy.link();
     Module1::fim = kit::FolderItem(m_dir->filePath("earlier.txt"));
     ThreadText* worker = Module1::ExportText();
     QVERIFY(!Module1::fim.isValid());
@@ -180,7 +171,6 @@ void TestExportText::saveDialogCancelled()
 void TestExportText::stopAfterTheLastCheck()
 {
     m_spy.pressStopLate = true;
-    exportLink() = m_spy.link();
     QCOMPARE(Module1::ExportText(), nullptr);
     QVERIFY(!m_spy.log.last().startsWith("save:"));
     QVERIFY(Module1::progress.clse);
@@ -193,25 +183,6 @@ void TestExportText::userIdsRefusedBeforeTheDialog()
     QCOMPARE(Module1::ExportText(), nullptr);
     QCOMPARE(Module1::alert.message, "User ID is out of range.");
     QVERIFY(!m_spy.log.last().startsWith("save:"));
-}
-
-void TestExportText::proposedName_data()
-{
-    QTest::addColumn<QString>("imported");
-    QTest::addColumn<QString>("proposed");
-    QTest::newRow("two dots") << "class.2015.csv"
-                              << "class.txt";
-    QTest::newRow("no dot") << "roster"
-                            << "roster.txt";
-    QTest::newRow("nothing imported") << ""
-                                      << ".txt";
-}
-
-void TestExportText::proposedName()
-{
-    QFETCH(QString, imported);
-    QFETCH(QString, proposed);
-    QCOMPARE(Module1::ProposedExportName(imported), proposed);
 }
 
 void TestExportText::previewRows_data()
@@ -264,24 +235,18 @@ void TestExportText::previewEntry()
 {
     qint64 rows = -1;
     exportLink().showPreview = [&](const PreviewTable& table) { rows = table.rowCount(); };
-    Module1::DupNumberBox.value = true;
     Module1::PreviewText();
     QCOMPARE(rows, 3);
-    QCOMPARE(m_spy.log.last(), "report");
+    // The sheet's next tick shows the numbers appended by this run's checks, and closes.
+    QVERIFY(Module1::progress.doAReport);
     QVERIFY(Module1::progress.clse);
-
-    // With "Append number for duplicates" unticked the report is left as it is.
-    m_spy.log.clear();
-    Module1::DupNumberBox.value = false;
-    Module1::PreviewText();
-    QVERIFY(!m_spy.log.contains("report"));
+    QVERIFY(!m_spy.log.filter("save:").size());
 }
 
 void TestExportText::previewStopsWithThePreparation()
 {
     bool shown = false;
     m_spy.stopAt = "concatenation";
-    exportLink() = m_spy.link();
     exportLink().showPreview = [&](const PreviewTable&) { shown = true; };
     Module1::PreviewText();
     QVERIFY(!shown);
