@@ -12,51 +12,105 @@ namespace Module1 {
 
 namespace {
 
-struct ValueTag
+using namespace UsersModule;
+
+QString firstShortName(int row, int repeatNo)
 {
-    QStringView tag;
-    const QStringList* values;
+    QString first = cell(ASIPShort, row);
+    const qsizetype comma = first.indexOf(u',');
+    if (comma >= 0)
+        first.truncate(comma);
+    return repeatNo != 0 ? DisplayRepeat(first, repeatNo) : first;
+}
+
+QString userName(int row, int repeatNo)
+{
+    const QString name = cell(username, row);
+    return repeatNo != 0 ? DisplayRepeat(name, repeatNo) : name;
+}
+
+// One per-row tag: a row's value (an array of the table, or worked out from the row), or a character.
+struct RowTagEntry
+{
+    QStringView name;
+    const QStringList* values; // the value tags' array
+    QString (*compute)(int row, int repeatNo);
 };
+
+const std::array<RowTagEntry, RowTagCount>& rowTags()
+{
+    static const std::array<RowTagEntry, RowTagCount> table{{
+        {u"<igroup>", &ASIPGroupI, nullptr},
+        {u"<org>", &LDAPorganization, nullptr},
+        {u"<dept>", &LDAPdepartment, nullptr},
+        {u"<building>", &LDAPbuilding, nullptr},
+        {u"<company>", &LDAPcompany, nullptr},
+        {u"<faddress>", &forwardaddress, nullptr},
+        {u"<replacetag1>", &rtag1, nullptr},
+        {u"<replacetag2>", &rtag2, nullptr},
+        {u"<replacetag3>", &rtag3, nullptr},
+        {u"<replacetag4>", &rtag4, nullptr},
+        {u"<replacetag5>", &rtag5, nullptr},
+        {u"<sname>", nullptr, firstShortName},
+        {u"<uname>", nullptr, userName},
+        {u"<tab>", nullptr, nullptr},
+        {u"<linefeed>", nullptr, nullptr},
+        {u"<carriagereturn>", nullptr, nullptr},
+        {u"<colon>", nullptr, nullptr},
+    }};
+    return table;
+}
 
 } // namespace
 
+const QStringList& RowTagNames()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (const RowTagEntry& t : rowTags())
+            out.append(t.name.toString());
+        return out;
+    }();
+    return names;
+}
+
+bool IsRowValueTag(int tag)
+{
+    return tag >= 0 && tag < FirstCharacterTag;
+}
+
+QString RowTagValue(int tag, int row, int repeatNo, bool escape)
+{
+    if (tag < 0 || tag >= RowTagCount)
+        return {};
+    const RowTagEntry& t = rowTags()[size_t(tag)];
+    if (t.values)
+        return cell(*t.values, row);
+    if (t.compute)
+        return t.compute(row, repeatNo);
+    switch (tag) {
+    case FirstCharacterTag: // <tab>
+        return vchr9;
+    case FirstCharacterTag + 1: // <linefeed>
+        return QStringLiteral("\\") + vchr10;
+    case FirstCharacterTag + 2: // <carriagereturn>
+        return vchr13;
+    default: // <colon>
+        return escape ? QStringLiteral("\\:") : QStringLiteral(":");
+    }
+}
+
 QString preplace(const QString& input, int row, int repeatNo, bool escape)
 {
-    using namespace UsersModule;
     tags::WorkText work(input);
     if (work.mayHold(u"<", false)) {
-        const std::array<ValueTag, 11> valueTags{{
-            {u"<igroup>", &ASIPGroupI},
-            {u"<org>", &LDAPorganization},
-            {u"<dept>", &LDAPdepartment},
-            {u"<building>", &LDAPbuilding},
-            {u"<company>", &LDAPcompany},
-            {u"<faddress>", &forwardaddress},
-            {u"<replacetag1>", &rtag1},
-            {u"<replacetag2>", &rtag2},
-            {u"<replacetag3>", &rtag3},
-            {u"<replacetag4>", &rtag4},
-            {u"<replacetag5>", &rtag5},
-        }};
-        for (const ValueTag& t : valueTags)
-            work.replaceLazy(t.tag, false, [&] { return GuardTags(cell(*t.values, row)); });
-
-        work.replaceLazy(u"<sname>", false, [&] {
-            QString first = cell(ASIPShort, row);
-            const qsizetype comma = first.indexOf(u',');
-            if (comma >= 0)
-                first.truncate(comma);
-            return GuardTags(repeatNo != 0 ? DisplayRepeat(first, repeatNo) : first);
-        });
-        work.replaceLazy(u"<uname>", false, [&] {
-            const QString name = cell(username, row);
-            return GuardTags(repeatNo != 0 ? DisplayRepeat(name, repeatNo) : name);
-        });
-
-        work.replaceCi(u"<tab>", vchr9);
-        work.replaceLazy(u"<linefeed>", false, [] { return QStringLiteral("\\") + vchr10; });
-        work.replaceCi(u"<carriagereturn>", vchr13);
-        work.replaceCi(u"<colon>", escape ? QStringView(u"\\:") : QStringView(u":"));
+        for (int k = 0; k < RowTagCount; ++k) {
+            const QStringView name = rowTags()[size_t(k)].name;
+            if (IsRowValueTag(k))
+                work.replaceLazy(name, false, [&] { return GuardTags(RowTagValue(k, row, repeatNo, escape)); });
+            else
+                work.replaceLazy(name, false, [&] { return RowTagValue(k, row, repeatNo, escape); });
+        }
     }
     QString text = work.take();
     if (escape) {

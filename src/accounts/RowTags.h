@@ -1,8 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Module1 {
+
+// The per-row tags in the order preplace fills them: eleven value tags ("<igroup>" to "<replacetag5>"), "<sname>"
+// and "<uname>", then the four character tags ("<tab>", "<linefeed>", "<carriagereturn>", "<colon>").
+inline constexpr int RowTagCount = 17;
+inline constexpr int FirstCharacterTag = 13;
+const QStringList& RowTagNames();
+// Whether a tag (an index of RowTagNames()) stands for a value of the row rather than a character.
+bool IsRowValueTag(int tag);
+// What one per-row tag gives for a row, exactly as preplace inserts it (values unguarded).
+QString RowTagValue(int tag, int row, int repeatNo, bool escape);
 
 // Fills the per-row tags of one account's text with the values of a row of the user table (0 is the scratch row),
 // in this order, each found without regard to case:

@@ -144,17 +144,17 @@ QString firstShortName(int row)
 }
 
 // The row's formulated password for the copy: derived from its user name, or from its short names while
-// passwords are based on short names, numbered for the copy first. Guarded, as the record goes on to preplace.
-QString formulatedPassword(int row, int repeat)
+// passwords are based on short names, numbered for the copy first.
+QString formulatedPassword(int row, int repeat, ValueTags out)
 {
     QString base = pwfun ? cell(ASIPShort, row) : cell(username, row);
     if (repeat != 0)
         base = DisplayRepeat(base, repeat);
-    return makepassword(base, row, ValueTags::Guarded);
+    return makepassword(base, row, out);
 }
 
-// The value of a tag; every value but the formulated password (which comes guarded) is guarded here.
-QString fieldValue(const FieldTag& tag, int row, int repeat, int userID)
+// The value of a tag: guarded when the text it goes into is searched for tags afterwards, else bare.
+QString fieldValue(const FieldTag& tag, int row, int repeat, int userID, ValueTags out)
 {
     QString value;
     switch (tag.special) {
@@ -172,7 +172,7 @@ QString fieldValue(const FieldTag& tag, int row, int repeat, int userID)
         break;
     case Special::ImportedPassword: // only for a row without one: the imported password ends the evaluation
     case Special::KavrelundPassword:
-        return formulatedPassword(row, repeat);
+        return formulatedPassword(row, repeat, out);
     case Special::PasswordType: {
         const QString type = cell(passwordtype, row);
         if (type == u"crypt")
@@ -219,7 +219,7 @@ QString fieldValue(const FieldTag& tag, int row, int repeat, int userID)
                                      : DisplayRepeat(firstShortName(row), repeat) + u'@' + DORUREmail;
         break;
     }
-    return GuardTags(value);
+    return out == ValueTags::Guarded ? GuardTags(value) : value;
 }
 
 } // namespace
@@ -233,6 +233,21 @@ const QStringList& ExportFieldTags()
         return out;
     }();
     return names;
+}
+
+QString ExportFieldValue(int tag, int row, int repeat, int userID)
+{
+    if (tag < 0 || tag >= qsizetype(fieldTags.size()))
+        return {};
+    return fieldValue(fieldTags[size_t(tag)], row, repeat, userID, ValueTags::Released);
+}
+
+const QStringList* ExportFieldArray(int tag)
+{
+    if (tag < 0 || tag >= qsizetype(fieldTags.size()))
+        return nullptr;
+    const FieldTag& t = fieldTags[size_t(tag)];
+    return t.special == Special::None ? t.source : nullptr;
 }
 
 QString CustomStor(int column, int row, int repeat, int userID, const QString& columnTemplate, ValueTags out)
@@ -250,7 +265,7 @@ QString CustomStor(int column, int row, int repeat, int userID, const QString& c
             continue;
         if (tag.special == Special::ImportedPassword && !cell(ipassword, row).isEmpty())
             return out == ValueTags::Guarded ? GuardTags(cell(ipassword, row)) : cell(ipassword, row);
-        work.replace(forms[k], fieldValue(tag, row, repeat, userID), false);
+        work.replace(forms[k], fieldValue(tag, row, repeat, userID, ValueTags::Guarded), false);
     }
     return out == ValueTags::Guarded ? work.take() : ReleaseTags(work.take());
 }

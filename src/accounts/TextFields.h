@@ -19,6 +19,14 @@ const QStringList& ExportFieldTags();
 // imported password in "<Imported Password>" is the whole result. Other text in angle brackets (the per-row
 // tags "<igroup>", "<tab>", ...) is left to the caller's Module1::preplace; pass ValueTags::Guarded then, so that
 // tag text inside the row's values stays text. column does not change the result.
+// The value one export field tag (an index of ExportFieldTags()) gives for an account, as CustomStor inserts it but
+// released: the bare value, with no tag in it filled. "<Imported Password>" gives the formulated password here;
+// that a row's imported password takes the whole column is the caller's rule, as in CustomStor.
+QString ExportFieldValue(int tag, int row, int repeat, int userID);
+// The array of the user table an export field tag reads as it is, for the tags whose value is simply the row's
+// element of one array (nullptr for the others), so that a caller filling many rows can read it in place.
+const QStringList* ExportFieldArray(int tag);
+
 QString CustomStor(int column, int row, int repeat, int userID, const QString& columnTemplate,
                    ValueTags out = ValueTags::Released);
 

@@ -99,6 +99,19 @@ private:
     std::exception_ptr error_; // what escaped Run, reported on the main context
 };
 
+// Creates a worker of type T, keeps it in last (in place of the one started before) and starts it. A worker of an
+// earlier start that is still alive keeps running and deletes itself once it has ended.
+template <typename T> T* startKeptWorker(std::unique_ptr<T>& last)
+{
+    if (last && last->state() != Thread::NotRunning) {
+        T* old = last.release();
+        QObject::connect(old, &Thread::finished, old, &QObject::deleteLater);
+    }
+    last = std::make_unique<T>();
+    last->Start();
+    return last.get();
+}
+
 // A yield point. In a worker it returns at once until the worker's time slice (about 10 ms since it was resumed)
 // is used up, or when a stop is due, and then switches back to whoever resumed the worker. On the main context it
 // runs one scheduling pass (each ready worker resumed once), at most once per time slice, so main-thread loops

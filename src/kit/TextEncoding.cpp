@@ -298,6 +298,11 @@ QByteArray Encoder::feed(QStringView text)
         if (m_encoding == Encoding::UTF16)
             out.append("\xFE\xFF", 2);
     }
+    // Text without surrogates (nearly all text) gives the same bytes through Qt's own conversion, which is many
+    // times faster than one character at a time.
+    if (m_encoding == Encoding::UTF8 && !m_highSurrogate &&
+        std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.isSurrogate(); }))
+        return text.toUtf8();
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (m_highSurrogate) {

@@ -133,14 +133,7 @@ ThreadDORUR* lastUsersExportThread()
 
 ThreadDORUR* StartUsersExportThread()
 {
-    // A worker of an earlier export that still runs keeps running; it is only forgotten once it has ended.
-    if (lastThread && lastThread->running()) {
-        ThreadDORUR* old = lastThread.release();
-        QObject::connect(old, &kit::Thread::finished, old, &QObject::deleteLater);
-    }
-    lastThread = std::make_unique<ThreadDORUR>();
-    lastThread->Start();
-    return lastThread.get();
+    return kit::startKeptWorker(lastThread);
 }
 
 } // namespace Module1

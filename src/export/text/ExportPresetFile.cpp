@@ -1,0 +1,114 @@
+#include "export/text/ExportPresetFile.h"
+
+#include "export/text/TextSettings.h"
+#include "import/ImportPreset.h"
+#include "kit/KitString.h"
+#include "kit/TextStream.h"
+
+namespace TextExport {
+
+namespace {
+
+QChar endingLetter(LineEnding ending)
+{
+    if (ending == LineEnding::CarriageReturns)
+        return u'C';
+    if (ending == LineEnding::LineFeeds)
+        return u'L';
+    return u'B';
+}
+
+FieldDelimiter delimiterOfLine(const QString& line)
+{
+    switch (line.isEmpty() ? u'\0' : line.front().unicode()) {
+    case u'\t':
+        return FieldDelimiter::Tab;
+    case u':':
+        return FieldDelimiter::Colon;
+    case u',':
+        return FieldDelimiter::Comma;
+    case u';':
+        return FieldDelimiter::Semicolon;
+    default:
+        return FieldDelimiter::None;
+    }
+}
+
+LineEnding endingOfLine(const QString& line)
+{
+    const QChar last = line.isEmpty() ? QChar() : line.back().toUpper();
+    if (last == u'B')
+        return LineEnding::Both;
+    if (last == u'L')
+        return LineEnding::LineFeeds;
+    return LineEnding::CarriageReturns;
+}
+
+// Takes one line of a preset into the set-up, by its number (from 1).
+void takeLine(ExportPreset& preset, int number, const QString& line)
+{
+    if (number == 1) {
+        preset.delimiter = delimiterOfLine(line);
+        preset.ending = endingOfLine(line);
+    } else if (number == 2) {
+        const double id = fieldNumber(line);
+        if (id > 0)
+            preset.firstUserId = id;
+    } else if (number == 5) {
+        preset.header = line;
+    } else if (number > 5 && !line.isEmpty()) {
+        preset.columns.append(storedColumnText(line));
+    }
+}
+
+} // namespace
+
+QString exportPresetText(const QString& delimiter, LineEnding ending, double firstUserId, const QString& header,
+                         const QStringList& columns)
+{
+    QString text = delimiter + endingLetter(ending) + u'\n';
+    text += patternNumber(firstUserId) + u'\n';
+    text += QStringLiteral("\n\n");
+    text += singleLineHeader(header) + u'\n';
+    for (const QString& column : columns)
+        text += storedColumnText(column) + u'\n';
+    return text;
+}
+
+bool writeExportPreset(const kit::FolderItem& file, const QString& text, QString* error)
+{
+    kit::TextOutputStream out;
+    if (!out.open(file.path(), kit::Encoding::UTF8, QStringLiteral("\n"), error))
+        return false;
+    out.write(text);
+    return out.commit(error);
+}
+
+bool readExportPreset(const kit::FolderItem& file, ExportPreset* preset)
+{
+    *preset = ExportPreset();
+    kit::TextInputStream in;
+    if (!in.open(file.path(), kit::Encoding::UTF8))
+        return false;
+    int number = 0;
+    while (!in.atEnd())
+        takeLine(*preset, ++number, in.readLine());
+    return in.errorString().isEmpty();
+}
+
+bool isNoneChoice(const QString& menuText)
+{
+    return kit::Same(menuText, QStringLiteral("None"));
+}
+
+kit::FolderItem exportPresetFile(const kit::FolderItem& folder, const QString& name)
+{
+    QString message;
+    QString explanation;
+    if (!folder.isValid() || name.isEmpty() || isNoneChoice(name) ||
+        !Import::presetNameAllowed(name, &message, &explanation))
+        return {};
+    return folder.child(name);
+}
+
+} // namespace TextExport

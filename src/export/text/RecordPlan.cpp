@@ -1,0 +1,243 @@
+#include "export/text/RecordPlan.h"
+
+#include "accounts/RowTags.h"
+#include "accounts/TagText.h"
+#include "accounts/TextFields.h"
+#include "accounts/UsersModule.h"
+
+#include <QHash>
+
+#include <climits>
+#include <utility>
+
+namespace TextExport {
+
+namespace {
+
+// A tag found in a template: an export field tag (first) or a per-row tag.
+struct TagRef
+{
+    bool field = false;
+    int index = -1;
+};
+
+// Every tag by its text in lower case. Where a text is both (the organisation tags, "<replacetag1>" ...), the
+// export field tag comes first, as the template is filled before the per-row tags; both give the same value.
+const QHash<QString, TagRef>& tagIndex()
+{
+    static const QHash<QString, TagRef> index = [] {
+        QHash<QString, TagRef> h;
+        const QStringList& fields = Module1::ExportFieldTags();
+        for (int k = 0; k < fields.size(); ++k)
+            h.insert(fields[k].toLower(), TagRef{true, k});
+        const QStringList& rowTags = Module1::RowTagNames();
+        for (int k = 0; k < rowTags.size(); ++k) {
+            if (!h.contains(rowTags[k]))
+                h.insert(rowTags[k], TagRef{false, k});
+        }
+        return h;
+    }();
+    return index;
+}
+
+int fieldTag(QStringView name)
+{
+    return int(Module1::ExportFieldTags().indexOf(name.toString()));
+}
+
+// The tags whose value holds several values separated by ",": the short names, the groups, the keywords and the
+// chat handles.
+bool multiValued(int fieldIndex)
+{
+    static const QList<int> tags{fieldTag(u"<Imported Short Name>"), fieldTag(u"<Kavrelund Short Name>"),
+                                 fieldTag(u"<Group(s)>"), fieldTag(u"<Keywords separated by ,>"),
+                                 fieldTag(u"<IM Handle>")};
+    return tags.contains(fieldIndex);
+}
+
+int passwordTypeTag()
+{
+    static const int tag = fieldTag(u"<Password Type>");
+    return tag;
+}
+
+int importedPasswordTag()
+{
+    static const int tag = fieldTag(u"<Imported Password>");
+    return tag;
+}
+
+// "afp://" and "smb://" (in any letter case) from position from on become "afp\://" and "smb\://".
+void escapeUrlPrefixes(QString& text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(QLatin1String("://"), from); at >= 0;
+         at = text.indexOf(QLatin1String("://"), at + 3)) {
+        if (at - 3 < from)
+            continue;
+        const QStringView scheme = QStringView(text).sliced(at - 3, 3);
+        if (scheme.compare(u"afp", Qt::CaseInsensitive) == 0 || scheme.compare(u"smb", Qt::CaseInsensitive) == 0) {
+            text.replace(at - 3, 3, scheme.toString().toLower() + u'\\');
+            at += 1;
+        }
+    }
+}
+
+} // namespace
+
+RecordFormat RecordFormat::forHeader(const QString& delimiter, const QString& header)
+{
+    RecordFormat f;
+    f.delimiter = delimiter;
+    f.colonEscapes = delimiter == u":";
+    f.directory = declaredDelimiters(header);
+    return f;
+}
+
+TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordFormat& format) : m_format(format)
+{
+    if (m_format.directory) {
+        const DeclaredDelimiters& d = *m_format.directory;
+        QString escaped = format.delimiter;
+        for (const QChar c : {d.escape, d.field, d.value, QChar(u'\r'), QChar(u'\n')})
+            escaped += c;
+        for (const QChar c : escaped) {
+            if (c.unicode() < m_escapes.size())
+                m_escapes[c.unicode()] = true;
+        }
+    }
+
+    const QHash<QString, TagRef>& tags = tagIndex();
+    m_columns.reserve(columnTemplates.size());
+    for (const QString& columnTemplate : columnTemplates) {
+        QString text = columnTemplate;
+        Module1::tags::replaceCi(text, u"<empty>", u"");
+        Column column;
+        QString literal;
+        auto flush = [&] {
+            if (!literal.isEmpty())
+                column.tokens.append(Token{Kind::Literal, Escape::Single, 0, std::exchange(literal, QString())});
+        };
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const qsizetype open = text.indexOf(u'<', i);
+            if (open < 0) {
+                literal += QStringView(text).sliced(i);
+                break;
+            }
+            literal += QStringView(text).sliced(i, open - i);
+            const qsizetype close = text.indexOf(u'>', open + 1);
+            const qsizetype nextOpen = text.indexOf(u'<', open + 1);
+            const auto found = close < 0 || (nextOpen >= 0 && nextOpen < close)
+                                   ? tags.constEnd()
+                                   : tags.constFind(text.sliced(open, close - open + 1).toCaseFolded());
+            if (found == tags.constEnd()) {
+                literal += u'<';
+                i = open + 1;
+                continue;
+            }
+            const TagRef ref = found.value();
+            if (!ref.field && !Module1::IsRowValueTag(ref.index)) {
+                // A character tag is the same for every row.
+                literal += Module1::RowTagValue(ref.index, 0, 0, m_format.colonEscapes);
+            } else {
+                flush();
+                Token t{ref.field ? Kind::Field : Kind::RowValue,
+                        Escape::Single,
+                        ref.index,
+                        {},
+                        ref.field ? Module1::ExportFieldArray(ref.index) : nullptr};
+                if (ref.field && multiValued(ref.index))
+                    t.escape = Escape::Multiple;
+                else if (ref.field && ref.index == passwordTypeTag())
+                    t.escape = Escape::PasswordType;
+                column.importedPassword = column.importedPassword || (ref.field && ref.index == importedPasswordTag());
+                column.tokens.append(t);
+            }
+            i = close + 1;
+        }
+        flush();
+        m_columns.append(std::move(column));
+    }
+}
+
+void TextRecordPlan::appendValue(QString& out, const QString& value, Escape escape, int row) const
+{
+    if (!m_format.directory || value.isEmpty()) {
+        out += value;
+        return;
+    }
+    // The default password type is the format's own text, already written with its colon escaped.
+    if (escape == Escape::PasswordType && UsersModule::cell(UsersModule::passwordtype, row).isEmpty()) {
+        out += value;
+        return;
+    }
+    const DeclaredDelimiters& d = *m_format.directory;
+    // Several values keep their separators, and an escaped separator stays escaped; unless the separator also
+    // separates the fields, where it must not end the field.
+    const bool keepSeparators =
+        escape == Escape::Multiple && d.value != d.field && !m_format.delimiter.contains(d.value);
+    qsizetype plain = 0; // the start of the characters not yet appended
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (!needsEscape(c))
+            continue;
+        if (keepSeparators && c == d.value)
+            continue;
+        if (keepSeparators && c == d.escape && i + 1 < value.size() && value[i + 1] == d.value) {
+            ++i;
+            continue;
+        }
+        out += QStringView(value).sliced(plain, i - plain);
+        out += d.escape;
+        plain = i;
+    }
+    out += QStringView(value).sliced(plain);
+}
+
+void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const
+{
+    const qsizetype start = out.size();
+    const QString imported = column.importedPassword ? UsersModule::cell(UsersModule::ipassword, row) : QString();
+    if (!imported.isEmpty()) {
+        appendValue(out, imported, Escape::Single, row);
+    } else {
+        const int id = int(qBound(qint64(INT_MIN), userId, qint64(INT_MAX)));
+        for (const Token& t : column.tokens) {
+            switch (t.kind) {
+            case Kind::Literal:
+                out += t.text;
+                break;
+            case Kind::Field:
+                if (t.array && row >= 0 && row < t.array->size())
+                    appendValue(out, t.array->at(row), t.escape, row);
+                else if (!t.array)
+                    appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row);
+                break;
+            case Kind::RowValue:
+                appendValue(out, Module1::RowTagValue(t.index, row, repeat, m_format.colonEscapes), t.escape, row);
+                break;
+            }
+        }
+    }
+    if (m_format.colonEscapes)
+        escapeUrlPrefixes(out, start);
+}
+
+void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 userId) const
+{
+    for (qsizetype k = 0; k < m_columns.size(); ++k) {
+        if (k > 0)
+            out += m_format.delimiter;
+        appendColumn(out, m_columns[k], row, repeat, userId);
+    }
+}
+
+QString TextRecordPlan::column(int k, int row, int repeat, qint64 userId) const
+{
+    QString out;
+    if (k >= 0 && k < m_columns.size())
+        appendColumn(out, m_columns[k], row, repeat, userId);
+    return out;
+}
+
+} // namespace TextExport

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "export/text/DirectoryHeader.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+// The records of the custom text export, built from the column templates in one pass. Each template is read once
+// into literal text and tags (export field tags and per-row tags); a record then puts each tag's value for the
+// account in its place. A value is never searched for tags again, so tag text inside the table's data stays text:
+// a first name "<Kavrelund Password>" is written as those characters, a comment holding "<tab>" adds no field. For
+// data without tag text every field is the text that filling the template tag after tag (Module1::CustomStor, then
+// Module1::preplace on the field) gives.
+namespace TextExport {
+
+// How the values go into a record.
+struct RecordFormat
+{
+    // Written between two columns (Module1::TextDelim).
+    QString delimiter;
+    // The delimiter is ":": "<colon>" gives "\:", and "afp://" and "smb://" in a field become "afp\://" and
+    // "smb\://".
+    bool colonEscapes = false;
+    // Set when the file begins with a directory-import header: then every value taken from the table is escaped
+    // as that header declares, so that no character of a value can end its field, add a field or end its record.
+    std::optional<DeclaredDelimiters> directory;
+
+    // The format of a run over the current settings: Module1::TextDelim and the given header line.
+    static RecordFormat forHeader(const QString& delimiter, const QString& header);
+};
+
+class TextRecordPlan
+{
+public:
+    TextRecordPlan(const QStringList& columnTemplates, const RecordFormat& format);
+
+    int columnCount() const { return int(m_columns.size()); }
+    // One record: its columns joined by the delimiter, appended to out (no line end). repeat is 0 without repeat
+    // mode, else the record's repeat number; userId fills "<Kavrelund User ID>".
+    void appendRecord(QString& out, int row, int repeat, qint64 userId) const;
+    // One column of a record, as a preview cell shows it.
+    QString column(int k, int row, int repeat, qint64 userId) const;
+
+private:
+    enum class Kind : quint8 { Literal, Field, RowValue };
+    // How a value is escaped for a directory-import header.
+    enum class Escape : quint8 { Single, Multiple, PasswordType };
+    struct Token
+    {
+        Kind kind = Kind::Literal;
+        Escape escape = Escape::Single;
+        int index = 0;                      // the export field tag, or the per-row tag
+        QString text;                       // a literal's text
+        const QStringList* array = nullptr; // the table's array a field tag reads as it is
+    };
+    struct Column
+    {
+        QList<Token> tokens;
+        bool importedPassword = false; // a row's imported password then gives the whole column
+    };
+
+    void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const;
+    void appendValue(QString& out, const QString& value, Escape escape, int row) const;
+
+    bool needsEscape(QChar c) const { return c.unicode() < 256 && m_escapes[c.unicode()]; }
+
+    QList<Column> m_columns;
+    RecordFormat m_format;
+    std::array<bool, 256> m_escapes{}; // the characters a single value gets an escape before
+};
+
+} // namespace TextExport

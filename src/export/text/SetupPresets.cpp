@@ -1,0 +1,85 @@
+// The set-up window's presets: the menu, loading a preset into the controls, naming a new one, showing the folder,
+// and saving the set-up into the chosen preset after every change.
+#include "export/text/TextSetupModel.h"
+
+#include "accounts/Module1.h"
+#include "export/text/ExportPresetFile.h"
+#include "export/text/TextSettings.h"
+#include "import/ImportPreset.h"
+
+#include <QScopeGuard>
+
+namespace TextExport {
+
+void TextSetupModel::PresetMenu_Open()
+{
+    const kit::FolderItem folder = presetFolder();
+    if (folder.isValid() && folder.exists())
+        presetMenu += Import::presetNames(folder.path());
+}
+
+void TextSetupModel::PresetMenu_Change(int index)
+{
+    presetIndex = index >= 0 && index < presetMenu.size() ? index : 0;
+    changingSet = true;
+    const auto done = qScopeGuard([this] { changingSet = false; });
+    if (isNoneChoice(presetText()))
+        return;
+    const kit::FolderItem folder = presetFolder();
+    if (!folder.isValid() || !folder.exists())
+        return;
+    const kit::FolderItem file = exportPresetFile(folder, presetText());
+    ExportPreset preset;
+    // A preset whose file has gone, or cannot be read, loads nothing; only the buttons follow the list.
+    if (file.isValid() && file.exists() && readExportPreset(file, &preset)) {
+        if (preset.delimiter != FieldDelimiter::None)
+            tickDelimiter(preset.delimiter);
+        tickLineEnding(preset.ending);
+        if (preset.firstUserId) {
+            Module1::UIDStart = *preset.firstUserId;
+            firstUserIdText = patternNumber(Module1::UIDStart);
+        }
+        header = preset.header;
+        ListFromHeader(header);
+        columns = preset.columns;
+        columnSelection = -1;
+        editEnabled = false;
+    }
+    enableForColumns(!columns.isEmpty());
+}
+
+void TextSetupModel::PushButton1_Action()
+{
+    const kit::FolderItem folder = presetFolder();
+    if (!folder.isValid() || !folder.exists())
+        return;
+    folderwasopened = true;
+    if (m_link.revealInFinder)
+        m_link.revealInFinder(folder.posixPath());
+}
+
+void TextSetupModel::addPreset(const QString& name)
+{
+    presetMenu.append(name);
+    PresetMenu_Change(int(presetMenu.size()) - 1);
+    SaveCurrentSet();
+}
+
+void TextSetupModel::SaveCurrentSet()
+{
+    if (changingSet || isNoneChoice(presetText()))
+        return;
+    const kit::FolderItem folder = presetFolder();
+    if (!folder.isValid() || !folder.exists())
+        return;
+    const kit::FolderItem file = exportPresetFile(folder, presetText());
+    const QString text = exportPresetText(Module1::TextDelim, lineEnding, Module1::UIDStart, header, columns);
+    if (!file.isValid() || !writeExportPreset(file, text)) {
+        Module1::Alert(QStringLiteral("The preset file could not be written"),
+                       QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all enclosed "
+                                      "files and folders"),
+                       1, true);
+    }
+}
+
+} // namespace TextExport

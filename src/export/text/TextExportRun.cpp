@@ -1,0 +1,183 @@
+#include "export/text/TextExportRun.h"
+
+#include "accounts/Module1.h"
+#include "export/text/DirectoryHeader.h"
+#include "export/text/RecordPlan.h"
+#include "export/text/TextSettings.h"
+#include "kit/TextStream.h"
+
+#include <QIODevice>
+
+#include <memory>
+
+namespace TextExport {
+
+namespace {
+
+// Records are collected into blocks of about this many characters before they are written.
+constexpr qsizetype BlockSize = 1 << 16;
+
+QString cannotCreate()
+{
+    return QStringLiteral("Unable to create the file.");
+}
+
+QString folderOf(const kit::FolderItem& file)
+{
+    return file.isValid() ? file.parent().posixPath() : QString();
+}
+
+RunEnd endWith(RunEnd end)
+{
+    if (end == RunEnd::Finished)
+        Module1::progress.doAReport = true;
+    Module1::progress.clse = true;
+    return end;
+}
+
+RunEnd refuse(RunEnd end, const QString& message, const QString& explanation)
+{
+    Module1::Alert(message, explanation, 0, false);
+    return endWith(end);
+}
+
+// What a run checks before it makes a file.
+std::optional<RunEnd> refusal()
+{
+    if (Module1::sor.isEmpty())
+        return refuse(RunEnd::NoColumns, QStringLiteral("There is nothing to export."),
+                      QStringLiteral("The custom text export has no columns. Choose them in Setup."));
+    QString message;
+    QString explanation;
+    if (!runUserIdsAllowed(Module1::sor, &message, &explanation))
+        return refuse(RunEnd::IdsOutOfRange, message, explanation);
+    return std::nullopt;
+}
+
+// The records of every user, after the header, into an open stream; the stream is finished by the caller.
+RunEnd writeRecords(kit::TextOutputStream& out)
+{
+    const QString ending = effectiveLineEnding();
+    const QString header = singleLineHeader(Module1::DelimitedTextHeader);
+    const TextRecordPlan plan(Module1::sor, RecordFormat::forHeader(Module1::TextDelim, header));
+    const int users = Module1::numofusers;
+    const int repeats = Module1::urpt;
+
+    Module1::progress.max = users / 10;
+    QString block;
+    block.reserve(BlockSize + 4096);
+    if (!header.isEmpty())
+        block += header + ending;
+    Module1::progress.message =
+        repeats == 0 ? QStringLiteral("Exporting %1 users as delimited text").arg(users)
+                     : QStringLiteral("Exporting %1 X %2 users as delimited text").arg(users).arg(repeats);
+
+    qint64 userId = firstUserId();
+    for (int row = 1; row <= users; ++row) {
+        Module1::pbscaler(row);
+        if (Module1::cncld) {
+            out.write(block);
+            return RunEnd::Cancelled;
+        }
+        for (int repeat = repeats == 0 ? 0 : 1; repeat <= repeats; ++repeat) {
+            plan.appendRecord(block, row, repeat, userId);
+            block += ending;
+            ++userId;
+            if (block.size() >= BlockSize) {
+                if (!out.write(block))
+                    return RunEnd::WriteFailed;
+                block.resize(0);
+            }
+            kit::YieldToNextThread();
+        }
+        if (repeats != 0)
+            kit::YieldToNextThread();
+    }
+    return out.write(block) ? RunEnd::Finished : RunEnd::WriteFailed;
+}
+
+// Writes the records into the stream and finishes it, reporting a failure against the folder named.
+RunEnd finishRun(kit::TextOutputStream& out, const QString& folder)
+{
+    const RunEnd end = writeRecords(out);
+    QString error;
+    if (end == RunEnd::WriteFailed || !out.commit(&error)) {
+        out.cancel();
+        if (error.isEmpty())
+            error = out.errorString();
+        return refuse(RunEnd::WriteFailed, cannotCreate(),
+                      QStringLiteral("The file could not be written completely in ") + folder + QStringLiteral(" (") +
+                          error + QStringLiteral(")"));
+    }
+    if (end == RunEnd::Cancelled)
+        Module1::ThreadCancelled = true;
+    return endWith(end);
+}
+
+} // namespace
+
+qint64 recordCount()
+{
+    return qint64(qMax(0, Module1::numofusers)) * qMax(1, Module1::urpt);
+}
+
+RunEnd RunTextExport()
+{
+    const kit::FolderItem target = Module1::fim;
+    if (!target.isValid())
+        return endWith(RunEnd::NoTarget);
+    if (const std::optional<RunEnd> refused = refusal())
+        return *refused;
+    kit::TextOutputStream out;
+    if (!out.open(target.path(), kit::Encoding::UTF8, QString())) {
+        return refuse(RunEnd::CreateFailed, cannotCreate(),
+                      QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
+                          folderOf(target));
+    }
+    return finishRun(out, folderOf(target));
+}
+
+RunEnd RunTextExport(QIODevice* device)
+{
+    if (const std::optional<RunEnd> refused = refusal())
+        return *refused;
+    kit::TextOutputStream out;
+    out.open(device, kit::Encoding::UTF8, QString());
+    return finishRun(out, folderOf(Module1::fim));
+}
+
+namespace {
+std::unique_ptr<ThreadText> lastThread;
+}
+
+ThreadText* lastTextExportThread()
+{
+    return lastThread.get();
+}
+
+ThreadText* StartTextExportThread()
+{
+    return kit::startKeptWorker(lastThread);
+}
+
+} // namespace TextExport
+
+ThreadText::ThreadText(QObject* parent) : kit::Thread(parent) {}
+
+ThreadText::~ThreadText()
+{
+    killAndWait();
+}
+
+void ThreadText::Run()
+{
+    try {
+        m_result = TextExport::RunTextExport();
+    } catch (const std::exception& e) {
+        // Whatever stopped the run, the sheet must close and the administrator must learn that the file is not
+        // complete; the file written aside is dropped with the stream.
+        m_result = TextExport::RunEnd::Failed;
+        Module1::Alert(QStringLiteral("The text export stopped."), QString::fromUtf8(e.what()), 0, false);
+        Module1::progress.clse = true;
+    }
+}

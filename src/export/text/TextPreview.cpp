@@ -1,0 +1,99 @@
+#include "export/text/TextPreview.h"
+
+#include "accounts/Module1.h"
+#include "export/server/ExportPreparation.h"
+#include "export/text/DirectoryHeader.h"
+#include "export/text/ExportText.h"
+#include "export/text/TextExportRun.h"
+#include "export/text/TextSettings.h"
+
+namespace TextExport {
+
+namespace {
+
+QString blanksForBreaks(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\t', u' ');
+    return text;
+}
+
+RecordFormat currentFormat(const QString& header)
+{
+    return RecordFormat::forHeader(Module1::TextDelim, singleLineHeader(header));
+}
+
+} // namespace
+
+PreviewTable::PreviewTable()
+    : m_plan(Module1::sor, currentFormat(Module1::DelimitedTextHeader)), m_rows(recordCount()),
+      m_repeats(Module1::urpt), m_firstUserId(firstUserId())
+{
+    const QStringList fields = Module1::ctheading.split(u'\t');
+    for (int c = 0; c < m_plan.columnCount(); ++c)
+        m_headings.append(fields.value(c));
+}
+
+QString PreviewTable::widths() const
+{
+    QStringList w;
+    for (int c = 0; c < columnCount(); ++c)
+        w.append(QStringLiteral("150"));
+    return w.join(u',');
+}
+
+PreviewTable::Record PreviewTable::record(qint64 row) const
+{
+    Record r;
+    r.userId = m_firstUserId + row;
+    if (m_repeats > 0) {
+        r.user = int(row / m_repeats) + 1;
+        r.repeat = int(row % m_repeats) + 1;
+    } else {
+        r.user = int(row) + 1;
+    }
+    return r;
+}
+
+QString PreviewTable::cell(qint64 row, int column) const
+{
+    const Record r = record(row);
+    return m_plan.column(column, r.user, r.repeat, r.userId);
+}
+
+SampleTable sampleTable(const QStringList& columnRows, const QString& header)
+{
+    SampleTable sample;
+    const TextRecordPlan plan(columnRows, currentFormat(header));
+    for (const QString& row : columnRows)
+        sample.headings.append(blanksForBreaks(row));
+    const int users = qMin(Module1::numofusers, 10);
+    qint64 userId = firstUserId();
+    for (int u = 1; u <= users; ++u, ++userId) {
+        QStringList cells;
+        for (int j = 0; j < plan.columnCount(); ++j)
+            cells.append(blanksForBreaks(plan.column(j, u, Module1::urpt, userId)));
+        sample.rows.append(cells);
+    }
+    return sample;
+}
+
+} // namespace TextExport
+
+namespace Module1 {
+
+void PreviewText()
+{
+    const TextExport::ExportLink& link = TextExport::exportLink();
+    if (exportserver::prepareAccounts(false) != exportserver::Preparation::Ready) {
+        progress.clse = true;
+        return;
+    }
+    if (link.showPreview)
+        link.showPreview(TextExport::PreviewTable());
+    // The sheet's timer shows the numbers this run's checks appended, when "Append number for duplicates" is ticked.
+    progress.doAReport = true;
+    progress.clse = true;
+}
+
+} // namespace Module1
