@@ -12,18 +12,6 @@ namespace Module1 {
 
 namespace {
 
-const QString& cannotCreate()
-{
-    static const QString text = QStringLiteral("Unable to create the file.");
-    return text;
-}
-
-QString cannotCreateExplanation(const kit::FolderItem& file)
-{
-    return QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-           file.parent().posixPath();
-}
-
 void endSignals(bool report)
 {
     if (report)
@@ -47,6 +35,15 @@ bool recordIsWhole(const QString& record, int row)
 
 } // namespace
 
+void AlertCannotCreate(const kit::FolderItem& file, const QString& reason)
+{
+    QString explanation =
+        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + file.parent().posixPath();
+    if (!reason.isEmpty())
+        explanation += QStringLiteral(" (") + reason + QStringLiteral(")");
+    Alert(QStringLiteral("Unable to create the file."), explanation, 0, false);
+}
+
 UsersExportEnd RunUsersExport()
 {
     exportusers::UidCounter counter = exportusers::UidCounter::start();
@@ -66,7 +63,7 @@ UsersExportEnd RunUsersExport()
 
     exportfile::RecordFile out;
     if (!out.open(target.path(), nullptr)) {
-        Alert(cannotCreate(), cannotCreateExplanation(target), 0, false);
+        AlertCannotCreate(target);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
@@ -99,8 +96,7 @@ UsersExportEnd RunUsersExport()
 
     QString error;
     if (!out.commit(&error)) {
-        Alert(cannotCreate(), cannotCreateExplanation(target) + QStringLiteral(" (") + error + QStringLiteral(")"), 0,
-              false);
+        AlertCannotCreate(target, error);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
@@ -113,7 +109,7 @@ UsersExportEnd RunUsersExport()
     if (DORURExportGroups) {
         const kit::FolderItem groups = exportgroups::groupsFileTarget();
         if (!exportgroups::writeGroupsFile(groups, &error)) {
-            Alert(cannotCreate(), cannotCreateExplanation(groups), 0, false);
+            AlertCannotCreate(groups);
             endSignals(true);
             return UsersExportEnd::GroupsFileFailed;
         }
