@@ -5,7 +5,6 @@
 #include "export/direct/ComputersFile.h"
 #include "export/server/ExportFormat.h"
 #include "export/server/ExportGroups.h"
-#include "export/server/ExportThread.h"
 
 #include <memory>
 
@@ -75,7 +74,7 @@ ComputersExportEnd RunComputersExport()
 
     exportfile::RecordFile out;
     if (!out.open(target.path(), nullptr)) {
-        AlertCannotCreate(target);
+        exportfile::alertCannotCreate(target);
         return ended(ComputersExportEnd::ComputersFileFailed);
     }
     out.writeLine(computersHeader());
@@ -100,7 +99,7 @@ ComputersExportEnd RunComputersExport()
 
     QString error;
     if (!out.commit(&error)) {
-        AlertCannotCreate(target, error);
+        exportfile::alertCannotCreate(target, error);
         return ended(ComputersExportEnd::ComputersFileFailed);
     }
     if (stopped) {
@@ -115,7 +114,7 @@ ComputersExportEnd RunComputersExport()
     bool refused = false;
     if (!writeGroupsFile(groups, &error, &refused)) {
         if (!refused)
-            AlertCannotCreate(groups, error);
+            exportfile::alertCannotCreate(groups, error);
         return ended(ComputersExportEnd::GroupsFileFailed, true);
     }
     return ended(ComputersExportEnd::Finished);

@@ -3,7 +3,7 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "export/direct/ServerDirect.h"
-#include "export/server/ExportThread.h"
+#include "export/server/ExportFormat.h"
 #include "kit/CoopThread.h"
 #include "kit/Places.h"
 
@@ -151,7 +151,7 @@ SendResult Send(const SendJob& job, const WindowLink& link)
     QString error;
     QString folder;
     if (!files.create(&error, &folder)) {
-        Module1::AlertCannotCreate(kit::FolderItem(folder).child(MainName), error);
+        exportfile::alertCannotCreate(kit::FolderItem(folder).child(MainName), error);
         Module1::progress.clse = true;
         result.end = SendEnd::NoTemporaryFiles;
         return result;

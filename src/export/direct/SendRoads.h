@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/Module1.h"
 #include "export/direct/DirectSend.h"
 
 #include <functional>
@@ -25,3 +26,22 @@ directsend::SendResult ExportDORURDirect(const UsersSendLink& link);
 directsend::SendResult ExportComputerListsDirect(const directsend::WindowLink& link);
 
 } // namespace Module1
+
+namespace directsend {
+
+// An export's worker run on the send's files: Module1::fim and fimg point at them (so the worker names no groups
+// file of its own), and the send waits until the worker has ended. Its result (an enumeration with Finished and
+// Cancelled among its values, every other value a failure) tells how the writing ended.
+template <typename Worker> WriterEnd runExportWorker(const QString& mainFile, const QString& groupsFile)
+{
+    Module1::fim = kit::FolderItem(mainFile);
+    Module1::fimg = kit::FolderItem(groupsFile);
+    Worker worker;
+    worker.Start();
+    waitUntilEnded(worker);
+    using End = decltype(worker.result());
+    const End end = worker.result();
+    return end == End::Finished ? WriterEnd::Finished : end == End::Cancelled ? WriterEnd::Cancelled : WriterEnd::Failed;
+}
+
+} // namespace directsend

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/FolderItem.h"
+
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -40,6 +42,10 @@ int fieldCount(QStringView record);
 // Text inserted into the XML fragments of a value (the home directory's URL and path, the mail attribute's
 // forward address): "&", "<" and ">" become entities, so the inserted text cannot close or open an element.
 QString xmlEscaped(const QString& text);
+
+// Queues the alert of an export file that cannot be created: "Unable to create the file.", with the folder it was
+// to be written in and, when given, the system's reason.
+void alertCannotCreate(const kit::FolderItem& file, const QString& reason = {});
 
 // A directory import file being written: UTF-8 without a byte-order mark, every line ended by a line feed. It is
 // written aside and put in place of an earlier file of that name only by commit(), with permissions for its owner

@@ -35,15 +35,6 @@ bool recordIsWhole(const QString& record, int row)
 
 } // namespace
 
-void AlertCannotCreate(const kit::FolderItem& file, const QString& reason)
-{
-    QString explanation =
-        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + file.parent().posixPath();
-    if (!reason.isEmpty())
-        explanation += QStringLiteral(" (") + reason + QStringLiteral(")");
-    Alert(QStringLiteral("Unable to create the file."), explanation, 0, false);
-}
-
 UsersExportEnd RunUsersExport()
 {
     exportusers::UidCounter counter = exportusers::UidCounter::start();
@@ -63,7 +54,7 @@ UsersExportEnd RunUsersExport()
 
     exportfile::RecordFile out;
     if (!out.open(target.path(), nullptr)) {
-        AlertCannotCreate(target);
+        exportfile::alertCannotCreate(target);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
@@ -96,7 +87,7 @@ UsersExportEnd RunUsersExport()
 
     QString error;
     if (!out.commit(&error)) {
-        AlertCannotCreate(target, error);
+        exportfile::alertCannotCreate(target, error);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
@@ -109,7 +100,7 @@ UsersExportEnd RunUsersExport()
     if (DORURExportGroups) {
         const kit::FolderItem groups = exportgroups::groupsFileTarget();
         if (!exportgroups::writeGroupsFile(groups, &error)) {
-            AlertCannotCreate(groups);
+            exportfile::alertCannotCreate(groups);
             endSignals(true);
             return UsersExportEnd::GroupsFileFailed;
         }

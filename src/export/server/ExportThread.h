@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/CoopThread.h"
-#include "kit/FolderItem.h"
 
 #include <QString>
 
@@ -20,10 +19,6 @@ enum class UsersExportEnd {
     Finished,         // both files complete
     Failed,           // an unexpected error stopped the run: alert queued
 };
-
-// Queues the alert of an export file that cannot be created: "Unable to create the file.", with the folder it was
-// to be written in and, when given, the system's reason.
-void AlertCannotCreate(const kit::FolderItem& file, const QString& reason = {});
 
 // The whole run of the users export worker, on whatever context calls it; yields once per record line.
 UsersExportEnd RunUsersExport();

@@ -1,0 +1,24 @@
+#include "export/direct/SendRoads.h"
+
+#include "export/server/ExportThread.h"
+
+namespace Module1 {
+
+directsend::SendResult ExportDORURDirect(const UsersSendLink& link)
+{
+    if (!link.prepareAccounts || !link.prepareAccounts()) {
+        progress.clse = true;
+        return {directsend::SendEnd::PreparationStopped, {}, {}};
+    }
+    directsend::SendJob job;
+    job.write = [](const QString& mainFile, const QString& groupsFile) {
+        return directsend::runExportWorker<ThreadDORUR>(mainFile, groupsFile);
+    };
+    job.sendGroups = DORURExportGroups;
+    job.firstStep = QStringLiteral("Sending users to Server...");
+    job.mainLabel = QStringLiteral("The users file");
+    job.groupsLabel = QStringLiteral("The groups file");
+    return directsend::Send(job, link.window);
+}
+
+} // namespace Module1
