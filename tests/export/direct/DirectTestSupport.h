@@ -28,6 +28,20 @@ inline void setComputer(int row, const QString& name, const QString& address, co
     UsersModule::ASIPComment[row] = comment;
 }
 
+// Five computers as an import leaves them, with two explicit groups and imported groups in two spellings; the
+// golden files five-computers.txt and five-computers-groups.txt hold what the export writes of them.
+inline void fiveComputers()
+{
+    exporttest::freshTable(5);
+    setComputer(1, "lab-01", "00:11:22:33:44:55", "Room 5A", "", "Cart 1, left");
+    setComputer(2, "lab-02", R"(00\:11:22:33:44:56)", "room 5a", "math,science", R"(has \, one)");
+    setComputer(3, "lab:03", "0011.2233.4457", "Library", "", "<igroup> desk");
+    setComputer(4, "lab,04", "", "", "", "line1\nline2");
+    setComputer(5, "lab-05", "00:11:22:33:44:59", "Room 5A", R"(a\,b)", "afp://server/share");
+    UsersModule::MOSXGroups = QStringList{"All Labs", "Library"};
+    Module1::DORURExportGroups = true;
+}
+
 // The records of a directory import file by record name, each attribute (without its prefix) with its values, as
 // the directory reads them; *error holds the reader's complaint when it refuses the file.
 using Records = QMap<QString, QMap<QString, QStringList>>;

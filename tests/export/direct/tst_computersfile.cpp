@@ -301,16 +301,7 @@ void TestComputersFile::groupsMatchThePlainCollection()
 
 void TestComputersFile::fiveComputersGoldenFiles()
 {
-    // Five computers as an import leaves them, with two explicit groups and imported groups in two spellings.
-    exporttest::freshTable(5);
-    setComputer(1, "lab-01", "00:11:22:33:44:55", "Room 5A", "", "Cart 1, left");
-    setComputer(2, "lab-02", R"(00\:11:22:33:44:56)", "room 5a", "math,science", R"(has \, one)");
-    setComputer(3, "lab:03", "0011.2233.4457", "Library", "", "<igroup> desk");
-    setComputer(4, "lab,04", "", "", "", "line1\nline2");
-    setComputer(5, "lab-05", "00:11:22:33:44:59", "Room 5A", R"(a\,b)", "afp://server/share");
-    UsersModule::MOSXGroups = QStringList{"All Labs", "Library"};
-    Module1::DORURExportGroups = true;
-
+    fiveComputers();
     QTemporaryDir dir;
     Module1::fim = kit::FolderItem(dir.filePath("computers.txt"));
     Module1::fimg = kit::FolderItem();
