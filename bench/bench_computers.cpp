@@ -4,6 +4,7 @@
 // target under 1 s. Beside it, in the same run, bench/computers.py does the same work in the simplest way in
 // Python; the ratio of the two times, whether both wrote the same bytes, and the peak memory are printed.
 
+#include "BenchClock.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "export/direct/ComputersExport.h"
@@ -19,32 +20,12 @@
 
 namespace {
 
+using bench::seconds;
+using bench::cpuNs;
+using bench::peakMemoryKiB;
+
 constexpr int Rows = 20'000;
 constexpr int Groups = 1'000;
-
-qint64 cpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-double seconds(qint64 ns)
-{
-    return double(ns) / 1e9;
-}
-
-long peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 // The table as an import of the computers list leaves it.
 void fillTable()

@@ -6,6 +6,7 @@
 // Knobs for profiling: DUPROWS (rows), DUPPAIR=0|1 (only the pairwise method, reporting or numbering),
 // DUPNOLITERAL (no comparison with the transcription).
 
+#include "BenchClock.h"
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "accounts/ShortNameTemplate.h"
@@ -22,6 +23,8 @@
 #include <ctime>
 
 namespace {
+
+using bench::seconds;
 
 struct Table
 {
@@ -68,11 +71,6 @@ void fill(int rows, bool lists)
         UsersModule::username[i] = UsersModule::fullname[i];
     }
     Module1::ConcatenationShort();
-}
-
-double seconds(qint64 ns)
-{
-    return double(ns) / 1e9;
 }
 
 bool run(const char* what, int rows, bool lists, bool numbering, bool (*ours)(const Duplicates::Options&),

@@ -3,6 +3,7 @@
 // growing sizes, which must grow linearly; and a 200 MB file, which must be read without running out of time or
 // memory. Run with --quick to leave the 200 MB file out.
 
+#include "BenchClock.h"
 #include "accounts/Module1.h"
 #include "import/HandOver.h"
 #include "import/SourceFile.h"
@@ -16,6 +17,9 @@
 #include <cstdio>
 
 namespace {
+
+using bench::seconds;
+using bench::peakMemoryKiB;
 
 // Writes rows lines of a roster, with a blank line after every blankEvery-th row (0: none), CR LF line ends.
 qint64 writeRoster(const QString& path, qint64 rows, int blankEvery)
@@ -43,23 +47,6 @@ qint64 writeRoster(const QString& path, qint64 rows, int blankEvery)
     }
     f.write(block);
     return f.size();
-}
-
-double seconds(qint64 ns)
-{
-    return double(ns) / 1e9;
-}
-
-long peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 // Reads the file as the import does and returns the rows' count; *splitNs gets the time of splitting every row

@@ -4,6 +4,7 @@
 // run, bench/mainroad.py does the same import-to-file work in the simplest way in Python; the ratio of the two
 // times is printed.
 
+#include "BenchClock.h"
 #include "accounts/Module1.h"
 #include "accounts/ShortNameTemplate.h"
 #include "accounts/UserNameAssembly.h"
@@ -26,6 +27,9 @@
 
 namespace {
 
+using bench::seconds;
+using bench::cpuNs;
+
 constexpr int Rows = 200'000;
 
 bool writeRoster(const QString& path)
@@ -47,19 +51,6 @@ bool writeRoster(const QString& path)
     }
     f.write(block);
     return true;
-}
-
-// CPU time of this process: on a busy machine it stays what the work costs, where the wall clock does not.
-qint64 cpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-double seconds(qint64 ns)
-{
-    return double(ns) / 1e9;
 }
 
 struct Timings

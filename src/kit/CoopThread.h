@@ -99,6 +99,19 @@ private:
     std::exception_ptr error_; // what escaped Run, reported on the main context
 };
 
+// Starts a new worker in the place of the last one a starter keeps: a last one that still runs goes on and is
+// deleted once it has ended; the new one is kept, started and returned.
+template <typename Worker> Worker* startInPlaceOf(std::unique_ptr<Worker>& last)
+{
+    if (last && last->state() != Thread::NotRunning) {
+        Worker* old = last.release();
+        QObject::connect(old, &Thread::finished, old, &QObject::deleteLater);
+    }
+    last = std::make_unique<Worker>();
+    last->Start();
+    return last.get();
+}
+
 // A yield point. In a worker it returns at once until the worker's time slice (about 10 ms since it was resumed)
 // is used up, or when a stop is due, and then switches back to whoever resumed the worker. On the main context it
 // runs one scheduling pass (each ready worker resumed once), at most once per time slice, so main-thread loops

@@ -80,14 +80,12 @@ ComputersExportEnd RunComputersExport()
     out.writeLine(computersHeader());
     progress.message = QStringLiteral("Exporting %1 computers for Mac OS X").arg(numofusers);
 
-    bool stopped = false;
     QString record;
-    for (int row = 1; row <= numofusers; ++row) {
+    int row = 1;
+    for (; row <= numofusers; ++row) {
         pbscaler(row);
-        if (cncld) {
-            stopped = true;
+        if (cncld)
             break;
-        }
         buildComputerRecord(record, row);
         if (!recordIsWhole(record, ComputersFieldCount, QStringLiteral("computers file"))) {
             out.cancel();
@@ -97,6 +95,7 @@ ComputersExportEnd RunComputersExport()
         kit::YieldToNextThread();
     }
 
+    const bool stopped = row <= numofusers;
     QString error;
     if (!out.commit(&error)) {
         exportfile::alertCannotCreate(target, error);
@@ -136,12 +135,7 @@ void ExportComputerLists(const ComputersExportLink& link)
             link.showProgressSheet();
     }
     // A worker of an earlier export that still runs keeps running; it is only forgotten once it has ended.
-    if (lastThread && lastThread->running()) {
-        ThreadMOSXSC* old = lastThread.release();
-        QObject::connect(old, &kit::Thread::finished, old, &QObject::deleteLater);
-    }
-    lastThread = std::make_unique<ThreadMOSXSC>();
-    lastThread->Start();
+    kit::startInPlaceOf(lastThread);
 }
 
 ThreadMOSXSC* lastComputersExportThread()
@@ -160,13 +154,6 @@ ThreadMOSXSC::~ThreadMOSXSC()
 
 void ThreadMOSXSC::Run()
 {
-    try {
-        m_result = Module1::RunComputersExport();
-    } catch (const std::exception& e) {
-        // Whatever stopped the run, the sheet must close and the administrator must learn that the files are not
-        // complete; a file written aside is dropped with its stream.
-        m_result = Module1::ComputersExportEnd::Failed;
-        Module1::Alert(QStringLiteral("The computers export stopped."), QString::fromUtf8(e.what()), 0, false);
-        Module1::progress.clse = true;
-    }
+    m_result = exportfile::runCatching(Module1::RunComputersExport, Module1::ComputersExportEnd::Failed,
+                                       QStringLiteral("The computers export stopped."));
 }

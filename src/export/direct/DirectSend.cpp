@@ -185,8 +185,10 @@ SendResult Send(const SendJob& job, const WindowLink& link)
 
     if (link.showProgressSheet)
         link.showProgressSheet();
-    // The sheet the writer closed may not have gone yet; this one stays until the runs are over.
+    // The sheet the writer closed may not have gone yet: the sheet of the runs stays until they are over, and a
+    // Stop pressed on the old one does not stop them.
     Module1::progress.clse = false;
+    Module1::cncld = false;
     showStep(job.firstStep);
     QStringList targets{files.mainPath()};
     if (job.sendGroups)

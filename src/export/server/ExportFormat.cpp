@@ -1,7 +1,5 @@
 #include "export/server/ExportFormat.h"
 
-#include "accounts/Module1.h"
-
 namespace exportfile {
 
 namespace {

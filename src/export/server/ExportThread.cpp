@@ -121,13 +121,7 @@ ThreadDORUR* lastUsersExportThread()
 ThreadDORUR* StartUsersExportThread()
 {
     // A worker of an earlier export that still runs keeps running; it is only forgotten once it has ended.
-    if (lastThread && lastThread->running()) {
-        ThreadDORUR* old = lastThread.release();
-        QObject::connect(old, &kit::Thread::finished, old, &QObject::deleteLater);
-    }
-    lastThread = std::make_unique<ThreadDORUR>();
-    lastThread->Start();
-    return lastThread.get();
+    return kit::startInPlaceOf(lastThread);
 }
 
 } // namespace Module1
@@ -146,13 +140,6 @@ QString ThreadDORUR::ConstructChat()
 
 void ThreadDORUR::Run()
 {
-    try {
-        m_result = Module1::RunUsersExport();
-    } catch (const std::exception& e) {
-        // Whatever stopped the run, the sheet must close and the administrator must learn that the file is not
-        // complete; the file written aside is dropped with the stream.
-        m_result = Module1::UsersExportEnd::Failed;
-        Module1::Alert(QStringLiteral("The users export stopped."), QString::fromUtf8(e.what()), 0, false);
-        Module1::progress.clse = true;
-    }
+    m_result = exportfile::runCatching(Module1::RunUsersExport, Module1::UsersExportEnd::Failed,
+                                       QStringLiteral("The users export stopped."));
 }

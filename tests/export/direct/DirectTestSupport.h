@@ -15,6 +15,7 @@
 
 namespace directtest {
 
+using exporttest::lines;
 using exporttest::readFile;
 
 inline void setComputer(int row, const QString& name, const QString& address, const QString& group = {},

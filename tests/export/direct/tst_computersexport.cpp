@@ -13,18 +13,6 @@ using Module1::ComputersExportEnd;
 
 Q_DECLARE_METATYPE(Module1::ComputersExportEnd)
 
-namespace {
-
-QList<QByteArray> lines(const QByteArray& file)
-{
-    QList<QByteArray> l = file.split('\n');
-    if (!l.isEmpty() && l.last().isEmpty())
-        l.removeLast();
-    return l;
-}
-
-} // namespace
-
 class TestComputersExport : public QObject
 {
     Q_OBJECT
@@ -154,16 +142,8 @@ void TestComputersExport::stopKeepsTheRowsBefore()
         setComputer(row, QStringLiteral("lab-%1").arg(row), QString(), "Room");
     Module1::fim = kit::FolderItem(path("labs.txt"));
     Module1::DORURExportGroups = true;
-    // Every yield switches, so a second worker sees the bar reach its second tenth (row 20) and presses Stop
-    // before row 21 begins.
-    kit::setTimeSliceMs(0);
-    Module1::progress.val = 0;
-    kit::Thread stopper([] {
-        while (Module1::progress.val < 2)
-            kit::YieldToNextThread();
-        Module1::cncld = true;
-    });
-    stopper.Start();
+    // The bar reaches its second tenth at row 20: Stop is pressed before row 21 begins.
+    const auto stopper = exporttest::stopAtTenth(2);
     QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Cancelled);
     const QList<QByteArray> written = lines(readFile(path("labs.txt")));
     QCOMPARE(written.size(), 21);
