@@ -20,9 +20,9 @@
 
 namespace {
 
-using bench::seconds;
 using bench::cpuNs;
 using bench::peakMemoryKiB;
+using bench::seconds;
 
 constexpr int Rows = 20'000;
 constexpr int Groups = 1'000;

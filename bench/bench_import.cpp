@@ -18,8 +18,8 @@
 
 namespace {
 
-using bench::seconds;
 using bench::peakMemoryKiB;
+using bench::seconds;
 
 // Writes rows lines of a roster, with a blank line after every blankEvery-th row (0: none), CR LF line ends.
 qint64 writeRoster(const QString& path, qint64 rows, int blankEvery)

@@ -27,8 +27,8 @@
 
 namespace {
 
-using bench::seconds;
 using bench::cpuNs;
+using bench::seconds;
 
 constexpr int Rows = 200'000;
 

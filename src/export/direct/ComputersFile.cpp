@@ -57,18 +57,18 @@ QString groupRecord(const QString& name, const QString& members)
 
 const QString& computersHeader()
 {
-    static const QString header = QStringLiteral(
-        "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Computers 6 dsAttrTypeStandard:RecordName "
-        "dsAttrTypeStandard:ENetAddress dsAttrTypeStandard:Keywords dsAttrTypeStandard:Comment "
-        "dsAttrTypeStandard:MCXSettings dsAttrTypeStandard:MCXFlags");
+    static const QString header =
+        QStringLiteral("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Computers 6 dsAttrTypeStandard:RecordName "
+                       "dsAttrTypeStandard:ENetAddress dsAttrTypeStandard:Keywords dsAttrTypeStandard:Comment "
+                       "dsAttrTypeStandard:MCXSettings dsAttrTypeStandard:MCXFlags");
     return header;
 }
 
 const QString& computerGroupsHeader()
 {
-    static const QString header = QStringLiteral(
-        "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:ComputerGroups 3 dsAttrTypeStandard:RecordName "
-        "dsAttrTypeStandard:RealName dsAttrTypeStandard:GroupMembership");
+    static const QString header =
+        QStringLiteral("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:ComputerGroups 3 dsAttrTypeStandard:RecordName "
+                       "dsAttrTypeStandard:RealName dsAttrTypeStandard:GroupMembership");
     return header;
 }
 

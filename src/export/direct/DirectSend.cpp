@@ -49,11 +49,10 @@ QString failureText(const QString& label, const ToolRun& run)
 {
     if (run.outcome == ToolRun::Outcome::NotStarted)
         return QStringLiteral("%1 was not sent: dsimport could not be started (%2).").arg(label, run.output);
-    QString text = run.exitCode >= 0
-                       ? QStringLiteral("%1 was not taken as a whole: dsimport ended with status %2.")
-                             .arg(label)
-                             .arg(run.exitCode)
-                       : QStringLiteral("%1 was not taken as a whole: dsimport stopped unexpectedly.").arg(label);
+    QString text =
+        run.exitCode >= 0
+            ? QStringLiteral("%1 was not taken as a whole: dsimport ended with status %2.").arg(label).arg(run.exitCode)
+            : QStringLiteral("%1 was not taken as a whole: dsimport stopped unexpectedly.").arg(label);
     const QString said = toolMessage(run.output);
     if (!said.isEmpty())
         text += u'\n' + said;

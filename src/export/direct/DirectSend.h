@@ -79,14 +79,14 @@ struct WindowLink
 
 enum class SendEnd {
     PreparationStopped, // the users send's preparation ended it (Stop, a duplicate check): nothing was written
-    NoTemporaryFiles, // the temporary files could not be made: alert queued
-    WriterCancelled,  // Stop while the files were written
-    WriterFailed,     // the writer failed (its alert)
-    DialogCancelled,  // Cancel in the server dialog
-    PasswordRefused,  // the password holds a line break, which standard input cannot carry: alert queued
-    Sent,             // every run ended with status 0
-    ToolFailed,       // a run failed or could not start: alert queued with the tool's message
-    Stopped,          // Stop during a run: the tool was ended, no further run; alert queued
+    NoTemporaryFiles,   // the temporary files could not be made: alert queued
+    WriterCancelled,    // Stop while the files were written
+    WriterFailed,       // the writer failed (its alert)
+    DialogCancelled,    // Cancel in the server dialog
+    PasswordRefused,    // the password holds a line break, which standard input cannot carry: alert queued
+    Sent,               // every run ended with status 0
+    ToolFailed,         // a run failed or could not start: alert queued with the tool's message
+    Stopped,            // Stop during a run: the tool was ended, no further run; alert queued
 };
 
 struct SendResult

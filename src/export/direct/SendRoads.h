@@ -41,7 +41,9 @@ template <typename Worker> WriterEnd runExportWorker(const QString& mainFile, co
     waitUntilEnded(worker);
     using End = decltype(worker.result());
     const End end = worker.result();
-    return end == End::Finished ? WriterEnd::Finished : end == End::Cancelled ? WriterEnd::Cancelled : WriterEnd::Failed;
+    return end == End::Finished    ? WriterEnd::Finished
+           : end == End::Cancelled ? WriterEnd::Cancelled
+                                   : WriterEnd::Failed;
 }
 
 } // namespace directsend

@@ -65,9 +65,12 @@ void CancelButton_Action()
 const QStringList& focusOrder()
 {
     static const QStringList order{
-        QStringLiteral("PopupMenu1"),    QStringLiteral("DirectoryNodePathField"),
-        QStringLiteral("DirectoryUsernameField"), QStringLiteral("PasswordField"),
-        QStringLiteral("DuplicateHandlingMenu"), QStringLiteral("OKButton"),
+        QStringLiteral("PopupMenu1"),
+        QStringLiteral("DirectoryNodePathField"),
+        QStringLiteral("DirectoryUsernameField"),
+        QStringLiteral("PasswordField"),
+        QStringLiteral("DuplicateHandlingMenu"),
+        QStringLiteral("OKButton"),
         QStringLiteral("CancelButton"),
     };
     return order;

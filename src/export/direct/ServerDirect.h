@@ -8,11 +8,11 @@
 // live in memory for the run only: nothing reads them from or writes them to a file, the password included.
 namespace ServerDirect {
 
-extern QString NodePath;       // "/LDAPv3/127.0.0.1" at start
-extern QString username;       // "diradmin" at start
-extern QString password;       // empty at start
-extern int DuplicateHandling;  // 0 at start: an index into duplicateHandlingItems()
-extern bool Cancel;            // the dialog was last closed with Cancel
+extern QString NodePath;      // "/LDAPv3/127.0.0.1" at start
+extern QString username;      // "diradmin" at start
+extern QString password;      // empty at start
+extern int DuplicateHandling; // 0 at start: an index into duplicateHandlingItems()
+extern bool Cancel;           // the dialog was last closed with Cancel
 
 // Gives the five their start values (done once at start-up, and by tests).
 void init();

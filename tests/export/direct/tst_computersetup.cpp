@@ -35,8 +35,10 @@ void TestComputerSetup::opensOnTheSettings_data()
     QTest::addColumn<bool>("groups");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("comment");
-    QTest::newRow("unticked keeps the name") << false << "Labs" << "";
-    QTest::newRow("ticked") << true << "" << "Lab computers";
+    QTest::newRow("unticked keeps the name") << false << "Labs"
+                                             << "";
+    QTest::newRow("ticked") << true << ""
+                            << "Lab computers";
 }
 
 void TestComputerSetup::opensOnTheSettings()
@@ -102,11 +104,16 @@ void TestComputerSetup::previewRows_data()
     QTest::addColumn<QString>("batchComment");
     QTest::addColumn<QString>("batchKeywords");
     QTest::addColumn<QStringList>("row");
-    QTest::newRow("row values as imported") << "Cart 1, left <igroup>" << "a,b" << "" << ""
-                                            << QStringList{"lab-01", R"(00\:11\:22)", "Cart 1, left <igroup>", "a,b"};
+    QTest::newRow("row values as imported")
+        << "Cart 1, left <igroup>"
+        << "a,b"
+        << ""
+        << "" << QStringList{"lab-01", R"(00\:11\:22)", "Cart 1, left <igroup>", "a,b"};
     QTest::newRow("batch values with the row's tags")
-        << "own" << "own" << "<igroup> desk" << "lab,<igroup>"
-        << QStringList{"lab-01", R"(00\:11\:22)", "Room 5A desk", "lab,Room 5A"};
+        << "own"
+        << "own"
+        << "<igroup> desk"
+        << "lab,<igroup>" << QStringList{"lab-01", R"(00\:11\:22)", "Room 5A desk", "lab,Room 5A"};
 }
 
 void TestComputerSetup::previewRows()
@@ -146,9 +153,8 @@ void TestComputerSetup::previewFillsTheListAndClosesTheSheet()
     // The escaping stays in the table, and a second preview shows the same.
     QCOMPARE(UsersModule::EthernetAddress[1], R"(00\:11\:22\:33\:44\:55)");
     QVERIFY(Module1::progress.clse);
-    Module1::PreviewComputerLists({[&](const QStringList&, const QString&, const std::vector<QStringList>& r) {
-        QCOMPARE(r, rows);
-    }});
+    Module1::PreviewComputerLists(
+        {[&](const QStringList&, const QString&, const std::vector<QStringList>& r) { QCOMPARE(r, rows); }});
 }
 
 void TestComputerSetup::emptyTablePreview()

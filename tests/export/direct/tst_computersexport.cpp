@@ -66,18 +66,18 @@ void TestComputersExport::ends_data()
     QTest::addColumn<QString>("alertIn");
     QTest::addColumn<bool>("report");
 
-    QTest::newRow("save dialog cancelled") << "" << "" << true << ComputersExportEnd::NoTarget << -1 << false << ""
-                                           << false;
-    QTest::newRow("groups off") << "labs.txt" << "" << false << ComputersExportEnd::Finished << 4 << false << ""
-                                << false;
-    QTest::newRow("groups on") << "labs.txt" << "" << true << ComputersExportEnd::Finished << 4 << true << ""
-                               << false;
+    QTest::newRow("save dialog cancelled") << ""
+                                           << "" << true << ComputersExportEnd::NoTarget << -1 << false << "" << false;
+    QTest::newRow("groups off") << "labs.txt"
+                                << "" << false << ComputersExportEnd::Finished << 4 << false << "" << false;
+    QTest::newRow("groups on") << "labs.txt"
+                               << "" << true << ComputersExportEnd::Finished << 4 << true << "" << false;
     QTest::newRow("computers file cannot be created")
-        << "missing/labs.txt" << "" << true << ComputersExportEnd::ComputersFileFailed << -1 << false << "missing"
-        << false;
-    QTest::newRow("groups file cannot be created") << "labs.txt" << "missing/groups.txt" << true
-                                                   << ComputersExportEnd::GroupsFileFailed << 4 << false << "missing"
-                                                   << true;
+        << "missing/labs.txt"
+        << "" << true << ComputersExportEnd::ComputersFileFailed << -1 << false << "missing" << false;
+    QTest::newRow("groups file cannot be created")
+        << "labs.txt"
+        << "missing/groups.txt" << true << ComputersExportEnd::GroupsFileFailed << 4 << false << "missing" << true;
 }
 
 void TestComputersExport::ends()
@@ -117,10 +117,18 @@ void TestComputersExport::groupsFileName_data()
     QTest::addColumn<QString>("computersFile");
     QTest::addColumn<QString>("presetGroups");
     QTest::addColumn<QString>("groupsFile");
-    QTest::newRow("name with extension") << "pupils.txt" << "" << "pupils-groups.txt";
-    QTest::newRow("name without extension") << "pupils" << "" << "pupils-groups.txt";
-    QTest::newRow("two dots") << "a.b.txt" << "" << "a.b-groups.txt";
-    QTest::newRow("set by the starter") << "pupils.txt" << "mine.txt" << "mine.txt";
+    QTest::newRow("name with extension") << "pupils.txt"
+                                         << ""
+                                         << "pupils-groups.txt";
+    QTest::newRow("name without extension") << "pupils"
+                                            << ""
+                                            << "pupils-groups.txt";
+    QTest::newRow("two dots") << "a.b.txt"
+                              << ""
+                              << "a.b-groups.txt";
+    QTest::newRow("set by the starter") << "pupils.txt"
+                                        << "mine.txt"
+                                        << "mine.txt";
 }
 
 void TestComputersExport::groupsFileName()
@@ -167,10 +175,14 @@ void TestComputersExport::proposedName_data()
 {
     QTest::addColumn<QString>("imported");
     QTest::addColumn<QString>("proposed");
-    QTest::newRow("nothing imported yet") << "" << ".txt";
-    QTest::newRow("one extension") << "labs.csv" << "labs.txt";
-    QTest::newRow("up to the first dot") << "labs.2024.csv" << "labs.txt";
-    QTest::newRow("no extension") << "labs" << "labs.txt";
+    QTest::newRow("nothing imported yet") << ""
+                                          << ".txt";
+    QTest::newRow("one extension") << "labs.csv"
+                                   << "labs.txt";
+    QTest::newRow("up to the first dot") << "labs.2024.csv"
+                                         << "labs.txt";
+    QTest::newRow("no extension") << "labs"
+                                  << "labs.txt";
 }
 
 void TestComputersExport::proposedName()

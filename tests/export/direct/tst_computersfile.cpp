@@ -112,12 +112,18 @@ void TestComputersFile::addressEscaping_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("six pairs") << "00:11:22:33:44:55" << R"(00\:11\:22\:33\:44\:55)";
-    QTest::newRow("escaped already") << R"(00\:11\:22\:33\:44\:55)" << R"(00\:11\:22\:33\:44\:55)";
-    QTest::newRow("partly escaped stays as it is") << R"(00\:11:22:33)" << R"(00\:11:22:33)";
-    QTest::newRow("no colons") << "0011.2233.4455" << "0011.2233.4455";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("trailing colon") << "00:" << R"(00\:)";
+    QTest::newRow("six pairs") << "00:11:22:33:44:55"
+                               << R"(00\:11\:22\:33\:44\:55)";
+    QTest::newRow("escaped already") << R"(00\:11\:22\:33\:44\:55)"
+                                     << R"(00\:11\:22\:33\:44\:55)";
+    QTest::newRow("partly escaped stays as it is") << R"(00\:11:22:33)"
+                                                   << R"(00\:11:22:33)";
+    QTest::newRow("no colons") << "0011.2233.4455"
+                               << "0011.2233.4455";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("trailing colon") << "00:"
+                                    << R"(00\:)";
 }
 
 void TestComputersFile::addressEscaping()
@@ -157,44 +163,117 @@ void TestComputersFile::record_data()
     QTest::addColumn<QStringList>("readComment");
 
     const QStringList none;
-    QTest::newRow("plain") << "lab-01" << R"(00\:11\:22)" << "" << "" << "" << ""
+    QTest::newRow("plain") << "lab-01"
+                           << R"(00\:11\:22)"
+                           << ""
+                           << ""
+                           << ""
+                           << ""
                            << R"(lab-01:00\:11\:22::::)" << QStringList{"lab-01"} << QStringList{"00:11:22"} << none
                            << none;
-    QTest::newRow("colon in the name") << "lab:03" << "" << "" << "" << "" << "" << R"(lab\:03:::::)"
-                                       << QStringList{"lab:03"} << none << none << none;
-    QTest::newRow("comma in the name adds no value") << "lab,04" << "" << "" << "" << "" << "" << R"(lab\,04:::::)"
-                                                     << QStringList{"lab,04"} << none << none << none;
-    QTest::newRow("partly escaped address") << "a" << R"(00\:11:22)" << "" << "" << "" << ""
-                                            << R"(a:00\:11\:22::::)" << QStringList{"a"} << QStringList{"00:11:22"}
-                                            << none << none;
-    QTest::newRow("comment with a comma") << "a" << "" << "" << "Cart 1, left" << "" << ""
-                                          << R"(a:::Cart 1\, left::)" << QStringList{"a"} << none << none
-                                          << QStringList{"Cart 1, left"};
-    QTest::newRow("comment with an escaped comma") << "a" << "" << "" << R"(has \, one)" << "" << ""
-                                                   << R"(a:::has \, one::)" << QStringList{"a"} << none << none
-                                                   << QStringList{"has , one"};
-    QTest::newRow("backslash and colon in the comment") << "a" << "" << "" << R"(C:\temp)" << "" << ""
-                                                        << R"(a:::C\:\\temp::)" << QStringList{"a"} << none << none
-                                                        << QStringList{R"(C:\temp)"};
-    QTest::newRow("colon tag stays inside the comment") << "a" << "" << "" << "Room<colon>5" << "" << ""
-                                                        << R"(a:::Room\:5::)" << QStringList{"a"} << none << none
-                                                        << QStringList{"Room:5"};
-    QTest::newRow("file server address in the comment") << "a" << "" << "" << "afp://srv/share" << "" << ""
-                                                        << R"(a:::afp\://srv/share::)" << QStringList{"a"} << none
-                                                        << none << QStringList{"afp://srv/share"};
+    QTest::newRow("colon in the name") << "lab:03"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << R"(lab\:03:::::)" << QStringList{"lab:03"} << none << none << none;
+    QTest::newRow("comma in the name adds no value")
+        << "lab,04"
+        << ""
+        << ""
+        << ""
+        << ""
+        << ""
+        << R"(lab\,04:::::)" << QStringList{"lab,04"} << none << none << none;
+    QTest::newRow("partly escaped address")
+        << "a"
+        << R"(00\:11:22)"
+        << ""
+        << ""
+        << ""
+        << ""
+        << R"(a:00\:11\:22::::)" << QStringList{"a"} << QStringList{"00:11:22"} << none << none;
+    QTest::newRow("comment with a comma")
+        << "a"
+        << ""
+        << ""
+        << "Cart 1, left"
+        << ""
+        << ""
+        << R"(a:::Cart 1\, left::)" << QStringList{"a"} << none << none << QStringList{"Cart 1, left"};
+    QTest::newRow("comment with an escaped comma")
+        << "a"
+        << ""
+        << ""
+        << R"(has \, one)"
+        << ""
+        << ""
+        << R"(a:::has \, one::)" << QStringList{"a"} << none << none << QStringList{"has , one"};
+    QTest::newRow("backslash and colon in the comment")
+        << "a"
+        << ""
+        << ""
+        << R"(C:\temp)"
+        << ""
+        << ""
+        << R"(a:::C\:\\temp::)" << QStringList{"a"} << none << none << QStringList{R"(C:\temp)"};
+    QTest::newRow("colon tag stays inside the comment")
+        << "a"
+        << ""
+        << ""
+        << "Room<colon>5"
+        << ""
+        << ""
+        << R"(a:::Room\:5::)" << QStringList{"a"} << none << none << QStringList{"Room:5"};
+    QTest::newRow("file server address in the comment")
+        << "a"
+        << ""
+        << ""
+        << "afp://srv/share"
+        << ""
+        << ""
+        << R"(a:::afp\://srv/share::)" << QStringList{"a"} << none << none << QStringList{"afp://srv/share"};
     QTest::newRow("line feed in the batch comment keeps one line")
-        << "a" << "" << "" << "row" << "" << "line1\nline2"
+        << "a"
+        << ""
+        << ""
+        << "row"
+        << ""
+        << "line1\nline2"
         << "a:::line1\\\nline2::" << QStringList{"a"} << none << none << QStringList{"line1\nline2"};
-    QTest::newRow("batch comment with the row's group") << "a" << "" << "" << "row" << "" << "<igroup> desk"
-                                                        << "a:::Library desk::" << QStringList{"a"} << none << none
-                                                        << QStringList{"Library desk"};
-    QTest::newRow("row keywords") << "a" << "" << "math,science" << "" << "" << "" << "a::math,science:::"
-                                  << QStringList{"a"} << none << QStringList{"math", "science"} << none;
-    QTest::newRow("batch keywords win") << "a" << "" << "x,y" << "" << "lab,cart" << "" << "a::lab,cart:::"
-                                        << QStringList{"a"} << none << QStringList{"lab", "cart"} << none;
-    QTest::newRow("keyword with an escaped comma") << "a" << "" << R"(a\,b,c:d)" << "" << "" << ""
-                                                   << R"(a::a\,b,c\:d:::)" << QStringList{"a"} << none
-                                                   << QStringList{"a,b", "c:d"} << none;
+    QTest::newRow("batch comment with the row's group")
+        << "a"
+        << ""
+        << ""
+        << "row"
+        << ""
+        << "<igroup> desk"
+        << "a:::Library desk::" << QStringList{"a"} << none << none << QStringList{"Library desk"};
+    QTest::newRow("row keywords") << "a"
+                                  << ""
+                                  << "math,science"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "a::math,science:::" << QStringList{"a"} << none << QStringList{"math", "science"}
+                                  << none;
+    QTest::newRow("batch keywords win") << "a"
+                                        << ""
+                                        << "x,y"
+                                        << ""
+                                        << "lab,cart"
+                                        << ""
+                                        << "a::lab,cart:::" << QStringList{"a"} << none << QStringList{"lab", "cart"}
+                                        << none;
+    QTest::newRow("keyword with an escaped comma")
+        << "a"
+        << ""
+        << R"(a\,b,c:d)"
+        << ""
+        << ""
+        << ""
+        << R"(a::a\,b,c\:d:::)" << QStringList{"a"} << none << QStringList{"a,b", "c:d"} << none;
 }
 
 void TestComputersFile::record()
@@ -239,8 +318,8 @@ void TestComputersFile::groups_data()
     QTest::newRow("explicit groups first, with every computer")
         << QList<Row>{{"a", "5A"}, {"b", ""}} << QStringList{"All", "Carts"} << ""
         << QStringList{"All:All:a,b", "Carts:Carts:a,b", "5A:5A:a"};
-    QTest::newRow("empty table keeps three fields") << QList<Row>{} << QStringList{"All", "Lab"} << ""
-                                                    << QStringList{"All:All:", "Lab:Lab:"};
+    QTest::newRow("empty table keeps three fields")
+        << QList<Row>{} << QStringList{"All", "Lab"} << "" << QStringList{"All:All:", "Lab:Lab:"};
     QTest::newRow("an explicit group is also imported without a group name")
         << QList<Row>{{"a", "library"}, {"b", "5A"}} << QStringList{"Library"} << ""
         << QStringList{"Library:Library:a,b", "library:library:a", "5A:5A:b"};

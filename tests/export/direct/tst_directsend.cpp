@@ -127,13 +127,24 @@ void TestDirectSend::argumentsReachTheToolUnchanged_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("handling");
     QTest::addColumn<QString>("letter");
-    QTest::newRow("plain") << "/LDAPv3/127.0.0.1" << "diradmin" << "secret" << 0 << "O";
-    QTest::newRow("blanks and quotes") << "/LDAPv3/my server" << "d'Art \"x\"" << "p w'\"d" << 2 << "M";
-    QTest::newRow("shell characters") << "/LDAPv3/a;rm -rf ~" << "$(id)`id`$HOME" << "$(reboot);`id`|&>" << 4
-                                      << "N";
-    QTest::newRow("leading dashes") << "-O" << "--password" << "--username" << 1 << "I";
-    QTest::newRow("line breaks in node and name") << "/LDAPv3/a\nb" << "c\nd" << "pw" << 3 << "A";
-    QTest::newRow("empty values") << "" << "" << "" << 0 << "O";
+    QTest::newRow("plain") << "/LDAPv3/127.0.0.1"
+                           << "diradmin"
+                           << "secret" << 0 << "O";
+    QTest::newRow("blanks and quotes") << "/LDAPv3/my server"
+                                       << "d'Art \"x\""
+                                       << "p w'\"d" << 2 << "M";
+    QTest::newRow("shell characters") << "/LDAPv3/a;rm -rf ~"
+                                      << "$(id)`id`$HOME"
+                                      << "$(reboot);`id`|&>" << 4 << "N";
+    QTest::newRow("leading dashes") << "-O"
+                                    << "--password"
+                                    << "--username" << 1 << "I";
+    QTest::newRow("line breaks in node and name") << "/LDAPv3/a\nb"
+                                                  << "c\nd"
+                                                  << "pw" << 3 << "A";
+    QTest::newRow("empty values") << ""
+                                  << ""
+                                  << "" << 0 << "O";
 }
 
 void TestDirectSend::argumentsReachTheToolUnchanged()
@@ -248,10 +259,9 @@ void TestDirectSend::endsBeforeTheTool_data()
     QTest::newRow("Stop while writing") << WriterEnd::Cancelled << false << "pw" << SendEnd::WriterCancelled << 0
                                         << false;
     QTest::newRow("writer failed") << WriterEnd::Failed << false << "pw" << SendEnd::WriterFailed << 0 << false;
-    QTest::newRow("dialog cancelled") << WriterEnd::Finished << true << "pw" << SendEnd::DialogCancelled << 1
-                                      << false;
-    QTest::newRow("password with a line break") << WriterEnd::Finished << false << "pw\nrm" << SendEnd::PasswordRefused
-                                                << 1 << true;
+    QTest::newRow("dialog cancelled") << WriterEnd::Finished << true << "pw" << SendEnd::DialogCancelled << 1 << false;
+    QTest::newRow("password with a line break")
+        << WriterEnd::Finished << false << "pw\nrm" << SendEnd::PasswordRefused << 1 << true;
 }
 
 void TestDirectSend::endsBeforeTheTool()

@@ -87,13 +87,20 @@ void TestServerDirect::duplicateHandling_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("letter");
-    QTest::newRow("0") << 0 << "Overwrite existing record" << "O";
-    QTest::newRow("1") << 1 << "Ignore new record" << "I";
-    QTest::newRow("2") << 2 << "Add to empty fields" << "M";
-    QTest::newRow("3") << 3 << "Append to existing record" << "A";
-    QTest::newRow("4") << 4 << "Don't check for duplicates" << "N";
-    QTest::newRow("below the menu") << -1 << "" << "";
-    QTest::newRow("above the menu") << 5 << "" << "";
+    QTest::newRow("0") << 0 << "Overwrite existing record"
+                       << "O";
+    QTest::newRow("1") << 1 << "Ignore new record"
+                       << "I";
+    QTest::newRow("2") << 2 << "Add to empty fields"
+                       << "M";
+    QTest::newRow("3") << 3 << "Append to existing record"
+                       << "A";
+    QTest::newRow("4") << 4 << "Don't check for duplicates"
+                       << "N";
+    QTest::newRow("below the menu") << -1 << ""
+                                    << "";
+    QTest::newRow("above the menu") << 5 << ""
+                                    << "";
 }
 
 void TestServerDirect::duplicateHandling()
@@ -119,13 +126,12 @@ void TestServerDirect::arguments_data()
     const QString file = "/data/Send-x/Kavrelund Export.txt";
     QTest::newRow("plain") << "/LDAPv3/127.0.0.1" << 0 << "diradmin"
                            << QStringList{file, "/LDAPv3/127.0.0.1", "O", "--username", "diradmin"};
-    QTest::newRow("shell characters stay text") << "/LDAPv3/a b;rm -rf ~" << 4 << "$(id) `id` 'x' \"y\""
-                                                << QStringList{file, "/LDAPv3/a b;rm -rf ~", "N", "--username",
-                                                               "$(id) `id` 'x' \"y\""};
-    QTest::newRow("empty values keep their places")
-        << "" << 2 << "" << QStringList{file, "", "M", "--username", ""};
-    QTest::newRow("leading dash and a line break") << "--datadir" << 1 << "-a\nb"
-                                                   << QStringList{file, "--datadir", "I", "--username", "-a\nb"};
+    QTest::newRow("shell characters stay text")
+        << "/LDAPv3/a b;rm -rf ~" << 4 << "$(id) `id` 'x' \"y\""
+        << QStringList{file, "/LDAPv3/a b;rm -rf ~", "N", "--username", "$(id) `id` 'x' \"y\""};
+    QTest::newRow("empty values keep their places") << "" << 2 << "" << QStringList{file, "", "M", "--username", ""};
+    QTest::newRow("leading dash and a line break")
+        << "--datadir" << 1 << "-a\nb" << QStringList{file, "--datadir", "I", "--username", "-a\nb"};
     QTest::newRow("no letter for a value the dialog never stores")
         << "/Local/Default" << 9 << "admin" << QStringList{file, "/Local/Default", "--username", "admin"};
 }
