@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         const qint64 cpu0 = cpuNs();
-        Module1::ExportComputerLists({[&](const QString&) { return target; }, [] {}});
+        Module1::ExportComputerLists({[&](const QString&) { return target; }});
         ThreadMOSXSC* worker = Module1::lastComputersExportThread();
         while (worker->running())
             QCoreApplication::processEvents();

@@ -5,6 +5,8 @@
 #include "export/direct/ComputersFile.h"
 #include "export/server/ExportFormat.h"
 #include "export/server/ExportGroups.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
 
 #include <memory>
 
@@ -119,20 +121,15 @@ ComputersExportEnd RunComputersExport()
     return ended(ComputersExportEnd::Finished);
 }
 
-QString proposedComputersFileName()
-{
-    return ImportedFileName.section(u'.', 0, 0) + QStringLiteral(".txt");
-}
-
 void ExportComputerLists(const ComputersExportLink& link)
 {
     EscapeEthernetAddresses();
     fim = kit::FolderItem();
-    const QString path = link.askSaveFile ? link.askSaveFile(proposedComputersFileName()) : QString();
+    const QString path =
+        link.askSaveFile ? link.askSaveFile(exportserver::defaultExportName(ImportedFileName)) : QString();
     if (!path.isEmpty()) {
         fim = kit::FolderItem(path);
-        if (link.showProgressSheet)
-            link.showProgressSheet();
+        exportserver::showProgressSheet();
     }
     // A worker of an earlier export that still runs keeps running; it is only forgotten once it has ended.
     kit::startInPlaceOf(lastThread);

@@ -29,21 +29,16 @@ void EscapeEthernetAddresses();
 // The whole run of the computers export worker, on whatever context calls it; yields once per row.
 ComputersExportEnd RunComputersExport();
 
-// What the entry needs of the window.
+// What the entry needs of the window: the save dialog for the computers file (the file type "text"), proposing
+// the given name (the last imported file's name before its first ".", then ".txt"); the chosen path, or an empty
+// text when the user cancelled.
 struct ComputersExportLink
 {
-    // The save dialog for the computers file (the file type "text"), proposing the given name; the chosen path, or
-    // an empty text when the user cancelled.
     std::function<QString(const QString& proposedName)> askSaveFile;
-    // Puts up the progress sheet over the main window. Workers cannot open windows, so the entry opens it for
-    // the worker once a file has been chosen.
-    std::function<void()> showProgressSheet;
 };
 
-// The name the save dialog proposes: the last imported file's name before its first ".", then ".txt".
-QString proposedComputersFileName();
-
-// "Export…" of the computers export: escapes the Ethernet addresses, asks for the file and starts the worker
+// "Export…" of the computers export: escapes the Ethernet addresses, asks for the file, puts up the progress sheet
+// once a file is chosen (workers cannot open windows, so the entry opens it for the worker) and starts the worker
 // (also when no file was chosen: it then only closes the sheet). Returns once the worker has been started.
 void ExportComputerLists(const ComputersExportLink& link);
 

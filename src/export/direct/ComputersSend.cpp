@@ -1,6 +1,7 @@
 #include "export/direct/SendRoads.h"
 
 #include "export/direct/ComputersExport.h"
+#include "export/server/ExportProgress.h"
 
 namespace Module1 {
 
@@ -8,10 +9,9 @@ directsend::SendResult ExportComputerListsDirect(const directsend::WindowLink& l
 {
     EscapeEthernetAddresses();
     directsend::SendJob job;
-    job.write = [&link](const QString& mainFile, const QString& groupsFile) {
+    job.write = [](const QString& mainFile, const QString& groupsFile) {
         // Workers cannot open windows: the sheet the worker reports to is put up here.
-        if (link.showProgressSheet)
-            link.showProgressSheet();
+        exportserver::showProgressSheet();
         return directsend::runExportWorker<ThreadMOSXSC>(mainFile, groupsFile);
     };
     job.sendGroups = DORURExportGroups;

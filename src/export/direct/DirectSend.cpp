@@ -4,6 +4,7 @@
 #include "accounts/RowLoop.h"
 #include "export/direct/ServerDirect.h"
 #include "export/server/ExportFormat.h"
+#include "export/server/ExportProgress.h"
 #include "kit/CoopThread.h"
 #include "kit/Places.h"
 
@@ -30,14 +31,12 @@ bool makeEmptyPrivateFile(const QString& path, QString* error)
     return true;
 }
 
-// The step of a run: its text, a bar without measurable progress, and one turn of the events to show it.
+// The step of a run: a bar without measurable progress, its text, and one turn of the events to show it.
 void showStep(const QString& text)
 {
-    Module1::progress.message = text;
-    Module1::progress.Rfresh = true;
     Module1::progress.max = 0;
     Module1::progress.val = -1;
-    Module1::PumpEvents();
+    exportserver::postMessage(text);
 }
 
 bool holdsLineBreak(const QString& text)
@@ -182,8 +181,7 @@ SendResult Send(const SendJob& job, const WindowLink& link)
         return result;
     }
 
-    if (link.showProgressSheet)
-        link.showProgressSheet();
+    exportserver::showProgressSheet();
     // The sheet the writer closed may not have gone yet: the sheet of the runs stays until they are over, and a
     // Stop pressed on the old one does not stop them.
     Module1::progress.clse = false;

@@ -65,11 +65,9 @@ struct SendJob
     QString groupsLabel = QStringLiteral("The groups file");
 };
 
-// What a send needs of the window.
+// What a send needs of the window besides the progress sheet (exportserver::showProgressSheet).
 struct WindowLink
 {
-    // Puts up the progress sheet over the main window.
-    std::function<void()> showProgressSheet;
     // Shows the server dialog (ServerDirectDialog) modally over the main window; its OK or Cancel leaves the answer
     // in ServerDirect. Without it nothing is sent.
     std::function<void()> showServerDialog;

@@ -3,23 +3,15 @@
 #include "accounts/Module1.h"
 #include "export/direct/DirectSend.h"
 
-#include <functional>
-
 // "Send to Server…" for the users export and for the computers export: each writes its files with the worker of its
 // ordinary export into the send's temporary files and hands them to the send step.
 namespace Module1 {
 
-// What the users send needs besides the window: the users export's preparation (the progress sheet, the names and
-// short names formulated, the three duplicate checks), true when the accounts are ready to be written.
-struct UsersSendLink
-{
-    directsend::WindowLink window;
-    std::function<bool()> prepareAccounts;
-};
-
-// The users send: the preparation (a send it stops ends with the sheet closed and no file made), then the users file
-// and, with groups exported, the groups file written by the users export's worker (ThreadDORUR) and sent.
-directsend::SendResult ExportDORURDirect(const UsersSendLink& link);
+// The users send: the users export's preparation (exportserver::prepareAccounts: the progress sheet, the names and
+// short names formulated, the three duplicate checks; a send it stops ends with the sheet closed and no file made),
+// then the users file and, with groups exported, the groups file written by the users export's worker
+// (ThreadDORUR) and sent.
+directsend::SendResult ExportDORURDirect(const directsend::WindowLink& link);
 
 // The computers send: the Ethernet addresses escaped, then the computers file and, with groups exported, the
 // computer-groups file written by the computers export's worker (ThreadMOSXSC) under the progress sheet and sent.

@@ -1,12 +1,13 @@
 #include "export/direct/SendRoads.h"
 
+#include "export/server/ExportPreparation.h"
 #include "export/server/ExportThread.h"
 
 namespace Module1 {
 
-directsend::SendResult ExportDORURDirect(const UsersSendLink& link)
+directsend::SendResult ExportDORURDirect(const directsend::WindowLink& link)
 {
-    if (!link.prepareAccounts || !link.prepareAccounts()) {
+    if (exportserver::prepareAccounts(true) != exportserver::Preparation::Ready) {
         progress.clse = true;
         return {directsend::SendEnd::PreparationStopped, {}, {}};
     }
@@ -18,7 +19,7 @@ directsend::SendResult ExportDORURDirect(const UsersSendLink& link)
     job.firstStep = QStringLiteral("Sending users to Server...");
     job.mainLabel = QStringLiteral("The users file");
     job.groupsLabel = QStringLiteral("The groups file");
-    return directsend::Send(job, link.window);
+    return directsend::Send(job, link);
 }
 
 } // namespace Module1

@@ -3,6 +3,7 @@
 #include "export/direct/ComputersExport.h"
 
 #include "DirectTestSupport.h"
+#include "export/server/ExportProgress.h"
 #include "kit/CoopThread.h"
 
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     std::unique_ptr<QTemporaryDir> m_dir;
+    int m_sheets = 0;
 };
 
 void TestComputersExport::init()
@@ -48,11 +50,14 @@ void TestComputersExport::init()
     Module1::DORURExportGroups = true;
     Module1::cncld = false;
     Module1::ThreadCancelled = false;
+    m_sheets = 0;
+    exportserver::setProgressSheetShower([this] { ++m_sheets; });
 }
 
 void TestComputersExport::cleanup()
 {
     kit::setTimeSliceMs(10);
+    exportserver::setProgressSheetShower({});
 }
 
 void TestComputersExport::ends_data()
@@ -189,21 +194,26 @@ void TestComputersExport::proposedName()
 {
     QFETCH(QString, imported);
     Module1::ImportedFileName = imported;
-    QTEST(Module1::proposedComputersFileName(), "proposed");
+    QString proposed;
+    Module1::ExportComputerLists({[&](const QString& name) {
+        proposed = name;
+        return QString();
+    }});
+    QTEST(proposed, "proposed");
+    ThreadMOSXSC* worker = Module1::lastComputersExportThread();
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 10000);
 }
 
 void TestComputersExport::exportWithAChosenFile()
 {
     Module1::ImportedFileName = "labs.csv";
     QStringList proposed;
-    int sheets = 0;
     Module1::ExportComputerLists({[&](const QString& name) {
-                                      proposed << name;
-                                      return path("chosen.txt");
-                                  },
-                                  [&] { ++sheets; }});
+        proposed << name;
+        return path("chosen.txt");
+    }});
     QCOMPARE(proposed, QStringList{"labs.txt"});
-    QCOMPARE(sheets, 1);
+    QCOMPARE(m_sheets, 1);
     // The table holds the escaped addresses before the worker has begun.
     QCOMPARE(UsersModule::EthernetAddress[1], R"(00\:11\:22\:33\:44\:55)");
     ThreadMOSXSC* worker = Module1::lastComputersExportThread();
@@ -216,9 +226,8 @@ void TestComputersExport::exportWithAChosenFile()
 
 void TestComputersExport::exportWithTheDialogCancelled()
 {
-    int sheets = 0;
-    Module1::ExportComputerLists({[](const QString&) { return QString(); }, [&] { ++sheets; }});
-    QCOMPARE(sheets, 0);
+    Module1::ExportComputerLists({[](const QString&) { return QString(); }});
+    QCOMPARE(m_sheets, 0);
     QVERIFY(!Module1::fim.isValid());
     ThreadMOSXSC* worker = Module1::lastComputersExportThread();
     QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 10000);

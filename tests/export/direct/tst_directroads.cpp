@@ -6,6 +6,8 @@
 #include "DirectTestSupport.h"
 #include "TestData.h"
 #include "export/direct/ComputersFile.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
 #include "export/direct/ServerDirect.h"
 #include "export/server/ExportFormat.h"
 
@@ -35,6 +37,7 @@ private slots:
     void wrongPasswordLeavesTheNode();
     void refusedFileLeavesTheNode();
     void stopWhileWritingSendsNothing();
+    void preparationThatStopsSendsNothing_data();
     void preparationThatStopsSendsNothing();
 
 private:
@@ -49,6 +52,7 @@ private:
     int m_dialogs = 0;
     QStringList m_logsShown;
     std::function<void()> m_onSheet;
+    QStringList m_steps;
 };
 
 void TestDirectRoads::init()
@@ -65,6 +69,22 @@ void TestDirectRoads::init()
     m_dialogs = 0;
     m_logsShown.clear();
     m_onSheet = {};
+    m_steps.clear();
+    // The sheet, and the preparation's steps as a run that finds nothing to stop for leaves them: the names are
+    // in the table already.
+    exportserver::setProgressSheetShower([this] {
+        Module1::cncld = false;
+        if (m_onSheet)
+            m_onSheet();
+    });
+    auto step = [this](const QString& name, bool answer) {
+        return [this, name, answer] {
+            m_steps << name;
+            return answer;
+        };
+    };
+    exportserver::preparationSteps() = {step("names", true), step("short names", true), step("names check", false),
+                                        step("short names check", false), step("server check", false)};
 }
 
 void TestDirectRoads::cleanup()
@@ -73,16 +93,13 @@ void TestDirectRoads::cleanup()
     if (QFileInfo(folder).isDir())
         QCOMPARE(entries(folder), QStringList());
     kit::Places::clearOverrides();
+    exportserver::setProgressSheetShower({});
+    exportserver::resetPreparationSteps();
 }
 
 directsend::WindowLink TestDirectRoads::link()
 {
     directsend::WindowLink l;
-    l.showProgressSheet = [this] {
-        Module1::cncld = false;
-        if (m_onSheet)
-            m_onSheet();
-    };
     l.showServerDialog = [this] {
         ++m_dialogs;
         serverdialog::OKButton_Action(m_answer);
@@ -156,13 +173,9 @@ void TestDirectRoads::usersReachTheNode()
     Module1::GID = 20;
     Module1::GIDStart = 1000;
     Module1::DORURExportGroups = true;
-    int preparations = 0;
-    const directsend::SendResult result = Module1::ExportDORURDirect({link(), [&] {
-                                                                          ++preparations;
-                                                                          return true;
-                                                                      }});
+    const directsend::SendResult result = Module1::ExportDORURDirect(link());
     QCOMPARE(result.end, SendEnd::Sent);
-    QCOMPARE(preparations, 1);
+    QCOMPARE(m_steps, (QStringList{"names", "short names", "names check", "short names check", "server check"}));
     QCOMPARE(result.runs.size(), 2);
 
     QString error;
@@ -240,10 +253,26 @@ void TestDirectRoads::stopWhileWritingSendsNothing()
     QVERIFY(nodeStore().isEmpty());
 }
 
+void TestDirectRoads::preparationThatStopsSendsNothing_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("Stop while the names are made") << 0;
+    QTest::newRow("Stop while the short names are made") << 1;
+    QTest::newRow("names in conflict") << 2;
+    QTest::newRow("short names in conflict") << 3;
+    QTest::newRow("the server check stops") << 4;
+}
+
 void TestDirectRoads::preparationThatStopsSendsNothing()
 {
+    QFETCH(int, step);
+    exportserver::PreparationSteps& steps = exportserver::preparationSteps();
+    std::function<bool()>* all[] = {&steps.concatenation, &steps.concatenationShort, &steps.dupCheck,
+                                    &steps.dupCheckShort, &steps.dupNetInfo};
+    // The formulation answers false to stop, a check answers true.
+    *all[step] = [step] { return step >= 2; };
     Module1::progress.clse = false;
-    const directsend::SendResult result = Module1::ExportDORURDirect({link(), [] { return false; }});
+    const directsend::SendResult result = Module1::ExportDORURDirect(link());
     QCOMPARE(result.end, SendEnd::PreparationStopped);
     QVERIFY(Module1::progress.clse);
     QCOMPARE(m_dialogs, 0);

@@ -6,6 +6,7 @@
 #include "DirectTestSupport.h"
 #include "accounts/RowLoop.h"
 #include "export/direct/ServerDirect.h"
+#include "export/server/ExportProgress.h"
 #include "kit/CoopThread.h"
 
 #include <QFileInfo>
@@ -80,6 +81,7 @@ void TestDirectSend::init()
     m_cancelDialog = false;
     m_dialogs = m_sheets = m_writes = 0;
     m_logsShown.clear();
+    exportserver::setProgressSheetShower([this] { ++m_sheets; });
 }
 
 void TestDirectSend::cleanup()
@@ -89,6 +91,7 @@ void TestDirectSend::cleanup()
     if (QFileInfo(folder).isDir())
         QCOMPARE(entries(folder), QStringList());
     Module1::setEventPump({});
+    exportserver::setProgressSheetShower({});
     kit::Places::clearOverrides();
 }
 
@@ -108,7 +111,6 @@ directsend::SendResult TestDirectSend::send(bool groups, WriterEnd writerEnd)
     job.mainLabel = "The users file";
     job.groupsLabel = "The groups file";
     directsend::WindowLink link;
-    link.showProgressSheet = [this] { ++m_sheets; };
     link.showServerDialog = [this] {
         ++m_dialogs;
         if (m_cancelDialog)
