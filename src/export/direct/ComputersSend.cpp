@@ -8,17 +8,11 @@ namespace Module1 {
 directsend::SendResult ExportComputerListsDirect(const directsend::WindowLink& link)
 {
     EscapeEthernetAddresses();
-    directsend::SendJob job;
-    job.write = [](const QString& mainFile, const QString& groupsFile) {
-        // Workers cannot open windows: the sheet the worker reports to is put up here.
-        exportserver::showProgressSheet();
-        return directsend::runExportWorker<ThreadMOSXSC>(mainFile, groupsFile);
-    };
-    job.sendGroups = DORURExportGroups;
-    job.firstStep = QStringLiteral("Sending to Server...");
-    job.mainLabel = QStringLiteral("The computers file");
-    job.groupsLabel = QStringLiteral("The computer groups file");
-    return directsend::Send(job, link);
+    // Workers cannot open windows: the sheet the worker reports to is put up before it starts.
+    return directsend::Send(directsend::exportJob<ThreadMOSXSC>(
+                                QStringLiteral("Sending to Server..."), QStringLiteral("The computers file"),
+                                QStringLiteral("The computer groups file"), exportserver::showProgressSheet),
+                            link);
 }
 
 } // namespace Module1

@@ -21,21 +21,34 @@ directsend::SendResult ExportComputerListsDirect(const directsend::WindowLink& l
 
 namespace directsend {
 
-// An export's worker run on the send's files: Module1::fim and fimg point at them (so the worker names no groups
-// file of its own), and the send waits until the worker has ended. Its result (an enumeration with Finished and
-// Cancelled among its values, every other value a failure) tells how the writing ended.
-template <typename Worker> WriterEnd runExportWorker(const QString& mainFile, const QString& groupsFile)
+// The job of an export's send: its worker (beforeWorker first, when given) writes the files, with Module1::fim and
+// fimg pointing at the send's files (so the worker names no groups file of its own), and the send waits until the
+// worker has ended; the groups file is sent when the set-up exports groups. The worker's result (an enumeration
+// with Finished and Cancelled among its values, every other value a failure) tells how the writing ended.
+template <typename Worker>
+SendJob exportJob(const QString& firstStep, const QString& mainLabel, const QString& groupsLabel,
+                  std::function<void()> beforeWorker = {})
 {
-    Module1::fim = kit::FolderItem(mainFile);
-    Module1::fimg = kit::FolderItem(groupsFile);
-    Worker worker;
-    worker.Start();
-    waitUntilEnded(worker);
-    using End = decltype(worker.result());
-    const End end = worker.result();
-    return end == End::Finished    ? WriterEnd::Finished
-           : end == End::Cancelled ? WriterEnd::Cancelled
-                                   : WriterEnd::Failed;
+    SendJob job;
+    job.write = [beforeWorker](const QString& mainFile, const QString& groupsFile) {
+        if (beforeWorker)
+            beforeWorker();
+        Module1::fim = kit::FolderItem(mainFile);
+        Module1::fimg = kit::FolderItem(groupsFile);
+        Worker worker;
+        worker.Start();
+        waitUntilEnded(worker);
+        using End = decltype(worker.result());
+        const End end = worker.result();
+        return end == End::Finished    ? WriterEnd::Finished
+               : end == End::Cancelled ? WriterEnd::Cancelled
+                                       : WriterEnd::Failed;
+    };
+    job.sendGroups = Module1::DORURExportGroups;
+    job.firstStep = firstStep;
+    job.mainLabel = mainLabel;
+    job.groupsLabel = groupsLabel;
+    return job;
 }
 
 } // namespace directsend

@@ -11,15 +11,10 @@ directsend::SendResult ExportDORURDirect(const directsend::WindowLink& link)
         progress.clse = true;
         return {directsend::SendEnd::PreparationStopped, {}, {}};
     }
-    directsend::SendJob job;
-    job.write = [](const QString& mainFile, const QString& groupsFile) {
-        return directsend::runExportWorker<ThreadDORUR>(mainFile, groupsFile);
-    };
-    job.sendGroups = DORURExportGroups;
-    job.firstStep = QStringLiteral("Sending users to Server...");
-    job.mainLabel = QStringLiteral("The users file");
-    job.groupsLabel = QStringLiteral("The groups file");
-    return directsend::Send(job, link);
+    return directsend::Send(directsend::exportJob<ThreadDORUR>(QStringLiteral("Sending users to Server..."),
+                                                               QStringLiteral("The users file"),
+                                                               QStringLiteral("The groups file")),
+                            link);
 }
 
 } // namespace Module1
