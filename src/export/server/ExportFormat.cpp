@@ -175,6 +175,15 @@ QString xmlEscaped(const QString& text)
     return out;
 }
 
+void alertCannotCreate(const kit::FolderItem& file, const QString& reason)
+{
+    QString explanation =
+        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + file.parent().posixPath();
+    if (!reason.isEmpty())
+        explanation += QStringLiteral(" (") + reason + QStringLiteral(")");
+    Module1::Alert(QStringLiteral("Unable to create the file."), explanation, 0, false);
+}
+
 bool RecordFile::open(const QString& path, QString* error)
 {
     m_file = std::make_unique<QSaveFile>(path);

@@ -12,18 +12,6 @@ namespace Module1 {
 
 namespace {
 
-const QString& cannotCreate()
-{
-    static const QString text = QStringLiteral("Unable to create the file.");
-    return text;
-}
-
-QString cannotCreateExplanation(const kit::FolderItem& file)
-{
-    return QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-           file.parent().posixPath();
-}
-
 void endSignals(bool report)
 {
     if (report)
@@ -66,7 +54,7 @@ UsersExportEnd RunUsersExport()
 
     exportfile::RecordFile out;
     if (!out.open(target.path(), nullptr)) {
-        Alert(cannotCreate(), cannotCreateExplanation(target), 0, false);
+        exportfile::alertCannotCreate(target);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
@@ -99,8 +87,7 @@ UsersExportEnd RunUsersExport()
 
     QString error;
     if (!out.commit(&error)) {
-        Alert(cannotCreate(), cannotCreateExplanation(target) + QStringLiteral(" (") + error + QStringLiteral(")"), 0,
-              false);
+        exportfile::alertCannotCreate(target, error);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
@@ -113,7 +100,7 @@ UsersExportEnd RunUsersExport()
     if (DORURExportGroups) {
         const kit::FolderItem groups = exportgroups::groupsFileTarget();
         if (!exportgroups::writeGroupsFile(groups, &error)) {
-            Alert(cannotCreate(), cannotCreateExplanation(groups), 0, false);
+            exportfile::alertCannotCreate(groups);
             endSignals(true);
             return UsersExportEnd::GroupsFileFailed;
         }
@@ -152,13 +139,6 @@ QString ThreadDORUR::ConstructChat()
 
 void ThreadDORUR::Run()
 {
-    try {
-        m_result = Module1::RunUsersExport();
-    } catch (const std::exception& e) {
-        // Whatever stopped the run, the sheet must close and the administrator must learn that the file is not
-        // complete; the file written aside is dropped with the stream.
-        m_result = Module1::UsersExportEnd::Failed;
-        Module1::Alert(QStringLiteral("The users export stopped."), QString::fromUtf8(e.what()), 0, false);
-        Module1::progress.clse = true;
-    }
+    m_result = exportfile::runCatching(Module1::RunUsersExport, Module1::UsersExportEnd::Failed,
+                                       QStringLiteral("The users export stopped."));
 }

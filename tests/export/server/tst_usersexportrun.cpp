@@ -21,14 +21,6 @@ Q_DECLARE_METATYPE(Module1::UsersExportEnd)
 
 namespace {
 
-QList<QByteArray> lines(const QByteArray& file)
-{
-    QList<QByteArray> l = file.split('\n');
-    if (!l.isEmpty() && l.last().isEmpty())
-        l.removeLast();
-    return l;
-}
-
 QByteArray firstField(const QByteArray& line)
 {
     return line.left(line.indexOf(':'));
@@ -151,17 +143,8 @@ void TestUsersExportRun::stopKeepsTheRowsBefore()
     for (int row = 1; row <= 30; ++row)
         setAccount(row, QStringLiteral("User %1").arg(row), QStringLiteral("u%1").arg(row));
     Module1::fim = kit::FolderItem(path("Class 5.txt"));
-    // Every yield switches, so a second worker sees the bar reach its second tenth (row 20) and presses Stop
-    // before row 21 begins.
-    kit::setTimeSliceMs(0);
-    Module1::progress.val = 0;
-    kit::Thread stopper([] {
-        while (Module1::progress.val < 2)
-            kit::YieldToNextThread();
-        Module1::cncld = true;
-    });
-    stopper.Start();
-    Module1::cncld = false;
+    // The bar reaches its second tenth at row 20: Stop is pressed before row 21 begins.
+    const auto stopper = stopAtTenth(2);
     QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::Cancelled);
     const QList<QByteArray> written = lines(readFile(path("Class 5.txt")));
     QCOMPARE(written.size(), 21);

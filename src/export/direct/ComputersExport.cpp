@@ -1,0 +1,156 @@
+#include "export/direct/ComputersExport.h"
+
+#include "accounts/Module1.h"
+#include "accounts/UsersModule.h"
+#include "export/direct/ComputersFile.h"
+#include "export/server/ExportFormat.h"
+#include "export/server/ExportGroups.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
+
+#include <memory>
+
+namespace Module1 {
+
+namespace {
+
+ComputersExportEnd ended(ComputersExportEnd end, bool report = false)
+{
+    if (report)
+        progress.doAReport = true;
+    progress.clse = true;
+    return end;
+}
+
+// A record whose fields do not match its header would move values into other attributes, and the import tool
+// refuses the whole file for it; the escaping makes it impossible, and this check makes sure.
+bool recordIsWhole(const QString& record, int fields, const QString& file)
+{
+    if (exportfile::fieldCount(record) == fields)
+        return true;
+    Alert(QStringLiteral("The %1 was not written.").arg(file),
+          QStringLiteral("A record did not give the %1 attributes of its header.").arg(fields), 0, false);
+    return false;
+}
+
+// false with the reason in *error when the file cannot be created or written; *refused when a record was wrong.
+bool writeGroupsFile(const kit::FolderItem& target, QString* error, bool* refused)
+{
+    using namespace exportcomputers;
+    const ImportedGroups groups = collectImportedGroups();
+    exportfile::RecordFile out;
+    if (!out.open(target.path(), error))
+        return false;
+    out.writeLine(computerGroupsHeader());
+    for (const QString& record : groupRecords(groups)) {
+        if (!recordIsWhole(record, ComputerGroupsFieldCount, QStringLiteral("computer groups file"))) {
+            out.cancel();
+            *refused = true;
+            return false;
+        }
+        out.writeLine(record);
+    }
+    return out.commit(error);
+}
+
+std::unique_ptr<ThreadMOSXSC> lastThread;
+
+} // namespace
+
+void EscapeEthernetAddresses()
+{
+    for (int row = 1; row <= numofusers && row < UsersModule::EthernetAddress.size(); ++row) {
+        QString& address = UsersModule::EthernetAddress[row];
+        address = exportcomputers::escapedEthernetAddress(address);
+        kit::YieldToNextThread();
+    }
+}
+
+ComputersExportEnd RunComputersExport()
+{
+    using namespace exportcomputers;
+    const kit::FolderItem target = fim;
+    if (!target.isValid())
+        return ended(ComputersExportEnd::NoTarget);
+    progress.max = numofusers / 10;
+
+    exportfile::RecordFile out;
+    if (!out.open(target.path(), nullptr)) {
+        exportfile::alertCannotCreate(target);
+        return ended(ComputersExportEnd::ComputersFileFailed);
+    }
+    out.writeLine(computersHeader());
+    progress.message = QStringLiteral("Exporting %1 computers for Mac OS X").arg(numofusers);
+
+    QString record;
+    int row = 1;
+    for (; row <= numofusers; ++row) {
+        pbscaler(row);
+        if (cncld)
+            break;
+        buildComputerRecord(record, row);
+        if (!recordIsWhole(record, ComputersFieldCount, QStringLiteral("computers file"))) {
+            out.cancel();
+            return ended(ComputersExportEnd::ComputersFileFailed);
+        }
+        out.writeLine(record);
+        kit::YieldToNextThread();
+    }
+
+    const bool stopped = row <= numofusers;
+    QString error;
+    if (!out.commit(&error)) {
+        exportfile::alertCannotCreate(target, error);
+        return ended(ComputersExportEnd::ComputersFileFailed);
+    }
+    if (stopped) {
+        ThreadCancelled = true;
+        return ended(ComputersExportEnd::Cancelled);
+    }
+    if (!DORURExportGroups)
+        return ended(ComputersExportEnd::Finished);
+
+    // Stop is not looked at from here on: the groups file is written whole or not at all.
+    const kit::FolderItem groups = exportgroups::groupsFileTarget();
+    bool refused = false;
+    if (!writeGroupsFile(groups, &error, &refused)) {
+        if (!refused)
+            exportfile::alertCannotCreate(groups, error);
+        return ended(ComputersExportEnd::GroupsFileFailed, true);
+    }
+    return ended(ComputersExportEnd::Finished);
+}
+
+void ExportComputerLists(const ComputersExportLink& link)
+{
+    EscapeEthernetAddresses();
+    fim = kit::FolderItem();
+    const QString path =
+        link.askSaveFile ? link.askSaveFile(exportserver::defaultExportName(ImportedFileName)) : QString();
+    if (!path.isEmpty()) {
+        fim = kit::FolderItem(path);
+        exportserver::showProgressSheet();
+    }
+    // A worker of an earlier export that still runs keeps running; it is only forgotten once it has ended.
+    kit::startKeptWorker(lastThread);
+}
+
+ThreadMOSXSC* lastComputersExportThread()
+{
+    return lastThread.get();
+}
+
+} // namespace Module1
+
+ThreadMOSXSC::ThreadMOSXSC(QObject* parent) : kit::Thread(parent) {}
+
+ThreadMOSXSC::~ThreadMOSXSC()
+{
+    killAndWait();
+}
+
+void ThreadMOSXSC::Run()
+{
+    m_result = exportfile::runCatching(Module1::RunComputersExport, Module1::ComputersExportEnd::Failed,
+                                       QStringLiteral("The computers export stopped."));
+}

@@ -1,0 +1,170 @@
+#include "export/direct/ComputersFile.h"
+
+#include "accounts/Module1.h"
+#include "accounts/UsersModule.h"
+#include "export/server/ExportFormat.h"
+#include "export/server/ExportUserRecord.h"
+#include "kit/CoopThread.h"
+
+#include <QSet>
+
+namespace exportcomputers {
+
+namespace {
+
+using UsersModule::cell;
+
+QString key(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+QString batchOrRow(const QString& batch, const QStringList& rowValues, int row)
+{
+    return batch.isEmpty() ? cell(rowValues, row) : batch;
+}
+
+// The address as the table holds it, taken back to the colons it stands for, so that escaping it for the file
+// escapes every colon, also the bare ones of an address the table keeps partly escaped.
+QString addressValue(int row)
+{
+    QString address = exportusers::filled(cell(UsersModule::EthernetAddress, row), row, 0);
+    return address.replace(QStringLiteral("\\:"), QStringLiteral(":"));
+}
+
+void appendMember(QString& members, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    if (!members.isEmpty())
+        members.append(u',');
+    exportfile::appendEscaped(members, name);
+}
+
+QString groupRecord(const QString& name, const QString& members)
+{
+    QString r;
+    r.reserve(members.size() + name.size() * 2 + 4);
+    exportfile::appendEscaped(r, name);
+    r.append(u':');
+    exportfile::appendEscaped(r, name);
+    r.append(u':');
+    r.append(members);
+    return r;
+}
+
+} // namespace
+
+const QString& computersHeader()
+{
+    static const QString header =
+        QStringLiteral("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Computers 6 dsAttrTypeStandard:RecordName "
+                       "dsAttrTypeStandard:ENetAddress dsAttrTypeStandard:Keywords dsAttrTypeStandard:Comment "
+                       "dsAttrTypeStandard:MCXSettings dsAttrTypeStandard:MCXFlags");
+    return header;
+}
+
+const QString& computerGroupsHeader()
+{
+    static const QString header =
+        QStringLiteral("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:ComputerGroups 3 dsAttrTypeStandard:RecordName "
+                       "dsAttrTypeStandard:RealName dsAttrTypeStandard:GroupMembership");
+    return header;
+}
+
+QString escapedEthernetAddress(const QString& address)
+{
+    if (address.contains(QStringLiteral("\\:")) || !address.contains(u':'))
+        return address;
+    QString escaped = address;
+    return escaped.replace(QStringLiteral(":"), QStringLiteral("\\:"));
+}
+
+QString recordName(int row)
+{
+    return exportusers::filled(cell(UsersModule::ComputerName, row), row, 0);
+}
+
+void buildComputerRecord(QString& r, int row)
+{
+    using namespace UsersModule;
+    r.resize(0);
+    exportfile::appendEscaped(r, recordName(row));
+    r.append(u':');
+    exportfile::appendEscaped(r, addressValue(row));
+    r.append(u':');
+    QStringList keywords = exportfile::splitValues(batchOrRow(Module1::DORURKeywords, iKeyword, row));
+    for (QString& k : keywords)
+        k = exportusers::filled(k, row, 0);
+    exportfile::appendValues(r, keywords);
+    r.append(u':');
+    // A comment may come with its commas escaped already; taken as the commas they stand for, they are escaped
+    // once with the rest.
+    QString comment = exportusers::filled(batchOrRow(Module1::CommentBatch, ASIPComment, row), row, 0);
+    exportfile::appendEscaped(r, comment.replace(QStringLiteral("\\,"), QStringLiteral(",")));
+    r.append(QStringLiteral("::"));
+}
+
+QString computerRecord(int row)
+{
+    QString r;
+    buildComputerRecord(r, row);
+    return r;
+}
+
+ImportedGroups collectImportedGroups()
+{
+    QSet<QString> explicitKeys;
+    if (!Module1::ComputerListNaming.isEmpty()) {
+        for (const QString& g : UsersModule::MOSXGroups)
+            explicitKeys.insert(key(g));
+    }
+    ImportedGroups c;
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        const QString g = cell(UsersModule::ASIPGroupI, row);
+        if (!g.isEmpty()) {
+            const QString k = key(g);
+            if (!c.index.contains(k) && !explicitKeys.contains(k)) {
+                c.index.insert(k, int(c.names.size()));
+                c.names.append(g);
+            }
+        }
+        kit::YieldToNextThread();
+    }
+    return c;
+}
+
+std::vector<QString> groupRecords(const ImportedGroups& groups)
+{
+    // One pass over the rows collects the members of every group: all computers for the explicit groups, and the
+    // computers of each imported group by its folded name.
+    const bool anyExplicit = !UsersModule::MOSXGroups.isEmpty();
+    QString everyone;
+    std::vector<QString> members(size_t(groups.names.size()));
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        const QString name = recordName(row);
+        if (anyExplicit)
+            appendMember(everyone, name);
+        const QString g = cell(UsersModule::ASIPGroupI, row);
+        if (!g.isEmpty()) {
+            const int i = groups.index.value(key(g), -1);
+            if (i >= 0)
+                appendMember(members[size_t(i)], name);
+        }
+        kit::YieldToNextThread();
+    }
+
+    std::vector<QString> records;
+    records.reserve(size_t(UsersModule::MOSXGroups.size() + groups.names.size()));
+    for (const QString& g : UsersModule::MOSXGroups) {
+        records.push_back(groupRecord(g, everyone));
+        kit::YieldToNextThread();
+    }
+    for (qsizetype i = 0; i < groups.names.size(); ++i) {
+        records.push_back(groupRecord(groups.names.at(i), members[size_t(i)]));
+        kit::YieldToNextThread();
+    }
+    return records;
+}
+
+} // namespace exportcomputers

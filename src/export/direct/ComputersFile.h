@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The computers export's two directory import files: the computers file (record type Computers, one record per
+// row of the user table) and the computer-groups file (record type ComputerGroups). Both use the escape form of
+// the users export (exportfile): every value is filled with its row's tags and then escaped on its own, so no
+// character of a name, address, keyword or comment can end a field, add a value or end the record.
+namespace exportcomputers {
+
+// The header lines, without a line end: 224 and 147 characters.
+const QString& computersHeader();
+const QString& computerGroupsHeader();
+constexpr int ComputersFieldCount = 6;
+constexpr int ComputerGroupsFieldCount = 3;
+
+// The escaping of an Ethernet address as the table keeps it: an address that holds "\:" anywhere is left as it
+// is, otherwise every ":" becomes "\:". Applying it again changes nothing.
+QString escapedEthernetAddress(const QString& address);
+
+// The record name of a row: its computer name with the row's tags filled. The computers file names the record so,
+// and the computer groups list their members so.
+QString recordName(int row);
+
+// The computers file's record line of a row, without a line end: name, Ethernet address, keywords (the batch
+// keywords when set, else the row's), comment (the batch comment when set, else the row's) and two empty fields.
+QString computerRecord(int row);
+// The same into a text the caller keeps from row to row, so that its memory is reused.
+void buildComputerRecord(QString& record, int row);
+
+// The imported groups of the table: the first group of each row (UsersModule::ASIPGroupI), distinct when compared
+// without regard to case, in the order the rows first name them and spelled as first met. While a computer group
+// name is set (Module1::ComputerListNaming not empty), a group that bears the name of an explicit group is left
+// out: the explicit group already lists every computer, and a second record of that name would replace its full
+// membership with a part of it.
+struct ImportedGroups
+{
+    QStringList names;
+    // Case-folded name → index in names.
+    QHash<QString, int> index;
+};
+ImportedGroups collectImportedGroups();
+
+// The record lines of the computer-groups file after its header: every explicit group (UsersModule::MOSXGroups)
+// with every computer of the table in row order, then every imported group with the computers of its rows. A
+// group without members keeps its third field ("name:name:").
+std::vector<QString> groupRecords(const ImportedGroups& groups);
+
+} // namespace exportcomputers

@@ -1,0 +1,75 @@
+#include "export/direct/ComputersPreview.h"
+
+#include "accounts/Module1.h"
+#include "accounts/RowTags.h"
+#include "accounts/UsersModule.h"
+#include "export/direct/ComputersExport.h"
+#include "kit/CoopThread.h"
+
+#include <exception>
+
+namespace exportcomputers {
+
+namespace {
+
+QString batchOrRow(const QString& batch, const QStringList& rowValues, int row)
+{
+    if (!batch.isEmpty())
+        return Module1::preplace(batch, row, 0, false);
+    return UsersModule::cell(rowValues, row);
+}
+
+// Adds the rows one by one, so that what was added stays when something fails on the way.
+void addRows(std::vector<QStringList>& rows)
+{
+    using namespace UsersModule;
+    rows.reserve(size_t(qMax(0, Module1::numofusers)));
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        rows.push_back(QStringList{cell(ComputerName, row), cell(EthernetAddress, row),
+                                   batchOrRow(Module1::CommentBatch, ASIPComment, row),
+                                   batchOrRow(Module1::DORURKeywords, iKeyword, row)});
+        kit::YieldToNextThread();
+    }
+}
+
+} // namespace
+
+const QStringList& previewHeadings()
+{
+    static const QStringList h{QStringLiteral("Computer Name"), QStringLiteral("Ethernet Address"),
+                               QStringLiteral("Comment"), QStringLiteral("Keywords")};
+    return h;
+}
+
+const QString& previewColumnWidths()
+{
+    static const QString w = QStringLiteral("200,200,200,200");
+    return w;
+}
+
+std::vector<QStringList> previewRows()
+{
+    std::vector<QStringList> rows;
+    addRows(rows);
+    return rows;
+}
+
+} // namespace exportcomputers
+
+namespace Module1 {
+
+void PreviewComputerLists(const ComputersPreviewLink& link)
+{
+    std::vector<QStringList> rows;
+    try {
+        EscapeEthernetAddresses();
+        exportcomputers::addRows(rows);
+    } catch (const std::exception&) {
+        // The preview shows what it got so far; the sheet closes as at a normal end.
+    }
+    if (link.fillPreviewList)
+        link.fillPreviewList(exportcomputers::previewHeadings(), exportcomputers::previewColumnWidths(), rows);
+    progress.clse = true;
+}
+
+} // namespace Module1

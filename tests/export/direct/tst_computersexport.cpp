@@ -1,0 +1,241 @@
+// The computers export's worker and entry: every way a run ends, the groups file's name, Stop, the progress
+// fields, and "Export…" with its save dialog answered or cancelled.
+#include "export/direct/ComputersExport.h"
+
+#include "DirectTestSupport.h"
+#include "export/server/ExportProgress.h"
+#include "kit/CoopThread.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace directtest;
+using Module1::ComputersExportEnd;
+
+Q_DECLARE_METATYPE(Module1::ComputersExportEnd)
+
+class TestComputersExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void ends_data();
+    void ends();
+    void groupsFileName_data();
+    void groupsFileName();
+    void stopKeepsTheRowsBefore();
+    void progressCountsTenthsOfRows();
+    void proposedName_data();
+    void proposedName();
+    void exportWithAChosenFile();
+    void exportWithTheDialogCancelled();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_sheets = 0;
+};
+
+void TestComputersExport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    exporttest::freshTable(3);
+    setComputer(1, "lab-01", "00:11:22:33:44:55", "Room 5A");
+    setComputer(2, "lab-02", "00:11:22:33:44:56", "Room 5B");
+    setComputer(3, "lab-03", "00:11:22:33:44:57", "Room 5A");
+    Module1::fim = kit::FolderItem(path("labs.txt"));
+    Module1::fimg = kit::FolderItem();
+    Module1::DORURExportGroups = true;
+    Module1::cncld = false;
+    Module1::ThreadCancelled = false;
+    m_sheets = 0;
+    exportserver::setProgressSheetShower([this] { ++m_sheets; });
+}
+
+void TestComputersExport::cleanup()
+{
+    kit::setTimeSliceMs(10);
+    exportserver::setProgressSheetShower({});
+}
+
+void TestComputersExport::ends_data()
+{
+    QTest::addColumn<QString>("computersFile");
+    QTest::addColumn<QString>("groupsFile");
+    QTest::addColumn<bool>("groups");
+    QTest::addColumn<ComputersExportEnd>("end");
+    QTest::addColumn<int>("computerLines");
+    QTest::addColumn<bool>("groupsWritten");
+    QTest::addColumn<QString>("alertIn");
+    QTest::addColumn<bool>("report");
+
+    QTest::newRow("save dialog cancelled") << ""
+                                           << "" << true << ComputersExportEnd::NoTarget << -1 << false << "" << false;
+    QTest::newRow("groups off") << "labs.txt"
+                                << "" << false << ComputersExportEnd::Finished << 4 << false << "" << false;
+    QTest::newRow("groups on") << "labs.txt"
+                               << "" << true << ComputersExportEnd::Finished << 4 << true << "" << false;
+    QTest::newRow("computers file cannot be created")
+        << "missing/labs.txt"
+        << "" << true << ComputersExportEnd::ComputersFileFailed << -1 << false << "missing" << false;
+    QTest::newRow("groups file cannot be created")
+        << "labs.txt"
+        << "missing/groups.txt" << true << ComputersExportEnd::GroupsFileFailed << 4 << false << "missing" << true;
+}
+
+void TestComputersExport::ends()
+{
+    QFETCH(QString, computersFile);
+    QFETCH(QString, groupsFile);
+    QFETCH(bool, groups);
+    QFETCH(int, computerLines);
+    QFETCH(bool, groupsWritten);
+    QFETCH(QString, alertIn);
+    QFETCH(bool, report);
+    Module1::fim = computersFile.isEmpty() ? kit::FolderItem() : kit::FolderItem(path(computersFile));
+    Module1::fimg = groupsFile.isEmpty() ? kit::FolderItem() : kit::FolderItem(path(groupsFile));
+    Module1::DORURExportGroups = groups;
+
+    QTEST(Module1::RunComputersExport(), "end");
+    QVERIFY(Module1::progress.clse);
+    QCOMPARE(Module1::progress.doAReport, report);
+    QVERIFY(!Module1::ThreadCancelled);
+    if (computerLines < 0)
+        QVERIFY(!QFile::exists(path("labs.txt")));
+    else
+        QCOMPARE(lines(readFile(path("labs.txt"))).size(), computerLines);
+    QCOMPARE(QFile::exists(path("labs-groups.txt")), groupsWritten);
+    if (alertIn.isEmpty()) {
+        QVERIFY(!Module1::alert.pending);
+    } else {
+        QCOMPARE(Module1::alert.message, "Unable to create the file.");
+        QVERIFY(Module1::alert.explanation.startsWith(
+            "Perhaps the permissions don't allow this file to be written in " + path(alertIn)));
+        QCOMPARE(Module1::alert.icon, 0);
+    }
+}
+
+void TestComputersExport::groupsFileName_data()
+{
+    QTest::addColumn<QString>("computersFile");
+    QTest::addColumn<QString>("presetGroups");
+    QTest::addColumn<QString>("groupsFile");
+    QTest::newRow("name with extension") << "pupils.txt"
+                                         << ""
+                                         << "pupils-groups.txt";
+    QTest::newRow("name without extension") << "pupils"
+                                            << ""
+                                            << "pupils-groups.txt";
+    QTest::newRow("two dots") << "a.b.txt"
+                              << ""
+                              << "a.b-groups.txt";
+    QTest::newRow("set by the starter") << "pupils.txt"
+                                        << "mine.txt"
+                                        << "mine.txt";
+}
+
+void TestComputersExport::groupsFileName()
+{
+    QFETCH(QString, computersFile);
+    QFETCH(QString, presetGroups);
+    QFETCH(QString, groupsFile);
+    Module1::fim = kit::FolderItem(path(computersFile));
+    Module1::fimg = presetGroups.isEmpty() ? kit::FolderItem() : kit::FolderItem(path(presetGroups));
+    QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Finished);
+    QCOMPARE(Module1::fimg.path(), path(groupsFile));
+    QVERIFY(readFile(path(groupsFile)).startsWith("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:ComputerGroups 3 "));
+}
+
+void TestComputersExport::stopKeepsTheRowsBefore()
+{
+    exporttest::freshTable(30);
+    for (int row = 1; row <= 30; ++row)
+        setComputer(row, QStringLiteral("lab-%1").arg(row), QString(), "Room");
+    Module1::fim = kit::FolderItem(path("labs.txt"));
+    Module1::DORURExportGroups = true;
+    // The bar reaches its second tenth at row 20: Stop is pressed before row 21 begins.
+    const auto stopper = exporttest::stopAtTenth(2);
+    QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Cancelled);
+    const QList<QByteArray> written = lines(readFile(path("labs.txt")));
+    QCOMPARE(written.size(), 21);
+    QVERIFY(written.at(20).startsWith("lab-20:"));
+    QVERIFY(Module1::ThreadCancelled);
+    QVERIFY(Module1::progress.clse);
+    QVERIFY(!QFile::exists(path("labs-groups.txt")));
+}
+
+void TestComputersExport::progressCountsTenthsOfRows()
+{
+    exporttest::freshTable(25);
+    Module1::fim = kit::FolderItem(path("labs.txt"));
+    QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Finished);
+    QCOMPARE(Module1::progress.max, 2);
+    QCOMPARE(Module1::progress.val, 2);
+    QCOMPARE(Module1::progress.message, "Exporting 25 computers for Mac OS X");
+}
+
+void TestComputersExport::proposedName_data()
+{
+    QTest::addColumn<QString>("imported");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("nothing imported yet") << ""
+                                          << ".txt";
+    QTest::newRow("one extension") << "labs.csv"
+                                   << "labs.txt";
+    QTest::newRow("up to the first dot") << "labs.2024.csv"
+                                         << "labs.txt";
+    QTest::newRow("no extension") << "labs"
+                                  << "labs.txt";
+}
+
+void TestComputersExport::proposedName()
+{
+    QFETCH(QString, imported);
+    Module1::ImportedFileName = imported;
+    QString proposed;
+    Module1::ExportComputerLists({[&](const QString& name) {
+        proposed = name;
+        return QString();
+    }});
+    QTEST(proposed, "proposed");
+    ThreadMOSXSC* worker = Module1::lastComputersExportThread();
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 10000);
+}
+
+void TestComputersExport::exportWithAChosenFile()
+{
+    Module1::ImportedFileName = "labs.csv";
+    QStringList proposed;
+    Module1::ExportComputerLists({[&](const QString& name) {
+        proposed << name;
+        return path("chosen.txt");
+    }});
+    QCOMPARE(proposed, QStringList{"labs.txt"});
+    QCOMPARE(m_sheets, 1);
+    // The table holds the escaped addresses before the worker has begun.
+    QCOMPARE(UsersModule::EthernetAddress[1], R"(00\:11\:22\:33\:44\:55)");
+    ThreadMOSXSC* worker = Module1::lastComputersExportThread();
+    QVERIFY(worker && worker->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 10000);
+    QCOMPARE(worker->result(), ComputersExportEnd::Finished);
+    QCOMPARE(lines(readFile(path("chosen.txt"))).size(), 4);
+    QCOMPARE(lines(readFile(path("chosen-groups.txt"))).size(), 3);
+}
+
+void TestComputersExport::exportWithTheDialogCancelled()
+{
+    Module1::ExportComputerLists({[](const QString&) { return QString(); }});
+    QCOMPARE(m_sheets, 0);
+    QVERIFY(!Module1::fim.isValid());
+    ThreadMOSXSC* worker = Module1::lastComputersExportThread();
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 10000);
+    QCOMPARE(worker->result(), ComputersExportEnd::NoTarget);
+    QVERIFY(Module1::progress.clse);
+    QVERIFY(!Module1::alert.pending);
+    QCOMPARE(UsersModule::EthernetAddress[3], R"(00\:11\:22\:33\:44\:57)");
+}
+
+QTEST_GUILESS_MAIN(TestComputersExport)
+#include "tst_computersexport.moc"

@@ -1,0 +1,283 @@
+// "Send to Server…" for users and for computers into a node of the program's own directory tools, read back with
+// dsexport: the records arrive, a wrong password and a refused file are reported as failures and leave the node as
+// it was, Stop while writing and a preparation that stops send nothing, and no temporary file is left.
+#include "export/direct/SendRoads.h"
+
+#include "DirectTestSupport.h"
+#include "TestData.h"
+#include "export/direct/ComputersFile.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
+#include "export/direct/ServerDirect.h"
+#include "export/server/ExportFormat.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace directtest;
+using directsend::SendEnd;
+
+namespace {
+
+const QString Fixtures = QStringLiteral(KAV_TEST_DATA_DIR "/export/direct/");
+const QString Node = QStringLiteral("/LDAPv3/127.0.0.1");
+
+} // namespace
+
+class TestDirectRoads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void computersReachTheNode();
+    void usersReachTheNode();
+    void wrongPasswordLeavesTheNode();
+    void refusedFileLeavesTheNode();
+    void stopWhileWritingSendsNothing();
+    void preparationThatStopsSendsNothing_data();
+    void preparationThatStopsSendsNothing();
+
+private:
+    directsend::WindowLink link();
+    // The node's records of one type as dsexport writes them; *error says why there are none.
+    Records exported(const QString& recordType, QString* error);
+    QByteArray nodeStore() const { return readFile(m_dir->filePath("data") + Node + ".dsnode"); }
+    void compareWithFile(const Records& read, const QString& goldenFile);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    serverdialog::Fields m_answer;
+    int m_dialogs = 0;
+    QStringList m_logsShown;
+    std::function<void()> m_onSheet;
+    QStringList m_steps;
+};
+
+void TestDirectRoads::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_dir->filePath("home").toUtf8());
+    qputenv("KAVRELUND_DIRECTORY_DATA", m_dir->filePath("data").toUtf8());
+    kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+    kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
+    exporttest::freshTable(0);
+    ServerDirect::init();
+    // The stand-in directory's administrator, as it makes itself on first use.
+    m_answer = {Node, "admin", "admin", 0};
+    m_dialogs = 0;
+    m_logsShown.clear();
+    m_onSheet = {};
+    m_steps.clear();
+    // The sheet, and the preparation's steps as a run that finds nothing to stop for leaves them: the names are
+    // in the table already.
+    exportserver::setProgressSheetShower([this] {
+        Module1::cncld = false;
+        if (m_onSheet)
+            m_onSheet();
+    });
+    auto step = [this](const QString& name, bool answer) {
+        return [this, name, answer] {
+            m_steps << name;
+            return answer;
+        };
+    };
+    exportserver::preparationSteps() = {step("names", true), step("short names", true), step("names check", false),
+                                        step("short names check", false), step("server check", false)};
+}
+
+void TestDirectRoads::cleanup()
+{
+    const QString folder = kit::Places::temporaryFolder();
+    if (QFileInfo(folder).isDir())
+        QCOMPARE(entries(folder), QStringList());
+    kit::Places::clearOverrides();
+    exportserver::setProgressSheetShower({});
+    exportserver::resetPreparationSteps();
+}
+
+directsend::WindowLink TestDirectRoads::link()
+{
+    directsend::WindowLink l;
+    l.showServerDialog = [this] {
+        ++m_dialogs;
+        serverdialog::OKButton_Action(m_answer);
+    };
+    l.showImportLog = [this](const QString& text) { m_logsShown << text; };
+    return l;
+}
+
+Records TestDirectRoads::exported(const QString& recordType, QString* error)
+{
+    const QString out = m_dir->filePath("export.txt");
+    QFile::remove(out);
+    QProcess p;
+    p.start(QStringLiteral(KAV_BIN_DIR "/dsexport"), {out, Node, recordType});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return recordsOf(readFile(out), error);
+}
+
+void TestDirectRoads::compareWithFile(const Records& read, const QString& goldenFile)
+{
+    QString error;
+    const Records written = recordsOf(readFile(Fixtures + goldenFile), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(read.keys(), written.keys());
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        for (auto a = it->begin(); a != it->end(); ++a)
+            QCOMPARE(read.value(it.key()).value(a.key()), a.value());
+    }
+}
+
+void TestDirectRoads::computersReachTheNode()
+{
+    fiveComputers();
+    UsersModule::MOSXGroups = QStringList{"All Labs"};
+    const directsend::SendResult result = Module1::ExportComputerListsDirect(link());
+    QCOMPARE(result.end, SendEnd::Sent);
+    QCOMPARE(result.runs.size(), 2);
+    QCOMPARE(m_dialogs, 1);
+    QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
+    QCOMPARE(UsersModule::EthernetAddress[1], R"(00\:11\:22\:33\:44\:55)");
+
+    QString error;
+    const Records computers = exported("dsRecTypeStandard:Computers", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    compareWithFile(computers, "five-computers.txt");
+    QCOMPARE(computers.value("lab:03").value("Comment"), QStringList{"Library desk"});
+    QCOMPARE(computers.value("lab,04").value("Comment"), QStringList{"line1\nline2"});
+    const Records groups = exported("dsRecTypeStandard:ComputerGroups", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(groups.keys(), (QStringList{"All Labs", "Library", "Room 5A"}));
+    QCOMPARE(groups.value("All Labs").value("GroupMembership"),
+             (QStringList{"lab-01", "lab-02", "lab:03", "lab,04", "lab-05"}));
+    QCOMPARE(groups.value("Room 5A").value("GroupMembership"), (QStringList{"lab-01", "lab-02", "lab-05"}));
+    // The log of the last run is the one shown.
+    QCOMPARE(m_logsShown, QStringList{result.importLog.text});
+    QVERIFY(result.importLog.text.contains("Finished with exit status 0"));
+}
+
+void TestDirectRoads::usersReachTheNode()
+{
+    exporttest::freshTable(3);
+    exporttest::setAccount(1, "Ann Smith", "asmith", {"Class 5A"});
+    exporttest::setAccount(2, "Bob Jones", "bjones", {"Class 5B"});
+    exporttest::setAccount(3, "Cy Young", "cyoung", {"Class 5A"});
+    for (int row = 1; row <= 3; ++row)
+        UsersModule::ipassword[row] = QStringLiteral("pw%1").arg(row);
+    Module1::UIDStart = 1025;
+    Module1::GID = 20;
+    Module1::GIDStart = 1000;
+    Module1::DORURExportGroups = true;
+    const directsend::SendResult result = Module1::ExportDORURDirect(link());
+    QCOMPARE(result.end, SendEnd::Sent);
+    QCOMPARE(m_steps, (QStringList{"names", "short names", "names check", "short names check", "server check"}));
+    QCOMPARE(result.runs.size(), 2);
+
+    QString error;
+    const Records users = exported("dsRecTypeStandard:Users", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(users.keys(), (QStringList{"asmith", "bjones", "cyoung"}));
+    QCOMPARE(users.value("bjones").value("RealName"), QStringList{"Bob Jones"});
+    QCOMPARE(users.value("asmith").value("UniqueID"), QStringList{"1025"});
+    const Records groups = exported("dsRecTypeStandard:Groups", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(groups.value("class5a").value("GroupMembership"), (QStringList{"asmith", "cyoung"}));
+    QCOMPARE(m_logsShown.size(), 1);
+}
+
+void TestDirectRoads::wrongPasswordLeavesTheNode()
+{
+    fiveComputers();
+    QCOMPARE(Module1::ExportComputerListsDirect(link()).end, SendEnd::Sent);
+    const QByteArray before = nodeStore();
+    QVERIFY(!before.isEmpty());
+
+    UsersModule::ComputerName[1] = "lab-99";
+    m_answer.password = "Zx9-not-it";
+    const directsend::SendResult result = Module1::ExportComputerListsDirect(link());
+    QCOMPARE(result.end, SendEnd::ToolFailed);
+    QCOMPARE(result.runs.size(), 2);
+    QCOMPARE(result.runs[0].exitCode, 2);
+    QCOMPARE(Module1::alert.message, "Sending to the server failed.");
+    QVERIFY2(Module1::alert.explanation.contains("The computers file was not taken as a whole"),
+             qPrintable(Module1::alert.explanation));
+    QVERIFY(Module1::alert.explanation.contains("authentication failed"));
+    QVERIFY(!Module1::alert.explanation.contains("Zx9-not-it"));
+    QCOMPARE(nodeStore(), before);
+    QVERIFY(m_logsShown.last().contains("authentication failed"));
+}
+
+void TestDirectRoads::refusedFileLeavesTheNode()
+{
+    fiveComputers();
+    QCOMPARE(Module1::ExportComputerListsDirect(link()).end, SendEnd::Sent);
+    const QByteArray before = nodeStore();
+
+    // A writer that puts a record of too few fields into the file: the tool refuses the whole file.
+    directsend::SendJob job;
+    job.write = [](const QString& mainFile, const QString&) {
+        exportfile::RecordFile out;
+        if (!out.open(mainFile, nullptr))
+            return directsend::WriterEnd::Failed;
+        out.writeLine(exportcomputers::computersHeader());
+        out.writeLine("lab-98:00\\:11:kw");
+        return out.commit(nullptr) ? directsend::WriterEnd::Finished : directsend::WriterEnd::Failed;
+    };
+    job.mainLabel = "The text file";
+    const directsend::SendResult result = directsend::Send(job, link());
+    QCOMPARE(result.end, SendEnd::ToolFailed);
+    QCOMPARE(result.runs.size(), 1);
+    QCOMPARE(result.runs[0].exitCode, 3);
+    QVERIFY2(Module1::alert.explanation.contains("The text file was not taken as a whole: dsimport ended with "
+                                                 "status 3."),
+             qPrintable(Module1::alert.explanation));
+    QVERIFY(Module1::alert.explanation.contains("expected 6 fields"));
+    QCOMPARE(nodeStore(), before);
+}
+
+void TestDirectRoads::stopWhileWritingSendsNothing()
+{
+    fiveComputers();
+    // Stop is pressed as soon as the sheet is up: the worker stops at its first row.
+    m_onSheet = [] { Module1::cncld = true; };
+    const directsend::SendResult result = Module1::ExportComputerListsDirect(link());
+    QCOMPARE(result.end, SendEnd::WriterCancelled);
+    QVERIFY(Module1::ThreadCancelled);
+    QCOMPARE(m_dialogs, 0);
+    QVERIFY(result.runs.isEmpty());
+    QVERIFY(nodeStore().isEmpty());
+}
+
+void TestDirectRoads::preparationThatStopsSendsNothing_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("Stop while the names are made") << 0;
+    QTest::newRow("Stop while the short names are made") << 1;
+    QTest::newRow("names in conflict") << 2;
+    QTest::newRow("short names in conflict") << 3;
+    QTest::newRow("the server check stops") << 4;
+}
+
+void TestDirectRoads::preparationThatStopsSendsNothing()
+{
+    QFETCH(int, step);
+    exportserver::PreparationSteps& steps = exportserver::preparationSteps();
+    std::function<bool()>* all[] = {&steps.concatenation, &steps.concatenationShort, &steps.dupCheck,
+                                    &steps.dupCheckShort, &steps.dupNetInfo};
+    // The formulation answers false to stop, a check answers true.
+    *all[step] = [step] { return step >= 2; };
+    Module1::progress.clse = false;
+    const directsend::SendResult result = Module1::ExportDORURDirect(link());
+    QCOMPARE(result.end, SendEnd::PreparationStopped);
+    QVERIFY(Module1::progress.clse);
+    QCOMPARE(m_dialogs, 0);
+    QVERIFY(!QFileInfo::exists(kit::Places::temporaryFolder()));
+}
+
+QTEST_GUILESS_MAIN(TestDirectRoads)
+#include "tst_directroads.moc"
