@@ -1,0 +1,97 @@
+#include "export/pupils/PupilEntry.h"
+
+#include "accounts/Module1.h"
+#include "accounts/PasswordDerivation.h"
+#include "accounts/UserNameTemplate.h"
+#include "accounts/UsersModule.h"
+#include "export/pupils/PupilWriter.h"
+
+namespace exportpupils {
+
+void ExportPupils(Product product, bool preview, const ExportLink& link)
+{
+    using namespace entry;
+    const ProductProfile& p = profile(product);
+    openSheet(link);
+    post(link, QStringLiteral("Assembling Names"), true);
+    if (!concatenation(link))
+        return;
+    resetNumbers(UsersModule::anrn);
+    post(link, QStringLiteral("Checking for name duplicates internally..."), true);
+    if (stops(link.dupCheck))
+        return;
+    if (stops(link.dupNetInfo)) {
+        Module1::progress.clse = true;
+        return;
+    }
+    if (preview) {
+        PreviewPupils(product, link);
+        return;
+    }
+    post(link, QStringLiteral("Ready to save pupil files..."), true);
+    chooseTarget(link, p.folderPrompt, p.folderTitle);
+    // Started also without a folder: the writer then closes the sheet and writes nothing.
+    StartPupilWriter(product);
+}
+
+const QStringList& pupilPreviewHeadings()
+{
+    static const QStringList headings{QStringLiteral("Pupil"), QStringLiteral("Password"), QStringLiteral("Class")};
+    return headings;
+}
+
+std::vector<QStringList> pupilPreviewRows(Product product)
+{
+    using namespace UsersModule;
+    const ProductProfile& p = profile(product);
+    const int repeats = Module1::urpt;
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(qMax(0, Module1::numofusers)) * size_t(qMax(1, repeats)));
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        const QString name = cell(username, row);
+        const QString className = *p.useASIP ? cell(ASIPGroupI, row) : *p.group;
+        for (int j = repeats != 0 ? 1 : 0; j <= repeats; ++j) {
+            const QString pupil = j == 0 ? name : Module1::DisplayRepeat(name, j);
+            rows.push_back(QStringList{pupil, Module1::makepassword(pupil, row), className});
+        }
+    }
+    return rows;
+}
+
+void PreviewPupils(Product product, const ExportLink& link)
+{
+    try {
+        std::vector<QStringList> rows = pupilPreviewRows(product);
+        if (link.fillPreview)
+            link.fillPreview(pupilPreviewHeadings(), std::move(rows));
+    } catch (const std::exception&) {
+        // The list keeps what it had; the sheet closes below in any case.
+    }
+    Module1::progress.clse = true;
+}
+
+} // namespace exportpupils
+
+namespace Module1 {
+
+void ExportTW(bool preview, const exportpupils::ExportLink& link)
+{
+    exportpupils::ExportPupils(exportpupils::Product::Tapwright, preview, link);
+}
+
+void ExportLD(bool preview, const exportpupils::ExportLink& link)
+{
+    exportpupils::ExportPupils(exportpupils::Product::Lexidrill, preview, link);
+}
+
+void PreviewTW(const exportpupils::ExportLink& link)
+{
+    exportpupils::PreviewPupils(exportpupils::Product::Tapwright, link);
+}
+
+void PreviewLD(const exportpupils::ExportLink& link)
+{
+    exportpupils::PreviewPupils(exportpupils::Product::Lexidrill, link);
+}
+
+} // namespace Module1
