@@ -6,16 +6,16 @@ QString nameProblem(const QString& name)
 {
     if (name.isEmpty())
         return QStringLiteral("it is empty");
-    if (name.startsWith(QLatin1Char('.')))
-        return QStringLiteral("it begins with \".\"");
-    if (name.startsWith(QLatin1Char('-')))
-        return QStringLiteral("it begins with \"-\"");
     for (const QChar c : name) {
         if (c == QLatin1Char('/'))
             return QStringLiteral("it holds a \"/\"");
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("it holds a control character");
     }
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("it begins with \".\"");
+    if (name.startsWith(QLatin1Char('-')))
+        return QStringLiteral("it begins with \"-\"");
     return {};
 }
 
