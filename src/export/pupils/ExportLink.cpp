@@ -54,4 +54,10 @@ void chooseTarget(const ExportLink& link, const QString& prompt, const QString& 
     Module1::fim = path.isEmpty() ? kit::FolderItem() : kit::FolderItem(path);
 }
 
+void previewFailed(const std::exception& error)
+{
+    constexpr int stopIcon = 0;
+    Module1::Alert(QStringLiteral("The preview stopped."), QString::fromUtf8(error.what()), stopIcon, false);
+}
+
 } // namespace exportpupils::entry

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -54,6 +55,8 @@ bool stops(const std::function<bool()>& check);
 void resetNumbers(QList<int>& numbers);
 // The chosen folder into Module1::fim (none when the dialog was cancelled).
 void chooseTarget(const ExportLink& link, const QString& prompt, const QString& title);
+// Says that a preview stopped on an unexpected error, so that a short list is not taken for the whole.
+void previewFailed(const std::exception& error);
 
 } // namespace entry
 

@@ -118,8 +118,9 @@ void PreviewFolders(const exportpupils::ExportLink& link)
             link.fillPreview(QStringList{preview.heading}, std::move(preview.rows));
         if (!preview.stopped)
             progress.doAReport = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The sheet closes below; the append report is not refreshed.
+        exportpupils::entry::previewFailed(e);
     }
     progress.clse = true;
 }

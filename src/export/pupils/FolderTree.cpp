@@ -163,22 +163,14 @@ FolderRunResult RunFolderTree()
     return run.result;
 }
 
-namespace {
-WorkerSlot<Threader>& workers()
-{
-    static WorkerSlot<Threader> slot;
-    return slot;
-}
-} // namespace
-
 Threader* StartFolderTree()
 {
-    return workers().start(std::make_unique<Threader>());
+    return workerSlot<Threader>().start(std::make_unique<Threader>());
 }
 
 Threader* lastFolderTreeWorker()
 {
-    return workers().last();
+    return workerSlot<Threader>().last();
 }
 
 } // namespace exportpupils

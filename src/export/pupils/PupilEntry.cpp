@@ -64,8 +64,9 @@ void PreviewPupils(Product product, const ExportLink& link)
         std::vector<QStringList> rows = pupilPreviewRows(product);
         if (link.fillPreview)
             link.fillPreview(pupilPreviewHeadings(), std::move(rows));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The list keeps what it had; the sheet closes below in any case.
+        entry::previewFailed(e);
     }
     Module1::progress.clse = true;
 }

@@ -143,24 +143,16 @@ PupilRunResult RunPupilWriter(Product product)
     return run.result;
 }
 
-namespace {
-WorkerSlot<PupilWriterThread>& writers()
-{
-    static WorkerSlot<PupilWriterThread> slot;
-    return slot;
-}
-} // namespace
-
 PupilWriterThread* StartPupilWriter(Product product)
 {
     if (product == Product::Tapwright)
-        return writers().start(std::make_unique<ThreadTW>());
-    return writers().start(std::make_unique<ThreadLD>());
+        return workerSlot<PupilWriterThread>().start(std::make_unique<ThreadTW>());
+    return workerSlot<PupilWriterThread>().start(std::make_unique<ThreadLD>());
 }
 
 PupilWriterThread* lastPupilWriter()
 {
-    return writers().last();
+    return workerSlot<PupilWriterThread>().last();
 }
 
 PupilWriterThread::PupilWriterThread(Product product, QObject* parent) : kit::Thread(parent), m_product(product) {}

@@ -29,4 +29,11 @@ private:
     std::unique_ptr<Worker> m_last;
 };
 
+// The one slot of each kind of worker.
+template <class Worker> WorkerSlot<Worker>& workerSlot()
+{
+    static WorkerSlot<Worker> slot;
+    return slot;
+}
+
 } // namespace exportpupils

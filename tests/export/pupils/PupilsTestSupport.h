@@ -4,13 +4,16 @@
 #include "accounts/UsersModule.h"
 #include "accounts/WordList.h"
 #include "export/pupils/PupilSettings.h"
+#include "kit/CoopThread.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // A fresh user table and settings for the pupil and folder export tests, and a picture of a folder tree to compare.
 namespace pupilstest {
@@ -73,6 +76,41 @@ inline QStringList tree(const QString& root)
 inline QStringList namesList(const QStringList& names)
 {
     return QStringList{QString()} + names;
+}
+
+// A temporary folder holding the folder an export is given ("chosen") and a sibling ("outside") that must stay as
+// it is, whatever the names in the table.
+class ExportPlace
+{
+public:
+    ExportPlace()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("chosen"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("outside"));
+    }
+    QString base() const { return m_dir.path(); }
+    QString chosen() const { return m_dir.filePath(QStringLiteral("chosen")); }
+    QString outside() const { return m_dir.filePath(QStringLiteral("outside")); }
+    // A fresh table of n rows that exports into the chosen folder.
+    void table(int n) const
+    {
+        freshTable(n);
+        Module1::fim = kit::FolderItem(chosen());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Waits until a worker that an entry started has ended; false when there is none or it does not end.
+inline bool ended(kit::Thread* worker)
+{
+    if (!worker)
+        return false;
+    if (worker->state() == kit::Thread::NotRunning)
+        return true;
+    QSignalSpy finished(worker, &kit::Thread::finished);
+    return finished.wait(5000);
 }
 
 } // namespace pupilstest

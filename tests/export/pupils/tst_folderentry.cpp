@@ -13,22 +13,7 @@
 using namespace exportpupils;
 using namespace pupilstest;
 
-namespace {
-
 using Rows = std::vector<QStringList>;
-
-bool workerEnded()
-{
-    Threader* worker = lastFolderTreeWorker();
-    if (!worker)
-        return false;
-    if (worker->state() == kit::Thread::NotRunning)
-        return true;
-    QSignalSpy finished(worker, &kit::Thread::finished);
-    return finished.wait(5000);
-}
-
-} // namespace
 
 class TestFolderEntry : public QObject
 {
@@ -120,7 +105,7 @@ void TestFolderEntry::steps()
     QCOMPARE(recorder.log, log);
     QCOMPARE(lastFolderTreeWorker() != before, workerStarted);
     if (workerStarted) {
-        QVERIFY(workerEnded());
+        QVERIFY(ended(lastFolderTreeWorker()));
         const QString a = shortNames ? "asmith/" : "Ann Smith/";
         const QString b = shortNames ? "bjones/" : "Bob Jones/";
         QCOMPARE(tree(m_dir->path()), (QStringList{a, b}));
@@ -184,7 +169,7 @@ void TestFolderEntry::rootFolder()
     QCOMPARE(lastFolderTreeWorker() != before, started);
     QCOMPARE(Module1::fim.path(), recorder.folder);
     if (started) {
-        QVERIFY(workerEnded());
+        QVERIFY(ended(lastFolderTreeWorker()));
         QCOMPARE(tree(m_dir->filePath("root")), (QStringList{"Ann Smith/", "Bob Jones/"}));
         return;
     }

@@ -35,20 +35,14 @@ private slots:
     void workerThread();
 
 private:
-    QString root() const { return m_dir->filePath("root"); }
-    void table(int n)
-    {
-        freshTable(n);
-        Module1::fim = kit::FolderItem(root());
-    }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    QString root() const { return m_place->chosen(); }
+    void table(int n) { m_place->table(n); }
+    std::unique_ptr<ExportPlace> m_place;
 };
 
 void TestFolderTree::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir(m_dir->path()).mkpath("root"));
-    QVERIFY(QDir(m_dir->path()).mkpath("outside"));
+    m_place = std::make_unique<ExportPlace>();
     table(3);
 }
 
@@ -227,19 +221,19 @@ void TestFolderTree::hostileNamesStayInside()
     const FolderRunResult result = RunFolderTree();
     QCOMPARE(result.end, FolderRunEnd::Finished);
 
-    QStringList expected{"outside/", "root/", "root/after/", "root/before/"};
+    QStringList expected{"chosen/", "chosen/after/", "chosen/before/", "outside/"};
     if (refused.isEmpty() || refused.startsWith('"')) {
         const QString folder = group.isEmpty() ? name : group + "/" + name;
         if (!group.isEmpty())
-            expected << "root/" + group + "/";
-        expected << "root/" + folder + "/";
+            expected << "chosen/" + group + "/";
+        expected << "chosen/" + folder + "/";
         if (refused.isEmpty() && !inner.isEmpty()) {
             for (const QString& f : {QStringLiteral("before"), QStringLiteral("after"), folder})
-                expected << "root/" + f + "/" + inner + "/";
+                expected << "chosen/" + f + "/" + inner + "/";
         }
     }
     expected.sort();
-    QCOMPARE(tree(m_dir->path()), expected);
+    QCOMPARE(tree(m_place->base()), expected);
     if (refused.isEmpty()) {
         QVERIFY(!Module1::alert.pending);
         return;
@@ -251,7 +245,7 @@ void TestFolderTree::hostileNamesStayInside()
 
 void TestFolderTree::linksInTheRootAreNeverFollowed()
 {
-    const QString outside = m_dir->filePath("outside");
+    const QString outside = m_place->outside();
     QVERIFY(QFile::link(outside, root() + "/5A"));
     QVERIFY(QFile::link(outside, root() + "/Bob"));
     setRow(1, "Ann", "5A");

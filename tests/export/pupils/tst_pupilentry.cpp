@@ -5,6 +5,7 @@
 #include "EntryRecorder.h"
 #include "PupilsTestSupport.h"
 #include "accounts/PasswordDerivation.h"
+#include "export/pupils/FolderTree.h"
 #include "export/pupils/PupilWriter.h"
 
 #include <QSignalSpy>
@@ -16,23 +17,7 @@ using namespace pupilstest;
 
 Q_DECLARE_METATYPE(exportpupils::Product)
 
-namespace {
-
 using Rows = std::vector<QStringList>;
-
-// Waits until the writer the entry started has ended.
-bool writerEnded()
-{
-    PupilWriterThread* writer = lastPupilWriter();
-    if (!writer)
-        return false;
-    if (writer->state() == kit::Thread::NotRunning)
-        return true;
-    QSignalSpy finished(writer, &kit::Thread::finished);
-    return finished.wait(5000);
-}
-
-} // namespace
 
 class TestPupilEntry : public QObject
 {
@@ -47,6 +32,8 @@ private slots:
     void previewRows();
     void previewAndExportFromTheFormulatedNames();
     void cancelledFolderDialogWritesNothing();
+    void previewsReportAFailure_data();
+    void previewsReportAFailure();
 };
 
 void TestPupilEntry::init()
@@ -121,7 +108,7 @@ void TestPupilEntry::steps()
     QCOMPARE(lastPupilWriter() != before, writerStarted);
     if (writerStarted) {
         QCOMPARE(Module1::fim.path(), dir.path());
-        QVERIFY(writerEnded());
+        QVERIFY(ended(lastPupilWriter()));
         QCOMPARE(lastPupilWriter()->product(), product);
         QCOMPARE(lastPupilWriter()->result().written, 2);
     } else {
@@ -228,7 +215,7 @@ void TestPupilEntry::previewAndExportFromTheFormulatedNames()
     QTemporaryDir dir;
     recorder.folder = dir.path();
     Module1::ExportLD(false, recorder.link());
-    QVERIFY(writerEnded());
+    QVERIFY(ended(lastPupilWriter()));
     QCOMPARE(tree(dir.path()), (QStringList{"Ann.Smith", "Bob.Jones"}));
     QCOMPARE(QString::fromUtf8(readFile(dir.filePath("Bob.Jones"))).split('\r').at(4), "pw2");
 }
@@ -239,10 +226,36 @@ void TestPupilEntry::cancelledFolderDialogWritesNothing()
     EntryRecorder recorder;
     Module1::ExportTW(false, recorder.link());
     QVERIFY(!Module1::fim.isValid());
-    QVERIFY(writerEnded());
+    QVERIFY(ended(lastPupilWriter()));
     QCOMPARE(lastPupilWriter()->result().end, PupilRunEnd::NoTarget);
     QVERIFY(Module1::progress.clse);
     QVERIFY(!Module1::alert.pending);
+}
+
+void TestPupilEntry::previewsReportAFailure_data()
+{
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("Tapwright") << "PreviewTW";
+    QTest::newRow("Lexidrill") << "PreviewLD";
+    QTest::newRow("folders") << "PreviewFolders";
+}
+
+void TestPupilEntry::previewsReportAFailure()
+{
+    QFETCH(QString, preview);
+    EntryRecorder recorder;
+    exportpupils::ExportLink link = recorder.link();
+    link.fillPreview = [](const QStringList&, Rows) { throw std::runtime_error("the list refused its rows"); };
+    if (preview == "PreviewTW")
+        Module1::PreviewTW(link);
+    else if (preview == "PreviewLD")
+        Module1::PreviewLD(link);
+    else
+        Module1::PreviewFolders(link);
+    QVERIFY(Module1::progress.clse);
+    QVERIFY(!Module1::progress.doAReport);
+    QCOMPARE(Module1::alert.message, "The preview stopped.");
+    QCOMPARE(Module1::alert.explanation, "the list refused its rows");
 }
 
 QTEST_GUILESS_MAIN(TestPupilEntry)

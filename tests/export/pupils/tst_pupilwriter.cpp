@@ -51,25 +51,19 @@ private slots:
     void hostileNamesStayInside();
     void linksInTheChosenFolderAreNeverFollowed();
     void passwordWithLineBreakIsRefused();
+    void reportNamesTheFirstFew();
     void workerThreadsWriteTheirProduct_data();
     void workerThreadsWriteTheirProduct();
 
 private:
-    QString chosen() const { return m_dir->filePath("chosen"); }
-    // A fresh table of n rows, exporting into the chosen folder.
-    void table(int n)
-    {
-        freshTable(n);
-        Module1::fim = kit::FolderItem(chosen());
-    }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    QString chosen() const { return m_place->chosen(); }
+    void table(int n) { m_place->table(n); }
+    std::unique_ptr<ExportPlace> m_place;
 };
 
 void TestPupilWriter::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir(m_dir->path()).mkpath("chosen"));
-    QVERIFY(QDir(m_dir->path()).mkpath("outside"));
+    m_place = std::make_unique<ExportPlace>();
     table(3);
     for (int row = 1; row <= 3; ++row)
         UsersModule::ipassword[row] = QStringLiteral("pw%1").arg(row);
@@ -373,7 +367,7 @@ void TestPupilWriter::hostileNamesStayInside()
     const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
     QCOMPARE(result.end, PupilRunEnd::Finished);
 
-    QStringList everything = tree(m_dir->path());
+    QStringList everything = tree(m_place->base());
     QStringList expected{"chosen/", "chosen/after", "chosen/before", "outside/"};
     if (why.isEmpty()) {
         expected << "chosen/" + (className.isEmpty() ? userName : className + "/" + userName);
@@ -397,7 +391,7 @@ void TestPupilWriter::hostileNamesStayInside()
 
 void TestPupilWriter::linksInTheChosenFolderAreNeverFollowed()
 {
-    const QString outside = m_dir->filePath("outside");
+    const QString outside = m_place->outside();
     QVERIFY(QFile::link(outside, chosen() + "/5A"));
     QVERIFY(QFile::link(outside + "/planted", chosen() + "/b"));
     setRow(1, "a", "5A");
@@ -431,6 +425,19 @@ void TestPupilWriter::passwordWithLineBreakIsRefused()
         const PupilRunResult again = RunPupilWriter(Product::Tapwright);
         QVERIFY2(again.written == 3, qPrintable(Module1::alert.explanation));
     }
+}
+
+void TestPupilWriter::reportNamesTheFirstFew()
+{
+    table(8);
+    for (int row = 1; row <= 8; ++row)
+        setRow(row, QStringLiteral("../p%1").arg(row));
+    RunPupilWriter(Product::Lexidrill);
+    QCOMPARE(Module1::alert.explanation,
+             "8 rows were skipped because a name in them cannot be used inside the chosen folder: "
+             "row 1 \"../p1\" (it holds a \"/\"), row 2 \"../p2\" (it holds a \"/\"), row 3 \"../p3\" (it holds a "
+             "\"/\"), row 4 \"../p4\" (it holds a \"/\"), row 5 \"../p5\" (it holds a \"/\") and 3 more.");
+    QCOMPARE(tree(m_place->base()), (QStringList{"chosen/", "outside/"}));
 }
 
 void TestPupilWriter::workerThreadsWriteTheirProduct_data()
