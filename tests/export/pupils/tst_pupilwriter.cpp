@@ -328,34 +328,39 @@ void TestPupilWriter::stopPerRow()
 
 void TestPupilWriter::hostileNamesStayInside_data()
 {
+    QTest::addColumn<Product>("product");
     QTest::addColumn<QString>("userName");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("why"); // empty: written inside the chosen folder
 
-    QTest::newRow("ordinary") << "Ann Smith" << "5A" << "";
-    QTest::newRow("up and out") << "../outside/x" << "" << "it holds a \"/\"";
-    QTest::newRow("parent folder") << ".." << "" << "it begins with \".\"";
-    QTest::newRow("hidden file") << ".profile" << "" << "it begins with \".\"";
-    QTest::newRow("leading dash") << "-rf" << "" << "it begins with \"-\"";
-    QTest::newRow("absolute path") << "/etc/passwd" << "" << "it holds a \"/\"";
-    QTest::newRow("tab") << "a\tb" << "" << "it holds a control character";
-    QTest::newRow("line feed") << "a\nb" << "" << "it holds a control character";
-    QTest::newRow("nul") << QString("a") + QChar(0) + "b" << "" << "it holds a control character";
-    QTest::newRow("delete") << QString("a") + QChar(0x7f) << "" << "it holds a control character";
-    QTest::newRow("empty user name") << "" << "" << "it is empty";
-    QTest::newRow("class up and out") << "Ann" << "../outside" << "it holds a \"/\"";
-    QTest::newRow("class parent") << "Ann" << ".." << "it begins with \".\"";
-    QTest::newRow("class current") << "Ann" << "." << "it begins with \".\"";
-    QTest::newRow("class absolute") << "Ann" << "/tmp" << "it holds a \"/\"";
-    QTest::newRow("class control") << "Ann" << "5\rA" << "it holds a control character";
-    QTest::newRow("dots inside are fine") << "a..b" << "5..A" << "";
-    QTest::newRow("dash inside is fine") << "ann-marie" << "5-A" << "";
+    QTest::newRow("ordinary") << Product::Lexidrill << "Ann Smith" << "5A" << "";
+    QTest::newRow("up and out") << Product::Lexidrill << "../outside/x" << "" << "it holds a \"/\"";
+    QTest::newRow("parent folder") << Product::Lexidrill << ".." << "" << "it begins with \".\"";
+    QTest::newRow("hidden file") << Product::Lexidrill << ".profile" << "" << "it begins with \".\"";
+    QTest::newRow("leading dash") << Product::Lexidrill << "-rf" << "" << "it begins with \"-\"";
+    QTest::newRow("absolute path") << Product::Lexidrill << "/etc/passwd" << "" << "it holds a \"/\"";
+    QTest::newRow("tab") << Product::Lexidrill << "a\tb" << "" << "it holds a control character";
+    QTest::newRow("line feed") << Product::Lexidrill << "a\nb" << "" << "it holds a control character";
+    QTest::newRow("nul") << Product::Lexidrill << QString("a") + QChar(0) + "b" << "" << "it holds a control character";
+    QTest::newRow("delete") << Product::Lexidrill << QString("a") + QChar(0x7f) << "" << "it holds a control character";
+    QTest::newRow("empty user name") << Product::Lexidrill << "" << "" << "it is empty";
+    QTest::newRow("class up and out") << Product::Lexidrill << "Ann" << "../outside" << "it holds a \"/\"";
+    QTest::newRow("class parent") << Product::Lexidrill << "Ann" << ".." << "it begins with \".\"";
+    QTest::newRow("class current") << Product::Lexidrill << "Ann" << "." << "it begins with \".\"";
+    QTest::newRow("class absolute") << Product::Lexidrill << "Ann" << "/tmp" << "it holds a \"/\"";
+    QTest::newRow("class control") << Product::Lexidrill << "Ann" << "5\rA" << "it holds a control character";
+    QTest::newRow("dots inside are fine") << Product::Lexidrill << "a..b" << "5..A" << "";
+    QTest::newRow("dash inside is fine") << Product::Lexidrill << "ann-marie" << "5-A" << "";
+    QTest::newRow("Tapwright ordinary") << Product::Tapwright << "Ann" << "" << "";
+    QTest::newRow("Tapwright empty user name: \".twp\"") << Product::Tapwright << "" << "" << "it begins with \".\"";
+    QTest::newRow("Tapwright dot: \"..twp\"") << Product::Tapwright << "." << "" << "it begins with \".\"";
 }
 
 // The name the row would use is refused and said so; nothing is written outside the chosen folder, and the rows
 // around it are written.
 void TestPupilWriter::hostileNamesStayInside()
 {
+    QFETCH(Product, product);
     QFETCH(QString, userName);
     QFETCH(QString, className);
     QFETCH(QString, why);
@@ -363,14 +368,15 @@ void TestPupilWriter::hostileNamesStayInside()
     setRow(1, "before", "");
     setRow(2, userName, className);
     setRow(3, "after", "");
-    Module1::LDUseASIP = true;
-    const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
+    *profile(product).useASIP = true;
+    const QString ext = profile(product).extension;
+    const PupilRunResult result = RunPupilWriter(product);
     QCOMPARE(result.end, PupilRunEnd::Finished);
 
     QStringList everything = tree(m_place->base());
-    QStringList expected{"chosen/", "chosen/after", "chosen/before", "outside/"};
+    QStringList expected{"chosen/", "chosen/after" + ext, "chosen/before" + ext, "outside/"};
     if (why.isEmpty()) {
-        expected << "chosen/" + (className.isEmpty() ? userName : className + "/" + userName);
+        expected << "chosen/" + (className.isEmpty() ? userName : className + "/" + userName) + ext;
         if (!className.isEmpty())
             expected << "chosen/" + className + "/";
         expected.sort();
