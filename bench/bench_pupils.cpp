@@ -7,13 +7,12 @@
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "accounts/WordList.h"
-#include "duplicates/InternalChecks.h"
 #include "export/pupils/FolderTree.h"
 #include "export/pupils/PupilEntry.h"
 #include "export/pupils/PupilSettings.h"
 #include "export/pupils/PupilWriter.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -50,12 +49,11 @@ void freshTable()
     }
 }
 
-// The link as the Accounts pane fills it, the folder dialog answered in advance.
-exportpupils::ExportLink link(const QString& folder, Duplicates::OptionValues& values)
+// The link as the Accounts pane fills it, the folder dialog answered in advance. The duplicate checks are the
+// shared steps, over the Duplicates tab's start-up options.
+exportpupils::ExportLink link(const QString& folder)
 {
     exportpupils::ExportLink l;
-    l.dupCheck = [&values] { return Duplicates::checkUserNames(Duplicates::optionsOf(values)); };
-    l.dupCheckShort = [&values] { return Duplicates::checkShortNames(Duplicates::optionsOf(values)); };
     l.chooseFolder = [folder](const QString&, const QString&) { return folder; };
     return l;
 }
@@ -98,11 +96,8 @@ long peakMemoryMB()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    Duplicates::OptionValues values;
     bool pass = true;
 
     // Pupil files.
@@ -111,7 +106,7 @@ int main(int argc, char** argv)
     QDir().mkpath(pupils);
     QElapsedTimer clock;
     clock.start();
-    Module1::ExportTW(false, link(pupils, values));
+    Module1::ExportTW(false, link(pupils));
     waitFor(exportpupils::lastPupilWriter());
     const double pupilSeconds = double(clock.nsecsElapsed()) / 1e9;
     const int written = exportpupils::lastPupilWriter()->result().written;
@@ -130,7 +125,7 @@ int main(int argc, char** argv)
     const QString folders = dir.filePath("folders");
     QDir().mkpath(folders);
     clock.restart();
-    Module1::ExportFolders(false, link(folders, values));
+    Module1::ExportFolders(false, link(folders));
     waitFor(exportpupils::lastFolderTreeWorker());
     const double folderSeconds = double(clock.nsecsElapsed()) / 1e9;
     const int made = exportpupils::lastFolderTreeWorker()->result().made;

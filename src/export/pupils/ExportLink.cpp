@@ -1,44 +1,46 @@
 #include "export/pupils/ExportLink.h"
 
 #include "accounts/Module1.h"
-#include "accounts/RowLoop.h"
-#include "accounts/ShortNameTemplate.h"
-#include "accounts/UserNameAssembly.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
 
 namespace exportpupils::entry {
 
-void openSheet(const ExportLink& link)
+void openSheet()
 {
-    if (link.showProgressSheet)
-        link.showProgressSheet();
+    exportserver::showProgressSheet();
     Module1::progress.max = 0;
 }
 
-void post(const ExportLink& link, const QString& text, bool pump)
+void show(const QString& text)
 {
     Module1::progress.message = text;
     Module1::progress.Rfresh = true;
-    if (!pump)
-        return;
-    if (link.doEvents)
-        link.doEvents();
-    else
-        Module1::PumpEvents();
 }
 
-bool concatenation(const ExportLink& link)
+bool concatenation()
 {
-    return link.concatenation ? link.concatenation() : Module1::Concatenation();
+    return exportserver::preparationSteps().concatenation();
 }
 
-bool concatenationShort(const ExportLink& link)
+bool concatenationShort()
 {
-    return link.concatenationShort ? link.concatenationShort() : Module1::ConcatenationShort();
+    return exportserver::preparationSteps().concatenationShort();
 }
 
-bool stops(const std::function<bool()>& check)
+bool dupCheckStops()
 {
-    return check && check();
+    return exportserver::preparationSteps().dupCheck();
+}
+
+bool dupCheckShortStops()
+{
+    return exportserver::preparationSteps().dupCheckShort();
+}
+
+bool dupNetInfoStops()
+{
+    return exportserver::preparationSteps().dupNetInfo();
 }
 
 void resetNumbers(QList<int>& numbers)
@@ -52,6 +54,12 @@ void chooseTarget(const ExportLink& link, const QString& prompt, const QString& 
 {
     const QString path = link.chooseFolder ? link.chooseFolder(prompt, title) : QString();
     Module1::fim = path.isEmpty() ? kit::FolderItem() : kit::FolderItem(path);
+}
+
+void fillPreview(const ExportLink& link, const QStringList& headings, std::vector<QStringList> rows)
+{
+    if (link.fillPreview)
+        link.fillPreview(headings, std::move(rows));
 }
 
 void previewFailed(const std::exception& error)

@@ -4,6 +4,7 @@
 #include "accounts/Module1.h"
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
+#include "duplicates/InternalChecks.h"
 #include "export/pupils/PupilSettings.h"
 
 namespace exportpupils {
@@ -40,16 +41,16 @@ bool checkAndGo(bool preview, const ExportLink& link)
     using namespace entry;
     const bool shortNames = Module1::CFUseShortName;
     resetNumbers(UsersModule::anrn);
-    post(link, QStringLiteral("Checking for name duplicates internally..."), false);
-    if (!shortNames && stops(link.dupCheck))
+    show(QStringLiteral("Checking for name duplicates internally..."));
+    if (!shortNames && dupCheckStops())
         return false;
     resetNumbers(UsersModule::ansn);
-    post(link, QStringLiteral("Checking for short name duplicates internally..."), false);
-    if (shortNames && stops(link.dupCheckShort))
+    show(QStringLiteral("Checking for short name duplicates internally..."));
+    if (shortNames && dupCheckShortStops())
         return true;
     // The directory check starts with no short-name numbers recorded, also after the check above numbered some.
     resetNumbers(UsersModule::ansn);
-    if (stops(link.dupNetInfo)) {
+    if (dupNetInfoStops()) {
         Module1::progress.clse = true;
         return true;
     }
@@ -92,20 +93,20 @@ namespace Module1 {
 void ExportFolders(bool preview, const exportpupils::ExportLink& link)
 {
     using namespace exportpupils::entry;
-    openSheet(link);
+    openSheet();
     // The entry never lets the event loop run itself: the sheet shows each text when a step lets events through.
-    post(link, QStringLiteral("Assembling Names"), false);
-    if (!concatenation(link))
+    show(QStringLiteral("Assembling Names"));
+    if (!concatenation())
         return;
     if (CFUseShortName) {
-        post(link, QStringLiteral("Assembling Short Names"), false);
-        if (!concatenationShort(link))
+        show(QStringLiteral("Assembling Short Names"));
+        if (!concatenationShort())
             return;
     }
     if (!exportpupils::checkAndGo(preview, link))
         return;
-    if (DupNumberBox.value && link.doAppendReport)
-        link.doAppendReport();
+    if (DupNumberBox.value)
+        DoAppendReport();
 }
 
 void PreviewFolders(const exportpupils::ExportLink& link)
@@ -114,8 +115,7 @@ void PreviewFolders(const exportpupils::ExportLink& link)
         progress.max = int(double(numofusers) / 10.0);
         progress.message = exportpupils::folderCountText(QStringLiteral("Previewing"));
         exportpupils::FolderPreview preview = exportpupils::folderPreviewRows();
-        if (link.fillPreview)
-            link.fillPreview(QStringList{preview.heading}, std::move(preview.rows));
+        exportpupils::entry::fillPreview(link, QStringList{preview.heading}, std::move(preview.rows));
         if (!preview.stopped)
             progress.doAReport = true;
     } catch (const std::exception& e) {

@@ -5,22 +5,24 @@
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
 #include "export/pupils/PupilWriter.h"
+#include "export/server/ExportProgress.h"
 
 namespace exportpupils {
 
 void ExportPupils(Product product, bool preview, const ExportLink& link)
 {
     using namespace entry;
+    using exportserver::postMessage;
     const ProductProfile& p = profile(product);
-    openSheet(link);
-    post(link, QStringLiteral("Assembling Names"), true);
-    if (!concatenation(link))
+    openSheet();
+    postMessage(QStringLiteral("Assembling Names"));
+    if (!concatenation())
         return;
     resetNumbers(UsersModule::anrn);
-    post(link, QStringLiteral("Checking for name duplicates internally..."), true);
-    if (stops(link.dupCheck))
+    postMessage(QStringLiteral("Checking for name duplicates internally..."));
+    if (dupCheckStops())
         return;
-    if (stops(link.dupNetInfo)) {
+    if (dupNetInfoStops()) {
         Module1::progress.clse = true;
         return;
     }
@@ -28,7 +30,7 @@ void ExportPupils(Product product, bool preview, const ExportLink& link)
         PreviewPupils(product, link);
         return;
     }
-    post(link, QStringLiteral("Ready to save pupil files..."), true);
+    postMessage(QStringLiteral("Ready to save pupil files..."));
     chooseTarget(link, p.folderPrompt, p.folderTitle);
     // Started also without a folder: the writer then closes the sheet and writes nothing.
     StartPupilWriter(product);
@@ -61,9 +63,7 @@ std::vector<QStringList> pupilPreviewRows(Product product)
 void PreviewPupils(Product product, const ExportLink& link)
 {
     try {
-        std::vector<QStringList> rows = pupilPreviewRows(product);
-        if (link.fillPreview)
-            link.fillPreview(pupilPreviewHeadings(), std::move(rows));
+        entry::fillPreview(link, pupilPreviewHeadings(), pupilPreviewRows(product));
     } catch (const std::exception& e) {
         // The list keeps what it had; the sheet closes below in any case.
         entry::previewFailed(e);

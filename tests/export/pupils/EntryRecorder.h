@@ -1,19 +1,24 @@
 #pragma once
 
 #include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
+#include "duplicates/DuplicateState.h"
 #include "export/pupils/ExportLink.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
 
 #include <QStringList>
 
 #include <vector>
 
-// An export link whose every service writes what it was asked into a log and answers as the test decided: the
-// steps that ran in their order, the sheet's message at each turn of the event loop, the folder dialog's prompt
-// and title, and what the preview list was given.
+// Stands in for the window around an export entry while it lives: the progress sheet, the event pump, the shared
+// preparation steps, the Duplicates tab's append report, the folder dialog and the preview list each write what
+// they were asked into a log (a step with the sheet's message as it stands then) and answer as the test decided.
 namespace pupilstest {
 
-struct EntryRecorder
+class EntryRecorder
 {
+public:
     QStringList log;
     bool concatenationOk = true;
     bool concatenationShortOk = true;
@@ -25,19 +30,36 @@ struct EntryRecorder
     QStringList headings;
     std::vector<QStringList> rows;
 
+    EntryRecorder()
+    {
+        exportserver::setProgressSheetShower([this] {
+            log << "sheet";
+            Module1::cncld = false;
+        });
+        Module1::setEventPump([this] { log << "events: " + Module1::progress.message; });
+        exportserver::PreparationSteps& s = exportserver::preparationSteps();
+        s.concatenation = [this] { return step("Concatenation", concatenationOk); };
+        s.concatenationShort = [this] { return step("ConcatenationShort", concatenationShortOk); };
+        s.dupCheck = [this] { return step("DupCheck", dupCheckStops); };
+        s.dupCheckShort = [this] { return step("DupCheckShort", dupCheckShortStops); };
+        s.dupNetInfo = [this] { return step("DupNetInfo", dupNetInfoStops); };
+        Duplicates::Options options = Duplicates::optionsOf(m_values);
+        options.showAppendLog = [this](const QString&) { log << "DoAppendReport"; };
+        Duplicates::installWindowOptions(options);
+    }
+    ~EntryRecorder()
+    {
+        exportserver::setProgressSheetShower({});
+        Module1::setEventPump({});
+        exportserver::resetPreparationSteps();
+        Duplicates::installWindowOptions({});
+    }
+    EntryRecorder(const EntryRecorder&) = delete;
+    EntryRecorder& operator=(const EntryRecorder&) = delete;
+
     exportpupils::ExportLink link()
     {
         exportpupils::ExportLink l;
-        l.showProgressSheet = [this] {
-            log << "sheet";
-            Module1::cncld = false;
-        };
-        l.doEvents = [this] { log << "events: " + Module1::progress.message; };
-        l.concatenation = [this] { return step("Concatenation", concatenationOk); };
-        l.concatenationShort = [this] { return step("ConcatenationShort", concatenationShortOk); };
-        l.dupCheck = [this] { return step("DupCheck", dupCheckStops); };
-        l.dupCheckShort = [this] { return step("DupCheckShort", dupCheckShortStops); };
-        l.dupNetInfo = [this] { return step("DupNetInfo", dupNetInfoStops); };
         l.chooseFolder = [this](const QString& prompt, const QString& title) {
             log << "folder dialog: " + prompt + " | " + title;
             return folder;
@@ -47,17 +69,17 @@ struct EntryRecorder
             headings = h;
             rows = std::move(r);
         };
-        l.doAppendReport = [this] { log << "DoAppendReport"; };
         return l;
     }
 
 private:
-    // A step logged with the sheet's message as it stands when the step runs.
     bool step(const QString& name, bool answer)
     {
         log << name + " (" + Module1::progress.message + ")";
         return answer;
     }
+
+    Duplicates::OptionValues m_values;
 };
 
 } // namespace pupilstest

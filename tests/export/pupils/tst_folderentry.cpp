@@ -115,11 +115,10 @@ void TestFolderEntry::steps()
     }
 
     // Without "Append number for duplicates" the report is never refreshed by the entry.
-    EntryRecorder quiet = recorder;
-    quiet.log.clear();
+    recorder.log.clear();
     Module1::DupNumberBox.value = false;
-    Module1::ExportFolders(true, quiet.link());
-    QVERIFY(!quiet.log.contains("DoAppendReport"));
+    Module1::ExportFolders(true, recorder.link());
+    QVERIFY(!recorder.log.contains("DoAppendReport"));
 }
 
 void TestFolderEntry::directoryCheckStartsWithoutShortNameNumbers()
@@ -127,17 +126,16 @@ void TestFolderEntry::directoryCheckStartsWithoutShortNameNumbers()
     Module1::CFUseShortName = true;
     UsersModule::anrn = {4, 4, 4};
     EntryRecorder recorder;
-    exportpupils::ExportLink link = recorder.link();
     QList<int> seenByCheck;
-    link.dupCheckShort = [] {
+    exportserver::preparationSteps().dupCheckShort = [] {
         UsersModule::ansn[1] = 2;
         return false;
     };
-    link.dupNetInfo = [&] {
+    exportserver::preparationSteps().dupNetInfo = [&] {
         seenByCheck = UsersModule::ansn;
         return false;
     };
-    Module1::ExportFolders(true, link);
+    Module1::ExportFolders(true, recorder.link());
     QCOMPARE(seenByCheck, (QList<int>{0, 0, 0}));
     QCOMPARE(UsersModule::anrn, (QList<int>{4, 0, 0}));
 }

@@ -5,6 +5,7 @@
 #include "EntryRecorder.h"
 #include "PupilsTestSupport.h"
 #include "accounts/PasswordDerivation.h"
+#include "accounts/UserNameAssembly.h"
 #include "export/pupils/FolderTree.h"
 #include "export/pupils/PupilWriter.h"
 
@@ -206,10 +207,9 @@ void TestPupilEntry::previewAndExportFromTheFormulatedNames()
     UsersModule::username[2].clear();
     Module1::concformat = "<f0>.<l0>";
     EntryRecorder recorder;
-    exportpupils::ExportLink link = recorder.link();
-    link.concatenation = nullptr; // the real one
+    exportserver::preparationSteps().concatenation = [] { return Module1::Concatenation(); };
 
-    Module1::ExportLD(true, link);
+    Module1::ExportLD(true, recorder.link());
     QCOMPARE(recorder.rows, (Rows{{"Ann.Smith", "pw1", ""}, {"Bob.Jones", "pw2", ""}}));
 
     QTemporaryDir dir;
