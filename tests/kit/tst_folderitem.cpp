@@ -277,9 +277,8 @@ private slots:
         QCOMPARE(cut.lastError(), EFBIG);
         QVERIFY(!cut.exists());
 
-        FolderItem::setFailureInjector([&](const QString& op, const QString& path) {
-            return op == "create" && path == root + "/refused";
-        });
+        FolderItem::setFailureInjector(
+            [&](const QString& op, const QString& path) { return op == "create" && path == root + "/refused"; });
         FolderItem refused(root + "/refused");
         QVERIFY(!refused.createFile("x"));
         QCOMPARE(refused.lastError(), EACCES);

@@ -20,7 +20,7 @@ QString nameProblem(const QString& name);
 struct InnerFolder
 {
     kit::FolderItem item;
-    QString problem; // why the folder cannot be used; empty when it can
+    QString problem;      // why the folder cannot be used; empty when it can
     bool created = false; // this call made it
     bool failed = false;  // it could not be made (item.lastErrorMessage() says why)
 };

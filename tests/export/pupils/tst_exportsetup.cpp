@@ -57,10 +57,14 @@ void TestExportSetup::pupilSetupRoundTrip_data()
     QTest::addColumn<QString>("storedGroup"); // before the OK: "old"
     QTest::addColumn<QString>("shownGroup");  // when the window opens again
 
-    QTest::newRow("fixed group, blanks kept") << false << "  Year 5 " << false << false << "  Year 5 " << "  Year 5 ";
-    QTest::newRow("empty group") << false << "" << true << false << "" << "";
-    QTest::newRow("imported groups keep the stored group") << true << "" << false << true << "old" << "";
-    QTest::newRow("both password boxes") << false << "5A" << true << true << "5A" << "5A";
+    QTest::newRow("fixed group, blanks kept") << false << "  Year 5 " << false << false << "  Year 5 "
+                                              << "  Year 5 ";
+    QTest::newRow("empty group") << false << "" << true << false << ""
+                                 << "";
+    QTest::newRow("imported groups keep the stored group") << true << "" << false << true << "old"
+                                                           << "";
+    QTest::newRow("both password boxes") << false << "5A" << true << true << "5A"
+                                         << "5A";
 }
 
 void TestExportSetup::pupilSetupRoundTrip()
@@ -136,8 +140,7 @@ void TestExportSetup::parseFolderNames_data()
     QTest::newRow("three names and a carriage return after the last")
         << "Docs\rWork\rShared\r" << QStringList{"Docs", "Work", "Shared"} << "Docs\rWork\rShared";
     QTest::newRow("several carriage returns at the end") << "Docs\r\r\r" << QStringList{"Docs"} << "Docs";
-    QTest::newRow("a blank line between names") << "Docs\r\rWork" << QStringList{"Docs", "", "Work"}
-                                                << "Docs\r\rWork";
+    QTest::newRow("a blank line between names") << "Docs\r\rWork" << QStringList{"Docs", "", "Work"} << "Docs\r\rWork";
     QTest::newRow("a blank line before the names") << "\rDocs" << QStringList{"", "Docs"} << "\rDocs";
     QTest::newRow("spaces stay") << " Docs " << QStringList{" Docs "} << " Docs ";
     QTest::newRow("cut to 29 characters")

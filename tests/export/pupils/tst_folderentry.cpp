@@ -62,14 +62,13 @@ void TestFolderEntry::steps_data()
     const QStringList preview{"preview: 2 rows"};
     const QStringList report{"DoAppendReport"};
 
-    QTest::newRow("user names, export") << false << false << "" << head + userChecks + dialog + report << false
-                                        << true;
+    QTest::newRow("user names, export") << false << false << "" << head + userChecks + dialog + report << false << true;
     QTest::newRow("short names, export") << true << false << "" << headShort + shortChecks + dialog + report << false
                                          << true;
     QTest::newRow("user names, preview") << false << true << "" << head + userChecks + preview + report << true
                                          << false;
-    QTest::newRow("short names, preview") << true << true << "" << headShort + shortChecks + preview + report << true
-                                          << false;
+    QTest::newRow("short names, preview")
+        << true << true << "" << headShort + shortChecks + preview + report << true << false;
     QTest::newRow("Stop while user names are assembled") << true << false << "Concatenation" << head << false << false;
     QTest::newRow("Stop while short names are assembled")
         << true << false << "ConcatenationShort" << headShort << false << false;
@@ -193,8 +192,8 @@ void TestFolderEntry::previewRows_data()
 
     QTest::newRow("user names") << false << 0 << "Real Name/Username" << QStringList{"Ann<r>", "Bob<r>"}
                                 << "Previewing 2 user folders";
-    QTest::newRow("short names, several in one") << true << 0 << "Short Name" << QStringList{"a,b", "bj"}
-                                                 << "Previewing 2 user folders";
+    QTest::newRow("short names, several in one")
+        << true << 0 << "Short Name" << QStringList{"a,b", "bj"} << "Previewing 2 user folders";
     QTest::newRow("two rows, three repeats")
         << false << 3 << "Real Name/Username" << QStringList{"Ann1", "Ann2", "Ann3", "Bob1", "Bob2", "Bob3"}
         << "Previewing 3 X 2 user folders";

@@ -64,19 +64,19 @@ void TestFolderTree::treeSnapshot_data()
     QTest::addColumn<int>("made");
 
     const QStringList none;
-    QTest::newRow("user names") << false << false << none << none << 0 << none
-                                << QStringList{"Ann/", "Bob/", "Cy/"} << 3;
-    QTest::newRow("short names") << true << false << none << none << 0 << none
-                                 << QStringList{"as/", "bj/", "cy,cz/"} << 3;
+    QTest::newRow("user names") << false << false << none << none << 0 << none << QStringList{"Ann/", "Bob/", "Cy/"}
+                                << 3;
+    QTest::newRow("short names") << true << false << none << none << 0 << none << QStringList{"as/", "bj/", "cy,cz/"}
+                                 << 3;
     QTest::newRow("inner folders in list order, blank names left out")
         << false << false << QStringList{"Work", "", "Docs"} << QStringList{"ignored"} << 0 << none
-        << QStringList{"Ann/", "Ann/Docs/", "Ann/Work/", "Bob/", "Bob/Docs/", "Bob/Work/", "Cy/", "Cy/Docs/",
-                       "Cy/Work/"}
+        << QStringList{"Ann/",      "Ann/Docs/", "Ann/Work/", "Bob/",    "Bob/Docs/",
+                       "Bob/Work/", "Cy/",       "Cy/Docs/",  "Cy/Work/"}
         << 9;
     QTest::newRow("group folders; a row without a group goes to the root")
         << false << true << QStringList{"Docs"} << QStringList{"Shared", "Tests"} << 0 << none
-        << QStringList{"5A/", "5A/Ann/", "5A/Ann/Docs/", "5A/Bob/", "5A/Bob/Docs/", "5A/Shared/", "5A/Tests/", "Cy/",
-                       "Cy/Docs/"}
+        << QStringList{"5A/",        "5A/Ann/",   "5A/Ann/Docs/", "5A/Bob/", "5A/Bob/Docs/",
+                       "5A/Shared/", "5A/Tests/", "Cy/",          "Cy/Docs/"}
         << 9;
     QTest::newRow("an existing group folder gets no group inner folders")
         << false << true << none << QStringList{"Shared"} << 0 << QStringList{"5A/"}
@@ -84,13 +84,13 @@ void TestFolderTree::treeSnapshot_data()
     QTest::newRow("an existing user folder gets the inner folders it lacks")
         << false << false << QStringList{"Docs", "Work"} << none << 0
         << QStringList{"Ann/", "Ann/Docs/", "Ann/Docs/old"}
-        << QStringList{"Ann/", "Ann/Docs/", "Ann/Docs/old", "Ann/Work/", "Bob/", "Bob/Docs/", "Bob/Work/", "Cy/",
-                       "Cy/Docs/", "Cy/Work/"}
+        << QStringList{"Ann/",      "Ann/Docs/", "Ann/Docs/old", "Ann/Work/", "Bob/",
+                       "Bob/Docs/", "Bob/Work/", "Cy/",          "Cy/Docs/",  "Cy/Work/"}
         << 7;
     QTest::newRow("repeats of user names")
         << false << false << QStringList{"Docs"} << none << 2 << none
-        << QStringList{"Ann1/", "Ann1/Docs/", "Ann2/", "Ann2/Docs/", "Bob1/", "Bob1/Docs/", "Bob2/", "Bob2/Docs/",
-                       "Cy1/", "Cy1/Docs/", "Cy2/", "Cy2/Docs/"}
+        << QStringList{"Ann1/", "Ann1/Docs/", "Ann2/", "Ann2/Docs/", "Bob1/", "Bob1/Docs/",
+                       "Bob2/", "Bob2/Docs/", "Cy1/",  "Cy1/Docs/",  "Cy2/",  "Cy2/Docs/"}
         << 12;
     QTest::newRow("repeats of short names without a placeholder name one folder")
         << true << false << QStringList{"Docs"} << none << 3 << none
@@ -155,8 +155,8 @@ void TestFolderTree::creationOrder()
         return false;
     });
     RunFolderTree();
-    QCOMPARE(created, (QStringList{"G", "G/s", "G/a1", "G/a1/x", "G/a1/y", "G/a2", "G/a2/x", "G/a2/y", "G/b1",
-                                   "G/b1/x", "G/b1/y", "G/b2", "G/b2/x", "G/b2/y"}));
+    QCOMPARE(created, (QStringList{"G", "G/s", "G/a1", "G/a1/x", "G/a1/y", "G/a2", "G/a2/x", "G/a2/y", "G/b1", "G/b1/x",
+                                   "G/b1/y", "G/b2", "G/b2/x", "G/b2/y"}));
 }
 
 void TestFolderTree::foldersThatCannotBeMadeAreReported()
@@ -190,18 +190,54 @@ void TestFolderTree::hostileNamesStayInside_data()
     QTest::addColumn<QString>("inner");
     QTest::addColumn<QString>("refused"); // what the report names; empty: made inside the root
 
-    QTest::newRow("ordinary") << false << "Ann" << "5A" << "Docs" << "";
-    QTest::newRow("user name up and out") << false << "../outside/x" << "" << "" << "row 2 \"../outside/x\"";
-    QTest::newRow("user name parent") << false << ".." << "" << "" << "row 2 \"..\"";
-    QTest::newRow("short name absolute") << true << "/tmp/x" << "" << "" << "row 2 \"/tmp/x\"";
-    QTest::newRow("short name empty") << true << "" << "" << "" << "row 2 \"\"";
-    QTest::newRow("leading dash") << false << "-rf" << "" << "" << "row 2 \"-rf\"";
-    QTest::newRow("control character") << false << "a\tb" << "" << "" << "row 2 \"a\tb\"";
-    QTest::newRow("group up and out") << false << "Ann" << "../outside" << "" << "row 2 \"../outside\"";
-    QTest::newRow("group parent") << false << "Ann" << ".." << "" << "row 2 \"..\"";
-    QTest::newRow("group hidden") << false << "Ann" << ".5A" << "" << "row 2 \".5A\"";
-    QTest::newRow("inner name up and out") << false << "Ann" << "" << "../../outside" << "\"../../outside\"";
-    QTest::newRow("inner name parent") << false << "Ann" << "" << ".." << "\"..\"";
+    QTest::newRow("ordinary") << false << "Ann"
+                              << "5A"
+                              << "Docs"
+                              << "";
+    QTest::newRow("user name up and out") << false << "../outside/x"
+                                          << ""
+                                          << ""
+                                          << "row 2 \"../outside/x\"";
+    QTest::newRow("user name parent") << false << ".."
+                                      << ""
+                                      << ""
+                                      << "row 2 \"..\"";
+    QTest::newRow("short name absolute") << true << "/tmp/x"
+                                         << ""
+                                         << ""
+                                         << "row 2 \"/tmp/x\"";
+    QTest::newRow("short name empty") << true << ""
+                                      << ""
+                                      << ""
+                                      << "row 2 \"\"";
+    QTest::newRow("leading dash") << false << "-rf"
+                                  << ""
+                                  << ""
+                                  << "row 2 \"-rf\"";
+    QTest::newRow("control character") << false << "a\tb"
+                                       << ""
+                                       << ""
+                                       << "row 2 \"a\tb\"";
+    QTest::newRow("group up and out") << false << "Ann"
+                                      << "../outside"
+                                      << ""
+                                      << "row 2 \"../outside\"";
+    QTest::newRow("group parent") << false << "Ann"
+                                  << ".."
+                                  << ""
+                                  << "row 2 \"..\"";
+    QTest::newRow("group hidden") << false << "Ann"
+                                  << ".5A"
+                                  << ""
+                                  << "row 2 \".5A\"";
+    QTest::newRow("inner name up and out") << false << "Ann"
+                                           << ""
+                                           << "../../outside"
+                                           << "\"../../outside\"";
+    QTest::newRow("inner name parent") << false << "Ann"
+                                       << ""
+                                       << ".."
+                                       << "\"..\"";
 }
 
 void TestFolderTree::hostileNamesStayInside()
@@ -309,8 +345,8 @@ void TestFolderTree::ends_data()
     QTest::newRow("no root") << false << 3 << 0 << FolderRunEnd::NoTarget << 0 << "" << false;
     QTest::newRow("no rows") << true << 0 << 0 << FolderRunEnd::Finished << 0 << "Creating 0 user folders" << true;
     QTest::newRow("25 rows") << true << 25 << 0 << FolderRunEnd::Finished << 2 << "Creating 25 user folders" << true;
-    QTest::newRow("25 rows, 3 repeats")
-        << true << 25 << 3 << FolderRunEnd::Finished << 2 << "Creating 3 X 25 user folders" << true;
+    QTest::newRow("25 rows, 3 repeats") << true << 25 << 3 << FolderRunEnd::Finished << 2
+                                        << "Creating 3 X 25 user folders" << true;
 }
 
 void TestFolderTree::ends()

@@ -144,8 +144,8 @@ void TestPupilEntry::previewRows_data()
     QTest::newRow("one row per table row, fixed class")
         << tw << 0 << false << "Year 5" << QStringList{"Ann<r>", "Bob<r>"} << QStringList{"Year 5", "Year 5"};
     QTest::newRow("two users, three repeats, in table order")
-        << tw << 3 << false << ""
-        << QStringList{"Ann01", "Ann02", "Ann03", "Bob01", "Bob02", "Bob03"} << QStringList(6, "");
+        << tw << 3 << false << "" << QStringList{"Ann01", "Ann02", "Ann03", "Bob01", "Bob02", "Bob03"}
+        << QStringList(6, "");
     QTest::newRow("imported groups, one of them empty")
         << Product::Lexidrill << 0 << true << "ignored" << QStringList{"Ann<r>", "Bob<r>"} << QStringList{"", "5B"};
     QTest::newRow("imported groups with repeats")

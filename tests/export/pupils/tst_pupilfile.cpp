@@ -39,16 +39,22 @@ void TestPupilFile::writtenFileMatchesGoldenFile_data()
 
     const Product tw = Product::Tapwright;
     const Product ld = Product::Lexidrill;
-    QTest::newRow("Tapwright plain") << tw << false << false << "tapwright-plain" << "Ann Smith.twp";
-    QTest::newRow("Tapwright pupil chooses") << tw << true << false << "tapwright-pupil-chooses" << "Ann Smith.twp";
-    QTest::newRow("Tapwright enciphered") << tw << false << true << "tapwright-enciphered" << "Ann Smith.twp";
-    QTest::newRow("Tapwright both boxes: the pupil chooses")
-        << tw << true << true << "tapwright-pupil-chooses" << "Ann Smith.twp";
-    QTest::newRow("Lexidrill plain") << ld << false << false << "lexidrill-plain" << "Ann Smith";
-    QTest::newRow("Lexidrill pupil chooses") << ld << true << false << "lexidrill-pupil-chooses" << "Ann Smith";
-    QTest::newRow("Lexidrill enciphered") << ld << false << true << "lexidrill-enciphered" << "Ann Smith";
-    QTest::newRow("Lexidrill both boxes: the pupil chooses")
-        << ld << true << true << "lexidrill-pupil-chooses" << "Ann Smith";
+    QTest::newRow("Tapwright plain") << tw << false << false << "tapwright-plain"
+                                     << "Ann Smith.twp";
+    QTest::newRow("Tapwright pupil chooses") << tw << true << false << "tapwright-pupil-chooses"
+                                             << "Ann Smith.twp";
+    QTest::newRow("Tapwright enciphered") << tw << false << true << "tapwright-enciphered"
+                                          << "Ann Smith.twp";
+    QTest::newRow("Tapwright both boxes: the pupil chooses") << tw << true << true << "tapwright-pupil-chooses"
+                                                             << "Ann Smith.twp";
+    QTest::newRow("Lexidrill plain") << ld << false << false << "lexidrill-plain"
+                                     << "Ann Smith";
+    QTest::newRow("Lexidrill pupil chooses") << ld << true << false << "lexidrill-pupil-chooses"
+                                             << "Ann Smith";
+    QTest::newRow("Lexidrill enciphered") << ld << false << true << "lexidrill-enciphered"
+                                          << "Ann Smith";
+    QTest::newRow("Lexidrill both boxes: the pupil chooses") << ld << true << true << "lexidrill-pupil-chooses"
+                                                             << "Ann Smith";
 }
 
 // The whole writer with a one-row table, the password kept from the import as it would be.

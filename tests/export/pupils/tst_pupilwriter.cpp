@@ -214,8 +214,8 @@ void TestPupilWriter::ends_data()
     QTest::newRow("no folder chosen") << Product::Tapwright << false << 3 << PupilRunEnd::NoTarget << 0 << "" << 0;
     QTest::newRow("no rows") << Product::Tapwright << true << 0 << PupilRunEnd::Finished << 0
                              << "Exporting 0 Pupils for Tapwright" << 0;
-    QTest::newRow("no rows, Lexidrill")
-        << Product::Lexidrill << true << 0 << PupilRunEnd::Finished << 0 << "Exporting 0 Pupils for Lexidrill" << 0;
+    QTest::newRow("no rows, Lexidrill") << Product::Lexidrill << true << 0 << PupilRunEnd::Finished << 0
+                                        << "Exporting 0 Pupils for Lexidrill" << 0;
     QTest::newRow("25 rows") << Product::Lexidrill << true << 25 << PupilRunEnd::Finished << 2
                              << "Exporting 25 Pupils for Lexidrill" << 25;
 }
@@ -285,8 +285,7 @@ void TestPupilWriter::stopPerRow_data()
     QTest::addColumn<int>("repeats");
     QTest::addColumn<QString>("seen");     // the file whose appearance makes the test press Stop
     QTest::addColumn<QStringList>("kept"); // the files the run leaves
-    QTest::newRow("before the first row")
-        << 0 << "" << QStringList{};
+    QTest::newRow("before the first row") << 0 << "" << QStringList{};
     QTest::newRow("after row 2") << 0 << "p2" << QStringList{"p1", "p2"};
     QTest::newRow("in the middle of row 2's repeats: the row is finished")
         << 3 << "p2-1" << QStringList{"p1-1", "p1-2", "p1-3", "p2-1", "p2-2", "p2-3"};
@@ -333,27 +332,68 @@ void TestPupilWriter::hostileNamesStayInside_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("why"); // empty: written inside the chosen folder
 
-    QTest::newRow("ordinary") << Product::Lexidrill << "Ann Smith" << "5A" << "";
-    QTest::newRow("up and out") << Product::Lexidrill << "../outside/x" << "" << "it holds a \"/\"";
-    QTest::newRow("parent folder") << Product::Lexidrill << ".." << "" << "it begins with \".\"";
-    QTest::newRow("hidden file") << Product::Lexidrill << ".profile" << "" << "it begins with \".\"";
-    QTest::newRow("leading dash") << Product::Lexidrill << "-rf" << "" << "it begins with \"-\"";
-    QTest::newRow("absolute path") << Product::Lexidrill << "/etc/passwd" << "" << "it holds a \"/\"";
-    QTest::newRow("tab") << Product::Lexidrill << "a\tb" << "" << "it holds a control character";
-    QTest::newRow("line feed") << Product::Lexidrill << "a\nb" << "" << "it holds a control character";
-    QTest::newRow("nul") << Product::Lexidrill << QString("a") + QChar(0) + "b" << "" << "it holds a control character";
-    QTest::newRow("delete") << Product::Lexidrill << QString("a") + QChar(0x7f) << "" << "it holds a control character";
-    QTest::newRow("empty user name") << Product::Lexidrill << "" << "" << "it is empty";
-    QTest::newRow("class up and out") << Product::Lexidrill << "Ann" << "../outside" << "it holds a \"/\"";
-    QTest::newRow("class parent") << Product::Lexidrill << "Ann" << ".." << "it begins with \".\"";
-    QTest::newRow("class current") << Product::Lexidrill << "Ann" << "." << "it begins with \".\"";
-    QTest::newRow("class absolute") << Product::Lexidrill << "Ann" << "/tmp" << "it holds a \"/\"";
-    QTest::newRow("class control") << Product::Lexidrill << "Ann" << "5\rA" << "it holds a control character";
-    QTest::newRow("dots inside are fine") << Product::Lexidrill << "a..b" << "5..A" << "";
-    QTest::newRow("dash inside is fine") << Product::Lexidrill << "ann-marie" << "5-A" << "";
-    QTest::newRow("Tapwright ordinary") << Product::Tapwright << "Ann" << "" << "";
-    QTest::newRow("Tapwright empty user name: \".twp\"") << Product::Tapwright << "" << "" << "it begins with \".\"";
-    QTest::newRow("Tapwright dot: \"..twp\"") << Product::Tapwright << "." << "" << "it begins with \".\"";
+    QTest::newRow("ordinary") << Product::Lexidrill << "Ann Smith"
+                              << "5A"
+                              << "";
+    QTest::newRow("up and out") << Product::Lexidrill << "../outside/x"
+                                << ""
+                                << "it holds a \"/\"";
+    QTest::newRow("parent folder") << Product::Lexidrill << ".."
+                                   << ""
+                                   << "it begins with \".\"";
+    QTest::newRow("hidden file") << Product::Lexidrill << ".profile"
+                                 << ""
+                                 << "it begins with \".\"";
+    QTest::newRow("leading dash") << Product::Lexidrill << "-rf"
+                                  << ""
+                                  << "it begins with \"-\"";
+    QTest::newRow("absolute path") << Product::Lexidrill << "/etc/passwd"
+                                   << ""
+                                   << "it holds a \"/\"";
+    QTest::newRow("tab") << Product::Lexidrill << "a\tb"
+                         << ""
+                         << "it holds a control character";
+    QTest::newRow("line feed") << Product::Lexidrill << "a\nb"
+                               << ""
+                               << "it holds a control character";
+    QTest::newRow("nul") << Product::Lexidrill << QString("a") + QChar(0) + "b"
+                         << ""
+                         << "it holds a control character";
+    QTest::newRow("delete") << Product::Lexidrill << QString("a") + QChar(0x7f) << ""
+                            << "it holds a control character";
+    QTest::newRow("empty user name") << Product::Lexidrill << ""
+                                     << ""
+                                     << "it is empty";
+    QTest::newRow("class up and out") << Product::Lexidrill << "Ann"
+                                      << "../outside"
+                                      << "it holds a \"/\"";
+    QTest::newRow("class parent") << Product::Lexidrill << "Ann"
+                                  << ".."
+                                  << "it begins with \".\"";
+    QTest::newRow("class current") << Product::Lexidrill << "Ann"
+                                   << "."
+                                   << "it begins with \".\"";
+    QTest::newRow("class absolute") << Product::Lexidrill << "Ann"
+                                    << "/tmp"
+                                    << "it holds a \"/\"";
+    QTest::newRow("class control") << Product::Lexidrill << "Ann"
+                                   << "5\rA"
+                                   << "it holds a control character";
+    QTest::newRow("dots inside are fine") << Product::Lexidrill << "a..b"
+                                          << "5..A"
+                                          << "";
+    QTest::newRow("dash inside is fine") << Product::Lexidrill << "ann-marie"
+                                         << "5-A"
+                                         << "";
+    QTest::newRow("Tapwright ordinary") << Product::Tapwright << "Ann"
+                                        << ""
+                                        << "";
+    QTest::newRow("Tapwright empty user name: \".twp\"") << Product::Tapwright << ""
+                                                         << ""
+                                                         << "it begins with \".\"";
+    QTest::newRow("Tapwright dot: \"..twp\"") << Product::Tapwright << "."
+                                              << ""
+                                              << "it begins with \".\"";
 }
 
 // The name the row would use is refused and said so; nothing is written outside the chosen folder, and the rows
@@ -410,8 +450,8 @@ void TestPupilWriter::linksInTheChosenFolderAreNeverFollowed()
     QCOMPARE(tree(chosen()), (QStringList{"5A@", "5B/", "5B/c", "b@"}));
     QVERIFY(result.issues.rowRefused(1));
     QCOMPARE(result.issues.existedCount(), 1);
-    QVERIFY(Module1::alert.explanation.contains(
-        "row 1 \"5A\" (an item of that name is in the way that is not a folder)"));
+    QVERIFY(
+        Module1::alert.explanation.contains("row 1 \"5A\" (an item of that name is in the way that is not a folder)"));
 }
 
 void TestPupilWriter::passwordWithLineBreakIsRefused()
