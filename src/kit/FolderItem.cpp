@@ -50,6 +50,25 @@ QList<QByteArray> folderEntryNames(int dirFd, int* error)
 namespace {
 
 const char kLabelAttribute[] = "user.kavrelund.label";
+const char kTypeAttribute[] = "user.kavrelund.type";
+const char kCreatorAttribute[] = "user.kavrelund.creator";
+
+// The value of an extended attribute of the entry itself; empty when absent or unreadable.
+QString attributeText(const QString& path, const char* name)
+{
+    char value[64] = {};
+    const ssize_t n = ::lgetxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return n <= 0 ? QString() : QString::fromUtf8(value, n);
+}
+
+// Sets (or, for an empty value, removes) one extended attribute of the entry itself; errno is kept on failure.
+bool setAttributeText(const QByteArray& path, const char* name, const QString& text)
+{
+    if (text.isEmpty())
+        return ::lremovexattr(path.constData(), name) == 0 || errno == ENODATA;
+    const QByteArray value = text.toUtf8();
+    return ::lsetxattr(path.constData(), name, value.constData(), size_t(value.size()), 0) == 0;
+}
 
 FolderItem::FailureInjector& failureInjector()
 {
@@ -305,6 +324,47 @@ bool FolderItem::createAsFolder()
     return fail(error);
 }
 
+bool FolderItem::isWriteable() const
+{
+    if (!isValid())
+        return false;
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.constData(), W_OK) == 0;
+}
+
+bool FolderItem::createFile(const QByteArray& data)
+{
+    if (!isValid())
+        return fail(EINVAL);
+    if (refusedByInjector(QStringLiteral("create"), m_path))
+        return false;
+    const QByteArray path = QFile::encodeName(m_path);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(errno);
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        return succeed();
+    ::unlink(path.constData());
+    return fail(error);
+}
+
 bool FolderItem::remove()
 {
     struct stat st;
@@ -423,6 +483,28 @@ bool FolderItem::setFinderLabel(int label)
     }
     const char value = char('0' + label);
     return ::lsetxattr(path.constData(), kLabelAttribute, &value, 1, 0) == 0 ? succeed() : fail(errno);
+}
+
+QString FolderItem::macType() const
+{
+    return isValid() ? attributeText(m_path, kTypeAttribute) : QString();
+}
+
+QString FolderItem::macCreator() const
+{
+    return isValid() ? attributeText(m_path, kCreatorAttribute) : QString();
+}
+
+bool FolderItem::setMacTypeAndCreator(const QString& type, const QString& creator)
+{
+    if (!isValid())
+        return fail(EINVAL);
+    if (refusedByInjector(QStringLiteral("codes"), m_path))
+        return false;
+    const QByteArray path = QFile::encodeName(m_path);
+    if (!setAttributeText(path, kTypeAttribute, type) || !setAttributeText(path, kCreatorAttribute, creator))
+        return fail(errno);
+    return succeed();
 }
 
 bool FolderItem::fail(int error)

@@ -28,8 +28,8 @@ class FolderItem
 public:
     // A test seam: when set, the injector is asked before each change with the operation and the path it acts
     // on, and an answer of true makes that change fail as if the system refused it (EACCES). The operations are
-    // "create", "remove" (also asked for each entry removeTree() removes), "move", "copy" (asked for each entry
-    // copied), "trash" and "label". Pass an empty function to remove the injector.
+    // "create" (folders and files), "remove" (also asked for each entry removeTree() removes), "move", "copy"
+    // (asked for each entry copied), "trash", "label" and "codes". Pass an empty function to remove the injector.
     using FailureInjector = std::function<bool(const QString& op, const QString& path)>;
     static void setFailureInjector(FailureInjector injector);
 
@@ -65,6 +65,9 @@ public:
     // The number of entries in this folder, "." and ".." left out and hidden entries counted; 0 when this is not
     // a folder.
     int count() const;
+    // Whether new entries can be made in this folder: it is a folder (through a link too) that the process may
+    // write in, as access(W_OK) answers (permissions, access lists and read-only volumes).
+    bool isWriteable() const;
     // Entry index (1 to count()) in folder order; an invalid item when index is out of range.
     FolderItem item(int index) const;
     // All entries in folder order.
@@ -72,6 +75,10 @@ public:
 
     // Creates this folder (its parent must exist). An existing folder counts as success.
     bool createAsFolder();
+    // Creates this entry as a new file holding data, with the usual permissions (0666 less the umask). Nothing is
+    // ever replaced: when an entry of this name exists (a link too, dangling or not) the call fails with EEXIST
+    // and leaves it alone. A file that cannot be written whole is removed again, so no part-written file stays.
+    bool createFile(const QByteArray& data);
     // Removes a file, a link (not its target) or an empty folder.
     bool remove();
     // Removes this item and, for a folder, everything in it. A link inside the tree is removed as a link; the
@@ -92,6 +99,13 @@ public:
     // Sets the label; 0 removes the attribute. Fails for values outside 0 to 7 (EINVAL) and where the file
     // system keeps no user attributes (links, some network volumes).
     bool setFinderLabel(int label);
+
+    // The Mac type and creator codes (four characters each), kept in the extended attributes
+    // "user.kavrelund.type" and "user.kavrelund.creator" of the entry; empty when absent.
+    QString macType() const;
+    QString macCreator() const;
+    // Sets both codes; an empty code removes its attribute. Fails where the file system keeps no user attributes.
+    bool setMacTypeAndCreator(const QString& type, const QString& creator);
 
     int lastError() const { return m_lastError; }
     QString lastErrorMessage() const { return m_lastErrorMessage; }

@@ -9,7 +9,10 @@
 
 #include <cerrno>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +211,114 @@ private slots:
         QCOMPARE(plain.lastError(), EEXIST);
     }
 
+    void createFileNeverReplacesAnEntry_data()
+    {
+        QTest::addColumn<QString>("existing"); // what stands at the name before the call
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to a file outside") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+    }
+
+    void createFileNeverReplacesAnEntry()
+    {
+        QFETCH(QString, existing);
+        const QString root = makeTemp();
+        const QString path = root + "/pupil";
+        const QString outside = root + "/outside";
+        if (existing == "file")
+            writeFile(path, "old");
+        else if (existing == "folder")
+            QDir(root).mkdir("pupil");
+        else if (existing == "link") {
+            writeFile(outside, "old");
+            makeLink(outside, path);
+        } else if (existing == "dangling")
+            makeLink(outside, path);
+
+        FolderItem item(path);
+        const bool made = item.createFile("new\rtext\n");
+        QCOMPARE(made, existing.isEmpty());
+        if (made) {
+            QCOMPARE(readFile(path), "new\rtext\n");
+            QCOMPARE(item.lastError(), 0);
+            return;
+        }
+        QCOMPARE(item.lastError(), EEXIST);
+        if (existing == "file")
+            QCOMPARE(readFile(path), "old");
+        if (existing == "link")
+            QCOMPARE(readFile(outside), "old");
+        QVERIFY(!QFileInfo::exists(outside) || existing == "link");
+    }
+
+    void createFileFailures()
+    {
+        const QString root = makeTemp();
+        FolderItem missingParent(root + "/no/file");
+        QVERIFY(!missingParent.createFile("x"));
+        QCOMPARE(missingParent.lastError(), ENOENT);
+        QVERIFY(!FolderItem().createFile("x"));
+
+        // A file that cannot be written whole (here the size limit of the process stops it after 4 bytes): the
+        // part written is removed again.
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        FolderItem cut(root + "/cut");
+        const bool written = cut.createFile("123456789");
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QCOMPARE(cut.lastError(), EFBIG);
+        QVERIFY(!cut.exists());
+
+        FolderItem::setFailureInjector(
+            [&](const QString& op, const QString& path) { return op == "create" && path == root + "/refused"; });
+        FolderItem refused(root + "/refused");
+        QVERIFY(!refused.createFile("x"));
+        QCOMPARE(refused.lastError(), EACCES);
+        QVERIFY(!refused.exists());
+    }
+
+    void writeableFolders()
+    {
+        const QString root = makeTemp();
+        writeFile(root + "/plain", "x");
+        QDir(root).mkdir("folder");
+        makeLink(root + "/folder", root + "/link");
+        QVERIFY(FolderItem(root + "/folder").isWriteable());
+        QVERIFY(FolderItem(root + "/link").isWriteable());
+        QVERIFY(!FolderItem(root + "/plain").isWriteable());
+        QVERIFY(!FolderItem(root + "/missing").isWriteable());
+        QVERIFY(!FolderItem().isWriteable());
+        if (::geteuid() != 0) {
+            QVERIFY(QFile::setPermissions(root + "/folder", QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(!FolderItem(root + "/folder").isWriteable());
+        }
+    }
+
+    void macCodesRoundTrip()
+    {
+        const QString root = makeTemp();
+        writeFile(root + "/f", "x");
+        FolderItem item(root + "/f");
+        QCOMPARE(item.macType(), "");
+        QCOMPARE(item.macCreator(), "");
+        QVERIFY2(item.setMacTypeAndCreator("Ppil", "Tpwr"), qPrintable(item.lastErrorMessage()));
+        QCOMPARE(FolderItem(root + "/f").macType(), "Ppil");
+        QCOMPARE(FolderItem(root + "/f").macCreator(), "Tpwr");
+        QVERIFY(item.setMacTypeAndCreator("Ppil", ""));
+        QCOMPARE(item.macType(), "Ppil");
+        QCOMPARE(item.macCreator(), "");
+        QVERIFY(!FolderItem(root + "/missing").setMacTypeAndCreator("Ppil", "LDpl"));
+        QCOMPARE(FolderItem(root + "/missing").macType(), "");
+    }
+
     // A tree holding links that point out of it: the links go, their targets stay untouched.
     void removeTreeNeverLeavesTheTree()
     {
@@ -362,6 +473,8 @@ private slots:
                                << "tree";
         QTest::newRow("label") << "label"
                                << "tree/f1";
+        QTest::newRow("codes") << "codes"
+                               << "tree/f1";
     }
 
     // CI runs as root, which no mode bit stops: refusals come from the injector.
@@ -395,9 +508,11 @@ private slots:
             ok = tree.moveToTrash();
         else if (op == "label")
             ok = item.setFinderLabel(2);
+        else if (op == "codes")
+            ok = item.setMacTypeAndCreator("Ppil", "LDpl");
         QVERIFY(!ok);
         QVERIFY(asked.contains(op));
-        const FolderItem& failed = (op == "create" || op == "label") ? item : tree;
+        const FolderItem& failed = (op == "create" || op == "label" || op == "codes") ? item : tree;
         QCOMPARE(failed.lastError(), EACCES);
         QVERIFY(!failed.lastErrorMessage().isEmpty());
 
@@ -405,6 +520,7 @@ private slots:
         QVERIFY(FolderItem(refused).exists() == (op != "create"));
         QCOMPARE(FolderItem(root + "/tree/f1").exists(), op != "remove");
         QCOMPARE(FolderItem(root + "/tree/f1").finderLabel(), 0);
+        QCOMPARE(FolderItem(root + "/tree/f1").macCreator(), "");
         if (op == "remove")
             QVERIFY(failed.lastErrorMessage().contains(refused));
 

@@ -1,0 +1,71 @@
+#include "export/pupils/ExportLink.h"
+
+#include "accounts/Module1.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ExportProgress.h"
+
+namespace exportpupils::entry {
+
+void openSheet()
+{
+    exportserver::showProgressSheet();
+    Module1::progress.max = 0;
+}
+
+void show(const QString& text)
+{
+    Module1::progress.message = text;
+    Module1::progress.Rfresh = true;
+}
+
+bool concatenation()
+{
+    return exportserver::preparationSteps().concatenation();
+}
+
+bool concatenationShort()
+{
+    return exportserver::preparationSteps().concatenationShort();
+}
+
+bool dupCheckStops()
+{
+    return exportserver::preparationSteps().dupCheck();
+}
+
+bool dupCheckShortStops()
+{
+    return exportserver::preparationSteps().dupCheckShort();
+}
+
+bool dupNetInfoStops()
+{
+    return exportserver::preparationSteps().dupNetInfo();
+}
+
+void resetNumbers(QList<int>& numbers)
+{
+    const int last = int(qMin<qsizetype>(Module1::numofusers, numbers.size() - 1));
+    for (int row = 1; row <= last; ++row)
+        numbers[row] = 0;
+}
+
+void chooseTarget(const ExportLink& link, const QString& prompt, const QString& title)
+{
+    const QString path = link.chooseFolder ? link.chooseFolder(prompt, title) : QString();
+    Module1::fim = path.isEmpty() ? kit::FolderItem() : kit::FolderItem(path);
+}
+
+void fillPreview(const ExportLink& link, const QStringList& headings, std::vector<QStringList> rows)
+{
+    if (link.fillPreview)
+        link.fillPreview(headings, std::move(rows));
+}
+
+void previewFailed(const std::exception& error)
+{
+    constexpr int stopIcon = 0;
+    Module1::Alert(QStringLiteral("The preview stopped."), QString::fromUtf8(error.what()), stopIcon, false);
+}
+
+} // namespace exportpupils::entry

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The settings of the pupil file exports and of the folder tree export that accounts/Module1.h does not hold yet
+// (it holds Module1::TWGroup, LDGroup, CFInside and CFGInside). Like those they last for one run of the program:
+// only the OK of a set-up window writes them, nothing saves them, and every launch starts with them false.
+namespace Module1 {
+
+// Tapwright: class folders are named by each pupil's imported group (else Module1::TWGroup names the one class
+// folder); the pupil chooses the password in the product; the password is written enciphered.
+extern bool TWUseASIP;
+extern bool TWPupilChoose;
+extern bool TWEncrypt;
+// The same three for Lexidrill (its fixed class name is Module1::LDGroup).
+extern bool LDUseASIP;
+extern bool LDPupilChoose;
+extern bool LDEncrypt;
+
+// Folder tree: user folders are named by the short name (else by the user name), and go into a parent folder
+// named by the imported group.
+extern bool CFUseShortName;
+extern bool egf;
+
+// The key that enciphered pupil passwords are made with. The programs that read pupil files need the same key, so
+// it starts at the value earlier releases used (defaultPupilCipherKey). Enciphering hides a password from a casual
+// look and protects nothing: whoever has the key reads every such password.
+extern QString PupilCipherKey;
+QString defaultPupilCipherKey();
+
+// Gives the settings above their launch values; Module1::init() does the same for the others.
+void initPupilSettings();
+
+} // namespace Module1

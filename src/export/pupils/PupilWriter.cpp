@@ -1,0 +1,177 @@
+#include "export/pupils/PupilWriter.h"
+
+#include "accounts/Module1.h"
+#include "accounts/PasswordDerivation.h"
+#include "accounts/UserNameTemplate.h"
+#include "accounts/UsersModule.h"
+#include "export/pupils/PupilFile.h"
+#include "export/pupils/SafeNames.h"
+#include "export/pupils/WorkerSlot.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cerrno>
+
+namespace exportpupils {
+
+namespace {
+
+constexpr int stopIcon = 0;
+
+// One run's writer: the target, the product's settings as the run reads them, and the class folders met so far
+// (each is made, or refused, once per run).
+class PupilRun
+{
+public:
+    PupilRun(const ProductProfile& product, const kit::FolderItem& target) : m_product(product), m_target(target) {}
+
+    // One file pass; false when the run must stop (a file could not be made).
+    bool pass(int row, const QString& pupilName);
+
+    PupilRunResult result;
+
+private:
+    // The folder that receives the row's file, or the reason it cannot be used.
+    const InnerFolder& classFolder(const QString& className);
+
+    const ProductProfile& m_product;
+    const kit::FolderItem m_target;
+    QHash<QString, InnerFolder> m_classFolders;
+    QSet<QString> m_written;
+};
+
+const InnerFolder& PupilRun::classFolder(const QString& className)
+{
+    auto it = m_classFolders.find(className);
+    if (it == m_classFolders.end())
+        it = m_classFolders.insert(className, makeInnerFolder(m_target, className));
+    return *it;
+}
+
+bool PupilRun::pass(int row, const QString& pupilName)
+{
+    const QString className = *m_product.useASIP ? UsersModule::cell(UsersModule::ASIPGroupI, row) : *m_product.group;
+    kit::FolderItem folder = m_target;
+    if (!className.isEmpty()) {
+        const InnerFolder& inner = classFolder(className);
+        if (!inner.problem.isEmpty()) {
+            result.issues.refuseRow(row, className, inner.problem);
+            return true;
+        }
+        folder = inner.item;
+    }
+
+    const QString fileName = pupilFileName(m_product, pupilName);
+    const QString problem = nameProblem(fileName);
+    if (!problem.isEmpty()) {
+        result.issues.refuseRow(row, fileName, problem);
+        return true;
+    }
+    kit::FolderItem file = folder.child(fileName);
+    const auto keep = [&] {
+        if (m_written.contains(file.path()))
+            result.issues.nameRepeated(fileName);
+        else
+            result.issues.fileExisted(fileName);
+        return true;
+    };
+    if (file.exists())
+        return keep();
+
+    const PasswordMode mode = passwordMode(m_product);
+    const QString line =
+        passwordLineText(mode, mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
+    // A line break in the password would move every later line of the file.
+    if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
+        result.issues.refuseRow(row, fileName, QStringLiteral("its password holds a line break"));
+        return true;
+    }
+    if (!file.createFile(pupilFileBytes(m_product.product, line))) {
+        if (file.lastError() == EEXIST)
+            return keep();
+        Module1::Alert(QStringLiteral("Unable to create the file."),
+                       QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
+                           folder.posixPath(),
+                       stopIcon, false);
+        return false;
+    }
+    // The codes are kept where the file system can; the products find their files by name too.
+    file.setMacTypeAndCreator(m_product.typeCode, m_product.creatorCode);
+    m_written.insert(file.path());
+    ++result.written;
+    return true;
+}
+
+} // namespace
+
+PupilRunResult RunPupilWriter(Product product)
+{
+    using namespace Module1;
+    const ProductProfile& p = profile(product);
+    const kit::FolderItem target = fim;
+    if (!target.isValid()) {
+        progress.clse = true;
+        return {};
+    }
+    progress.max = int(double(numofusers) / 10.0);
+    progress.message = progressText(p, numofusers);
+
+    PupilRun run(p, target);
+    run.result.end = PupilRunEnd::Finished;
+    const int repeats = urpt;
+    for (int row = 1; row <= numofusers; ++row) {
+        pbscaler(row);
+        if (cncld) {
+            run.result.end = PupilRunEnd::Cancelled;
+            break;
+        }
+        const QString name = UsersModule::cell(UsersModule::username, row);
+        for (int j = repeats != 0 ? 1 : 0; j <= repeats; ++j) {
+            if (!run.pass(row, j == 0 ? name : DisplayRepeat(name, j))) {
+                progress.clse = true;
+                run.result.end = PupilRunEnd::FileFailed;
+                return run.result;
+            }
+            kit::YieldToNextThread();
+        }
+        if (repeats != 0)
+            kit::YieldToNextThread();
+    }
+    alertIssues(run.result.issues, QStringLiteral("Some pupil files were not written."));
+    progress.clse = true;
+    return run.result;
+}
+
+PupilWriterThread* StartPupilWriter(Product product)
+{
+    if (product == Product::Tapwright)
+        return workerSlot<PupilWriterThread>().start(std::make_unique<ThreadTW>());
+    return workerSlot<PupilWriterThread>().start(std::make_unique<ThreadLD>());
+}
+
+PupilWriterThread* lastPupilWriter()
+{
+    return workerSlot<PupilWriterThread>().last();
+}
+
+PupilWriterThread::PupilWriterThread(Product product, QObject* parent) : kit::Thread(parent), m_product(product) {}
+
+PupilWriterThread::~PupilWriterThread()
+{
+    killAndWait();
+}
+
+void PupilWriterThread::Run()
+{
+    try {
+        m_result = RunPupilWriter(m_product);
+    } catch (const std::exception& e) {
+        // The sheet must close, and the administrator learn that the export did not finish.
+        m_result.end = PupilRunEnd::Failed;
+        Module1::Alert(QStringLiteral("The pupil export stopped."), QString::fromUtf8(e.what()), stopIcon, false);
+        Module1::progress.clse = true;
+    }
+}
+
+} // namespace exportpupils

@@ -1,0 +1,100 @@
+#include "export/pupils/RunReport.h"
+
+#include "accounts/Module1.h"
+
+namespace exportpupils {
+
+namespace {
+
+constexpr int cautionIcon = 1;
+constexpr int noteIcon = 2;
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString listed(const QStringList& first, int count)
+{
+    QString text = first.join(QStringLiteral(", "));
+    if (count > first.size())
+        text += QStringLiteral(" and %1 more").arg(count - first.size());
+    return text;
+}
+
+} // namespace
+
+void RunIssues::Tally::add(const QString& text)
+{
+    ++count;
+    if (first.size() < NamedInReport)
+        first.append(text);
+}
+
+void RunIssues::refuseRow(int row, const QString& name, const QString& why)
+{
+    if (m_refusedRows.contains(row))
+        return;
+    m_refusedRows.insert(row);
+    m_refused.add(QStringLiteral("row %1 %2 (%3)").arg(row).arg(quoted(name), why));
+}
+
+void RunIssues::refuseInnerName(const QString& name, const QString& why)
+{
+    m_innerNames.add(QStringLiteral("%1 (%2)").arg(quoted(name), why));
+}
+
+void RunIssues::fileExisted(const QString& fileName)
+{
+    m_existed.add(quoted(fileName));
+}
+
+void RunIssues::nameRepeated(const QString& fileName)
+{
+    m_repeated.add(quoted(fileName));
+}
+
+void RunIssues::folderFailed(const QString& path, const QString& reason)
+{
+    m_failed.add(quoted(path) + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+}
+
+bool RunIssues::any() const
+{
+    return m_refused.count + m_innerNames.count + m_existed.count + m_repeated.count + m_failed.count > 0;
+}
+
+bool RunIssues::onlyExisting() const
+{
+    return any() && m_refused.count == 0 && m_innerNames.count == 0 && m_repeated.count == 0 && m_failed.count == 0;
+}
+
+QString RunIssues::explanation() const
+{
+    QStringList paragraphs;
+    auto add = [&](const Tally& tally, const char* one, const char* many) {
+        if (tally.count > 0)
+            paragraphs << QStringLiteral("%1 %2: %3.")
+                              .arg(tally.count)
+                              .arg(QString::fromUtf8(tally.count == 1 ? one : many), listed(tally.first, tally.count));
+    };
+    add(m_refused, "row was skipped because a name in it cannot be used inside the chosen folder",
+        "rows were skipped because a name in them cannot be used inside the chosen folder");
+    add(m_innerNames, "inner folder name was left out because it cannot be a folder name",
+        "inner folder names were left out because they cannot be folder names");
+    add(m_failed, "folder could not be made", "folders could not be made");
+    add(m_repeated, "pupil file was not written because an earlier pupil of this export has the same file name",
+        "pupil files were not written because an earlier pupil of this export has the same file name");
+    add(m_existed, "pupil file existed already and keeps its contents and password",
+        "pupil files existed already and keep their contents and passwords");
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+void alertIssues(const RunIssues& issues, const QString& message)
+{
+    if (!issues.any())
+        return;
+    Module1::Alert(message, issues.explanation(), issues.onlyExisting() ? noteIcon : cautionIcon, false);
+}
+
+} // namespace exportpupils

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// What a pupil or folder export could not do, collected over the run and reported in one alert at its end: rows
+// refused because a name cannot be used inside the chosen folder, pupil files that were left as they were, and
+// folders that could not be made.
+namespace exportpupils {
+
+class RunIssues
+{
+public:
+    // Row (from 1) is skipped because name cannot be used ("why" as nameProblem() words it). A row is reported
+    // once, with the first name refused.
+    void refuseRow(int row, const QString& name, const QString& why);
+    bool rowRefused(int row) const { return m_refusedRows.contains(row); }
+    int refusedRowCount() const { return int(m_refusedRows.size()); }
+
+    // A pupil file that existed before the run and keeps its contents.
+    void fileExisted(const QString& fileName);
+    // A pupil file not written because an earlier pupil of this run has the same file name.
+    void nameRepeated(const QString& fileName);
+    int existedCount() const { return m_existed.count; }
+    int repeatedCount() const { return m_repeated.count; }
+
+    // A name of the inner folder lists that cannot be a folder name; it is left out of every folder.
+    void refuseInnerName(const QString& name, const QString& why);
+    int refusedInnerNameCount() const { return m_innerNames.count; }
+
+    // A folder (or an inner folder) that could not be made.
+    void folderFailed(const QString& path, const QString& reason);
+    int failedCount() const { return m_failed.count; }
+
+    bool any() const;
+    // Only pupil files left as they were: nothing went wrong, the administrator is told for the record.
+    bool onlyExisting() const;
+
+    // The alert's explanation: one paragraph per kind, each naming the count and the first few.
+    QString explanation() const;
+
+private:
+    struct Tally
+    {
+        int count = 0;
+        QStringList first; // the first few, as the report names them
+        void add(const QString& text);
+    };
+    QSet<int> m_refusedRows;
+    Tally m_refused;
+    Tally m_innerNames;
+    Tally m_existed;
+    Tally m_repeated;
+    Tally m_failed;
+};
+
+// How many of a kind the report names before it says "and N more".
+inline constexpr int NamedInReport = 5;
+
+// Queues the report of issues as one alert with the given message (caution icon; the note icon when only existing
+// pupil files were kept). Does nothing when there is nothing to report.
+void alertIssues(const RunIssues& issues, const QString& message);
+
+} // namespace exportpupils

@@ -1,0 +1,515 @@
+// The pupil file writer's run: class folders, files that exist, repeats, how a run ends, Stop per row, names that
+// must not leave the chosen folder, and the worker thread.
+#include "export/pupils/PupilWriter.h"
+
+#include "PupilsTestSupport.h"
+#include "accounts/PasswordDerivation.h"
+#include "export/pupils/PupilFile.h"
+#include "kit/CoopThread.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace exportpupils;
+using namespace pupilstest;
+
+Q_DECLARE_METATYPE(exportpupils::Product)
+Q_DECLARE_METATYPE(exportpupils::PupilRunEnd)
+
+namespace {
+
+// The password line of a written pupil file.
+QString passwordLineOf(const QString& path, Product product)
+{
+    return QString::fromUtf8(readFile(path)).split('\r').value(profile(product).passwordLine - 1);
+}
+
+} // namespace
+
+class TestPupilWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void classFolders_data();
+    void classFolders();
+    void existingFilesAreKeptAndReported();
+    void repeatsGetTheirOwnNamesAndPasswords();
+    void repeatsWithoutPlaceholderWriteOneFile();
+    void ends_data();
+    void ends();
+    void fileThatCannotBeMadeStopsTheRun_data();
+    void fileThatCannotBeMadeStopsTheRun();
+    void stopPerRow_data();
+    void stopPerRow();
+    void hostileNamesStayInside_data();
+    void hostileNamesStayInside();
+    void linksInTheChosenFolderAreNeverFollowed();
+    void passwordWithLineBreakIsRefused();
+    void reportNamesTheFirstFew();
+    void workerThreadsWriteTheirProduct_data();
+    void workerThreadsWriteTheirProduct();
+
+private:
+    QString chosen() const { return m_place->chosen(); }
+    void table(int n) { m_place->table(n); }
+    std::unique_ptr<ExportPlace> m_place;
+};
+
+void TestPupilWriter::init()
+{
+    m_place = std::make_unique<ExportPlace>();
+    table(3);
+    for (int row = 1; row <= 3; ++row)
+        UsersModule::ipassword[row] = QStringLiteral("pw%1").arg(row);
+}
+
+void TestPupilWriter::cleanup()
+{
+    kit::setTimeSliceMs(10);
+    kit::FolderItem::setFailureInjector({});
+}
+
+void TestPupilWriter::classFolders_data()
+{
+    QTest::addColumn<bool>("useASIP");
+    QTest::addColumn<QString>("fixed");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList groups{"5A", "", "5B"};
+    QTest::newRow("no class name: the chosen folder")
+        << false << "" << groups << QStringList{} << QStringList{"a.twp", "b.twp", "c.twp"};
+    QTest::newRow("fixed class name, imported groups ignored")
+        << false << "Year 5" << groups << QStringList{}
+        << QStringList{"Year 5/", "Year 5/a.twp", "Year 5/b.twp", "Year 5/c.twp"};
+    QTest::newRow("imported groups; a row without one goes to the chosen folder")
+        << true << "" << groups << QStringList{} << QStringList{"5A/", "5A/a.twp", "5B/", "5B/c.twp", "b.twp"};
+    QTest::newRow("imported groups win over the fixed name")
+        << true << "Year 5" << groups << QStringList{} << QStringList{"5A/", "5A/a.twp", "5B/", "5B/c.twp", "b.twp"};
+    QTest::newRow("class name used unchanged")
+        << false << " Ünïcode 5a " << groups << QStringList{}
+        << QStringList{" Ünïcode 5a /", " Ünïcode 5a /a.twp", " Ünïcode 5a /b.twp", " Ünïcode 5a /c.twp"};
+    QTest::newRow("an existing class folder is reused")
+        << true << "" << QStringList{"5A", "5A", "5A"} << QStringList{"5A/", "5A/old"}
+        << QStringList{"5A/", "5A/a.twp", "5A/b.twp", "5A/c.twp", "5A/old"};
+}
+
+void TestPupilWriter::classFolders()
+{
+    QFETCH(bool, useASIP);
+    QFETCH(QString, fixed);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    for (const QString& entry : before) {
+        if (entry.endsWith('/'))
+            QVERIFY(QDir(chosen()).mkpath(entry));
+        else
+            QVERIFY(writeFile(chosen() + "/" + entry, "old"));
+    }
+    for (int row = 1; row <= 3; ++row)
+        setRow(row, QString(QChar('a' + row - 1)), groups.at(row - 1));
+    Module1::TWUseASIP = useASIP;
+    Module1::TWGroup = fixed;
+
+    const PupilRunResult result = RunPupilWriter(Product::Tapwright);
+    QCOMPARE(result.end, PupilRunEnd::Finished);
+    QCOMPARE(result.written, 3);
+    QCOMPARE(tree(chosen()), after);
+    QVERIFY(!result.issues.any());
+    QVERIFY(!Module1::alert.pending);
+    if (before.contains("5A/old"))
+        QCOMPARE(readFile(chosen() + "/5A/old"), "old");
+}
+
+void TestPupilWriter::existingFilesAreKeptAndReported()
+{
+    table(4);
+    setRow(1, "Ann");
+    setRow(2, "Bob");
+    setRow(3, "Bob");
+    setRow(4, "Cy");
+    for (int row = 1; row <= 4; ++row)
+        UsersModule::ipassword[row] = QStringLiteral("new%1").arg(row);
+    QVERIFY(writeFile(chosen() + "/Ann", "used by the pupil"));
+
+    const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
+    QCOMPARE(result.end, PupilRunEnd::Finished);
+    QCOMPARE(result.written, 2);
+    QCOMPARE(readFile(chosen() + "/Ann"), "used by the pupil");
+    QCOMPARE(passwordLineOf(chosen() + "/Bob", Product::Lexidrill), "new2");
+    QCOMPARE(passwordLineOf(chosen() + "/Cy", Product::Lexidrill), "new4");
+    QCOMPARE(result.issues.existedCount(), 1);
+    QCOMPARE(result.issues.repeatedCount(), 1);
+
+    QVERIFY(Module1::alert.pending);
+    QCOMPARE(Module1::alert.message, "Some pupil files were not written.");
+    QCOMPARE(Module1::alert.explanation,
+             "1 pupil file was not written because an earlier pupil of this export has the same file name: \"Bob\"."
+             "\n\n1 pupil file existed already and keeps its contents and password: \"Ann\".");
+    QCOMPARE(Module1::alert.icon, 1);
+
+    // A second run over the same folder changes nothing and says so, with the note icon.
+    Module1::alert = {};
+    const PupilRunResult again = RunPupilWriter(Product::Lexidrill);
+    QCOMPARE(again.written, 0);
+    QCOMPARE(again.issues.existedCount(), 4);
+    QCOMPARE(Module1::alert.icon, 2);
+    QVERIFY(Module1::alert.explanation.startsWith("4 pupil files existed already"));
+}
+
+void TestPupilWriter::repeatsGetTheirOwnNamesAndPasswords()
+{
+    table(2);
+    Module1::oip = true; // formulated passwords, so that each name gets its own
+    Module1::mpass = QStringLiteral("master");
+    setRow(1, "ann<r>");
+    setRow(2, "bob<r>");
+    Module1::urpt = 3;
+    Module1::fd = 1;
+    const PupilRunResult result = RunPupilWriter(Product::Tapwright);
+    QCOMPARE(result.written, 6);
+    QCOMPARE(tree(chosen()),
+             (QStringList{"ann01.twp", "ann02.twp", "ann03.twp", "bob01.twp", "bob02.twp", "bob03.twp"}));
+    QSet<QString> passwords;
+    for (const QString name : {"ann01", "ann02", "ann03"}) {
+        const QString line = passwordLineOf(chosen() + "/" + name + ".twp", Product::Tapwright);
+        QCOMPARE(line, Module1::makepassword(name, 1));
+        passwords.insert(line);
+    }
+    QCOMPARE(passwords.size(), 3);
+    QCOMPARE(passwordLineOf(chosen() + "/bob02.twp", Product::Tapwright), Module1::makepassword("bob02", 2));
+    QCOMPARE(Module1::progress.message, "Exporting 2 Pupils for Tapwright");
+}
+
+void TestPupilWriter::repeatsWithoutPlaceholderWriteOneFile()
+{
+    table(1);
+    setRow(1, "kept");
+    Module1::urpt = 3;
+    const PupilRunResult result = RunPupilWriter(Product::Tapwright);
+    QCOMPARE(result.written, 1);
+    QCOMPARE(tree(chosen()), QStringList{"kept.twp"});
+    QCOMPARE(result.issues.repeatedCount(), 2);
+}
+
+void TestPupilWriter::ends_data()
+{
+    QTest::addColumn<Product>("product");
+    QTest::addColumn<bool>("target");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<PupilRunEnd>("end");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("files");
+
+    QTest::newRow("no folder chosen") << Product::Tapwright << false << 3 << PupilRunEnd::NoTarget << 0 << "" << 0;
+    QTest::newRow("no rows") << Product::Tapwright << true << 0 << PupilRunEnd::Finished << 0
+                             << "Exporting 0 Pupils for Tapwright" << 0;
+    QTest::newRow("no rows, Lexidrill") << Product::Lexidrill << true << 0 << PupilRunEnd::Finished << 0
+                                        << "Exporting 0 Pupils for Lexidrill" << 0;
+    QTest::newRow("25 rows") << Product::Lexidrill << true << 25 << PupilRunEnd::Finished << 2
+                             << "Exporting 25 Pupils for Lexidrill" << 25;
+}
+
+void TestPupilWriter::ends()
+{
+    QFETCH(Product, product);
+    QFETCH(bool, target);
+    QFETCH(int, rows);
+    QFETCH(PupilRunEnd, end);
+    QFETCH(int, max);
+    QFETCH(QString, message);
+    QFETCH(int, files);
+
+    table(rows);
+    for (int row = 1; row <= rows; ++row)
+        setRow(row, QStringLiteral("p%1").arg(row), "5A");
+    *profile(product).useASIP = true;
+    if (!target)
+        Module1::fim = kit::FolderItem();
+    const PupilRunResult result = RunPupilWriter(product);
+    QCOMPARE(result.end, end);
+    QVERIFY(Module1::progress.clse);
+    QVERIFY(!Module1::progress.doAReport);
+    QCOMPARE(Module1::progress.max, max);
+    QCOMPARE(Module1::progress.message, message);
+    QCOMPARE(result.written, files);
+    // No class folder without a file to put in it.
+    QCOMPARE(tree(chosen()).size(), files == 0 ? 0 : files + 1);
+    QVERIFY(!Module1::alert.pending);
+}
+
+void TestPupilWriter::fileThatCannotBeMadeStopsTheRun_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::newRow("in the chosen folder") << "";
+    QTest::newRow("in a class folder") << "5A";
+}
+
+void TestPupilWriter::fileThatCannotBeMadeStopsTheRun()
+{
+    QFETCH(QString, className);
+    table(4);
+    for (int row = 1; row <= 4; ++row)
+        setRow(row, QStringLiteral("p%1").arg(row));
+    Module1::TWGroup = className;
+    const QString folder = className.isEmpty() ? chosen() : chosen() + "/" + className;
+    kit::FolderItem::setFailureInjector(
+        [&](const QString& op, const QString& path) { return op == "create" && path == folder + "/p3.twp"; });
+
+    const PupilRunResult result = RunPupilWriter(Product::Tapwright);
+    QCOMPARE(result.end, PupilRunEnd::FileFailed);
+    QCOMPARE(result.written, 2);
+    QVERIFY(QFile::exists(folder + "/p1.twp"));
+    QVERIFY(QFile::exists(folder + "/p2.twp"));
+    QVERIFY(!QFile::exists(folder + "/p3.twp"));
+    QVERIFY(!QFile::exists(folder + "/p4.twp"));
+    QVERIFY(Module1::progress.clse);
+    QCOMPARE(Module1::alert.message, "Unable to create the file.");
+    QCOMPARE(Module1::alert.explanation, "Perhaps the permissions don't allow this file to be written in " + folder);
+    QCOMPARE(Module1::alert.icon, 0);
+    QVERIFY(!Module1::alert.beep);
+}
+
+void TestPupilWriter::stopPerRow_data()
+{
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QString>("seen");     // the file whose appearance makes the test press Stop
+    QTest::addColumn<QStringList>("kept"); // the files the run leaves
+    QTest::newRow("before the first row") << 0 << "" << QStringList{};
+    QTest::newRow("after row 2") << 0 << "p2" << QStringList{"p1", "p2"};
+    QTest::newRow("in the middle of row 2's repeats: the row is finished")
+        << 3 << "p2-1" << QStringList{"p1-1", "p1-2", "p1-3", "p2-1", "p2-2", "p2-3"};
+    QTest::newRow("after the last row") << 0 << "p5" << QStringList{"p1", "p2", "p3", "p4", "p5"};
+}
+
+// Stop is read once per row, at its start, for either product and any class folder.
+void TestPupilWriter::stopPerRow()
+{
+    QFETCH(int, repeats);
+    QFETCH(QString, seen);
+    QFETCH(QStringList, kept);
+    table(5);
+    for (int row = 1; row <= 5; ++row)
+        setRow(row, repeats ? QStringLiteral("p%1-<r>").arg(row) : QStringLiteral("p%1").arg(row), "5A");
+    Module1::urpt = repeats;
+    Module1::LDUseASIP = true;
+    const QString folder = chosen() + "/5A";
+
+    // Every yield switches, so the stopper sees each file as soon as it is written.
+    kit::setTimeSliceMs(0);
+    Module1::cncld = seen.isEmpty();
+    kit::Thread stopper([&] {
+        while (!seen.isEmpty() && !QFile::exists(folder + "/" + seen))
+            kit::YieldToNextThread();
+        Module1::cncld = true;
+    });
+    stopper.Start();
+    const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
+    QCOMPARE(result.end, seen == "p5" ? PupilRunEnd::Finished : PupilRunEnd::Cancelled);
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, kept);
+    QVERIFY(Module1::progress.clse);
+    QVERIFY(!Module1::ThreadCancelled);
+    QVERIFY(!Module1::alert.pending);
+    stopper.killAndWait();
+}
+
+void TestPupilWriter::hostileNamesStayInside_data()
+{
+    QTest::addColumn<Product>("product");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("why"); // empty: written inside the chosen folder
+
+    QTest::newRow("ordinary") << Product::Lexidrill << "Ann Smith"
+                              << "5A"
+                              << "";
+    QTest::newRow("up and out") << Product::Lexidrill << "../outside/x"
+                                << ""
+                                << "it holds a \"/\"";
+    QTest::newRow("parent folder") << Product::Lexidrill << ".."
+                                   << ""
+                                   << "it begins with \".\"";
+    QTest::newRow("hidden file") << Product::Lexidrill << ".profile"
+                                 << ""
+                                 << "it begins with \".\"";
+    QTest::newRow("leading dash") << Product::Lexidrill << "-rf"
+                                  << ""
+                                  << "it begins with \"-\"";
+    QTest::newRow("absolute path") << Product::Lexidrill << "/etc/passwd"
+                                   << ""
+                                   << "it holds a \"/\"";
+    QTest::newRow("tab") << Product::Lexidrill << "a\tb"
+                         << ""
+                         << "it holds a control character";
+    QTest::newRow("line feed") << Product::Lexidrill << "a\nb"
+                               << ""
+                               << "it holds a control character";
+    QTest::newRow("nul") << Product::Lexidrill << QString("a") + QChar(0) + "b"
+                         << ""
+                         << "it holds a control character";
+    QTest::newRow("delete") << Product::Lexidrill << QString("a") + QChar(0x7f) << ""
+                            << "it holds a control character";
+    QTest::newRow("empty user name") << Product::Lexidrill << ""
+                                     << ""
+                                     << "it is empty";
+    QTest::newRow("class up and out") << Product::Lexidrill << "Ann"
+                                      << "../outside"
+                                      << "it holds a \"/\"";
+    QTest::newRow("class parent") << Product::Lexidrill << "Ann"
+                                  << ".."
+                                  << "it begins with \".\"";
+    QTest::newRow("class current") << Product::Lexidrill << "Ann"
+                                   << "."
+                                   << "it begins with \".\"";
+    QTest::newRow("class absolute") << Product::Lexidrill << "Ann"
+                                    << "/tmp"
+                                    << "it holds a \"/\"";
+    QTest::newRow("class control") << Product::Lexidrill << "Ann"
+                                   << "5\rA"
+                                   << "it holds a control character";
+    QTest::newRow("dots inside are fine") << Product::Lexidrill << "a..b"
+                                          << "5..A"
+                                          << "";
+    QTest::newRow("dash inside is fine") << Product::Lexidrill << "ann-marie"
+                                         << "5-A"
+                                         << "";
+    QTest::newRow("Tapwright ordinary") << Product::Tapwright << "Ann"
+                                        << ""
+                                        << "";
+    QTest::newRow("Tapwright empty user name: \".twp\"") << Product::Tapwright << ""
+                                                         << ""
+                                                         << "it begins with \".\"";
+    QTest::newRow("Tapwright dot: \"..twp\"") << Product::Tapwright << "."
+                                              << ""
+                                              << "it begins with \".\"";
+}
+
+// The name the row would use is refused and said so; nothing is written outside the chosen folder, and the rows
+// around it are written.
+void TestPupilWriter::hostileNamesStayInside()
+{
+    QFETCH(Product, product);
+    QFETCH(QString, userName);
+    QFETCH(QString, className);
+    QFETCH(QString, why);
+
+    setRow(1, "before", "");
+    setRow(2, userName, className);
+    setRow(3, "after", "");
+    *profile(product).useASIP = true;
+    const QString ext = profile(product).extension;
+    const PupilRunResult result = RunPupilWriter(product);
+    QCOMPARE(result.end, PupilRunEnd::Finished);
+
+    QStringList everything = tree(m_place->base());
+    QStringList expected{"chosen/", "chosen/after" + ext, "chosen/before" + ext, "outside/"};
+    if (why.isEmpty()) {
+        expected << "chosen/" + (className.isEmpty() ? userName : className + "/" + userName) + ext;
+        if (!className.isEmpty())
+            expected << "chosen/" + className + "/";
+        expected.sort();
+        QCOMPARE(everything, expected);
+        QVERIFY(!Module1::alert.pending);
+        return;
+    }
+    QCOMPARE(everything, expected);
+    QVERIFY(result.issues.rowRefused(2));
+    QCOMPARE(result.issues.refusedRowCount(), 1);
+    QCOMPARE(Module1::alert.message, "Some pupil files were not written.");
+    QVERIFY2(Module1::alert.explanation.startsWith("1 row was skipped because a name in it cannot be used inside the "
+                                                   "chosen folder: row 2 \""),
+             qPrintable(Module1::alert.explanation));
+    QVERIFY(Module1::alert.explanation.endsWith("(" + why + ")."));
+    QCOMPARE(Module1::alert.icon, 1);
+}
+
+void TestPupilWriter::linksInTheChosenFolderAreNeverFollowed()
+{
+    const QString outside = m_place->outside();
+    QVERIFY(QFile::link(outside, chosen() + "/5A"));
+    QVERIFY(QFile::link(outside + "/planted", chosen() + "/b"));
+    setRow(1, "a", "5A");
+    setRow(2, "b", "");
+    setRow(3, "c", "5B");
+    Module1::LDUseASIP = true;
+    const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
+    QCOMPARE(result.end, PupilRunEnd::Finished);
+    QCOMPARE(tree(outside), QStringList{});
+    QCOMPARE(tree(chosen()), (QStringList{"5A@", "5B/", "5B/c", "b@"}));
+    QVERIFY(result.issues.rowRefused(1));
+    QCOMPARE(result.issues.existedCount(), 1);
+    QVERIFY(
+        Module1::alert.explanation.contains("row 1 \"5A\" (an item of that name is in the way that is not a folder)"));
+}
+
+void TestPupilWriter::passwordWithLineBreakIsRefused()
+{
+    UsersModule::ipassword[2] = QStringLiteral("one\rtwo");
+    setRow(1, "a");
+    setRow(2, "b");
+    setRow(3, "c");
+    const PupilRunResult result = RunPupilWriter(Product::Tapwright);
+    QCOMPARE(tree(chosen()), (QStringList{"a.twp", "c.twp"}));
+    QVERIFY(Module1::alert.explanation.contains("row 2 \"b.twp\" (its password holds a line break)"));
+    // Enciphered, the line holds no line break, and the pupil who chooses needs none.
+    for (bool* mode : {&Module1::TWEncrypt, &Module1::TWPupilChoose}) {
+        for (const QString& name : QDir(chosen()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(chosen() + "/" + name));
+        *mode = true;
+        const PupilRunResult again = RunPupilWriter(Product::Tapwright);
+        QVERIFY2(again.written == 3, qPrintable(Module1::alert.explanation));
+    }
+}
+
+void TestPupilWriter::reportNamesTheFirstFew()
+{
+    table(8);
+    for (int row = 1; row <= 8; ++row)
+        setRow(row, QStringLiteral("../p%1").arg(row));
+    RunPupilWriter(Product::Lexidrill);
+    QCOMPARE(Module1::alert.explanation,
+             "8 rows were skipped because a name in them cannot be used inside the chosen folder: "
+             "row 1 \"../p1\" (it holds a \"/\"), row 2 \"../p2\" (it holds a \"/\"), row 3 \"../p3\" (it holds a "
+             "\"/\"), row 4 \"../p4\" (it holds a \"/\"), row 5 \"../p5\" (it holds a \"/\") and 3 more.");
+    QCOMPARE(tree(m_place->base()), (QStringList{"chosen/", "outside/"}));
+}
+
+void TestPupilWriter::workerThreadsWriteTheirProduct_data()
+{
+    QTest::addColumn<Product>("product");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ThreadTW") << Product::Tapwright << "a.twp";
+    QTest::newRow("ThreadLD") << Product::Lexidrill << "a";
+}
+
+void TestPupilWriter::workerThreadsWriteTheirProduct()
+{
+    QFETCH(Product, product);
+    QFETCH(QString, file);
+    table(1);
+    setRow(1, "a");
+    PupilWriterThread* worker = StartPupilWriter(product);
+    QCOMPARE(worker, lastPupilWriter());
+    QCOMPARE(worker->product(), product);
+    QCOMPARE(qobject_cast<ThreadTW*>(worker) != nullptr, product == Product::Tapwright);
+    QSignalSpy finished(worker, &kit::Thread::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(worker->result().end, PupilRunEnd::Finished);
+    QCOMPARE(tree(chosen()), QStringList{file});
+    QVERIFY(Module1::progress.clse);
+}
+
+QTEST_GUILESS_MAIN(TestPupilWriter)
+#include "tst_pupilwriter.moc"
