@@ -1,0 +1,195 @@
+#include "accounts/Module1.h"
+#include "kit/CoopThread.h"
+#include "tools/mover/EntryTransfer.h"
+#include "tools/mover/MigrationReport.h"
+#include "tools/mover/MoverModule.h"
+#include "tools/mover/Pairing.h"
+#include "tools/mover/ThreadM.h"
+
+#include <QFile>
+#include <QSet>
+
+// The work of one pair: finding the two subfolders, leaving out the excluded names, transferring, verifying and
+// writing the pair's block of the report.
+
+using namespace Mover;
+
+namespace {
+
+// Where a subfolder lookup ended.
+struct Subfolder
+{
+    enum State { Found, Missing, Link };
+    State state = Missing;
+    Path path;
+};
+
+// A level that names no folder of its own: there is nothing such a text can safely mean.
+bool unusableLevel(const QString& level)
+{
+    return level == QLatin1String(".") || level == QLatin1String("..");
+}
+
+// The subfolder of a source home folder, level by level, never through a link: a link at any level (the home
+// folder itself included) stops the lookup, so a link put in place of a folder cannot send the transfer elsewhere.
+Subfolder findSubfolder(FileSystem& fs, const Path& home, const QStringList& levels)
+{
+    Subfolder s{Subfolder::Missing, home};
+    const Entry top = fs.stat(home);
+    if (top.kind == Entry::Link)
+        return {Subfolder::Link, home};
+    if (top.kind != Entry::Folder)
+        return s;
+    for (const QString& level : levels) {
+        if (unusableLevel(level))
+            return {Subfolder::Missing, s.path};
+        s.path = childPath(s.path, QFile::encodeName(level));
+        const Entry e = fs.stat(s.path);
+        if (e.kind == Entry::Link)
+            return {Subfolder::Link, s.path};
+        if (e.kind != Entry::Folder)
+            return {Subfolder::Missing, s.path};
+    }
+    s.state = Subfolder::Found;
+    return s;
+}
+
+// The subfolder of a destination home folder, created level by level where it is missing. A level that cannot be
+// created leaves it missing; a file in the way means the subfolder cannot be formed at all, which ends the run.
+Subfolder formSubfolder(FileSystem& fs, const Path& home, const QStringList& levels)
+{
+    Subfolder s{Subfolder::Missing, home};
+    const Entry top = fs.stat(home);
+    if (top.kind == Entry::Link)
+        return {Subfolder::Link, home};
+    if (top.kind == Entry::None)
+        return s;
+    if (top.kind != Entry::Folder)
+        throw RunFailure("a destination home item is not a folder");
+    for (const QString& level : levels) {
+        kit::YieldToNextThread();
+        if (unusableLevel(level))
+            return {Subfolder::Missing, s.path};
+        s.path = childPath(s.path, QFile::encodeName(level));
+        const Entry e = fs.stat(s.path);
+        if (e.kind == Entry::Link)
+            return {Subfolder::Link, s.path};
+        if (e.kind == Entry::None) {
+            if (fs.makeFolder(s.path, 0777) != 0)
+                return {Subfolder::Missing, s.path};
+        } else if (e.kind != Entry::Folder) {
+            throw RunFailure("a destination subfolder cannot be formed");
+        }
+    }
+    s.state = Subfolder::Found;
+    return s;
+}
+
+QStringList levelsOf(const QString& text)
+{
+    return text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void ThreadM::ExtractPathAdditions()
+{
+    fsa = levelsOf(sfolder);
+    fda = levelsOf(dfolder);
+}
+
+void ThreadM::CopyAnything(const Path& item, const Path& target)
+{
+    TreeCopy copy(fs(), [this] { return stopRequested(); });
+    copy.merge(item, target);
+}
+
+void ThreadM::mv(const Path& sourceHome, const Path& destHome)
+{
+    FileSystem& files = fs();
+    const Subfolder source = findSubfolder(files, sourceHome, fsa);
+    const Subfolder dest = formSubfolder(files, destHome, fda);
+    if (source.state != Subfolder::Found || dest.state == Subfolder::Missing)
+        return;
+
+    const QString destText = pathText(dest.path);
+    QString& out = MoverModule::Details;
+    out += blockOpening(pathText(source.path), destText);
+
+    int error = 0;
+    QList<QByteArray> entries;
+    QSet<QString> excluded;
+    for (const QString& name : MoverModule::FolderExcArray)
+        excluded.insert(nameKey(name));
+    for (const QByteArray& name : files.list(source.path, &error)) {
+        if (!excluded.contains(nameKey(QFile::decodeName(name))))
+            entries.append(name);
+        kit::YieldToNextThread();
+    }
+
+    // A link in place of the destination subfolder is never written through.
+    if (dest.state == Subfolder::Link || !files.writable(dest.path)) {
+        out += notWriteable();
+        repwriteable.append(destText);
+        out += blockClosing();
+        return;
+    }
+
+    const bool move = cmMenu == 1;
+    out += transferring(move);
+    EntryTransfer transfer(files, [this] { return stopRequested(); }, source.path, dest.path, move,
+                           ReplacePopup == 1);
+    transfer.run(entries);
+    Tally tally = transfer.tally();
+    if (error)
+        tally.fail(error, source.path);
+    if (tally.failures > 0) {
+        out += transferFailed(move, tally.failures, tally.reason());
+        repwriteable.append(destText);
+    }
+    if (tally.stopped) {
+        // The rest of the pair waits for another run; what was transferred is complete.
+        m_stopSeen = true;
+        out += blockClosing();
+        return;
+    }
+
+    if (VerifyCheckBox) {
+        out += verifying();
+        const QString sourceName = pathText(baseName(source.path));
+        if (move) {
+            if (mFileAdditions::getFileCount(source.path, files) < 1) {
+                out += successful();
+            } else {
+                out += moveCountsDiffer();
+                repverify.append(verifyFailureEntry(sourceName, destText));
+            }
+        } else {
+            const QString r = Module1::VerifyFolders(source.path, dest.path, files);
+            if (r != successful())
+                repverify.append(verifyFailureEntry(sourceName, destText));
+            out += r;
+        }
+    }
+    out += blockClosing();
+}
+
+namespace mFileAdditions {
+
+std::int64_t getFileCount(const Path& folder, FileSystem& fs)
+{
+    return countVisibleFiles(fs, folder);
+}
+
+} // namespace mFileAdditions
+
+namespace Module1 {
+
+QString VerifyFolders(const Path& source, const Path& destination, FileSystem& fs)
+{
+    const std::int64_t s = mFileAdditions::getFileCount(source, fs);
+    const std::int64_t d = mFileAdditions::getFileCount(destination, fs);
+    return s == d ? Mover::successful() : Mover::copyCountsDiffer(d, s);
+}
+
+} // namespace Module1
