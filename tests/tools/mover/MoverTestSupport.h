@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,27 @@ inline void makeTree(const QString& root, const QStringList& lines)
     }
 }
 
+// The bytes of a file named by the system's bytes.
+inline QByteArray contentsOf(const QByteArray& path)
+{
+    QByteArray all;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0)
+        return "(unreadable)";
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        all.append(buffer, n);
+    ::close(fd);
+    return all;
+}
+
+// Removes a tree whatever bytes its names hold.
+inline void removeAll(const QString& path)
+{
+    Mover::FileSystem::real().removeTree(bytesOf(path));
+}
+
 // Every entry under root (not root itself), by its path relative to root: "d", "l <target>" or
 // "f <sha1 of the bytes>". Links are never followed.
 inline QMap<QByteArray, QByteArray> pictureOf(const QByteArray& root)
@@ -84,9 +106,7 @@ inline QMap<QByteArray, QByteArray> pictureOf(const QByteArray& root)
                 fs.readLink(path, &target);
                 picture[r] = "l " + target;
             } else {
-                QFile f(QFile::decodeName(path));
-                f.open(QIODevice::ReadOnly);
-                picture[r] = "f " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+                picture[r] = "f " + QCryptographicHash::hash(contentsOf(path), QCryptographicHash::Sha1).toHex();
             }
         }
     };
