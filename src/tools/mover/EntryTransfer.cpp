@@ -90,51 +90,38 @@ void EntryTransfer::copyReplacing(const Path& entry, const QByteArray& name)
         m_fs.removeTree(stage);
         return;
     }
-    deleteReplaced(name);
-    if (const int e = m_fs.rename(stage, childPath(m_dest, name))) {
+    if (const int e = putInPlace(stage, name, true)) {
         m_fs.removeTree(stage);
         m_copy.tally.fail(e, childPath(m_dest, name));
-        return;
     }
-    placed(name);
 }
 
 void EntryTransfer::moveReplacing(const Path& entry, const QByteArray& name)
 {
-    // On one device the entry goes beside its new place in one rename, keeping everything it holds; only then
-    // are the items it replaces deleted.
-    const Path stage = asideName(m_dest);
-    const int e = m_fs.rename(entry, stage);
-    if (e == EXDEV)
-        return moveAcross(entry, name);
-    if (e) {
-        m_copy.tally.fail(e, entry);
-        return;
+    // On one device the entry takes its new place in one rename, keeping everything it holds.
+    if (m_fs.stat(entry).device == m_fs.stat(m_dest).device) {
+        const int e = putInPlace(entry, name, false);
+        if (e != EXDEV) {
+            if (e)
+                m_copy.tally.fail(e, entry);
+            return;
+        }
     }
-    deleteReplaced(name);
-    if (const int p = m_fs.rename(stage, childPath(m_dest, name))) {
-        m_copy.tally.fail(p, childPath(m_dest, name));
-        if (m_fs.rename(stage, entry) != 0)
-            m_copy.tally.fail(p, stage); // still complete, beside its place
-        return;
-    }
-    placed(name);
+    moveAcross(entry, name);
 }
 
 void EntryTransfer::moveAdding(const Path& entry, const QByteArray& name)
 {
-    const Path target = childPath(m_dest, name);
-    const int e = m_fs.rename(entry, target);
+    const int e = m_fs.rename(entry, childPath(m_dest, name));
     if (e == EXDEV)
-        return moveAcross(entry, name);
-    if (e)
+        moveAcross(entry, name);
+    else if (e)
         m_copy.tally.fail(e, entry);
 }
 
 void EntryTransfer::moveAcross(const Path& entry, const QByteArray& name)
 {
-    const Path target = childPath(m_dest, name);
-    if (!m_replace && m_fs.stat(target).exists()) {
+    if (!m_replace && m_fs.stat(childPath(m_dest, name)).exists()) {
         m_copy.tally.fail(EEXIST, entry);
         return;
     }
@@ -150,14 +137,11 @@ void EntryTransfer::moveAcross(const Path& entry, const QByteArray& name)
         m_copy.tally.fail(EAGAIN, where);
         return;
     }
-    if (m_replace)
-        deleteReplaced(name);
-    if (const int e = m_fs.rename(stage, target)) {
+    if (const int e = putInPlace(stage, name, true)) {
         m_fs.removeTree(stage);
-        m_copy.tally.fail(e, target);
+        m_copy.tally.fail(e, childPath(m_dest, name));
         return;
     }
-    placed(name);
     if (const int e = m_fs.sync(m_dest)) {
         m_copy.tally.fail(e, m_dest);
         return;
@@ -166,34 +150,65 @@ void EntryTransfer::moveAcross(const Path& entry, const QByteArray& name)
         m_copy.tally.fail(e, entry); // what stays at the source is also at the destination
 }
 
-void EntryTransfer::deleteReplaced(const QByteArray& name)
+int EntryTransfer::putInPlace(const Path& from, const QByteArray& name, bool staged)
 {
-    QList<QByteArray>& same = m_destNames[keyOf(name)];
-    QList<QByteArray> kept;
-    for (const QByteArray& existing : same) {
-        const Path path = childPath(m_dest, existing);
-        const Entry e = m_fs.stat(path);
-        if (m_placed.contains(existing) || !e.exists()) {
-            if (e.exists())
-                kept.append(existing);
-            continue;
-        }
-        if (m_protected.contains(identityOf(e)) || !deleteAnything(m_fs, path)) {
-            if (!m_protected.contains(identityOf(e)))
-                m_copy.tally.fail(EACCES, path);
-            kept.append(existing);
-        }
-        kit::YieldToNextThread();
+    const Path target = childPath(m_dest, name);
+    int e = 0;
+    if (!m_replace || !replaceable(name)) {
+        e = m_fs.rename(from, target);
+    } else if (staged && (e = m_fs.exchange(from, target)) == 0) {
+        drop(from, target); // the old item now lies where the copy was made
+    } else if (!staged || e == EINVAL || e == EOPNOTSUPP) {
+        e = swapThroughAside(from, target);
     }
-    same = kept;
+    if (e)
+        return e;
+    m_placed.insert(name);
+    if (m_replace)
+        dropVariants(name);
+    return 0;
 }
 
-void EntryTransfer::placed(const QByteArray& name)
+int EntryTransfer::swapThroughAside(const Path& from, const Path& target)
 {
-    m_placed.insert(name);
+    const Path aside = asideName(m_dest);
+    if (const int e = m_fs.rename(target, aside))
+        return e;
+    if (const int e = m_fs.rename(from, target)) {
+        if (m_fs.rename(aside, target) != 0)
+            m_copy.tally.fail(e, aside); // the old item stays whole under its aside name
+        return e;
+    }
+    drop(aside, target);
+    return 0;
+}
+
+bool EntryTransfer::replaceable(const QByteArray& name)
+{
+    const Entry e = m_fs.stat(childPath(m_dest, name));
+    return e.exists() && !m_placed.contains(name) && !m_protected.contains(identityOf(e));
+}
+
+void EntryTransfer::drop(const Path& old, const Path& shownAs)
+{
+    kit::YieldToNextThread();
+    if (!deleteAnything(m_fs, old))
+        m_copy.tally.fail(EACCES, shownAs);
+}
+
+void EntryTransfer::dropVariants(const QByteArray& name)
+{
     QList<QByteArray>& same = m_destNames[keyOf(name)];
-    if (!same.contains(name))
-        same.append(name);
+    QList<QByteArray> kept{name};
+    for (const QByteArray& existing : same) {
+        if (existing == name)
+            continue;
+        if (replaceable(existing))
+            drop(childPath(m_dest, existing), childPath(m_dest, existing));
+        if (m_fs.stat(childPath(m_dest, existing)).exists())
+            kept.append(existing);
+    }
+    same = kept;
 }
 
 } // namespace Mover

@@ -13,9 +13,11 @@
 //     told to write it out (a move across devices); a move on one device is a single rename;
 //   - an existing destination item is never overwritten in "Add": a file or link of that name stays, a folder is
 //     joined by a copy and refused by a move;
-//   - in "Replace" the same-named destination items (ignoring case) are deleted only once the new item is
-//     complete beside them, and then the new item takes their place; deleting never follows a link, and never
-//     touches the source subfolder, its ancestors or an entry being transferred;
+//   - in "Replace" a copy is made complete beside its place first and then swapped with the old item in one
+//     step; a move on one device renames the old item aside for the moment of its own rename. Only then are the
+//     old item and its same-named variants (ignoring case) deleted. A process killed at any moment leaves every
+//     source file at its source or under its final name. Deleting never follows a link, and never touches the
+//     source subfolder, its ancestors or an entry being transferred;
 //   - an entry that holds the destination subfolder is not transferred (it would go into itself).
 namespace Mover {
 
@@ -40,9 +42,15 @@ private:
     void moveAdding(const Path& entry, const QByteArray& name);
     // Copies the entry beside its destination, checks the copy, puts it in place and removes the source.
     void moveAcross(const Path& entry, const QByteArray& name);
-    // Deletes the destination items that the entry replaces.
-    void deleteReplaced(const QByteArray& name);
-    void placed(const QByteArray& name);
+    // Gives from (a complete new item beside its place when staged, else the source entry itself) the entry's
+    // name in the destination subfolder, replacing the item there in "Replace"; 0 or the errno.
+    int putInPlace(const Path& from, const QByteArray& name, bool staged);
+    int swapThroughAside(const Path& from, const Path& target);
+    // Deletes an old item, or notes the failure under the name it had.
+    void drop(const Path& old, const Path& shownAs);
+    // After the entry took its place: deletes the other items of its name ignoring case.
+    void dropVariants(const QByteArray& name);
+    bool replaceable(const QByteArray& name);
 
     FileSystem& m_fs;
     TreeCopy m_copy;

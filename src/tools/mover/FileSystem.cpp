@@ -247,6 +247,13 @@ int FileSystem::rename(const Path& from, const Path& to)
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+int FileSystem::exchange(const Path& a, const Path& b)
+{
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+        return 0;
+    return errno == ENOSYS ? EINVAL : errno;
+}
+
 int FileSystem::removeTree(const Path& path)
 {
     const int parentFd = ::open(parentPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

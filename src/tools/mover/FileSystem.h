@@ -85,6 +85,8 @@ public:
     // Renames an entry; an existing entry at to is never replaced (EEXIST). EXDEV when the two lie on different
     // devices.
     virtual int rename(const Path& from, const Path& to);
+    // Swaps two existing entries in one step; EINVAL where the file system cannot.
+    virtual int exchange(const Path& a, const Path& b);
     // Removes the entry and, for a folder, everything inside it, going on after a failure; the first errno.
     virtual int removeTree(const Path& path);
     // Permission bits, owner and times of like, for a folder whose contents are complete.

@@ -133,7 +133,7 @@ class FaultyFileSystem : public Mover::FileSystem
 public:
     using Path = Mover::Path;
 
-    // Fails every step named op whose path contains part, with error.
+    // Fails every step named op whose path contains part, with error. A rename's path reads "from -> to".
     struct Rule
     {
         QByteArray op;
@@ -141,7 +141,7 @@ public:
         int error = EACCES;
     };
     QList<Rule> rules;
-    // Writes into a file whose path contains this part stop with EIO once halfWayBytes of it are written.
+    // Copies of a source file whose path contains this part stop with EIO once halfWayBytes of it are written.
     QByteArray halfWayPart;
     qint64 halfWayBytes = 0;
     // The device holds this many more bytes; after that every write fails with ENOSPC (-1: no limit).
@@ -178,6 +178,8 @@ public:
         if (const int e = refused("openSource", path))
             return e;
         const int e = FileSystem::openSource(path, fd);
+        if (!e)
+            m_sources[*fd] = path;
         return e;
     }
     int createTarget(const Path& path, int* fd) override
@@ -198,7 +200,7 @@ public:
             return -lastRefusal;
         std::int64_t allowed = qMin<std::int64_t>(max, piece);
         int failWith = 0;
-        if (!halfWayPart.isEmpty() && target.contains(halfWayPart)) {
+        if (!halfWayPart.isEmpty() && m_sources.value(in).contains(halfWayPart)) {
             allowed = qMin<std::int64_t>(allowed, halfWayBytes - m_written.value(out));
             failWith = EIO;
         }
@@ -226,17 +228,26 @@ public:
         }
         return FileSystem::finishTarget(fd, like);
     }
+    void closeSource(int fd) override
+    {
+        m_sources.remove(fd);
+        FileSystem::closeSource(fd);
+    }
     int makeLink(const QByteArray& target, const Path& path) override
     {
         return step("makeLink", path) ? lastRefusal : FileSystem::makeLink(target, path);
     }
     int rename(const Path& from, const Path& to) override
     {
-        if (step("rename", from))
+        if (step("rename", from + " -> " + to))
             return lastRefusal;
         if (acrossDevices && !sameSide(from, to))
             return EXDEV;
         return FileSystem::rename(from, to);
+    }
+    int exchange(const Path& a, const Path& b) override
+    {
+        return step("exchange", a) ? lastRefusal : FileSystem::exchange(a, b);
     }
     int removeTree(const Path& path) override
     {
@@ -290,5 +301,6 @@ private:
 
     int lastRefusal = 0;
     QHash<int, Path> m_targets;
+    QHash<int, Path> m_sources;
     QHash<int, qint64> m_written;
 };
