@@ -4,20 +4,8 @@ namespace Mover {
 
 QString nameKey(const QString& name)
 {
-    QString key;
-    key.reserve(name.size());
-    const qsizetype n = name.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = name.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && name.at(i + 1).isLowSurrogate()) {
-            key.append(QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(c, name.at(i + 1)))));
-            ++i;
-        } else {
-            // A lone surrogate folds to itself, as it compares.
-            key.append(QChar::fromUcs4(QChar::toCaseFolded(char32_t(c.unicode()))));
-        }
-    }
-    return key;
+    // Qt folds each code point on its own, as its case-insensitive comparison does.
+    return name.toCaseFolded();
 }
 
 PairIndex::PairIndex(const QStringList& sourceNames, const QStringList& destNames, const QStringList& destItems)
