@@ -50,16 +50,14 @@ void timesOf(const Entry& like, struct timespec times[2])
     times[1].tv_nsec = like.mtimeNsec;
 }
 
-// The names of an open folder in byte order; the descriptor stays open.
+// The names of an open folder in byte order; the descriptor is closed.
 QList<QByteArray> namesOf(int dirFd, int* error)
 {
     QList<QByteArray> names;
-    const int listFd = ::dup(dirFd);
-    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
         *error = errno;
-        if (listFd >= 0)
-            ::close(listFd);
+        ::close(dirFd);
         return names;
     }
     errno = 0;
@@ -90,10 +88,11 @@ void removeAt(int dirFd, const QByteArray& name, int* firstError)
         if (fd < 0)
             return note(errno);
         int error = 0;
-        for (const QByteArray& entry : namesOf(fd, &error))
+        const int listFd = ::dup(fd);
+        for (const QByteArray& entry : listFd < 0 ? QList<QByteArray>() : namesOf(listFd, &error))
             removeAt(fd, entry, firstError);
-        if (error)
-            note(error);
+        if (error || listFd < 0)
+            note(listFd < 0 ? errno : error);
         ::close(fd);
     }
     if (::unlinkat(dirFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
@@ -163,9 +162,7 @@ QList<QByteArray> FileSystem::list(const Path& folder, int* error)
         *error = errno;
         return {};
     }
-    QList<QByteArray> names = namesOf(fd, error);
-    ::close(fd);
-    return names;
+    return namesOf(fd, error);
 }
 
 bool FileSystem::writable(const Path& folder)
@@ -204,8 +201,9 @@ std::int64_t FileSystem::copyData(int in, int out, std::int64_t max)
 
 int FileSystem::finishTarget(int fd, const Entry& like)
 {
-    // Another owner is only for a process that may give files away; anyone else keeps the files it writes.
-    if (::fchown(fd, like.uid, like.gid) != 0 && errno != EPERM)
+    // The owner is kept where the process may give files away (an administrator), the group where it belongs to
+    // it; anyone else keeps the files it writes.
+    if (::fchown(fd, like.uid, like.gid) != 0)
         ::fchown(fd, uid_t(-1), like.gid);
     ::fchmod(fd, like.mode);
     struct timespec times[2];
@@ -267,8 +265,8 @@ int FileSystem::removeTree(const Path& path)
 
 int FileSystem::setFolderAttributes(const Path& path, const Entry& like)
 {
-    if (::lchown(path.constData(), like.uid, like.gid) != 0 && errno != EPERM)
-        return errno;
+    if (::lchown(path.constData(), like.uid, like.gid) != 0)
+        ::lchown(path.constData(), uid_t(-1), like.gid);
     if (::chmod(path.constData(), like.mode) != 0)
         return errno;
     struct timespec times[2];

@@ -109,8 +109,10 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     FileSystem& files = fs();
     const Subfolder source = findSubfolder(files, sourceHome, fsa);
     const Subfolder dest = formSubfolder(files, destHome, fda);
-    if (source.state != Subfolder::Found || dest.state == Subfolder::Missing)
+    if (source.state != Subfolder::Found || dest.state == Subfolder::Missing) {
+        checkRoots();
         return;
+    }
 
     const QString destText = pathText(dest.path);
     QString& out = MoverModule::Details;
@@ -119,10 +121,12 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     int error = 0;
     QList<QByteArray> entries;
     QSet<QString> excluded;
-    for (const QString& name : MoverModule::FolderExcArray)
-        excluded.insert(nameKey(name));
+    for (const QString& name : MoverModule::FolderExcArray) {
+        if (!name.isEmpty()) // no entry has an empty name
+            excluded.insert(nameKey(name));
+    }
     for (const QByteArray& name : files.list(source.path, &error)) {
-        if (!excluded.contains(nameKey(QFile::decodeName(name))))
+        if (excluded.isEmpty() || !excluded.contains(nameKey(QFile::decodeName(name))))
             entries.append(name);
         kit::YieldToNextThread();
     }
@@ -137,10 +141,13 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
 
     const bool move = cmMenu == 1;
     out += transferring(move);
-    EntryTransfer transfer(files, [this] { return stopRequested(); }, source.path, dest.path, move,
-                           ReplacePopup == 1);
-    transfer.run(entries);
-    Tally tally = transfer.tally();
+    Tally tally;
+    if (!entries.isEmpty()) {
+        EntryTransfer transfer(files, [this] { return stopRequested(); }, source.path, dest.path, move,
+                               ReplacePopup == 1);
+        transfer.run(entries);
+        tally = transfer.tally();
+    }
     if (error)
         tally.fail(error, source.path);
     if (tally.failures > 0) {

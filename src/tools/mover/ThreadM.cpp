@@ -38,6 +38,8 @@ struct RootPicture
         RootPicture p{root, {}, {}};
         int error = 0;
         p.names = fs.list(root, &error);
+        if (error)
+            throw RunFailure("a root folder cannot be read");
         for (const QByteArray& name : p.names)
             p.texts.append(QFile::decodeName(name));
         return p;
@@ -103,6 +105,14 @@ bool ThreadM::stopRequested() const
     return Module1::cncld;
 }
 
+void ThreadM::checkRoots() const
+{
+    if (m_sourceRoot.isEmpty())
+        return;
+    if (!fs().stat(m_sourceRoot).exists() || !fs().stat(m_destRoot).exists())
+        throw RunFailure("a root folder went away");
+}
+
 void ThreadM::Event_Run()
 {
     try {
@@ -143,6 +153,8 @@ RunEnd ThreadM::migrate()
         throw RunFailure("a root folder is not chosen");
     const Path sourceRoot = rootPath(Module1::sf);
     const Path destRoot = rootPath(Module1::df);
+    m_sourceRoot = sourceRoot;
+    m_destRoot = destRoot;
     if (!files.stat(destRoot).exists() || !files.stat(sourceRoot).exists())
         return RunEnd::RootGone;
 
@@ -192,8 +204,6 @@ RunEnd ThreadM::migrate()
             for (const int k : index.destItemsOf(j)) {
                 if (stopRequested())
                     return cancelled();
-                if (!files.stat(sourceRoot).exists() || !files.stat(destRoot).exists())
-                    throw RunFailure("a root folder went away");
                 mv(source.item(i), dest.item(k - 1));
                 itemMatched[i] = true;
                 userMatched[j] = true;

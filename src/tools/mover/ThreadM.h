@@ -116,11 +116,15 @@ private:
     Mover::RunEnd migrate();
     bool prepareSide(bool shortNames, QStringList& names);
     bool stopRequested() const;
+    // A subfolder that is not there may mean a root that went away (a volume unmounted): that ends the run.
+    void checkRoots() const;
     Mover::FileSystem& fs() const;
 
     Mover::RunEnd m_end = Mover::RunEnd::NotRun;
     bool m_counted = false;
     bool m_stopSeen = false; // a transfer stopped part way on the stop request
+    Mover::Path m_sourceRoot;
+    Mover::Path m_destRoot;
 };
 
 // The visible files under a folder, all levels, links never followed (see Mover::countVisibleFiles).

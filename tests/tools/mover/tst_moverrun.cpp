@@ -257,6 +257,8 @@ void TestMoverRun::endings_data()
     QTest::newRow("duplicate user names") << "duplicates" << Mover::RunEnd::Duplicates << QList<int>{} << false;
     QTest::newRow("a destination home is a file")
         << "home is a file" << Mover::RunEnd::Failed << QList<int>{1, 2} << true;
+    QTest::newRow("the source root goes away during the run")
+        << "root goes away" << Mover::RunEnd::Failed << QList<int>{1, 2} << true;
 }
 
 void TestMoverRun::endings()
@@ -277,6 +279,18 @@ void TestMoverRun::endings()
         QDir(m_dest).removeRecursively();
     if (situation == "cancelled")
         link.Concatenation = [] { return false; };
+    FaultyFileSystem fs;
+    if (situation == "root goes away") {
+        users({"amy", "bob"});
+        homes(m_source, {"bob"});
+        QDir().mkpath(m_dest + "/bob");
+        const QString root = m_source;
+        fs.onStep = [root](const QByteArray& op, const QByteArray&) {
+            if (op == "finishTarget")
+                QDir(root).removeRecursively();
+        };
+        link.fs = &fs;
+    }
     if (situation == "home is a file") {
         QDir(m_dest + "/amy").removeRecursively();
         makeTree(m_dest, {"f amy not a folder"});
@@ -291,7 +305,7 @@ void TestMoverRun::endings()
     }
     QVERIFY(!MoverModule::Details.contains("Migration completed"));
     QVERIFY(!MoverModule::Details.contains("not matched"));
-    QCOMPARE(checks > 0, situation == "duplicates" || situation == "home is a file");
+    QCOMPARE(checks > 0, situation == "duplicates" || situation == "home is a file" || situation == "root goes away");
     if (situation == "duplicates")
         QVERIFY(Module1::progress.clse);
     if (requests.isEmpty())
