@@ -134,7 +134,8 @@ void pairingPart(const QString& base)
         sourceItems << QFile::decodeName(n);
     for (const QByteArray& n : Mover::FileSystem::real().list(QFile::encodeName(dest), &error))
         destItems << QFile::decodeName(n);
-    const QList<Mover::Pair> pairs = Mover::pairFolders(sourceItems, UsersModule::iusername, UsersModule::iusername, destItems);
+    const QList<Mover::Pair> pairs =
+        Mover::pairFolders(sourceItems, UsersModule::iusername, UsersModule::iusername, destItems);
     const double pure = double(clock.nsecsElapsed()) / 1e9;
 
     Module1::sf = kit::FolderItem(source);
@@ -145,10 +146,10 @@ void pairingPart(const QString& base)
     Mover::RunEnd end = Mover::RunEnd::NotRun;
     // The source subfolders are empty: the run does the pairing and each pair's lookups, nothing else.
     const double run = migrate(s, &end);
-    const double python = timed("python3", {QStringLiteral(KAV_BENCH_DIR "/mover_pairing.py"), source, dest,
-                                            base + "/users.txt", "Documents"});
-    std::printf("Pairing %d users' homes in two roots of %d and %lld homes: %lld pairs\n", Users, int(sourceItems.size()),
-                (long long)destItems.size(), (long long)pairs.size());
+    const double python = timed(
+        "python3", {QStringLiteral(KAV_BENCH_DIR "/mover_pairing.py"), source, dest, base + "/users.txt", "Documents"});
+    std::printf("Pairing %d users' homes in two roots of %d and %lld homes: %lld pairs\n", Users,
+                int(sourceItems.size()), (long long)destItems.size(), (long long)pairs.size());
     std::printf("  names only (listing and hash pairing): %.3f s\n", pure);
     std::printf("  the whole run on the event loop (formulation, pairing, every pair's lookups, report): %.3f s%s\n",
                 run, end == Mover::RunEnd::Completed ? "" : "  (did not complete!)");
@@ -194,7 +195,8 @@ void copyingPart(const QString& base, int homes)
     std::printf("Copying %d homes (%.0f MB in %d files) into empty homes, each followed by sync\n", homes,
                 double(bytes) / (1 << 20), homes * 106);
     std::printf("  cp -a: %.3f s (peak memory %.0f MB)\n", cp, childPeakMB());
-    std::printf("  Mover Copy: %.3f s, ratio Mover / cp -a = %.2f%s\n", copy, copy / cp, complete ? "" : " (incomplete!)");
+    std::printf("  Mover Copy: %.3f s, ratio Mover / cp -a = %.2f%s\n", copy, copy / cp,
+                complete ? "" : " (incomplete!)");
     std::printf("  Mover Copy with file-count verification: %.3f s, ratio Mover / cp -a = %.2f\n", verified,
                 verified / cp);
     std::printf("  peak memory: %.0f MB\n", peakMB());

@@ -26,8 +26,8 @@ using Identity = std::pair<std::uint64_t, std::uint64_t>; // device and inode
 class EntryTransfer
 {
 public:
-    EntryTransfer(FileSystem& fs, std::function<bool()> stopRequested, const Path& sourceFolder,
-                  const Path& destFolder, bool move, bool replace);
+    EntryTransfer(FileSystem& fs, std::function<bool()> stopRequested, const Path& sourceFolder, const Path& destFolder,
+                  bool move, bool replace);
 
     // Transfers the entries, in order; stops between two entries, or between two files of one, on the stop
     // request. entries are names inside the source subfolder.
@@ -58,10 +58,10 @@ private:
     Path m_dest;
     bool m_move;
     bool m_replace;
-    QSet<Identity> m_protected;         // never deleted: the source subfolder, its ancestors, the entries
-    QSet<Identity> m_destAncestry;      // the destination subfolder and its ancestors
+    QSet<Identity> m_protected;                    // never deleted: the source subfolder, its ancestors, the entries
+    QSet<Identity> m_destAncestry;                 // the destination subfolder and its ancestors
     QHash<QString, QList<QByteArray>> m_destNames; // names in the destination subfolder by their key
-    QSet<QByteArray> m_placed;          // names this transfer put in the destination subfolder
+    QSet<QByteArray> m_placed;                     // names this transfer put in the destination subfolder
 };
 
 // The identities of a folder and of every folder above it.

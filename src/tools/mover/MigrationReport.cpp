@@ -55,11 +55,11 @@ QString countText(std::int64_t n)
 QString header(const ReportSettings& s, const QDateTime& when)
 {
     const QString cr = CR();
-    return timeStamp(when) + QStringLiteral(": Starting ") + (s.move ? QStringLiteral("Move") : QStringLiteral("Copy")) +
-           QStringLiteral(" Migration of") + cr + s.sourceRoot + QStringLiteral("/<") + matchName(s.sourceShortNames) +
-           QStringLiteral(">/") + s.sfolder + cr + QStringLiteral("to") + cr + s.destRoot + QStringLiteral("/<") +
-           matchName(s.destShortNames) + QStringLiteral(">/") + s.dfolder + QStringLiteral(".") + cr + cr +
-           separator() + cr;
+    return timeStamp(when) + QStringLiteral(": Starting ") +
+           (s.move ? QStringLiteral("Move") : QStringLiteral("Copy")) + QStringLiteral(" Migration of") + cr +
+           s.sourceRoot + QStringLiteral("/<") + matchName(s.sourceShortNames) + QStringLiteral(">/") + s.sfolder + cr +
+           QStringLiteral("to") + cr + s.destRoot + QStringLiteral("/<") + matchName(s.destShortNames) +
+           QStringLiteral(">/") + s.dfolder + QStringLiteral(".") + cr + cr + separator() + cr;
 }
 
 QString blockOpening(const QString& sourceFolder, const QString& destFolder)
@@ -153,8 +153,8 @@ QString saveFailedMessage()
 
 QString saveFailedExplanation(const kit::FolderItem& file, const QString& error)
 {
-    QString text = QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                   file.parent().posixPath();
+    QString text =
+        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + file.parent().posixPath();
     if (!error.isEmpty())
         text += QStringLiteral(" (") + error + QStringLiteral(")");
     return text;

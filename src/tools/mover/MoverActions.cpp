@@ -6,21 +6,6 @@
 
 namespace Mover {
 
-QString sourcePrompt()
-{
-    return QStringLiteral("Select a source folder which contains home directories");
-}
-
-QString destinationPrompt()
-{
-    return QStringLiteral("Select a destination folder which contains home directories");
-}
-
-QString chooseButtonCaption()
-{
-    return QStringLiteral("Select");
-}
-
 QString rootChosen(const kit::FolderItem& answer, kit::FolderItem& root, const QString& shownPath)
 {
     root = answer;
@@ -32,22 +17,12 @@ bool migrateEnabled(const QString& sourcePathText, const QString& destPathText)
     return !sourcePathText.isEmpty() && !destPathText.isEmpty();
 }
 
-QString migrateCaption()
-{
-    return QStringLiteral("Migrate All");
-}
-
-QString stopCaption()
-{
-    return QStringLiteral("Stop");
-}
-
 MigrateOutcome migrateButtonAction(const QString& caption, const Settings& settings, const RunLink& link,
                                    ThreadM** worker)
 {
     if (worker)
         *worker = nullptr;
-    if (caption != migrateCaption()) {
+    if (caption != migrateCaption) {
         Module1::cncld = true;
         return MigrateOutcome::StopRequested;
     }
@@ -75,14 +50,9 @@ MigrateOutcome migrateButtonAction(const QString& caption, const Settings& setti
 
 QStringList lockedWhileRunning()
 {
-    return {QStringLiteral("Smatchmenu"), QStringLiteral("Dmatchmenu"), QStringLiteral("choosebutton"),
-            QStringLiteral("Dchoosebutton"), QStringLiteral("CMMenu"), QStringLiteral("SFolder"),
-            QStringLiteral("DFolder"), QStringLiteral("SaveReportButton")};
-}
-
-QString reportFileName()
-{
-    return QStringLiteral("Migration Report.txt");
+    return {QStringLiteral("Smatchmenu"),    QStringLiteral("Dmatchmenu"),      QStringLiteral("choosebutton"),
+            QStringLiteral("Dchoosebutton"), QStringLiteral("CMMenu"),          QStringLiteral("SFolder"),
+            QStringLiteral("DFolder"),       QStringLiteral("SaveReportButton")};
 }
 
 bool saveReportAction(const kit::FolderItem& target, const QString& reportText)
@@ -94,21 +64,11 @@ bool saveReportAction(const kit::FolderItem& target, const QString& reportText)
     return false;
 }
 
-QString exclusionsLabel()
-{
-    return QStringLiteral("Exclude these files or folders");
-}
-
-QString commonItemsCaption()
-{
-    return QStringLiteral("Common home folder items");
-}
-
 QString commonHomeFolderItems()
 {
-    return QStringList{QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Downloads"),
-                       QStringLiteral("Library"), QStringLiteral("Movies"), QStringLiteral("Music"),
-                       QStringLiteral("Pictures"), QStringLiteral("Public"), QStringLiteral("Sites")}
+    return QStringList{QStringLiteral("Desktop"),  QStringLiteral("Documents"), QStringLiteral("Downloads"),
+                       QStringLiteral("Library"),  QStringLiteral("Movies"),    QStringLiteral("Music"),
+                       QStringLiteral("Pictures"), QStringLiteral("Public"),    QStringLiteral("Sites")}
         .join(CR());
 }
 

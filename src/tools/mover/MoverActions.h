@@ -13,9 +13,9 @@ namespace Mover {
 // ---- Roots -------------------------------------------------------------------------------------------------
 
 // The prompts of the two "Choose…" dialogs and their button.
-QString sourcePrompt();
-QString destinationPrompt();
-QString chooseButtonCaption();
+inline const QString sourcePrompt = QStringLiteral("Select a source folder which contains home directories");
+inline const QString destinationPrompt = QStringLiteral("Select a destination folder which contains home directories");
+inline const QString chooseButtonCaption = QStringLiteral("Select");
 
 // Stores the dialog's answer as the root (none after a cancel) and gives the text the root's path field shows
 // then: the chosen folder's path, or the field's previous text after a cancel.
@@ -26,8 +26,8 @@ bool migrateEnabled(const QString& sourcePathText, const QString& destPathText);
 
 // ---- Migrate All and Stop ----------------------------------------------------------------------------------
 
-QString migrateCaption(); // "Migrate All"
-QString stopCaption();    // "Stop"
+inline const QString migrateCaption = QStringLiteral("Migrate All");
+inline const QString stopCaption = QStringLiteral("Stop");
 
 enum class MigrateOutcome {
     StopRequested,     // the caption read "Stop": the stop request is set
@@ -48,14 +48,14 @@ QStringList lockedWhileRunning();
 // ---- Report ------------------------------------------------------------------------------------------------
 
 // The save dialog's default file name.
-QString reportFileName();
+inline const QString reportFileName = QStringLiteral("Migration Report.txt");
 // Saves the report area's text; a failure queues the "Unable to create the file." alert and gives false.
 bool saveReportAction(const kit::FolderItem& target, const QString& reportText);
 
 // ---- Exclusions window -------------------------------------------------------------------------------------
 
-QString exclusionsLabel();      // "Exclude these files or folders"
-QString commonItemsCaption();   // "Common home folder items"
+inline const QString exclusionsLabel = QStringLiteral("Exclude these files or folders");
+inline const QString commonItemsCaption = QStringLiteral("Common home folder items");
 // The nine common names separated by carriage returns, no carriage return after the last.
 QString commonHomeFolderItems();
 // The stored list as the text area shows it (one name per line), and the text area's text as it is stored

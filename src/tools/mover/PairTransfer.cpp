@@ -30,56 +30,37 @@ bool unusableLevel(const QString& level)
     return level == QLatin1String(".") || level == QLatin1String("..");
 }
 
-// The subfolder of a source home folder, level by level, never through a link: a link at any level (the home
-// folder itself included) stops the lookup, so a link put in place of a folder cannot send the transfer elsewhere.
-Subfolder findSubfolder(FileSystem& fs, const Path& home, const QStringList& levels)
+// The subfolder of a home folder, level by level, never through a link: a link at any level (the home folder
+// itself included) stops the walk, so a link put in place of a folder cannot send the transfer elsewhere. On the
+// destination side (create) a missing level is created; one that cannot be created leaves the subfolder missing,
+// and a file in the way means that it cannot be formed at all, which ends the run.
+Subfolder walkSubfolder(FileSystem& fs, const Path& home, const QStringList& levels, bool create)
 {
     Subfolder s{Subfolder::Missing, home};
     const Entry top = fs.stat(home);
     if (top.kind == Entry::Link)
         return {Subfolder::Link, home};
-    if (top.kind != Entry::Folder)
+    if (top.kind != Entry::Folder) {
+        if (create && top.kind != Entry::None)
+            throw RunFailure("a destination home item is not a folder");
         return s;
-    for (const QString& level : levels) {
-        if (unusableLevel(level))
-            return {Subfolder::Missing, s.path};
-        s.path = childPath(s.path, QFile::encodeName(level));
-        const Entry e = fs.stat(s.path);
-        if (e.kind == Entry::Link)
-            return {Subfolder::Link, s.path};
-        if (e.kind != Entry::Folder)
-            return {Subfolder::Missing, s.path};
     }
-    s.state = Subfolder::Found;
-    return s;
-}
-
-// The subfolder of a destination home folder, created level by level where it is missing. A level that cannot be
-// created leaves it missing; a file in the way means the subfolder cannot be formed at all, which ends the run.
-Subfolder formSubfolder(FileSystem& fs, const Path& home, const QStringList& levels)
-{
-    Subfolder s{Subfolder::Missing, home};
-    const Entry top = fs.stat(home);
-    if (top.kind == Entry::Link)
-        return {Subfolder::Link, home};
-    if (top.kind == Entry::None)
-        return s;
-    if (top.kind != Entry::Folder)
-        throw RunFailure("a destination home item is not a folder");
     for (const QString& level : levels) {
-        kit::YieldToNextThread();
         if (unusableLevel(level))
             return {Subfolder::Missing, s.path};
         s.path = childPath(s.path, QFile::encodeName(level));
         const Entry e = fs.stat(s.path);
         if (e.kind == Entry::Link)
             return {Subfolder::Link, s.path};
-        if (e.kind == Entry::None) {
-            if (fs.makeFolder(s.path, 0777) != 0)
-                return {Subfolder::Missing, s.path};
-        } else if (e.kind != Entry::Folder) {
+        if (e.kind == Entry::Folder)
+            continue;
+        if (!create)
+            return {Subfolder::Missing, s.path};
+        if (e.kind != Entry::None)
             throw RunFailure("a destination subfolder cannot be formed");
-        }
+        kit::YieldToNextThread();
+        if (fs.makeFolder(s.path, 0777) != 0)
+            return {Subfolder::Missing, s.path};
     }
     s.state = Subfolder::Found;
     return s;
@@ -107,8 +88,8 @@ void ThreadM::CopyAnything(const Path& item, const Path& target)
 void ThreadM::mv(const Path& sourceHome, const Path& destHome)
 {
     FileSystem& files = fs();
-    const Subfolder source = findSubfolder(files, sourceHome, fsa);
-    const Subfolder dest = formSubfolder(files, destHome, fda);
+    const Subfolder source = walkSubfolder(files, sourceHome, fsa, false);
+    const Subfolder dest = walkSubfolder(files, destHome, fda, true);
     if (source.state != Subfolder::Found || dest.state == Subfolder::Missing) {
         checkRoots();
         return;
@@ -143,8 +124,8 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     out += transferring(move);
     Tally tally;
     if (!entries.isEmpty()) {
-        EntryTransfer transfer(files, [this] { return stopRequested(); }, source.path, dest.path, move,
-                               ReplacePopup == 1);
+        EntryTransfer transfer(
+            files, [this] { return stopRequested(); }, source.path, dest.path, move, ReplacePopup == 1);
         transfer.run(entries);
         tally = transfer.tally();
     }

@@ -14,8 +14,7 @@ namespace Mover {
 
 RunLink::RunLink()
     : Concatenation([] { return Module1::Concatenation(); }),
-      ConcatenationShort([] { return Module1::ConcatenationShort(); }),
-      now([] { return QDateTime::currentDateTime(); })
+      ConcatenationShort([] { return Module1::ConcatenationShort(); }), now([] { return QDateTime::currentDateTime(); })
 {
 }
 

@@ -4,6 +4,8 @@
 #include "accounts/UsersModule.h"
 #include "tools/mover/FileSystem.h"
 #include "tools/mover/MoverModule.h"
+#include "tools/mover/ThreadM.h"
+#include "../../accounts/AccountsTestSupport.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -27,12 +29,7 @@
 // The module state as start-up leaves it.
 inline void freshMover()
 {
-    Module1::init();
-    Module1::vchr9 = QStringLiteral("\t");
-    Module1::vchr10 = QStringLiteral("\n");
-    Module1::vchr13 = QStringLiteral("\r");
-    Module1::legalsnchars = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890-_.");
-    Module1::cncld = false;
+    freshAccounts();
     MoverModule::init();
 }
 
@@ -118,6 +115,35 @@ inline QMap<QByteArray, QByteArray> pictureOf(const QString& root)
 {
     return pictureOf(bytesOf(root));
 }
+
+// The two homes of one user, pupil01, under the roots "src" and "dst" of a folder, and the run of their pair.
+struct HomePair
+{
+    QString root;
+    QString src;
+    QString dst;
+
+    // Empties the folder and makes the two homes with the given entries (see makeTree).
+    void fresh(const QString& folder, const QStringList& source, const QStringList& dest)
+    {
+        removeAll(folder);
+        root = folder;
+        src = folder + QStringLiteral("/src/pupil01");
+        dst = folder + QStringLiteral("/dst/pupil01");
+        QDir().mkpath(src);
+        QDir().mkpath(dst);
+        makeTree(src, source);
+        makeTree(dst, dest);
+    }
+    // Transfers the pair as the worker does and gives the report text it appended.
+    QString transfer(ThreadM& t) const
+    {
+        MoverModule::Details.clear();
+        t.ExtractPathAdditions();
+        t.mv(bytesOf(src), bytesOf(dst));
+        return MoverModule::Details;
+    }
+};
 
 // A carriage-return text made readable in a failure message.
 inline QString shown(const QString& text)
@@ -277,10 +303,7 @@ public:
     QByteArray sourceSide;
 
 private:
-    bool sameSide(const Path& a, const Path& b) const
-    {
-        return a.startsWith(sourceSide) == b.startsWith(sourceSide);
-    }
+    bool sameSide(const Path& a, const Path& b) const { return a.startsWith(sourceSide) == b.startsWith(sourceSide); }
     int refused(const QByteArray& op, const Path& path)
     {
         for (const Rule& r : rules) {
@@ -304,3 +327,17 @@ private:
     QHash<int, Path> m_sources;
     QHash<int, qint64> m_written;
 };
+
+// A worker for one pair of "Documents" subfolders in the chosen mode, working through fs, which puts the roots
+// "src" and "dst" of root on two devices when across is set.
+inline void setUpWorker(ThreadM& t, FaultyFileSystem& fs, const QString& root, bool move, bool replace, bool verify,
+                        bool across)
+{
+    fs.acrossDevices = across;
+    fs.sourceSide = bytesOf(root + QStringLiteral("/src"));
+    t.link.fs = &fs;
+    t.sfolder = t.dfolder = QStringLiteral("Documents");
+    t.cmMenu = move ? 1 : 0;
+    t.ReplacePopup = replace ? 1 : 0;
+    t.VerifyCheckBox = verify;
+}

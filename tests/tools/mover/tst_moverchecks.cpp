@@ -61,7 +61,8 @@ private slots:
         QVERIFY(MoverModule::Details.isEmpty());
         QVERIFY(MoverModule::InterfaceToggle.isEmpty());
         QCOMPARE(m_values.reportsShown, 1);
-        QVERIFY2(m_values.shownReport.contains("Username: sam", Qt::CaseInsensitive), qPrintable(shown(m_values.shownReport)));
+        QVERIFY2(m_values.shownReport.contains("Username: sam", Qt::CaseInsensitive),
+                 qPrintable(shown(m_values.shownReport)));
         QVERIFY(!QFile::exists(m_dir.path() + "/New/sam/Documents"));
     }
 

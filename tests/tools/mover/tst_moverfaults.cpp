@@ -28,8 +28,8 @@ class TestMoverFaults : public QObject
 
     static QList<std::pair<const char*, Mode>> modes()
     {
-        return {{"copy add", {false, false, false}},     {"copy replace", {false, true, false}},
-                {"move add", {true, false, false}},      {"move replace", {true, true, false}},
+        return {{"copy add", {false, false, false}},      {"copy replace", {false, true, false}},
+                {"move add", {true, false, false}},       {"move replace", {true, true, false}},
                 {"move add across", {true, false, true}}, {"move replace across", {true, true, true}}};
     }
 
@@ -59,13 +59,7 @@ class TestMoverFaults : public QObject
 
     static void configure(ThreadM& t, FaultyFileSystem& fs, const Trees& trees, const Mode& mode)
     {
-        fs.acrossDevices = mode.across;
-        fs.sourceSide = bytesOf(trees.root + "/src");
-        t.link.fs = &fs;
-        t.sfolder = t.dfolder = "Documents";
-        t.cmMenu = mode.move ? 1 : 0;
-        t.ReplacePopup = mode.replace ? 1 : 0;
-        t.VerifyCheckBox = true;
+        setUpWorker(t, fs, trees.root, mode.move, mode.replace, true, mode.across);
         t.ExtractPathAdditions();
     }
 
@@ -268,9 +262,11 @@ void TestMoverFaults::killedAtEveryStep_data()
 void TestMoverFaults::killedAtEveryStep()
 {
     QFETCH(Mode, mode);
+    // Hundreds of small trees: in memory where the machine has it, so the disk's latency does not count.
+    const QString templ = QFileInfo("/dev/shm").isWritable() ? "/dev/shm/kavrelund-faults-XXXXXX" : QString();
     int n = 1;
     for (;; ++n) {
-        QTemporaryDir dir;
+        QTemporaryDir dir = templ.isEmpty() ? QTemporaryDir() : QTemporaryDir(templ);
         const Trees trees = makeTrees(dir.path(), mode);
         const pid_t child = ::fork();
         if (child == 0) {

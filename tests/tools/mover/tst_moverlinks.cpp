@@ -13,21 +13,14 @@ class TestMoverLinks : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_src;
-    QString m_dst;
+    HomePair h;
     QString m_outside; // a staff share that no transfer may touch
 
     void fresh(const QStringList& source, const QStringList& dest)
     {
-        removeAll(m_dir.path());
-        m_src = m_dir.path() + "/src/pupil01";
-        m_dst = m_dir.path() + "/dst/pupil01";
+        h.fresh(m_dir.path(), source, dest);
         m_outside = m_dir.path() + "/share";
-        QDir().mkpath(m_src);
-        QDir().mkpath(m_dst);
         makeTree(m_outside, {"f secret.txt", "f sub/more.txt", "f Documents/inside.txt"});
-        makeTree(m_src, source);
-        makeTree(m_dst, dest);
     }
 
     QString run(bool move, bool replace, const QString& sfolder = "Documents", const QString& dfolder = "Documents")
@@ -38,11 +31,9 @@ class TestMoverLinks : public QObject
         t.cmMenu = move ? 1 : 0;
         t.ReplacePopup = replace ? 1 : 0;
         t.VerifyCheckBox = true;
-        MoverModule::Details.clear();
-        t.ExtractPathAdditions();
-        t.mv(bytesOf(m_src), bytesOf(m_dst));
+        const QString block = h.transfer(t);
         m_writeFailures = t.repwriteable.mid(1);
-        return MoverModule::Details;
+        return block;
     }
     QStringList m_writeFailures;
 
@@ -93,15 +84,15 @@ void TestMoverLinks::plantedLinks()
         fresh({}, {});
         QStringList s = source.replaceInStrings("@SHARE@", m_outside);
         QStringList d = dest.replaceInStrings("@SHARE@", m_outside);
-        makeTree(m_src, s);
-        makeTree(m_dst, d);
+        makeTree(h.src, s);
+        makeTree(h.dst, d);
         const QString tag = QTest::currentDataTag();
         if (tag.startsWith("source home")) {
-            QDir(m_src).removeRecursively();
-            ::symlink(bytesOf(m_outside).constData(), bytesOf(m_src).constData());
+            QDir(h.src).removeRecursively();
+            ::symlink(bytesOf(m_outside).constData(), bytesOf(h.src).constData());
         } else if (tag.startsWith("destination home")) {
-            QDir(m_dst).removeRecursively();
-            ::symlink(bytesOf(m_outside).constData(), bytesOf(m_dst).constData());
+            QDir(h.dst).removeRecursively();
+            ::symlink(bytesOf(m_outside).constData(), bytesOf(h.dst).constData());
         }
         const auto shareBefore = pictureOf(m_outside);
         const QString block = run(move, true, tag.startsWith("a level") ? "Documents/Work" : "Documents");
@@ -110,24 +101,24 @@ void TestMoverLinks::plantedLinks()
         QCOMPARE(block.contains("Failed: The desination folder is not writeable."), notWriteable);
         QCOMPARE(m_writeFailures.size(), notWriteable ? 1 : 0);
         if (blockWritten)
-            QVERIFY(QFile::exists(m_src + "/Documents/a.txt"));
+            QVERIFY(QFile::exists(h.src + "/Documents/a.txt"));
     }
 }
 
 void TestMoverLinks::replaceDeletesALinkNotItsTarget()
 {
     fresh({"f Documents/Work/report.txt"}, {});
-    makeTree(m_dst, {"l Documents/work " + m_outside});
+    makeTree(h.dst, {"l Documents/work " + m_outside});
     const auto shareBefore = pictureOf(m_outside);
     for (const bool move : {false, true}) {
         if (move) {
-            QDir(m_dst + "/Documents/Work").removeRecursively();
-            makeTree(m_dst, {"l Documents/work " + m_outside});
+            QDir(h.dst + "/Documents/Work").removeRecursively();
+            makeTree(h.dst, {"l Documents/work " + m_outside});
         }
         run(move, true);
         QCOMPARE(pictureOf(m_outside), shareBefore);
-        QVERIFY(!QFileInfo(m_dst + "/Documents/work").isSymLink());
-        QVERIFY(QFile::exists(m_dst + "/Documents/Work/report.txt"));
+        QVERIFY(!QFileInfo(h.dst + "/Documents/work").isSymLink());
+        QVERIFY(QFile::exists(h.dst + "/Documents/Work/report.txt"));
     }
 }
 
@@ -146,29 +137,21 @@ void TestMoverLinks::namesThatAreNotText()
     QFETCH(bool, move);
     QFETCH(bool, across);
     fresh({"d Documents"}, {});
-    const QByteArray odd = bytesOf(m_src + "/Documents/") + QByteArray("caf\xe9");
+    const QByteArray odd = bytesOf(h.src + "/Documents/") + QByteArray("caf\xe9");
     ::mkdir(odd.constData(), 0755);
-    QFile(QFile::decodeName(bytesOf(m_src + "/Documents/x"))).open(QIODevice::WriteOnly);
+    QFile(QFile::decodeName(bytesOf(h.src + "/Documents/x"))).open(QIODevice::WriteOnly);
     const QByteArray file = odd + QByteArray("/r\xe9sum\xe9.txt");
     FILE* f = ::fopen(file.constData(), "w");
     ::fputs("cv", f);
     ::fclose(f);
-    const auto before = pictureOf(bytesOf(m_src + "/Documents"));
+    const auto before = pictureOf(bytesOf(h.src + "/Documents"));
 
     FaultyFileSystem fs;
-    fs.acrossDevices = across;
-    fs.sourceSide = bytesOf(m_dir.path() + "/src");
     ThreadM t;
-    t.link.fs = &fs;
-    t.sfolder = t.dfolder = "Documents";
-    t.cmMenu = move ? 1 : 0;
-    t.ReplacePopup = 1;
-    t.VerifyCheckBox = true;
-    t.ExtractPathAdditions();
-    t.mv(bytesOf(m_src), bytesOf(m_dst));
-    QVERIFY2(MoverModule::Details.contains("Successful!"), qPrintable(shown(MoverModule::Details)));
-    QCOMPARE(pictureOf(bytesOf(m_dst + "/Documents")), before);
-    QCOMPARE(pictureOf(bytesOf(m_src + "/Documents")).isEmpty(), move);
+    setUpWorker(t, fs, m_dir.path(), move, true, true, across);
+    QVERIFY2(h.transfer(t).contains("Successful!"), qPrintable(shown(MoverModule::Details)));
+    QCOMPARE(pictureOf(bytesOf(h.dst + "/Documents")), before);
+    QCOMPARE(pictureOf(bytesOf(h.src + "/Documents")).isEmpty(), move);
 }
 
 // Both roots the same folder and both subfolder texts the same: every entry is its own destination item, and
@@ -184,20 +167,20 @@ void TestMoverLinks::sameFolderOnBothSidesLosesNothing()
 {
     QFETCH(bool, move);
     fresh({"f Documents/a.txt", "f Documents/Sub/b.txt", "f Documents/A.TXT upper"}, {});
-    const auto before = pictureOf(m_src);
-    m_dst = m_src;
+    const auto before = pictureOf(h.src);
+    h.dst = h.src;
     run(move, true);
-    QCOMPARE(pictureOf(m_src), before);
+    QCOMPARE(pictureOf(h.src), before);
 }
 
 // The destination subfolder lies inside an entry of the source subfolder: that entry is not transferred.
 void TestMoverLinks::aFolderIsNeverCopiedIntoItself()
 {
     fresh({"f Documents/a.txt", "f Notes/n.txt"}, {});
-    m_dst = m_src;
+    h.dst = h.src;
     const QString block = run(false, false, "", "Documents/Backup");
-    QVERIFY(QFile::exists(m_src + "/Documents/Backup/Notes/n.txt"));
-    QVERIFY(!QFile::exists(m_src + "/Documents/Backup/Documents"));
+    QVERIFY(QFile::exists(h.src + "/Documents/Backup/Notes/n.txt"));
+    QVERIFY(!QFile::exists(h.src + "/Documents/Backup/Documents"));
     QVERIFY2(block.contains("Failed: 1 item could not be copied (Invalid argument). "), qPrintable(shown(block)));
 }
 
@@ -210,13 +193,13 @@ void TestMoverLinks::realSecondDevice()
         ::stat(bytesOf(m_dir.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
         QSKIP("no second device here");
     fresh({"f Documents/a.txt", "f Documents/Sub/b.txt", "l Documents/l a.txt"}, {"f Documents/a.txt old"});
-    const auto before = pictureOf(m_src + "/Documents");
-    m_dst = other.path() + "/pupil01";
-    makeTree(m_dst, {"f Documents/a.txt old"});
+    const auto before = pictureOf(h.src + "/Documents");
+    h.dst = other.path() + "/pupil01";
+    makeTree(h.dst, {"f Documents/a.txt old"});
     const QString block = run(true, true);
     QVERIFY2(block.contains("Moving... Verifying... Successful!"), qPrintable(shown(block)));
-    QCOMPARE(pictureOf(m_dst + "/Documents"), before);
-    QCOMPARE(pictureOf(m_src + "/Documents"), (QMap<QByteArray, QByteArray>()));
+    QCOMPARE(pictureOf(h.dst + "/Documents"), before);
+    QCOMPARE(pictureOf(h.src + "/Documents"), (QMap<QByteArray, QByteArray>()));
 }
 
 QTEST_GUILESS_MAIN(TestMoverLinks)

@@ -32,10 +32,12 @@ class TestMoverPairing : public QObject
     // i, the final sigma, the Kelvin sign, a letter beyond the first plane, and a lone surrogate.
     static QString randomName(QRandomGenerator& rng)
     {
-        static const QStringList pieces{"a", "A", "ß", "ẞ", "ss", "i", "I", "İ", "ı", "σ", "ς", "Σ", "k", "K",
-                                        QString(QChar(0x212A)), QString::fromUcs4(U"\U00010428"),
-                                        QString::fromUcs4(U"\U00010400"), QString(QChar(0xD801)), "é",
-                                        QString("e\u0301")};
+        static const QStringList pieces = [] {
+            QStringList p = QStringLiteral("aAßẞiIİıσςΣkKé").split(QString(), Qt::SkipEmptyParts);
+            p << "ss" << QString(QChar(0x212A)) << QString::fromUcs4(U"\U00010428") << QString::fromUcs4(U"\U00010400")
+              << QString(QChar(0xD801)) << QString("e\u0301");
+            return p;
+        }();
         QString name;
         const int n = 1 + rng.bounded(3);
         for (int c = 0; c < n; ++c)

@@ -92,7 +92,8 @@ class TestMoverRun : public QObject
         auto it = block.globalMatch(MoverModule::Details);
         while (it.hasNext()) {
             const auto m = it.next();
-            pairs << QString(m.captured(1)).remove(m_source + "/") + " -> " + QString(m.captured(2)).remove(m_dest + "/");
+            pairs << QString(m.captured(1)).remove(m_source + "/") + " -> " +
+                         QString(m.captured(2)).remove(m_dest + "/");
         }
         return pairs;
     }
@@ -141,29 +142,37 @@ void TestMoverRun::pairing_data()
     QTest::addColumn<QString>("foldersNotMatched");
 
     QTest::newRow("case is ignored") << QStringList{"pupil01"} << QStringList{} << 0 << 0 << QStringList{"PUPIL01"}
-                                     << QStringList{"Pupil01"} << QStringList{"PUPIL01 -> Pupil01"} << "" << "";
+                                     << QStringList{"Pupil01"} << QStringList{"PUPIL01 -> Pupil01"} << ""
+                                     << "";
     QTest::newRow("user names on one side, short names on the other")
         << QStringList{"john.doe", "mia.lee"} << QStringList{"jdoe", "mlee"} << 0 << 1
         << QStringList{"john.doe", "mia.lee"} << QStringList{"mlee", "jdoe"}
-        << QStringList{"john.doe -> jdoe", "mia.lee -> mlee"} << "" << "";
+        << QStringList{"john.doe -> jdoe", "mia.lee -> mlee"} << ""
+        << "";
     QTest::newRow("two short names match only as a whole")
         << QStringList{"ann"} << QStringList{"ann,anna"} << 1 << 1 << QStringList{"ann", "ann,anna"}
-        << QStringList{"ann,anna"} << QStringList{"ann,anna -> ann,anna"} << "" << "ann\r";
+        << QStringList{"ann,anna"} << QStringList{"ann,anna -> ann,anna"} << ""
+        << "ann\r";
     QTest::newRow("homes missing on either side")
         << QStringList{"amy", "bob", "cal"} << QStringList{} << 0 << 0 << QStringList{"amy", "cal"}
-        << QStringList{"amy", "bob"} << QStringList{"amy -> amy"} << "bob\rcal\r" << "cal\r";
+        << QStringList{"amy", "bob"} << QStringList{"amy -> amy"} << "bob\rcal\r"
+        << "cal\r";
     QTest::newRow("a file named like nobody is not a folder to list")
         << QStringList{"amy"} << QStringList{} << 0 << 0 << QStringList{"amy", "guest", "notes.txt"}
-        << QStringList{"amy"} << QStringList{"amy -> amy"} << "" << "guest\r";
+        << QStringList{"amy"} << QStringList{"amy -> amy"} << ""
+        << "guest\r";
     QTest::newRow("every destination home of the name receives")
         << QStringList{"amy"} << QStringList{} << 0 << 0 << QStringList{"amy"} << QStringList{"AMY", "amy"}
-        << QStringList{"amy -> AMY", "amy -> amy"} << "" << "";
+        << QStringList{"amy -> AMY", "amy -> amy"} << ""
+        << "";
     QTest::newRow("two users of one name share the source home")
         << QStringList{"dup", "dup"} << QStringList{"d1", "d2"} << 0 << 1 << QStringList{"dup"}
-        << QStringList{"d1", "d2"} << QStringList{"dup -> d1", "dup -> d2"} << "" << "";
+        << QStringList{"d1", "d2"} << QStringList{"dup -> d1", "dup -> d2"} << ""
+        << "";
     QTest::newRow("source order, then users, then destination order")
         << QStringList{"zed", "amy"} << QStringList{} << 0 << 0 << QStringList{"amy", "zed"}
-        << QStringList{"zed", "amy"} << QStringList{"amy -> amy", "zed -> zed"} << "" << "";
+        << QStringList{"zed", "amy"} << QStringList{"amy -> amy", "zed -> zed"} << ""
+        << "";
 }
 
 void TestMoverRun::pairing()
@@ -213,7 +222,8 @@ void TestMoverRun::goldenReport()
 
     QFile golden(QStringLiteral(KAV_TEST_DATA_DIR "/tools/mover/report-completed.txt"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
-    const QString expected = QString::fromUtf8(golden.readAll()).replace("@SOURCE@", m_source).replace("@DEST@", m_dest);
+    const QString expected =
+        QString::fromUtf8(golden.readAll()).replace("@SOURCE@", m_source).replace("@DEST@", m_dest);
     QCOMPARE(shown(MoverModule::Details), shown(expected));
 }
 

@@ -155,9 +155,9 @@ void TestMoverState::migrateButton_data()
         << "There are no users imported. Choose Import from the File menu." << 2 << false;
     QTest::newRow("source root not chosen") << "Migrate All" << true << "no source" << false << O::FolderUnavailable
                                             << "One of the folders is unavailable. Operation stopped." << 0 << true;
-    QTest::newRow("destination root gone") << "Migrate All" << true << "destination gone" << false
-                                           << O::FolderUnavailable
-                                           << "One of the folders is unavailable. Operation stopped." << 0 << true;
+    QTest::newRow("destination root gone")
+        << "Migrate All" << true << "destination gone" << false << O::FolderUnavailable
+        << "One of the folders is unavailable. Operation stopped." << 0 << true;
     QTest::newRow("a run is still preparing") << "Migrate All" << true << "both" << true << O::Busy << "" << 0 << false;
 }
 
@@ -202,9 +202,9 @@ void TestMoverState::choosingRoots()
     shown = Mover::rootChosen(kit::FolderItem(), root, shown);
     QCOMPARE(shown, dir.path());
     QVERIFY(!root.isValid());
-    QCOMPARE(Mover::sourcePrompt(), QString("Select a source folder which contains home directories"));
-    QCOMPARE(Mover::destinationPrompt(), QString("Select a destination folder which contains home directories"));
-    QCOMPARE(Mover::chooseButtonCaption(), QString("Select"));
+    QCOMPARE(Mover::sourcePrompt, QString("Select a source folder which contains home directories"));
+    QCOMPARE(Mover::destinationPrompt, QString("Select a destination folder which contains home directories"));
+    QCOMPARE(Mover::chooseButtonCaption, QString("Select"));
     QCOMPARE(Mover::lockedWhileRunning(), QStringList({"Smatchmenu", "Dmatchmenu", "choosebutton", "Dchoosebutton",
                                                        "CMMenu", "SFolder", "DFolder", "SaveReportButton"}));
 }
@@ -231,15 +231,15 @@ void TestMoverState::headerText()
     QFETCH(bool, sourceShort);
     QFETCH(bool, destShort);
     QFETCH(QString, header);
-    Mover::ReportSettings s{"/Volumes/Old/Users", "/Volumes/New/Users", "Documents", "Documents", move, sourceShort,
-                            destShort};
+    Mover::ReportSettings s{
+        "/Volumes/Old/Users", "/Volumes/New/Users", "Documents", "Documents", move, sourceShort, destShort};
     QCOMPARE(shown(Mover::header(s, QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)))), shown(header));
 }
 
 void TestMoverState::savedReportIsTheTextByteForByte()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(Mover::reportFileName());
+    const QString path = dir.filePath(Mover::reportFileName);
     QFile old(path);
     old.open(QIODevice::WriteOnly);
     old.write("an older, longer report that must not show through at the end");
@@ -272,8 +272,8 @@ void TestMoverState::exclusionTexts()
              QString("Library\rCache \r\rTemp\rx\ry"));
     const QString stored = "Library\rCache \r\rTemp";
     QCOMPARE(Mover::exclusionsFromTextArea(Mover::exclusionsForTextArea(stored)), stored);
-    QCOMPARE(Mover::exclusionsLabel(), QString("Exclude these files or folders"));
-    QCOMPARE(Mover::commonItemsCaption(), QString("Common home folder items"));
+    QCOMPARE(Mover::exclusionsLabel, QString("Exclude these files or folders"));
+    QCOMPARE(Mover::commonItemsCaption, QString("Common home folder items"));
 }
 
 QTEST_GUILESS_MAIN(TestMoverState)

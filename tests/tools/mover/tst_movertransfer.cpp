@@ -12,29 +12,9 @@ class TestMoverTransfer : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_src;
-    QString m_dst;
+    HomePair h;
 
-    void freshHomes(const QStringList& source, const QStringList& dest)
-    {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
-        m_src = m_dir.path() + "/src/pupil01";
-        m_dst = m_dir.path() + "/dst/pupil01";
-        QDir().mkpath(m_src);
-        QDir().mkpath(m_dst);
-        makeTree(m_src, source);
-        makeTree(m_dst, dest);
-    }
-
-    // Runs one pair and gives the report text it appended.
-    QString transfer(ThreadM& t)
-    {
-        MoverModule::Details.clear();
-        t.ExtractPathAdditions();
-        t.mv(bytesOf(m_src), bytesOf(m_dst));
-        return MoverModule::Details;
-    }
+    void freshHomes(const QStringList& source, const QStringList& dest) { h.fresh(m_dir.path(), source, dest); }
 
     static QStringList leftovers(const QMap<QByteArray, QByteArray>& picture)
     {
@@ -81,11 +61,18 @@ void TestMoverTransfer::modes_data()
 
     const QStringList all{"a.txt", ".hidden", "Projects", "Projects/p1.txt", "Projects/sub", "Projects/sub/p2.txt",
                           "link"};
-    const QStringList copyAdd{"a.txt=d",         ".hidden=s", "Projects=d",          "Projects/old.txt=d",
-                              "Projects/p1.txt=s", "Projects/sub=s", "Projects/sub/p2.txt=s", "link=s",
+    const QStringList copyAdd{"a.txt=d",
+                              ".hidden=s",
+                              "Projects=d",
+                              "Projects/old.txt=d",
+                              "Projects/p1.txt=s",
+                              "Projects/sub=s",
+                              "Projects/sub/p2.txt=s",
+                              "link=s",
                               "keep.txt=d"};
-    const QStringList replaced{"a.txt=s", ".hidden=s", "Projects=s", "Projects/p1.txt=s", "Projects/sub=s",
-                               "Projects/sub/p2.txt=s", "link=s", "keep.txt=d"};
+    const QStringList replaced{
+        "a.txt=s", ".hidden=s", "Projects=s", "Projects/p1.txt=s", "Projects/sub=s", "Projects/sub/p2.txt=s",
+        "link=s",  "keep.txt=d"};
     const QStringList moveAdd{"a.txt=d", ".hidden=s", "Projects=d", "Projects/old.txt=d", "link=s", "keep.txt=d"};
     const QStringList moveAddKeeps{"a.txt", "Projects", "Projects/p1.txt", "Projects/sub", "Projects/sub/p2.txt"};
     for (const bool across : {false, true}) {
@@ -95,13 +82,11 @@ void TestMoverTransfer::modes_data()
             QTest::addRow("copy add, %s, %s", ver, dev)
                 << false << false << verify << across << copyAdd << all
                 << QString("Copying... ") +
-                       (verify ? "Verifying... Failed: destination (6) and source (4) are different file counts"
-                               : "");
+                       (verify ? "Verifying... Failed: destination (6) and source (4) are different file counts" : "");
             QTest::addRow("copy replace, %s, %s", ver, dev)
                 << false << true << verify << across << replaced << all
                 << QString("Copying... ") +
-                       (verify ? "Verifying... Failed: destination (5) and source (4) are different file counts"
-                               : "");
+                       (verify ? "Verifying... Failed: destination (5) and source (4) are different file counts" : "");
             QTest::addRow("move add, %s, %s", ver, dev)
                 << true << false << verify << across << moveAdd << moveAddKeeps
                 << QString("Moving... Failed: 2 items could not be moved (File exists). ") +
@@ -126,24 +111,18 @@ void TestMoverTransfer::modes()
     freshHomes({"f Documents/a.txt new a", "f Documents/.hidden", "f Documents/Projects/p1.txt",
                 "f Documents/Projects/sub/p2.txt", "l Documents/link a.txt"},
                {"f Documents/a.txt old a", "f Documents/keep.txt", "f Documents/Projects/old.txt"});
-    const auto sourceBefore = pictureOf(m_src + "/Documents");
-    const auto destBefore = pictureOf(m_dst + "/Documents");
+    const auto sourceBefore = pictureOf(h.src + "/Documents");
+    const auto destBefore = pictureOf(h.dst + "/Documents");
 
     FaultyFileSystem fs;
-    fs.acrossDevices = across;
-    fs.sourceSide = bytesOf(m_dir.path() + "/src");
     ThreadM t;
-    t.link.fs = &fs;
-    t.sfolder = t.dfolder = "Documents";
-    t.cmMenu = move ? 1 : 0;
-    t.ReplacePopup = replace ? 1 : 0;
-    t.VerifyCheckBox = verify;
-    const QString block = transfer(t);
+    setUpWorker(t, fs, m_dir.path(), move, replace, verify, across);
+    const QString block = h.transfer(t);
 
-    const QString srcPath = m_src + "/Documents";
-    const QString dstPath = m_dst + "/Documents";
-    QCOMPARE(shown(block), shown("Matched contents of\r" + srcPath + "\rto \r" + dstPath + "\r" + line +
-                                 "\r--------------------\r"));
+    const QString srcPath = h.src + "/Documents";
+    const QString dstPath = h.dst + "/Documents";
+    QCOMPARE(shown(block),
+             shown("Matched contents of\r" + srcPath + "\rto \r" + dstPath + "\r" + line + "\r--------------------\r"));
 
     QMap<QByteArray, QByteArray> expected;
     for (const QString& entry : destHolds) {
@@ -197,9 +176,9 @@ void TestMoverTransfer::leadingSlashNamesTheHomesOwnFolder()
     t.dfolder = "/Documents/";
     t.cmMenu = 1;
     t.ReplacePopup = 1;
-    const QString block = transfer(t);
-    QVERIFY(block.startsWith("Matched contents of\r" + m_src + "/Documents\r"));
-    QVERIFY(QFile::exists(m_dst + "/Documents/mine.txt"));
+    const QString block = h.transfer(t);
+    QVERIFY(block.startsWith("Matched contents of\r" + h.src + "/Documents\r"));
+    QVERIFY(QFile::exists(h.dst + "/Documents/mine.txt"));
     QCOMPARE(pictureOf(m_dir.path() + "/src/Documents"), shared);
     QVERIFY(!QFile::exists(m_dir.path() + "/dst/Documents"));
 }
@@ -210,32 +189,31 @@ void TestMoverTransfer::missingDestinationIsMadeEvenWithoutSource()
     ThreadM t;
     t.sfolder = "Documents";
     t.dfolder = "Documents/From old server";
-    QCOMPARE(transfer(t), QString());
-    QVERIFY(QFileInfo(m_dst + "/Documents/From old server").isDir());
+    QCOMPARE(h.transfer(t), QString());
+    QVERIFY(QFileInfo(h.dst + "/Documents/From old server").isDir());
     QCOMPARE(t.repwriteable, QStringList{QString()});
     QCOMPARE(t.repverify, QStringList{QString()});
 }
 
 void TestMoverTransfer::exclusionsAreTopLevelAndIgnoreCase()
 {
-    freshHomes({"f Work/Library/prefs.plist", "f Work/Nested/n.txt", "f Work/Keep/library/deep.txt",
-                "f Work/notes.txt"},
-               {});
+    freshHomes(
+        {"f Work/Library/prefs.plist", "f Work/Nested/n.txt", "f Work/Keep/library/deep.txt", "f Work/notes.txt"}, {});
     MoverModule::FolderExcArray = {"library", "", "Nested "};
     ThreadM t;
     t.sfolder = t.dfolder = "Work";
     t.cmMenu = 1;
     t.VerifyCheckBox = true;
-    const QString block = transfer(t);
-    const auto dest = pictureOf(m_dst + "/Work");
+    const QString block = h.transfer(t);
+    const auto dest = pictureOf(h.dst + "/Work");
     QVERIFY(!dest.contains("Library"));
     QVERIFY(dest.contains("Nested/n.txt"));
     QVERIFY(dest.contains("Keep/library/deep.txt"));
     QVERIFY(dest.contains("notes.txt"));
     // The excluded visible file stays behind, so the move's count check fails.
-    QVERIFY(QFile::exists(m_src + "/Work/Library/prefs.plist"));
+    QVERIFY(QFile::exists(h.src + "/Work/Library/prefs.plist"));
     QVERIFY(block.contains("Verifying... Failed: destination and source are different file counts\r"));
-    QCOMPARE(t.repverify.value(1), "Work to " + m_dst + "/Work");
+    QCOMPARE(t.repverify.value(1), "Work to " + h.dst + "/Work");
 }
 
 void TestMoverTransfer::notWriteableDestinationChangesNothing()
@@ -243,18 +221,18 @@ void TestMoverTransfer::notWriteableDestinationChangesNothing()
     freshHomes({"f Documents/a.txt"}, {"f Documents/b.txt"});
     const auto before = pictureOf(m_dir.path());
     FaultyFileSystem fs;
-    fs.notWriteablePart = bytesOf(m_dst + "/Documents");
+    fs.notWriteablePart = bytesOf(h.dst + "/Documents");
     ThreadM t;
     t.link.fs = &fs;
     t.sfolder = t.dfolder = "Documents";
     t.cmMenu = 1;
     t.ReplacePopup = 1;
     t.VerifyCheckBox = true;
-    QCOMPARE(shown(transfer(t)), shown("Matched contents of\r" + m_src + "/Documents\rto \r" + m_dst +
-                                       "/Documents\rFailed: The desination folder is not writeable.\r"
-                                       "--------------------\r"));
+    QCOMPARE(shown(h.transfer(t)), shown("Matched contents of\r" + h.src + "/Documents\rto \r" + h.dst +
+                                         "/Documents\rFailed: The desination folder is not writeable.\r"
+                                         "--------------------\r"));
     QCOMPARE(pictureOf(m_dir.path()), before);
-    QCOMPARE(t.repwriteable, QStringList({QString(), m_dst + "/Documents"}));
+    QCOMPARE(t.repwriteable, QStringList({QString(), h.dst + "/Documents"}));
 }
 
 void TestMoverTransfer::fileCounts_data()
@@ -291,10 +269,10 @@ void TestMoverTransfer::copyVerificationNamesBothCounts()
     ThreadM t;
     t.sfolder = t.dfolder = "Documents";
     t.VerifyCheckBox = true;
-    QVERIFY(transfer(t).contains("Copying... Verifying... Failed: destination (12) and source (10) are different "
-                                 "file counts\r"));
-    QCOMPARE(t.repverify, QStringList({QString(), "Documents to " + m_dst + "/Documents"}));
-    QCOMPARE(Module1::VerifyFolders(bytesOf(m_src + "/Documents"), bytesOf(m_src + "/Documents")),
+    QVERIFY(h.transfer(t).contains("Copying... Verifying... Failed: destination (12) and source (10) are different "
+                                   "file counts\r"));
+    QCOMPARE(t.repverify, QStringList({QString(), "Documents to " + h.dst + "/Documents"}));
+    QCOMPARE(Module1::VerifyFolders(bytesOf(h.src + "/Documents"), bytesOf(h.src + "/Documents")),
              QString("Successful!"));
 }
 
