@@ -15,7 +15,7 @@
 #include "import/SourceFile.h"
 #include "table/TableBuild.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     // Some steps reach for the program's widgets (the duplicate report); they need an application but no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString csv = dir.filePath("roster.csv");
     if (!writeRoster(csv)) {

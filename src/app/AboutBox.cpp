@@ -1,8 +1,8 @@
 #include "app/AboutBox.h"
 
 #include "app/Menu.h"
-#include "app/Pictures.h"
-#include "app/SystemUtil.h"
+#include "app/services/Pictures.h"
+#include "app/services/SystemUtil.h"
 #include "app/Window1.h"
 
 #include <QAction>

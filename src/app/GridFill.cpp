@@ -1,4 +1,4 @@
-#include "app/ExportButtons.h"
+#include "app/GridFill.h"
 
 #include "accounts/Module1.h"
 #include "app/Window1.h"
@@ -97,20 +97,3 @@ void Window1::ResetButtons()
     previewbutton()->setEnabled(false);
     ExportToServerButton()->setEnabled(false);
 }
-
-namespace Module1 {
-
-void ResetCreatePreviewButtons()
-{
-    Window1& w = Window1::instance();
-    bool allowed = numofusers > 0;
-    if (allowed && w.ExportSelPopup()->currentText() == QLatin1String("Custom Text:") && sor.isEmpty())
-        allowed = false;
-    w.CreateButton()->setEnabled(allowed);
-    w.previewbutton()->setEnabled(allowed);
-    // "Send to Server…" goes with "Export…": re-confirming a kind that is no
-    // longer allowed disables it too, so it never stays on alone.
-    w.ExportToServerButton()->setEnabled(allowed && w.ExportSelPopup()->listIndex() < 3);
-}
-
-} // namespace Module1

@@ -1,12 +1,21 @@
 #include "app/Window1.h"
 
 #include "accounts/Module1.h"
-#include "app/AlertModule.h"
+#include "accounts/ui/AccountsPane.h"
 #include "app/Menu.h"
-#include "app/StartupTrace.h"
-#include "app/SystemUtil.h"
+#include "app/layout/LayoutBuilder.h"
+#include "app/link/StartupTrace.h"
+#include "app/services/AlertModule.h"
+#include "app/services/ProgressBox.h"
+#include "app/services/SystemUtil.h"
+#include "duplicates/ui/DuplicatesTab.h"
+#include "export/server/ExportProgress.h"
 #include "kit/Shell.h"
 #include "prefs/ui/PrefModule.h"
+#include "tools/archiver/ui/ArchiverPane.h"
+#include "tools/distributor/ui/DistributorPane.h"
+#include "tools/mover/ui/MoverPane.h"
+#include "tools/permissions/ui/PermissionsPane.h"
 
 #include <QCoreApplication>
 
@@ -54,10 +63,28 @@ void selectAll(kit::TextField* field)
     field->setSelection(0, int(field->text().length()));
 }
 
+// The rest of the program reaches the window below the application through its link.
+const bool linkInstalled = [] {
+    mainwindow::install([]() -> MainWindowLink& { return Window1::instance(); },
+                        []() -> MainWindowLink* { return Window1::existing(); });
+    return true;
+}();
+
 } // namespace
 
 Window1::Window1()
+    : m_accounts(std::make_unique<AccountsPane>(*this, *this)),
+      m_distributor(std::make_unique<DistributorPane>(*this, *this)),
+      m_mover(std::make_unique<MoverPane>(*this, *this)),
+      m_permissions(std::make_unique<PermissionsPane>(*this, *this)),
+      m_archiver(std::make_unique<ArchiverPane>(*this, *this)), m_targets(std::make_unique<layout::Targets>())
 {
+    m_targets->set<Window1>(this);
+    m_targets->set(m_accounts.get());
+    m_targets->set(m_distributor.get());
+    m_targets->set(m_mover.get());
+    m_targets->set(m_permissions.get());
+    m_targets->set(m_archiver.get());
     setObjectName(QStringLiteral("Window1"));
     // The application's menu bar lives in the main window on this system.
     if (!existing()) {
@@ -67,7 +94,45 @@ Window1::Window1()
     AddMenuHandlers();
 }
 
-Window1::~Window1() = default;
+Window1::~Window1()
+{
+    // The links must not outlive the controls they read.
+    if (m_linksInstalled) {
+        Duplicates::installWindowOptions({});
+        exportserver::setProgressSheet({});
+    }
+}
+
+layout::Builder Window1::builder()
+{
+    return layout::Builder(*this, *this, *m_targets,
+                           [this](QObject* c, const char* name, int index) { bindControl(c, name, index); });
+}
+
+void Window1::bindControl(QObject* c, const char* name, int index)
+{
+    using Slot = void (*)(Window1&, QObject*, int);
+    static const QHash<QByteArray, Slot> slotTable = {
+#define KAV_CONTROL(n, cls) {#n, [](Window1& w, QObject* o, int) { w.m_##n = qobject_cast<window1types::cls*>(o); }},
+#define KAV_CONTROL_ARRAY(n, cls, first, last)                                                                         \
+    {#n, [](Window1& w, QObject* o, int i) {                                                                           \
+         if (i >= first && i <= last)                                                                                  \
+             w.m_##n[std::size_t(i - first)] = qobject_cast<window1types::cls*>(o);                                    \
+     }},
+#include "app/link/MainControls.inc"
+#undef KAV_CONTROL
+#undef KAV_CONTROL_ARRAY
+    };
+    if (const Slot slot = slotTable.value(QByteArray(name)))
+        slot(*this, c, index);
+}
+
+void Window1::installLinks()
+{
+    Duplicates::installWindowOptions(Duplicates::tabOptions(*this));
+    exportserver::setProgressSheet([this] { ProgressBox::instance().ShowWithin(this); });
+    m_linksInstalled = true;
+}
 
 Window1& Window1::instance()
 {
@@ -81,24 +146,12 @@ Window1* Window1::existing()
     return kit::ImplicitInstance<Window1>::existing();
 }
 
-const QList<Window1::ControlEntry>& Window1::controlList()
-{
-    static const QList<ControlEntry> list = {
-#define KAV_CONTROL(name, cls) {#name, #cls, -1, -1},
-#define KAV_CONTROL_ARRAY(name, cls, first, last) {#name, #cls, first, last},
-#include "app/Window1Controls.inc"
-#undef KAV_CONTROL
-#undef KAV_CONTROL_ARRAY
-    };
-    return list;
-}
-
 void Window1::Event_Open()
 {
     startupTrace().append(QStringLiteral("Window1:open"));
     // 2.-4. Shared defaults.
-    Module1::LabelNames = {QStringLiteral("Red"),  QStringLiteral("Orange"), QStringLiteral("Yellow"),
-                           QStringLiteral("Green"), QStringLiteral("Blue"),  QStringLiteral("Purple"),
+    Module1::LabelNames = {QStringLiteral("Red"),   QStringLiteral("Orange"), QStringLiteral("Yellow"),
+                           QStringLiteral("Green"), QStringLiteral("Blue"),   QStringLiteral("Purple"),
                            QStringLiteral("Gray")};
     Module1::TextDelim = QStringLiteral(",");
     Module1::UIDStart = 1025;
@@ -140,7 +193,7 @@ void Window1::Event_Open()
     }
     presets->setListIndex(-1);
     // 9.-10. The saved distribution jobs.
-    DistRead();
+    m_distributor->DistRead();
     // 11. The login name, from the password database rather than parsed
     // command output.
     const QString login = kit::currentLoginName();
@@ -149,8 +202,8 @@ void Window1::Event_Open()
     // 12. The machine's address; empty when no interface is up.
     myIP = machineAddress();
     // 13.-14. The permission sets, built from the two values above.
-    bpBuildPermissionSets();
-    bpRead();
+    m_permissions->bpBuildPermissionSets();
+    m_permissions->bpRead();
 }
 
 bool Window1::Event_CancelClose(bool)
@@ -171,8 +224,8 @@ void Window1::Event_Close()
         QCoreApplication::exit(0);
         return;
     }
-    DistWrite();
-    bpWrite();
+    m_distributor->DistWrite();
+    m_permissions->bpWrite();
     PrefModule::WritePreferences();
     // A writer reports a failure through the alert slot; the interface timer
     // ends with the window, so the alert is shown here before the program ends.

@@ -1,10 +1,10 @@
 #include "app/Window1.h"
 
 #include "accounts/Module1.h"
-#include "app/AlertModule.h"
-#include "app/SystemUtil.h"
+#include "app/services/AlertModule.h"
+#include "app/services/SystemUtil.h"
 #include "app/ZipModule.h"
-#include "app/layout/AnchorLayout.h"
+#include "kit/ui/AnchorLayout.h"
 
 #include <QEvent>
 #include <QResizeEvent>

@@ -1,7 +1,9 @@
 #include "app/Window1.h"
 
-#include "app/SystemUtil.h"
+#include "app/services/SystemUtil.h"
 #include "import/ui/ImportUsers.h"
+#include "tools/distributor/ui/DistributorPane.h"
+#include "tools/permissions/ui/PermissionsPane.h"
 
 // The tool bar's open and click handlers and the pane switch of the View menu.
 
@@ -34,7 +36,7 @@ void Window1::Toolbar11_Action(window1types::Toolbar1*, QAction* item)
     setBackgroundColor(QColor(0xED, 0xED, 0xED));
     // Any click while the Distributor is shown saves its jobs first.
     if (PagePanel1()->value() == 1)
-        DistWrite();
+        m_distributor->DistWrite();
     if (item->isCheckable())
         item->setChecked(true);
     if (named(item, "Import")) {
@@ -54,7 +56,7 @@ void Window1::Toolbar11_Action(window1types::Toolbar1*, QAction* item)
         window1types::Listbox* sets = bpPermissionSetList();
         sets->setFocus();
         // Selecting the selected row again shows its set's lines anew.
-        bpPermissionSetList_Change(sets);
+        m_permissions->bpPermissionSetList_Change(sets);
     } else if (named(item, "Archiver")) {
         setBackgroundColor(QColor(0xF4, 0xF4, 0xF4));
         PagePanel1()->setValue(4);

@@ -1,6 +1,7 @@
 #include "duplicates/DuplicateState.h"
 
 #include "accounts/Module1.h"
+#include "duplicates/InternalChecks.h"
 #include "kit/CoopThread.h"
 
 namespace Module1 {
@@ -145,3 +146,56 @@ QString withoutOwnNumber(const QString& name, int number)
 }
 
 } // namespace Duplicates
+
+namespace Duplicates {
+
+namespace {
+
+Options& installedOptions()
+{
+    static Options o;
+    return o;
+}
+
+} // namespace
+
+void installWindowOptions(Options options)
+{
+    installedOptions() = std::move(options);
+}
+
+Options windowOptions()
+{
+    if (installedOptions().checkInternally)
+        return installedOptions();
+    // No window: the tab's start-up states, and nothing shown.
+    Options o;
+    o.checkInternally = [] { return true; };
+    o.appendNumbers = [] { return Module1::DupNumberBox.value; };
+    o.moreOrderly = [] { return false; };
+    o.node = [] { return 0; };
+    o.showReport = [](const QString&) {};
+    o.showAppendLog = [](const QString&) {};
+    return o;
+}
+
+} // namespace Duplicates
+
+namespace Module1 {
+
+bool DupCheck(bool)
+{
+    return Duplicates::checkUserNames(Duplicates::windowOptions());
+}
+
+bool DupCheckShort()
+{
+    return Duplicates::checkShortNames(Duplicates::windowOptions());
+}
+
+void DoAppendReport()
+{
+    Duplicates::windowOptions().showAppendLog(appendreport);
+}
+
+} // namespace Module1

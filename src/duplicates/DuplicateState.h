@@ -28,7 +28,7 @@ struct Options
     std::function<bool()> checkInternally; // "Check internally (recommended)"
     std::function<bool()> appendNumbers;   // "Append number for duplicates"
     std::function<bool()> moreOrderly;     // "More orderly (but slower) short names"
-    std::function<int()> node;             // the server check's pop-up: 0 "None", 1 "/LDAPv3/127.0.0.1", 2 "/Local/Default"
+    std::function<int()> node; // the server check's pop-up: 0 "None", 1 "/LDAPv3/127.0.0.1", 2 "/Local/Default"
     // The stop outcome: selects the "Duplicates" tab and shows the conflict report in its text area.
     std::function<void(const QString& report)> showReport;
     // Module1::DoAppendReport: shows the append log in the tab's text area without selecting the tab.
@@ -57,9 +57,11 @@ struct OptionValues
 };
 Options optionsOf(OptionValues& values);
 
-// The options of the main window's "Duplicates" tab (defined with the window side, src/duplicates/DuplicatesTab.cpp;
-// needs the program's window libraries). Without a main window the start-up states apply and nothing is shown.
+// The options of the main window's "Duplicates" tab, as the window installed them when its controls were made
+// (duplicates/ui/DuplicatesTab.h). Without a main window the start-up states apply and nothing is shown; an empty
+// Options removes the window's.
 Options windowOptions();
+void installWindowOptions(Options options);
 
 // ---- Outcomes -----------------------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-# The duplicate checks within the user table, their shared state and the Duplicates tab's side of them.
+# The duplicate checks within the user table, their shared state and the entry points the exports call.
 target_sources(kav_duplicates PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DuplicateState.h ${CMAKE_CURRENT_LIST_DIR}/DuplicateState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InternalChecks.h
@@ -6,5 +6,4 @@ target_sources(kav_duplicates PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ShortNameReport.h
     ${CMAKE_CURRENT_LIST_DIR}/UserNameCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShortNameCheck.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PairwiseShortNames.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DuplicatesTab.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/PairwiseShortNames.cpp)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/Module1.h"
-#include "app/StartupTrace.h"
+#include "app/link/StartupTrace.h"
 #include "app/Startup.h"
 #include "app/Window1.h"
 #include "kit/OSVersion.h"

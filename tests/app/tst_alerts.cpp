@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "app/AlertModule.h"
+#include "app/services/AlertModule.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
-#include "app/ExportButtons.h"
+#include "app/GridFill.h"
+#include "app/services/ExportButtons.h"
 
 #include <QTest>
 

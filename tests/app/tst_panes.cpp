@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 #include "app/Menu.h"
-#include "app/Pictures.h"
-#include "app/layout/AnchorLayout.h"
+#include "app/services/Pictures.h"
+#include "kit/ui/AnchorLayout.h"
 
 #include <QAction>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "app/ProgressBox.h"
+#include "app/services/ProgressBox.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "app/SystemUtil.h"
+#include "app/services/SystemUtil.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 #include "kit/ui/Application.h"
+#include "tools/distributor/ui/DistributorPane.h"
+#include "tools/permissions/ui/PermissionsPane.h"
 
 #include <QTest>
 
@@ -30,9 +32,9 @@ private slots:
         Window1 w;
         QCOMPARE(w.whoami, QString("root"));
         QVERIFY(w.myIP.isEmpty());
-        QCOMPARE(w.bpsharray, QStringList{QString()});
-        QVERIFY(w.DistributionObject.isEmpty());
-        QVERIFY(w.BPSet.isEmpty());
+        QCOMPARE(w.permissions().bpsharray, QStringList{QString()});
+        QVERIFY(w.distributor().DistributionObject.isEmpty());
+        QVERIFY(w.permissions().BPSet.isEmpty());
     }
 
     void everyControlIsReachableByNameWithItsClass()

@@ -3,7 +3,7 @@
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "app/Startup.h"
-#include "app/StartupTrace.h"
+#include "app/link/StartupTrace.h"
 #include "app/Window1.h"
 #include "kit/CoopThread.h"
 #include "kit/OSVersion.h"

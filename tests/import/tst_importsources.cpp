@@ -4,7 +4,7 @@
 #include "import/Headings.h"
 #include "import/ui/ImportSources.h"
 #include "import/ui/ImportUsers.h"
-#include "table/TableBuilder.h"
+#include "table/ui/TableBuilder.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "TestData.h"
 #include "import/HandOver.h"
 #include "import/ui/ImportDialog.h"
-#include "table/TableBuilder.h"
+#include "table/ui/TableBuilder.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "accounts/ui/AccountsPane.h"
 
 #include <QHeaderView>
 
@@ -76,25 +77,25 @@ void accountsTabs(Builder& b)
     grid->setColumnCount(1);
     accountList(grid);
     grid->setHeadings({QStringLiteral(" ")});
-    b.change(grid, &Window1::Grid1_Change);
-    b.cellBackgroundPaint(grid, &Window1::Grid1_CellBackgroundPaint);
-    b.cellTextChange(grid, &Window1::Grid1_CellTextChange);
-    b.compareRows(grid, &Window1::Grid1_CompareRows);
+    b.change(grid, &AccountsPane::Grid1_Change);
+    b.cellBackgroundPaint(grid, &AccountsPane::Grid1_CellBackgroundPaint);
+    b.cellTextChange(grid, &AccountsPane::Grid1_CellTextChange);
+    b.compareRows(grid, &AccountsPane::Grid1_CompareRows);
 
     auto* create = exportButton(b, exportTab, "CreateButton", 564, 95, T | R, "Export…");
     create->setEnabled(false);
-    b.action(create, &Window1::CreateButton_Action);
+    b.action(create, &AccountsPane::CreateButton_Action);
     auto* preview = exportButton(b, exportTab, "previewbutton", 457, 95, T | R, "Preview…");
     preview->setEnabled(false);
-    b.action(preview, &Window1::previewbutton_Action);
+    b.action(preview, &AccountsPane::previewbutton_Action);
     auto* setup = exportButton(b, exportTab, "SetupButton", 253, 95, L | T, "Setup…");
-    b.action(setup, &Window1::SetupButton_Action);
+    b.action(setup, &AccountsPane::SetupButton_Action);
 
     auto* kind = b.add<kit::PopupMenu>("ExportSelPopup", exportTab, 40, 66, 201, 20, L | T);
     Builder::items(
         kind, {"OS X Server Users:", "OS X Server Computers:", "Custom Text:", "Folders:", "Tapwright:", "Lexidrill:"});
-    b.open(kind, &Window1::ExportSelPopup_Open);
-    b.change(kind, &Window1::ExportSelPopup_Change);
+    b.open(kind, &AccountsPane::ExportSelPopup_Open);
+    b.change(kind, &AccountsPane::ExportSelPopup_Change);
 
     auto* report = b.add<kit::TextArea>("AppendReportField", duplicates, 40, 123, 775, 387, L | T | R | B);
     Builder::textArea(report, true, true);
@@ -102,7 +103,7 @@ void accountsTabs(Builder& b)
 
     auto* internal = option(b, duplicates, "InternalDupCheckBox", 40, 66, 250, "Check internally (recommended)");
     internal->setChecked(true);
-    b.action(internal, &Window1::InternalDupCheckBox_Action);
+    b.action(internal, &AccountsPane::InternalDupCheckBox_Action);
     option(b, duplicates, "MoreOrderlyCheckbox", 551, 91, 284, "More orderly (but slower) short names");
     option(b, duplicates, "DupNumberBox", 531, 66, 284, "Append number for duplicates");
 }
@@ -126,15 +127,15 @@ void accountsStatus(Builder& b)
     remove->setText(QStringLiteral("Remove Row"));
     remove->setEnabled(false);
     Builder::font(remove, 12);
-    b.action(remove, &Window1::RemoveRowButton_Action);
+    b.action(remove, &AccountsPane::RemoveRowButton_Action);
 
     auto* send = exportButton(b, exportTab, "ExportToServerButton", 671, 144, T | R, "Send to Server…");
     send->setEnabled(false);
-    b.action(send, &Window1::ExportToServerButton_Action);
+    b.action(send, &AccountsPane::ExportToServerButton_Action);
 
     auto* node = b.add<kit::PopupMenu>("NIDupPopup", duplicates, 294, 90, 171, 20, L | T);
     Builder::items(node, {"None", "/LDAPv3/127.0.0.1", "/Local/Default"});
-    b.change(node, &Window1::NIDupPopup_Change);
+    b.change(node, &AccountsPane::NIDupPopup_Change);
 
     auto* nodeLabel = b.add<kit::Label>("Label2", duplicates, 60, 90, 228, 20, L | T);
     Builder::label(nodeLabel, QStringLiteral("Check accounts on this computer's:"));
@@ -144,8 +145,8 @@ void accountsStatus(Builder& b)
 
     auto* list = b.add<kit::GridBox>("PreVWindowListBox", Builder::tab(results, 0), 40, 136, 775, 375, L | T | R | B);
     accountList(list);
-    b.cellBackgroundPaint(list, &Window1::PreVWindowListBox_CellBackgroundPaint);
-    b.compareRows(list, &Window1::PreVWindowListBox_CompareRows);
+    b.cellBackgroundPaint(list, &AccountsPane::PreVWindowListBox_CellBackgroundPaint);
+    b.compareRows(list, &AccountsPane::PreVWindowListBox_CompareRows);
 
     auto* log =
         b.add<kit::TextArea>("SendtoServerLogTextArea", Builder::tab(results, 1), 40, 136, 775, 375, L | T | R | B);
@@ -157,7 +158,7 @@ void accountsStatus(Builder& b)
 
 void accountsFocus(Builder& b)
 {
-    Window1& w = b.w;
+    const MainControls& w = b.w;
     Builder::focusOrder({w.Grid1(), w.RemoveRowButton()});
     Builder::focusOrder(
         {w.AppendReportField(), w.InternalDupCheckBox(), w.MoreOrderlyCheckbox(), w.DupNumberBox(), w.NIDupPopup()});

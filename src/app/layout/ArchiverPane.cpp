@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "tools/archiver/ui/ArchiverPane.h"
 
 // Page 4 of the page panel: the Archiver. The folder list on the left with
 // the source button and path bar under it; the selection row, the destination
@@ -39,13 +40,13 @@ void archiverPane(Builder& b)
     text(b, page, "zipDestinationLabel", 239, 64, 145, 20, L | T, "Destination folder:");
 
     auto* well = b.add<kit::ImageWell>("zipDestinationWell", page, 239, 87, 596, 54, L | R);
-    b.open(well, &Window1::zipDestinationWell_Open);
-    b.dropObject(well, &Window1::zipDestinationWell_DropObject);
+    b.open(well, &ArchiverPane::zipDestinationWell_Open);
+    b.dropObject(well, &ArchiverPane::zipDestinationWell_DropObject);
 
     auto* show = wellButton(b, well, "zipShowDestinationButton", 116, "Show");
-    b.action(show, &Window1::zipShowDestinationButton_Action);
+    b.action(show, &ArchiverPane::zipShowDestinationButton_Action);
     auto* select = wellButton(b, well, "zipSelectDestinationButton", 95, "Select…");
-    b.action(select, &Window1::zipSelectDestinationButton_Action);
+    b.action(select, &ArchiverPane::zipSelectDestinationButton_Action);
 
     auto* path = b.add<kit::Label>("zipDestinationPathLabel", well, 294, 102, 465, 27, L | T | R);
     Builder::label(path, QStringLiteral("Drop destination folder here"), Align::Left, true);
@@ -53,13 +54,13 @@ void archiverPane(Builder& b)
     Builder::font(path, 11);
 
     auto* canvas = b.add<kit::Canvas>("zipDestinationCanvas", well, 250, 99, 32, 32, L | T);
-    b.paint(canvas, &Window1::zipDestinationCanvas_Paint);
+    b.paint(canvas, &ArchiverPane::zipDestinationCanvas_Paint);
 
     auto* start = b.add<kit::PushButton>("zipStartButton", page, 755, 191, 80, 20, T | R);
     start->setText(QStringLiteral("Start"));
     start->setEnabled(false);
-    b.action(start, &Window1::zipStartButton_Action);
-    b.open(start, &Window1::zipStartButton_Open);
+    b.action(start, &ArchiverPane::zipStartButton_Action);
+    b.open(start, &ArchiverPane::zipStartButton_Open);
 
     auto* progress = b.add<kit::ProgressBar>("zipProgressBar", page, 239, 193, 504, 20, L | T | R);
     Builder::progress(progress, 0, 500);
@@ -74,11 +75,11 @@ void archiverPane(Builder& b)
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setStriped(true);
     Builder::font(list, 11);
-    b.cellBackgroundPaint(list, &Window1::zipListbox_CellBackgroundPaint);
-    b.open(list, &Window1::zipListbox_Open);
-    b.dropObject(list, &Window1::zipListbox_DropObject);
-    b.compareRows(list, &Window1::zipListbox_CompareRows);
-    b.cellAction(list, &Window1::zipListbox_CellAction);
+    b.cellBackgroundPaint(list, &ArchiverPane::zipListbox_CellBackgroundPaint);
+    b.open(list, &ArchiverPane::zipListbox_Open);
+    b.dropObject(list, &ArchiverPane::zipListbox_DropObject);
+    b.compareRows(list, &ArchiverPane::zipListbox_CompareRows);
+    b.cellAction(list, &ArchiverPane::zipListbox_CellAction);
 
     auto* hint = text(b, list, "zipDropLabel", 16, 28, 134, 16, L | T, "Drop source folder here");
     Builder::colour(hint, QColor(0x7E, 0x7E, 0x7E));
@@ -90,7 +91,7 @@ void archiverPane(Builder& b)
 
     auto* withLabel = b.add<kit::PopupMenu>("zipSelectLabelMenu", page, 539, 10, 130, 20, L | T);
     Builder::items(withLabel, QStringList{QStringLiteral("any")} + kLabelNames);
-    b.change(withLabel, &Window1::zipSelectLabelMenu_Change);
+    b.change(withLabel, &ArchiverPane::zipSelectLabelMenu_Change);
 
     text(b, page, "zipWithLabel", 495, 11, 32, 20, L | T, "with", Align::Right);
     b.add<kit::Separator>("Separator9", page, 239, 43, 596, 9, L | T);
@@ -102,7 +103,7 @@ void archiverPane(Builder& b)
     source->setText(QStringLiteral("Users' parent folder…"));
     source->setBevel(Bevel::None);
     Builder::font(source, 11);
-    b.action(source, &Window1::zipChooseSourceFolder_Action);
+    b.action(source, &ArchiverPane::zipChooseSourceFolder_Action);
 
     auto* sourcePath = b.add<kit::Label>("zipSourceLabel", page, 162, 538, 680, 16, L | R | B);
     Builder::font(sourcePath, 11);
@@ -116,7 +117,7 @@ void archiverPane(Builder& b)
     auto* selectMenu = b.add<kit::PopupMenu>("zipSelectMenu", page, 286, 10, 200, 20, L | T);
     Builder::items(selectMenu,
                    {"all", "none", "usernames", "short names", "those not in usernames", "those not in short names"});
-    b.change(selectMenu, &Window1::zipSelectMenu_Change);
+    b.change(selectMenu, &ArchiverPane::zipSelectMenu_Change);
 
     text(b, page, "zipSelectLabel", 239, 11, 43, 20, L | T, "Select");
     text(b, page, "zipFinderLabel", 681, 11, 78, 20, L | T, "Finder label");

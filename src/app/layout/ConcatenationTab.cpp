@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "accounts/ui/AccountsPane.h"
 
 // The "Concatenation" tab of the Accounts pane: the inner tab panel TabPanel2
 // with the user-name formula (tab 0) and the short-name formula (tab 1); the
@@ -59,32 +60,32 @@ void userNameTab(Builder& b)
 
     auto* formula = b.add<kit::TextField>("constructionfield", tab, 125, 320, 240, 22, L | T);
     formula->setLimitText(30);
-    b.textChange(formula, &Window1::constructionfield_TextChange);
+    b.textChange(formula, &AccountsPane::constructionfield_TextChange);
 
     auto* first = menu(b, tab, "ucmenu", 125, 285, 130, kNameParts);
-    b.open(first, &Window1::ucmenu_Open);
-    b.change(first, &Window1::ucmenu_Change);
+    b.open(first, &AccountsPane::ucmenu_Open);
+    b.change(first, &AccountsPane::ucmenu_Change);
     auto* second = menu(b, tab, "ucmenu3", 390, 285, 130, QStringList{QStringLiteral("None")} + kNameParts);
-    b.open(second, &Window1::ucmenu3_Open);
-    b.change(second, &Window1::ucmenu3_Change);
+    b.open(second, &AccountsPane::ucmenu3_Open);
+    b.change(second, &AccountsPane::ucmenu3_Change);
     auto* separator = menu(b, tab, "ucmenu2", 268, 285, 110, {"None", "Dot", "Dash", "Underscore", "Space"});
     separator->setEnabled(false);
-    b.open(separator, &Window1::ucmenu2_Open);
-    b.change(separator, &Window1::ucmenu2_Change);
+    b.open(separator, &AccountsPane::ucmenu2_Open);
+    b.change(separator, &AccountsPane::ucmenu2_Change);
 
     auto* overwrite = option(b, tab, "OverwriteUsernameBox", 125, 445, 227, 20, "Overwrite imported usernames");
-    b.action(overwrite, &Window1::OverwriteUsernameBox_Action);
+    b.action(overwrite, &AccountsPane::OverwriteUsernameBox_Action);
     auto* hyphen = option(b, tab, "RemoveHyphenBox", 125, 385, 339, 20, "Only use first name of hyphenated last name");
-    b.action(hyphen, &Window1::RemoveHyphenBox_Action);
+    b.action(hyphen, &AccountsPane::RemoveHyphenBox_Action);
     auto* accents = option(b, tab, "StripAccentsBox", 125, 415, 241, 20, "Remove accents from characters");
-    b.action(accents, &Window1::StripAccentsBox_Action);
+    b.action(accents, &AccountsPane::StripAccentsBox_Action);
 
     text(b, tab, "StaticText10", 77, 353, 41, 20, QStringLiteral("Case:"), Align::Right);
     auto* caseMenu = menu(b, tab, "CaseMenu", 125, 352, 164, {"None", "lowercase", "UPPERCASE", "Title Case"});
-    b.change(caseMenu, &Window1::CaseMenu_Change);
+    b.change(caseMenu, &AccountsPane::CaseMenu_Change);
     auto* digits = b.add<kit::PopupMenu>("fdbox", tab, 695, 321, 50, 20, L | T);
     Builder::items(digits, {"1", "2", "3"});
-    b.change(digits, &Window1::fdbox_Change);
+    b.change(digits, &AccountsPane::fdbox_Change);
     text(b, tab, "StaticText6", 390, 321, 293, 20, QStringLiteral("Fixed digits For repeating username numbers:"),
          Align::Right);
     text(b, tab, "StaticText8", 55, 479, 574, 31,
@@ -101,23 +102,23 @@ void shortNameTabFields(Builder& b)
     QWidget* tab = formulaTab(b, 1);
 
     auto* formula = b.add<kit::TextField>("constructionfields", tab, 124, 351, 240, 22, L | T);
-    b.textChange(formula, &Window1::constructionfields_TextChange);
+    b.textChange(formula, &AccountsPane::constructionfields_TextChange);
 
     text(b, tab, "StaticText27", 47, 316, 71, 20, QStringLiteral("Examples:"), Align::Right);
     text(b, tab, "StaticText25", 62, 352, 56, 20, QStringLiteral("Formula:"), Align::Right);
 
     auto* separator = menu(b, tab, "ucmenus2", 266, 315, 110, {"None", "Dash", "Underscore"});
     separator->setEnabled(false);
-    b.change(separator, &Window1::ucmenus2_Change);
+    b.change(separator, &AccountsPane::ucmenus2_Change);
     auto* second =
         menu(b, tab, "ucmenus3", 388, 315, 130,
              {"None", "Username 8 <u8>", "Username 5 <u5>", "First Name <f0>", "Last Name <l0>", "First Initial <f1>",
               "User ID <i0>", "Group <g0>", "Last Name 3 <l3>", "Last Name 6 <l6>", "Last Name 7 <l7>"});
-    b.change(second, &Window1::ucmenus3_Change);
+    b.change(second, &AccountsPane::ucmenus3_Change);
     auto* first = menu(b, tab, "ucmenus", 124, 315, 130,
                        {"Username 8", "Username 5", "First Name", "Last Name", "First Initial", "User ID", "Group",
                         "Last Name 3", "Last Name 6", "Last Name 7"});
-    b.change(first, &Window1::ucmenus_Change);
+    b.change(first, &AccountsPane::ucmenus_Change);
 }
 
 void formulaHelpBoxes(Builder& b)
@@ -161,14 +162,14 @@ void shortNameTabOptions(Builder& b)
 {
     QWidget* tab = formulaTab(b, 1);
     auto* overwrite = option(b, tab, "OverwriteShortnameBox", 124, 476, 248, 19, "Overwrite imported short names");
-    b.action(overwrite, &Window1::OverwriteShortnameBox_Action);
+    b.action(overwrite, &AccountsPane::OverwriteShortnameBox_Action);
     auto* hyphen = option(b, tab, "RemoveHyphenBoxS", 124, 446, 319, 16, "Only use first name of hyphenated last name");
-    b.action(hyphen, &Window1::RemoveHyphenBoxS_Action);
+    b.action(hyphen, &AccountsPane::RemoveHyphenBoxS_Action);
     auto* accents = option(b, tab, "StripAccentsBoxS", 124, 416, 408, 20,
                            "Remove accents from characters for secondary short names");
-    b.action(accents, &Window1::StripAccentsBoxS_Action);
+    b.action(accents, &AccountsPane::StripAccentsBoxS_Action);
     auto* lower = option(b, tab, "LowerCaseBox", 124, 384, 100, 20, "Lowercase");
-    b.action(lower, &Window1::LowerCaseBox_Action);
+    b.action(lower, &AccountsPane::LowerCaseBox_Action);
 }
 
 void concatenationTabs(Builder& b)

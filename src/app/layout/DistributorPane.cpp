@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "tools/distributor/ui/DistributorPane.h"
 
 // Page 1 of the page panel: the Distributor. On the left the list of saved
 // distributions with "+", "-" and "Save as Shell Script…" under it; on the
@@ -18,20 +19,20 @@ void distributorListButtons(Builder& b)
     save->setText(QStringLiteral("Save as Shell Script…"));
     save->setBevel(Bevel::None);
     Builder::font(save, 11);
-    b.action(save, &Window1::distSaveAsSSButton_Action);
+    b.action(save, &DistributorPane::distSaveAsSSButton_Action);
 
     auto* remove = b.add<kit::BevelButton>("DistRemoveButton", page, 32, 533, 35, 25, L | B);
     remove->setText(QStringLiteral("-"));
     remove->setEnabled(false);
     remove->setBevel(Bevel::None);
     Builder::font(remove, 14, true, "Geneva");
-    b.action(remove, &Window1::DistRemoveButton_Action);
+    b.action(remove, &DistributorPane::DistRemoveButton_Action);
 
     auto* add = b.add<kit::BevelButton>("DistAddButton", page, -2, 533, 35, 25, L | B);
     add->setText(QStringLiteral("+"));
     add->setBevel(Bevel::None);
     Builder::font(add, 14, true, "Geneva");
-    b.action(add, &Window1::DistAddButton_Action);
+    b.action(add, &DistributorPane::DistAddButton_Action);
 }
 
 namespace {
@@ -77,31 +78,32 @@ void distributorPane(Builder& b)
         auto* r = b.add<kit::RadioButton>("copydelete", group1, o.left, 113, o.width, 20, L | T, o.index);
         r->setText(QLatin1String(o.caption));
         r->setChecked(o.index == 0);
-        b.action(r, &Window1::copydelete_Action);
+        b.action(r, &DistributorPane::copydelete_Action);
     }
 
     auto* sourceLabel = b.add<kit::Label>("SourceLabel", page, 205, 14, 137, 20, L | T);
     Builder::label(sourceLabel, QStringLiteral("Source file or folder:"));
 
     auto* source = b.add<kit::ImageWell>("SourceWell", page, 205, 38, 630, 54, L | R);
-    b.dropObject(source, &Window1::SourceWell_DropObject);
-    b.open(source, &Window1::SourceWell_Open);
+    b.dropObject(source, &DistributorPane::SourceWell_DropObject);
+    b.open(source, &DistributorPane::SourceWell_Open);
     wellPath(b, "SourcePathLabel", source, 53, "Drop source file or folder here");
-    b.action(wellButton(b, "SelectSourceButton", source, 46, "Select…"), &Window1::SelectSourceButton_Action);
-    b.action(wellButton(b, "ShowSourceButton", source, 67, "Show"), &Window1::ShowSourceButton_Action);
-    b.paint(wellCanvas(b, "SourceCanvas", source, 50), &Window1::SourceCanvas_Paint);
+    b.action(wellButton(b, "SelectSourceButton", source, 46, "Select…"), &DistributorPane::SelectSourceButton_Action);
+    b.action(wellButton(b, "ShowSourceButton", source, 67, "Show"), &DistributorPane::ShowSourceButton_Action);
+    b.paint(wellCanvas(b, "SourceCanvas", source, 50), &DistributorPane::SourceCanvas_Paint);
 
     auto* destinationLabel = b.add<kit::Label>("DestinationLabel", page, 205, 154, 179, 20, L | T);
     Builder::label(destinationLabel, QStringLiteral("Destination folder:"));
 
     auto* destination = b.add<kit::ImageWell>("DestinationWell", page, 205, 177, 630, 54, L | R);
-    b.open(destination, &Window1::DestinationWell_Open);
-    b.dropObject(destination, &Window1::DestinationWell_DropObject);
-    b.action(wellButton(b, "ShowDestinationButton", destination, 206, "Show"), &Window1::ShowDestinationButton_Action);
+    b.open(destination, &DistributorPane::DestinationWell_Open);
+    b.dropObject(destination, &DistributorPane::DestinationWell_DropObject);
+    b.action(wellButton(b, "ShowDestinationButton", destination, 206, "Show"),
+             &DistributorPane::ShowDestinationButton_Action);
     b.action(wellButton(b, "SelectDestinationButton", destination, 185, "Select…"),
-             &Window1::SelectDestinationButton_Action);
+             &DistributorPane::SelectDestinationButton_Action);
     wellPath(b, "DestinationPathLabel", destination, 192, "Drop parent destination folder here");
-    b.paint(wellCanvas(b, "DestinationCanvas", destination, 189), &Window1::DestinationCanvas_Paint);
+    b.paint(wellCanvas(b, "DestinationCanvas", destination, 189), &DistributorPane::DestinationCanvas_Paint);
 
     auto* subfolders = b.add<kit::PopupMenu>("PopupMenu1", page, 324, 292, 23, 20, L | T);
     Builder::items(subfolders,
@@ -110,7 +112,7 @@ void distributorPane(Builder& b)
                     "/Library/Mail Downloads/", "/Library/Safari/", "/Library/Widgets/", "/Movies/", "/Music/",
                     "/Pictures/", "/Public/", "/Sites/"},
                    -1);
-    b.change(subfolders, &Window1::PopupMenu1_Change);
+    b.change(subfolders, &DistributorPane::PopupMenu1_Change);
 
     auto* subfolderLabel = b.add<kit::Label>("subfolderLabel", page, 207, 293, 111, 20, L | T);
     Builder::label(subfolderLabel, QStringLiteral("in user subfolder"));
@@ -125,7 +127,7 @@ void distributorPane(Builder& b)
         auto* r = b.add<kit::RadioButton>("within", group2, left, 251, width, 20, L | T, index);
         r->setText(QLatin1String(caption));
         r->setChecked(index == 1);
-        b.action(r, &Window1::within_Action);
+        b.action(r, &DistributorPane::within_Action);
     };
     for (const auto& o : within)
         addWithin(o.index, o.left, o.width, o.caption);
@@ -135,14 +137,14 @@ void distributorPane(Builder& b)
 
     auto* subfolderbox = b.add<kit::TextField>("subfolderbox", page, 352, 292, 483, 22, L | T);
     subfolderbox->setText(QStringLiteral("/"));
-    b.textChange(subfolderbox, &Window1::subfolderbox_TextChange);
+    b.textChange(subfolderbox, &DistributorPane::subfolderbox_TextChange);
 
     auto* start = b.add<kit::PushButton>("DistStartButton", page, 755, 326, 80, 20, T | R);
     start->setText(QStringLiteral("Start"));
     start->setEnabled(false);
     start->setDefaultButton(true);
-    b.action(start, &Window1::DistStartButton_Action);
-    b.open(start, &Window1::DistStartButton_Open);
+    b.action(start, &DistributorPane::DistStartButton_Action);
+    b.open(start, &DistributorPane::DistStartButton_Open);
 
     auto* progress = b.add<kit::ProgressBar>("distProgressBar", page, 207, 327, 536, 20, L | T | R);
     Builder::progress(progress, 0, 500);
@@ -152,14 +154,14 @@ void distributorPane(Builder& b)
 
     auto* cpArgs = b.add<kit::TextField>("cpArgsField", page, 703, 112, 40, 22, L | T);
     cpArgs->setText(QStringLiteral("-a"));
-    b.textChange(cpArgs, &Window1::cpArgsField_TextChange);
+    b.textChange(cpArgs, &DistributorPane::cpArgsField_TextChange);
 
     // The stored item list ends with a carriage return; the empty sixth item
     // it would make is left out, since no choice acts on it.
     auto* cpPopup = b.add<kit::PopupMenu>("cpPopup", page, 676, 113, 23, 20, L | T);
     Builder::items(cpPopup,
                    {"-a (same as -pPR)", "-p (preserve attributes)", "-P", "-R", "-X (no EAs or resource forks) "}, -1);
-    b.change(cpPopup, &Window1::cpPopup_Change);
+    b.change(cpPopup, &DistributorPane::cpPopup_Change);
 
     auto* log = b.add<kit::TextArea>("DistLogTextArea", page, 207, 359, 628, 175, L | T | R | B);
     Builder::textArea(log, true, true);
@@ -174,14 +176,14 @@ void distributorPane(Builder& b)
     list->setDragReorderRows(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setStriped(true);
-    b.change(list, &Window1::DistListbox_Change);
-    b.cellBackgroundPaint(list, &Window1::DistListbox_CellBackgroundPaint);
-    b.cellTextPaint(list, &Window1::DistListbox_CellTextPaint);
-    b.cellTextChange(list, &Window1::DistListbox_CellTextChange);
-    b.open(list, &Window1::DistListbox_Open);
-    b.dragReorderRows(list, &Window1::DistListbox_DragReorderRows);
-    b.dropObject(list, &Window1::DistListbox_DropObject);
-    b.keyDown(list, &Window1::DistListbox_KeyDown);
+    b.change(list, &DistributorPane::DistListbox_Change);
+    b.cellBackgroundPaint(list, &DistributorPane::DistListbox_CellBackgroundPaint);
+    b.cellTextPaint(list, &DistributorPane::DistListbox_CellTextPaint);
+    b.cellTextChange(list, &DistributorPane::DistListbox_CellTextChange);
+    b.open(list, &DistributorPane::DistListbox_Open);
+    b.dragReorderRows(list, &DistributorPane::DistListbox_DragReorderRows);
+    b.dropObject(list, &DistributorPane::DistListbox_DropObject);
+    b.keyDown(list, &DistributorPane::DistListbox_KeyDown);
 }
 
 void distributorNote(Builder& b)
@@ -195,12 +197,12 @@ void distributorOwnerBox(Builder& b)
 {
     auto* owner = b.add<kit::CheckBox>("DistSetOwnerCheckbox", b.page(1), 546, 153, 289, 20, L | T);
     owner->setText(QStringLiteral("Set owner to destination user folder name"));
-    b.action(owner, &Window1::DistSetOwnerCheckbox_Action);
+    b.action(owner, &DistributorPane::DistSetOwnerCheckbox_Action);
 }
 
 void distributorFocus(Builder& b)
 {
-    Window1& w = b.w;
+    const MainControls& w = b.w;
     Builder::focusOrder({w.DistListbox(), w.cpArgsField(), w.subfolderbox(), w.PopupMenu1(), w.copydelete(2),
                          w.copydelete(1), w.copydelete(0), w.within(3), w.within(2), w.within(1), w.within(0),
                          w.DistStartButton(), w.cpPopup(), w.DistLogTextArea(), w.DistSetOwnerCheckbox()});

@@ -17,7 +17,10 @@ void setEventTrace(EventTrace trace)
     currentTrace() = std::move(trace);
 }
 
-Builder::Builder(Window1& window) : w(window) {}
+Builder::Builder(kit::Window& window, MainControls& controls, const Targets& targets, ControlBinder binder)
+    : window(window), w(controls), m_targets(targets), m_binder(std::move(binder))
+{
+}
 
 QWidget* Builder::page(int n) const
 {
@@ -34,6 +37,8 @@ void Builder::named(QObject* c, const char* name, int index)
     c->setObjectName(QLatin1String(name));
     if (index >= 0)
         kit::setControlIndex(c, index);
+    if (m_binder)
+        m_binder(c, name, index);
 }
 
 void Builder::note(QObject* c, const char* event)
@@ -110,237 +115,227 @@ void Builder::progress(kit::ProgressBar* c, int value, int maximum)
     c->setValue(value);
 }
 
-void Builder::action(kit::PushButton* c, void (Window1::*h)(kit::PushButton*))
+void Builder::onAction(kit::PushButton* c, Handler<kit::PushButton> h)
 {
     note(c, "Action");
-    QObject::connect(c, &QAbstractButton::clicked, &w, [win = &w, c, h] {
+    QObject::connect(c, &QAbstractButton::clicked, &window, [c, h] {
         if (!trace(c, "Action"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::action(kit::BevelButton* c, void (Window1::*h)(kit::BevelButton*))
+void Builder::onAction(kit::BevelButton* c, Handler<kit::BevelButton> h)
 {
     note(c, "Action");
-    QObject::connect(c, &QAbstractButton::clicked, &w, [win = &w, c, h] {
+    QObject::connect(c, &QAbstractButton::clicked, &window, [c, h] {
         if (!trace(c, "Action"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::action(kit::CheckBox* c, void (Window1::*h)(kit::CheckBox*))
+void Builder::onAction(kit::CheckBox* c, Handler<kit::CheckBox> h)
 {
     // A tick that code sets runs the handler too.
     note(c, "Action");
-    QObject::connect(c, &QAbstractButton::toggled, &w, [win = &w, c, h] {
+    QObject::connect(c, &QAbstractButton::toggled, &window, [c, h] {
         if (!trace(c, "Action"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::action(kit::RadioButton* c, void (Window1::*h)(kit::RadioButton*))
+void Builder::onAction(kit::RadioButton* c, Handler<kit::RadioButton> h)
 {
     // Runs when the button becomes the chosen one, by the user or by code.
     note(c, "Action");
-    QObject::connect(c, &QAbstractButton::toggled, &w, [win = &w, c, h](bool on) {
+    QObject::connect(c, &QAbstractButton::toggled, &window, [c, h](bool on) {
         if (!on)
             return;
         if (!trace(c, "Action"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::action(kit::Timer* c, void (Window1::*h)(kit::Timer*))
+void Builder::onAction(kit::Timer* c, Handler<kit::Timer> h)
 {
     note(c, "Action");
-    QObject::connect(c, &kit::Timer::action, &w, [win = &w, c, h] {
+    QObject::connect(c, &kit::Timer::action, &window, [c, h] {
         if (!trace(c, "Action"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::action(Toolbar1* c, void (Window1::*h)(Toolbar1*, QAction*))
-{
-    note(c, "Action");
-    QObject::connect(c, &Toolbar1::itemClicked, &w, [win = &w, c, h](QAction* item) {
-        if (!trace(c, "Action"))
-            return;
-        (win->*h)(c, item);
-    });
-}
-
-void Builder::change(kit::PopupMenu* c, void (Window1::*h)(kit::PopupMenu*))
+void Builder::onChange(kit::PopupMenu* c, Handler<kit::PopupMenu> h)
 {
     note(c, "Change");
-    QObject::connect(c, &QComboBox::currentIndexChanged, &w, [win = &w, c, h] {
+    QObject::connect(c, &QComboBox::currentIndexChanged, &window, [c, h] {
         if (!trace(c, "Change"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::change(kit::Listbox* c, void (Window1::*h)(kit::Listbox*))
+void Builder::onChange(kit::Listbox* c, Handler<kit::Listbox> h)
 {
     note(c, "Change");
-    QObject::connect(c, &kit::Listbox::change, &w, [win = &w, c, h] {
+    QObject::connect(c, &kit::Listbox::change, &window, [c, h] {
         if (!trace(c, "Change"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::textChange(kit::TextField* c, void (Window1::*h)(kit::TextField*))
+void Builder::onTextChange(kit::TextField* c, Handler<kit::TextField> h)
 {
     note(c, "TextChange");
-    QObject::connect(c, &QLineEdit::textChanged, &w, [win = &w, c, h] {
+    QObject::connect(c, &QLineEdit::textChanged, &window, [c, h] {
         if (!trace(c, "TextChange"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::textChange(kit::TextArea* c, void (Window1::*h)(kit::TextArea*))
+void Builder::onTextChange(kit::TextArea* c, Handler<kit::TextArea> h)
 {
     note(c, "TextChange");
-    QObject::connect(c, &QPlainTextEdit::textChanged, &w, [win = &w, c, h] {
+    QObject::connect(c, &QPlainTextEdit::textChanged, &window, [c, h] {
         if (!trace(c, "TextChange"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::lostFocus(kit::TextField* c, void (Window1::*h)(kit::TextField*))
+void Builder::onLostFocus(kit::TextField* c, Handler<kit::TextField> h)
 {
     note(c, "LostFocus");
-    QObject::connect(c, &kit::TextField::lostFocus, &w, [win = &w, c, h] {
+    QObject::connect(c, &kit::TextField::lostFocus, &window, [c, h] {
         if (!trace(c, "LostFocus"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::keyDown(kit::TextField* c, bool (Window1::*h)(kit::TextField*, const QString&))
+void Builder::onKeyDown(kit::TextField* c, std::function<bool(kit::TextField*, const QString&)> h)
 {
     note(c, "KeyDown");
-    c->keyDownHandler = [win = &w, c, h](const QString& key) {
+    c->keyDownHandler = [c, h](const QString& key) {
         if (!trace(c, "KeyDown"))
             return false;
-        return (win->*h)(c, key);
+        return h(c, key);
     };
 }
 
-void Builder::keyDown(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, const QString&))
+void Builder::onKeyDown(kit::Listbox* c, std::function<bool(kit::Listbox*, const QString&)> h)
 {
     note(c, "KeyDown");
-    c->keyDownHandler = [win = &w, c, h](const QString& key) {
+    c->keyDownHandler = [c, h](const QString& key) {
         if (!trace(c, "KeyDown"))
             return false;
-        return (win->*h)(c, key);
+        return h(c, key);
     };
 }
 
-void Builder::dropObject(kit::ImageWell* c, void (Window1::*h)(kit::ImageWell*, const QMimeData*, int))
+void Builder::onDropObject(kit::ImageWell* c, std::function<void(kit::ImageWell*, const QMimeData*, int)> h)
 {
     note(c, "DropObject");
-    QObject::connect(c, &kit::ImageWell::dropObject, &w, [win = &w, c, h](const QMimeData* item, int action) {
+    QObject::connect(c, &kit::ImageWell::dropObject, &window, [c, h](const QMimeData* item, int action) {
         if (!trace(c, "DropObject"))
             return;
-        (win->*h)(c, item, action);
+        h(c, item, action);
     });
 }
 
-void Builder::dropObject(kit::Listbox* c, void (Window1::*h)(kit::Listbox*, const QMimeData*, int))
+void Builder::onDropObject(kit::Listbox* c, std::function<void(kit::Listbox*, const QMimeData*, int)> h)
 {
     note(c, "DropObject");
-    QObject::connect(c, &kit::Listbox::dropObject, &w, [win = &w, c, h](const QMimeData* item, int action) {
+    QObject::connect(c, &kit::Listbox::dropObject, &window, [c, h](const QMimeData* item, int action) {
         if (!trace(c, "DropObject"))
             return;
-        (win->*h)(c, item, action);
+        h(c, item, action);
     });
 }
 
-void Builder::paint(kit::Canvas* c, void (Window1::*h)(kit::Canvas*, kit::Graphics&, const QList<QRect>&))
+void Builder::onPaint(kit::Canvas* c, std::function<void(kit::Canvas*, kit::Graphics&, const QList<QRect>&)> h)
 {
     note(c, "Paint");
-    c->paintHandler = [win = &w, c, h](kit::Graphics& g, const QList<QRect>& areas) {
+    c->paintHandler = [c, h](kit::Graphics& g, const QList<QRect>& areas) {
         if (!trace(c, "Paint"))
             return;
-        (win->*h)(c, g, areas);
+        h(c, g, areas);
     };
 }
 
-void Builder::cellBackgroundPaint(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, kit::Graphics&, int, int))
+void Builder::onCellBackgroundPaint(kit::Listbox* c, std::function<bool(kit::Listbox*, kit::Graphics&, int, int)> h)
 {
     note(c, "CellBackgroundPaint");
-    c->cellBackgroundPaint = [win = &w, c, h](kit::Graphics& g, int row, int column) {
+    c->cellBackgroundPaint = [c, h](kit::Graphics& g, int row, int column) {
         if (!trace(c, "CellBackgroundPaint"))
             return false;
-        return (win->*h)(c, g, row, column);
+        return h(c, g, row, column);
     };
 }
 
-void Builder::cellTextPaint(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, kit::Graphics&, int, int, int, int))
+void Builder::onCellTextPaint(kit::Listbox* c, std::function<bool(kit::Listbox*, kit::Graphics&, int, int, int, int)> h)
 {
     note(c, "CellTextPaint");
-    c->cellTextPaint = [win = &w, c, h](kit::Graphics& g, int row, int column, int x, int y) {
+    c->cellTextPaint = [c, h](kit::Graphics& g, int row, int column, int x, int y) {
         if (!trace(c, "CellTextPaint"))
             return false;
-        return (win->*h)(c, g, row, column, x, y);
+        return h(c, g, row, column, x, y);
     };
 }
 
-void Builder::cellTextChange(kit::Listbox* c, void (Window1::*h)(kit::Listbox*, int, int))
+void Builder::onCellTextChange(kit::Listbox* c, std::function<void(kit::Listbox*, int, int)> h)
 {
     note(c, "CellTextChange");
-    QObject::connect(c, &kit::Listbox::cellTextChange, &w, [win = &w, c, h](int row, int column) {
+    QObject::connect(c, &kit::Listbox::cellTextChange, &window, [c, h](int row, int column) {
         if (!trace(c, "CellTextChange"))
             return;
-        (win->*h)(c, row, column);
+        h(c, row, column);
     });
 }
 
-void Builder::cellAction(kit::Listbox* c, void (Window1::*h)(kit::Listbox*, int, int))
+void Builder::onCellAction(kit::Listbox* c, std::function<void(kit::Listbox*, int, int)> h)
 {
     note(c, "CellAction");
-    QObject::connect(c, &kit::Listbox::cellAction, &w, [win = &w, c, h](int row, int column) {
+    QObject::connect(c, &kit::Listbox::cellAction, &window, [c, h](int row, int column) {
         if (!trace(c, "CellAction"))
             return;
-        (win->*h)(c, row, column);
+        h(c, row, column);
     });
 }
 
-void Builder::compareRows(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, int, int, int, int&))
+void Builder::onCompareRows(kit::Listbox* c, std::function<bool(kit::Listbox*, int, int, int, int&)> h)
 {
     note(c, "CompareRows");
-    c->compareRows = [win = &w, c, h](int row1, int row2, int column, int& result) {
+    c->compareRows = [c, h](int row1, int row2, int column, int& result) {
         if (!trace(c, "CompareRows"))
             return false;
-        return (win->*h)(c, row1, row2, column, result);
+        return h(c, row1, row2, column, result);
     };
 }
 
-void Builder::dragReorderRows(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, int, int))
+void Builder::onDragReorderRows(kit::Listbox* c, std::function<bool(kit::Listbox*, int, int)> h)
 {
     note(c, "DragReorderRows");
-    c->dragReorderRowsHandler = [win = &w, c, h](int newPosition, int parentRow) {
+    c->dragReorderRowsHandler = [c, h](int newPosition, int parentRow) {
         if (!trace(c, "DragReorderRows"))
             return false;
-        return (win->*h)(c, newPosition, parentRow);
+        return h(c, newPosition, parentRow);
     };
 }
 
-void Builder::dataAvailable(kit::Shell* c, void (Window1::*h)(kit::Shell*))
+void Builder::onDataAvailable(kit::Shell* c, Handler<kit::Shell> h)
 {
     note(c, "DataAvailable");
-    QObject::connect(c, &kit::Shell::dataAvailable, &w, [win = &w, c, h] {
+    QObject::connect(c, &kit::Shell::dataAvailable, &window, [c, h] {
         if (!trace(c, "DataAvailable"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
@@ -356,43 +351,43 @@ void Builder::focusOrder(const QList<QWidget*>& controls)
     }
 }
 
-void Builder::change(kit::GridBox* c, void (Window1::*h)(kit::GridBox*))
+void Builder::onChange(kit::GridBox* c, Handler<kit::GridBox> h)
 {
     note(c, "Change");
-    QObject::connect(c, &kit::GridBox::change, &w, [win = &w, c, h] {
+    QObject::connect(c, &kit::GridBox::change, &window, [c, h] {
         if (!trace(c, "Change"))
             return;
-        (win->*h)(c);
+        h(c);
     });
 }
 
-void Builder::cellBackgroundPaint(kit::GridBox* c, bool (Window1::*h)(kit::GridBox*, kit::Graphics&, int, int))
+void Builder::onCellBackgroundPaint(kit::GridBox* c, std::function<bool(kit::GridBox*, kit::Graphics&, int, int)> h)
 {
     note(c, "CellBackgroundPaint");
-    c->cellBackgroundPaint = [win = &w, c, h](kit::Graphics& g, int row, int column) {
+    c->cellBackgroundPaint = [c, h](kit::Graphics& g, int row, int column) {
         if (!trace(c, "CellBackgroundPaint"))
             return false;
-        return (win->*h)(c, g, row, column);
+        return h(c, g, row, column);
     };
 }
 
-void Builder::cellTextChange(kit::GridBox* c, void (Window1::*h)(kit::GridBox*, int, int))
+void Builder::onCellTextChange(kit::GridBox* c, std::function<void(kit::GridBox*, int, int)> h)
 {
     note(c, "CellTextChange");
-    QObject::connect(c, &kit::GridBox::cellTextChange, &w, [win = &w, c, h](int row, int column) {
+    QObject::connect(c, &kit::GridBox::cellTextChange, &window, [c, h](int row, int column) {
         if (!trace(c, "CellTextChange"))
             return;
-        (win->*h)(c, row, column);
+        h(c, row, column);
     });
 }
 
-void Builder::compareRows(kit::GridBox* c, bool (Window1::*h)(kit::GridBox*, int, int, int, int&))
+void Builder::onCompareRows(kit::GridBox* c, std::function<bool(kit::GridBox*, int, int, int, int&)> h)
 {
     note(c, "CompareRows");
-    c->compareRows = [win = &w, c, h](int row1, int row2, int column, int& result) {
+    c->compareRows = [c, h](int row1, int row2, int column, int& result) {
         if (!trace(c, "CompareRows"))
             return false;
-        return (win->*h)(c, row1, row2, column, result);
+        return h(c, row1, row2, column, result);
     };
 }
 

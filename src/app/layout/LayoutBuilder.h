@@ -1,15 +1,27 @@
 #pragma once
 
-#include "app/Window1.h"
-#include "app/layout/AnchorLayout.h"
+#include "app/link/MainControls.h"
+#include "kit/ui/AnchorLayout.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/GridBox.h"
+#include "kit/ui/Listbox.h"
+#include "kit/ui/Window.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
+#include <stdexcept>
+#include <utility>
+
+class QAction;
+class QMimeData;
 
 // The helpers the main window's control table is written with: each control
 // is made, named, placed at its window position with its anchors, given its
-// settings and bound to its Window1 handlers, in that order.
+// settings and bound to its handlers, in that order. A handler is a member of
+// the pane controller (or of the window) that owns it; the builder calls it on
+// the object registered for its class.
 namespace layout {
 
 // Every event a control is bound to is listed, in binding order, in this
@@ -25,12 +37,40 @@ void setEventTrace(EventTrace trace);
 
 enum class Align { Left, Centre, Right };
 
+// The objects whose members the bindings call, one per class: the panes'
+// controllers and the window itself.
+class Targets
+{
+public:
+    template <typename H> void set(H* target) { m_targets.insert(key<H>(), target); }
+    template <typename H> H* get() const
+    {
+        auto* t = static_cast<H*>(m_targets.value(key<H>()));
+        if (!t)
+            throw std::logic_error("layout: no handler object registered for a bound class");
+        return t;
+    }
+
+private:
+    template <typename H> static const void* key()
+    {
+        static const char k = 0;
+        return &k;
+    }
+    QHash<const void*, void*> m_targets;
+};
+
+// Records a made control in the window's table of controls under its name and index.
+using ControlBinder = std::function<void(QObject* control, const char* name, int index)>;
+
 class Builder
 {
 public:
-    explicit Builder(Window1& window);
+    Builder(kit::Window& window, MainControls& controls, const Targets& targets, ControlBinder binder);
 
-    Window1& w;
+    // The window the controls are made in, and its controls under their names.
+    kit::Window& window;
+    MainControls& w;
 
     // Page n of PagePanel1, and page n of a tab panel.
     QWidget* page(int n) const;
@@ -43,14 +83,14 @@ public:
     {
         auto* c = new C(parent);
         named(c, name, index);
-        AnchorLayout::of(w.content())->place(c, QRect(l, t, width, height), anchors);
+        AnchorLayout::of(window.content())->place(c, QRect(l, t, width, height), anchors);
         c->show();
         return c;
     }
     // A control that has no place on screen (timers, shells).
     template <typename C> C* object(const char* name)
     {
-        auto* c = new C(&w);
+        auto* c = new C(&window);
         named(c, name, -1);
         return c;
     }
@@ -70,41 +110,97 @@ public:
 
     // Bindings. Each records the event on the control and calls the handler
     // with the control first, then the event's own arguments.
-    void action(kit::PushButton* c, void (Window1::*h)(kit::PushButton*));
-    void action(kit::BevelButton* c, void (Window1::*h)(kit::BevelButton*));
-    void action(kit::CheckBox* c, void (Window1::*h)(kit::CheckBox*));
-    void action(kit::RadioButton* c, void (Window1::*h)(kit::RadioButton*));
-    void action(kit::Timer* c, void (Window1::*h)(kit::Timer*));
-    void action(Toolbar1* c, void (Window1::*h)(Toolbar1*, QAction*));
-    void change(kit::PopupMenu* c, void (Window1::*h)(kit::PopupMenu*));
-    void change(kit::Listbox* c, void (Window1::*h)(kit::Listbox*));
-    void textChange(kit::TextField* c, void (Window1::*h)(kit::TextField*));
-    void textChange(kit::TextArea* c, void (Window1::*h)(kit::TextArea*));
-    void lostFocus(kit::TextField* c, void (Window1::*h)(kit::TextField*));
-    void keyDown(kit::TextField* c, bool (Window1::*h)(kit::TextField*, const QString&));
-    void keyDown(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, const QString&));
-    void dropObject(kit::ImageWell* c, void (Window1::*h)(kit::ImageWell*, const QMimeData*, int));
-    void dropObject(kit::Listbox* c, void (Window1::*h)(kit::Listbox*, const QMimeData*, int));
-    void paint(kit::Canvas* c, void (Window1::*h)(kit::Canvas*, kit::Graphics&, const QList<QRect>&));
-    void cellBackgroundPaint(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, kit::Graphics&, int, int));
-    void cellTextPaint(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, kit::Graphics&, int, int, int, int));
-    void cellTextChange(kit::Listbox* c, void (Window1::*h)(kit::Listbox*, int, int));
-    void cellAction(kit::Listbox* c, void (Window1::*h)(kit::Listbox*, int, int));
-    void compareRows(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, int, int, int, int&));
-    void dragReorderRows(kit::Listbox* c, bool (Window1::*h)(kit::Listbox*, int, int));
-    void change(kit::GridBox* c, void (Window1::*h)(kit::GridBox*));
-    void cellBackgroundPaint(kit::GridBox* c, bool (Window1::*h)(kit::GridBox*, kit::Graphics&, int, int));
-    void cellTextChange(kit::GridBox* c, void (Window1::*h)(kit::GridBox*, int, int));
-    void compareRows(kit::GridBox* c, bool (Window1::*h)(kit::GridBox*, int, int, int, int&));
-    void dataAvailable(kit::Shell* c, void (Window1::*h)(kit::Shell*));
+    template <typename H> void action(kit::PushButton* c, void (H::*h)(kit::PushButton*)) { onAction(c, call(h)); }
+    template <typename H> void action(kit::BevelButton* c, void (H::*h)(kit::BevelButton*)) { onAction(c, call(h)); }
+    template <typename H> void action(kit::CheckBox* c, void (H::*h)(kit::CheckBox*)) { onAction(c, call(h)); }
+    template <typename H> void action(kit::RadioButton* c, void (H::*h)(kit::RadioButton*)) { onAction(c, call(h)); }
+    template <typename H> void action(kit::Timer* c, void (H::*h)(kit::Timer*)) { onAction(c, call(h)); }
+    template <typename H, typename Bar> void action(Bar* c, void (H::*h)(Bar*, QAction*))
+    {
+        note(c, "Action");
+        auto f = call(h);
+        QObject::connect(c, &Bar::itemClicked, &window, [c, f](QAction* item) {
+            if (trace(c, "Action"))
+                f(c, item);
+        });
+    }
+    template <typename H> void change(kit::PopupMenu* c, void (H::*h)(kit::PopupMenu*)) { onChange(c, call(h)); }
+    template <typename H> void change(kit::Listbox* c, void (H::*h)(kit::Listbox*)) { onChange(c, call(h)); }
+    template <typename H> void change(kit::GridBox* c, void (H::*h)(kit::GridBox*)) { onChange(c, call(h)); }
+    template <typename H> void textChange(kit::TextField* c, void (H::*h)(kit::TextField*))
+    {
+        onTextChange(c, call(h));
+    }
+    template <typename H> void textChange(kit::TextArea* c, void (H::*h)(kit::TextArea*)) { onTextChange(c, call(h)); }
+    template <typename H> void lostFocus(kit::TextField* c, void (H::*h)(kit::TextField*)) { onLostFocus(c, call(h)); }
+    template <typename H> void keyDown(kit::TextField* c, bool (H::*h)(kit::TextField*, const QString&))
+    {
+        onKeyDown(c, call(h));
+    }
+    template <typename H> void keyDown(kit::Listbox* c, bool (H::*h)(kit::Listbox*, const QString&))
+    {
+        onKeyDown(c, call(h));
+    }
+    template <typename H> void dropObject(kit::ImageWell* c, void (H::*h)(kit::ImageWell*, const QMimeData*, int))
+    {
+        onDropObject(c, call(h));
+    }
+    template <typename H> void dropObject(kit::Listbox* c, void (H::*h)(kit::Listbox*, const QMimeData*, int))
+    {
+        onDropObject(c, call(h));
+    }
+    template <typename H> void paint(kit::Canvas* c, void (H::*h)(kit::Canvas*, kit::Graphics&, const QList<QRect>&))
+    {
+        onPaint(c, call(h));
+    }
+    template <typename H>
+    void cellBackgroundPaint(kit::Listbox* c, bool (H::*h)(kit::Listbox*, kit::Graphics&, int, int))
+    {
+        onCellBackgroundPaint(c, call(h));
+    }
+    template <typename H>
+    void cellBackgroundPaint(kit::GridBox* c, bool (H::*h)(kit::GridBox*, kit::Graphics&, int, int))
+    {
+        onCellBackgroundPaint(c, call(h));
+    }
+    template <typename H>
+    void cellTextPaint(kit::Listbox* c, bool (H::*h)(kit::Listbox*, kit::Graphics&, int, int, int, int))
+    {
+        onCellTextPaint(c, call(h));
+    }
+    template <typename H> void cellTextChange(kit::Listbox* c, void (H::*h)(kit::Listbox*, int, int))
+    {
+        onCellTextChange(c, call(h));
+    }
+    template <typename H> void cellTextChange(kit::GridBox* c, void (H::*h)(kit::GridBox*, int, int))
+    {
+        onCellTextChange(c, call(h));
+    }
+    template <typename H> void cellAction(kit::Listbox* c, void (H::*h)(kit::Listbox*, int, int))
+    {
+        onCellAction(c, call(h));
+    }
+    template <typename H> void compareRows(kit::Listbox* c, bool (H::*h)(kit::Listbox*, int, int, int, int&))
+    {
+        onCompareRows(c, call(h));
+    }
+    template <typename H> void compareRows(kit::GridBox* c, bool (H::*h)(kit::GridBox*, int, int, int, int&))
+    {
+        onCompareRows(c, call(h));
+    }
+    template <typename H> void dragReorderRows(kit::Listbox* c, bool (H::*h)(kit::Listbox*, int, int))
+    {
+        onDragReorderRows(c, call(h));
+    }
+    template <typename H> void dataAvailable(kit::Shell* c, void (H::*h)(kit::Shell*)) { onDataAvailable(c, call(h)); }
     // The control's Open event, run after every control exists.
-    template <typename C> void open(C* c, void (Window1::*h)(C*))
+    template <typename C, typename H> void open(C* c, void (H::*h)(C*))
     {
         note(c, "Open");
-        Window1* win = &w;
-        w.addOpenEvent([win, c, h] {
+        auto f = call(h);
+        window.addOpenEvent([c, f] {
             if (trace(c, "Open"))
-                (win->*h)(c);
+                f(c);
         });
     }
 
@@ -113,9 +209,47 @@ public:
     static void focusOrder(const QList<QWidget*>& controls);
 
 private:
-    static void named(QObject* c, const char* name, int index);
+    // The handler h of the object registered for its class, as a plain function.
+    template <typename H, typename R, typename... A> std::function<R(A...)> call(R (H::*h)(A...)) const
+    {
+        H* t = m_targets.get<H>();
+        return [t, h](A... a) -> R { return (t->*h)(std::forward<A>(a)...); };
+    }
+
+    template <typename C> using Handler = std::function<void(C*)>;
+    void onAction(kit::PushButton* c, Handler<kit::PushButton> h);
+    void onAction(kit::BevelButton* c, Handler<kit::BevelButton> h);
+    void onAction(kit::CheckBox* c, Handler<kit::CheckBox> h);
+    void onAction(kit::RadioButton* c, Handler<kit::RadioButton> h);
+    void onAction(kit::Timer* c, Handler<kit::Timer> h);
+    void onChange(kit::PopupMenu* c, Handler<kit::PopupMenu> h);
+    void onChange(kit::Listbox* c, Handler<kit::Listbox> h);
+    void onChange(kit::GridBox* c, Handler<kit::GridBox> h);
+    void onTextChange(kit::TextField* c, Handler<kit::TextField> h);
+    void onTextChange(kit::TextArea* c, Handler<kit::TextArea> h);
+    void onLostFocus(kit::TextField* c, Handler<kit::TextField> h);
+    void onKeyDown(kit::TextField* c, std::function<bool(kit::TextField*, const QString&)> h);
+    void onKeyDown(kit::Listbox* c, std::function<bool(kit::Listbox*, const QString&)> h);
+    void onDropObject(kit::ImageWell* c, std::function<void(kit::ImageWell*, const QMimeData*, int)> h);
+    void onDropObject(kit::Listbox* c, std::function<void(kit::Listbox*, const QMimeData*, int)> h);
+    void onPaint(kit::Canvas* c, std::function<void(kit::Canvas*, kit::Graphics&, const QList<QRect>&)> h);
+    void onCellBackgroundPaint(kit::Listbox* c, std::function<bool(kit::Listbox*, kit::Graphics&, int, int)> h);
+    void onCellBackgroundPaint(kit::GridBox* c, std::function<bool(kit::GridBox*, kit::Graphics&, int, int)> h);
+    void onCellTextPaint(kit::Listbox* c, std::function<bool(kit::Listbox*, kit::Graphics&, int, int, int, int)> h);
+    void onCellTextChange(kit::Listbox* c, std::function<void(kit::Listbox*, int, int)> h);
+    void onCellTextChange(kit::GridBox* c, std::function<void(kit::GridBox*, int, int)> h);
+    void onCellAction(kit::Listbox* c, std::function<void(kit::Listbox*, int, int)> h);
+    void onCompareRows(kit::Listbox* c, std::function<bool(kit::Listbox*, int, int, int, int&)> h);
+    void onCompareRows(kit::GridBox* c, std::function<bool(kit::GridBox*, int, int, int, int&)> h);
+    void onDragReorderRows(kit::Listbox* c, std::function<bool(kit::Listbox*, int, int)> h);
+    void onDataAvailable(kit::Shell* c, Handler<kit::Shell> h);
+
+    void named(QObject* c, const char* name, int index);
     static void note(QObject* c, const char* event);
     static bool trace(const QObject* c, const char* event);
+
+    const Targets& m_targets;
+    ControlBinder m_binder;
 };
 
 } // namespace layout

@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "tools/mover/ui/MoverPane.h"
 
 // Page 2 of the page panel: the Mover. Its controls read from top to bottom
 // as one instruction with blanks to fill in: which home folders match, what
@@ -57,12 +58,12 @@ void moverPane(Builder& b)
     location(b, "DLocText", 162);
 
     auto* sMatch = menu(b, "Smatchmenu", 180, 74, 120, 20, {"Username", "Short Name"}, 0);
-    b.open(sMatch, &Window1::Smatchmenu_Open);
+    b.open(sMatch, &MoverPane::Smatchmenu_Open);
 
     fixedText(b, "FM1", 20, 67, 155, 33, "For every home folder name that matches the", Align::Left, true);
 
     auto* choose = button(b, "choosebutton", 337, 74, 100, L | T, "Choose…");
-    b.action(choose, &Window1::choosebutton_Action);
+    b.action(choose, &MoverPane::choosebutton_Action);
 
     fixedText(b, "fm3", 108, 125, 99, 22, "the contents of", Align::Right);
     fixedText(b, "fm5", 20, 162, 143, 34, "of the matching home directory name:", Align::Left, true);
@@ -70,15 +71,15 @@ void moverPane(Builder& b)
     auto* migrate = button(b, "MigrateButton", 716, 243, 119, T | R, "Migrate All");
     migrate->setEnabled(false);
     Builder::font(migrate, 12);
-    b.action(migrate, &Window1::MigrateButton_Action);
+    b.action(migrate, &MoverPane::MigrateButton_Action);
 
     fixedText(b, "fm2", 312, 74, 20, 20, "in");
 
     auto* dMatch = menu(b, "Dmatchmenu", 180, 167, 120, 20, {"Username", "Short Name"}, 0);
-    b.open(dMatch, &Window1::Dmatchmenu_Open);
+    b.open(dMatch, &MoverPane::Dmatchmenu_Open);
 
     auto* dChoose = button(b, "Dchoosebutton", 337, 167, 100, L | T, "Choose…");
-    b.action(dChoose, &Window1::Dchoosebutton_Action);
+    b.action(dChoose, &MoverPane::Dchoosebutton_Action);
 
     fixedText(b, "fm6", 312, 167, 20, 20, "in");
 
@@ -90,14 +91,14 @@ void moverPane(Builder& b)
     Builder::font(details, 11, false, "Monaco");
 
     auto* copyMove = menu(b, "CMMenu", 21, 125, 80, 22, {"Copy", "Move"}, 0);
-    b.open(copyMove, &Window1::CMMenu_Open);
+    b.open(copyMove, &MoverPane::CMMenu_Open);
 
     fixedText(b, "fm4", 419, 125, 19, 22, "to", Align::Right);
 
     auto* save = button(b, "SaveReportButton", 716, 276, 119, T | R, "Save Report…");
     save->setEnabled(false);
     Builder::font(save, 12);
-    b.action(save, &Window1::SaveReportButton_Action);
+    b.action(save, &MoverPane::SaveReportButton_Action);
 
     auto* tip = fixedText(b, "FMTip", 21, 21, 814, 20,
                           "Uses imported or formulated Usernames/Names or Short Names. A file or folder names must be "
@@ -118,12 +119,12 @@ void moverPane(Builder& b)
 void moverExclusions(Builder& b)
 {
     auto* exclusions = button(b, "MoverFolderExclusions", 337, 206, 100, L | T, "Exclusions…");
-    b.action(exclusions, &Window1::MoverFolderExclusions_Action);
+    b.action(exclusions, &MoverPane::MoverFolderExclusions_Action);
 }
 
 void moverFocus(Builder& b)
 {
-    Window1& w = b.w;
+    const MainControls& w = b.w;
     Builder::focusOrder({w.SLocText(), w.SFolder(), w.DFolder(), w.DLocText(), w.Smatchmenu(), w.choosebutton(),
                          w.MigrateButton(), w.Dmatchmenu(), w.Dchoosebutton(), w.fmDetailsField(), w.CMMenu(),
                          w.SaveReportButton(), w.VerifyCheckBox(), w.ReplacePopup(), w.MoverFolderExclusions()});

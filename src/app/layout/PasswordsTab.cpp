@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "accounts/ui/AccountsPane.h"
 
 // Tab 2, "Passwords", of the formula tabs: the help box of the password tags,
 // the presets and the password formula on the left; the master password and
@@ -52,31 +53,31 @@ void passwordTabPresets(Builder& b)
 
     auto* name = b.add<kit::TextField>("PresetNamefield", tab, 126, 276, 210, 22, L | T);
     name->setEnabled(false);
-    b.keyDown(name, &Window1::PresetNamefield_KeyDown);
-    b.textChange(name, &Window1::PresetNamefield_TextChange);
-    b.lostFocus(name, &Window1::PresetNamefield_LostFocus);
+    b.keyDown(name, &AccountsPane::PresetNamefield_KeyDown);
+    b.textChange(name, &AccountsPane::PresetNamefield_TextChange);
+    b.lostFocus(name, &AccountsPane::PresetNamefield_LostFocus);
 
     text(b, tab, "StaticText36", 66, 276, 54, 20, QStringLiteral("Name:"), Align::Right);
 
     auto* remove = plusMinus(b, "removebutton", 383, "-");
     remove->setEnabled(false);
-    b.action(remove, &Window1::removebutton_Action);
+    b.action(remove, &AccountsPane::removebutton_Action);
     auto* add = plusMinus(b, "Addbutton", 349, "+");
-    b.action(add, &Window1::Addbutton_Action);
+    b.action(add, &AccountsPane::Addbutton_Action);
 
     auto* presets = b.add<kit::PopupMenu>("typemenu", tab, 126, 246, 211, 20, L | T);
     Builder::items(presets, {"word# ASIP 1", "word# ASIP 2", "word#", "word-word", "username", "username 3 character",
                              "username 4 character", "word# Rostaline (7)"});
-    b.change(presets, &Window1::typemenu_Change);
+    b.change(presets, &AccountsPane::typemenu_Change);
 
     text(b, tab, "StaticText31", 54, 248, 66, 16, QStringLiteral("Presets:"), Align::Right);
 
     auto* lower = b.add<kit::CheckBox>("LCBox", tab, 126, 463, 282, 20, L | T);
     lower->setText(QStringLiteral("Set all exported passwords to lowercase"));
-    b.action(lower, &Window1::LCBox_Action);
+    b.action(lower, &AccountsPane::LCBox_Action);
     auto* overwrite = b.add<kit::CheckBox>("oipbox", tab, 126, 433, 220, 20, L | T);
     overwrite->setText(QStringLiteral("Overwrite Imported Passwords"));
-    b.action(overwrite, &Window1::oipbox_Action);
+    b.action(overwrite, &AccountsPane::oipbox_Action);
 
     text(b, tab, "StaticText28", 79, 388, 257, 28,
          QStringLiteral("Passwords based on short names only apply to OS X Server and Custom Text exports."),
@@ -84,14 +85,14 @@ void passwordTabPresets(Builder& b)
 
     auto* basedOn = b.add<kit::PopupMenu>("PasswordFromMenu", tab, 197, 357, 139, 20, L | T);
     Builder::items(basedOn, {"Username", "Short name"});
-    b.change(basedOn, &Window1::PasswordFromMenu_Change);
+    b.change(basedOn, &AccountsPane::PasswordFromMenu_Change);
 
     text(b, tab, "StaticText11", 56, 359, 132, 19, QStringLiteral("Passwords based on:"));
 
     auto* formula = b.add<kit::TextField>("pwconstructionfield", tab, 125, 315, 211, 22, L | T);
     formula->setLimitText(30);
-    b.textChange(formula, &Window1::pwconstructionfield_TextChange);
-    b.lostFocus(formula, &Window1::pwconstructionfield_LostFocus);
+    b.textChange(formula, &AccountsPane::pwconstructionfield_TextChange);
+    b.lostFocus(formula, &AccountsPane::pwconstructionfield_LostFocus);
 
     text(b, tab, "StaticText26", 53, 318, 66, 16, QStringLiteral("Formula:"), Align::Right);
 
@@ -136,10 +137,10 @@ void passwordTabMaster(Builder& b)
     text(b, tab, "StaticText16", 472, 247, 185, 20, QStringLiteral("Master Password"), Align::Left, false, 0, true);
 
     auto* confirm = masterField(b, "MasterKeyConfirmField", 348, QColor(0xE4, 0x54, 0x57));
-    b.textChange(confirm, &Window1::MasterKeyConfirmField_TextChange);
+    b.textChange(confirm, &AccountsPane::MasterKeyConfirmField_TextChange);
     text(b, tab, "StaticText2", 475, 349, 62, 20, QStringLiteral("Confirm:"), Align::Right);
     auto* master = masterField(b, "MasterKeyField", 315, QColor(0xFB, 0x00, 0x02));
-    b.textChange(master, &Window1::MasterKeyField_TextChange);
+    b.textChange(master, &AccountsPane::MasterKeyField_TextChange);
     text(b, tab, "StaticText4", 464, 316, 73, 20, QStringLiteral("Password:"), Align::Right);
 
     auto* name = b.add<kit::TextField>("UserNameField", tab, 472, 435, 238, 21, L | T);
@@ -156,7 +157,7 @@ void passwordTabMaster(Builder& b)
     generate->setText(QStringLiteral("Create"));
     generate->setDefaultButton(true);
     Builder::font(generate, 12);
-    b.action(generate, &Window1::GenerateButton_Action);
+    b.action(generate, &AccountsPane::GenerateButton_Action);
 
     b.add<kit::Separator>("Separator7", tab, 445, 377, 357, 11, L | T | R);
     b.add<kit::Separator>("Separator8", tab, 439, 243, 10, 265, L | T | B);

@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "tools/permissions/ui/PermissionsPane.h"
 
 // Page 3 of the page panel: the Permissions tool. The set column on the left,
 // the login row at the top, the lines of the selected set with their editors,
@@ -51,13 +52,13 @@ kit::TextField* editor(Builder& b, const char* name, int l, int t, int width, in
 void permissionsListButtons(Builder& b)
 {
     auto* add = plusMinus(b, "bpNsetButton", -2, 533, L | B, "+");
-    b.action(add, &Window1::bpNsetButton_Action);
+    b.action(add, &PermissionsPane::bpNsetButton_Action);
     auto* remove = plusMinus(b, "bpRSetButton", 32, 533, L | B, "-");
     remove->setEnabled(false);
-    b.action(remove, &Window1::bpRSetButton_Action);
+    b.action(remove, &PermissionsPane::bpRSetButton_Action);
     auto* save = bevel(b, "bpSaveAsSSButton", 66, 533, 127, L | B, "Save as Shell Script…", Bevel::None);
     Builder::font(save, 11);
-    b.action(save, &Window1::bpSaveAsSSButton_Action);
+    b.action(save, &PermissionsPane::bpSaveAsSSButton_Action);
 }
 
 void permissionsPane(Builder& b)
@@ -66,9 +67,9 @@ void permissionsPane(Builder& b)
 
     auto* user = b.add<kit::TextField>("bpRuserBox", page, 267, 37, 140, 23, L | T);
     user->setText(QStringLiteral("root"));
-    b.textChange(user, &Window1::bpRuserBox_TextChange);
+    b.textChange(user, &PermissionsPane::bpRuserBox_TextChange);
     auto* address = b.add<kit::TextField>("bpRipbox", page, 549, 37, 286, 22, L | T | R);
-    b.textChange(address, &Window1::bpRipbox_TextChange);
+    b.textChange(address, &PermissionsPane::bpRipbox_TextChange);
 
     auto* lines = b.add<kit::Listbox>("bpPSetList", page, 206, 79, 319, 195, L | T | R);
     lines->setColumnCount(2);
@@ -79,26 +80,26 @@ void permissionsPane(Builder& b)
     lines->setSelectionRequired(true);
     lines->setStriped(true);
     Builder::font(lines, 11);
-    b.open(lines, &Window1::bpPSetList_Open);
-    b.change(lines, &Window1::bpPSetList_Change);
-    b.cellBackgroundPaint(lines, &Window1::bpPSetList_CellBackgroundPaint);
-    b.dragReorderRows(lines, &Window1::bpPSetList_DragReorderRows);
-    b.cellTextChange(lines, &Window1::bpPSetList_CellTextChange);
+    b.open(lines, &PermissionsPane::bpPSetList_Open);
+    b.change(lines, &PermissionsPane::bpPSetList_Change);
+    b.cellBackgroundPaint(lines, &PermissionsPane::bpPSetList_CellBackgroundPaint);
+    b.dragReorderRows(lines, &PermissionsPane::bpPSetList_DragReorderRows);
+    b.cellTextChange(lines, &PermissionsPane::bpPSetList_CellTextChange);
 
     auto* owner = editor(b, "bpOwnerField", 582, 79, 95, 19);
-    b.textChange(owner, &Window1::bpOwnerField_TextChange);
+    b.textChange(owner, &PermissionsPane::bpOwnerField_TextChange);
     auto* group = editor(b, "bpGroupField", 582, 104, 95, 19);
-    b.textChange(group, &Window1::bpGroupField_TextChange);
+    b.textChange(group, &PermissionsPane::bpGroupField_TextChange);
 
     auto* setAll = b.add<kit::PushButton>("bpSetAllButton", page, 745, 309, 90, 20, T | R);
     setAll->setText(QStringLiteral("Set All"));
-    b.action(setAll, &Window1::bpSetAllButton_Action);
+    b.action(setAll, &PermissionsPane::bpSetAllButton_Action);
 
     auto* ownerMenu = b.add<kit::PopupMenu>("bpOwnerMenu", page, 686, 80, 19, 20, T | R);
     Builder::items(ownerMenu, {"<Username>", "root"}, -1);
     ownerMenu->setEnabled(false);
     Builder::font(ownerMenu, 10);
-    b.change(ownerMenu, &Window1::bpOwnerMenu_Change);
+    b.change(ownerMenu, &PermissionsPane::bpOwnerMenu_Change);
 
     text(b, "bpStaticText2", 532, 81, 44, 16, T | R, "Owner:", Align::Right, 11, true);
     text(b, "bpStaticText3", 532, 106, 44, 16, T | R, "Group:", Align::Right, 11, true);
@@ -108,7 +109,7 @@ void permissionsPane(Builder& b)
     Builder::items(groupMenu, {"staff", "wheel"}, -1);
     groupMenu->setEnabled(false);
     Builder::font(groupMenu, 10);
-    b.change(groupMenu, &Window1::bpGroupMenu_Change);
+    b.change(groupMenu, &PermissionsPane::bpGroupMenu_Change);
 
     const struct
     {
@@ -119,17 +120,17 @@ void permissionsPane(Builder& b)
         Builder::items(menu, {"Read && Write (rwx)", "Read only (r-x)", "Write only (-wx)", "No Access (---)"});
         menu->setEnabled(false);
         Builder::font(menu, 10);
-        b.change(menu, &Window1::bpPrivMenu_Change);
+        b.change(menu, &PermissionsPane::bpPrivMenu_Change);
     }
 
     auto* recursiveOwner = b.add<kit::CheckBox>("bpROCheckBox", page, 536, 155, 304, 20, T | R);
     recursiveOwner->setText(QStringLiteral("Copy owner/group to all contained folders and files"));
     Builder::font(recursiveOwner, 11);
-    b.action(recursiveOwner, &Window1::bpROCheckBox_Action);
+    b.action(recursiveOwner, &PermissionsPane::bpROCheckBox_Action);
     auto* recursiveMode = b.add<kit::CheckBox>("bpRPCheckBox", page, 536, 181, 304, 20, T | R);
     recursiveMode->setText(QStringLiteral("Copy permissions to all contained folders and files"));
     Builder::font(recursiveMode, 11);
-    b.action(recursiveMode, &Window1::bpRPCheckBox_Action);
+    b.action(recursiveMode, &PermissionsPane::bpRPCheckBox_Action);
 
     auto* progress = b.add<kit::ProgressBar>("bpProgressBar", page, 206, 311, 527, 20, L | T | R);
     Builder::progress(progress, 0, 100);
@@ -140,7 +141,7 @@ void permissionsPane(Builder& b)
     auto* result = b.add<kit::TextArea>("bpResultField", page, 206, 369, 629, 165, L | T | R | B);
     Builder::textArea(result, true, true);
     Builder::font(result, 11, false, "Monaco");
-    b.textChange(result, &Window1::bpResultField_TextChange);
+    b.textChange(result, &PermissionsPane::bpResultField_TextChange);
 
     auto* sets = b.add<kit::Listbox>("bpPermissionSetList", page, 0, 0, 193, 534, L | T | B);
     sets->setColumnCount(2);
@@ -152,23 +153,23 @@ void permissionsPane(Builder& b)
     sets->setDragReorderRows(true);
     sets->setSelectionRequired(true);
     sets->setStriped(true);
-    b.cellBackgroundPaint(sets, &Window1::bpPermissionSetList_CellBackgroundPaint);
-    b.open(sets, &Window1::bpPermissionSetList_Open);
-    b.change(sets, &Window1::bpPermissionSetList_Change);
-    b.dragReorderRows(sets, &Window1::bpPermissionSetList_DragReorderRows);
-    b.cellTextChange(sets, &Window1::bpPermissionSetList_CellTextChange);
+    b.cellBackgroundPaint(sets, &PermissionsPane::bpPermissionSetList_CellBackgroundPaint);
+    b.open(sets, &PermissionsPane::bpPermissionSetList_Open);
+    b.change(sets, &PermissionsPane::bpPermissionSetList_Change);
+    b.dragReorderRows(sets, &PermissionsPane::bpPermissionSetList_DragReorderRows);
+    b.cellTextChange(sets, &PermissionsPane::bpPermissionSetList_CellTextChange);
 
     auto* newLine = plusMinus(b, "bpNewButton", 206, 273, L | T, "+");
-    b.action(newLine, &Window1::bpNewButton_Action);
+    b.action(newLine, &PermissionsPane::bpNewButton_Action);
     auto* deleteLine = plusMinus(b, "bpDeleteButton", 240, 273, L | T, "-");
     deleteLine->setEnabled(false);
-    b.action(deleteLine, &Window1::bpDeleteButton_Action);
+    b.action(deleteLine, &PermissionsPane::bpDeleteButton_Action);
 
     text(b, "bpStaticText21", 537, 211, 89, 16, T | R, "chown Args:", Align::Right, 11, true);
     text(b, "bpStaticText31", 532, 247, 94, 16, T | R, "chmod Args:", Align::Right, 11, true);
 
     auto* chown = editor(b, "bpChownArgField", 638, 207, 197, 22);
-    b.textChange(chown, &Window1::bpChownArgField_TextChange);
+    b.textChange(chown, &PermissionsPane::bpChownArgField_TextChange);
 
     auto* errorsOnly = b.add<kit::CheckBox>("bpLogErrorsCheckbox", page, 717, 343, 118, 20, T | R);
     errorsOnly->setText(QStringLiteral("Only Log Errors"));
@@ -191,7 +192,7 @@ void permissionsPane(Builder& b)
 
     auto* basePath = bevel(b, "bpbasepathbutton", 398, 273, 127, T | R, "Choose Base Path…", Bevel::None);
     Builder::font(basePath, 11);
-    b.action(basePath, &Window1::bpbasepathbutton_Action);
+    b.action(basePath, &PermissionsPane::bpbasepathbutton_Action);
 }
 
 void permissionsChmod(Builder& b)
@@ -199,11 +200,11 @@ void permissionsChmod(Builder& b)
     auto* chmod = b.add<kit::TextArea>("bpChmodArgField", b.page(3), 638, 241, 197, 58, T | R);
     Builder::textArea(chmod, false, false);
     Builder::font(chmod, 11);
-    b.textChange(chmod, &Window1::bpChmodArgField_TextChange);
+    b.textChange(chmod, &PermissionsPane::bpChmodArgField_TextChange);
 
     auto* acl = bevel(b, "ACLArgsButton", 539, 267, 89, T | R, "ACL Args…", Bevel::Small);
     Builder::font(acl, 11);
-    b.action(acl, &Window1::ACLArgsButton_Action);
+    b.action(acl, &PermissionsPane::ACLArgsButton_Action);
 }
 
 } // namespace layout

@@ -4,11 +4,8 @@
 #include "accounts/RowTags.h"
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
-#include "app/Window1.h"
 #include "export/server/ExportGroups.h"
-#include "export/server/ExportProgress.h"
 #include "export/server/ExportUserRecord.h"
-#include "export/server/UsersExport.h"
 #include "kit/CoopThread.h"
 
 namespace exportpreview {
@@ -78,35 +75,3 @@ std::vector<QStringList> previewRows()
 }
 
 } // namespace exportpreview
-
-namespace Module1 {
-
-void PreviewDORUR()
-{
-    using namespace exportserver;
-    try {
-        if (prepareAccounts(false) != Preparation::Ready) {
-            progress.clse = true;
-            return;
-        }
-        QString why;
-        if (!exportusers::userIdsInRange(&why)) {
-            Alert(QStringLiteral("User ID is out of range."), why, 0, false);
-            progress.clse = true;
-            return;
-        }
-        std::vector<QStringList> rows = exportpreview::previewRows();
-        kit::GridBox* list = Window1::instance().PreVWindowListBox();
-        list->removeAllRows();
-        list->setColumnCount(8);
-        list->setColumnWidths(exportpreview::columnWidths());
-        list->setHeadings(exportpreview::headings());
-        list->addRows(std::move(rows));
-        progress.doAReport = true;
-        progress.clse = true;
-    } catch (const std::exception&) {
-        progress.clse = true;
-    }
-}
-
-} // namespace Module1

@@ -2,14 +2,18 @@
 
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
-#include "app/ProgressBox.h"
-#include "app/Window1.h"
 
 namespace exportserver {
 
 namespace {
 
 std::function<void()>& shower()
+{
+    static std::function<void()> f;
+    return f;
+}
+
+std::function<void()>& sheet()
 {
     static std::function<void()> f;
     return f;
@@ -22,13 +26,19 @@ void setProgressSheetShower(std::function<void()> f)
     shower() = std::move(f);
 }
 
+void setProgressSheet(std::function<void()> f)
+{
+    sheet() = std::move(f);
+}
+
 void showProgressSheet()
 {
     if (shower()) {
         shower()();
         return;
     }
-    ProgressBox::instance().ShowWithin(&Window1::instance());
+    if (sheet())
+        sheet()();
 }
 
 void postMessage(const QString& text)

@@ -1,6 +1,6 @@
 #include "import/ui/HeaderWindow.h"
 
-#include "app/layout/AnchorLayout.h"
+#include "kit/ui/AnchorLayout.h"
 #include "import/ui/ImportDialog.h"
 
 namespace {

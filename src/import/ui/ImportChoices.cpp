@@ -1,7 +1,7 @@
 #include "import/ui/ImportChoices.h"
 
 #include "accounts/Module1.h"
-#include "app/layout/AnchorLayout.h"
+#include "kit/ui/AnchorLayout.h"
 #include "kit/KitString.h"
 
 namespace {

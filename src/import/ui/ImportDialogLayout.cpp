@@ -1,6 +1,6 @@
 #include "import/ui/ImportDialog.h"
 
-#include "app/layout/AnchorLayout.h"
+#include "kit/ui/AnchorLayout.h"
 #include "import/Headings.h"
 #include "import/ui/HeadingLists.h"
 

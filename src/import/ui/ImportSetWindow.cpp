@@ -1,7 +1,7 @@
 #include "import/ui/ImportSetWindow.h"
 
 #include "accounts/Module1.h"
-#include "app/layout/AnchorLayout.h"
+#include "kit/ui/AnchorLayout.h"
 #include "import/ImportPreset.h"
 #include "kit/KitString.h"
 #include "prefs/PresetFolders.h"

@@ -1,7 +1,6 @@
 #include "import/ui/ImportSources.h"
 
 #include "accounts/Module1.h"
-#include "app/Window1.h"
 #include "import/DirectoryExport.h"
 #include "import/FolderTree.h"
 #include "import/HandOver.h"
@@ -84,23 +83,21 @@ QString exportDirectorySource()
 void importFolderTree(int ich)
 {
     const bool groupFolders = ich == 4;
-    Window1& main = Window1::instance();
-    const QString folder =
-        kit::dialogs::selectFolder(&main, QStringLiteral("Select a folder to import child folder names"));
+    const QString folder = kit::dialogs::selectFolder(mainwindow::window(),
+                                                      QStringLiteral("Select a folder to import child folder names"));
     if (folder.isEmpty())
         return;
 
     resetForFolderTree();
     mainwindow::showRowCount(0);
     mainwindow::resetExportButtons();
-    main.Grid1()->removeAllRows();
+    mainwindow::clearGrid();
 
     const FolderTreeUsers found = walkFolderTree(folder, groupFolders);
     if (found.users.isEmpty())
         return;
     fillFromFolderTree(found, groupFolders);
-    main.StaticText1()->setText(folder);
-    main.ViewData();
+    mainwindow::showImported(folder);
     mainwindow::showRowCount(Module1::numofusers);
 }
 

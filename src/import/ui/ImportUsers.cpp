@@ -1,7 +1,6 @@
 #include "import/ui/ImportUsers.h"
 
 #include "accounts/Module1.h"
-#include "app/Window1.h"
 #include "import/DirectoryExport.h"
 #include "import/HandOver.h"
 #include "import/ImportFile.h"
@@ -31,10 +30,10 @@ void ImportUsers()
     if (g_running)
         return;
     const Running running;
-    Window1& main = Window1::instance();
+    kit::Window* main = Import::mainwindow::window();
     Import::mainwindow::showAccountsData();
 
-    kit::dialogs::showModal(&ImportChoices::instance(), &main);
+    kit::dialogs::showModal(&ImportChoices::instance(), main);
     const Import::SourceReaders& readers = Import::sourceReaders();
     switch (ich) {
     case 1:
@@ -51,7 +50,7 @@ void ImportUsers()
 
     QString path;
     if (ich == 1)
-        path = kit::dialogs::getOpenFile(&main, QStringLiteral("Select a delimited or XML file to import"),
+        path = kit::dialogs::getOpenFile(main, QStringLiteral("Select a delimited or XML file to import"),
                                          QStringLiteral("special/any"));
     else if (readers.exportDirectoryNode)
         path = readers.exportDirectoryNode();

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
+
+namespace kit {
+class Window;
+}
 
 // What the import does to the main window: the Accounts pane's "Data" tab in front, the row label, the export
 // buttons and the import view that a cancelled import window clears. Kept in one place so the import reaches the
@@ -15,6 +20,12 @@ void showRowCount(int rows);
 void resetExportButtons();
 // After an import window closed without an import: the status label "n/a", the grid empty, "Rows: 0".
 void clearImportView();
+// The grid emptied of its rows.
+void clearGrid();
+// A folder tree's users in the grid: the status label shows the source, the grid the grid model.
+void showImported(const QString& source);
+// The main window (created on first use), as the parent of the import's dialogs.
+kit::Window* window();
 // The main window's frame on screen; an empty rectangle when there is none.
 QRect frame();
 

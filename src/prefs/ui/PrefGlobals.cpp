@@ -2,7 +2,10 @@
 #include "prefs/ui/PrefModule.h"
 
 #include "accounts/Module1.h"
-#include "app/Window1.h"
+#include "app/link/MainControls.h"
+#include "app/link/MainWindowLink.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/Window.h"
 #include "kit/Exceptions.h"
 #include "prefs/ui/WidgetStates.h"
 #include "tools/mover/MoverModule.h"
@@ -83,17 +86,18 @@ void accountSettingsToGlobals(const ::prefs::AccountSettings& s)
     Module1::xrh = s.xrh;
 }
 
-void applyBounds(Window1& window, const ::prefs::WindowBounds& bounds)
+void applyBounds(MainWindowLink& link, const ::prefs::WindowBounds& bounds)
 {
-    ::prefs::ui::WindowView view(window);
+    ::prefs::ui::WindowView view(link.mainWindow());
     view.setLeft(bounds.left);
     view.setTop(bounds.top);
     view.setWidth(bounds.width);
     view.setHeight(bounds.height);
 }
 
-void applyPasswordPresetMenu(Window1& window, int index)
+void applyPasswordPresetMenu(MainWindowLink& link, int index)
 {
+    const MainControls& window = link.controls();
     kit::PopupMenu* menu = present([&] { return window.typemenu(); });
     if (!menu)
         return;
@@ -107,8 +111,9 @@ void applyPasswordPresetMenu(Window1& window, int index)
     }
 }
 
-void applyMoverChoices(Window1& window, const ::prefs::MoverChoices& m)
+void applyMoverChoices(MainWindowLink& link, const ::prefs::MoverChoices& m)
 {
+    const MainControls& window = link.controls();
     MoverModule::FolderExclusions = m.FolderExclusions;
     selectStored(present([&] { return window.Smatchmenu(); }), m.SMatch);
     if (kit::TextArea* area = present([&] { return window.SLocText(); }))
@@ -126,17 +131,19 @@ void applyMoverChoices(Window1& window, const ::prefs::MoverChoices& m)
         box->setValue(m.Verify);
 }
 
-void applyFormulaFields(Window1& window)
+void applyFormulaFields(MainWindowLink& link)
 {
+    const MainControls& window = link.controls();
     if (kit::TextField* field = present([&] { return window.constructionfields(); }))
         field->setText(Module1::ConcFormatS);
     if (kit::TextField* field = present([&] { return window.constructionfield(); }))
         field->setText(Module1::concformat);
 }
 
-void takeWindowValues(Window1& w, ::prefs::PreferenceEntries& e)
+void takeWindowValues(MainWindowLink& link, ::prefs::PreferenceEntries& e)
 {
-    ::prefs::ui::WindowView view(w);
+    const MainControls& w = link.controls();
+    ::prefs::ui::WindowView view(link.mainWindow());
     e.windowTitle = view.title();
     e.bounds = {view.left(), view.top(), view.width(), view.height()};
     takeIndex(present([&] { return w.typemenu(); }), e.passwordPresetMenu);

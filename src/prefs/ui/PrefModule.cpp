@@ -1,9 +1,9 @@
 #include "prefs/ui/PrefModule.h"
 
 #include "accounts/Module1.h"
-#include "app/App.h"
-#include "app/StartupTrace.h"
-#include "app/Window1.h"
+#include "app/link/StartupTrace.h"
+#include "app/link/MainWindowLink.h"
+#include "kit/ui/Window.h"
 #include "kit/ui/Dialogs.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PresetFolders.h"
@@ -22,20 +22,31 @@ std::unique_ptr<plist> prefs;
 
 namespace {
 
-// The application's updater, seen through the preferences' view of it.
-class ApplicationUpdater : public ::prefs::Updater
-{
-public:
-    SparkleUpdater* target = nullptr;
-    bool automaticallyChecksForUpdates() const override { return target->automaticallyChecksForUpdates; }
-    void setAutomaticallyChecksForUpdates(bool on) override { target->automaticallyChecksForUpdates = on; }
-    void checkForUpdatesInBackground() override { target->checkForUpdatesInBackground(); }
-};
-
 ::prefs::Updater*& updaterOverride()
 {
     static ::prefs::Updater* override = nullptr;
     return override;
+}
+
+::prefs::Updater*& applicationUpdater()
+{
+    static ::prefs::Updater* updater = nullptr;
+    return updater;
+}
+
+// The main window, created on first use.
+MainWindowLink& mainWindow()
+{
+    MainWindowLink* w = mainwindow::get();
+    if (!w)
+        throw kit::NilObjectException();
+    return *w;
+}
+
+kit::Window* existingMainWindow()
+{
+    MainWindowLink* w = mainwindow::existing();
+    return w ? &w->mainWindow() : nullptr;
 }
 
 QSize& screenOverride()
@@ -63,7 +74,7 @@ void showQueuedAlertNow()
     const auto icon = a.icon == 0   ? kit::dialogs::Icon::Stop
                       : a.icon == 1 ? kit::dialogs::Icon::Caution
                                     : kit::dialogs::Icon::Note;
-    kit::dialogs::messageBox(Window1::existing(), icon, a.message, a.explanation);
+    kit::dialogs::messageBox(existingMainWindow(), icon, a.message, a.explanation);
 }
 
 void failReadOnly()
@@ -104,7 +115,7 @@ void readPropertyList(const QString& file, const QDateTime& start)
     ::prefs::applyInitialFormulaDefaults(settings);
     accountSettingsToGlobals(settings);
     // The first use of the main window creates it; its opening copies the settings into the Accounts controls.
-    Window1& window = Window1::instance();
+    MainWindowLink& window = mainWindow();
     applyBounds(window, ::prefs::boundsOnScreen(entries.bounds, screenSize()));
     applyPasswordPresetMenu(window, entries.passwordPresetMenu);
     applyMoverChoices(window, entries.mover);
@@ -131,7 +142,7 @@ void readLegacyFile(const QString& legacyFile, const QString& file)
     accountSettingsToGlobals(settings);
     loadedEntries() = ::prefs::PreferenceEntries();
     loadedEntries().accounts = settings;
-    Window1& window = Window1::instance();
+    MainWindowLink& window = mainWindow();
     if (outcome.bounds)
         applyBounds(window, ::prefs::legacyBoundsOnScreen(*outcome.bounds, screenSize()));
     takeWindowValues(window, loadedEntries());
@@ -166,12 +177,12 @@ bool readSteps()
 {
     if (updaterOverride())
         return updaterOverride();
-    static ApplicationUpdater application;
-    App* app = App::instance();
-    if (!app || !app->supdater)
-        return nullptr;
-    application.target = app->supdater.get();
-    return &application;
+    return applicationUpdater();
+}
+
+void setApplicationUpdater(::prefs::Updater* updater)
+{
+    applicationUpdater() = updater;
 }
 
 void setUpdaterOverride(::prefs::Updater* updater)
@@ -220,7 +231,7 @@ void WritePreferences()
         }
         ::prefs::PreferenceEntries entries = loadedEntries();
         entries.accounts = accountSettingsFromGlobals();
-        if (Window1* window = Window1::existing())
+        if (MainWindowLink* window = mainwindow::existing())
             takeWindowValues(*window, entries);
         entries.mover.FolderExclusions = MoverModule::FolderExclusions;
         ::prefs::writeEntries(*prefs->root, entries, began);

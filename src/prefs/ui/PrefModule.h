@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class Window1;
+class MainWindowLink;
 
 // The administrator's lasting choices: read from "Kavrelund Preferences.plist" in "Preferences" at start-up
 // (which creates the main window once the account settings are in the globals) and written back when the main
@@ -26,6 +26,8 @@ void WritePreferences();
 
 // The updater the preferences drive: the application's, when it has one; none otherwise.
 ::prefs::Updater* updater();
+// The application's updater, set by the application when it has one (nullptr: none).
+void setApplicationUpdater(::prefs::Updater* updater);
 // Makes the preferences drive this updater instead (nullptr goes back to the application's).
 void setUpdaterOverride(::prefs::Updater* updater);
 
@@ -38,12 +40,12 @@ void setScreenSizeOverride(const QSize& size);
 ::prefs::AccountSettings accountSettingsFromGlobals();
 void accountSettingsToGlobals(const ::prefs::AccountSettings& settings);
 // Sets the main window's bounds, its password formula menu, the Mover's pane and the two formula fields.
-void applyBounds(Window1& window, const ::prefs::WindowBounds& bounds);
-void applyPasswordPresetMenu(Window1& window, int index);
-void applyMoverChoices(Window1& window, const ::prefs::MoverChoices& choices);
-void applyFormulaFields(Window1& window);
+void applyBounds(MainWindowLink& window, const ::prefs::WindowBounds& bounds);
+void applyPasswordPresetMenu(MainWindowLink& window, int index);
+void applyMoverChoices(MainWindowLink& window, const ::prefs::MoverChoices& choices);
+void applyFormulaFields(MainWindowLink& window);
 // Takes the main window's title, bounds and choices into entries; a control the window lacks keeps the value
 // the entries hold.
-void takeWindowValues(Window1& window, ::prefs::PreferenceEntries& entries);
+void takeWindowValues(MainWindowLink& window, ::prefs::PreferenceEntries& entries);
 
 } // namespace PrefModule

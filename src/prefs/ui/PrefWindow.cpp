@@ -1,6 +1,6 @@
 #include "prefs/ui/PrefWindow.h"
 
-#include "app/Window1.h"
+#include "app/link/MainWindowLink.h"
 #include "kit/ui/Dialogs.h"
 #include "prefs/ui/PrefModule.h"
 #include "prefs/ui/WidgetStates.h"
@@ -79,13 +79,14 @@ QPoint PrefWindow::placement(const QRect& mainWindow, int ownWidth)
 
 void PrefWindow::Event_Open()
 {
-    Window1& main = Window1::instance();
-    prefs::ui::WindowView mainView(main);
-    prefs::ui::WindowView ownView(*this);
-    const QPoint at =
-        placement(QRect(mainView.left(), mainView.top(), mainView.width(), mainView.height()), ownView.width());
-    ownView.setTop(at.y());
-    ownView.setLeft(at.x());
+    if (MainWindowLink* main = mainwindow::get()) {
+        prefs::ui::WindowView mainView(main->mainWindow());
+        prefs::ui::WindowView ownView(*this);
+        const QPoint at =
+            placement(QRect(mainView.left(), mainView.top(), mainView.width(), mainView.height()), ownView.width());
+        ownView.setTop(at.y());
+        ownView.setLeft(at.x());
+    }
     kit::CheckBox* box = UpdateCheckBox();
     if (prefs::Updater* updater = PrefModule::updater())
         box->setValue(updater->automaticallyChecksForUpdates());

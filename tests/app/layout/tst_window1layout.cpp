@@ -1,7 +1,7 @@
 #include "../AppTestSupport.h"
 #include "LayoutProbe.h"
 #include "LayoutTable.h"
-#include "app/layout/AnchorLayout.h"
+#include "kit/ui/AnchorLayout.h"
 #include "app/layout/LayoutBuilder.h"
 #include "kit/ui/Application.h"
 

@@ -4,11 +4,11 @@
 #include "../../import/ImportTestSupport.h"
 #include "ExportTestTable.h"
 #include "TestData.h"
-#include "app/ProgressBox.h"
+#include "app/services/ProgressBox.h"
 #include "app/Window1.h"
 #include "ds/DsImport.h"
 #include "export/server/ExportThread.h"
-#include "export/server/MacOSXSSetup.h"
+#include "export/server/ui/MacOSXSSetup.h"
 #include "import/ui/ImportUsers.h"
 
 #include <QProcess>

@@ -1,6 +1,7 @@
 // "Export…" of the users export: the preparation's steps, messages and stops, the save dialog and the start of the
 // worker.
-#include "export/server/UsersExport.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ui/UsersExport.h"
 
 #include "ExportTestTable.h"
 #include "accounts/Module1.h"

@@ -1,5 +1,6 @@
 // "Preview…" of the users export: the preview list shows, account by account, what an export would write.
-#include "export/server/UsersExport.h"
+#include "export/server/ExportPreparation.h"
+#include "export/server/ui/UsersExport.h"
 
 #include "../../app/AppTestSupport.h"
 #include "ExportTestTable.h"

@@ -1,0 +1,203 @@
+#include "accounts/ExportDispatch.h"
+
+#include "accounts/TagText.h"
+
+#include <array>
+
+namespace AccountsRules {
+
+namespace {
+
+constexpr std::array<const char*, ExportKindCount> kKindLabels = {
+    "OS X Server Users:", "OS X Server Computers:", "Custom Text:", "Folders:", "Tapwright:", "Lexidrill:"};
+
+struct KindRoutes
+{
+    Route preview;
+    Route exportFile;
+    Route send;
+};
+
+// One row per export kind. The pupil files hold the passwords, so their preview checks the master password as
+// their export does: a preview made with another master password would list passwords the export never writes.
+const std::array<KindRoutes, ExportKindCount>& table()
+{
+    static const std::array<KindRoutes, ExportKindCount> rows = {{
+        {{Guard::MasterPassword, Entry::PreviewDORUR},
+         {Guard::MasterPassword, Entry::ExportDORUR},
+         {Guard::MasterPassword, Entry::ExportDORURDirect}},
+        {{Guard::None, Entry::PreviewComputerLists},
+         {Guard::None, Entry::ExportComputerLists},
+         {Guard::None, Entry::ExportComputerListsDirect}},
+        {{Guard::PasswordColumns, Entry::PreviewText},
+         {Guard::PasswordColumns, Entry::ExportText},
+         {Guard::PasswordColumns, Entry::ExportTextDirect}},
+        {{Guard::None, Entry::ExportFolders, true, true}, {Guard::None, Entry::ExportFolders, true, false}, {}},
+        {{Guard::MasterPassword, Entry::ExportTW, true, true},
+         {Guard::MasterPassword, Entry::ExportTW, true, false},
+         {}},
+        {{Guard::MasterPassword, Entry::ExportLD, true, true},
+         {Guard::MasterPassword, Entry::ExportLD, true, false},
+         {}},
+    }};
+    return rows;
+}
+
+constexpr std::array<SetupRoute, ExportKindCount> kSetups = {{
+    {SetupWindow::MacOSXSSetup, true},
+    {SetupWindow::MacOSXSComputerSetup, true},
+    {SetupWindow::TextSetup, false},
+    {SetupWindow::CFSetup, true},
+    {SetupWindow::TWSetup, true},
+    {SetupWindow::LDSetup, true},
+}};
+
+bool validKind(int kind)
+{
+    return kind >= 0 && kind < ExportKindCount;
+}
+
+} // namespace
+
+QString exportKindLabel(int kind)
+{
+    return validKind(kind) ? QString::fromLatin1(kKindLabels[size_t(kind)]) : QString();
+}
+
+QString entryName(Entry entry)
+{
+    switch (entry) {
+    case Entry::None:
+        return QStringLiteral("None");
+    case Entry::PreviewDORUR:
+        return QStringLiteral("PreviewDORUR");
+    case Entry::ExportDORUR:
+        return QStringLiteral("ExportDORUR");
+    case Entry::ExportDORURDirect:
+        return QStringLiteral("ExportDORURDirect");
+    case Entry::PreviewComputerLists:
+        return QStringLiteral("PreviewComputerLists");
+    case Entry::ExportComputerLists:
+        return QStringLiteral("ExportComputerLists");
+    case Entry::ExportComputerListsDirect:
+        return QStringLiteral("ExportComputerListsDirect");
+    case Entry::PreviewText:
+        return QStringLiteral("PreviewText");
+    case Entry::ExportText:
+        return QStringLiteral("ExportText");
+    case Entry::ExportTextDirect:
+        return QStringLiteral("ExportTextDirect");
+    case Entry::ExportFolders:
+        return QStringLiteral("ExportFolders");
+    case Entry::ExportTW:
+        return QStringLiteral("ExportTW");
+    case Entry::ExportLD:
+        return QStringLiteral("ExportLD");
+    }
+    return {};
+}
+
+Route route(int kind, ExportRequest request)
+{
+    if (!validKind(kind))
+        return {};
+    const KindRoutes& r = table()[size_t(kind)];
+    switch (request) {
+    case ExportRequest::Preview:
+        return r.preview;
+    case ExportRequest::Export:
+        return r.exportFile;
+    case ExportRequest::Send:
+        return r.send;
+    }
+    return {};
+}
+
+SetupRoute setupRoute(int kind)
+{
+    return validKind(kind) ? kSetups[size_t(kind)] : SetupRoute{};
+}
+
+QString setupWindowName(SetupWindow window)
+{
+    switch (window) {
+    case SetupWindow::None:
+        return QStringLiteral("None");
+    case SetupWindow::MacOSXSSetup:
+        return QStringLiteral("MacOSXSSetup");
+    case SetupWindow::MacOSXSComputerSetup:
+        return QStringLiteral("MacOSXSComputerSetup");
+    case SetupWindow::TextSetup:
+        return QStringLiteral("TextSetup");
+    case SetupWindow::CFSetup:
+        return QStringLiteral("CFSetup");
+    case SetupWindow::TWSetup:
+        return QStringLiteral("TWSetup");
+    case SetupWindow::LDSetup:
+        return QStringLiteral("LDSetup");
+    }
+    return {};
+}
+
+bool textColumnsNeedMasterPassword(const QStringList& columns)
+{
+    for (const QString& column : columns)
+        if (Module1::tags::containsCi(column, u"<kavrelund password>") ||
+            Module1::tags::containsCi(column, u"<imported password>"))
+            return true;
+    return false;
+}
+
+QString requestActionName(ExportRequest request)
+{
+    switch (request) {
+    case ExportRequest::Preview:
+        return QStringLiteral("Preview");
+    case ExportRequest::Export:
+        return QStringLiteral("Export");
+    case ExportRequest::Send:
+        return QStringLiteral("Send to Server");
+    }
+    return {};
+}
+
+QString notAvailableMessage(int kind, const QString& action)
+{
+    return QStringLiteral("%1 for \"%2\" is not available yet.").arg(action, exportKindLabel(kind).chopped(1));
+}
+
+QString notAvailableExplanation()
+{
+    return QStringLiteral("This version of Kavrelund does not include this export yet.");
+}
+
+RequestOutcome runExportRequest(int kind, ExportRequest request, const ExportServices& s)
+{
+    if (s.readCustomWordList)
+        s.readCustomWordList();
+    if (s.resetDuplicateReport)
+        s.resetDuplicateReport();
+    if (request != ExportRequest::Preview && s.clearGroupsFile)
+        s.clearGroupsFile();
+
+    const Route r = route(kind, request);
+    if (r.entry == Entry::None)
+        return RequestOutcome::NoRoute;
+    if (!s.available || !s.available(r.entry)) {
+        if (s.notAvailable)
+            s.notAvailable(notAvailableMessage(kind, requestActionName(request)), notAvailableExplanation());
+        return RequestOutcome::NotAvailable;
+    }
+
+    bool needsCheck = r.guard == Guard::MasterPassword;
+    if (r.guard == Guard::PasswordColumns)
+        needsCheck = textColumnsNeedMasterPassword(s.textColumns ? s.textColumns() : QStringList());
+    if (needsCheck && !(s.checkPassword && s.checkPassword()))
+        return RequestOutcome::Refused;
+
+    if (s.run)
+        s.run(r.entry, r.preview);
+    return RequestOutcome::Ran;
+}
+
+} // namespace AccountsRules

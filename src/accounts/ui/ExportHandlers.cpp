@@ -1,0 +1,136 @@
+// The Export tab's buttons and the Duplicates tab's options: each export kind leads to its set-up window and its
+// entry points, and "Append number for duplicates" is kept in step with the duplicate checks that are left.
+
+#include "accounts/MasterPassword.h"
+#include "accounts/ExportDispatch.h"
+#include "accounts/PaneRules.h"
+#include "accounts/ui/AccountsPane.h"
+#include "duplicates/DuplicateState.h"
+#include "export/server/ui/MacOSXSSetup.h"
+#include "export/server/ui/UsersExport.h"
+#include "kit/ui/Dialogs.h"
+
+namespace {
+
+using AccountsRules::Entry;
+using AccountsRules::ExportRequest;
+
+constexpr int noteIcon = 2;
+
+void sayNotAvailable(const QString& message, const QString& explanation)
+{
+    Module1::Alert(message, explanation, noteIcon, false);
+}
+
+bool entryAvailable(Entry entry)
+{
+    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR;
+}
+
+void runEntry(Entry entry, bool)
+{
+    switch (entry) {
+    case Entry::PreviewDORUR:
+        Module1::PreviewDORUR();
+        break;
+    case Entry::ExportDORUR:
+        Module1::ExportDORUR();
+        break;
+    default:
+        break;
+    }
+}
+
+AccountsRules::ExportServices programServices(AccountsPane& w)
+{
+    AccountsRules::ExportServices s;
+    s.readCustomWordList = [] { Module1::ReadSourceTextCustom(); };
+    s.resetDuplicateReport = [] {
+        Module1::appendreport.clear();
+        Module1::duppass = 0;
+    };
+    s.clearGroupsFile = [] { Module1::fimg = kit::FolderItem(); };
+    s.checkPassword = [&w] {
+        return Module1::CheckPassword(w.MasterKeyField()->text(), w.MasterKeyConfirmField()->text());
+    };
+    s.textColumns = [] { return Module1::sor; };
+    s.available = entryAvailable;
+    s.run = runEntry;
+    s.notAvailable = sayNotAvailable;
+    return s;
+}
+
+void request(AccountsPane& w, ExportRequest which)
+{
+    AccountsRules::runExportRequest(w.ExportSelPopup()->listIndex(), which, programServices(w));
+}
+
+void applyAppendNumberRule(AccountsPane& w)
+{
+    if (AccountsRules::appendNumberLocked(w.InternalDupCheckBox()->value(), w.NIDupPopup()->listIndex(),
+                                          Module1::concformat)) {
+        Module1::DupNumberBox.value = false;
+        Module1::DupNumberBox.enabled = false;
+    } else {
+        Module1::DupNumberBox.enabled = true;
+    }
+    w.showDupNumberBox();
+}
+
+} // namespace
+
+void AccountsPane::ExportSelPopup_Open(kit::PopupMenu* control)
+{
+    control->setListIndex(0);
+    // The pane is complete once its controls open: from here on the logic's hooks reach this window.
+    connectWindow();
+}
+
+void AccountsPane::ExportSelPopup_Change(kit::PopupMenu*)
+{
+    ResetButtons();
+}
+
+void AccountsPane::SetupButton_Action(kit::PushButton*)
+{
+    const int kind = ExportSelPopup()->listIndex();
+    const AccountsRules::SetupRoute setup = AccountsRules::setupRoute(kind);
+    switch (setup.window) {
+    case AccountsRules::SetupWindow::None:
+        return;
+    case AccountsRules::SetupWindow::MacOSXSSetup:
+        kit::dialogs::showModal(&MacOSXSSetup::instance());
+        return;
+    default:
+        sayNotAvailable(AccountsRules::notAvailableMessage(kind, QStringLiteral("Setup")),
+                        AccountsRules::notAvailableExplanation());
+        return;
+    }
+}
+
+void AccountsPane::previewbutton_Action(kit::PushButton*)
+{
+    request(*this, ExportRequest::Preview);
+}
+
+void AccountsPane::CreateButton_Action(kit::PushButton*)
+{
+    request(*this, ExportRequest::Export);
+}
+
+void AccountsPane::ExportToServerButton_Action(kit::PushButton*)
+{
+    request(*this, ExportRequest::Send);
+}
+
+void AccountsPane::InternalDupCheckBox_Open(kit::CheckBox*) {}
+
+void AccountsPane::InternalDupCheckBox_Action(kit::CheckBox*)
+{
+    applyAppendNumberRule(*this);
+}
+
+void AccountsPane::NIDupPopup_Change(kit::PopupMenu*)
+{
+    applyAppendNumberRule(*this);
+}

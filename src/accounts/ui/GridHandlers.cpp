@@ -1,0 +1,113 @@
+// The account grid on the "Data" tab and the preview list on the Export tab: striped rows with column lines,
+// identifier columns sorted by number, and the grid's edits and removed rows carried back into the user table.
+
+#include "accounts/ui/AccountsPane.h"
+#include "accounts/RowLoop.h"
+#include "accounts/PaneRules.h"
+#include "table/ui/TableBuilder.h"
+
+#include <QPainter>
+
+#include <vector>
+
+void AccountsPane::paintColumnLine(kit::GridBox* list, kit::Graphics& g, int column)
+{
+    // The cell's own width is the width of its column as the list shows it now, also after the administrator
+    // has dragged a column edge and for columns beyond the width list.
+    const int x = AccountsRules::columnLineX(g.width, column == list->columnCount() - 1);
+    g.painter.setPen(QColor::fromRgb(QRgb(AccountsRules::ColumnLineRgb)));
+    g.painter.drawLine(x, AccountsRules::LineTop, x, AccountsRules::LineBottom);
+}
+
+void AccountsPane::paintCellBackground(kit::GridBox* list, kit::Graphics& g, int row, int column)
+{
+    if (AccountsRules::rowIsStriped(row))
+        g.painter.fillRect(0, 0, 3600, AccountsRules::StripeHeight, QColor::fromRgb(QRgb(AccountsRules::StripeRgb)));
+    paintColumnLine(list, g, column);
+}
+
+namespace {
+
+bool compareByNumber(kit::GridBox* list, int row1, int row2, int column, int& result)
+{
+    result = AccountsRules::compareCellNumbers(list->cell(row1, column), list->cell(row2, column));
+    return true;
+}
+
+// Removes many rows in one pass: the rows that stay are moved once, and the views are reset once.
+void removeRows(kit::GridBox* grid, const QList<int>& selected)
+{
+    std::vector<bool> drop(size_t(grid->rowCount()), false);
+    for (int r : selected)
+        drop[size_t(r)] = true;
+    // No yield while the rows are collected: other work could refill the grid under the loop, and the old rows
+    // would then be written back over the new ones. Copying a row only shares its cells, so this stays quick.
+    std::vector<QStringList> kept;
+    kept.reserve(drop.size() - size_t(selected.size()));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (!drop[size_t(r)])
+            kept.push_back(grid->gridModel()->row(r));
+    }
+    grid->removeAllRows();
+    grid->addRows(std::move(kept));
+}
+
+} // namespace
+
+void AccountsPane::Grid1_Change(kit::GridBox* control)
+{
+    const QString caption = AccountsRules::removeRowCaption(int(control->selectedRows().size()));
+    if (caption.isEmpty()) {
+        RemoveRowButton()->setEnabled(false);
+        return;
+    }
+    RemoveRowButton()->setEnabled(true);
+    RemoveRowButton()->setText(caption);
+}
+
+void AccountsPane::RemoveRowButton_Action(kit::PushButton*)
+{
+    kit::GridBox* grid = Grid1();
+    const QList<int> selected = grid->selectedRows();
+    if (selected.isEmpty())
+        return;
+    if (selected.size() == 1)
+        grid->removeRow(selected.first());
+    else
+        removeRows(grid, selected);
+    // The removed rows took the selection with them without the list reporting a change of it.
+    Grid1_Change(grid);
+    Module1::ReformatData();
+}
+
+void AccountsPane::Grid1_CellTextChange(kit::GridBox*, int row, int)
+{
+    // One edited cell carries its row back; the whole table is rebuilt only when the grid changed otherwise.
+    Module1::ReformatRow(row);
+}
+
+bool AccountsPane::Grid1_CellBackgroundPaint(kit::GridBox* control, G& g, int row, int column)
+{
+    AccountsPane::paintCellBackground(control, g, row, column);
+    return false;
+}
+
+bool AccountsPane::PreVWindowListBox_CellBackgroundPaint(kit::GridBox* control, G& g, int row, int column)
+{
+    AccountsPane::paintCellBackground(control, g, row, column);
+    return false;
+}
+
+bool AccountsPane::Grid1_CompareRows(kit::GridBox* control, int row1, int row2, int column, int& result)
+{
+    if (!AccountsRules::gridSortsByNumber(control->heading(column)))
+        return false;
+    return compareByNumber(control, row1, row2, column, result);
+}
+
+bool AccountsPane::PreVWindowListBox_CompareRows(kit::GridBox* control, int row1, int row2, int column, int& result)
+{
+    if (!AccountsRules::previewSortsByNumber(control->heading(column)))
+        return false;
+    return compareByNumber(control, row1, row2, column, result);
+}

@@ -1,0 +1,207 @@
+// The handlers of the password formula, its options and the preset menu of the "Passwords" tab. While a saved
+// preset is chosen, every change of its formula, base, boxes or name is saved into it at once.
+
+#include "accounts/FormulaMenus.h"
+#include "accounts/ui/AccountsPane.h"
+#include "accounts/PasswordPresets.h"
+
+using FillGuard = AccountsPane::FillGuard;
+using AccountsRules::FirstSavedPresetIndex;
+
+namespace {
+
+bool opening()
+{
+    return Module1::openingWindow;
+}
+
+AccountsRules::PasswordPreset presetFromControls(const AccountsPane& w)
+{
+    AccountsRules::PasswordPreset p;
+    p.formula = w.pwconstructionfield()->text();
+    p.basedOnShortName = w.PasswordFromMenu()->listIndex() != 0;
+    p.overwriteImported = w.oipbox()->value();
+    p.lowercase = w.LCBox()->value();
+    p.name = w.PresetNamefield()->text();
+    return p;
+}
+
+void optionsFromControls(const AccountsPane& w)
+{
+    Module1::oip = w.oipbox()->value();
+    Module1::lcap = w.LCBox()->value();
+    Module1::pwfun = w.PasswordFromMenu()->listIndex() != 0;
+}
+
+// The saved preset a menu index stands for, or -1.
+int savedPresetAt(int menuIndex)
+{
+    const int k = menuIndex - FirstSavedPresetIndex;
+    return k >= 0 && k < Module1::passwordpresets.size() ? k : -1;
+}
+
+// The chosen saved preset, when the administrator chose it (or just added it) rather than start-up selecting it.
+int appliedSavedPreset(const AccountsPane& w)
+{
+    const int index = w.typemenu()->listIndex();
+    return index == w.appliedPreset() ? savedPresetAt(index) : -1;
+}
+
+void relabelChosen(AccountsPane& w, const QString& label)
+{
+    FillGuard guard;
+    w.typemenu()->setItemText(w.typemenu()->listIndex(), label);
+}
+
+// Takes a ":" out of what the user typed or pasted; true when the field was corrected (its own change handler
+// then runs again with the corrected text).
+bool refuseFieldSeparator(kit::TextField* field)
+{
+    if (opening() || !field->text().contains(QLatin1Char(':')))
+        return false;
+    const int cursor = field->cursorPosition();
+    const QString before = field->text();
+    const QString cleaned = AccountsRules::withoutFieldSeparator(before);
+    field->setText(cleaned);
+    field->setCursorPosition(std::max(0, cursor - int(before.size() - cleaned.size())));
+    return true;
+}
+
+} // namespace
+
+void AccountsPane::typemenu_Change(kit::PopupMenu* control)
+{
+    if (opening())
+        return;
+    PresetNamefield()->setEnabled(false);
+    removebutton()->setEnabled(false);
+    setAppliedPreset(-1);
+
+    const int index = control->listIndex();
+    const auto& builtin = AccountsRules::builtinPresets();
+    if (index >= 0 && index < AccountsRules::BuiltinPresetCount) {
+        pwconstructionfield()->setText(QString::fromLatin1(builtin[size_t(index)].formula));
+        PresetNamefield()->setText(QString::fromLatin1(builtin[size_t(index)].label));
+    } else if (const int k = savedPresetAt(index); k >= 0) {
+        const AccountsRules::PasswordPreset p = AccountsRules::readPreset(Module1::passwordpresets[k]);
+        {
+            // Applying the preset must not save the controls back into it half-way.
+            FillGuard guard;
+            pwconstructionfield()->setText(p.formula);
+            PasswordFromMenu()->setListIndex(p.basedOnShortName ? 1 : 0);
+            oipbox()->setValue(p.overwriteImported);
+            LCBox()->setValue(p.lowercase);
+            PresetNamefield()->setText(p.name);
+        }
+        optionsFromControls(*this);
+        PresetNamefield()->setEnabled(true);
+        removebutton()->setEnabled(true);
+        setAppliedPreset(index);
+    }
+
+    pwconstructionfield()->setFocus();
+    pwconstructionfield()->selectAll();
+    pwlabel()->setText(AccountsRules::passwordSample(pwconstructionfield()->text()));
+    Module1::pwformulation = pwconstructionfield()->text();
+}
+
+void AccountsPane::Addbutton_Action(kit::BevelButton*)
+{
+    const QString formula = pwconstructionfield()->text();
+    if (Module1::passwordpresets.isEmpty())
+        typemenu()->insertSeparator(typemenu()->count());
+    {
+        FillGuard guard;
+        const QString name = PresetNamefield()->text();
+        typemenu()->addItem(name.isEmpty() ? formula : name);
+        typemenu()->setListIndex(typemenu()->count() - 1);
+    }
+    AccountsRules::PasswordPreset p = presetFromControls(*this);
+    p.formula = formula;
+    Module1::passwordpresets.append(AccountsRules::writePreset(p));
+    setAppliedPreset(typemenu()->listIndex());
+    removebutton()->setEnabled(true);
+    PresetNamefield()->setEnabled(true);
+}
+
+void AccountsPane::removebutton_Action(kit::BevelButton*)
+{
+    const int index = typemenu()->listIndex();
+    const int k = savedPresetAt(index);
+    if (k < 0)
+        return;
+    Module1::passwordpresets.removeAt(k);
+    {
+        FillGuard guard;
+        typemenu()->setListIndex(-1);
+        typemenu()->removeItem(index);
+        if (typemenu()->count() == FirstSavedPresetIndex)
+            typemenu()->removeItem(AccountsRules::PresetSeparatorIndex);
+    }
+    setAppliedPreset(-1);
+    removebutton()->setEnabled(false);
+    PresetNamefield()->setEnabled(false);
+}
+
+bool AccountsPane::PresetNamefield_KeyDown(kit::TextField*, const QString& key)
+{
+    return key == QLatin1String(":");
+}
+
+void AccountsPane::PresetNamefield_TextChange(kit::TextField* control)
+{
+    if (refuseFieldSeparator(control))
+        return;
+    UpdatePresetArray();
+}
+
+void AccountsPane::PresetNamefield_LostFocus(kit::TextField* control)
+{
+    if (typemenu()->listIndex() <= AccountsRules::PresetSeparatorIndex || appliedSavedPreset(*this) < 0)
+        return;
+    relabelChosen(*this, control->text().isEmpty() ? pwconstructionfield()->text() : control->text());
+}
+
+void AccountsPane::pwconstructionfield_TextChange(kit::TextField* control)
+{
+    if (refuseFieldSeparator(control))
+        return;
+    if (!opening()) {
+        Module1::pwformulation = control->text();
+        optionsFromControls(*this);
+        UpdatePresetArray();
+    }
+    pwlabel()->setText(AccountsRules::passwordSample(control->text()));
+}
+
+void AccountsPane::pwconstructionfield_LostFocus(kit::TextField* control)
+{
+    if (typemenu()->listIndex() <= AccountsRules::PresetSeparatorIndex || !PresetNamefield()->text().isEmpty() ||
+        appliedSavedPreset(*this) < 0)
+        return;
+    relabelChosen(*this, control->text());
+}
+
+void AccountsPane::PasswordFromMenu_Change(kit::PopupMenu*)
+{
+    UpdatePresetArray();
+}
+
+void AccountsPane::oipbox_Action(kit::CheckBox*)
+{
+    UpdatePresetArray();
+}
+
+void AccountsPane::LCBox_Action(kit::CheckBox*)
+{
+    UpdatePresetArray();
+}
+
+void AccountsPane::UpdatePresetArray()
+{
+    if (opening())
+        return;
+    if (const int k = appliedSavedPreset(*this); k >= 0)
+        Module1::passwordpresets[k] = AccountsRules::writePreset(presetFromControls(*this));
+    optionsFromControls(*this);
+}

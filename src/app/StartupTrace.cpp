@@ -1,7 +1,0 @@
-#include "app/StartupTrace.h"
-
-QStringList& startupTrace()
-{
-    static QStringList steps;
-    return steps;
-}

@@ -1,7 +1,0 @@
-#pragma once
-
-#include <QStringList>
-
-// The steps of the start-up as they ran, in order; tests read it to check the
-// order of the start-up sequence.
-QStringList& startupTrace();

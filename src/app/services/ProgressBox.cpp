@@ -1,0 +1,134 @@
+#include "app/services/ProgressBox.h"
+
+#include "accounts/Module1.h"
+#include "app/link/MainControls.h"
+#include "app/link/MainWindowLink.h"
+#include "kit/ui/Controls.h"
+#include "duplicates/InternalChecks.h"
+
+ProgressBox::ProgressBox()
+{
+    setObjectName(QStringLiteral("ProgressBox"));
+    // A new sheet starts with fresh fields: a close request or a value left
+    // from a run that had no sheet open does not reach it.
+    Module1::progress = Module1::ProgressFields();
+}
+
+ProgressBox::~ProgressBox() = default;
+
+ProgressBox& ProgressBox::instance()
+{
+    return kit::ImplicitInstance<ProgressBox>::get();
+}
+
+ProgressBox* ProgressBox::existing()
+{
+    return kit::ImplicitInstance<ProgressBox>::existing();
+}
+
+void ProgressBox::Layout()
+{
+    setWindowTitle(QString());
+    setContentSize(351, 116);
+    setMinimumContentSize(64, 64);
+    setMaximumContentSize(32000, 32000);
+}
+
+void ProgressBox::CreateControls()
+{
+    auto* bar = new kit::ProgressBar(content());
+    bar->setObjectName(QStringLiteral("ProgressBar1"));
+    bar->setGeometry(13, 49, 322, 20);
+    bar->setMaximum(100);
+    bar->setValue(0);
+
+    auto* label = new kit::Label(content());
+    label->setObjectName(QStringLiteral("folderfield"));
+    label->setGeometry(13, 21, 322, 16);
+
+    auto* stop = new kit::PushButton(QStringLiteral("Stop"), content());
+    stop->setObjectName(QStringLiteral("PushButton1"));
+    stop->setGeometry(255, 81, 80, 20);
+    // Escape presses Stop; it never closes the sheet.
+    stop->setCancelButton(true);
+    connect(stop, &QPushButton::clicked, this, &ProgressBox::PushButton1_Action);
+
+    auto* timer = new kit::Timer(this);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    timer->setPeriod(250);
+    timer->setMode(2);
+    connect(timer, &kit::Timer::action, this, &ProgressBox::Timer1_Action);
+}
+
+void ProgressBox::Event_Open()
+{
+    Module1::cncld = false;
+}
+
+bool ProgressBox::Event_CancelClose(bool)
+{
+    // Only a close request of the running work closes the sheet; the window's
+    // own close button would leave the work without its Stop.
+    return !m_closeRequested;
+}
+
+void ProgressBox::Event_Close()
+{
+    Module1::cncld = false;
+    if (Timer1())
+        Timer1()->setMode(0);
+    kit::ImplicitInstance<ProgressBox>::forget();
+}
+
+void ProgressBox::ShowWithin(QWidget* parent)
+{
+    if (parent && parentWidget() != parent) {
+        setParent(parent, Qt::Sheet | Qt::Dialog);
+        setWindowModality(Qt::WindowModal);
+    }
+    if (parent) {
+        const QRect frame = parent->geometry();
+        move(frame.x() + (frame.width() - width()) / 2, frame.y());
+    }
+    show();
+    raise();
+}
+
+void ProgressBox::PushButton1_Action()
+{
+    PushButton1()->setEnabled(false);
+    Module1::cncld = true;
+}
+
+void ProgressBox::Timer1_Action()
+{
+    try {
+        Module1::ProgressFields& f = Module1::progress;
+        if (f.doAReport) {
+            bool ticked = Module1::DupNumberBox.value;
+            if (MainWindowLink* w = mainwindow::existing())
+                ticked = w->controls().DupNumberBox()->value();
+            if (ticked)
+                Module1::DoAppendReport();
+            f.doAReport = false;
+        }
+        if (f.clse) {
+            m_closeRequested = true;
+            close();
+            return;
+        }
+        kit::ProgressBar* bar = ProgressBar1();
+        if (bar->maximum() != f.max)
+            bar->setMaximum(f.max);
+        bar->setValue(f.val);
+        kit::Label* label = folderfield();
+        if (label->text().compare(f.message, Qt::CaseInsensitive) != 0)
+            label->setText(f.message);
+        if (f.Rfresh) {
+            repaint();
+            f.Rfresh = false;
+        }
+    } catch (...) {
+        // A failing tick ends silently; the next one starts again.
+    }
+}

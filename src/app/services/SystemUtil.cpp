@@ -1,0 +1,248 @@
+#include "app/services/SystemUtil.h"
+
+#include "app/link/MainControls.h"
+#include "app/link/MainWindowLink.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/Window.h"
+#include "kit/CoopThread.h"
+#include "kit/OSVersion.h"
+#include "kit/Places.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+namespace Module1 {
+
+namespace {
+
+int minorVersion()
+{
+    // Releases after 10.x count as newer than every 10.x release.
+    const int major = kit::macMajorVersion();
+    return major == 10 ? kit::macMinorVersion() : (major > 10 ? 99 : 0);
+}
+
+UrlOpener& urlOpenerSlot()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+Revealer& revealerSlot()
+{
+    static Revealer revealer;
+    return revealer;
+}
+
+struct LabelEntry
+{
+    const char* name;
+    QRgb colour;
+};
+
+constexpr LabelEntry kLabels[] = {
+    {"None", 0xFFFFFF},   {"Gray", 0xBDBDBD}, {"Green", 0xCAE481},  {"Purple", 0xCDA0DE},
+    {"Blue", 0x94C7FE},   {"Yellow", 0xF6ED87}, {"Red", 0xFF8E85}, {"Orange", 0xFAC370},
+};
+
+// Lets the owner write into a real folder (not through a link), so that its
+// entries can be removed: this system's form of clearing a locked flag.
+void unlockFolder(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR))
+        ::chmod(QFile::encodeName(path).constData(), (st.st_mode & 07777) | S_IWUSR);
+}
+
+} // namespace
+
+bool IsSnowLeopard()
+{
+    return minorVersion() > 5;
+}
+
+bool IsLion()
+{
+    return minorVersion() > 6;
+}
+
+bool IsYosemite()
+{
+    return minorVersion() > 9;
+}
+
+bool DeleteAnything(const kit::FolderItem& item)
+{
+    if (!item.isValid())
+        return false;
+    kit::FolderItem target = item;
+    if (!target.exists() && !target.isSymlink())
+        return true;
+    // isFolder() answers about the entry itself: a link to a folder is no folder.
+    if (target.isFolder()) {
+        unlockFolder(target.path());
+        // One listing, walked from the last entry to the first.
+        const QList<kit::FolderItem> entries = target.children();
+        for (qsizetype n = entries.size() - 1; n >= 0; --n) {
+            DeleteAnything(entries.at(n));
+            kit::YieldToNextThread();
+        }
+    }
+    if (!target.remove() && (target.exists() || target.isSymlink()))
+        target.moveToTrash();
+    return !target.exists() && !target.isSymlink();
+}
+
+bool GetWindowCollapsed(const kit::Window* window)
+{
+    return window && window->isMinimized();
+}
+
+void SetWindowCollapsed(kit::Window* window, bool collapsed)
+{
+    if (window && collapsed)
+        window->showMinimized();
+}
+
+void setUrlOpener(UrlOpener opener)
+{
+    urlOpenerSlot() = std::move(opener);
+}
+
+void setRevealer(Revealer revealer)
+{
+    revealerSlot() = std::move(revealer);
+}
+
+void openUrl(const QUrl& url)
+{
+    try {
+        if (urlOpenerSlot())
+            urlOpenerSlot()(url);
+        else
+            QDesktopServices::openUrl(url);
+    } catch (...) {
+    }
+}
+
+void OpenHelp()
+{
+    const QString index = QDir(kit::Places::resourcesFolder()).filePath(QStringLiteral("Help/index.htm"));
+    if (QFileInfo(index).isFile())
+        openUrl(QUrl::fromLocalFile(index));
+}
+
+void RevealinFinder(const QString& path)
+{
+    try {
+        if (revealerSlot()) {
+            revealerSlot()(path);
+            return;
+        }
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return;
+        // The desktop's file manager shows the item selected when it offers
+        // the file-manager service; the URI goes as one argument, no shell.
+        const QString uri = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())
+                                                    .toEncoded(QUrl::FullyEncoded));
+        const QString dbusSend = QStringLiteral("/usr/bin/dbus-send");
+        // dbus-send splits array elements at commas; a URI with one goes to the folder instead.
+        if (QFileInfo(dbusSend).isExecutable() && !uri.contains(QLatin1Char(','))) {
+            QProcess::startDetached(dbusSend, {QStringLiteral("--session"), QStringLiteral("--type=method_call"),
+                                               QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                                               QStringLiteral("/org/freedesktop/FileManager1"),
+                                               QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                                               QStringLiteral("array:string:") + uri, QStringLiteral("string:")});
+            return;
+        }
+        openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    } catch (...) {
+    }
+}
+
+QColor GetFinderColor(int label)
+{
+    if (label < 0 || label > 7)
+        return QColor(0, 0, 0);
+    return QColor(kLabels[label].colour);
+}
+
+QString GetFinderColorName(int label)
+{
+    if (label < 0 || label > 7)
+        return QString();
+    return QString::fromLatin1(kLabels[label].name);
+}
+
+int GetFinderLabelNumberforColorName(const QString& name)
+{
+    if (name.compare(QLatin1String("Don't change"), Qt::CaseInsensitive) == 0)
+        return -1;
+    for (int i = 0; i < 8; ++i) {
+        if (name.compare(QLatin1String(kLabels[i].name), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
+QString TruncatePath(const QString& path, int maximum)
+{
+    if (path.length() <= maximum)
+        return path;
+    const QString tail = QLatin1Char('/') + path.section(QLatin1Char('/'), -1);
+    const qsizetype keep = maximum - tail.length();
+    const QString head = keep > 0 ? path.left(keep).trimmed() : QString();
+    return head + QChar(0x2026) + tail;
+}
+
+kit::FolderItem newestImportLog(const kit::FolderItem& folder)
+{
+    kit::FolderItem newest;
+    QDateTime newestTime;
+    const int count = folder.count();
+    for (int i = 1; i <= count; ++i) {
+        // Links are resolved: a link to a log counts as that log.
+        const kit::FolderItem entry = folder.item(i);
+        kit::YieldToNextThread();
+        if (!entry.name().contains(QLatin1String(".log"), Qt::CaseInsensitive))
+            continue;
+        const kit::FolderItem file = entry.isSymlink() ? entry.resolved() : entry;
+        if (!file.isValid() || file.isFolder())
+            continue;
+        const QDateTime time = file.modificationDate();
+        if (!newest.isValid() || time > newestTime) {
+            newest = file;
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+void DisplayImportExportLog()
+{
+    const kit::FolderItem folder(kit::Places::importExportLogFolder());
+    if (!folder.isFolder())
+        return;
+    const kit::FolderItem log = newestImportLog(folder);
+    if (!log.isValid())
+        return;
+    QFile file(log.path());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    MainWindowLink* link = mainwindow::get();
+    if (!link)
+        return;
+    const MainControls& w = link->controls();
+    w.SendtoServerLogTextArea()->setText(QString::fromUtf8(bytes));
+    w.ExportTabPanel()->setValue(1);
+}
+
+} // namespace Module1

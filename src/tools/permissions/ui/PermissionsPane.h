@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/link/MainControls.h"
+#include "kit/ui/Controls.h"
+#include "kit/ui/GridBox.h"
+#include "kit/ui/Listbox.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class MainWindowLink;
+class QMimeData;
+class QRect;
+class BPermissionSet;
+
+namespace kit {
+struct Graphics;
+}
+
+// The Permissions pane's controller: the handlers of its controls (the permission sets and their lines, the
+// owner, group and privilege menus, the login fields, "Set All"), of its login timer and of its shell, bound by
+// the layout when the controls are made, and the state of the pane and of its shell conversation.
+class PermissionsPane : public MainControlsView
+{
+public:
+    PermissionsPane(const MainControls& controls, MainWindowLink& window);
+
+    using G = kit::Graphics;
+
+    void bpNsetButton_Action(kit::BevelButton* control);
+    void bpRSetButton_Action(kit::BevelButton* control);
+    void bpSaveAsSSButton_Action(kit::BevelButton* control);
+    void bpRuserBox_TextChange(kit::TextField* control);
+    void bpRipbox_TextChange(kit::TextField* control);
+    void bpPSetList_Open(kit::Listbox* control);
+    void bpPSetList_Change(kit::Listbox* control);
+    bool bpPSetList_CellBackgroundPaint(kit::Listbox* control, G& g, int row, int column);
+    bool bpPSetList_DragReorderRows(kit::Listbox* control, int newPosition, int parentRow);
+    void bpPSetList_CellTextChange(kit::Listbox* control, int row, int column);
+    void bpOwnerField_TextChange(kit::TextField* control);
+    void bpGroupField_TextChange(kit::TextField* control);
+    void bpSetAllButton_Action(kit::PushButton* control);
+    void bpOwnerMenu_Change(kit::PopupMenu* control);
+    void bpGroupMenu_Change(kit::PopupMenu* control);
+    void bpPrivMenu_Change(kit::PopupMenu* control);
+    void bpROCheckBox_Action(kit::CheckBox* control);
+    void bpRPCheckBox_Action(kit::CheckBox* control);
+    void bpResultField_TextChange(kit::TextArea* control);
+    bool bpPermissionSetList_CellBackgroundPaint(kit::Listbox* control, G& g, int row, int column);
+    void bpPermissionSetList_Open(kit::Listbox* control);
+    void bpPermissionSetList_Change(kit::Listbox* control);
+    bool bpPermissionSetList_DragReorderRows(kit::Listbox* control, int newPosition, int parentRow);
+    void bpPermissionSetList_CellTextChange(kit::Listbox* control, int row, int column);
+    void bpNewButton_Action(kit::BevelButton* control);
+    void bpDeleteButton_Action(kit::BevelButton* control);
+    void bpChownArgField_TextChange(kit::TextField* control);
+    void bpbasepathbutton_Action(kit::BevelButton* control);
+    void bpChmodArgField_TextChange(kit::TextArea* control);
+    void ACLArgsButton_Action(kit::BevelButton* control);
+    void bpTimer1_Action(kit::Timer* control);
+    void bpsh_DataAvailable(kit::Shell* control);
+
+    // The permission sets: the built-in set made when the main window opens, then the saved sets, read when the
+    // window opens and written when it closes.
+    void bpBuildPermissionSets();
+    void bpRead();
+    void bpWrite();
+
+    QList<std::shared_ptr<BPermissionSet>> BPSet;
+    int BPerrcount = 0;
+    bool bpexpectinglist = false;
+    QString bpf;
+    bool bpIsSettingPrivs = false;
+    bool bppasswordentered = false;
+    QString bpruserpassword;
+    int bpsetupArrayNumber = 0;
+    bool bpsetupmode = false;
+    QStringList bpsharray{QString()};
+    QString bpshellresult;
+    bool bpinterfaceChanging = false;
+    bool bppasswordsuccess = false;
+
+private:
+    MainWindowLink& m_window;
+};
