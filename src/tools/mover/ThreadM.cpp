@@ -4,6 +4,7 @@
 #include "accounts/ShortNameTemplate.h"
 #include "accounts/UserNameAssembly.h"
 #include "accounts/UsersModule.h"
+#include "duplicates/InternalChecks.h"
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/MoverModule.h"
 #include "tools/mover/Pairing.h"
@@ -14,7 +15,9 @@ namespace Mover {
 
 RunLink::RunLink()
     : Concatenation([] { return Module1::Concatenation(); }),
-      ConcatenationShort([] { return Module1::ConcatenationShort(); }), now([] { return QDateTime::currentDateTime(); })
+      ConcatenationShort([] { return Module1::ConcatenationShort(); }),
+      DupCheck([] { return Module1::DupCheck(false); }), DupCheckShort([] { return Module1::DupCheckShort(); }),
+      now([] { return QDateTime::currentDateTime(); })
 {
 }
 

@@ -13,10 +13,10 @@
 
 namespace Mover {
 
-// What a run needs from outside, filled once before it starts. The formulation defaults to the account tools' own;
-// the duplicate checks come from the pane, which binds the internal checks to the Accounts pane's duplicate
-// options (Duplicates::checkUserNames and checkShortNames over an Options value). A check left empty counts as
-// "Check internally" turned off.
+// What a run needs from outside, filled once before it starts. Each step defaults to the account tools' own: the
+// formulation, and the internal duplicate checks over the duplicate options the main window installed
+// (Duplicates::windowOptions), so the run never reads a window itself. A test replaces any of them; a check left
+// empty counts as "Check internally" turned off.
 struct RunLink
 {
     std::function<bool()> Concatenation;      // user names of every row; false when cancelled

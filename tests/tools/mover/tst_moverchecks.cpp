@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The run with the real internal duplicate checks, bound to duplicate options as the pane binds them: a conflict
-// stops the run before anything is paired, and numbers appended by the checks take part in the matching.
+// The run with its own internal duplicate checks over the duplicate options the window installs: a conflict stops
+// the run before anything is paired, and numbers appended by the checks take part in the matching.
 class TestMoverChecks : public QObject
 {
     Q_OBJECT
@@ -15,14 +15,6 @@ class TestMoverChecks : public QObject
     QTemporaryDir m_dir;
     Duplicates::OptionValues m_values;
 
-    Mover::RunLink link()
-    {
-        Mover::RunLink l;
-        const Duplicates::Options options = Duplicates::optionsOf(m_values);
-        l.DupCheck = [options] { return Duplicates::checkUserNames(options); };
-        l.DupCheckShort = [options] { return Duplicates::checkShortNames(options); };
-        return l;
-    }
 
     void table(const QStringList& names)
     {
@@ -48,14 +40,15 @@ private slots:
         Module1::setEventPump([] {});
         Module1::dupinfo = "No export or preview done yet.";
         m_values = Duplicates::OptionValues();
+        Duplicates::installWindowOptions(Duplicates::optionsOf(m_values));
     }
+    void cleanup() { Duplicates::installWindowOptions({}); }
 
     void aConflictStopsTheRunSilently()
     {
         table({"sam", "Sam"});
         makeTree(m_dir.path(), {"f Old/sam/Documents/a.txt", "d New/sam"});
         ThreadM t;
-        t.link = link();
         t.Event_Run();
         QCOMPARE(t.result(), Mover::RunEnd::Duplicates);
         QVERIFY(MoverModule::Details.isEmpty());
@@ -72,7 +65,6 @@ private slots:
         table({"sam", "sam"});
         makeTree(m_dir.path(), {"f Old/sam/Documents/a.txt", "f Old/sam1/Documents/b.txt", "d New/sam", "d New/sam1"});
         ThreadM t;
-        t.link = link();
         t.Event_Run();
         QCOMPARE(t.result(), Mover::RunEnd::Completed);
         QCOMPARE(UsersModule::username.mid(1), QStringList({"sam", "sam1"}));

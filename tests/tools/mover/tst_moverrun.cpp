@@ -52,9 +52,12 @@ class TestMoverRun : public QObject
             makeTree(root, {"f " + name + "/Documents/" + name + ".txt"});
     }
 
+    // The run with its own formulation, the duplicate checks off and a fixed clock.
     static Mover::RunLink quietLink()
     {
         Mover::RunLink link;
+        link.DupCheck = {};
+        link.DupCheckShort = {};
         link.now = [] { return QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)); };
         return link;
     }
