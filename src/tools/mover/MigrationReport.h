@@ -37,13 +37,14 @@ struct ReportSettings
 // The six header lines, each ended by a carriage return.
 QString header(const ReportSettings& settings, const QDateTime& when);
 
-// Pieces of one pair's block.
-QString blockOpening(const QString& sourceFolder, const QString& destFolder); // pieces 1 to 4
-QString notWriteable();                                                       // piece 5
-QString transferring(bool move);                                              // piece 6
-QString verifying();                                                          // piece 7
-QString successful();                                                         // "Successful!"
-QString blockClosing();                                                       // piece 9
+// The block of one pair: four opening lines (which subfolder goes where), one line of what happened, and the
+// separator line. The line of what happened is made of the texts below, one after the other.
+QString blockOpening(const QString& sourceFolder, const QString& destFolder);
+QString notWriteable(); // the destination subfolder cannot be written: nothing was done
+QString transferring(bool move);
+QString verifying();
+QString successful();
+QString blockClosing(); // ends the line of what happened, then the separator line
 // Some entries of the pair could not be moved or copied: how many and the first reason, then a blank.
 QString transferFailed(bool move, std::int64_t failures, const QString& reason);
 // Verification of a move: visible files stayed in the source subfolder.

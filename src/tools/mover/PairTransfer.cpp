@@ -79,12 +79,6 @@ void ThreadM::ExtractPathAdditions()
     fda = levelsOf(dfolder);
 }
 
-void ThreadM::CopyAnything(const Path& item, const Path& target)
-{
-    TreeCopy copy(fs(), [this] { return stopRequested(); });
-    copy.merge(item, target);
-}
-
 void ThreadM::mv(const Path& sourceHome, const Path& destHome)
 {
     FileSystem& files = fs();

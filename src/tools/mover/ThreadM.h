@@ -99,13 +99,12 @@ public:
 
     // The whole run.
     void Event_Run();
-    // Transfers one pair: the subfolder of the source home folder into that of the destination home folder.
+    // Transfers one pair: the subfolder of the source home folder into that of the destination home folder (the
+    // entries through Mover::EntryTransfer; a copy that adds joins folders through Mover::TreeCopy::merge).
     void mv(const Mover::Path& sourceHome, const Mover::Path& destHome);
     // Cuts the subfolder texts into levels: "/" separates them, and empty levels (a leading, trailing or doubled
     // "/") are dropped, so the text always names a folder inside the home folder.
     void ExtractPathAdditions();
-    // Copies the item to target, joining folders that exist (see Mover::TreeCopy::merge).
-    void CopyAnything(const Mover::Path& item, const Mover::Path& target);
 
     Mover::RunEnd result() const { return m_end; }
 

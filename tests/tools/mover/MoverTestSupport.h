@@ -175,7 +175,7 @@ public:
     // Renames between the two roots report EXDEV, as if the roots lay on different devices.
     bool acrossDevices = false;
     // At most this many bytes per copy step, so that one file takes several steps.
-    qint64 piece = 1 << 30;
+    qint64 chunk = 1 << 30;
     // Folders that report themselves not writeable.
     QByteArray notWriteablePart;
 
@@ -224,7 +224,7 @@ public:
         const Path target = m_targets.value(out);
         if (step("copyData", target))
             return -lastRefusal;
-        std::int64_t allowed = qMin<std::int64_t>(max, piece);
+        std::int64_t allowed = qMin<std::int64_t>(max, chunk);
         int failWith = 0;
         if (!halfWayPart.isEmpty() && m_sources.value(in).contains(halfWayPart)) {
             allowed = qMin<std::int64_t>(allowed, halfWayBytes - m_written.value(out));

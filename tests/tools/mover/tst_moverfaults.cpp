@@ -184,7 +184,7 @@ void TestMoverFaults::faults()
     if (fault.contains("half-way")) {
         fs.halfWayPart = "b.txt";
         fs.halfWayBytes = 1000;
-        fs.piece = 700;
+        fs.chunk = 700;
     } else if (fault.contains("full")) {
         fs.spaceLeft = 4500;
     } else if (fault.startsWith("permission denied")) {
@@ -271,7 +271,7 @@ void TestMoverFaults::killedAtEveryStep()
         const pid_t child = ::fork();
         if (child == 0) {
             FaultyFileSystem fs;
-            fs.piece = 1000;
+            fs.chunk = 1000;
             fs.onStep = [n, &fs](const QByteArray&, const QByteArray&) {
                 if (fs.steps == n)
                     ::_exit(42);
