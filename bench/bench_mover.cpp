@@ -9,7 +9,7 @@
 // The pairing's roots lie in memory (/dev/shm) where the machine has it, so that the figure is our code's and not
 // the disk's; the copies lie on the disk.
 //
-// Usage: bench_mover [homes-to-copy [pairing|copying]]   (default 100 homes, about 570 MB; both parts)
+// Usage: bench_mover [homes-to-copy [pairing|copying]]   (default 50 homes, about 280 MB; both parts)
 
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
@@ -37,13 +37,6 @@ double peakMB()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
-double childPeakMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
     return double(u.ru_maxrss) / 1024.0;
 }
 
@@ -179,22 +172,34 @@ void copyingPart(const QString& base, int homes)
     Module1::sf = kit::FolderItem(source);
     Module1::df = kit::FolderItem(dest);
 
-    const double cp = timed("cp", {"-a", source, base + "/ByCp"}) + timed("sync", {});
-    Mover::Settings s;
-    s.cmMenu = 0;
-    s.ReplacePopup = 0;
-    s.VerifyCheckBox = false;
-    Mover::RunEnd end = Mover::RunEnd::NotRun;
-    const double copy = migrate(s, &end) + timed("sync", {});
-    const bool complete = end == Mover::RunEnd::Completed;
-    QDir(dest).removeRecursively();
-    for (int r = 1; r <= homes; ++r)
-        QDir().mkpath(dest + "/" + UsersModule::iusername[r]);
-    s.VerifyCheckBox = true;
-    const double verified = migrate(s, &end) + timed("sync", {});
-    std::printf("Copying %d homes (%.0f MB in %d files) into empty homes, each followed by sync\n", homes,
-                double(bytes) / (1 << 20), homes * 106);
-    std::printf("  cp -a: %.3f s (peak memory %.0f MB)\n", cp, childPeakMB());
+    // The disk is shared: each way runs three times, in turn, and the best time of each counts.
+    auto emptyHomes = [&] {
+        QDir(dest).removeRecursively();
+        for (int r = 1; r <= homes; ++r)
+            QDir().mkpath(dest + "/" + UsersModule::iusername[r]);
+        timed("sync", {});
+    };
+    double cp = 1e9, copy = 1e9, verified = 1e9;
+    bool complete = true;
+    for (int round = 0; round < 3; ++round) {
+        QDir(base + "/ByCp").removeRecursively();
+        timed("sync", {});
+        cp = qMin(cp, timed("cp", {"-a", source, base + "/ByCp"}) + timed("sync", {}));
+        for (const bool verify : {false, true}) {
+            emptyHomes();
+            Mover::Settings s;
+            s.cmMenu = 0;
+            s.ReplacePopup = 0;
+            s.VerifyCheckBox = verify;
+            Mover::RunEnd end = Mover::RunEnd::NotRun;
+            double& best = verify ? verified : copy;
+            best = qMin(best, migrate(s, &end) + timed("sync", {}));
+            complete = complete && end == Mover::RunEnd::Completed;
+        }
+    }
+    std::printf("Copying %d homes (%.0f MB in %d files) into empty homes, each followed by sync, best of three\n",
+                homes, double(bytes) / (1 << 20), homes * 106);
+    std::printf("  cp -a: %.3f s\n", cp);
     std::printf("  Mover Copy: %.3f s, ratio Mover / cp -a = %.2f%s\n", copy, copy / cp,
                 complete ? "" : " (incomplete!)");
     std::printf("  Mover Copy with file-count verification: %.3f s, ratio Mover / cp -a = %.2f\n", verified,
@@ -207,7 +212,7 @@ void copyingPart(const QString& base, int homes)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int homes = argc > 1 ? QString(argv[1]).toInt() : 100;
+    const int homes = argc > 1 ? QString(argv[1]).toInt() : 50;
     const QString only = argc > 2 ? QString(argv[2]) : QString();
     if (only.isEmpty() || only == "pairing") {
         QTemporaryDir memory(QStringLiteral("/dev/shm/kavrelund-bench-XXXXXX"));
@@ -216,7 +221,7 @@ int main(int argc, char** argv)
     }
     if (only.isEmpty() || only == "copying") {
         QTemporaryDir dir;
-        copyingPart(dir.path(), homes > 0 ? homes : 100);
+        copyingPart(dir.path(), homes > 0 ? homes : 50);
     }
     return 0;
 }
