@@ -18,9 +18,7 @@ class TestMoverChecks : public QObject
 
     void table(const QStringList& names)
     {
-        Module1::RedimReset();
-        Module1::numofusers = int(names.size());
-        Module1::RedimImport(Module1::numofusers);
+        sizeTable(int(names.size()));
         for (int r = 1; r <= Module1::numofusers; ++r) {
             UsersModule::iusername[r] = names.at(r - 1);
             UsersModule::ishortname[r] = names.at(r - 1);

@@ -23,9 +23,7 @@ class TestMoverRun : public QObject
     static void users(const QStringList& names, const QStringList& shorts = {})
     {
         const int n = int(qMax(names.size(), shorts.size()));
-        Module1::RedimReset();
-        Module1::numofusers = n;
-        Module1::RedimImport(n);
+        sizeTable(n);
         for (int r = 1; r <= n; ++r) {
             UsersModule::iusername[r] = names.value(r - 1);
             UsersModule::ishortname[r] = shorts.value(r - 1, names.value(r - 1));
