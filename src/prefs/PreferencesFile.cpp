@@ -75,16 +75,18 @@ PreferenceEntries readEntries(plistDict& root)
     e.bounds.height = position.GetInteger(QStringLiteral("height"));
     e.passwordPresetMenu = root.GetInteger(QStringLiteral("PasswordPresetMenu"));
 
+    // A file from before the Mover's keys takes the pane's own initial choices, not empty texts: an empty
+    // subfolder text would move or copy the users' whole home folders.
     MoverChoices& m = e.mover;
     m.FolderExclusions = root.GetString(QStringLiteral("MoverExclusions"));
     m.SMatch = root.GetInteger(QStringLiteral("MoverSMatch"));
     m.SLoc = root.GetString(QStringLiteral("MoverSLoc"));
     m.CM = root.GetInteger(QStringLiteral("MoverCM"));
-    m.SFolder = root.GetString(QStringLiteral("MoverSFolder"));
-    m.DFolder = root.GetString(QStringLiteral("MoverDFolder"));
+    m.SFolder = root.GetString(QStringLiteral("MoverSFolder"), QStringLiteral("Documents"));
+    m.DFolder = root.GetString(QStringLiteral("MoverDFolder"), QStringLiteral("Documents"));
     m.DMatch = root.GetInteger(QStringLiteral("MoverDMatch"));
     m.DLoc = root.GetString(QStringLiteral("MoverDLoc"));
-    m.Replace = root.GetInteger(QStringLiteral("MoverReplace"));
+    m.Replace = root.GetInteger(QStringLiteral("MoverReplace"), 1);
     m.Verify = root.GetBoolean(QStringLiteral("MoverVerify"));
 
     e.lastUpdateCheck = root.GetDate(QStringLiteral("LastUpdateCheck"));

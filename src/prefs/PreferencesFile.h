@@ -79,7 +79,9 @@ struct PreferenceEntries
 
 // Reads every entry from the root of the preferences document in the file's reading order. A missing entry is
 // added with its getter's default (booleans true, numbers 0, texts empty, the date now, the list empty), so that
-// the next save writes it. Empty formulas then take their defaults: "<aw><n2>", "<f0><l0>" and "<u8>".
+// the next save writes it. Empty formulas then take their defaults: "<aw><n2>", "<f0><l0>" and "<u8>". The Mover's
+// subfolder texts and its add-or-replace choice are the exceptions: missing, they take the pane's initial
+// "Documents" and "Replace" (1).
 PreferenceEntries readEntries(plistDict& root);
 
 // Stores every entry into the root in the file's writing order; "LastUpdateCheck" gets writingBegan. Entries the

@@ -80,6 +80,12 @@ private slots:
         QCOMPARE(a.casechange, QString());
         QCOMPARE(e.bounds, WindowBounds());
         QVERIFY(e.lastUpdateCheck >= before);
+        // The Mover's subfolders and add-or-replace take the pane's initial choices: empty subfolder texts would
+        // migrate whole home folders.
+        QCOMPARE(e.mover.SFolder, QString("Documents"));
+        QCOMPARE(e.mover.DFolder, QString("Documents"));
+        QCOMPARE(e.mover.Replace, 1);
+        QCOMPARE(doc.root->GetString("MoverSFolder"), QString("Documents"));
         QCOMPARE(doc.root->types.keys(), QStringList({"PasswordPresets",
                                                       "PasswordFormula",
                                                       "PasswordBasedOnShortName",

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "tools/mover/TreeCopy.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <utility>
+
+// Moving or copying the entries of one source subfolder into one destination subfolder, so that no file is lost
+// whatever fails or stops the work part way:
+//   - a source entry is removed only after its copy is complete and matches it, and the copy's device has been
+//     told to write it out (a move across devices); a move on one device is a single rename;
+//   - an existing destination item is never overwritten in "Add": a file or link of that name stays, a folder is
+//     joined by a copy and refused by a move;
+//   - in "Replace" a copy is made complete beside its place first and then swapped with the old item in one
+//     step; a move on one device renames the old item aside for the moment of its own rename. Only then are the
+//     old item and its same-named variants (ignoring case) deleted. A process killed at any moment leaves every
+//     source file at its source or under its final name. Deleting never follows a link, and never touches the
+//     source subfolder, its ancestors or an entry being transferred;
+//   - an entry that holds the destination subfolder is not transferred (it would go into itself).
+namespace Mover {
+
+using Identity = std::pair<std::uint64_t, std::uint64_t>; // device and inode
+
+class EntryTransfer
+{
+public:
+    EntryTransfer(FileSystem& fs, std::function<bool()> stopRequested, const Path& sourceFolder, const Path& destFolder,
+                  bool move, bool replace);
+
+    // Transfers the entries, in order; stops between two entries, or between two files of one, on the stop
+    // request. entries are names inside the source subfolder.
+    void run(const QList<QByteArray>& entries);
+
+    const Tally& tally() const { return m_copy.tally; }
+
+private:
+    void transfer(const QByteArray& name, const Identity& id);
+    void copyReplacing(const Path& entry, const QByteArray& name);
+    void moveReplacing(const Path& entry, const QByteArray& name);
+    void moveAdding(const Path& entry, const QByteArray& name);
+    // Copies the entry beside its destination, checks the copy, puts it in place and removes the source.
+    void moveAcross(const Path& entry, const QByteArray& name);
+    // Gives from (a complete new item beside its place when staged, else the source entry itself) the entry's
+    // name in the destination subfolder, replacing the item there in "Replace"; 0 or the errno.
+    int putInPlace(const Path& from, const QByteArray& name, bool staged);
+    int swapThroughAside(const Path& from, const Path& target);
+    // Deletes an old item, or notes the failure under the name it had.
+    void drop(const Path& old, const Path& shownAs);
+    // After the entry took its place: deletes the other items of its name ignoring case.
+    void dropVariants(const QByteArray& name);
+    bool replaceable(const QByteArray& name);
+
+    FileSystem& m_fs;
+    TreeCopy m_copy;
+    Path m_source;
+    Path m_dest;
+    bool m_move;
+    bool m_replace;
+    QSet<Identity> m_protected;                    // never deleted: the source subfolder, its ancestors, the entries
+    QSet<Identity> m_destAncestry;                 // the destination subfolder and its ancestors
+    QHash<QString, QList<QByteArray>> m_destNames; // names in the destination subfolder by their key
+    QSet<QByteArray> m_placed;                     // names this transfer put in the destination subfolder
+};
+
+// The identities of a folder and of every folder above it.
+QSet<Identity> ancestry(FileSystem& fs, const Path& folder);
+
+} // namespace Mover

@@ -1,0 +1,294 @@
+#include "tools/mover/FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Mover {
+
+namespace {
+
+Entry entryOf(const struct stat& st)
+{
+    Entry e;
+    if (S_ISREG(st.st_mode))
+        e.kind = Entry::File;
+    else if (S_ISDIR(st.st_mode))
+        e.kind = Entry::Folder;
+    else if (S_ISLNK(st.st_mode))
+        e.kind = Entry::Link;
+    else
+        e.kind = Entry::Other;
+    e.size = st.st_size;
+    e.mode = st.st_mode & 07777;
+    e.uid = st.st_uid;
+    e.gid = st.st_gid;
+    e.atimeSec = st.st_atim.tv_sec;
+    e.atimeNsec = st.st_atim.tv_nsec;
+    e.mtimeSec = st.st_mtim.tv_sec;
+    e.mtimeNsec = st.st_mtim.tv_nsec;
+    e.device = st.st_dev;
+    e.inode = st.st_ino;
+    return e;
+}
+
+void timesOf(const Entry& like, struct timespec times[2])
+{
+    times[0].tv_sec = like.atimeSec;
+    times[0].tv_nsec = like.atimeNsec;
+    times[1].tv_sec = like.mtimeSec;
+    times[1].tv_nsec = like.mtimeNsec;
+}
+
+// The names of an open folder in byte order; the descriptor is closed.
+QList<QByteArray> namesOf(int dirFd, int* error)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        *error = errno;
+        ::close(dirFd);
+        return names;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+            names.append(QByteArray(n));
+    }
+    *error = errno;
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Removes the entry name of the open folder dirFd and everything inside it. The walk goes through descriptors
+// opened with O_NOFOLLOW, so a link, even one put in place of a folder while the walk runs, is only unlinked.
+void removeAt(int dirFd, const QByteArray& name, int* firstError)
+{
+    auto note = [firstError](int e) {
+        if (*firstError == 0)
+            *firstError = e;
+    };
+    struct stat st;
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return note(errno);
+    if (S_ISDIR(st.st_mode)) {
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return note(errno);
+        int error = 0;
+        const int listFd = ::dup(fd);
+        for (const QByteArray& entry : listFd < 0 ? QList<QByteArray>() : namesOf(listFd, &error))
+            removeAt(fd, entry, firstError);
+        if (error || listFd < 0)
+            note(listFd < 0 ? errno : error);
+        ::close(fd);
+    }
+    if (::unlinkat(dirFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+        note(errno);
+}
+
+std::int64_t copyByReadWrite(int in, int out, std::int64_t max)
+{
+    static thread_local std::vector<char> buffer(1 << 20);
+    const ssize_t n = ::read(in, buffer.data(), size_t(std::min<std::int64_t>(max, std::int64_t(buffer.size()))));
+    if (n <= 0)
+        return n < 0 ? -errno : 0;
+    for (ssize_t done = 0; done < n;) {
+        const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return -errno;
+        }
+        done += w;
+    }
+    return n;
+}
+
+} // namespace
+
+QByteArray baseName(const Path& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return path.mid(slash + 1);
+}
+
+Path parentPath(const Path& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? Path("/") : path.left(slash);
+}
+
+QString pathText(const Path& path)
+{
+    return QFile::decodeName(path);
+}
+
+FileSystem::~FileSystem() = default;
+
+FileSystem& FileSystem::real()
+{
+    static FileSystem fs;
+    return fs;
+}
+
+Entry FileSystem::stat(const Path& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0) {
+        Entry none;
+        none.error = path.isEmpty() ? ENOENT : errno;
+        return none;
+    }
+    return entryOf(st);
+}
+
+QList<QByteArray> FileSystem::list(const Path& folder, int* error)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return {};
+    }
+    return namesOf(fd, error);
+}
+
+bool FileSystem::writable(const Path& folder)
+{
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+int FileSystem::makeFolder(const Path& path, std::uint32_t mode)
+{
+    return ::mkdir(path.constData(), mode) == 0 ? 0 : errno;
+}
+
+int FileSystem::openSource(const Path& path, int* fd)
+{
+    *fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return *fd < 0 ? errno : 0;
+}
+
+int FileSystem::createTarget(const Path& path, int* fd)
+{
+    *fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return *fd < 0 ? errno : 0;
+}
+
+std::int64_t FileSystem::copyData(int in, int out, std::int64_t max)
+{
+    // The kernel copies without bringing the data up here; where it cannot (some file systems, some pairs of
+    // devices), the data comes through a buffer.
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(max), 0);
+    if (n >= 0)
+        return n;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
+        return copyByReadWrite(in, out, max);
+    return -errno;
+}
+
+int FileSystem::finishTarget(int fd, const Entry& like)
+{
+    // The owner is kept where the process may give files away (an administrator), the group where it belongs to
+    // it; anyone else keeps the files it writes.
+    if (::fchown(fd, like.uid, like.gid) != 0)
+        ::fchown(fd, uid_t(-1), like.gid);
+    ::fchmod(fd, like.mode);
+    struct timespec times[2];
+    timesOf(like, times);
+    ::futimens(fd, times);
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+void FileSystem::closeSource(int fd)
+{
+    ::close(fd);
+}
+
+int FileSystem::readLink(const Path& path, QByteArray* target)
+{
+    QByteArray link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.constData(), link.data(), size_t(link.size()));
+    if (n < 0)
+        return errno;
+    *target = link.left(n);
+    return 0;
+}
+
+int FileSystem::makeLink(const QByteArray& target, const Path& path)
+{
+    return ::symlink(target.constData(), path.constData()) == 0 ? 0 : errno;
+}
+
+int FileSystem::rename(const Path& from, const Path& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: look first.
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+int FileSystem::exchange(const Path& a, const Path& b)
+{
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+        return 0;
+    return errno == ENOSYS ? EINVAL : errno;
+}
+
+int FileSystem::removeTree(const Path& path)
+{
+    const int parentFd = ::open(parentPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return errno;
+    int error = 0;
+    removeAt(parentFd, baseName(path), &error);
+    ::close(parentFd);
+    return error;
+}
+
+int FileSystem::setFolderAttributes(const Path& path, const Entry& like)
+{
+    if (::lchown(path.constData(), like.uid, like.gid) != 0)
+        ::lchown(path.constData(), uid_t(-1), like.gid);
+    if (::chmod(path.constData(), like.mode) != 0)
+        return errno;
+    struct timespec times[2];
+    timesOf(like, times);
+    return ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int FileSystem::sync(const Path& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+int FileSystem::trash(const Path& path)
+{
+    // The trash lies in the data folder, which Qt expects to exist.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QFile::moveToTrash(QFile::decodeName(path)) ? 0 : EIO;
+}
+
+} // namespace Mover

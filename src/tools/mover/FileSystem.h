@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// Every change the Mover makes to the file system, and every question it asks of it, goes through one FileSystem,
+// so that a test can make any single step fail (a write that stops half-way, a full device, a refused file) or
+// watch the steps go by (a Stop between two files, a process killed at step n). Paths are the bytes the system
+// knows, so that a name that is not valid UTF-8 is moved and copied like any other.
+//
+// Links are never followed: stat() describes the entry itself, list() refuses a link, and removeTree() unlinks
+// the links it meets without entering them.
+namespace Mover {
+
+using Path = QByteArray;
+
+// Path of the entry name inside the folder.
+inline Path childPath(const Path& folder, const QByteArray& name)
+{
+    Path p = folder;
+    if (!p.endsWith('/'))
+        p += '/';
+    return p + name;
+}
+inline Path childPath(const Path& folder, const QString& name)
+{
+    return childPath(folder, name.toUtf8());
+}
+// The last component of a path; the parent folder's path ("/" for an entry of the root).
+QByteArray baseName(const Path& path);
+Path parentPath(const Path& path);
+// A path as text (a report line); bytes that are not UTF-8 show as U+FFFD.
+QString pathText(const Path& path);
+
+// One entry as lstat() describes it.
+struct Entry
+{
+    enum Kind { None, File, Folder, Link, Other };
+    Kind kind = None;
+    int error = 0; // why there is no entry (errno), for None
+    std::int64_t size = 0;
+    std::uint32_t mode = 0; // permission bits
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::int64_t atimeSec = 0, atimeNsec = 0;
+    std::int64_t mtimeSec = 0, mtimeNsec = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool exists() const { return kind != None; }
+};
+
+class FileSystem
+{
+public:
+    virtual ~FileSystem();
+
+    // The system's own file system.
+    static FileSystem& real();
+
+    virtual Entry stat(const Path& path);
+    // The names of a folder's entries in byte order, "." and ".." left out. A folder that cannot be read, or a link
+    // to one, gives an empty list and its errno in *error (0 after success).
+    virtual QList<QByteArray> list(const Path& folder, int* error);
+    // The calling process may create and remove entries in the folder.
+    virtual bool writable(const Path& folder);
+    // Each of these returns 0 or the errno of the failure.
+    virtual int makeFolder(const Path& path, std::uint32_t mode);
+    // Opens a file for reading, never through a link.
+    virtual int openSource(const Path& path, int* fd);
+    // Creates a new file (never an existing one) open for writing, readable by its owner only until it is done.
+    virtual int createTarget(const Path& path, int* fd);
+    // Copies up to max bytes from in to out at their positions: the count copied, 0 at the end of in, or minus
+    // the errno of the failure.
+    virtual std::int64_t copyData(int in, int out, std::int64_t max);
+    // Gives a written file the permission bits, owner (when the process may) and times of like, and closes it;
+    // the close's errno counts, so that a write the device refuses late is seen.
+    virtual int finishTarget(int fd, const Entry& like);
+    virtual void closeSource(int fd);
+    virtual int readLink(const Path& path, QByteArray* target);
+    virtual int makeLink(const QByteArray& target, const Path& path);
+    // Renames an entry; an existing entry at to is never replaced (EEXIST). EXDEV when the two lie on different
+    // devices.
+    virtual int rename(const Path& from, const Path& to);
+    // Swaps two existing entries in one step; EINVAL where the file system cannot.
+    virtual int exchange(const Path& a, const Path& b);
+    // Removes the entry and, for a folder, everything inside it, going on after a failure; the first errno.
+    virtual int removeTree(const Path& path);
+    // Permission bits, owner and times of like, for a folder whose contents are complete.
+    virtual int setFolderAttributes(const Path& path, const Entry& like);
+    // Writes what the device holds in memory to the device that holds path.
+    virtual int sync(const Path& path);
+    // Moves the entry to the user's trash.
+    virtual int trash(const Path& path);
+};
+
+} // namespace Mover

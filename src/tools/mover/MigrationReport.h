@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace kit {
+class FolderItem;
+}
+
+// The texts of the migration report: its header, the block of one pair, the tail and the end lines. Lines are
+// separated by carriage returns (Module1::vchr13, or a carriage return before start-up has set it).
+namespace Mover {
+
+QString CR();
+
+// Local date and time as "2016-03-01 10:22:33".
+QString timeStamp(const QDateTime& when);
+
+// A count with "," between thousands ("#,###,###,###"); 0 is written "0".
+QString countText(std::int64_t n);
+
+// The choices of one run as the report names them.
+struct ReportSettings
+{
+    QString sourceRoot; // POSIX path of the source root
+    QString destRoot;
+    QString sfolder; // the subfolder texts as typed
+    QString dfolder;
+    bool move = false;
+    bool sourceShortNames = false; // the source home folders carry short names
+    bool destShortNames = false;
+};
+
+// The six header lines, each ended by a carriage return.
+QString header(const ReportSettings& settings, const QDateTime& when);
+
+// The block of one pair: four opening lines (which subfolder goes where), one line of what happened, and the
+// separator line. The line of what happened is made of the texts below, one after the other.
+QString blockOpening(const QString& sourceFolder, const QString& destFolder);
+QString notWriteable(); // the destination subfolder cannot be written: nothing was done
+QString transferring(bool move);
+QString verifying();
+QString successful();
+QString blockClosing(); // ends the line of what happened, then the separator line
+// Some entries of the pair could not be moved or copied: how many and the first reason, then a blank.
+QString transferFailed(bool move, std::int64_t failures, const QString& reason);
+// Verification of a move: visible files stayed in the source subfolder.
+QString moveCountsDiffer();
+// Verification of a copy: the two counts.
+QString copyCountsDiffer(std::int64_t destination, std::int64_t source);
+// An entry of the verification failures: the source subfolder's name, " to ", the destination subfolder's path.
+QString verifyFailureEntry(const QString& sourceFolderName, const QString& destFolder);
+
+// The tail: each section that has entries, in the order write failures, verification failures, unmatched names,
+// unmatched folders.
+QString tail(const QStringList& writeFailures, const QStringList& verifyFailures, const QStringList& unmatchedNames,
+             const QStringList& unmatchedFolders);
+
+// The end lines, without a final carriage return.
+QString completedLine(const QDateTime& when);
+QString cancelledLine(const QDateTime& when);
+
+// Writes the report's text to the file unchanged (carriage returns between lines, no line end added), aside and
+// then in place of any old file. False with the reason in *error when it cannot be written; the old file stays.
+bool saveReport(const kit::FolderItem& file, const QString& text, QString* error);
+// The alert of a failed save: "Unable to create the file." and where.
+QString saveFailedMessage();
+QString saveFailedExplanation(const kit::FolderItem& file, const QString& error);
+
+} // namespace Mover

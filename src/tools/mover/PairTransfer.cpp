@@ -1,0 +1,177 @@
+#include "accounts/Module1.h"
+#include "kit/CoopThread.h"
+#include "tools/mover/EntryTransfer.h"
+#include "tools/mover/MigrationReport.h"
+#include "tools/mover/MoverModule.h"
+#include "tools/mover/Pairing.h"
+#include "tools/mover/ThreadM.h"
+
+#include <QFile>
+#include <QSet>
+
+// The work of one pair: finding the two subfolders, leaving out the excluded names, transferring, verifying and
+// writing the pair's block of the report.
+
+using namespace Mover;
+
+namespace {
+
+// Where a subfolder lookup ended.
+struct Subfolder
+{
+    enum State { Found, Missing, Link };
+    State state = Missing;
+    Path path;
+};
+
+// A level that names no folder of its own: there is nothing such a text can safely mean.
+bool unusableLevel(const QString& level)
+{
+    return level == QLatin1String(".") || level == QLatin1String("..");
+}
+
+// The subfolder of a home folder, level by level, never through a link: a link at any level (the home folder
+// itself included) stops the walk, so a link put in place of a folder cannot send the transfer elsewhere. On the
+// destination side (create) a missing level is created; one that cannot be created leaves the subfolder missing,
+// and a file in the way means that it cannot be formed at all, which ends the run.
+Subfolder walkSubfolder(FileSystem& fs, const Path& home, const QStringList& levels, bool create)
+{
+    Subfolder s{Subfolder::Missing, home};
+    const Entry top = fs.stat(home);
+    if (top.kind == Entry::Link)
+        return {Subfolder::Link, home};
+    if (top.kind != Entry::Folder) {
+        if (create && top.kind != Entry::None)
+            throw RunFailure("a destination home item is not a folder");
+        return s;
+    }
+    for (const QString& level : levels) {
+        if (unusableLevel(level))
+            return {Subfolder::Missing, s.path};
+        s.path = childPath(s.path, QFile::encodeName(level));
+        const Entry e = fs.stat(s.path);
+        if (e.kind == Entry::Link)
+            return {Subfolder::Link, s.path};
+        if (e.kind == Entry::Folder)
+            continue;
+        if (!create)
+            return {Subfolder::Missing, s.path};
+        if (e.kind != Entry::None)
+            throw RunFailure("a destination subfolder cannot be formed");
+        kit::YieldToNextThread();
+        if (fs.makeFolder(s.path, 0777) != 0)
+            return {Subfolder::Missing, s.path};
+    }
+    s.state = Subfolder::Found;
+    return s;
+}
+
+QStringList levelsOf(const QString& text)
+{
+    return text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void ThreadM::ExtractPathAdditions()
+{
+    fsa = levelsOf(sfolder);
+    fda = levelsOf(dfolder);
+}
+
+void ThreadM::mv(const Path& sourceHome, const Path& destHome)
+{
+    FileSystem& files = fs();
+    const Subfolder source = walkSubfolder(files, sourceHome, fsa, false);
+    const Subfolder dest = walkSubfolder(files, destHome, fda, true);
+    if (source.state != Subfolder::Found || dest.state == Subfolder::Missing) {
+        checkRoots();
+        return;
+    }
+
+    const QString destText = pathText(dest.path);
+    QString& out = MoverModule::Details;
+    out += blockOpening(pathText(source.path), destText);
+
+    int error = 0;
+    QList<QByteArray> entries;
+    QSet<QString> excluded;
+    for (const QString& name : MoverModule::FolderExcArray) {
+        if (!name.isEmpty()) // no entry has an empty name
+            excluded.insert(nameKey(name));
+    }
+    for (const QByteArray& name : files.list(source.path, &error)) {
+        if (excluded.isEmpty() || !excluded.contains(nameKey(QFile::decodeName(name))))
+            entries.append(name);
+        kit::YieldToNextThread();
+    }
+
+    // A link in place of the destination subfolder is never written through.
+    if (dest.state == Subfolder::Link || !files.writable(dest.path)) {
+        out += notWriteable();
+        repwriteable.append(destText);
+        out += blockClosing();
+        return;
+    }
+
+    const bool move = cmMenu == 1;
+    out += transferring(move);
+    Tally tally;
+    if (!entries.isEmpty()) {
+        EntryTransfer transfer(
+            files, [this] { return stopRequested(); }, source.path, dest.path, move, ReplacePopup == 1);
+        transfer.run(entries);
+        tally = transfer.tally();
+    }
+    if (error)
+        tally.fail(error, source.path);
+    if (tally.failures > 0) {
+        out += transferFailed(move, tally.failures, tally.reason());
+        repwriteable.append(destText);
+    }
+    if (tally.stopped) {
+        // The rest of the pair waits for another run; what was transferred is complete.
+        m_stopSeen = true;
+        out += blockClosing();
+        return;
+    }
+
+    if (VerifyCheckBox) {
+        out += verifying();
+        const QString sourceName = pathText(baseName(source.path));
+        if (move) {
+            if (mFileAdditions::getFileCount(source.path, files) < 1) {
+                out += successful();
+            } else {
+                out += moveCountsDiffer();
+                repverify.append(verifyFailureEntry(sourceName, destText));
+            }
+        } else {
+            const QString r = Module1::VerifyFolders(source.path, dest.path, files);
+            if (r != successful())
+                repverify.append(verifyFailureEntry(sourceName, destText));
+            out += r;
+        }
+    }
+    out += blockClosing();
+}
+
+namespace mFileAdditions {
+
+std::int64_t getFileCount(const Path& folder, FileSystem& fs)
+{
+    return countVisibleFiles(fs, folder);
+}
+
+} // namespace mFileAdditions
+
+namespace Module1 {
+
+QString VerifyFolders(const Path& source, const Path& destination, FileSystem& fs)
+{
+    const std::int64_t s = mFileAdditions::getFileCount(source, fs);
+    const std::int64_t d = mFileAdditions::getFileCount(destination, fs);
+    return s == d ? Mover::successful() : Mover::copyCountsDiffer(d, s);
+}
+
+} // namespace Module1

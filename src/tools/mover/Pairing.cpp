@@ -1,0 +1,50 @@
+#include "tools/mover/Pairing.h"
+
+namespace Mover {
+
+QString nameKey(const QString& name)
+{
+    // Qt folds each code point on its own, as its case-insensitive comparison does.
+    return name.toCaseFolded();
+}
+
+PairIndex::PairIndex(const QStringList& sourceNames, const QStringList& destNames, const QStringList& destItems)
+{
+    for (int k = 0; k < destItems.size(); ++k)
+        m_destItems[nameKey(destItems.at(k))].append(k + 1);
+    m_destKeys.resize(destNames.size());
+    for (int j = 1; j < sourceNames.size(); ++j)
+        m_users[nameKey(sourceNames.at(j))].append(j);
+    for (int j = 1; j < destNames.size(); ++j)
+        m_destKeys[j] = nameKey(destNames.at(j));
+}
+
+const QList<int>& PairIndex::usersNamed(const QString& sourceItemName) const
+{
+    const auto it = m_users.constFind(nameKey(sourceItemName));
+    return it == m_users.constEnd() ? m_none : *it;
+}
+
+const QList<int>& PairIndex::destItemsOf(int user) const
+{
+    if (user < 1 || user >= m_destKeys.size())
+        return m_none;
+    const auto it = m_destItems.constFind(m_destKeys.at(user));
+    return it == m_destItems.constEnd() ? m_none : *it;
+}
+
+QList<Pair> pairFolders(const QStringList& sourceItems, const QStringList& sourceNames, const QStringList& destNames,
+                        const QStringList& destItems)
+{
+    const PairIndex index(sourceNames, destNames, destItems);
+    QList<Pair> pairs;
+    for (int i = 0; i < sourceItems.size(); ++i) {
+        for (const int j : index.usersNamed(sourceItems.at(i))) {
+            for (const int k : index.destItemsOf(j))
+                pairs.append({i + 1, j, k});
+        }
+    }
+    return pairs;
+}
+
+} // namespace Mover

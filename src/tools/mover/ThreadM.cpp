@@ -1,0 +1,237 @@
+#include "tools/mover/ThreadM.h"
+
+#include "accounts/Module1.h"
+#include "accounts/ShortNameTemplate.h"
+#include "accounts/UserNameAssembly.h"
+#include "accounts/UsersModule.h"
+#include "duplicates/InternalChecks.h"
+#include "tools/mover/MigrationReport.h"
+#include "tools/mover/MoverModule.h"
+#include "tools/mover/Pairing.h"
+
+#include <QFile>
+
+namespace Mover {
+
+RunLink::RunLink()
+    : Concatenation([] { return Module1::Concatenation(); }),
+      ConcatenationShort([] { return Module1::ConcatenationShort(); }),
+      DupCheck([] { return Module1::DupCheck(false); }), DupCheckShort([] { return Module1::DupCheckShort(); }),
+      now([] { return QDateTime::currentDateTime(); })
+{
+}
+
+} // namespace Mover
+
+using namespace Mover;
+
+namespace {
+
+// The items of a root as they stand when the pairing begins; the pairing works on this picture, so an item added
+// during the run is neither paired nor listed.
+struct RootPicture
+{
+    Path root;
+    QList<QByteArray> names;
+    QStringList texts; // the names as text, for matching
+
+    static RootPicture of(FileSystem& fs, const Path& root)
+    {
+        RootPicture p{root, {}, {}};
+        int error = 0;
+        p.names = fs.list(root, &error);
+        if (error)
+            throw RunFailure("a root folder cannot be read");
+        for (const QByteArray& name : p.names)
+            p.texts.append(QFile::decodeName(name));
+        return p;
+    }
+    Path item(qsizetype i) const { return childPath(root, names.at(i)); }
+};
+
+Path rootPath(const kit::FolderItem& root)
+{
+    return QFile::encodeName(root.posixPath());
+}
+
+} // namespace
+
+ThreadM::ThreadM(QObject* parent) : kit::Thread(parent) {}
+
+ThreadM::~ThreadM()
+{
+    killAndWait();
+    if (m_counted)
+        MoverModule::workerEnded();
+}
+
+void ThreadM::take(const Settings& s)
+{
+    sfolder = s.sfolder;
+    dfolder = s.dfolder;
+    cmMenu = s.cmMenu;
+    ReplacePopup = s.ReplacePopup;
+    VerifyCheckBox = s.VerifyCheckBox;
+    smatchmenu = s.smatchmenu;
+    dmatchmenu = s.dmatchmenu;
+}
+
+void ThreadM::begin()
+{
+    if (!m_counted) {
+        m_counted = true;
+        MoverModule::workerStarted();
+        connect(this, &kit::Thread::finished, this, [this] {
+            if (m_counted) {
+                m_counted = false;
+                MoverModule::workerEnded();
+            }
+            deleteLater();
+        });
+    }
+    Start();
+}
+
+void ThreadM::Run()
+{
+    Event_Run();
+}
+
+FileSystem& ThreadM::fs() const
+{
+    return link.fs ? *link.fs : FileSystem::real();
+}
+
+bool ThreadM::stopRequested() const
+{
+    return Module1::cncld;
+}
+
+void ThreadM::checkRoots() const
+{
+    if (m_sourceRoot.isEmpty())
+        return;
+    if (!fs().stat(m_sourceRoot).exists() || !fs().stat(m_destRoot).exists())
+        throw RunFailure("a root folder went away");
+}
+
+void ThreadM::Event_Run()
+{
+    try {
+        m_end = migrate();
+    } catch (const std::exception&) {
+        // A root that cannot be reached, or anything else that goes wrong on the way: the run ends here, and the
+        // pane goes back to idle.
+        m_end = RunEnd::Failed;
+        Module1::Alert(QStringLiteral("One of the root folders is unavailable. Operation stopped."), QString(), 0,
+                       true);
+        MoverModule::request(2);
+    }
+}
+
+bool ThreadM::prepareSide(bool shortNames, QStringList& names)
+{
+    const int n = Module1::numofusers;
+    QList<int>& numbers = shortNames ? UsersModule::ansn : UsersModule::anrn;
+    for (int r = 1; r <= n && r < numbers.size(); ++r) {
+        numbers[r] = 0;
+        kit::YieldToNextThread();
+    }
+    const std::function<bool()>& check = shortNames ? link.DupCheckShort : link.DupCheck;
+    const bool stop = check && check();
+    const QStringList& formulated = shortNames ? UsersModule::ASIPShort : UsersModule::username;
+    names = QStringList(n + 1);
+    for (int r = 1; r <= n; ++r) {
+        names[r] = UsersModule::cell(formulated, r);
+        kit::YieldToNextThread();
+    }
+    return !stop;
+}
+
+RunEnd ThreadM::migrate()
+{
+    FileSystem& files = fs();
+    if (!Module1::df.isValid() || !Module1::sf.isValid())
+        throw RunFailure("a root folder is not chosen");
+    const Path sourceRoot = rootPath(Module1::sf);
+    const Path destRoot = rootPath(Module1::df);
+    m_sourceRoot = sourceRoot;
+    m_destRoot = destRoot;
+    if (!files.stat(destRoot).exists() || !files.stat(sourceRoot).exists())
+        return RunEnd::RootGone;
+
+    MoverModule::FolderExcArray = MoverModule::FolderExclusions.split(CR());
+
+    // Names formulated from stale templates could pair one user's folder with another's: a cancelled formulation
+    // ends the run as it ends an export.
+    if (!link.Concatenation() || !link.ConcatenationShort())
+        return RunEnd::NotFormulated;
+
+    const bool sourcePassed = prepareSide(smatchmenu != 0, sourcename);
+    const bool destPassed = sourcePassed && prepareSide(dmatchmenu != 0, destname);
+    Module1::progress.clse = true;
+    if (!destPassed)
+        return RunEnd::Duplicates;
+
+    ExtractPathAdditions();
+    const RootPicture source = RootPicture::of(files, sourceRoot);
+    const RootPicture dest = RootPicture::of(files, destRoot);
+    const std::int64_t users = Module1::numofusers;
+    MoverModule::fmprogressmax = std::int64_t(source.names.size()) * users;
+    ReportSettings report;
+    report.sourceRoot = Module1::sf.posixPath();
+    report.destRoot = Module1::df.posixPath();
+    report.sfolder = sfolder;
+    report.dfolder = dfolder;
+    report.move = cmMenu == 1;
+    report.sourceShortNames = smatchmenu != 0;
+    report.destShortNames = dmatchmenu != 0;
+    MoverModule::Details += header(report, link.now());
+    MoverModule::request(1);
+
+    const PairIndex index(sourcename, destname, dest.texts);
+    QList<bool> itemMatched(source.names.size(), false);
+    QList<bool> userMatched(users + 1, false);
+    auto cancelled = [this] {
+        MoverModule::Details += cancelledLine(link.now());
+        MoverModule::request(2);
+        return RunEnd::Cancelled;
+    };
+    for (qsizetype i = 0; i < source.names.size(); ++i) {
+        if (users > 0)
+            MoverModule::fmprogressbar = std::int64_t(i) * users + 1;
+        if (stopRequested())
+            return cancelled();
+        for (const int j : index.usersNamed(source.texts.at(i))) {
+            for (const int k : index.destItemsOf(j)) {
+                if (stopRequested())
+                    return cancelled();
+                mv(source.item(i), dest.item(k - 1));
+                itemMatched[i] = true;
+                userMatched[j] = true;
+                kit::YieldToNextThread();
+            }
+        }
+        MoverModule::fmprogressbar = std::int64_t(i + 1) * users;
+        kit::YieldToNextThread();
+    }
+    if (m_stopSeen || stopRequested())
+        return cancelled();
+
+    QStringList unmatchedNames;
+    for (int j = 1; j <= users; ++j) {
+        if (!userMatched[j])
+            unmatchedNames.append(sourcename.value(j));
+        kit::YieldToNextThread();
+    }
+    QStringList unmatchedFolders;
+    for (qsizetype i = 0; i < source.names.size(); ++i) {
+        if (!itemMatched[i] && files.stat(source.item(i)).kind == Entry::Folder)
+            unmatchedFolders.append(pathText(source.item(i)));
+        kit::YieldToNextThread();
+    }
+    MoverModule::Details +=
+        tail(repwriteable.mid(1), repverify.mid(1), unmatchedNames, unmatchedFolders) + completedLine(link.now());
+    MoverModule::request(2);
+    return RunEnd::Completed;
+}

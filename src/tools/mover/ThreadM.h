@@ -1,0 +1,138 @@
+#pragma once
+
+#include "kit/CoopThread.h"
+#include "tools/mover/FileSystem.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+namespace Mover {
+
+// What a run needs from outside, filled once before it starts. Each step defaults to the account tools' own: the
+// formulation, and the internal duplicate checks over the duplicate options the main window installed
+// (Duplicates::windowOptions), so the run never reads a window itself. A test replaces any of them; a check left
+// empty counts as "Check internally" turned off.
+struct RunLink
+{
+    std::function<bool()> Concatenation;      // user names of every row; false when cancelled
+    std::function<bool()> ConcatenationShort; // short names of every row; false when cancelled
+    std::function<bool()> DupCheck;           // the user-name check; true when the run must stop
+    std::function<bool()> DupCheckShort;      // the short-name check; true when the run must stop
+    std::function<QDateTime()> now;           // the clock of the report's time stamps
+    FileSystem* fs = nullptr;                 // every file operation; the system's own when null
+
+    RunLink();
+};
+
+// The pane's choices, read once when "Migrate All" is pressed.
+struct Settings
+{
+    QString sfolder = QStringLiteral("Documents");
+    QString dfolder = QStringLiteral("Documents");
+    int cmMenu = 0;       // 0 "Copy", 1 "Move"
+    int ReplacePopup = 1; // 0 "Add", 1 "Replace"
+    bool VerifyCheckBox = true;
+    int smatchmenu = 0; // 0 "Username", 1 "Short Name": the names the source home folders carry
+    int dmatchmenu = 0; // the same for the destination home folders
+};
+
+// How a run ended.
+enum class RunEnd {
+    NotRun,        // the run has not ended yet
+    RootGone,      // a root no longer existed at the start: nothing happened, nothing was said
+    NotFormulated, // the formulation was cancelled: nothing happened
+    Duplicates,    // a duplicate check stopped the run; its report is in the Accounts pane
+    Completed,     // every pair was done; the tail and ": Migration completed" are in the report
+    Cancelled,     // the stop request ended the pairing; ": Migration cancelled"
+    Failed,        // a root was none or became unreachable: alert "One of the root folders is unavailable..."
+};
+
+// What ends a run with the failure alert.
+class RunFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace Mover
+
+// The Mover's worker: pairs the users' home folders of the source root Module1::sf with those of the destination
+// root Module1::df by the users' formulated names, transfers the chosen subfolder of every pair and writes the
+// migration report into MoverModule::Details. It never touches a window; it reaches the pane only through
+// MoverModule. Run it with begin(), or call Event_Run() on any context (tests do).
+class ThreadM : public kit::Thread
+{
+    Q_OBJECT
+
+public:
+    explicit ThreadM(QObject* parent = nullptr);
+    ~ThreadM() override;
+
+    // Destination-side and source-side name of each user row, at rows 1 to Module1::numofusers.
+    QStringList destname{QString()};
+    QStringList sourcename{QString()};
+    // The path additions: the subfolder texts cut into their levels.
+    QStringList fda;
+    QStringList fsa;
+    // The failure lists of the run, entries from index 1 (element 0 is never read).
+    QStringList repverify{QString()};
+    QStringList repwriteable{QString()};
+    // The pane's choices (see Mover::Settings).
+    QString sfolder;
+    QString dfolder;
+    int cmMenu = 0;
+    int ReplacePopup = 0;
+    bool VerifyCheckBox = false;
+    int smatchmenu = 0;
+    int dmatchmenu = 0;
+
+    Mover::RunLink link;
+
+    void take(const Mover::Settings& settings);
+    // Starts the worker and counts it in MoverModule::busy() until it has ended; the object deletes itself then.
+    void begin();
+
+    // The whole run.
+    void Event_Run();
+    // Transfers one pair: the subfolder of the source home folder into that of the destination home folder (the
+    // entries through Mover::EntryTransfer; a copy that adds joins folders through Mover::TreeCopy::merge).
+    void mv(const Mover::Path& sourceHome, const Mover::Path& destHome);
+    // Cuts the subfolder texts into levels: "/" separates them, and empty levels (a leading, trailing or doubled
+    // "/") are dropped, so the text always names a folder inside the home folder.
+    void ExtractPathAdditions();
+
+    Mover::RunEnd result() const { return m_end; }
+
+protected:
+    void Run() override;
+
+private:
+    Mover::RunEnd migrate();
+    bool prepareSide(bool shortNames, QStringList& names);
+    bool stopRequested() const;
+    // A subfolder that is not there may mean a root that went away (a volume unmounted): that ends the run.
+    void checkRoots() const;
+    Mover::FileSystem& fs() const;
+
+    Mover::RunEnd m_end = Mover::RunEnd::NotRun;
+    bool m_counted = false;
+    bool m_stopSeen = false; // a transfer stopped part way on the stop request
+    Mover::Path m_sourceRoot;
+    Mover::Path m_destRoot;
+};
+
+// The visible files under a folder, all levels, links never followed (see Mover::countVisibleFiles).
+namespace mFileAdditions {
+std::int64_t getFileCount(const Mover::Path& folder, Mover::FileSystem& fs = Mover::FileSystem::real());
+}
+
+namespace Module1 {
+// "Successful!" when the two folders hold as many visible files, else the failure text with both counts.
+QString VerifyFolders(const Mover::Path& source, const Mover::Path& destination,
+                      Mover::FileSystem& fs = Mover::FileSystem::real());
+} // namespace Module1

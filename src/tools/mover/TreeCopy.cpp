@@ -1,0 +1,261 @@
+#include "tools/mover/TreeCopy.h"
+
+#include "kit/CoopThread.h"
+
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Mover {
+
+namespace {
+
+// A file is copied in pieces of this size, with a yield between two, so that the window stays alive during a
+// large file.
+constexpr std::int64_t kPiece = std::int64_t(8) << 20;
+
+} // namespace
+
+void Tally::fail(int error, const Path& path)
+{
+    if (failures++ == 0) {
+        firstError = error;
+        firstPath = path;
+    }
+}
+
+QString Tally::reason() const
+{
+    return firstError ? QString::fromLocal8Bit(std::strerror(firstError)) : QString();
+}
+
+Path asideName(const Path& folder)
+{
+    static std::uint64_t counter = 0;
+    return childPath(folder, QByteArray(".kavrelund-") + QByteArray::number(qint64(::getpid())) + '-' +
+                                 QByteArray::number(++counter) + ".part");
+}
+
+TreeCopy::TreeCopy(FileSystem& fs, std::function<bool()> stopRequested)
+    : m_fs(fs), m_stopRequested(std::move(stopRequested))
+{
+}
+
+bool TreeCopy::stopRequested()
+{
+    kit::YieldToNextThread();
+    if (!tally.stopped && m_stopRequested && m_stopRequested())
+        tally.stopped = true;
+    return tally.stopped;
+}
+
+bool TreeCopy::copyFile(const Path& src, const Path& dst, const Entry& entry, bool aside)
+{
+    int in = -1;
+    if (const int e = m_fs.openSource(src, &in)) {
+        tally.fail(e, src);
+        return false;
+    }
+    const Path target = aside ? asideName(parentPath(dst)) : dst;
+    int out = -1;
+    if (const int e = m_fs.createTarget(target, &out)) {
+        m_fs.closeSource(in);
+        tally.fail(e, target);
+        return false;
+    }
+    int error = 0;
+    for (;;) {
+        const std::int64_t n = m_fs.copyData(in, out, kPiece);
+        if (n < 0)
+            error = int(-n);
+        if (n <= 0)
+            break;
+        kit::YieldToNextThread();
+    }
+    m_fs.closeSource(in);
+    const int closed = m_fs.finishTarget(out, entry);
+    if (!error)
+        error = closed;
+    if (!error && aside)
+        error = m_fs.rename(target, dst);
+    if (error) {
+        m_fs.removeTree(target);
+        // A name taken while the file was written is left to its holder, as any taken name is.
+        if (error != EEXIST || !aside)
+            tally.fail(error, src);
+        return false;
+    }
+    return true;
+}
+
+bool TreeCopy::copyLink(const Path& src, const Path& dst)
+{
+    QByteArray target;
+    int error = m_fs.readLink(src, &target);
+    if (!error)
+        error = m_fs.makeLink(target, dst);
+    if (error && error != EEXIST)
+        tally.fail(error, src);
+    return !error;
+}
+
+bool TreeCopy::copyNew(const Path& src, const Path& dst)
+{
+    const Entry entry = m_fs.stat(src);
+    switch (entry.kind) {
+    case Entry::File:
+        return copyFile(src, dst, entry, false);
+    case Entry::Link:
+        return copyLink(src, dst);
+    case Entry::Folder:
+        break;
+    case Entry::None:
+        tally.fail(entry.error, src);
+        return false;
+    case Entry::Other:
+        tally.fail(ENOTSUP, src);
+        return false;
+    }
+    if (const int e = m_fs.makeFolder(dst, entry.mode | S_IRWXU)) {
+        tally.fail(e, dst);
+        return false;
+    }
+    int error = 0;
+    const QList<QByteArray> names = m_fs.list(src, &error);
+    if (error) {
+        tally.fail(error, src);
+        return false;
+    }
+    for (const QByteArray& name : names) {
+        if (stopRequested() || !copyNew(childPath(src, name), childPath(dst, name)))
+            return false;
+    }
+    if (const int e = m_fs.setFolderAttributes(dst, entry)) {
+        tally.fail(e, dst);
+        return false;
+    }
+    return true;
+}
+
+void TreeCopy::merge(const Path& src, const Path& dst)
+{
+    const Entry entry = m_fs.stat(src);
+    const Entry there = m_fs.stat(dst);
+    switch (entry.kind) {
+    case Entry::File:
+        if (!there.exists())
+            copyFile(src, dst, entry, true);
+        return;
+    case Entry::Link:
+        if (!there.exists())
+            copyLink(src, dst);
+        return;
+    case Entry::Folder:
+        break;
+    case Entry::None:
+        tally.fail(entry.error, src);
+        return;
+    case Entry::Other:
+        tally.fail(ENOTSUP, src);
+        return;
+    }
+    if (there.exists() && there.kind != Entry::Folder)
+        return;
+    const bool created = !there.exists();
+    if (created) {
+        if (const int e = m_fs.makeFolder(dst, entry.mode | S_IRWXU)) {
+            tally.fail(e, dst);
+            return;
+        }
+    }
+    int error = 0;
+    const QList<QByteArray> names = m_fs.list(src, &error);
+    if (error)
+        tally.fail(error, src);
+    for (const QByteArray& name : names) {
+        if (stopRequested())
+            return;
+        merge(childPath(src, name), childPath(dst, name));
+    }
+    if (created) {
+        if (const int e = m_fs.setFolderAttributes(dst, entry))
+            tally.fail(e, dst);
+    }
+}
+
+bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* where)
+{
+    auto differs = [where](const Path& at) {
+        if (where)
+            *where = at;
+        return false;
+    };
+    const Entry a = fs.stat(original);
+    const Entry b = fs.stat(copy);
+    if (!a.exists() || a.kind != b.kind)
+        return differs(original);
+    if (a.kind == Entry::File)
+        return a.size == b.size || differs(original);
+    if (a.kind == Entry::Link) {
+        QByteArray ta, tb;
+        return (fs.readLink(original, &ta) == 0 && fs.readLink(copy, &tb) == 0 && ta == tb) || differs(original);
+    }
+    if (a.kind != Entry::Folder)
+        return differs(original);
+    int ea = 0, eb = 0;
+    const QList<QByteArray> names = fs.list(original, &ea);
+    if (ea || names != fs.list(copy, &eb) || eb)
+        return differs(original);
+    for (const QByteArray& name : names) {
+        kit::YieldToNextThread();
+        if (!sameTree(fs, childPath(original, name), childPath(copy, name), where))
+            return false;
+    }
+    return true;
+}
+
+std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder)
+{
+    const Entry top = fs.stat(folder);
+    if (top.kind != Entry::Folder)
+        return 0;
+    std::int64_t count = 0;
+    QSet<std::pair<std::uint64_t, std::uint64_t>> seen{{top.device, top.inode}};
+    std::deque<Path> queue{folder};
+    while (!queue.empty()) {
+        const Path walking = std::move(queue.front());
+        queue.pop_front();
+        int error = 0;
+        for (const QByteArray& name : fs.list(walking, &error)) {
+            const Path path = childPath(walking, name);
+            const Entry e = fs.stat(path);
+            if (e.kind == Entry::Folder) {
+                if (!seen.contains({e.device, e.inode})) {
+                    seen.insert({e.device, e.inode});
+                    queue.push_back(path);
+                }
+            } else if (!name.startsWith('.')) {
+                ++count;
+            }
+            kit::YieldToNextThread();
+        }
+    }
+    return count;
+}
+
+bool deleteAnything(FileSystem& fs, const Path& path)
+{
+    fs.removeTree(path);
+    if (!fs.stat(path).exists())
+        return true;
+    fs.trash(path);
+    return !fs.stat(path).exists();
+}
+
+} // namespace Mover

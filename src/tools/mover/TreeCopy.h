@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tools/mover/FileSystem.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Copying, comparing, counting and removing whole trees for the Mover, over a FileSystem. A file is never left
+// half-written under its own name: data goes to a hidden file beside it (".kavrelund-<process>-<n>.part") that
+// takes the final name only once every byte is written and the file is closed, and that is removed when anything
+// fails. Links are copied as links and never followed; entries that are neither files, folders nor links (pipes,
+// sockets, devices) are not copied and count as failures.
+namespace Mover {
+
+// What went wrong in a walk: how many entries failed and the first reason.
+struct Tally
+{
+    std::int64_t failures = 0;
+    int firstError = 0;
+    Path firstPath;
+    bool stopped = false; // the stop request was seen between two entries
+
+    void fail(int error, const Path& path);
+    bool clean() const { return failures == 0 && !stopped; }
+    // "No space left on device" and the like, for a report line.
+    QString reason() const;
+};
+
+class TreeCopy
+{
+public:
+    // stopRequested is asked before each entry; once it answers true nothing more is started.
+    TreeCopy(FileSystem& fs, std::function<bool()> stopRequested);
+
+    // Copies the entry at src to dst, where nothing may exist yet. Files inside a copied folder are written
+    // straight to their names (the caller gives the whole copy its final name at the end); a single file is
+    // written aside. False at the first failure or stop: the caller removes what was made.
+    bool copyNew(const Path& src, const Path& dst);
+    // Copies src into dst, joining folders that exist: a folder is entered when dst holds a folder of that name,
+    // created when it holds nothing; a file or link whose name is taken is left as it is (not a failure). It goes
+    // on after a failure; every file it writes is written aside and put in place whole.
+    void merge(const Path& src, const Path& dst);
+
+    // Yields, then asks the stop request (once it has answered true it stays true).
+    bool stopRequested();
+
+    Tally tally;
+
+private:
+    bool copyFile(const Path& src, const Path& dst, const Entry& entry, bool aside);
+    bool copyLink(const Path& src, const Path& dst);
+
+    FileSystem& m_fs;
+    std::function<bool()> m_stopRequested;
+};
+
+// A name for a file or folder being written beside its final place; unique within the process.
+Path asideName(const Path& folder);
+
+// True when the tree at copy holds the same entries as the one at original: the same names and kinds, files of
+// the same size, links with the same target. A difference names the entry in *where.
+bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* where = nullptr);
+
+// The visible files under a folder, at every level: every entry that is not a folder and whose name does not begin
+// with "."; folders are entered whatever their names. Links are counted like files and never entered, and a folder
+// met twice (a bind mount of an ancestor) is walked once. 0 for anything but a folder. Yields after each entry.
+std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder);
+
+// Removes the entry; when something of it stays (a refusal), moves what stays to the trash. True when it is gone.
+bool deleteAnything(FileSystem& fs, const Path& path);
+
+} // namespace Mover
