@@ -190,6 +190,25 @@ qint32 anyWordIndex(const QStringList& list, qint32 n, qint32 start)
 
 } // namespace derivation
 
+namespace {
+
+// The master sum is the same for every row of a run: worked out again only when the master password or the path
+// changes.
+qint32 masterSumOf(const QString& master, const derivation::PathConstants& c)
+{
+    static QString lastMaster;
+    static const derivation::PathConstants* lastPath = nullptr;
+    static qint32 lastSum = 0;
+    if (lastPath != &c || lastMaster != master) {
+        lastSum = derivation::masterSum(master, c);
+        lastMaster = master;
+        lastPath = &c;
+    }
+    return lastSum;
+}
+
+} // namespace
+
 QString makepassword(const QString& nameText, int row, ValueTags out)
 {
     using namespace derivation;
@@ -201,8 +220,8 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
     const PathConstants& c = custom ? customConstants() : builtinConstants();
 
     const qint32 s = nameSum(nameText, c);
-    const QString master = mpass.isEmpty() ? FallbackMasterPassword : mpass;
-    const qint32 m = masterSum(master, c);
+    const QString& master = mpass.isEmpty() ? FallbackMasterPassword : mpass;
+    const qint32 m = masterSumOf(master, c);
     const qint32 f = firstRaw(s, m, c);
     const qint32 g = secondRaw(s, m, c);
     const Indexes idx = custom ? reduceCustom(f, g, n, c) : reduceBuiltin(f, g, n, c);
@@ -215,11 +234,10 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
     } else {
         const QString formula = pwformulation;
         const auto fill = [&](ValueTags tags) {
-            return mpsub(idx.seed, cell(list, idx.first), cell(list, idx.second), cell(list, third),
-                         kit::Lowercase(nameText), kit::Lowercase(cell(UsersModule::ASIPGroupI, row)),
-                         kit::Lowercase(cell(UsersModule::firstname, row)),
-                         kit::Lowercase(cell(UsersModule::lastname, row)), formula, cell(UsersModule::uid, row),
-                         cell(studentID, row), imported, tags);
+            return mpsub(idx.seed, cell(list, idx.first), cell(list, idx.second), cell(list, third), nameText,
+                         cell(UsersModule::ASIPGroupI, row), cell(UsersModule::firstname, row),
+                         cell(UsersModule::lastname, row), formula, cell(UsersModule::uid, row), cell(studentID, row),
+                         imported, tags, RowValueCase::Lower);
         };
         if (!formula.contains(u'<')) {
             result = formula; // nothing to fill, on either path

@@ -96,17 +96,18 @@ QString lastDigits(int number, int n)
 
 QString mpsub(int number, const QString& word1, const QString& word2, const QString& word3, const QString& name,
               const QString& group, const QString& first, const QString& last, const QString& formula, int uid,
-              const QString& studentID, const QString& importedPassword, ValueTags out)
+              const QString& studentID, const QString& importedPassword, ValueTags out, RowValueCase valueCase)
 {
     tags::WorkText work(formula);
     if (!work.mayHold(u"<", true))
         return formula;
 
     std::array<Word, 3> w{Word(word1), Word(word2), Word(word3)};
-    const tags::GuardedValue u(name, false);
-    const tags::GuardedValue g(group, false);
-    const tags::GuardedValue f(first, false);
-    const tags::GuardedValue l(last, false);
+    const bool lower = valueCase == RowValueCase::Lower;
+    const tags::GuardedValue u(name, false, lower);
+    const tags::GuardedValue g(group, false, lower);
+    const tags::GuardedValue f(first, false, lower);
+    const tags::GuardedValue l(last, false, lower);
     const tags::GuardedValue d(studentID, false);
     const tags::GuardedValue p(importedPassword, false);
 

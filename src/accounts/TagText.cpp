@@ -226,7 +226,7 @@ void WorkText::yieldPoint()
 const QString& GuardedValue::operator()() const
 {
     if (!m_ready) {
-        m_value = GuardTags(m_source, m_repeatTags);
+        m_value = GuardTags(m_lower ? kit::Lowercase(m_source) : m_source, m_repeatTags);
         m_ready = true;
     }
     return m_value;

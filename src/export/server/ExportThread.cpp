@@ -65,6 +65,7 @@ UsersExportEnd RunUsersExport()
                                   : QStringLiteral("Exporting %1 users for Mac OS X").arg(numofusers);
     bool stopped = false;
     QString record;
+    const exportusers::RecordBatch batch = exportusers::RecordBatch::current();
     for (int row = 1; row <= numofusers; ++row) {
         pbscaler(row);
         if (cncld) {
@@ -72,7 +73,7 @@ UsersExportEnd RunUsersExport()
             break;
         }
         for (int k = repeatMode ? 1 : 0; k <= (repeatMode ? urpt : 0); ++k) {
-            exportusers::buildUserRecord(record, row, k, counter);
+            exportusers::buildUserRecord(record, row, k, counter, batch);
             if (!recordIsWhole(record, row)) {
                 out.cancel();
                 endSignals(false);

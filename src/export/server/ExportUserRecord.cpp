@@ -46,14 +46,18 @@ QStringList filledValues(const QString& text, int row, int repeatNo)
 }
 
 // A value written with the framework's case change of the user names.
-QString caseChanged(const QString& text)
+QString caseChanged(const QString& text, RecordBatch::Case nameCase)
 {
-    if (kit::Same(Module1::casechange, QStringLiteral("lowercase")))
+    switch (nameCase) {
+    case RecordBatch::Case::Lower:
         return kit::Lowercase(text);
-    if (kit::Same(Module1::casechange, QStringLiteral("uppercase")))
+    case RecordBatch::Case::Upper:
         return kit::Uppercase(text);
-    if (kit::Same(Module1::casechange, QStringLiteral("titlecase")))
+    case RecordBatch::Case::Title:
         return kit::Titlecase(text);
+    case RecordBatch::Case::AsIs:
+        break;
+    }
     return text;
 }
 
@@ -88,12 +92,10 @@ QString afpHome(int row, int repeatNo, bool repeatMode)
            QStringLiteral("</path></home_dir>");
 }
 
-QString mailAttribute(int row, int repeatNo)
+QString mailAttribute(int row, int repeatNo, bool forwards)
 {
     const QString& batch = Module1::ASIPMADm;
-    const bool applies = kit::InStr(batch, QStringLiteral("Enabled")) > 0 ||
-                         kit::InStr(batch, QStringLiteral("<string>Forward</string>")) > 0;
-    if (!applies)
+    if (!forwards)
         return filled(cell(UsersModule::MailAttribute, row), row, repeatNo);
     QString address = cell(UsersModule::LDAPemailaddress, row);
     if (!Module1::DORURUseEmailasForward || address.isEmpty())
@@ -131,6 +133,22 @@ QString number(qint64 n)
 }
 
 } // namespace
+
+RecordBatch RecordBatch::current()
+{
+    RecordBatch b;
+    const QString& mail = Module1::ASIPMADm;
+    b.mailForwards = kit::InStr(mail, QStringLiteral("Enabled")) > 0 ||
+                     kit::InStr(mail, QStringLiteral("<string>Forward</string>")) > 0;
+    b.chatHandles = chatHandleValues();
+    if (kit::Same(Module1::casechange, QStringLiteral("lowercase")))
+        b.nameCase = Case::Lower;
+    else if (kit::Same(Module1::casechange, QStringLiteral("uppercase")))
+        b.nameCase = Case::Upper;
+    else if (kit::Same(Module1::casechange, QStringLiteral("titlecase")))
+        b.nameCase = Case::Title;
+    return b;
+}
 
 UidCounter UidCounter::start()
 {
@@ -222,11 +240,11 @@ QString ConstructChat()
 QString buildUserRecord(int row, int repeatNo, UidCounter& counter)
 {
     QString r;
-    buildUserRecord(r, row, repeatNo, counter);
+    buildUserRecord(r, row, repeatNo, counter, RecordBatch::current());
     return r;
 }
 
-void buildUserRecord(QString& r, int row, int k, UidCounter& counter)
+void buildUserRecord(QString& r, int row, int k, UidCounter& counter, const RecordBatch& batch)
 {
     using namespace UsersModule;
     const bool repeatMode = Module1::urpt != 0;
@@ -269,7 +287,7 @@ void buildUserRecord(QString& r, int row, int k, UidCounter& counter)
     field(r, filled(orRow(Module1::XShell, iShellPath, row), row, k)); // UserShell
     field(r, filled(cell(PrintServiceUserData, row), row, k));
     field(r, afpHome(row, k, repeatMode)); // HomeDirectory
-    field(r, mailAttribute(row, k));       // MailAttribute
+    field(r, mailAttribute(row, k, batch.mailForwards)); // MailAttribute
     field(r, filled(cell(MCXSettings, row), row, k));
     valuesField(r, filledValues(orRow(Module1::DORURKeywords, iKeyword, row), row, k)); // Keywords
     field(r, filled(orRow(Module1::DORURPicturePath, iPicturePath, row), row, k));      // Picture
@@ -283,8 +301,8 @@ void buildUserRecord(QString& r, int row, int k, UidCounter& counter)
     field(r, filled(orRow(Module1::WinLoginScript, LDAPSMBScriptPath, row), row, k));
 
     // Contact values.
-    field(r, filled(caseChanged(cell(firstname, row)), row, k));
-    field(r, filled(caseChanged(cell(lastname, row)), row, k));
+    field(r, filled(caseChanged(cell(firstname, row), batch.nameCase), row, k));
+    field(r, filled(caseChanged(cell(lastname, row), batch.nameCase), row, k));
     for (const QStringList* a : {&LDAPstreet, &LDAPcity, &LDAPstate, &LDAPpostalcode, &LDAPcountry})
         field(r, filled(cell(*a, row), row, k));
     field(r, colonsNormalised(filled(orRow(Module1::DORURWeblog, LDAPWeblog, row), row, k))); // WeblogURI
@@ -292,7 +310,7 @@ void buildUserRecord(QString& r, int row, int k, UidCounter& counter)
     for (const QStringList* a : {&LDAPphonenumber, &LDAPmobilenumber, &LDAPfaxnumber, &LDAPpagernumber})
         field(r, filled(cell(*a, row), row, k));
     {
-        QStringList chat = chatHandleValues();
+        QStringList chat = batch.chatHandles;
         if (chat.isEmpty())
             chat = exportfile::splitValues(cell(LDAPChat, row));
         for (QString& v : chat)
