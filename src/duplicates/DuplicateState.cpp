@@ -18,6 +18,18 @@ bool Options::numbering() const
     return appendNumbers && appendNumbers() && Module1::urpt == 0;
 }
 
+void OptionState::refresh()
+{
+    m_checkInternally = !m_options.checkInternally || m_options.checkInternally();
+    m_appendNumbers = m_options.appendNumbers && m_options.appendNumbers();
+    m_moreOrderly = m_options.moreOrderly && m_options.moreOrderly();
+}
+
+bool OptionState::numbering() const
+{
+    return m_appendNumbers && Module1::urpt == 0;
+}
+
 Options optionsOf(OptionValues& values)
 {
     Options o;

@@ -75,18 +75,19 @@ bool finishShortNameCheck(const Options& options, bool conflict)
 
 bool checkShortNames(const Options& options)
 {
-    if (!options.checkInternally())
+    const OptionState now(options);
+    if (!now.checkInternally())
         return false;
     TableGuard guard;
     if (!guard.acquired())
         return busyOutcome(options);
 
-    if (options.appendNumbers())
+    if (now.appendNumbers())
         Module1::appendreport += QStringLiteral("The following shortnames had conflicts and were appended with numbers:");
     else
         Module1::dupinfo = heading();
 
-    if (anyList() || options.moreOrderly())
+    if (anyList() || now.moreOrderly())
         return pairwiseShortNameMethod(options);
     return sortedShortNameMethod(options);
 }
@@ -99,6 +100,7 @@ bool sortedShortNameMethod(const Options& options)
     using UsersModule::username;
 
     const QString cr = CR();
+    OptionState now(options);
     SortedOrder order(tableRows({&ASIPShort}, {&ansn}));
     bool conflict = false;
     int passes = 0;
@@ -108,6 +110,7 @@ bool sortedShortNameMethod(const Options& options)
     QList<std::pair<int, int>> unsettled;
     while (more) {
         Module1::PumpEvents();
+        now.refresh();
         Module1::progress.Rfresh = true;
         if (Module1::cncld)
             return cancelOutcome();
@@ -127,7 +130,7 @@ bool sortedShortNameMethod(const Options& options)
             const bool equal = sameName(ASIPShort[a], ASIPShort[b]) || sameName(chain, ASIPShort[b]);
             if (!equal && !sameName(ASIPShort[a], cell(username, b))) {
                 chain.clear();
-            } else if (!options.numbering()) {
+            } else if (!now.numbering()) {
                 conflict = true;
                 Module1::dupinfo += pairEntries(a, b);
             } else if (equal) {
@@ -156,7 +159,8 @@ bool sortedShortNameMethod(const Options& options)
             Module1::dupinfo += pairEntries(a, b);
     }
 
-    if (options.numbering()) {
+    now.refresh();
+    if (now.numbering()) {
         for (int p = 0; p + 1 < order.size(); ++p) {
             const int a = order.row(p);
             const int b = order.row(p + 1);

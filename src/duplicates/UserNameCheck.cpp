@@ -32,14 +32,15 @@ bool checkUserNames(const Options& options)
     using UsersModule::fullname;
     using UsersModule::username;
 
-    if (!options.checkInternally())
+    OptionState now(options);
+    if (!now.checkInternally())
         return false;
     TableGuard guard;
     if (!guard.acquired())
         return busyOutcome(options);
 
     const QString cr = CR();
-    if (options.appendNumbers()) {
+    if (now.appendNumbers()) {
         ++Module1::duppass;
         if (Module1::duppass > 1)
             Module1::appendreport += cr + cr;
@@ -56,6 +57,7 @@ bool checkUserNames(const Options& options)
     bool more = true;
     while (more) {
         Module1::PumpEvents();
+        now.refresh();
         Module1::progress.Rfresh = true;
         order.sort(username);
         if (order.size() > 0 && UsersModule::cell(username, order.row(0)).isEmpty()) {
@@ -71,7 +73,7 @@ bool checkUserNames(const Options& options)
             const int b = order.row(p + 1);
             if (!sameName(username[a], username[b]) && !sameName(chain, username[b])) {
                 chain.clear();
-            } else if (options.numbering()) {
+            } else if (now.numbering()) {
                 more = true;
                 numberLater(username, anrn, a, b, chain);
             } else {
@@ -93,7 +95,8 @@ bool checkUserNames(const Options& options)
         }
     }
 
-    if (options.numbering()) {
+    now.refresh();
+    if (now.numbering()) {
         for (int p = 0; p + 1 < order.size(); ++p) {
             const int a = order.row(p);
             const int b = order.row(p + 1);
