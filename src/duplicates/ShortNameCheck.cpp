@@ -6,6 +6,8 @@
 #include "duplicates/ShortNameReport.h"
 #include "duplicates/SortedOrder.h"
 
+#include <QStringBuilder>
+
 // The frame of the short-name check and its sorted method. The sorted method puts the rows in short-name order
 // (through a list of row numbers; the table never moves) and compares every sorted position with the next: equal
 // short names, a run of numbered names, and a short name equal to the next row's user name.
@@ -43,16 +45,16 @@ QString pairEntries(int a, int b)
     using UsersModule::fullname;
     using UsersModule::username;
     const QString cr = CR();
-    const QString lead = cr + cr + QStringLiteral("Short Name: ") + ASIPShort[a] + QStringLiteral(" (Full Name: ")
-                         + cell(fullname, a) + QStringLiteral(")") + cr;
+    const QString lead = cr % cr % QLatin1String("Short Name: ") % ASIPShort[a] % QLatin1String(" (Full Name: ")
+                         % cell(fullname, a) % QLatin1Char(')') % cr;
     QString entries = lead;
     if (sameName(ASIPShort[a], ASIPShort[b]))
-        entries += QStringLiteral(" conflicts with Short Name ") + ASIPShort[b] + QStringLiteral(" (Full Name: ")
-                   + cell(fullname, b) + QStringLiteral(")");
+        entries += QLatin1String(" conflicts with Short Name ") % ASIPShort[b] % QLatin1String(" (Full Name: ")
+                   % cell(fullname, b) % QLatin1Char(')');
     else
-        entries += QStringLiteral(" conflicts with Username: ") + cell(username, b);
-    entries += lead + QStringLiteral(" conflicts with Short Name ") + ASIPShort[b] + QStringLiteral(" or Username: ")
-               + cell(username, b) + QStringLiteral(" (Full Name: ") + cell(fullname, b) + QStringLiteral(")");
+        entries += QLatin1String(" conflicts with Username: ") % cell(username, b);
+    entries += lead % QLatin1String(" conflicts with Short Name ") % ASIPShort[b] % QLatin1String(" or Username: ")
+               % cell(username, b) % QLatin1String(" (Full Name: ") % cell(fullname, b) % QLatin1Char(')');
     return entries;
 }
 
@@ -165,14 +167,12 @@ bool sortedShortNameMethod(const Options& options)
             const int a = order.row(p);
             const int b = order.row(p + 1);
             if (ansn[b] > 0)
-                Module1::appendreport += cr + cr + QStringLiteral("Short Name: ") + ASIPShort[a]
-                                         + QStringLiteral(" or Username: ") + cell(username, a)
-                                         + QStringLiteral(" (Fullname: ") + cell(UsersModule::fullname, a)
-                                         + QStringLiteral(")") + cr
-                                         + QStringLiteral(" conflicted with Short Name (Fullname: ")
-                                         + cell(UsersModule::fullname, b) + QStringLiteral(")") + cr
-                                         + QStringLiteral(" Resolved by changing second Short Name") + QStringLiteral(" to ")
-                                         + ASIPShort[b];
+                Module1::appendreport += cr % cr % QLatin1String("Short Name: ") % ASIPShort[a]
+                                         % QLatin1String(" or Username: ") % cell(username, a)
+                                         % QLatin1String(" (Fullname: ") % cell(UsersModule::fullname, a)
+                                         % QLatin1Char(')') % cr % QLatin1String(" conflicted with Short Name (Fullname: ")
+                                         % cell(UsersModule::fullname, b) % QLatin1Char(')') % cr
+                                         % QLatin1String(" Resolved by changing second Short Name to ") % ASIPShort[b];
             Module1::YieldPoint();
         }
     }

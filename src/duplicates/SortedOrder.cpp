@@ -5,6 +5,7 @@
 #include "duplicates/DuplicateState.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace Duplicates {
@@ -30,47 +31,85 @@ SortedOrder::SortedOrder(int rows)
 
 namespace {
 
-// A name as the case-insensitive comparison of QString sees it: every UTF-16 unit case-folded, a low surrogate
-// that follows a high one replaced by the folded code point of the pair. Two names compare without regard to
-// case exactly as their folded forms compare, unit by unit and then by length, so the sort can compare these
+// Appends a name as the case-insensitive comparison of QString sees it: every UTF-16 unit case-folded, a low
+// surrogate that follows a high one replaced by the folded code point of the pair. Two names compare without regard
+// to case exactly as their folded forms compare, unit by unit and then by length, so the sort can compare these
 // once-folded keys instead of folding both names at every comparison.
-std::u32string folded(const QString& name)
+void appendFolded(std::vector<char32_t>& out, const QString& name)
 {
-    std::u32string key;
-    key.resize(std::size_t(name.size()));
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
     char32_t last = 0;
     for (qsizetype k = 0; k < name.size(); ++k) {
-        const char32_t unit = name.at(k).unicode();
-        char32_t code = unit;
-        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
-            code = QChar::surrogateToUcs4(char16_t(last), char16_t(unit));
-        key[std::size_t(k)] = QChar::toCaseFolded(code);
+        const char32_t unit = units[k];
+        if (unit < 128) {
+            out.push_back(unit >= U'A' && unit <= U'Z' ? unit + 32 : unit);
+        } else {
+            char32_t code = unit;
+            if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+                code = QChar::surrogateToUcs4(char16_t(last), char16_t(unit));
+            out.push_back(QChar::toCaseFolded(code));
+        }
         last = unit;
     }
-    return key;
 }
 
 } // namespace
 
 void SortedOrder::sort(const QStringList& keys)
 {
-    std::vector<std::u32string> byRow(std::size_t(keys.size()));
-    for (const int row : m_rows)
-        byRow[std::size_t(row)] = folded(keys[row]);
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [&byRow](int a, int b) { return byRow[std::size_t(a)] < byRow[std::size_t(b)]; });
+    // Every row the order holds has a key; the rows are 1 to size().
+    m_keys.clear();
+    m_start.assign(m_rows.size() + 2, 0);
+    for (std::size_t row = 1; row <= m_rows.size(); ++row) {
+        m_start[row] = m_keys.size();
+        appendFolded(m_keys, keys[qsizetype(row)]);
+    }
+    m_start[m_rows.size() + 1] = m_keys.size();
+    const auto key = [this](int row) {
+        const std::size_t from = m_start[std::size_t(row)];
+        return std::u32string_view(m_keys.data() + from, m_start[std::size_t(row) + 1] - from);
+    };
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&key](int a, int b) { return key(a) < key(b); });
 }
+
+namespace {
+
+// A number's decimal text (numberText) without a text of its own.
+struct Digits
+{
+    explicit Digits(int number)
+    {
+        qint64 n = qAbs(qint64(number));
+        do {
+            units[--start] = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        if (number < 0)
+            units[--start] = u'-';
+    }
+    QStringView view() const { return QStringView(units + start, std::size(units) - start); }
+    char16_t units[20];
+    qsizetype start = 20;
+};
+
+} // namespace
 
 void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain)
 {
-    const QString name = withoutOwnNumber(names[b], numbers[b]);
+    // The name is changed where it stands: its own last number off, the new number on.
+    QString& name = names[b];
+    if (numbers[b] > 0) {
+        const Digits own(numbers[b]);
+        if (name.endsWith(own.view()))
+            name.chop(own.view().size());
+    }
     if (sameName(chain, name)) {
         numbers[b] = numbers[a] + 1;
     } else {
         numbers[b] = numbers[b] + 1;
         chain = name;
     }
-    names[b] = name + numberText(numbers[b]);
+    name.append(Digits(numbers[b]).view());
 }
 
 } // namespace Duplicates

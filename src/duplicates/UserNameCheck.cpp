@@ -5,6 +5,7 @@
 #include "accounts/UsersModule.h"
 #include "duplicates/SortedOrder.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 
 // The user-name check: the table is put in user-name order (through a list of row numbers, so the table itself
@@ -78,10 +79,10 @@ bool checkUserNames(const Options& options)
                 numberLater(username, anrn, a, b, chain);
             } else {
                 conflict = true;
-                Module1::dupinfo += cr + cr + QStringLiteral("Username: ") + username[a]
-                                    + QStringLiteral(" (Fullname: ") + UsersModule::cell(fullname, a)
-                                    + QStringLiteral(")") + cr + QStringLiteral(" conflicts with Username (Fullname: ")
-                                    + UsersModule::cell(fullname, b) + QStringLiteral(")");
+                Module1::dupinfo += cr % cr % QLatin1String("Username: ") % username[a]
+                                    % QLatin1String(" (Fullname: ") % UsersModule::cell(fullname, a) % QLatin1Char(')')
+                                    % cr % QLatin1String(" conflicts with Username (Fullname: ")
+                                    % UsersModule::cell(fullname, b) % QLatin1Char(')');
             }
             Module1::YieldPoint();
         }
@@ -101,12 +102,11 @@ bool checkUserNames(const Options& options)
             const int a = order.row(p);
             const int b = order.row(p + 1);
             if (anrn[b] > 0)
-                Module1::appendreport +=
-                    cr + cr + QStringLiteral("Username: ") + username[a] + QStringLiteral(" (Fullname: ")
-                    + UsersModule::cell(fullname, a) + QStringLiteral(")") + cr
-                    + QStringLiteral(" conflicted with Username (Fullname: ") + UsersModule::cell(fullname, b)
-                    + QStringLiteral(")") + cr + QStringLiteral(" Resolved by changing second Username to ")
-                    + username[b];
+                Module1::appendreport += cr % cr % QLatin1String("Username: ") % username[a]
+                                         % QLatin1String(" (Fullname: ") % UsersModule::cell(fullname, a)
+                                         % QLatin1Char(')') % cr % QLatin1String(" conflicted with Username (Fullname: ")
+                                         % UsersModule::cell(fullname, b) % QLatin1Char(')') % cr
+                                         % QLatin1String(" Resolved by changing second Username to ") % username[b];
             Module1::YieldPoint();
         }
     }
