@@ -127,9 +127,66 @@ void valuesField(QString& record, const QStringList& values)
     record.append(u':');
 }
 
-QString number(qint64 n)
+// A number in decimal, nothing for 0.
+void appendNumber(QString& record, qint64 n)
 {
-    return n == 0 ? QString() : QString::number(n);
+    if (n == 0)
+        return;
+    char16_t digits[24];
+    qsizetype at = 24;
+    quint64 v = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    do {
+        digits[--at] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    if (n < 0)
+        digits[--at] = u'-';
+    record.append(QStringView(digits + at, 24 - at));
+}
+
+// Whether filled() would change a text: it holds a tag, a guarded tag or a line feed.
+bool needsFilling(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'<' || u == Module1::TagGuardMark || u == u'\n')
+            return true;
+    }
+    return false;
+}
+
+// One value, filled and escaped, as a field of the record. Most values need no filling: they go in as they stand.
+void filledField(QString& record, const QString& text, int row, int k)
+{
+    if (needsFilling(text))
+        appendEscaped(record, filled(text, row, k));
+    else
+        appendEscaped(record, text);
+    record.append(u':');
+}
+
+// Several values of one attribute (exportfile::splitValues), each filled and escaped, joined by ","; empty values
+// are dropped. A text without an escaped comma and without anything to fill is split in place.
+void appendFilledValues(QString& record, const QString& text, int row, int k)
+{
+    if (text.contains(u'\\') || needsFilling(text)) {
+        appendValues(record, filledValues(text, row, k));
+        return;
+    }
+    bool first = true;
+    for (const QStringView value : QStringView(text).tokenize(u',')) {
+        if (value.isEmpty())
+            continue;
+        if (!first)
+            record.append(u',');
+        appendEscaped(record, value);
+        first = false;
+    }
+}
+
+const QString& orRowRef(const QString& batch, const QStringList& rowValues, int row)
+{
+    return batch.isEmpty() ? UsersModule::cellRef(rowValues, row) : batch;
 }
 
 } // namespace
@@ -250,14 +307,15 @@ void buildUserRecord(QString& r, int row, int k, UidCounter& counter, const Reco
     const bool repeatMode = Module1::urpt != 0;
     r.resize(0);
     r.reserve(1024);
+    const auto rowValue = [row](const QStringList& values) -> const QString& { return cellRef(values, row); };
+    const auto value = [&r, row, k](const QString& text) { filledField(r, text, row, k); };
 
-    const QString shortNames = numbered(cell(ASIPShort, row), k);
-    const QStringList shortNameValues = filledValues(shortNames, row, k);
-
-    // Account values.
-    valuesField(r, shortNameValues);           // RecordName
-    field(r, filled(cell(GUID, row), row, k)); // GeneratedUID
-    r.append(u':');                            // AuthMethod
+    // Account values. The short names open the record and close it: written once, copied to the end.
+    appendFilledValues(r, k != 0 ? numbered(rowValue(ASIPShort), k) : rowValue(ASIPShort), row, k); // RecordName
+    const qsizetype shortNamesLength = r.size();
+    r.append(u':');
+    value(rowValue(GUID)); // GeneratedUID
+    r.append(u':');        // AuthMethod
     {
         const AccountPassword pw = accountPassword(row, k);
         QString text;
@@ -270,62 +328,82 @@ void buildUserRecord(QString& r, int row, int k, UidCounter& counter, const Reco
         }
         field(r, text); // Password
     }
-    field(r, filled(cell(PasswordPolicyOptions, row), row, k)); // PasswordPolicyOptions
-    r.append(number(nextUserId(row, counter)));                 // UniqueID
+    value(rowValue(PasswordPolicyOptions));   // PasswordPolicyOptions
+    appendNumber(r, nextUserId(row, counter)); // UniqueID
     r.append(u':');
-    r.append(number(Module1::GID != 0 ? Module1::GID : cell(iPrimaryGID, row))); // PrimaryGroupID
+    appendNumber(r, Module1::GID != 0 ? Module1::GID : cell(iPrimaryGID, row)); // PrimaryGroupID
     r.append(u':');
     {
-        QString comment = filled(orRow(Module1::CommentBatch, ASIPComment, row), row, k);
-        field(r, comment.replace(QStringLiteral("\\,"), QStringLiteral(","))); // Comment
+        const QString& comment = orRowRef(Module1::CommentBatch, ASIPComment, row);
+        if (comment.contains(u'\\') || needsFilling(comment))
+            field(r, filled(comment, row, k).replace(QStringLiteral("\\,"), QStringLiteral(","))); // Comment
+        else
+            value(comment);
     }
-    field(r, filled(cell(LDAPExpire, row), row, k));            // Expire
-    field(r, filled(cell(LDAPChange, row), row, k));            // Change
-    field(r, filled(numbered(cell(username, row), k), row, k)); // RealName
-    field(r, nfsHome(row, k, repeatMode));                      // NFSHomeDirectory
-    field(r, filled(orRow(Module1::DORURDiskQuota, HomeDirectoryQuota, row), row, k));
-    field(r, filled(orRow(Module1::XShell, iShellPath, row), row, k)); // UserShell
-    field(r, filled(cell(PrintServiceUserData, row), row, k));
-    field(r, afpHome(row, k, repeatMode)); // HomeDirectory
-    field(r, mailAttribute(row, k, batch.mailForwards)); // MailAttribute
-    field(r, filled(cell(MCXSettings, row), row, k));
-    valuesField(r, filledValues(orRow(Module1::DORURKeywords, iKeyword, row), row, k)); // Keywords
-    field(r, filled(orRow(Module1::DORURPicturePath, iPicturePath, row), row, k));      // Picture
-    field(r, filled(cell(MCXFlags, row), row, k));
+    value(rowValue(LDAPExpire));                                              // Expire
+    value(rowValue(LDAPChange));                                              // Change
+    value(k != 0 ? numbered(rowValue(username), k) : rowValue(username));     // RealName
+    field(r, nfsHome(row, k, repeatMode));                                    // NFSHomeDirectory
+    value(orRowRef(Module1::DORURDiskQuota, HomeDirectoryQuota, row));        // HomeDirectoryQuota
+    value(orRowRef(Module1::XShell, iShellPath, row));                        // UserShell
+    value(rowValue(PrintServiceUserData));                                    // PrintServiceUserData
+    field(r, afpHome(row, k, repeatMode));                                    // HomeDirectory
+    field(r, mailAttribute(row, k, batch.mailForwards));                      // MailAttribute
+    value(rowValue(MCXSettings));                                             // MCXSettings
+    appendFilledValues(r, orRowRef(Module1::DORURKeywords, iKeyword, row), row, k); // Keywords
+    r.append(u':');
+    value(orRowRef(Module1::DORURPicturePath, iPicturePath, row)); // Picture
+    value(rowValue(MCXFlags));                                     // MCXFlags
 
     // Windows values.
-    field(r, filled(orRow(Module1::WinPath, LDAPSMBHome, row), row, k));
-    field(r, Module1::WinHD.isEmpty() ? filled(cell(LDAPSMBHomeDrive, row), row, k)
-                                      : filled(Module1::WinHD, row, k) + QStringLiteral(":"));
-    field(r, filled(orRow(Module1::WinProfilePath, LDAPSMBProfilePath, row), row, k));
-    field(r, filled(orRow(Module1::WinLoginScript, LDAPSMBScriptPath, row), row, k));
+    value(orRowRef(Module1::WinPath, LDAPSMBHome, row));
+    if (Module1::WinHD.isEmpty())
+        value(rowValue(LDAPSMBHomeDrive));
+    else
+        field(r, filled(Module1::WinHD, row, k) + QStringLiteral(":"));
+    value(orRowRef(Module1::WinProfilePath, LDAPSMBProfilePath, row));
+    value(orRowRef(Module1::WinLoginScript, LDAPSMBScriptPath, row));
 
     // Contact values.
-    field(r, filled(caseChanged(cell(firstname, row), batch.nameCase), row, k));
-    field(r, filled(caseChanged(cell(lastname, row), batch.nameCase), row, k));
+    if (batch.nameCase == RecordBatch::Case::AsIs) {
+        value(rowValue(firstname));
+        value(rowValue(lastname));
+    } else {
+        value(caseChanged(rowValue(firstname), batch.nameCase));
+        value(caseChanged(rowValue(lastname), batch.nameCase));
+    }
     for (const QStringList* a : {&LDAPstreet, &LDAPcity, &LDAPstate, &LDAPpostalcode, &LDAPcountry})
-        field(r, filled(cell(*a, row), row, k));
-    field(r, colonsNormalised(filled(orRow(Module1::DORURWeblog, LDAPWeblog, row), row, k))); // WeblogURI
-    valuesField(r, filledValues(orRow(Module1::DORUREmail, LDAPemailaddress, row), row, k));  // EMailAddress
-    for (const QStringList* a : {&LDAPphonenumber, &LDAPmobilenumber, &LDAPfaxnumber, &LDAPpagernumber})
-        field(r, filled(cell(*a, row), row, k));
+        value(rowValue(*a));
     {
+        const QString& weblog = orRowRef(Module1::DORURWeblog, LDAPWeblog, row);
+        if (weblog.contains(u'\\') || needsFilling(weblog))
+            field(r, colonsNormalised(filled(weblog, row, k))); // WeblogURI
+        else
+            value(weblog);
+    }
+    appendFilledValues(r, orRowRef(Module1::DORUREmail, LDAPemailaddress, row), row, k); // EMailAddress
+    r.append(u':');
+    for (const QStringList* a : {&LDAPphonenumber, &LDAPmobilenumber, &LDAPfaxnumber, &LDAPpagernumber})
+        value(rowValue(*a));
+    if (batch.chatHandles.isEmpty() && rowValue(LDAPChat).isEmpty()) {
+        r.append(u':'); // IMHandle: no value
+    } else {
         QStringList chat = batch.chatHandles;
         if (chat.isEmpty())
-            chat = exportfile::splitValues(cell(LDAPChat, row));
+            chat = exportfile::splitValues(rowValue(LDAPChat));
         for (QString& v : chat)
             v = colonsNormalised(filled(v, row, k));
         valuesField(r, chat); // IMHandle
     }
-    field(r, filled(cell(LDAPServicesLocator, row), row, k));
-    field(r, filled(cell(LDAPURL, row), row, k));
+    value(rowValue(LDAPServicesLocator));
+    value(rowValue(LDAPURL));
 
     // Organisation values.
     for (const QStringList* a : {&LDAPtitle, &LDAPorganization, &LDAPdepartment, &LDAPbuilding, &LDAPcompany})
-        field(r, filled(cell(*a, row), row, k));
+        value(rowValue(*a));
 
     // The closing short names (dsAttrTypeNative:_writers_passwd), with nothing after them.
-    appendValues(r, shortNameValues);
+    r.append(r.constData(), shortNamesLength);
 }
 
 } // namespace exportusers
