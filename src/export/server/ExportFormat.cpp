@@ -86,17 +86,44 @@ const QString& groupsHeader()
     return header;
 }
 
-void appendEscaped(QString& record, QStringView value)
+namespace {
+
+template <typename Record> void escapeInto(Record& record, QStringView value)
 {
     qsizetype plain = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (needsEscape(value[i])) {
             record.append(value.mid(plain, i - plain));
-            record.append(u'\\');
+            record.append(QChar(u'\\'));
             plain = i;
         }
     }
     record.append(value.mid(plain));
+}
+
+template <typename Record> void valuesInto(Record& record, const QStringList& values)
+{
+    bool first = true;
+    for (const QString& v : values) {
+        if (v.isEmpty())
+            continue;
+        if (!first)
+            record.append(QChar(u','));
+        escapeInto(record, v);
+        first = false;
+    }
+}
+
+} // namespace
+
+void appendEscaped(QString& record, QStringView value)
+{
+    escapeInto(record, value);
+}
+
+void appendEscaped(RecordText& record, QStringView value)
+{
+    escapeInto(record, value);
 }
 
 QString escapeValue(QStringView value)
@@ -109,15 +136,12 @@ QString escapeValue(QStringView value)
 
 void appendValues(QString& record, const QStringList& values)
 {
-    bool first = true;
-    for (const QString& v : values) {
-        if (v.isEmpty())
-            continue;
-        if (!first)
-            record.append(u',');
-        appendEscaped(record, v);
-        first = false;
-    }
+    valuesInto(record, values);
+}
+
+void appendValues(RecordText& record, const QStringList& values)
+{
+    valuesInto(record, values);
 }
 
 QStringList splitValues(const QString& text)
@@ -146,12 +170,12 @@ QStringList splitValues(const QString& text)
 
 int fieldCount(QStringView record)
 {
-    int n = 1;
-    for (qsizetype i = 0; i < record.size(); ++i) {
-        if (record[i] == u'\\')
-            ++i;
-        else if (record[i] == u':')
-            ++n;
+    // Every ":" counts but those an escape takes; the escapes are found from the left, each taking the character
+    // after it.
+    int n = 1 + int(record.count(u':'));
+    for (qsizetype i = record.indexOf(u'\\'); i >= 0 && i + 1 < record.size(); i = record.indexOf(u'\\', i + 2)) {
+        if (record[i + 1] == u':')
+            --n;
     }
     return n;
 }
@@ -194,15 +218,42 @@ bool RecordFile::open(const QString& path, QString* error)
         return false;
     }
     m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_buffer.reserve(1 << 20);
+    m_buffer.reserve((1 << 20) + 4096);
     m_failed = false;
     return true;
 }
 
-void RecordFile::writeLine(const QString& line)
+void RecordFile::writeLine(QStringView line)
 {
-    m_buffer += line.toUtf8();
-    m_buffer += '\n';
+    // Encoded straight into the buffer, which keeps its memory from flush to flush.
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + 3 * line.size() + 1);
+    auto* out = reinterpret_cast<uchar*>(m_buffer.data() + at);
+    const char16_t* in = line.utf16();
+    const char16_t* const end = in + line.size();
+    while (in < end) {
+        const char32_t u = *in++;
+        if (u < 0x80) {
+            *out++ = uchar(u);
+        } else if (u < 0x800) {
+            *out++ = uchar(0xC0 | (u >> 6));
+            *out++ = uchar(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = uchar(0xE0 | (u >> 12));
+            *out++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && in < end && QChar::isLowSurrogate(*in)) {
+            const char32_t c = QChar::surrogateToUcs4(char16_t(u), *in++);
+            *out++ = uchar(0xF0 | (c >> 18));
+            *out++ = uchar(0x80 | ((c >> 12) & 0x3F));
+            *out++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (c & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    *out++ = '\n';
+    m_buffer.resize(reinterpret_cast<char*>(out) - m_buffer.constData());
     if (m_buffer.size() >= (1 << 20))
         flush();
 }
@@ -211,7 +262,7 @@ void RecordFile::flush()
 {
     if (m_file && !m_buffer.isEmpty() && m_file->write(m_buffer) != m_buffer.size())
         m_failed = true;
-    m_buffer.clear();
+    m_buffer.resize(0);
 }
 
 bool RecordFile::commit(QString* error)

@@ -115,20 +115,20 @@ QString colonsNormalised(QString text)
     return text.replace(QStringLiteral("\\:"), QStringLiteral(":"));
 }
 
-void field(QString& record, const QString& value)
+void field(exportfile::RecordText& record, const QString& value)
 {
     appendEscaped(record, value);
     record.append(u':');
 }
 
-void valuesField(QString& record, const QStringList& values)
+void valuesField(exportfile::RecordText& record, const QStringList& values)
 {
     appendValues(record, values);
     record.append(u':');
 }
 
 // A number in decimal, nothing for 0.
-void appendNumber(QString& record, qint64 n)
+void appendNumber(exportfile::RecordText& record, qint64 n)
 {
     if (n == 0)
         return;
@@ -156,7 +156,7 @@ bool needsFilling(QStringView text)
 }
 
 // One value, filled and escaped, as a field of the record. Most values need no filling: they go in as they stand.
-void filledField(QString& record, const QString& text, int row, int k)
+void filledField(exportfile::RecordText& record, const QString& text, int row, int k)
 {
     if (needsFilling(text))
         appendEscaped(record, filled(text, row, k));
@@ -167,7 +167,7 @@ void filledField(QString& record, const QString& text, int row, int k)
 
 // Several values of one attribute (exportfile::splitValues), each filled and escaped, joined by ","; empty values
 // are dropped. A text without an escaped comma and without anything to fill is split in place.
-void appendFilledValues(QString& record, const QString& text, int row, int k)
+void appendFilledValues(exportfile::RecordText& record, const QString& text, int row, int k)
 {
     if (text.contains(u'\\') || needsFilling(text)) {
         appendValues(record, filledValues(text, row, k));
@@ -178,7 +178,7 @@ void appendFilledValues(QString& record, const QString& text, int row, int k)
         if (value.isEmpty())
             continue;
         if (!first)
-            record.append(u',');
+            record.append(QChar(u','));
         appendEscaped(record, value);
         first = false;
     }
@@ -296,17 +296,16 @@ QString ConstructChat()
 
 QString buildUserRecord(int row, int repeatNo, UidCounter& counter)
 {
-    QString r;
+    exportfile::RecordText r;
     buildUserRecord(r, row, repeatNo, counter, RecordBatch::current());
-    return r;
+    return r.toString();
 }
 
-void buildUserRecord(QString& r, int row, int k, UidCounter& counter, const RecordBatch& batch)
+void buildUserRecord(exportfile::RecordText& r, int row, int k, UidCounter& counter, const RecordBatch& batch)
 {
     using namespace UsersModule;
     const bool repeatMode = Module1::urpt != 0;
-    r.resize(0);
-    r.reserve(1024);
+    r.clear();
     const auto rowValue = [row](const QStringList& values) -> const QString& { return cellRef(values, row); };
     const auto value = [&r, row, k](const QString& text) { filledField(r, text, row, k); };
 
@@ -403,7 +402,7 @@ void buildUserRecord(QString& r, int row, int k, UidCounter& counter, const Reco
         value(rowValue(*a));
 
     // The closing short names (dsAttrTypeNative:_writers_passwd), with nothing after them.
-    r.append(r.constData(), shortNamesLength);
+    r.appendHead(shortNamesLength);
 }
 
 } // namespace exportusers

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace exportfile {
+class RecordText;
+}
+
 // The users export's record builder: the 47 values of one account, from the batch settings of the users set-up
 // (a setting that is not empty wins over the row's value) and the row of the user table, as one line of the
 // users file. Each value is finished on its own: the per-row tags in it are filled (Module1::preplace, escaping
@@ -43,9 +47,10 @@ struct RecordBatch
 
 // The whole record line for row and repeat number (0 in single mode): 47 values joined by ":", no line end.
 QString buildUserRecord(int row, int repeatNo, UidCounter& counter);
-// The same into a text the caller keeps from record to record, so that its memory is reused, with the batch
+// The same into a record text the caller keeps from record to record, so that its memory is reused, with the batch
 // settings the caller worked out for its run.
-void buildUserRecord(QString& record, int row, int repeatNo, UidCounter& counter, const RecordBatch& batch);
+void buildUserRecord(exportfile::RecordText& record, int row, int repeatNo, UidCounter& counter,
+                     const RecordBatch& batch);
 
 // The password an account gets, and whether it was generated (the preview shows "ClearText" then). An imported
 // password is kept unless Module1::oip is set; the file receives it only for the types "ClearText" and "crypt".
