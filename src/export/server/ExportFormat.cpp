@@ -59,8 +59,10 @@ const QStringList& usersAttributes()
 
 bool needsEscape(QChar c)
 {
+    // Line feed, carriage return, "," and ":" are below 64; "\\" is the only one above.
+    constexpr quint64 below64 = (1ull << u'\n') | (1ull << u'\r') | (1ull << u',') | (1ull << u':');
     const char16_t u = c.unicode();
-    return u == u'\\' || u == u':' || u == u',' || u == u'\n' || u == u'\r';
+    return u < 64 ? (below64 >> u) & 1 : u == u'\\';
 }
 
 } // namespace
@@ -170,12 +172,17 @@ QStringList splitValues(const QString& text)
 
 int fieldCount(QStringView record)
 {
-    // Every ":" counts but those an escape takes; the escapes are found from the left, each taking the character
-    // after it.
-    int n = 1 + int(record.count(u':'));
-    for (qsizetype i = record.indexOf(u'\\'); i >= 0 && i + 1 < record.size(); i = record.indexOf(u'\\', i + 2)) {
-        if (record[i + 1] == u':')
-            --n;
+    int n = 1;
+    const char16_t* p = record.utf16();
+    const char16_t* const end = p + record.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c > u'\\')
+            continue;
+        if (c == u':')
+            ++n;
+        else if (c == u'\\' && p < end)
+            ++p;
     }
     return n;
 }
