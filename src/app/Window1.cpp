@@ -10,6 +10,7 @@
 #include "app/services/SystemUtil.h"
 #include "duplicates/ui/DuplicatesTab.h"
 #include "export/server/ExportProgress.h"
+#include "export/text/ui/TextExportWindows.h"
 #include "kit/Shell.h"
 #include "prefs/ui/PrefModule.h"
 #include "tools/archiver/ui/ArchiverPane.h"
@@ -131,6 +132,7 @@ void Window1::installLinks()
 {
     Duplicates::installWindowOptions(Duplicates::tabOptions(*this));
     exportserver::setProgressSheet([this] { ProgressBox::instance().ShowWithin(this); });
+    textexportui::installExportLink();
     m_linksInstalled = true;
 }
 

@@ -8,6 +8,9 @@
 #include "duplicates/DuplicateState.h"
 #include "export/server/ui/MacOSXSSetup.h"
 #include "export/server/ui/UsersExport.h"
+#include "export/text/ExportText.h"
+#include "export/text/TextPreview.h"
+#include "export/text/ui/TextExportWindows.h"
 #include "kit/ui/Dialogs.h"
 
 namespace {
@@ -24,7 +27,8 @@ void sayNotAvailable(const QString& message, const QString& explanation)
 
 bool entryAvailable(Entry entry)
 {
-    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR;
+    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::PreviewText ||
+           entry == Entry::ExportText;
 }
 
 void runEntry(Entry entry, bool)
@@ -35,6 +39,12 @@ void runEntry(Entry entry, bool)
         break;
     case Entry::ExportDORUR:
         Module1::ExportDORUR();
+        break;
+    case Entry::PreviewText:
+        Module1::PreviewText();
+        break;
+    case Entry::ExportText:
+        Module1::ExportText();
         break;
     default:
         break;
@@ -100,6 +110,9 @@ void AccountsPane::SetupButton_Action(kit::PushButton*)
         return;
     case AccountsRules::SetupWindow::MacOSXSSetup:
         kit::dialogs::showModal(&MacOSXSSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::TextSetup:
+        textexportui::showSetup();
         return;
     default:
         sayNotAvailable(AccountsRules::notAvailableMessage(kind, QStringLiteral("Setup")),
