@@ -91,6 +91,8 @@ void TextSetup::showOverMainWindow()
     TextSetup& w = instance();
     w.setWindowModality(Qt::ApplicationModal);
     w.show();
+    // The frame around the content is known once the window is shown.
+    w.placeOverMainWindow();
     w.raise();
     w.activateWindow();
 }
@@ -126,12 +128,17 @@ void TextSetup::Layout()
     setMaximumContentSize(804, 32000);
 }
 
-void TextSetup::Event_Open()
+void TextSetup::placeOverMainWindow()
 {
     if (MainWindowLink* main = mainwindow::existing()) {
         const QPoint at = placement(main->mainWindow().geometry(), width());
         move(at.x() - (geometry().x() - x()), at.y() - (geometry().y() - y()));
     }
+}
+
+void TextSetup::Event_Open()
+{
+    placeOverMainWindow();
     m_model.Event_Open();
     showModel();
     UIDStartField()->selectAll();

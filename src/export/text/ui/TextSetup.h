@@ -121,6 +121,7 @@ protected:
 private:
     // Runs a handler of the logic with the controls' selections passed in first, then shows the outcome.
     template <typename Fn> void pass(Fn&& handler);
+    void placeOverMainWindow();
     void tickedDelimiter(TextExport::FieldDelimiter d, bool on);
     void tickedEnding(TextExport::LineEnding e, bool on);
 

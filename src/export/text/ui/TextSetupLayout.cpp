@@ -63,7 +63,8 @@ TextRowList* list(TextSetup* w, const char* name, int l)
 kit::RadioButton* radio(TextSetup* w, kit::GroupBox* group, const char* name, const QString& caption, int l,
                         int width, void (TextSetup::*action)())
 {
-    auto* c = add<kit::RadioButton>(w, group, name, l, 447, width, 20, L | T, Font::Small);
+    // A group box's radios keep their place in it and move with it: they follow the window's edges as it does.
+    auto* c = add<kit::RadioButton>(w, group, name, l, 447, width, 20, L | B, Font::Small);
     c->setText(caption);
     QObject::connect(c, &QAbstractButton::toggled, w, [w, action] { (w->*action)(); });
     return c;
