@@ -104,7 +104,8 @@ void MacOSXSComputerSetup::Event_Open()
     if (MainWindowLink* main = mainwindow::existing()) {
         const QRect frame = main->mainWindow().geometry();
         const computersetup::Place at = computersetup::placeOver(frame.top(), frame.left(), frame.width(), width());
-        move(at.left - (geometry().x() - x()), at.top - (geometry().y() - y()));
+        // The places are those of the content areas, the window's frame lies around them.
+        setGeometry(at.left, at.top, width(), height());
     }
     const computersetup::Values v = computersetup::Event_Open();
     ListNameField()->setText(v.groupName);

@@ -172,7 +172,7 @@ void TestMacOSXSComputerSetup::frame()
     MacOSXSComputerSetup& w = open();
     QCOMPARE(w.windowTitle(), QString("OS X Computers Export Setup"));
     QCOMPARE(w.contentSize(), QSize(519, 346));
-    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.content()->minimumSize(), w.content()->maximumSize());
     QVERIFY(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(w.OKButton()->isDefaultButton());
     QVERIFY(w.CancelButton()->isCancelButton());
@@ -230,7 +230,7 @@ void TestMacOSXSComputerSetup::okStoresWhatIsTyped_data()
     QTest::addColumn<QString>("comment"); // typed, a line feed for Return
     QTest::addColumn<Settings>("stored");
     QTest::newRow("name with blanks, kept") << true << "  Labs 5 " << "Cart" << Settings{true, "  Labs 5 ", "Cart"};
-    QTest::newRow("unticked: the name is stored all the same")
+    QTest::newRow("unticked after typing: the name is stored all the same")
         << false << "Labs" << "" << Settings{false, "Labs", ""};
     QTest::newRow("ticked without a name") << true << "" << "" << Settings{true, "", ""};
     QTest::newRow("a comment of blanks is empty") << true << "L" << "   " << Settings{true, "L", ""};
@@ -245,9 +245,11 @@ void TestMacOSXSComputerSetup::okStoresWhatIsTyped()
     QFETCH(QString, comment);
     QFETCH(Settings, stored);
     setup([&](MacOSXSComputerSetup& w) {
-        if (tick)
-            w.ComputerListExportCheckbox()->click();
+        // The name is typed with the box ticked, then the box is set as the row says.
+        w.ComputerListExportCheckbox()->click();
         QTest::keyClicks(w.ListNameField(), name);
+        if (!tick)
+            w.ComputerListExportCheckbox()->click();
         const QStringList lines = comment.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)

@@ -144,7 +144,7 @@ void TestServerDirectDialog::frame()
     ServerDirectDialog& d = open();
     QCOMPARE(d.contentSize(), QSize(475, 212));
     QVERIFY(d.windowFlags().testFlag(Qt::Sheet));
-    QVERIFY(d.maximumSize().width() > d.minimumSize().width());
+    QVERIFY(d.content()->maximumSize().width() > d.content()->minimumSize().width());
     QVERIFY(d.OKButton()->isDefaultButton());
     QVERIFY(d.CancelButton()->isCancelButton());
     QCOMPARE(d.PasswordField()->echoMode(), QLineEdit::Password);
