@@ -73,8 +73,8 @@ void ExportComputerLists()
 {
     ComputersExportLink link;
     link.askSaveFile = [](const QString& proposedName) {
-        return kit::dialogs::getSaveFile(mainWindowWidget(), QStringLiteral("Export Computers"),
-                                         QStringLiteral("text"), proposedName);
+        return kit::dialogs::getSaveFile(mainWindowWidget(), QStringLiteral("Export Computers"), QStringLiteral("text"),
+                                         proposedName);
     };
     ExportComputerLists(link);
 }

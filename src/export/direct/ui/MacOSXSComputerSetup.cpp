@@ -10,8 +10,7 @@ namespace {
 constexpr int kWidth = 519;
 constexpr int kHeight = 346;
 
-template <typename C>
-C* add(kit::Window* w, QWidget* parent, const char* name, int l, int t, int width, int height)
+template <typename C> C* add(kit::Window* w, QWidget* parent, const char* name, int l, int t, int width, int height)
 {
     auto* c = new C(parent);
     c->setObjectName(QString::fromLatin1(name));
@@ -79,8 +78,7 @@ void MacOSXSComputerSetup::CreateControls()
     auto* comment = add<kit::TextArea>(this, win, "CommentField", 20, 210, 479, 62);
     comment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     comment->setTabChangesFocus(true);
-    label(this, win, "StaticText17", QStringLiteral("If blank, uses imported comments if any"), 20, 275, 319, 20,
-          11);
+    label(this, win, "StaticText17", QStringLiteral("If blank, uses imported comments if any"), 20, 275, 319, 20, 11);
 
     auto* cancel = add<kit::PushButton>(this, win, "CancelButton", 327, 307, 80, 20);
     cancel->setText(QStringLiteral("Cancel"));

@@ -75,7 +75,6 @@ void ServerDirectDialog::CreateControls()
     auto* nodes = add<kit::PopupMenu>(this, "PopupMenu1", 175, 35, 17, 20, L | T);
     nodes->addItems(serverdialog::nodePathItems());
     nodes->setListIndex(0);
-    nodes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     field(this, "DirectoryNodePathField", 34);
 
     label(this, "Label2", QStringLiteral("Directory admin username:"), 7, 67, 186);

@@ -197,8 +197,8 @@ void TestDirectWindow::previewFillsTheList()
         QCOMPARE(previewRow(list, 0), (QStringList{"lab-01", R"(00\:11\:22\:33\:44\:55)", "Cart 1, left", ""}));
         // An address without colons stays as it is.
         QCOMPARE(previewRow(list, 2), (QStringList{"lab:03", "0011.2233.4457", "<igroup> desk", ""}));
-        QCOMPARE(previewRow(list, 1), (QStringList{"lab-02", R"(00\:11\:22\:33\:44\:56)", R"(has \, one)",
-                                                   "math,science"}));
+        QCOMPARE(previewRow(list, 1),
+                 (QStringList{"lab-02", R"(00\:11\:22\:33\:44\:56)", R"(has \, one)", "math,science"}));
     }
     QCOMPARE(UsersModule::EthernetAddress[1], R"(00\:11\:22\:33\:44\:55)");
     // No sheet, no file, and the tab stays where it was.
@@ -301,8 +301,7 @@ void TestDirectWindow::sendAnswers()
     // A second send offers what was confirmed last.
     kit::dialogs::stageWindow("ServerDirectDialog", [cancel, answer](kit::Window* w) {
         auto* d = static_cast<ServerDirectDialog*>(w);
-        const serverdialog::Fields expected =
-            cancel ? serverdialog::Fields{Node, "diradmin", "", 0} : answer;
+        const serverdialog::Fields expected = cancel ? serverdialog::Fields{Node, "diradmin", "", 0} : answer;
         QCOMPARE(d->DirectoryNodePathField()->text(), expected.nodePath);
         QCOMPARE(d->DirectoryUsernameField()->text(), expected.username);
         QCOMPARE(d->PasswordField()->text(), expected.password);
@@ -381,7 +380,8 @@ void TestDirectWindow::usersSendAsksForTheMasterPassword()
                {"First Name", "Last Name", "Password", "Group(s)", "Comment", "Email Address", "Phone Number"});
     Window1& main = Window1::instance();
     main.ExportSelPopup()->setListIndex(0);
-    kit::dialogs::stageWindow("MacOSXSSetup", [](kit::Window* w) { static_cast<MacOSXSSetup*>(w)->OKButton()->click(); });
+    kit::dialogs::stageWindow("MacOSXSSetup",
+                              [](kit::Window* w) { static_cast<MacOSXSSetup*>(w)->OKButton()->click(); });
     main.SetupButton()->click();
     QVERIFY(main.ExportToServerButton()->isEnabled());
     kit::dialogs::clearRequests();

@@ -129,22 +129,31 @@ void TestMacOSXSComputerSetup::controlTable_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("points"); // 0: the system font's own size
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("ComputerListExportCheckbox") << "CheckBox" << "window" << QRect(20, 14, 479, 20)
-                                                << "Export Computer Groups" << 0 << true;
-    QTest::newRow("ListsGroupBox") << "GroupBox" << "window" << QRect(20, 47, 479, 121) << "" << 0 << false;
-    QTest::newRow("StaticText1") << "Label" << "ListsGroupBox" << QRect(40, 67, 317, 20) << "Computer Group Name:"
-                                 << 0 << true;
-    QTest::newRow("ListNameField") << "TextField" << "ListsGroupBox" << QRect(40, 92, 442, 22) << "" << 0 << true;
-    QTest::newRow("StaticText35") << "Label" << "ListsGroupBox" << QRect(40, 123, 400, 34)
+    QTest::newRow("ComputerListExportCheckbox")
+        << "CheckBox"
+        << "window" << QRect(20, 14, 479, 20) << "Export Computer Groups" << 0 << true;
+    QTest::newRow("ListsGroupBox") << "GroupBox"
+                                   << "window" << QRect(20, 47, 479, 121) << "" << 0 << false;
+    QTest::newRow("StaticText1") << "Label"
+                                 << "ListsGroupBox" << QRect(40, 67, 317, 20) << "Computer Group Name:" << 0 << true;
+    QTest::newRow("ListNameField") << "TextField"
+                                   << "ListsGroupBox" << QRect(40, 92, 442, 22) << "" << 0 << true;
+    QTest::newRow("StaticText35") << "Label"
+                                  << "ListsGroupBox" << QRect(40, 123, 400, 34)
                                   << "Computer Group Names use imported groups and any other explicit groups above "
                                      "separated by commas."
                                   << 11 << true;
-    QTest::newRow("StaticText16") << "Label" << "window" << QRect(20, 185, 104, 20) << "Comment:" << 0 << true;
-    QTest::newRow("CommentField") << "TextArea" << "window" << QRect(20, 210, 479, 62) << "" << 0 << true;
-    QTest::newRow("StaticText17") << "Label" << "window" << QRect(20, 275, 319, 20)
-                                  << "If blank, uses imported comments if any" << 11 << true;
-    QTest::newRow("CancelButton") << "PushButton" << "window" << QRect(327, 307, 80, 20) << "Cancel" << 0 << true;
-    QTest::newRow("OKButton") << "PushButton" << "window" << QRect(419, 307, 80, 20) << "OK" << 0 << true;
+    QTest::newRow("StaticText16") << "Label"
+                                  << "window" << QRect(20, 185, 104, 20) << "Comment:" << 0 << true;
+    QTest::newRow("CommentField") << "TextArea"
+                                  << "window" << QRect(20, 210, 479, 62) << "" << 0 << true;
+    QTest::newRow("StaticText17") << "Label"
+                                  << "window" << QRect(20, 275, 319, 20) << "If blank, uses imported comments if any"
+                                  << 11 << true;
+    QTest::newRow("CancelButton") << "PushButton"
+                                  << "window" << QRect(327, 307, 80, 20) << "Cancel" << 0 << true;
+    QTest::newRow("OKButton") << "PushButton"
+                              << "window" << QRect(419, 307, 80, 20) << "OK" << 0 << true;
 }
 
 void TestMacOSXSComputerSetup::controlTable()
@@ -229,13 +238,17 @@ void TestMacOSXSComputerSetup::okStoresWhatIsTyped_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("comment"); // typed, a line feed for Return
     QTest::addColumn<Settings>("stored");
-    QTest::newRow("name with blanks, kept") << true << "  Labs 5 " << "Cart" << Settings{true, "  Labs 5 ", "Cart"};
-    QTest::newRow("unticked after typing: the name is stored all the same")
-        << false << "Labs" << "" << Settings{false, "Labs", ""};
-    QTest::newRow("ticked without a name") << true << "" << "" << Settings{true, "", ""};
-    QTest::newRow("a comment of blanks is empty") << true << "L" << "   " << Settings{true, "L", ""};
+    QTest::newRow("name with blanks, kept") << true << "  Labs 5 "
+                                            << "Cart" << Settings{true, "  Labs 5 ", "Cart"};
+    QTest::newRow("unticked after typing: the name is stored all the same") << false << "Labs"
+                                                                            << "" << Settings{false, "Labs", ""};
+    QTest::newRow("ticked without a name") << true << ""
+                                           << "" << Settings{true, "", ""};
+    QTest::newRow("a comment of blanks is empty") << true << "L"
+                                                  << "   " << Settings{true, "L", ""};
     QTest::newRow("a line break inside the comment stays")
-        << false << "" << "  first\nsecond  " << Settings{false, "", "first\rsecond"};
+        << false << ""
+        << "  first\nsecond  " << Settings{false, "", "first\rsecond"};
 }
 
 void TestMacOSXSComputerSetup::okStoresWhatIsTyped()

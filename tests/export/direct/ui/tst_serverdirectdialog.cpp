@@ -112,8 +112,8 @@ void TestServerDirectDialog::controlTable_data()
     QTest::newRow("Label3") << "Label" << QRect(85, 100, 108, 20) << "Password:" << tl;
     QTest::newRow("PasswordField") << "TextField" << QRect(205, 99, 250, 22) << "" << tl;
     QTest::newRow("Label4") << "Label" << QRect(51, 133, 142, 20) << "Duplicate Handling:" << tl;
-    QTest::newRow("DuplicateHandlingMenu") << "PopupMenu" << QRect(205, 133, 250, 20) << "Overwrite existing record"
-                                           << tl;
+    QTest::newRow("DuplicateHandlingMenu")
+        << "PopupMenu" << QRect(205, 133, 250, 20) << "Overwrite existing record" << tl;
     QTest::newRow("CancelButton") << "PushButton" << QRect(283, 172, 80, 20) << "Cancel" << br;
     QTest::newRow("OKButton") << "PushButton" << QRect(375, 172, 80, 20) << "OK" << br;
 }
