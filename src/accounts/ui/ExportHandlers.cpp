@@ -6,6 +6,8 @@
 #include "accounts/PaneRules.h"
 #include "accounts/ui/AccountsPane.h"
 #include "duplicates/DuplicateState.h"
+#include "export/direct/ui/DirectExports.h"
+#include "export/direct/ui/MacOSXSComputerSetup.h"
 #include "export/server/ui/MacOSXSSetup.h"
 #include "export/server/ui/UsersExport.h"
 #include "export/text/ExportText.h"
@@ -27,8 +29,10 @@ void sayNotAvailable(const QString& message, const QString& explanation)
 
 bool entryAvailable(Entry entry)
 {
-    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::PreviewText ||
-           entry == Entry::ExportText;
+    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::ExportDORURDirect ||
+           entry == Entry::PreviewComputerLists || entry == Entry::ExportComputerLists ||
+           entry == Entry::ExportComputerListsDirect || entry == Entry::PreviewText || entry == Entry::ExportText ||
+           entry == Entry::ExportTextDirect;
 }
 
 void runEntry(Entry entry, bool)
@@ -40,11 +44,26 @@ void runEntry(Entry entry, bool)
     case Entry::ExportDORUR:
         Module1::ExportDORUR();
         break;
+    case Entry::ExportDORURDirect:
+        Module1::ExportDORURDirect();
+        break;
+    case Entry::PreviewComputerLists:
+        Module1::PreviewComputerLists();
+        break;
+    case Entry::ExportComputerLists:
+        Module1::ExportComputerLists();
+        break;
+    case Entry::ExportComputerListsDirect:
+        Module1::ExportComputerListsDirect();
+        break;
     case Entry::PreviewText:
         Module1::PreviewText();
         break;
     case Entry::ExportText:
         Module1::ExportText();
+        break;
+    case Entry::ExportTextDirect:
+        Module1::ExportTextDirect();
         break;
     default:
         break;
@@ -110,6 +129,9 @@ void AccountsPane::SetupButton_Action(kit::PushButton*)
         return;
     case AccountsRules::SetupWindow::MacOSXSSetup:
         kit::dialogs::showModal(&MacOSXSSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::MacOSXSComputerSetup:
+        kit::dialogs::showModal(&MacOSXSComputerSetup::instance());
         return;
     case AccountsRules::SetupWindow::TextSetup:
         textexportui::showSetup();

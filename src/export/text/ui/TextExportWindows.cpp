@@ -4,6 +4,8 @@
 #include "app/link/MainWindowLink.h"
 #include "export/text/ExportText.h"
 #include "export/text/TextPreview.h"
+#include "export/text/TextSend.h"
+#include "export/direct/ui/DirectExports.h"
 #include "export/text/ui/TextSetup.h"
 #include "kit/ui/Dialogs.h"
 #include "kit/ui/GridBox.h"
@@ -52,3 +54,12 @@ void showSetup()
 }
 
 } // namespace textexportui
+
+namespace Module1 {
+
+void ExportTextDirect()
+{
+    ExportTextDirect(directui::sendWindowLink());
+}
+
+} // namespace Module1

@@ -12,3 +12,11 @@ void installExportLink();
 void showSetup();
 
 } // namespace textexportui
+
+namespace Module1 {
+
+// "Send to Server…" for "Custom Text:": the send with the main window's side of every direct send (the server
+// dialog over it, the import log on the Export tab).
+void ExportTextDirect();
+
+} // namespace Module1
