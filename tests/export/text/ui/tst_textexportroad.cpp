@@ -1,14 +1,21 @@
 // The custom text export as an administrator takes it through the main window: a file imported through the import
 // window, the columns chosen in the set-up window, "Export…" with the master password and the save dialog (the file
 // pinned by golden files), "Preview…" showing what the file holds, and Stop while the file is written or the preview
-// is made.
+// is made; "Send to Server…" answered in the server dialog into a node of the directory tools, read back with
+// dsexport, with a file the tool refuses, a wrong password and Cancel leaving the node as it was.
 #include "TextWindowSupport.h"
+
+#include "ds/DsImport.h"
+#include "export/direct/ServerDirect.h"
+#include "export/direct/ui/ServerDirectDialog.h"
+#include "kit/Places.h"
 
 #include "accounts/RowLoop.h"
 #include "export/text/FieldLists.h"
 #include "export/text/TextExportRun.h"
 #include "kit/ui/GridBox.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,6 +28,35 @@ const QStringList DirectoryColumns{"<Kavrelund Short Name>", "<Kavrelund Usernam
                                    "<Last Name>"};
 const QStringList PlainColumns{"<Kavrelund Short Name>", "<Imported Password>", "<Comment>", "<empty>",
                                "<Kavrelund User ID>",    "<Group(s)>"};
+
+const QString Node = QStringLiteral("/LDAPv3/127.0.0.1");
+
+// The node's users by record name, each attribute (without its prefix) with its values, as dsexport gives them.
+using Records = QMap<QString, QMap<QString, QStringList>>;
+Records exportedUsers(const QString& out, QString* error)
+{
+    QFile::remove(out);
+    QProcess p;
+    p.start(QStringLiteral(KAV_BIN_DIR "/dsexport"), {out, Node, "dsRecTypeStandard:Users"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    ds::ParsedFile parsed;
+    ds::FileError fileError;
+    if (!ds::parseDirectoryFile(readFile(out), &parsed, &fileError)) {
+        *error = fileError.text();
+        return {};
+    }
+    Records records;
+    for (qsizetype r = 0; r < parsed.records.size(); ++r) {
+        QMap<QString, QStringList> attributes;
+        for (const QString& a : parsed.attributes)
+            attributes.insert(a.section(u':', 1), parsed.values(r, a));
+        records.insert(QString::fromUtf8(parsed.records[r].name), attributes);
+    }
+    return records;
+}
 
 QList<QByteArray> linesOf(const QByteArray& file, const QByteArray& ending)
 {
@@ -96,6 +132,11 @@ private slots:
     void cleanup()
     {
         closeTextWindows();
+        // However a send ended, the server dialog is gone and no file of it is left.
+        QVERIFY(!ServerDirectDialog::existing());
+        const QString temporary = kit::Places::temporaryFolder();
+        if (QFileInfo(temporary).isDir())
+            QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         Module1::setTickSource({});
         Module1::setEventPump({});
         resetImport();
@@ -218,6 +259,82 @@ private slots:
         QCOMPARE(all.size(), users + 1);
         QCOMPARE(stopped, all.mid(0, stopped.size()));
         QCOMPARE(stopped.last().count(','), 2);
+    }
+
+    void sendToServer()
+    {
+        qputenv("HOME", m_work.filePath("home").toUtf8());
+        qputenv("KAVRELUND_DIRECTORY_DATA", m_work.filePath("data").toUtf8());
+        kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+        kit::Places::setOverride(kit::Places::Place::ImportExportLogFolder,
+                                 m_work.filePath("home/Library/Logs/ImportExport"));
+        kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_work.filePath("support/Kavrelund"));
+        ServerDirect::init();
+        const QString nodeFile = m_work.filePath("data") + Node + ".dsnode";
+        QVERIFY(importRoadFile());
+        Window1& main = Window1::instance();
+        main.MasterKeyField()->setText("kavrelund");
+        main.MasterKeyConfirmField()->setText("kavrelund");
+        // "Send to Server…" with the server dialog answered as the administrator answers it.
+        int dialogs = 0;
+        auto send = [&](const QString& password, bool cancel = false) {
+            kit::dialogs::stageWindow("ServerDirectDialog", [&dialogs, password, cancel](kit::Window* w) {
+                ++dialogs;
+                auto* d = static_cast<ServerDirectDialog*>(w);
+                d->DirectoryNodePathField()->setText(Node);
+                d->DirectoryUsernameField()->setText("admin");
+                d->PasswordField()->setText(password);
+                (cancel ? d->CancelButton() : d->OKButton())->click();
+            });
+            Module1::alert = {};
+            main.ExportToServerButton()->click();
+            QTRY_VERIFY(!ProgressBox::existing());
+        };
+
+        // With the header that "Match" builds the records arrive, each value as the table held it.
+        setUp(DirectoryColumns, "CommaRadio", "LFRadio", "");
+        QVERIFY(main.ExportToServerButton()->isEnabled());
+        send("admin");
+        QCOMPARE(dialogs, 1);
+        QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
+        QString error;
+        const Records users = exportedUsers(m_work.filePath("export.txt"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(users.keys(), QStringList({"ASmith", "BJones", "DLee", "ZOBrien"}));
+        QCOMPARE(users.value("ASmith").value("Password"), QStringList{"pa:ss"});
+        QCOMPARE(users.value("ASmith").value("Comment"), QStringList{"Room 3: lab, east"});
+        QCOMPARE(users.value("BJones").value("Password"), QStringList{"b\\w"});
+        QCOMPARE(users.value("BJones").value("Comment"), QStringList{"likes <tab> and <Kavrelund Password>"});
+        QCOMPARE(users.value("DLee").value("Password"), QStringList{"d,n"});
+        QCOMPARE(users.value("ZOBrien").value("RealName"), QStringList{QString::fromUtf8("Zo\u00EB O'Brien")});
+        QCOMPARE(users.value("ZOBrien").value("UniqueID"), QStringList{"1027"});
+        // The import log is shown on the Export tab's second page.
+        QCOMPARE(main.ExportTabPanel()->currentIndex(), 1);
+        QVERIFY(main.SendtoServerLogTextArea()->text().contains("Finished with exit status 0"));
+        const QByteArray node = readFile(nodeFile);
+        QVERIFY(!node.isEmpty());
+
+        // A wrong password is a failure the alert names, and the node is as it was.
+        UsersModule::ASIPComment[1] = "changed";
+        send("not-the-password");
+        QCOMPARE(Module1::alert.message, QString("Sending to the server failed."));
+        QVERIFY(Module1::alert.explanation.contains("authentication failed"));
+        QVERIFY(!Module1::alert.explanation.contains("not-the-password"));
+        QCOMPARE(readFile(nodeFile), node);
+        // A header typed for people: the tool refuses the file.
+        TextSetup& setup = openSetup();
+        setup.AutoConstructBox()->click();
+        setup.HeaderField()->setText("Login,Name,Password,UID,Comment,First,Last");
+        setup.OKButton()->click();
+        send("admin");
+        QCOMPARE(Module1::alert.message, QString("Sending to the server failed."));
+        QVERIFY(Module1::alert.explanation.contains("dsimport ended with status"));
+        QCOMPARE(readFile(nodeFile), node);
+        // Cancel in the server dialog sends nothing.
+        send("admin", true);
+        QVERIFY(!Module1::alert.pending);
+        QCOMPARE(readFile(nodeFile), node);
+        QCOMPARE(dialogs, 4);
     }
 
     void stopWhileThePreviewIsMade()
