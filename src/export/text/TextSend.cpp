@@ -12,8 +12,8 @@ directsend::SendResult ExportTextDirect(const directsend::WindowLink& link)
         progress.clse = true;
         return {directsend::SendEnd::PreparationStopped, {}, {}};
     }
-    directsend::SendJob job = directsend::exportJob<ThreadText>(
-        QStringLiteral("Sending to Server..."), QStringLiteral("The export file"), QString());
+    directsend::SendJob job = directsend::exportJob<ThreadText>(QStringLiteral("Sending to Server..."),
+                                                                QStringLiteral("The export file"), QString());
     // The text export has no groups file.
     job.sendGroups = false;
     return directsend::Send(job, link);

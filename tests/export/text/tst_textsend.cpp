@@ -31,8 +31,8 @@ Q_DECLARE_METATYPE(TextExport::LineEnding)
 namespace {
 
 const QString Node = QStringLiteral("/LDAPv3/127.0.0.1");
-const QStringList Columns{"<Kavrelund Short Name>", "<Full Name>", "<Imported Password>", "<Kavrelund User ID>",
-                          "<Comment>", "<Imported Server URL>"};
+const QStringList Columns{"<Kavrelund Short Name>", "<Full Name>", "<Imported Password>",
+                          "<Kavrelund User ID>",    "<Comment>",   "<Imported Server URL>"};
 
 // The records of a directory file by record name, each attribute (without its prefix) with its values.
 using Records = QMap<QString, QMap<QString, QStringList>>;
@@ -101,7 +101,8 @@ void TestTextSend::init()
     qputenv("KAVRELUND_DIRECTORY_DATA", m_dir->filePath("data").toUtf8());
     kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
     kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
-    kit::Places::setOverride(kit::Places::Place::ImportExportLogFolder, m_dir->filePath("home/Library/Logs/ImportExport"));
+    kit::Places::setOverride(kit::Places::Place::ImportExportLogFolder,
+                             m_dir->filePath("home/Library/Logs/ImportExport"));
     threePupils();
     ServerDirect::init();
     // The stand-in directory's administrator, as it makes itself on first use.

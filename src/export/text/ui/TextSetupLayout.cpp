@@ -33,8 +33,8 @@ C* add(TextSetup* w, QWidget* parent, const char* name, int l, int t, int width,
     return c;
 }
 
-kit::Label* label(TextSetup* w, const char* name, const QString& text, int l, int t, int width, int height,
-                  int anchors, Font font)
+kit::Label* label(TextSetup* w, const char* name, const QString& text, int l, int t, int width, int height, int anchors,
+                  Font font)
 {
     auto* c = add<kit::Label>(w, w->content(), name, l, t, width, height, anchors, font);
     c->setText(text);
@@ -60,8 +60,8 @@ TextRowList* list(TextSetup* w, const char* name, int l)
     return c;
 }
 
-kit::RadioButton* radio(TextSetup* w, kit::GroupBox* group, const char* name, const QString& caption, int l,
-                        int width, void (TextSetup::*action)())
+kit::RadioButton* radio(TextSetup* w, kit::GroupBox* group, const char* name, const QString& caption, int l, int width,
+                        void (TextSetup::*action)())
 {
     // A group box's radios keep their place in it and move with it: they follow the window's edges as it does.
     auto* c = add<kit::RadioButton>(w, group, name, l, 447, width, 20, L | B, Font::Small);
@@ -142,7 +142,8 @@ void TextSetup::CreateControls()
     connect(header, &QPlainTextEdit::textChanged, this, &TextSetup::HeaderField_TextChange);
     label(this, "StaticText7", QStringLiteral("Header:"), 410, 10, 51, 16, L | T, Font::SmallBold);
 
-    auto* delimiters = add<kit::GroupBox>(this, win, "FieldDelmiterGroupBox", 499, 425, 285, 51, L | B, Font::SmallBold);
+    auto* delimiters =
+        add<kit::GroupBox>(this, win, "FieldDelmiterGroupBox", 499, 425, 285, 51, L | B, Font::SmallBold);
     delimiters->setTitle(QStringLiteral("Field Delimiter:"));
     radio(this, delimiters, "tabRadio", QStringLiteral("Tab"), 511, 47, &TextSetup::tabRadio_Action);
     radio(this, delimiters, "CommaRadio", QStringLiteral("Comma"), 562, 64, &TextSetup::CommaRadio_Action);
@@ -206,9 +207,9 @@ void TextSetup::CreateControls()
     connect(match, &QAbstractButton::clicked, this, &TextSetup::MatchButton_Action);
 
     // The keyboard's order through the window.
-    const QList<QWidget*> order{uid,       tags,       columns,      chosen,       available,  header,
-                                sample,    cancel,     ok,           presets,      newSet,     showFolder,
-                                tabRadio(), CommaRadio(), ColonRadio(), SemicolonRadio(), CRRadio(), LFRadio(),
+    const QList<QWidget*> order{uid,         tags,         columns,      chosen,           available, header,
+                                sample,      cancel,       ok,           presets,          newSet,    showFolder,
+                                tabRadio(),  CommaRadio(), ColonRadio(), SemicolonRadio(), CRRadio(), LFRadio(),
                                 BothRadio(), autoConstruct};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

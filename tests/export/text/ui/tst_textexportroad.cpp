@@ -23,9 +23,9 @@ using namespace textwindow;
 
 namespace {
 
-const QStringList DirectoryColumns{"<Kavrelund Short Name>", "<Kavrelund Username>", "<Imported Password>",
-                                   "<Kavrelund User ID>",    "<Comment>",           "<First Name>",
-                                   "<Last Name>"};
+const QStringList DirectoryColumns{
+    "<Kavrelund Short Name>", "<Kavrelund Username>", "<Imported Password>", "<Kavrelund User ID>", "<Comment>",
+    "<First Name>",           "<Last Name>"};
 const QStringList PlainColumns{"<Kavrelund Short Name>", "<Imported Password>", "<Comment>", "<empty>",
                                "<Kavrelund User ID>",    "<Group(s)>"};
 
@@ -150,13 +150,18 @@ private slots:
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("comma, line feeds, directory header")
-            << DirectoryColumns << "CommaRadio" << "LFRadio" << "" << "road-comma-lf-ds.expected";
-        QTest::newRow("tab, both, typed header") << PlainColumns << "tabRadio" << "BothRadio"
+        QTest::newRow("comma, line feeds, directory header") << DirectoryColumns << "CommaRadio"
+                                                             << "LFRadio"
+                                                             << ""
+                                                             << "road-comma-lf-ds.expected";
+        QTest::newRow("tab, both, typed header") << PlainColumns << "tabRadio"
+                                                 << "BothRadio"
                                                  << "Login\tPassword\tComment\t\tUID\tGroups"
                                                  << "road-tab-crlf.expected";
-        QTest::newRow("colon, carriage returns, directory header")
-            << DirectoryColumns << "ColonRadio" << "CRRadio" << "" << "road-colon-cr-ds.expected";
+        QTest::newRow("colon, carriage returns, directory header") << DirectoryColumns << "ColonRadio"
+                                                                   << "CRRadio"
+                                                                   << ""
+                                                                   << "road-colon-cr-ds.expected";
     }
     void importSetUpAndExport()
     {

@@ -158,9 +158,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("in use, other letter case") << "YEAR 7" << "That preset name is in use.";
-        QTest::newRow("a path out of the folder") << "../../escape" << "That preset name cannot be used.";
-        QTest::newRow("hidden") << ".hidden" << "That preset name cannot be used.";
+        QTest::newRow("in use, other letter case") << "YEAR 7"
+                                                   << "That preset name is in use.";
+        QTest::newRow("a path out of the folder") << "../../escape"
+                                                  << "That preset name cannot be used.";
+        QTest::newRow("hidden") << ".hidden"
+                                << "That preset name cannot be used.";
     }
     void namesTheSheetRefuses()
     {
@@ -199,14 +202,23 @@ private slots:
         QTest::addColumn<QStringList>("attributes");
         QTest::addColumn<QStringList>("columns");
         QTest::newRow("as the window writes it")
-            << "preset-golden.txt" << "SemicolonRadio" << "BothRadio" << "2000" << "First;Last" << QStringList()
-            << QStringList({"<First Name>", "<empty>", "<Last Name> x"});
+            << "preset-golden.txt"
+            << "SemicolonRadio"
+            << "BothRadio"
+            << "2000"
+            << "First;Last" << QStringList() << QStringList({"<First Name>", "<empty>", "<Last Name> x"});
         QTest::newRow("edited on a system with carriage returns")
-            << "preset-cr-endings.txt" << "tabRadio" << "CRRadio" << "1025"
+            << "preset-cr-endings.txt"
+            << "tabRadio"
+            << "CRRadio"
+            << "1025"
             << "0x0D 0x5C 0x09 0x2C dsRecTypeStandard:Users 2 dsAttrTypeStandard:FirstName dsAttrTypeStandard:"
             << QStringList({"FirstName", ""}) << QStringList({"<First Name>", "<empty>"});
-        QTest::newRow("short, without columns") << "preset-short.txt" << "CommaRadio" << "LFRadio" << "777" << ""
-                                                << QStringList() << QStringList();
+        QTest::newRow("short, without columns") << "preset-short.txt"
+                                                << "CommaRadio"
+                                                << "LFRadio"
+                                                << "777"
+                                                << "" << QStringList() << QStringList();
     }
     void loadingAPreset()
     {

@@ -200,8 +200,7 @@ private slots:
         row("PushButton1", "PushButton", win, {189, 49, 100, 20}, L | T, "Show Folder", true, "");
         row("HeaderField", "TextArea", win, {410, 32, 374, 87}, L | T, "", true, "11");
         row("StaticText7", "Label", win, {410, 10, 51, 16}, L | T, "Header:", true, "11 bold");
-        row("FieldDelmiterGroupBox", "GroupBox", win, {499, 425, 285, 51}, L | B, "Field Delimiter:", true,
-            "11 bold");
+        row("FieldDelmiterGroupBox", "GroupBox", win, {499, 425, 285, 51}, L | B, "Field Delimiter:", true, "11 bold");
         // A group box's radios keep their place in it (left, top): they move with the box, whose anchors they take.
         row("tabRadio", "RadioButton", "FieldDelmiterGroupBox", {511, 447, 47, 20}, L | B, "Tab", true, "11");
         row("CommaRadio", "RadioButton", "FieldDelmiterGroupBox", {562, 447, 64, 20}, L | B, "Comma", true, "11");
@@ -209,8 +208,7 @@ private slots:
         row("SemicolonRadio", "RadioButton", "FieldDelmiterGroupBox", {694, 447, 79, 20}, L | B, "Semicolon", true,
             "11");
         row("LineEndingGroupBox", "GroupBox", win, {215, 425, 272, 51}, L | B, "Line Endings:", true, "11 bold");
-        row("CRRadio", "RadioButton", "LineEndingGroupBox", {228, 447, 120, 20}, L | B, "Carriage Returns", true,
-            "11");
+        row("CRRadio", "RadioButton", "LineEndingGroupBox", {228, 447, 120, 20}, L | B, "Carriage Returns", true, "11");
         row("LFRadio", "RadioButton", "LineEndingGroupBox", {346, 447, 85, 20}, L | B, "Line Feeds", true, "11");
         row("BothRadio", "RadioButton", "LineEndingGroupBox", {433, 447, 60, 20}, L | B, "Both", true, "11");
         row("UIDStartField", "TextField", win, {20, 447, 80, 20}, L | B, "1025", true, "11");
@@ -256,11 +254,11 @@ private slots:
                 named << c->objectName();
         }
         QCOMPARE(named.size(), 34);
-        const QStringList order{"UIDStartField", "SDelimiterBox", "DDelimiterBox",  "XDelimiterBox",
-                                "XSDelimiterBox", "HeaderField",  "SampleExportButton", "CancelButton",
-                                "OKButton",      "PresetMenu",    "NsetButton",     "PushButton1",
-                                "tabRadio",      "CommaRadio",    "ColonRadio",     "SemicolonRadio",
-                                "CRRadio",       "LFRadio",       "BothRadio",      "AutoConstructBox"};
+        const QStringList order{"UIDStartField",  "SDelimiterBox", "DDelimiterBox",      "XDelimiterBox",
+                                "XSDelimiterBox", "HeaderField",   "SampleExportButton", "CancelButton",
+                                "OKButton",       "PresetMenu",    "NsetButton",         "PushButton1",
+                                "tabRadio",       "CommaRadio",    "ColonRadio",         "SemicolonRadio",
+                                "CRRadio",        "LFRadio",       "BothRadio",          "AutoConstructBox"};
         for (qsizetype i = 1; i < order.size(); ++i) {
             auto* from = qobject_cast<QWidget*>(w.findControl(order[i - 1]));
             auto* to = qobject_cast<QWidget*>(w.findControl(order[i]));
@@ -316,9 +314,9 @@ private slots:
             const QRect r = placed->contentRect(qobject_cast<QWidget*>(w.findControl(name)));
             QCOMPARE(r, before.value(name).adjusted(0, 0, 0, 100));
         }
-        for (const char* name : {"FieldDelmiterGroupBox", "LineEndingGroupBox", "tabRadio", "BothRadio",
-                                 "UIDStartField", "CreateUIDLabel", "StaticText1", "CancelButton",
-                                 "SampleExportButton", "OKButton"}) {
+        for (const char* name :
+             {"FieldDelmiterGroupBox", "LineEndingGroupBox", "tabRadio", "BothRadio", "UIDStartField", "CreateUIDLabel",
+              "StaticText1", "CancelButton", "SampleExportButton", "OKButton"}) {
             const QRect r = placed->contentRect(qobject_cast<QWidget*>(w.findControl(name)));
             QCOMPARE(r, before.value(name).translated(0, 100));
         }
@@ -562,7 +560,9 @@ private slots:
         clickRow(w.DDelimiterBox(), 2);
         for (TextRowList* list : {w.SDelimiterBox(), w.DDelimiterBox(), w.XSDelimiterBox()}) {
             const QImage shot = list->viewport()->grab().toImage();
-            auto colourAt = [&](int row) { return QColor(shot.pixel(list->viewport()->width() - 4, rowCentre(list, row).y())); };
+            auto colourAt = [&](int row) {
+                return QColor(shot.pixel(list->viewport()->width() - 4, rowCentre(list, row).y()));
+            };
             QCOMPARE(colourAt(0), Stripe);
             QVERIFY(colourAt(1) != Stripe);
             if (list == w.DDelimiterBox())
@@ -684,17 +684,38 @@ private slots:
         QTest::addColumn<QString>("opensWith");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("<empty> opens empty, stays <empty>") << "<empty>" << "" << "OK" << "<empty>";
-        QTest::newRow("capitals are <empty>") << "<City>" << "<City>" << "type <EMPTY>, OK" << "<empty>";
-        QTest::newRow("typed on two lines, joined") << "<empty>" << "" << "type two lines, OK"
-                                                     << "<First Name><Last Name>";
-        QTest::newRow("a tab goes") << "<City>" << "<City>" << "set a\tb, OK" << "ab";
-        QTest::newRow("Add right after opening replaces the text") << "<City>" << "<City>" << "add, OK"
-                                                                    << "<Last Name>";
-        QTest::newRow("Add after a click goes in at the cursor") << "<City>" << "<City>" << "click end, add, OK"
-                                                                  << "<City><Last Name>";
-        QTest::newRow("Cancel keeps the row") << "<City>" << "<City>" << "type x, Cancel" << "<City>";
-        QTest::newRow("Escape keeps the row") << "<City>" << "<City>" << "type x, Escape" << "<City>";
+        QTest::newRow("<empty> opens empty, stays <empty>") << "<empty>"
+                                                            << ""
+                                                            << "OK"
+                                                            << "<empty>";
+        QTest::newRow("capitals are <empty>") << "<City>"
+                                              << "<City>"
+                                              << "type <EMPTY>, OK"
+                                              << "<empty>";
+        QTest::newRow("typed on two lines, joined") << "<empty>"
+                                                    << ""
+                                                    << "type two lines, OK"
+                                                    << "<First Name><Last Name>";
+        QTest::newRow("a tab goes") << "<City>"
+                                    << "<City>"
+                                    << "set a\tb, OK"
+                                    << "ab";
+        QTest::newRow("Add right after opening replaces the text") << "<City>"
+                                                                   << "<City>"
+                                                                   << "add, OK"
+                                                                   << "<Last Name>";
+        QTest::newRow("Add after a click goes in at the cursor") << "<City>"
+                                                                 << "<City>"
+                                                                 << "click end, add, OK"
+                                                                 << "<City><Last Name>";
+        QTest::newRow("Cancel keeps the row") << "<City>"
+                                              << "<City>"
+                                              << "type x, Cancel"
+                                              << "<City>";
+        QTest::newRow("Escape keeps the row") << "<City>"
+                                              << "<City>"
+                                              << "type x, Escape"
+                                              << "<City>";
     }
     void fieldEditor()
     {
