@@ -1,12 +1,12 @@
 // "Send to Server…" of the custom text export into a node of the program's own directory tools, read back with
 // dsexport: the records arrive with every value as the table held it, in each delimiter and line ending; a wrong
-// password and a file the tool refuses are reported as failures and leave the node as it was; a send that ends
+// password and the files the tool refuses are reported as failures and leave the node as it was; a send that ends
 // before the tool (Stop, Cancel, a writer that fails, no temporary file) shows no server dialog or sends nothing;
 // and no temporary file is left at any ending.
 #include "export/text/TextSend.h"
 
+#include "../direct/DirectTestSupport.h"
 #include "TextTestSupport.h"
-#include "ds/DsImport.h"
 #include "export/direct/ServerDirect.h"
 #include "export/server/ExportPreparation.h"
 #include "export/server/ExportProgress.h"
@@ -34,32 +34,6 @@ const QString Node = QStringLiteral("/LDAPv3/127.0.0.1");
 const QStringList Columns{"<Kavrelund Short Name>", "<Full Name>", "<Imported Password>",
                           "<Kavrelund User ID>",    "<Comment>",   "<Imported Server URL>"};
 
-// The records of a directory file by record name, each attribute (without its prefix) with its values.
-using Records = QMap<QString, QMap<QString, QStringList>>;
-Records recordsOf(const QByteArray& file, QString* error)
-{
-    ds::ParsedFile parsed;
-    ds::FileError fileError;
-    if (!ds::parseDirectoryFile(file, &parsed, &fileError)) {
-        *error = fileError.text();
-        return {};
-    }
-    error->clear();
-    Records records;
-    for (qsizetype r = 0; r < parsed.records.size(); ++r) {
-        QMap<QString, QStringList> attributes;
-        for (const QString& a : parsed.attributes)
-            attributes.insert(a.section(u':', 1), parsed.values(r, a));
-        records.insert(QString::fromUtf8(parsed.records[r].name), attributes);
-    }
-    return records;
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
 } // namespace
 
 class TestTextSend : public QObject
@@ -71,16 +45,15 @@ private slots:
     void cleanup();
     void recordsReachTheNode_data();
     void recordsReachTheNode();
-    void wrongPasswordLeavesTheNode();
-    void refusedFileLeavesTheNode_data();
-    void refusedFileLeavesTheNode();
+    void failuresLeaveTheNode_data();
+    void failuresLeaveTheNode();
     void endsBeforeTheTool_data();
     void endsBeforeTheTool();
     void noTemporaryFileNoPassword();
 
 private:
     directsend::WindowLink link();
-    Records exported(QString* error);
+    directtest::Records exported(QString* error);
     QByteArray nodeStore() const { return readFile(m_dir->filePath("data") + Node + ".dsnode"); }
     // The table of three pupils whose values hold the characters a directory file gives meaning to.
     static void threePupils();
@@ -127,7 +100,7 @@ void TestTextSend::cleanup()
     // Whatever the ending, no temporary file is left.
     const QString folder = kit::Places::temporaryFolder();
     if (QFileInfo(folder).isDir())
-        QCOMPARE(entries(folder), QStringList());
+        QCOMPARE(directtest::entries(folder), QStringList());
     kit::Places::clearOverrides();
     exportserver::setProgressSheetShower({});
     exportserver::resetPreparationSteps();
@@ -173,7 +146,7 @@ directsend::WindowLink TestTextSend::link()
     return l;
 }
 
-Records TestTextSend::exported(QString* error)
+directtest::Records TestTextSend::exported(QString* error)
 {
     const QString out = m_dir->filePath("export.txt");
     QFile::remove(out);
@@ -183,7 +156,7 @@ Records TestTextSend::exported(QString* error)
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};
     }
-    return recordsOf(readFile(out), error);
+    return directtest::recordsOf(readFile(out), error);
 }
 
 void TestTextSend::recordsReachTheNode_data()
@@ -222,7 +195,7 @@ void TestTextSend::recordsReachTheNode()
     QCOMPARE(m_logsShown, QStringList{result.importLog.text});
 
     QString error;
-    const Records users = exported(&error);
+    const directtest::Records users = exported(&error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(users.keys(), QStringList({"asmith", "bjones", "cyoung"}));
     for (int r = 1; r <= 3; ++r) {
@@ -236,60 +209,55 @@ void TestTextSend::recordsReachTheNode()
     }
 }
 
-void TestTextSend::wrongPasswordLeavesTheNode()
+void TestTextSend::failuresLeaveTheNode_data()
 {
+    const QString built = TextExport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Comma,
+                                                      TextExport::MatchedAttributes(Columns));
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<int>("status"); // 0: any status but 0
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a wrong password") << "Zx9-not-it" << built << Columns << 2 << "authentication failed";
+    QTest::newRow("no header") << "admin"
+                               << "" << Columns << 0 << "";
+    QTest::newRow("a header typed for people") << "admin"
+                                               << "Login,Name,Password,UID,Comment,Home" << Columns << 0 << "";
+    QTest::newRow("a column added after the header was built")
+        << "admin" << built << Columns + QStringList{"<Title>"} << 0 << "";
+}
+
+void TestTextSend::failuresLeaveTheNode()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, header);
+    QFETCH(QStringList, columns);
+    QFETCH(int, status);
+    QFETCH(QString, said);
     setUp(FieldDelimiter::Comma, LineEnding::LineFeeds, true);
     QCOMPARE(Module1::ExportTextDirect(link()).end, SendEnd::Sent);
     const QByteArray before = nodeStore();
     QVERIFY(!before.isEmpty());
 
     UsersModule::ASIPComment[1] = "changed";
-    m_answer.password = "Zx9-not-it";
-    const directsend::SendResult result = Module1::ExportTextDirect(link());
-    QCOMPARE(result.end, SendEnd::ToolFailed);
-    QCOMPARE(result.runs.size(), 1);
-    QCOMPARE(result.runs[0].exitCode, 2);
-    QCOMPARE(Module1::alert.message, "Sending to the server failed.");
-    QVERIFY2(Module1::alert.explanation.contains("The export file was not taken as a whole"),
-             qPrintable(Module1::alert.explanation));
-    QVERIFY(Module1::alert.explanation.contains("authentication failed"));
-    QVERIFY(!Module1::alert.explanation.contains("Zx9-not-it"));
-    QCOMPARE(nodeStore(), before);
-    // The log shown is the failed run's.
-    QVERIFY(m_logsShown.last().contains("authentication failed"));
-}
-
-void TestTextSend::refusedFileLeavesTheNode_data()
-{
-    QTest::addColumn<QString>("header");
-    QTest::addColumn<QStringList>("columns");
-    QTest::newRow("no header") << "" << Columns;
-    QTest::newRow("a header typed for people") << "Login,Name,Password,UID,Comment,Home" << Columns;
-    QTest::newRow("a column added after the header was built")
-        << TextExport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Comma,
-                                       TextExport::MatchedAttributes(Columns))
-        << Columns + QStringList{"<Title>"};
-}
-
-void TestTextSend::refusedFileLeavesTheNode()
-{
-    QFETCH(QString, header);
-    QFETCH(QStringList, columns);
-    setUp(FieldDelimiter::Comma, LineEnding::LineFeeds, true);
-    QCOMPARE(Module1::ExportTextDirect(link()).end, SendEnd::Sent);
-    const QByteArray before = nodeStore();
-
+    m_answer.password = password;
     Module1::DelimitedTextHeader = header;
     Module1::sor = columns;
     const directsend::SendResult result = Module1::ExportTextDirect(link());
     QCOMPARE(result.end, SendEnd::ToolFailed);
     QCOMPARE(result.runs.size(), 1);
-    QVERIFY(result.runs[0].exitCode > 0);
+    const int exitCode = result.runs[0].exitCode;
+    QVERIFY(status == 0 ? exitCode > 0 : exitCode == status);
     QCOMPARE(Module1::alert.message, "Sending to the server failed.");
-    QVERIFY2(Module1::alert.explanation.contains(
-                 QStringLiteral("dsimport ended with status %1.").arg(result.runs[0].exitCode)),
-             qPrintable(Module1::alert.explanation));
+    QVERIFY2(
+        Module1::alert.explanation.contains(
+            QStringLiteral("The export file was not taken as a whole: dsimport ended with status %1.").arg(exitCode)),
+        qPrintable(Module1::alert.explanation));
+    QVERIFY(Module1::alert.explanation.contains(said));
+    QVERIFY(!Module1::alert.explanation.contains(password));
     QCOMPARE(nodeStore(), before);
+    // The log shown is the failed run's.
+    QCOMPARE(m_logsShown.last(), result.importLog.text);
 }
 
 void TestTextSend::endsBeforeTheTool_data()

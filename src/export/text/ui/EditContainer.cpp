@@ -1,9 +1,8 @@
 #include "export/text/ui/EditContainer.h"
 
 #include "export/text/FieldLists.h"
-#include "export/text/ui/MenuItem.h"
 #include "export/text/ui/TextSetup.h"
-#include "kit/ui/AnchorLayout.h"
+#include "export/text/ui/WindowParts.h"
 
 #include <QTextCursor>
 
@@ -14,11 +13,8 @@ constexpr int kHeight = 205;
 
 template <typename C> C* add(EditContainer* w, const char* name, int l, int t, int width, int height, int anchors)
 {
-    auto* c = new C(w->content());
-    c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), anchors);
+    C* c = textui::placeControl<C>(w, w->content(), name, QRect(l, t, width, height), anchors);
     c->setFont(kit::layoutFont(QStringLiteral("System"), 0));
-    c->show();
     return c;
 }
 
@@ -31,15 +27,12 @@ EditContainer::EditContainer()
 
 EditContainer& EditContainer::instance()
 {
-    if (EditContainer* old = kit::ImplicitInstance<EditContainer>::existing(); old && old->m_closed)
-        kit::ImplicitInstance<EditContainer>::forget();
-    return kit::ImplicitInstance<EditContainer>::get();
+    return textui::openInstance<EditContainer>();
 }
 
 EditContainer* EditContainer::existing()
 {
-    EditContainer* w = kit::ImplicitInstance<EditContainer>::existing();
-    return w && !w->m_closed ? w : nullptr;
+    return textui::openExisting<EditContainer>();
 }
 
 void EditContainer::Layout()
@@ -130,7 +123,7 @@ void EditContainer::AddMenuHandlers()
 
 void EditContainer::Event_EnableMenuItems()
 {
-    if (QAction* item = menuItem(QStringLiteral("EditSelectAll")))
+    if (QAction* item = textui::menuItem(QStringLiteral("EditSelectAll")))
         item->setEnabled(true);
 }
 

@@ -14,6 +14,7 @@ public:
 
     static EditContainer& instance();
     static EditContainer* existing();
+    bool isClosed() const { return m_closed; }
 
     kit::TextArea* ContainerField() const { return control<kit::TextArea>(QStringLiteral("ContainerField")); }
     kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }

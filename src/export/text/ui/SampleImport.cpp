@@ -1,7 +1,6 @@
 #include "export/text/ui/SampleImport.h"
 
-#include "export/text/ui/MenuItem.h"
-#include "kit/ui/AnchorLayout.h"
+#include "export/text/ui/WindowParts.h"
 
 #include <QPainter>
 
@@ -13,11 +12,7 @@ constexpr int kColumns = 50;
 
 template <typename C> C* add(SampleImport* w, const char* name, const QRect& r, int anchors)
 {
-    auto* c = new C(w->content());
-    c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, r, anchors);
-    c->show();
-    return c;
+    return textui::placeControl<C>(w, w->content(), name, r, anchors);
 }
 
 } // namespace
@@ -29,10 +24,8 @@ SampleImport::SampleImport()
 
 SampleImport& SampleImport::instance()
 {
-    if (SampleImport* old = kit::ImplicitInstance<SampleImport>::existing(); old && old->m_closed)
-        kit::ImplicitInstance<SampleImport>::forget();
-    const bool made = !kit::ImplicitInstance<SampleImport>::existing();
-    SampleImport& w = kit::ImplicitInstance<SampleImport>::get();
+    const bool made = !existing();
+    SampleImport& w = textui::openInstance<SampleImport>();
     if (made) {
         w.setWindowModality(Qt::ApplicationModal);
         w.show();
@@ -42,8 +35,7 @@ SampleImport& SampleImport::instance()
 
 SampleImport* SampleImport::existing()
 {
-    SampleImport* w = kit::ImplicitInstance<SampleImport>::existing();
-    return w && !w->m_closed ? w : nullptr;
+    return textui::openExisting<SampleImport>();
 }
 
 void SampleImport::Layout()
@@ -140,7 +132,7 @@ void SampleImport::AddMenuHandlers()
 
 void SampleImport::Event_EnableMenuItems()
 {
-    if (QAction* item = menuItem(QStringLiteral("FileCloseWindow")))
+    if (QAction* item = textui::menuItem(QStringLiteral("FileCloseWindow")))
         item->setEnabled(true);
 }
 

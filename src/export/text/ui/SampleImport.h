@@ -15,6 +15,7 @@ public:
     // The one window, made and shown on first use; a new one after it has closed.
     static SampleImport& instance();
     static SampleImport* existing();
+    bool isClosed() const { return m_closed; }
 
     kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
     kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }

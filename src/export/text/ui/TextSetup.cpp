@@ -5,6 +5,7 @@
 #include "app/services/SystemUtil.h"
 #include "export/text/ui/EditContainer.h"
 #include "export/text/ui/SampleImport.h"
+#include "export/text/ui/WindowParts.h"
 #include "import/ui/ImportSetWindow.h"
 #include "kit/ui/Dialogs.h"
 
@@ -74,16 +75,12 @@ TextSetup::TextSetup() : m_model(setupLink())
 
 TextSetup& TextSetup::instance()
 {
-    // A window that has closed is gone, even while its deletion is still pending.
-    if (TextSetup* old = kit::ImplicitInstance<TextSetup>::existing(); old && old->m_model.closed)
-        kit::ImplicitInstance<TextSetup>::forget();
-    return kit::ImplicitInstance<TextSetup>::get();
+    return textui::openInstance<TextSetup>();
 }
 
 TextSetup* TextSetup::existing()
 {
-    TextSetup* w = kit::ImplicitInstance<TextSetup>::existing();
-    return w && !w->m_model.closed ? w : nullptr;
+    return textui::openExisting<TextSetup>();
 }
 
 void TextSetup::showOverMainWindow()

@@ -19,6 +19,7 @@ public:
     // The one window, made on first use and gone once closed.
     static TextSetup& instance();
     static TextSetup* existing();
+    bool isClosed() const { return m_model.closed; }
     // "Setup…" for "Custom Text:": the window over the main window, modal, and not waited for.
     static void showOverMainWindow();
 

@@ -2,7 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "export/text/FieldLists.h"
-#include "kit/ui/AnchorLayout.h"
+#include "export/text/ui/WindowParts.h"
 
 // The set-up window's 34 controls in creation order, each made, named, placed at its window position with its
 // anchors, given its settings and bound to its handlers. Positions are the window's content coordinates whatever
@@ -24,12 +24,9 @@ template <typename C>
 C* add(TextSetup* w, QWidget* parent, const char* name, int l, int t, int width, int height, int anchors,
        Font font = Font::Standard)
 {
-    auto* c = new C(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), anchors);
+    C* c = textui::placeControl<C>(w, parent, name, QRect(l, t, width, height), anchors);
     if (font != Font::Standard)
         c->setFont(kit::layoutFont(QStringLiteral("System"), 11, font == Font::SmallBold));
-    c->show();
     return c;
 }
 

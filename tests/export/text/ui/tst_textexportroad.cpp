@@ -5,14 +5,14 @@
 // dsexport, with a file the tool refuses, a wrong password and Cancel leaving the node as it was.
 #include "TextWindowSupport.h"
 
-#include "ds/DsImport.h"
+#include "../../direct/DirectTestSupport.h"
+#include "../TextTestSupport.h"
+#include "accounts/RowLoop.h"
 #include "export/direct/ServerDirect.h"
 #include "export/direct/ui/ServerDirectDialog.h"
-#include "kit/Places.h"
-
-#include "accounts/RowLoop.h"
 #include "export/text/FieldLists.h"
 #include "export/text/TextExportRun.h"
+#include "kit/Places.h"
 #include "kit/ui/GridBox.h"
 
 #include <QProcess>
@@ -32,8 +32,7 @@ const QStringList PlainColumns{"<Kavrelund Short Name>", "<Imported Password>", 
 const QString Node = QStringLiteral("/LDAPv3/127.0.0.1");
 
 // The node's users by record name, each attribute (without its prefix) with its values, as dsexport gives them.
-using Records = QMap<QString, QMap<QString, QStringList>>;
-Records exportedUsers(const QString& out, QString* error)
+directtest::Records exportedUsers(const QString& out, QString* error)
 {
     QFile::remove(out);
     QProcess p;
@@ -42,32 +41,7 @@ Records exportedUsers(const QString& out, QString* error)
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};
     }
-    ds::ParsedFile parsed;
-    ds::FileError fileError;
-    if (!ds::parseDirectoryFile(readFile(out), &parsed, &fileError)) {
-        *error = fileError.text();
-        return {};
-    }
-    Records records;
-    for (qsizetype r = 0; r < parsed.records.size(); ++r) {
-        QMap<QString, QStringList> attributes;
-        for (const QString& a : parsed.attributes)
-            attributes.insert(a.section(u':', 1), parsed.values(r, a));
-        records.insert(QString::fromUtf8(parsed.records[r].name), attributes);
-    }
-    return records;
-}
-
-QList<QByteArray> linesOf(const QByteArray& file, const QByteArray& ending)
-{
-    QList<QByteArray> lines = file.split(ending.back());
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    if (ending.size() == 2) {
-        for (QByteArray& l : lines)
-            l.chop(1);
-    }
-    return lines;
+    return directtest::recordsOf(readFile(out), error);
 }
 
 } // namespace
@@ -214,7 +188,7 @@ private slots:
 
         const QString out = m_work.filePath("preview.txt");
         QVERIFY(waitForWorker(exportTo(out)));
-        QList<QByteArray> lines = linesOf(readFile(out), "\n");
+        QList<QByteArray> lines = texttest::linesOf(readFile(out), "\n");
         QCOMPARE(lines.takeFirst(), QByteArray("not shown"));
         QCOMPARE(lines.size(), list->rowCount());
         for (int r = 0; r < list->rowCount(); ++r) {
@@ -250,7 +224,7 @@ private slots:
         QVERIFY(waitForWorker(worker));
         QCOMPARE(worker->result(), TextExport::RunEnd::Cancelled);
         QVERIFY(Module1::ThreadCancelled);
-        const QList<QByteArray> stopped = linesOf(readFile(out), "\n");
+        const QList<QByteArray> stopped = texttest::linesOf(readFile(out), "\n");
         QVERIFY2(stopped.size() > 1 && stopped.size() < users + 1, qPrintable(QString::number(stopped.size())));
 
         // What was written is the start of the whole file: the header and complete records, nothing cut.
@@ -260,7 +234,7 @@ private slots:
         ThreadText* again = exportTo(whole);
         QVERIFY(waitForWorker(again));
         QCOMPARE(again->result(), TextExport::RunEnd::Finished);
-        const QList<QByteArray> all = linesOf(readFile(whole), "\n");
+        const QList<QByteArray> all = texttest::linesOf(readFile(whole), "\n");
         QCOMPARE(all.size(), users + 1);
         QCOMPARE(stopped, all.mid(0, stopped.size()));
         QCOMPARE(stopped.last().count(','), 2);
@@ -303,7 +277,7 @@ private slots:
         QCOMPARE(dialogs, 1);
         QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
         QString error;
-        const Records users = exportedUsers(m_work.filePath("export.txt"), &error);
+        const directtest::Records users = exportedUsers(m_work.filePath("export.txt"), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(users.keys(), QStringList({"ASmith", "BJones", "DLee", "ZOBrien"}));
         QCOMPARE(users.value("ASmith").value("Password"), QStringList{"pa:ss"});

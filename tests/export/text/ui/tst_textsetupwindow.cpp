@@ -3,6 +3,8 @@
 // user ID's keys, the directory-import header, the "Edit Export Field" sheet and the "Sample Export" window.
 #include "TextWindowSupport.h"
 
+#include "../../../app/layout/LayoutProbe.h"
+
 #include "app/Menu.h"
 #include "export/text/FieldLists.h"
 #include "kit/ui/AnchorLayout.h"
@@ -12,50 +14,6 @@
 using namespace textwindow;
 
 namespace {
-
-QString classOf(QObject* c)
-{
-    if (qobject_cast<TextRowList*>(c))
-        return QStringLiteral("ListBox");
-    if (qobject_cast<kit::BevelButton*>(c))
-        return QStringLiteral("BevelButton");
-    if (qobject_cast<kit::PushButton*>(c))
-        return QStringLiteral("PushButton");
-    if (qobject_cast<kit::GroupBox*>(c))
-        return QStringLiteral("GroupBox");
-    if (qobject_cast<kit::RadioButton*>(c))
-        return QStringLiteral("RadioButton");
-    if (qobject_cast<kit::CheckBox*>(c))
-        return QStringLiteral("CheckBox");
-    if (qobject_cast<kit::TextField*>(c))
-        return QStringLiteral("TextField");
-    if (qobject_cast<kit::TextArea*>(c))
-        return QStringLiteral("TextArea");
-    if (qobject_cast<kit::Label*>(c))
-        return QStringLiteral("Label");
-    if (qobject_cast<kit::Separator*>(c))
-        return QStringLiteral("Separator");
-    if (qobject_cast<kit::PopupMenu*>(c))
-        return QStringLiteral("PopupMenu");
-    return QStringLiteral("?");
-}
-
-QString textOf(QObject* c)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(c))
-        return b->text();
-    if (auto* g = qobject_cast<QGroupBox*>(c))
-        return g->title();
-    if (auto* l = qobject_cast<QLabel*>(c))
-        return l->text();
-    if (auto* f = qobject_cast<QLineEdit*>(c))
-        return f->text();
-    if (auto* a = qobject_cast<kit::TextArea*>(c))
-        return a->text();
-    if (auto* m = qobject_cast<QComboBox*>(c))
-        return m->currentText();
-    return QString();
-}
 
 // "11" for the layout's 11-point text, "11 bold" for its bold one, "" for the standard size.
 QString fontOf(QWidget* c)
@@ -180,8 +138,9 @@ private slots:
                        const QString& text, bool enabled, const char* font) {
             QTest::newRow(name) << QString(cls) << container << r << anchors << text << enabled << QString(font);
         };
-        row("SDelimiterBox", "ListBox", win, {20, 162, 180, 251}, L | T | B, "", true, "11");
-        row("DDelimiterBox", "ListBox", win, {215, 162, 180, 251}, L | T | B, "", true, "11");
+        row("SDelimiterBox", "TextRowList", win, {20, 162, 180, 251}, L | T | B,
+            TextExport::ExportFieldRows().join('\n'), true, "11");
+        row("DDelimiterBox", "TextRowList", win, {215, 162, 180, 251}, L | T | B, "", true, "11");
         row("StaticText1", "Label", win, {20, 490, 455, 30}, L | B,
             "Double-click to add to Export Fields and OS X Server Fields from the available lists. Use the <empty> "
             "field to add editable custom fields.",
@@ -214,9 +173,10 @@ private slots:
         row("UIDStartField", "TextField", win, {20, 447, 80, 20}, L | B, "1025", true, "11");
         row("CreateUIDLabel", "Label", win, {20, 425, 180, 20}, L | B, "Create User ID # starting with:", true,
             "11 bold");
-        row("XDelimiterBox", "ListBox", win, {410, 162, 180, 251}, L | T | B, "", true, "11");
+        row("XDelimiterBox", "TextRowList", win, {410, 162, 180, 251}, L | T | B, "", true, "11");
         row("StaticText5", "Label", win, {410, 140, 146, 16}, L | T, "OS X Server Fields:", true, "11 bold");
-        row("XSDelimiterBox", "ListBox", win, {604, 162, 180, 251}, L | T | B, "", true, "11");
+        row("XSDelimiterBox", "TextRowList", win, {604, 162, 180, 251}, L | T | B,
+            TextExport::DirectoryAttributeNames().join('\n'), true, "11");
         row("StaticText8", "Label", win, {604, 140, 160, 16}, L | T, "Available OS X Server Fields:", true, "11 bold");
         row("AutoConstructBox", "CheckBox", win, {674, 8, 110, 20}, T | R, "Auto-construct", true, "11 bold");
         row("ContainerButton", "BevelButton", win, {335, 138, 60, 20}, L | T, "Edit…", false, "11");
@@ -234,12 +194,12 @@ private slots:
         TextSetup& w = openSetup();
         auto* c = qobject_cast<QWidget*>(w.findControl(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(c);
-        QCOMPARE(classOf(c), cls);
+        QCOMPARE(className(c), cls);
         QCOMPARE(containerOf(w, c), container);
         const layout::AnchorLayout* placed = layout::AnchorLayout::of(w.content());
         QCOMPARE(placed->contentRect(c), rect);
         QCOMPARE(placed->anchors(c), anchors);
-        QCOMPARE(textOf(c), text);
+        QCOMPARE(describeText(c), text);
         QCOMPARE(c->isEnabled(), enabled);
         QCOMPARE(fontOf(c), font);
     }
