@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,21 @@ inline Records recordsOf(const QByteArray& file, QString* error)
         records.insert(QString::fromUtf8(parsed.records[r].name), attributes);
     }
     return records;
+}
+
+// The records of one type in a node, as the directory's dsexport (the program at dsexportPath) writes them into
+// the file out; *error holds why there are none.
+inline Records exportedRecords(const QString& dsexportPath, const QString& out, const QString& node,
+                               const QString& recordType, QString* error)
+{
+    QFile::remove(out);
+    QProcess p;
+    p.start(dsexportPath, {out, node, recordType});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return recordsOf(readFile(out), error);
 }
 
 // A stand-in for dsimport. Run n leaves in the folder: runN.argv (the arguments, each ended by a NUL), runN.stdin

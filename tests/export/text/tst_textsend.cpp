@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,15 +147,8 @@ directsend::WindowLink TestTextSend::link()
 
 directtest::Records TestTextSend::exported(QString* error)
 {
-    const QString out = m_dir->filePath("export.txt");
-    QFile::remove(out);
-    QProcess p;
-    p.start(QStringLiteral(KAV_BIN_DIR "/dsexport"), {out, Node, "dsRecTypeStandard:Users"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
-    return directtest::recordsOf(readFile(out), error);
+    return directtest::exportedRecords(QStringLiteral(KAV_BIN_DIR "/dsexport"), m_dir->filePath("export.txt"), Node,
+                                       QStringLiteral("dsRecTypeStandard:Users"), error);
 }
 
 void TestTextSend::recordsReachTheNode_data()

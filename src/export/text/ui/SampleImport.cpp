@@ -41,8 +41,7 @@ SampleImport* SampleImport::existing()
 void SampleImport::Layout()
 {
     setWindowTitle(QStringLiteral("Sample Export"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::CustomizeWindowHint);
+    setWindowFlags(textui::WindowWithoutCloseBox);
     setContentSize(kWidth, kHeight);
     setMinimumContentSize(289, 289);
     setMaximumContentSize(32000, 289);

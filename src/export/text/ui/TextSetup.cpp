@@ -117,9 +117,7 @@ template <typename Fn> void TextSetup::pass(Fn&& handler)
 void TextSetup::Layout()
 {
     setWindowTitle(QStringLiteral("Custom Text Export Setup"));
-    // A movable modal dialog with minimise and zoom buttons and no close box.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::CustomizeWindowHint);
+    setWindowFlags(textui::WindowWithoutCloseBox);
     setContentSize(804, 534);
     setMinimumContentSize(804, 534);
     setMaximumContentSize(804, 32000);

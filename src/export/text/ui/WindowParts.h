@@ -10,6 +10,11 @@
 // is kept, and how a window reaches the menu bar's items it serves.
 namespace textui {
 
+// A movable window with minimise and zoom buttons and no close box: it ends by its own buttons.
+inline constexpr Qt::WindowFlags WindowWithoutCloseBox = Qt::Window | Qt::WindowTitleHint |
+                                                         Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                                         Qt::CustomizeWindowHint;
+
 // A control of class C inside parent, named, placed at its rectangle in the window's content coordinates with its
 // anchors, and shown.
 template <typename C> C* placeControl(kit::Window* w, QWidget* parent, const char* name, const QRect& rect, int anchors)

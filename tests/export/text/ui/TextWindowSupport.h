@@ -5,7 +5,7 @@
 // ways to click, double-click, type and drop on the set-up window's lists as a person does.
 
 #include "../../../import/ImportTestSupport.h"
-#include "TestData.h"
+#include "../TextTestSupport.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "app/services/ProgressBox.h"
@@ -25,15 +25,10 @@
 
 namespace textwindow {
 
+using texttest::readFile;
 inline QString fixture(const QString& name)
 {
-    return QStringLiteral(KAV_TEST_DATA_DIR "/export/text/") + name;
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return texttest::dataPath(name);
 }
 
 // Closes every window of the text export a case left open, and lets their deletion happen.

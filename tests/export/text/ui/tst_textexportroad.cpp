@@ -6,7 +6,6 @@
 #include "TextWindowSupport.h"
 
 #include "../../direct/DirectTestSupport.h"
-#include "../TextTestSupport.h"
 #include "accounts/RowLoop.h"
 #include "export/direct/ServerDirect.h"
 #include "export/direct/ui/ServerDirectDialog.h"
@@ -15,7 +14,6 @@
 #include "kit/Places.h"
 #include "kit/ui/GridBox.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,19 +28,6 @@ const QStringList PlainColumns{"<Kavrelund Short Name>", "<Imported Password>", 
                                "<Kavrelund User ID>",    "<Group(s)>"};
 
 const QString Node = QStringLiteral("/LDAPv3/127.0.0.1");
-
-// The node's users by record name, each attribute (without its prefix) with its values, as dsexport gives them.
-directtest::Records exportedUsers(const QString& out, QString* error)
-{
-    QFile::remove(out);
-    QProcess p;
-    p.start(QStringLiteral(KAV_BIN_DIR "/dsexport"), {out, Node, "dsRecTypeStandard:Users"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
-    return directtest::recordsOf(readFile(out), error);
-}
 
 } // namespace
 
@@ -277,7 +262,9 @@ private slots:
         QCOMPARE(dialogs, 1);
         QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
         QString error;
-        const directtest::Records users = exportedUsers(m_work.filePath("export.txt"), &error);
+        const directtest::Records users =
+            directtest::exportedRecords(QStringLiteral(KAV_BIN_DIR "/dsexport"), m_work.filePath("export.txt"), Node,
+                                        QStringLiteral("dsRecTypeStandard:Users"), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(users.keys(), QStringList({"ASmith", "BJones", "DLee", "ZOBrien"}));
         QCOMPARE(users.value("ASmith").value("Password"), QStringList{"pa:ss"});
