@@ -12,6 +12,7 @@
 #include "export/server/ExportProgress.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/FieldLists.h"
+#include "export/text/TextExportRun.h"
 #include "kit/Places.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ private slots:
     void endsBeforeTheTool_data();
     void endsBeforeTheTool();
     void noTemporaryFileNoPassword();
+    void theFileSentIsTheExport();
 
 private:
     directsend::WindowLink link();
@@ -305,6 +307,27 @@ void TestTextSend::noTemporaryFileNoPassword()
     QCOMPARE(m_dialogs, 0);
     QCOMPARE(Module1::alert.message, "Unable to create the file.");
     QVERIFY(nodeStore().isEmpty());
+}
+
+// What the tool is given, seen by a stand-in that records its run: the export's own file, readable by its owner only
+// in a folder of the send's own, and the password on standard input, never among the arguments.
+void TestTextSend::theFileSentIsTheExport()
+{
+    directtest::FakeTool tool;
+    QVERIFY(tool.install(m_dir->filePath("fake"), "ok"));
+    setUp(FieldDelimiter::Colon, LineEnding::Both, true);
+    m_answer = {Node, "diradmin", "pass word; $(rm -rf /)", 4};
+    QCOMPARE(Module1::ExportTextDirect(link()).end, SendEnd::Sent);
+    QCOMPARE(tool.runs(), 1);
+    Module1::fim = kit::FolderItem(m_dir->filePath("export-file.txt"));
+    QCOMPARE(TextExport::RunTextExport(), TextExport::RunEnd::Finished);
+    QCOMPARE(tool.file(1), readFile(m_dir->filePath("export-file.txt")));
+    QCOMPARE(tool.recorded(1, "mode"), QByteArray("600"));
+    QCOMPARE(tool.recorded(1, "dirmode"), QByteArray("700"));
+    const QStringList argv = tool.argv(1);
+    QCOMPARE(argv.mid(1), QStringList({Node, "N", "--username", "diradmin"}));
+    QVERIFY(QFileInfo(argv.first()).fileName() == "Kavrelund Export.txt");
+    QCOMPARE(tool.stdinLine(1), QByteArray("pass word; $(rm -rf /)"));
 }
 
 QTEST_GUILESS_MAIN(TestTextSend)

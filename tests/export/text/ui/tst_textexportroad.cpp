@@ -155,6 +155,36 @@ private slots:
         QCOMPARE(written, readFile(fixture(golden)));
     }
 
+    void exportEndsWithoutAFile_data()
+    {
+        QTest::addColumn<QString>("answer"); // the save dialog's answer: empty for Cancel
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("save dialog cancelled") << ""
+                                               << "";
+        QTest::newRow("a folder that is gone") << "gone/road.txt"
+                                               << "Unable to create the file.";
+    }
+    void exportEndsWithoutAFile()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, alert);
+        QVERIFY(importRoadFile());
+        setUp(PlainColumns, "tabRadio", "LFRadio", "");
+        const QString target = answer.isEmpty() ? QString() : m_work.filePath(answer);
+        Module1::alert = {};
+        ThreadText* worker = exportTo(target);
+        QVERIFY(waitForWorker(worker));
+        QVERIFY(worker->result() != TextExport::RunEnd::Finished);
+        QCOMPARE(Module1::alert.message, alert);
+        if (!alert.isEmpty()) {
+            QCOMPARE(Module1::alert.explanation,
+                     "Perhaps the permissions don't allow this file to be written in " + m_work.filePath("gone"));
+            QCOMPARE(Module1::alert.icon, 0);
+            QVERIFY(!Module1::alert.beep);
+        }
+        QVERIFY(!QFileInfo::exists(m_work.filePath("gone")));
+    }
+
     void previewShowsWhatTheFileHolds()
     {
         QVERIFY(importRoadFile());
