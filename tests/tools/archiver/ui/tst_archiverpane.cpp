@@ -122,6 +122,7 @@ private slots:
     void runFromTheWindow();
     void failuresAreReportedNotDone();
     void stopFromTheWindowKeepsTheOldArchive();
+    void selectDuringARunRedirectsTheFoldersLeft();
     void quitIsRefusedWhileTheRunWorks();
     void resizingRetruncatesTheFileBeingRead();
 
@@ -568,6 +569,28 @@ void TestArchiverPane::stopFromTheWindowKeepsTheOldArchive()
     QCOMPARE(w().zipStartButton()->text(), QString("Start"));
     QVERIFY(!ZipModule::wantsAbort);
     QVERIFY(w().zipListbox()->isEnabled());
+}
+
+void TestArchiverPane::selectDuringARunRedirectsTheFoldersLeft()
+{
+    writeFile(user("alice/a.bin"), noise(300000, 4));
+    writeFile(user("bob/b.txt"), "b\n");
+    const QString other = m_temp->filePath("Other");
+    QDir().mkpath(other);
+    chooseFolders();
+    bool stopLive = false;
+    duringTheRun([&] {
+        kit::dialogs::stageFolder(other);
+        w().zipSelectDestinationButton()->click();
+        stopLive = w().zipStartButton()->isEnabled() && w().zipStartButton()->text() == "Stop";
+    });
+    w().zipStartButton()->click();
+    // The folder being archived keeps the destination it started with; the next one goes to the new one.
+    QVERIFY(stopLive);
+    QCOMPARE(namesIn(out()), QStringList{"alice.zip"});
+    QCOMPARE(namesIn(other), QStringList{"bob.zip"});
+    QCOMPARE(w().zipDestinationPathLabel()->text(), other);
+    QVERIFY(w().zipLogTextArea()->text().endsWith("Done."));
 }
 
 void TestArchiverPane::quitIsRefusedWhileTheRunWorks()
