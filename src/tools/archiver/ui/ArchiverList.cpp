@@ -135,6 +135,7 @@ bool ArchiverPane::zipListbox_CompareRows(kit::Listbox* control, int row1, int r
     // The Label column sorts by label number; the names sort as text, the list's own order.
     if (column != 1)
         return false;
-    result = Archiver::compareLabels({QString(), labelOf(control, row1), false}, {QString(), labelOf(control, row2), false});
+    result =
+        Archiver::compareLabels({QString(), labelOf(control, row1), false}, {QString(), labelOf(control, row2), false});
     return true;
 }

@@ -67,6 +67,12 @@ QPixmap ArchiverPane::emptyDestinationPicture()
     return picture;
 }
 
+void ArchiverPane::takeFolder(const kit::FolderItem& folder, bool source)
+{
+    (source ? m_state.sourceFolder : m_state.destinationFolder) = folder;
+    zipRefreshWell(folder, source);
+}
+
 void ArchiverPane::takeDrop(const QMimeData* item, bool source)
 {
     // A drop that is no local item, or that fails on the way, changes nothing and says nothing.
@@ -75,12 +81,19 @@ void ArchiverPane::takeDrop(const QMimeData* item, bool source)
         if (urls.isEmpty() || !urls.first().isLocalFile())
             return;
         const kit::FolderItem folder = Archiver::folderForDrop(kit::FolderItem(urls.first().toLocalFile()));
-        if (!folder.isValid())
-            return;
-        (source ? m_state.sourceFolder : m_state.destinationFolder) = folder;
-        zipRefreshWell(folder, source);
+        if (folder.isValid())
+            takeFolder(folder, source);
     } catch (...) {
     }
+}
+
+void ArchiverPane::takeChosenFolder(bool source)
+{
+    // A cancelled dialog changes nothing: a cancelled "Select…" keeps the destination, and the well goes on
+    // showing it, so that the archives never go to a folder the pane does not show.
+    const QString chosen = kit::dialogs::selectFolder(&m_window.mainWindow(), QString());
+    if (!chosen.isEmpty())
+        takeFolder(kit::FolderItem(chosen), source);
 }
 
 void ArchiverPane::zipListbox_DropObject(kit::Listbox*, const QMimeData* item, int)
@@ -100,22 +113,12 @@ void ArchiverPane::zipDestinationWell_DropObject(kit::ImageWell*, const QMimeDat
 
 void ArchiverPane::zipChooseSourceFolder_Action(kit::BevelButton*)
 {
-    const QString chosen = kit::dialogs::selectFolder(&m_window.mainWindow(), QString());
-    if (chosen.isEmpty())
-        return;
-    m_state.sourceFolder = kit::FolderItem(chosen);
-    zipRefreshWell(m_state.sourceFolder, true);
+    takeChosenFolder(true);
 }
 
 void ArchiverPane::zipSelectDestinationButton_Action(kit::BevelButton*)
 {
-    // A cancelled dialog keeps the destination, and the well goes on showing it, so that the archives never go
-    // to a folder the pane does not show.
-    const QString chosen = kit::dialogs::selectFolder(&m_window.mainWindow(), QString());
-    if (chosen.isEmpty())
-        return;
-    m_state.destinationFolder = kit::FolderItem(chosen);
-    zipRefreshWell(m_state.destinationFolder, false);
+    takeChosenFolder(false);
 }
 
 void ArchiverPane::zipShowDestinationButton_Action(kit::BevelButton*)
@@ -244,7 +247,9 @@ ZipModule::RunLink ArchiverPane::runLink()
     link.setOverallMaximum = [this](int maximum) { zipProgressBar()->setMaximum(maximum); };
     // A bar takes no value beyond its maximum; the values pass it where files hold more bytes than they take on
     // disk.
-    link.setOverallValue = [this](int value) { zipProgressBar()->setValue(std::min(value, zipProgressBar()->maximum())); };
+    link.setOverallValue = [this](int value) {
+        zipProgressBar()->setValue(std::min(value, zipProgressBar()->maximum()));
+    };
     link.setFolderValue = [this](int value) {
         zip2ndProgressbar()->setValue(std::min(value, zip2ndProgressbar()->maximum()));
     };

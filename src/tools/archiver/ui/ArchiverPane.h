@@ -90,8 +90,12 @@ private:
     void showLabel(int row);
     // Takes the list's order after it has sorted itself.
     void followListOrder();
-    // The folder a drop stands for, stored as the source or the destination and shown.
+    // Stores the folder as the source or the destination and shows it.
+    void takeFolder(const kit::FolderItem& folder, bool source);
+    // The folder a drop stands for, taken as the source or the destination.
     void takeDrop(const QMimeData* item, bool source);
+    // The folder chosen in the select-folder dialog, taken as the source or the destination.
+    void takeChosenFolder(bool source);
     void showDestinationPath(const QString& text, const QColor& colour);
 
     MainWindowLink& m_window;

@@ -255,10 +255,12 @@ void TestArchiverPane::dropsTakeTheFolderOrItsParent_data()
     QTest::addColumn<bool>("onTheList");
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("taken");
+    // clang-format off
     QTest::newRow("folder on the list") << true << "Users" << "Users";
     QTest::newRow("file on the list") << true << "Users/alice/a.txt" << "Users/alice";
     QTest::newRow("folder on the well") << false << "Archives" << "Archives";
     QTest::newRow("file on the well") << false << "Archives/old.zip" << "Archives";
+    // clang-format on
 }
 
 void TestArchiverPane::dropsTakeTheFolderOrItsParent()
@@ -297,15 +299,16 @@ void TestArchiverPane::selectionThroughTheMenus_data()
     QTest::addColumn<bool>("newFolderChecked");
     // Users jsmith (short name js) and mlee (short name smith); folders JSmith and smith are red, guest is blue; the
     // new folder mlee2, without a label, comes with a second source.
+    // clang-format off
     QTest::newRow("all, any") << "all" << "any" << QStringList{"guest", "JSmith", "mlee", "smith"} << true;
     QTest::newRow("all, Red") << "all" << "Red" << QStringList{"JSmith", "smith"} << false;
     QTest::newRow("usernames") << "usernames" << "any" << QStringList{"JSmith", "mlee"} << false;
     QTest::newRow("usernames, Red") << "usernames" << "Red" << QStringList{"JSmith"} << false;
     QTest::newRow("short names") << "short names" << "any" << QStringList{"smith"} << false;
     QTest::newRow("not in usernames") << "those not in usernames" << "any" << QStringList{"guest", "smith"} << true;
-    QTest::newRow("not in short names, Blue")
-        << "those not in short names" << "Blue" << QStringList{"guest"} << false;
+    QTest::newRow("not in short names, Blue") << "those not in short names" << "Blue" << QStringList{"guest"} << false;
     QTest::newRow("none") << "none" << "any" << QStringList{} << false;
+    // clang-format on
 }
 
 void TestArchiverPane::selectionThroughTheMenus()
