@@ -6,6 +6,9 @@
 #include "accounts/PaneRules.h"
 #include "accounts/ui/AccountsPane.h"
 #include "duplicates/DuplicateState.h"
+#include "export/pupils/ui/CFSetup.h"
+#include "export/pupils/ui/PupilExports.h"
+#include "export/pupils/ui/PupilSetupWindow.h"
 #include "export/server/ui/MacOSXSSetup.h"
 #include "export/server/ui/UsersExport.h"
 #include "kit/ui/Dialogs.h"
@@ -24,10 +27,11 @@ void sayNotAvailable(const QString& message, const QString& explanation)
 
 bool entryAvailable(Entry entry)
 {
-    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR;
+    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::ExportFolders ||
+           entry == Entry::ExportTW || entry == Entry::ExportLD;
 }
 
-void runEntry(Entry entry, bool)
+void runEntry(Entry entry, bool preview)
 {
     switch (entry) {
     case Entry::PreviewDORUR:
@@ -35,6 +39,15 @@ void runEntry(Entry entry, bool)
         break;
     case Entry::ExportDORUR:
         Module1::ExportDORUR();
+        break;
+    case Entry::ExportFolders:
+        Module1::ExportFolders(preview, exportpupils::windowLink());
+        break;
+    case Entry::ExportTW:
+        Module1::ExportTW(preview, exportpupils::windowLink());
+        break;
+    case Entry::ExportLD:
+        Module1::ExportLD(preview, exportpupils::windowLink());
         break;
     default:
         break;
@@ -100,6 +113,15 @@ void AccountsPane::SetupButton_Action(kit::PushButton*)
         return;
     case AccountsRules::SetupWindow::MacOSXSSetup:
         kit::dialogs::showModal(&MacOSXSSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::CFSetup:
+        kit::dialogs::showModal(&CFSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::TWSetup:
+        kit::dialogs::showModal(&TWSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::LDSetup:
+        kit::dialogs::showModal(&LDSetup::instance());
         return;
     default:
         sayNotAvailable(AccountsRules::notAvailableMessage(kind, QStringLiteral("Setup")),
