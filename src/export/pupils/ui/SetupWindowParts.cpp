@@ -27,9 +27,12 @@ void placeOverMainWindow(kit::Window& window)
     MainWindowLink* main = mainwindow::existing();
     if (!main)
         return;
-    const QPoint at = placement(main->mainWindow().geometry(), window.width());
-    // geometry() is the inside of the frame, move() places the frame.
-    window.move(at.x() - (window.geometry().x() - window.x()), at.y() - (window.geometry().y() - window.y()));
+    const QWidget& mainWindow = main->mainWindow();
+    const QPoint at = placement(mainWindow.geometry(), window.width());
+    // geometry() is the inside of the frame, move() places the frame. A window that is not shown yet has no frame:
+    // it will get one like the main window's.
+    const QWidget& framed = window.isVisible() ? static_cast<const QWidget&>(window) : mainWindow;
+    window.move(at - (framed.geometry().topLeft() - framed.pos()));
 }
 
 kit::PushButton* addButton(kit::Window& window, const char* name, const QString& caption, QRect at,
