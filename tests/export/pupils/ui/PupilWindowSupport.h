@@ -44,7 +44,8 @@ inline bool importThroughTheWindow(const QString& path, const QStringList& colum
     if (!importWindow)
         return false;
     importWindow->TabRadio()->click();
-    importWindow->IgnoreCheckbox()->click();
+    if (!importWindow->IgnoreCheckbox()->isChecked())
+        importWindow->IgnoreCheckbox()->click();
     for (const QString& column : columns)
         importWindow->AddItem(column);
     importWindow->OKButton()->click();
