@@ -34,16 +34,6 @@ CFSetup::CFSetup()
     setObjectName(QStringLiteral("CFSetup"));
 }
 
-CFSetup& CFSetup::instance()
-{
-    return kit::ImplicitInstance<CFSetup>::get();
-}
-
-CFSetup* CFSetup::existing()
-{
-    return kit::ImplicitInstance<CFSetup>::existing();
-}
-
 void CFSetup::Layout()
 {
     setUpFrame(*this, QStringLiteral("Folders Export Setup"), kWidth, kHeight);
@@ -125,10 +115,4 @@ void CFSetup::OKButton_Action()
 void CFSetup::CancelButton_Action()
 {
     close();
-}
-
-void CFSetup::Event_Close()
-{
-    // The next opening builds a fresh window, also while this one waits to be deleted.
-    kit::ImplicitInstance<CFSetup>::forget();
 }

@@ -1,21 +1,19 @@
 #pragma once
 
 #include "export/pupils/FoldersSetup.h"
+#include "export/pupils/ui/SetupWindowParts.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Window.h"
 
 // "Folders Export Setup": how the folder tree export names the user folders (short names or user names), whether it
 // makes parent folders from the imported groups, and which folders it makes inside every user folder and inside
 // every group folder it creates. Shown modally from "Setup…"; it opens from the four settings, and only OK writes
-// them back and makes the Export tab's buttons usable again.
-class CFSetup : public kit::Window
+// them back and makes the Export tab's buttons usable again. CFSetup::instance() is the open window or a new one.
+class CFSetup : public exportpupils::ui::OneInstance<CFSetup>
 {
     Q_OBJECT
 public:
     CFSetup();
-    // The open window, or a new one built and filled from the settings.
-    static CFSetup& instance();
-    static CFSetup* existing();
 
     // Controls, in tab order.
     kit::PushButton* OKButton() const { return control<kit::PushButton>(QStringLiteral("OKButton")); }
@@ -39,7 +37,6 @@ protected:
     void Layout() override;
     void CreateControls() override;
     void Event_Open() override;
-    void Event_Close() override;
 
 private:
     exportpupils::FoldersSetupForm form() const;

@@ -114,43 +114,12 @@ void PupilSetupWindow::PushButton2_Action()
     close();
 }
 
-TWSetup::TWSetup() : PupilSetupWindow(Product::Tapwright)
+TWSetup::TWSetup() : OneInstance(Product::Tapwright)
 {
     setObjectName(QStringLiteral("TWSetup"));
 }
 
-TWSetup& TWSetup::instance()
-{
-    return kit::ImplicitInstance<TWSetup>::get();
-}
-
-TWSetup* TWSetup::existing()
-{
-    return kit::ImplicitInstance<TWSetup>::existing();
-}
-
-void TWSetup::Event_Close()
-{
-    // The next opening builds a fresh window, also while this one waits to be deleted.
-    kit::ImplicitInstance<TWSetup>::forget();
-}
-
-LDSetup::LDSetup() : PupilSetupWindow(Product::Lexidrill)
+LDSetup::LDSetup() : OneInstance(Product::Lexidrill)
 {
     setObjectName(QStringLiteral("LDSetup"));
-}
-
-LDSetup& LDSetup::instance()
-{
-    return kit::ImplicitInstance<LDSetup>::get();
-}
-
-LDSetup* LDSetup::existing()
-{
-    return kit::ImplicitInstance<LDSetup>::existing();
-}
-
-void LDSetup::Event_Close()
-{
-    kit::ImplicitInstance<LDSetup>::forget();
 }

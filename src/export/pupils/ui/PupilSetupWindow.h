@@ -2,6 +2,7 @@
 
 #include "export/pupils/PupilProduct.h"
 #include "export/pupils/PupilSetup.h"
+#include "export/pupils/ui/SetupWindowParts.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Window.h"
 
@@ -48,31 +49,20 @@ private:
     const exportpupils::Product m_product;
 };
 
-// "Tapwright Pupils Setup".
-class TWSetup : public PupilSetupWindow
+// "Tapwright Pupils Setup"; TWSetup::instance() is the open window or a new one.
+class TWSetup : public exportpupils::ui::OneInstance<TWSetup, PupilSetupWindow>
 {
     Q_OBJECT
 public:
     TWSetup();
-    // The open window, or a new one built and filled from the settings.
-    static TWSetup& instance();
-    static TWSetup* existing();
     kit::CheckBox* EncryptCheckbox() const { return encryptBox(); }
-
-protected:
-    void Event_Close() override;
 };
 
-// "Lexidrill Pupils Setup".
-class LDSetup : public PupilSetupWindow
+// "Lexidrill Pupils Setup"; LDSetup::instance() is the open window or a new one.
+class LDSetup : public exportpupils::ui::OneInstance<LDSetup, PupilSetupWindow>
 {
     Q_OBJECT
 public:
     LDSetup();
-    static LDSetup& instance();
-    static LDSetup* existing();
     kit::CheckBox* EncryptCheckbox1() const { return encryptBox(); }
-
-protected:
-    void Event_Close() override;
 };

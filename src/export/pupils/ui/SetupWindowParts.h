@@ -37,6 +37,21 @@ enum class ButtonRole { Plain, Default, Cancel };
 kit::PushButton* addButton(kit::Window& window, const char* name, const QString& caption, QRect at,
                            ButtonRole role);
 
+// The one instance of the set-up window class W (derived from Base): built afresh, from its layout and the
+// settings, at every opening, and forgotten as soon as it closes.
+template <class W, class Base = kit::Window> class OneInstance : public Base
+{
+public:
+    // The open window, or a new one.
+    static W& instance() { return kit::ImplicitInstance<W>::get(); }
+    static W* existing() { return kit::ImplicitInstance<W>::existing(); }
+
+protected:
+    using Base::Base;
+    // The next opening builds a fresh window, also while this one waits to be deleted.
+    void Event_Close() override { kit::ImplicitInstance<W>::forget(); }
+};
+
 // A label's text colour.
 void setTextColor(QWidget* label, const QColor& color);
 QColor textColor(const QWidget* label);

@@ -12,6 +12,7 @@
 #include "import/ui/ImportUsers.h"
 #include "kit/ui/Dialogs.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 // What the window tests of the pupil and folder exports share: the program started afresh, a class list imported
@@ -31,6 +32,26 @@ inline Window1& w()
 inline QString roadFixture(const QString& name)
 {
     return QStringLiteral(KAV_TEST_DATA_DIR "/export/pupils/road/") + name;
+}
+
+// The settings of the pupil and folder exports as at launch, the set-up windows closed, and the dialogs asked for
+// forgotten.
+inline void launchSettings()
+{
+    Module1::initPupilSettings();
+    Module1::TWGroup.clear();
+    Module1::LDGroup.clear();
+    Module1::CFInside = QStringList{QString()};
+    Module1::CFGInside = QStringList{QString()};
+    kit::dialogs::clearStaged();
+    kit::dialogs::clearRequests();
+}
+inline void closeSetupWindows()
+{
+    delete TWSetup::existing();
+    delete LDSetup::existing();
+    delete CFSetup::existing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Imports a tab-delimited file whose first line names its columns, as the administrator does: the source sheet,
@@ -81,6 +102,80 @@ inline void setUp(int kind, const QString& window, std::function<void(kit::Windo
     w().SetupButton()->click();
 }
 
+// "Setup…" with the kind chosen afresh, which turns the export buttons off (or, with enabledBefore, leaves them
+// on as an earlier OK did), and the window answered; true once it was shown and is gone.
+inline bool throughSetup(int kind, const QString& window, const std::function<void(kit::Window*)>& answer,
+                         bool enabledBefore = false)
+{
+    w().ExportSelPopup()->setListIndex(0);
+    w().ExportSelPopup()->setListIndex(kind);
+    if (enabledBefore) {
+        w().CreateButton()->setEnabled(true);
+        w().previewbutton()->setEnabled(true);
+    }
+    bool answered = false;
+    kit::dialogs::stageWindow(window, [&](kit::Window* shown) {
+        answered = true;
+        answer(shown);
+    });
+    w().SetupButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return answered && !TWSetup::existing() && !LDSetup::existing() && !CFSetup::existing();
+}
+
+// The Export tab's three buttons, in one line.
+inline QString exportButtons()
+{
+    return QStringLiteral("export %1, preview %2, send %3")
+        .arg(w().CreateButton()->isEnabled() ? "on" : "off", w().previewbutton()->isEnabled() ? "on" : "off",
+             w().ExportToServerButton()->isEnabled() ? "on" : "off");
+}
+
+// A control's class and caption or text, as a control table names them.
+inline QString controlClass(const QObject* c)
+{
+    if (qobject_cast<const kit::PushButton*>(c))
+        return QStringLiteral("PushButton");
+    if (qobject_cast<const kit::CheckBox*>(c))
+        return QStringLiteral("CheckBox");
+    if (qobject_cast<const kit::TextField*>(c))
+        return QStringLiteral("TextField");
+    if (qobject_cast<const kit::TextArea*>(c))
+        return QStringLiteral("TextArea");
+    if (qobject_cast<const kit::Label*>(c))
+        return QStringLiteral("Label");
+    if (qobject_cast<const kit::PopupMenu*>(c))
+        return QStringLiteral("PopupMenu");
+    return QStringLiteral("?");
+}
+inline QString controlText(const QObject* c)
+{
+    if (auto* b = qobject_cast<const QAbstractButton*>(c))
+        return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(c))
+        return l->text();
+    if (auto* f = qobject_cast<const QLineEdit*>(c))
+        return f->text();
+    if (auto* a = qobject_cast<const kit::TextArea*>(c))
+        return a->text();
+    if (auto* m = qobject_cast<const QComboBox*>(c))
+        return m->currentText();
+    return QString();
+}
+
+// The window's controls that Tab reaches, in order, from first round to it again.
+inline QStringList tabChain(const kit::Window& window, QWidget* first)
+{
+    QStringList chain;
+    QWidget* c = first;
+    do {
+        if (c->parentWidget() == window.content() && (c->focusPolicy() & Qt::TabFocus))
+            chain << c->objectName();
+        c = c->nextInFocusChain();
+    } while (c != first);
+    return chain;
+}
+
 // The dialogs of the given kind asked for since the requests were last cleared.
 inline QList<kit::dialogs::Request> asked(kit::dialogs::Kind kind)
 {
@@ -126,3 +221,30 @@ inline QStringList headings(const kit::GridBox* list)
 }
 
 } // namespace pupilswindow
+
+// The fixture of the set-up window tests: the program started once with a table of three rows, the settings as at
+// launch before each case and the windows closed after it.
+class SetupWindowCase : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        startApplication(m_dir);
+        QVERIFY(Window1::existing());
+    }
+    void cleanupTestCase()
+    {
+        resetImport();
+        resetApplication(m_dir);
+    }
+    void init()
+    {
+        pupilswindow::launchSettings();
+        Module1::numofusers = 3;
+    }
+    void cleanup() { pupilswindow::closeSetupWindows(); }
+};

@@ -6,7 +6,6 @@
 #include "export/pupils/PupilSettings.h"
 #include "kit/ui/AnchorLayout.h"
 
-#include <QTemporaryDir>
 
 using namespace pupilswindow;
 
@@ -17,34 +16,6 @@ CFSetup& openDirectly()
     CFSetup& window = CFSetup::instance();
     window.show();
     return window;
-}
-
-QString className(QObject* c)
-{
-    if (qobject_cast<kit::PushButton*>(c))
-        return QStringLiteral("PushButton");
-    if (qobject_cast<kit::CheckBox*>(c))
-        return QStringLiteral("CheckBox");
-    if (qobject_cast<kit::TextArea*>(c))
-        return QStringLiteral("TextArea");
-    if (qobject_cast<kit::Label*>(c))
-        return QStringLiteral("Label");
-    if (qobject_cast<kit::PopupMenu*>(c))
-        return QStringLiteral("PopupMenu");
-    return QStringLiteral("?");
-}
-
-QString textOf(QObject* c)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(c))
-        return b->text();
-    if (auto* l = qobject_cast<QLabel*>(c))
-        return l->text();
-    if (auto* a = qobject_cast<kit::TextArea*>(c))
-        return a->text();
-    if (auto* m = qobject_cast<QComboBox*>(c))
-        return m->currentText();
-    return QString();
 }
 
 bool wholeTextSelected(const kit::TextArea* area)
@@ -83,13 +54,6 @@ QString stored()
              names(Module1::CFInside), names(Module1::CFGInside));
 }
 
-QString buttons()
-{
-    return QStringLiteral("export %1, preview %2, send %3")
-        .arg(w().CreateButton()->isEnabled() ? "on" : "off", w().previewbutton()->isEnabled() ? "on" : "off",
-             w().ExportToServerButton()->isEnabled() ? "on" : "off");
-}
-
 // The administrator's steps: "inside:TEXT" and "group inside:TEXT" type into an area ("\r" a Return), "clear
 // inside" and "clear group inside" empty one, "menu:N" chooses an item of NameMenu, "click:NAME" clicks, "close box"
 // closes the window from its title bar.
@@ -125,55 +89,18 @@ void perform(CFSetup& window, const QStringList& steps)
 
 } // namespace
 
-class TestCFSetup : public QObject
+class TestCFSetup : public SetupWindowCase
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    void throughSetup(const QStringList& steps, bool enabledBefore = false)
+    static bool throughSetup(const QStringList& steps, bool enabledBefore = false)
     {
-        w().ExportSelPopup()->setListIndex(0);
-        w().ExportSelPopup()->setListIndex(FoldersKind);
-        if (enabledBefore) {
-            w().CreateButton()->setEnabled(true);
-            w().previewbutton()->setEnabled(true);
-        }
-        bool answered = false;
-        kit::dialogs::stageWindow("CFSetup", [&](kit::Window* window) {
-            answered = true;
-            perform(*static_cast<CFSetup*>(window), steps);
-        });
-        w().SetupButton()->click();
-        QVERIFY(answered);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!CFSetup::existing());
+        return pupilswindow::throughSetup(
+            FoldersKind, "CFSetup", [&](kit::Window* window) { perform(*static_cast<CFSetup*>(window), steps); },
+            enabledBefore);
     }
 
 private slots:
-    void initTestCase()
-    {
-        startApplication(m_dir);
-        QVERIFY(Window1::existing());
-    }
-    void cleanupTestCase()
-    {
-        resetImport();
-        resetApplication(m_dir);
-    }
-    void init()
-    {
-        Module1::initPupilSettings();
-        Module1::CFInside = QStringList{QString()};
-        Module1::CFGInside = QStringList{QString()};
-        Module1::numofusers = 3;
-        kit::dialogs::clearRequests();
-    }
-    void cleanup()
-    {
-        delete CFSetup::existing();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     void frame()
     {
@@ -230,24 +157,17 @@ private slots:
         CFSetup& window = openDirectly();
         auto* c = qobject_cast<QWidget*>(window.findControl(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(c);
-        QCOMPARE(className(c), cls);
+        QCOMPARE(controlClass(c), cls);
         QCOMPARE(c->parentWidget(), window.content());
         QCOMPARE(layout::AnchorLayout::of(window.content())->contentRect(c), rect);
-        QCOMPARE(textOf(c), text);
+        QCOMPARE(controlText(c), text);
         QCOMPARE(c->isEnabled(), enabled);
     }
 
     void tabOrder()
     {
         CFSetup& window = openDirectly();
-        QStringList chain;
-        QWidget* c = window.OKButton();
-        do {
-            if (c->parentWidget() == window.content() && (c->focusPolicy() & Qt::TabFocus))
-                chain << c->objectName();
-            c = c->nextInFocusChain();
-        } while (c != window.OKButton());
-        QCOMPARE(chain, (QStringList{"OKButton", "CancelButton", "egfbox", "insidefolderfield", "ginsidefolderfield",
+        QCOMPARE(tabChain(window, window.OKButton()), (QStringList{"OKButton", "CancelButton", "egfbox", "insidefolderfield", "ginsidefolderfield",
                                      "NameMenu"}));
     }
 
@@ -324,23 +244,23 @@ private slots:
         QFETCH(QString, buttonsAfter);
         Module1::CFInside = pupilstest::namesList({"Old"});
         Module1::CFGInside = pupilstest::namesList({"Old group"});
-        throughSetup(steps, enabledBefore);
+        QVERIFY(throughSetup(steps, enabledBefore));
         QCOMPARE(stored(), settings);
-        QCOMPARE(buttons(), buttonsAfter);
+        QCOMPARE(exportButtons(), buttonsAfter);
     }
 
     void okWithNoRowsLeavesTheButtonsOff()
     {
         Module1::numofusers = 0;
-        throughSetup({"menu:0", "click:OKButton"});
+        QVERIFY(throughSetup({"menu:0", "click:OKButton"}));
         QVERIFY(Module1::CFUseShortName);
-        QCOMPARE(buttons(), QString("export off, preview off, send off"));
+        QCOMPARE(exportButtons(), QString("export off, preview off, send off"));
     }
 
     void reopeningShowsWhatOKStored()
     {
-        throughSetup({"inside:Documents\rWork\rSchoolwork of the autumn term 2026\r\r", "click:egfbox",
-                      "group inside:Shared", "click:OKButton"});
+        QVERIFY(throughSetup({"inside:Documents\rWork\rSchoolwork of the autumn term 2026\r\r", "click:egfbox",
+                              "group inside:Shared", "click:OKButton"}));
         // No empty line after the last name, the long name cut, the group area as the box left it.
         QCOMPARE(shown(openDirectly()), QString("Names/Usernames, groups on, inside 'Documents|Work|Schoolwork of the "
                                                 "autumn term', group inside 'Shared (focused, selected)'"));

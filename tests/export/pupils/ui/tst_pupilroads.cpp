@@ -117,16 +117,10 @@ private slots:
     void init()
     {
         m_place = std::make_unique<pupilstest::ExportPlace>();
-        Module1::initPupilSettings();
-        Module1::TWGroup.clear();
-        Module1::LDGroup.clear();
-        Module1::CFInside = QStringList{QString()};
-        Module1::CFGInside = QStringList{QString()};
         QVERIFY(importThroughTheWindow(roadFixture("class.txt"), classColumns()));
         QCOMPARE(Module1::numofusers, 4);
         typeTheFormulas();
-        kit::dialogs::clearStaged();
-        kit::dialogs::clearRequests();
+        launchSettings();
     }
     void cleanup()
     {

@@ -6,7 +6,6 @@
 #include "export/pupils/PupilSettings.h"
 #include "export/pupils/ui/SetupWindowParts.h"
 
-#include <QTemporaryDir>
 
 using namespace pupilswindow;
 using exportpupils::Product;
@@ -29,30 +28,6 @@ int kindOf(Product product)
 QString windowName(Product product)
 {
     return product == Product::Tapwright ? QStringLiteral("TWSetup") : QStringLiteral("LDSetup");
-}
-
-QString className(QObject* c)
-{
-    if (qobject_cast<kit::PushButton*>(c))
-        return QStringLiteral("PushButton");
-    if (qobject_cast<kit::CheckBox*>(c))
-        return QStringLiteral("CheckBox");
-    if (qobject_cast<kit::TextField*>(c))
-        return QStringLiteral("TextField");
-    if (qobject_cast<kit::Label*>(c))
-        return QStringLiteral("Label");
-    return QStringLiteral("?");
-}
-
-QString textOf(QObject* c)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(c))
-        return b->text();
-    if (auto* l = qobject_cast<QLabel*>(c))
-        return l->text();
-    if (auto* f = qobject_cast<QLineEdit*>(c))
-        return f->text();
-    return QString();
 }
 
 QString colourName(const QColor& c)
@@ -85,13 +60,6 @@ QString stored(Product product)
         .arg(*p.useASIP ? "on" : "off", *p.group, *p.pupilChoose ? "on" : "off", *p.encrypt ? "on" : "off");
 }
 
-QString buttons()
-{
-    return QStringLiteral("export %1, preview %2, send %3")
-        .arg(w().CreateButton()->isEnabled() ? "on" : "off", w().previewbutton()->isEnabled() ? "on" : "off",
-             w().ExportToServerButton()->isEnabled() ? "on" : "off");
-}
-
 // Runs the administrator's steps in the window: "type:TEXT" types into the group field, "click:NAME" clicks a
 // control, "return" and "escape" press those keys in the window, "close box" closes it from its title bar.
 void perform(PupilSetupWindow& window, const QStringList& steps)
@@ -114,58 +82,11 @@ void perform(PupilSetupWindow& window, const QStringList& steps)
 
 } // namespace
 
-class TestPupilSetupWindows : public QObject
+class TestPupilSetupWindows : public SetupWindowCase
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    // "Setup…" with the product chosen, the window answered by steps; the buttons as the kind's choice leaves them,
-    // or enabled as an earlier OK left them.
-    void throughSetup(Product product, const QStringList& steps, bool enabledBefore = false)
-    {
-        w().ExportSelPopup()->setListIndex(0);
-        w().ExportSelPopup()->setListIndex(kindOf(product));
-        if (enabledBefore) {
-            w().CreateButton()->setEnabled(true);
-            w().previewbutton()->setEnabled(true);
-        }
-        bool answered = false;
-        kit::dialogs::stageWindow(windowName(product), [&](kit::Window* window) {
-            answered = true;
-            perform(*static_cast<PupilSetupWindow*>(window), steps);
-        });
-        w().SetupButton()->click();
-        QVERIFY(answered);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!TWSetup::existing() && !LDSetup::existing());
-    }
-
 private slots:
-    void initTestCase()
-    {
-        startApplication(m_dir);
-        QVERIFY(Window1::existing());
-    }
-    void cleanupTestCase()
-    {
-        resetImport();
-        resetApplication(m_dir);
-    }
-    void init()
-    {
-        Module1::initPupilSettings();
-        Module1::TWGroup.clear();
-        Module1::LDGroup.clear();
-        Module1::numofusers = 3;
-        kit::dialogs::clearRequests();
-    }
-    void cleanup()
-    {
-        delete TWSetup::existing();
-        delete LDSetup::existing();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     void frame_data()
     {
@@ -248,10 +169,10 @@ private slots:
         PupilSetupWindow& window = openDirectly(product);
         auto* c = qobject_cast<QWidget*>(window.findControl(name));
         QVERIFY(c);
-        QCOMPARE(className(c), cls);
+        QCOMPARE(controlClass(c), cls);
         QCOMPARE(c->parentWidget(), window.content());
         QCOMPARE(layout::AnchorLayout::of(window.content())->contentRect(c), rect);
-        QCOMPARE(textOf(c), text);
+        QCOMPARE(controlText(c), text);
         QVERIFY(c->isEnabled());
         QVERIFY(c->isVisible());
         // The version note alone is in the small font.
@@ -281,14 +202,7 @@ private slots:
             named << c->objectName();
         QCOMPARE(named.size(), 8);
         // The tab order is the creation order; the labels take no focus.
-        QStringList chain;
-        QWidget* c = window.PushButton1();
-        do {
-            if (c->parentWidget() == window.content() && (c->focusPolicy() & Qt::TabFocus))
-                chain << c->objectName();
-            c = c->nextInFocusChain();
-        } while (c != window.PushButton1());
-        QCOMPARE(chain, order);
+        QCOMPARE(tabChain(window, window.PushButton1()), order);
     }
 
     void placement_data()
@@ -402,9 +316,11 @@ private slots:
         *exportpupils::profile(product).group = groupBefore;
         const Product other = product == Product::Tapwright ? Product::Lexidrill : Product::Tapwright;
         const QString otherBefore = stored(other);
-        throughSetup(product, steps, enabledBefore);
+        QVERIFY(throughSetup(
+            kindOf(product), windowName(product),
+            [&](kit::Window* window) { perform(*static_cast<PupilSetupWindow*>(window), steps); }, enabledBefore));
         QCOMPARE(stored(product), settings);
-        QCOMPARE(buttons(), buttonsAfter);
+        QCOMPARE(exportButtons(), buttonsAfter);
         // The other product's settings are its own.
         QCOMPARE(stored(other), otherBefore);
     }
