@@ -6,6 +6,8 @@
 #include "accounts/PaneRules.h"
 #include "accounts/ui/AccountsPane.h"
 #include "duplicates/DuplicateState.h"
+#include "export/direct/ui/DirectExports.h"
+#include "export/direct/ui/MacOSXSComputerSetup.h"
 #include "export/pupils/ui/CFSetup.h"
 #include "export/pupils/ui/PupilExports.h"
 #include "export/pupils/ui/PupilSetupWindow.h"
@@ -27,8 +29,10 @@ void sayNotAvailable(const QString& message, const QString& explanation)
 
 bool entryAvailable(Entry entry)
 {
-    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::ExportFolders ||
-           entry == Entry::ExportTW || entry == Entry::ExportLD;
+    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::ExportDORURDirect ||
+           entry == Entry::PreviewComputerLists || entry == Entry::ExportComputerLists ||
+           entry == Entry::ExportComputerListsDirect || entry == Entry::ExportFolders || entry == Entry::ExportTW ||
+           entry == Entry::ExportLD;
 }
 
 void runEntry(Entry entry, bool preview)
@@ -39,6 +43,18 @@ void runEntry(Entry entry, bool preview)
         break;
     case Entry::ExportDORUR:
         Module1::ExportDORUR();
+        break;
+    case Entry::ExportDORURDirect:
+        Module1::ExportDORURDirect();
+        break;
+    case Entry::PreviewComputerLists:
+        Module1::PreviewComputerLists();
+        break;
+    case Entry::ExportComputerLists:
+        Module1::ExportComputerLists();
+        break;
+    case Entry::ExportComputerListsDirect:
+        Module1::ExportComputerListsDirect();
         break;
     case Entry::ExportFolders:
         Module1::ExportFolders(preview, exportpupils::windowLink());
@@ -113,6 +129,9 @@ void AccountsPane::SetupButton_Action(kit::PushButton*)
         return;
     case AccountsRules::SetupWindow::MacOSXSSetup:
         kit::dialogs::showModal(&MacOSXSSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::MacOSXSComputerSetup:
+        kit::dialogs::showModal(&MacOSXSComputerSetup::instance());
         return;
     case AccountsRules::SetupWindow::CFSetup:
         kit::dialogs::showModal(&CFSetup::instance());
