@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../../import/ImportTestSupport.h"
+#include "../../../kit/ControlTable.h"
 #include "../PupilsTestSupport.h"
 
 #include "app/services/ProgressBox.h"
@@ -129,38 +130,6 @@ inline QString exportButtons()
     return QStringLiteral("export %1, preview %2, send %3")
         .arg(w().CreateButton()->isEnabled() ? "on" : "off", w().previewbutton()->isEnabled() ? "on" : "off",
              w().ExportToServerButton()->isEnabled() ? "on" : "off");
-}
-
-// A control's class and caption or text, as a control table names them.
-inline QString controlClass(const QObject* c)
-{
-    if (qobject_cast<const kit::PushButton*>(c))
-        return QStringLiteral("PushButton");
-    if (qobject_cast<const kit::CheckBox*>(c))
-        return QStringLiteral("CheckBox");
-    if (qobject_cast<const kit::TextField*>(c))
-        return QStringLiteral("TextField");
-    if (qobject_cast<const kit::TextArea*>(c))
-        return QStringLiteral("TextArea");
-    if (qobject_cast<const kit::Label*>(c))
-        return QStringLiteral("Label");
-    if (qobject_cast<const kit::PopupMenu*>(c))
-        return QStringLiteral("PopupMenu");
-    return QStringLiteral("?");
-}
-inline QString controlText(const QObject* c)
-{
-    if (auto* b = qobject_cast<const QAbstractButton*>(c))
-        return b->text();
-    if (auto* l = qobject_cast<const QLabel*>(c))
-        return l->text();
-    if (auto* f = qobject_cast<const QLineEdit*>(c))
-        return f->text();
-    if (auto* a = qobject_cast<const kit::TextArea*>(c))
-        return a->text();
-    if (auto* m = qobject_cast<const QComboBox*>(c))
-        return m->currentText();
-    return QString();
 }
 
 // The window's controls that Tab reaches, in order, from first round to it again.

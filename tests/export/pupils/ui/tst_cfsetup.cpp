@@ -157,10 +157,10 @@ private slots:
         CFSetup& window = openDirectly();
         auto* c = qobject_cast<QWidget*>(window.findControl(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(c);
-        QCOMPARE(controlClass(c), cls);
+        QCOMPARE(controltable::classOf(c), cls);
         QCOMPARE(c->parentWidget(), window.content());
         QCOMPARE(layout::AnchorLayout::of(window.content())->contentRect(c), rect);
-        QCOMPARE(controlText(c), text);
+        QCOMPARE(controltable::textOf(c), text);
         QCOMPARE(c->isEnabled(), enabled);
     }
 

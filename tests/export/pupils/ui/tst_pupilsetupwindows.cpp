@@ -169,10 +169,10 @@ private slots:
         PupilSetupWindow& window = openDirectly(product);
         auto* c = qobject_cast<QWidget*>(window.findControl(name));
         QVERIFY(c);
-        QCOMPARE(controlClass(c), cls);
+        QCOMPARE(controltable::classOf(c), cls);
         QCOMPARE(c->parentWidget(), window.content());
         QCOMPARE(layout::AnchorLayout::of(window.content())->contentRect(c), rect);
-        QCOMPARE(controlText(c), text);
+        QCOMPARE(controltable::textOf(c), text);
         QVERIFY(c->isEnabled());
         QVERIFY(c->isVisible());
         // The version note alone is in the small font.
