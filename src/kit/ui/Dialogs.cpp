@@ -74,8 +74,9 @@ QString folderWithPrompt(QWidget* parent, const QString& title, const QString& s
         label->setWordWrap(true);
         grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
     }
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                    : QString();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,

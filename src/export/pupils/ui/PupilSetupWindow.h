@@ -22,10 +22,7 @@ public:
     kit::Label* StaticText3() const { return control<kit::Label>(QStringLiteral("StaticText3")); }
     kit::TextField* WGField() const { return control<kit::TextField>(QStringLiteral("WGField")); }
     kit::CheckBox* UseASIPbox() const { return control<kit::CheckBox>(QStringLiteral("UseASIPbox")); }
-    kit::CheckBox* PupilChooseCheckbox() const
-    {
-        return control<kit::CheckBox>(QStringLiteral("PupilChooseCheckbox"));
-    }
+    kit::CheckBox* PupilChooseCheckbox() const { return control<kit::CheckBox>(QStringLiteral("PupilChooseCheckbox")); }
     // "Encrypt Password": EncryptCheckbox in TWSetup, EncryptCheckbox1 in LDSetup.
     kit::CheckBox* encryptBox() const;
     kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }

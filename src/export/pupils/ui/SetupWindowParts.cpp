@@ -35,8 +35,7 @@ void placeOverMainWindow(kit::Window& window)
     window.move(at - (framed.geometry().topLeft() - framed.pos()));
 }
 
-kit::PushButton* addButton(kit::Window& window, const char* name, const QString& caption, QRect at,
-                           ButtonRole role)
+kit::PushButton* addButton(kit::Window& window, const char* name, const QString& caption, QRect at, ButtonRole role)
 {
     auto* button = addControl<kit::PushButton>(window, name, at.left(), at.top(), at.width(), at.height());
     button->setText(caption);

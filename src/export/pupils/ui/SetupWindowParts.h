@@ -34,8 +34,7 @@ template <typename C> C* addControl(kit::Window& window, const char* name, int l
 
 // A push button with its caption; default answers Return, cancel answers Escape.
 enum class ButtonRole { Plain, Default, Cancel };
-kit::PushButton* addButton(kit::Window& window, const char* name, const QString& caption, QRect at,
-                           ButtonRole role);
+kit::PushButton* addButton(kit::Window& window, const char* name, const QString& caption, QRect at, ButtonRole role);
 
 // The one instance of the set-up window class W (derived from Base): built afresh, from its layout and the
 // settings, at every opening, and forgotten as soon as it closes.

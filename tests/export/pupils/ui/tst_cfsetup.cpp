@@ -6,7 +6,6 @@
 #include "export/pupils/PupilSettings.h"
 #include "kit/ui/AnchorLayout.h"
 
-
 using namespace pupilswindow;
 
 namespace {
@@ -167,8 +166,9 @@ private slots:
     void tabOrder()
     {
         CFSetup& window = openDirectly();
-        QCOMPARE(tabChain(window, window.OKButton()), (QStringList{"OKButton", "CancelButton", "egfbox", "insidefolderfield", "ginsidefolderfield",
-                                     "NameMenu"}));
+        QCOMPARE(
+            tabChain(window, window.OKButton()),
+            (QStringList{"OKButton", "CancelButton", "egfbox", "insidefolderfield", "ginsidefolderfield", "NameMenu"}));
     }
 
     void opensFromTheSettings_data()

@@ -185,8 +185,7 @@ private slots:
             else if (golden.endsWith("pupil-chooses"))
                 QCOMPARE(line, QString("Password"));
             else
-                QCOMPARE(QString::fromUtf8(kit::Decrypt(kit::Base64Decode(line.mid(11)), "quarnibel", 0)),
-                         p.password);
+                QCOMPARE(QString::fromUtf8(kit::Decrypt(kit::Base64Decode(line.mid(11)), "quarnibel", 0)), p.password);
             lines.removeAt(passwordLine);
             template_.removeAt(passwordLine);
             QCOMPARE(lines, template_);
@@ -200,10 +199,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("Tapwright, one fixed class folder")
             << TapwrightKind << QStringList{"type:Year 5"}
-            << QStringList{"Year 5/",
-                           "Year 5/Ann Smith.twp",
-                           "Year 5/Bob Jones.twp",
-                           "Year 5/Cara Lee.twp",
+            << QStringList{"Year 5/", "Year 5/Ann Smith.twp", "Year 5/Bob Jones.twp", "Year 5/Cara Lee.twp",
                            "Year 5/Dev Patel.twp"};
         QTest::newRow("Tapwright, imported groups: no group, no class folder")
             << TapwrightKind << QStringList{"type:Year 5", "click:UseASIPbox"}
@@ -234,10 +230,11 @@ private slots:
         exportTo(chosen());
         QVERIFY(runEnded(lastWorker(TapwrightKind)));
         QCOMPARE(readFile(chosen() + "/5B/Bob Jones.twp"), QByteArray("used by Bob\n"));
-        QCOMPARE(tree(chosen()),
-                 (QStringList{"5A/", "5A/Ann Smith.twp", "5A/Dev Patel.twp", "5B/", "5B/Bob Jones.twp", "Cara Lee.twp"}));
-        QCOMPARE(alertsShown(), QStringList{"Some pupil files were not written. | 1 pupil file existed already and keeps "
-                                            "its contents and password: \"Bob Jones.twp\"."});
+        QCOMPARE(tree(chosen()), (QStringList{"5A/", "5A/Ann Smith.twp", "5A/Dev Patel.twp", "5B/", "5B/Bob Jones.twp",
+                                              "Cara Lee.twp"}));
+        QCOMPARE(alertsShown(),
+                 QStringList{"Some pupil files were not written. | 1 pupil file existed already and keeps "
+                             "its contents and password: \"Bob Jones.twp\"."});
         QCOMPARE(asked(kit::dialogs::Kind::Message).first().icon, kit::dialogs::Icon::Note);
         // A second export over the same folder keeps every file and says so.
         kit::dialogs::clearRequests();
@@ -256,18 +253,28 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("user names with inner folders")
             << QStringList{"inside:Documents\rWork"} << QStringList{}
-            << QStringList{"Ann Smith/", "Ann Smith/Documents/", "Ann Smith/Work/", "Bob Jones/", "Bob Jones/Documents/",
-                           "Bob Jones/Work/", "Cara Lee/", "Cara Lee/Documents/", "Cara Lee/Work/", "Dev Patel/",
-                           "Dev Patel/Documents/", "Dev Patel/Work/"};
+            << QStringList{"Ann Smith/", "Ann Smith/Documents/", "Ann Smith/Work/",
+                           "Bob Jones/", "Bob Jones/Documents/", "Bob Jones/Work/",
+                           "Cara Lee/",  "Cara Lee/Documents/",  "Cara Lee/Work/",
+                           "Dev Patel/", "Dev Patel/Documents/", "Dev Patel/Work/"};
         // 5B exists already: it gets no group inner folders, only its user folder.
         QTest::newRow("short names in group folders, one group folder there before")
             << QStringList{"menu:0", "click:egfbox", "group inside:Shared"} << QStringList{"5B/"}
             << QStringList{"5A/", "5A/AnnS/", "5A/DevP/", "5A/Shared/", "5B/", "5B/BobJ/", "CaraL/"};
         QTest::newRow("a user folder there before gets the inner folders it lacks")
             << QStringList{"inside:Documents\rWork"} << QStringList{"Ann Smith/Documents/notes.txt"}
-            << QStringList{"Ann Smith/",  "Ann Smith/Documents/", "Ann Smith/Documents/notes.txt", "Ann Smith/Work/",
-                           "Bob Jones/",  "Bob Jones/Documents/", "Bob Jones/Work/",               "Cara Lee/",
-                           "Cara Lee/Documents/", "Cara Lee/Work/", "Dev Patel/",                  "Dev Patel/Documents/",
+            << QStringList{"Ann Smith/",
+                           "Ann Smith/Documents/",
+                           "Ann Smith/Documents/notes.txt",
+                           "Ann Smith/Work/",
+                           "Bob Jones/",
+                           "Bob Jones/Documents/",
+                           "Bob Jones/Work/",
+                           "Cara Lee/",
+                           "Cara Lee/Documents/",
+                           "Cara Lee/Work/",
+                           "Dev Patel/",
+                           "Dev Patel/Documents/",
                            "Dev Patel/Work/"};
     }
     void folderTrees()
@@ -306,7 +313,8 @@ private slots:
             << LexidrillKind << "gone"
             << "Unable to create the file. | Perhaps the permissions don't allow this file to be written in PLACE/gone";
         QTest::newRow("folders, a folder that is gone")
-            << FoldersKind << "gone" << "The folder \"PLACE/gone\" does not appear to be writeable. | ";
+            << FoldersKind << "gone"
+            << "The folder \"PLACE/gone\" does not appear to be writeable. | ";
         QTest::newRow("folders, a file chosen") << FoldersKind << "file"
                                                 << "The folder \"PLACE/file\" does not appear to be writeable. | ";
     }
@@ -321,7 +329,8 @@ private slots:
         exportTo(folder.isNull() ? QString() : m_place->base() + "/" + folder);
         QVERIFY(runEnded(kind == FoldersKind ? nullptr : lastWorker(kind)));
         QCOMPARE(tree(m_place->base()), before);
-        QCOMPARE(alertsShown(), alert.isEmpty() ? QStringList{} : QStringList{QString(alert).replace("PLACE", m_place->base())});
+        QCOMPARE(alertsShown(),
+                 alert.isEmpty() ? QStringList{} : QStringList{QString(alert).replace("PLACE", m_place->base())});
         if (!alert.isEmpty())
             QCOMPARE(asked(kit::dialogs::Kind::Message).first().icon, kit::dialogs::Icon::Stop);
     }
@@ -389,9 +398,8 @@ private slots:
         QTest::newRow("folders by user name, group folders not shown")
             << FoldersKind << QStringList{"click:egfbox", "inside:Documents"} << QStringList{"Real Name/Username"}
             << QList<QStringList>{names};
-        QTest::newRow("folders by short name")
-            << FoldersKind << QStringList{"menu:0"} << QStringList{"Short Name"}
-            << QList<QStringList>{{"AnnS", "BobJ", "CaraL", "DevP"}};
+        QTest::newRow("folders by short name") << FoldersKind << QStringList{"menu:0"} << QStringList{"Short Name"}
+                                               << QList<QStringList>{{"AnnS", "BobJ", "CaraL", "DevP"}};
     }
     void previews()
     {

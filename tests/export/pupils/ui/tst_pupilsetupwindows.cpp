@@ -6,7 +6,6 @@
 #include "export/pupils/PupilSettings.h"
 #include "export/pupils/ui/SetupWindowParts.h"
 
-
 using namespace pupilswindow;
 using exportpupils::Product;
 
@@ -15,7 +14,7 @@ namespace {
 PupilSetupWindow& openDirectly(Product product)
 {
     PupilSetupWindow& window = product == Product::Tapwright ? static_cast<PupilSetupWindow&>(TWSetup::instance())
-                                                              : static_cast<PupilSetupWindow&>(LDSetup::instance());
+                                                             : static_cast<PupilSetupWindow&>(LDSetup::instance());
     window.show();
     return window;
 }
@@ -186,11 +185,11 @@ private slots:
         QTest::addColumn<Product>("product");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("Tapwright") << Product::Tapwright
-                                   << QStringList{"PushButton1", "PushButton2", "WGField", "UseASIPbox",
-                                                  "PupilChooseCheckbox", "EncryptCheckbox"};
+                                   << QStringList{"PushButton1", "PushButton2",         "WGField",
+                                                  "UseASIPbox",  "PupilChooseCheckbox", "EncryptCheckbox"};
         QTest::newRow("Lexidrill") << Product::Lexidrill
-                                   << QStringList{"PushButton1", "PushButton2", "WGField", "UseASIPbox",
-                                                  "PupilChooseCheckbox", "EncryptCheckbox1"};
+                                   << QStringList{"PushButton1", "PushButton2",         "WGField",
+                                                  "UseASIPbox",  "PupilChooseCheckbox", "EncryptCheckbox1"};
     }
     void controlsAndTabOrder()
     {
