@@ -8,6 +8,9 @@
 #include "duplicates/DuplicateState.h"
 #include "export/direct/ui/DirectExports.h"
 #include "export/direct/ui/MacOSXSComputerSetup.h"
+#include "export/pupils/ui/CFSetup.h"
+#include "export/pupils/ui/PupilExports.h"
+#include "export/pupils/ui/PupilSetupWindow.h"
 #include "export/server/ui/MacOSXSSetup.h"
 #include "export/server/ui/UsersExport.h"
 #include "export/text/ExportText.h"
@@ -32,10 +35,11 @@ bool entryAvailable(Entry entry)
     return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::ExportDORURDirect ||
            entry == Entry::PreviewComputerLists || entry == Entry::ExportComputerLists ||
            entry == Entry::ExportComputerListsDirect || entry == Entry::PreviewText || entry == Entry::ExportText ||
-           entry == Entry::ExportTextDirect;
+           entry == Entry::ExportTextDirect || entry == Entry::ExportFolders || entry == Entry::ExportTW ||
+           entry == Entry::ExportLD;
 }
 
-void runEntry(Entry entry, bool)
+void runEntry(Entry entry, bool preview)
 {
     switch (entry) {
     case Entry::PreviewDORUR:
@@ -64,6 +68,15 @@ void runEntry(Entry entry, bool)
         break;
     case Entry::ExportTextDirect:
         Module1::ExportTextDirect();
+        break;
+    case Entry::ExportFolders:
+        Module1::ExportFolders(preview, exportpupils::windowLink());
+        break;
+    case Entry::ExportTW:
+        Module1::ExportTW(preview, exportpupils::windowLink());
+        break;
+    case Entry::ExportLD:
+        Module1::ExportLD(preview, exportpupils::windowLink());
         break;
     default:
         break;
@@ -135,6 +148,15 @@ void AccountsPane::SetupButton_Action(kit::PushButton*)
         return;
     case AccountsRules::SetupWindow::TextSetup:
         textexportui::showSetup();
+        return;
+    case AccountsRules::SetupWindow::CFSetup:
+        kit::dialogs::showModal(&CFSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::TWSetup:
+        kit::dialogs::showModal(&TWSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::LDSetup:
+        kit::dialogs::showModal(&LDSetup::instance());
         return;
     default:
         sayNotAvailable(AccountsRules::notAvailableMessage(kind, QStringLiteral("Setup")),

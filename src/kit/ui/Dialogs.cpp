@@ -5,6 +5,8 @@
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -60,10 +62,28 @@ QString filterString(const QString& fileTypes)
     return nameFilters(fileTypes).join(QStringLiteral(";;"));
 }
 
-QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
-                   const QString& suggestedName, const QString& startFolder, const QString& acceptCaption = QString())
+// The select-folder dialog with a prompt: Qt's own dialog, which has room for a line of text below its list.
+QString folderWithPrompt(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt)
 {
-    record({kind, title, QString(), suggestedName, fileTypes, {}, Icon::Note, acceptCaption});
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* label = new QLabel(prompt, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
+                   const QString& suggestedName, const QString& startFolder, const QString& acceptCaption = QString(),
+                   const QString& prompt = QString())
+{
+    record({kind, title, prompt, suggestedName, fileTypes, {}, Icon::Note, acceptCaption});
     Staged s;
     if (takeStaged(kind, &s))
         return s.path;
@@ -86,6 +106,8 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
         return QFileDialog::getSaveFileName(parent, title, start, filterString(fileTypes));
     }
     case Kind::SelectFolder:
+        if (!prompt.isEmpty())
+            return folderWithPrompt(parent, title, startFolder, prompt);
         return QFileDialog::getExistingDirectory(parent, title, startFolder);
     default:
         return QString();
@@ -176,9 +198,9 @@ QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTy
     return fileDialog(Kind::SaveFile, parent, title, fileTypes, suggestedName, startFolder);
 }
 
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder)
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt)
 {
-    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder);
+    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder, QString(), prompt);
 }
 
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,

@@ -57,7 +57,9 @@ QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTy
                     const QString& startFolder = QString(), const QString& acceptCaption = QString());
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes,
                     const QString& suggestedName, const QString& startFolder = QString());
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder = QString());
+// prompt: a line in the dialog saying what the folder is for (empty: none); a staged answer sees it in the request.
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder = QString(),
+                     const QString& prompt = QString());
 // Returns the index of the button clicked; buttons empty means one "OK".
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,
                const QStringList& buttons = {});

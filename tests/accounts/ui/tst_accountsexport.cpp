@@ -157,20 +157,6 @@ private slots:
         QVERIFY(takeAlert().isEmpty());
     }
 
-    void kindsNotBuiltYetSaySo()
-    {
-        w().ExportSelPopup()->setListIndex(3);
-        w().SetupButton()->click();
-        QCOMPARE(takeAlert(), QString("Setup for \"Folders\" is not available yet."));
-        w().previewbutton()->setEnabled(true);
-        w().previewbutton()->click();
-        QCOMPARE(takeAlert(), QString("Preview for \"Folders\" is not available yet."));
-        w().ExportSelPopup()->setListIndex(4);
-        w().CreateButton()->setEnabled(true);
-        w().CreateButton()->click();
-        QCOMPARE(takeAlert(), QString("Export for \"Tapwright\" is not available yet."));
-    }
-
     void usersExportChecksTheMasterPasswordFirst()
     {
         w().typemenu()->setListIndex(0);

@@ -2,13 +2,13 @@
 
 #include "app/link/MainControls.h"
 #include "app/link/MainWindowLink.h"
+#include "app/services/ExportButtons.h"
 #include "app/services/ProgressBox.h"
 #include "export/direct/ComputersExport.h"
 #include "export/direct/ComputersPreview.h"
 #include "export/direct/SendRoads.h"
 #include "export/direct/ui/ServerDirectDialog.h"
 #include "kit/ui/Dialogs.h"
-#include "kit/ui/GridBox.h"
 
 namespace {
 
@@ -55,17 +55,7 @@ void PreviewComputerLists()
 {
     ComputersPreviewLink link;
     link.fillPreviewList = [](const QStringList& headings, const QString& widths,
-                              const std::vector<QStringList>& rows) {
-        MainWindowLink* main = mainwindow::get();
-        if (!main)
-            return;
-        kit::GridBox* list = main->controls().PreVWindowListBox();
-        list->removeAllRows();
-        list->setColumnCount(int(headings.size()));
-        list->setColumnWidths(widths);
-        list->setHeadings(headings);
-        list->addRows(rows);
-    };
+                              const std::vector<QStringList>& rows) { FillPreviewList(headings, rows, widths); };
     PreviewComputerLists(link);
 }
 

@@ -2,6 +2,7 @@
 // controls, what it shows when it opens, what OK, Cancel and the close box store, the settings it shares with the
 // users set-up window, and the Export tab's buttons after OK.
 #include "../../../app/AppTestSupport.h"
+#include "../../../kit/ControlTable.h"
 #include "accounts/UsersModule.h"
 #include "export/direct/ui/MacOSXSComputerSetup.h"
 #include "export/server/ui/MacOSXSSetup.h"
@@ -11,37 +12,8 @@
 
 namespace {
 
-QString classOf(const QObject* c)
-{
-    if (qobject_cast<const kit::PushButton*>(c))
-        return QStringLiteral("PushButton");
-    if (qobject_cast<const kit::CheckBox*>(c))
-        return QStringLiteral("CheckBox");
-    if (qobject_cast<const kit::GroupBox*>(c))
-        return QStringLiteral("GroupBox");
-    if (qobject_cast<const kit::TextField*>(c))
-        return QStringLiteral("TextField");
-    if (qobject_cast<const kit::TextArea*>(c))
-        return QStringLiteral("TextArea");
-    if (qobject_cast<const kit::Label*>(c))
-        return QStringLiteral("Label");
-    return QStringLiteral("?");
-}
-
-QString textOf(const QObject* c)
-{
-    if (auto* b = qobject_cast<const QAbstractButton*>(c))
-        return b->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(c))
-        return g->title();
-    if (auto* l = qobject_cast<const QLabel*>(c))
-        return l->text();
-    if (auto* f = qobject_cast<const QLineEdit*>(c))
-        return f->text();
-    if (auto* a = qobject_cast<const kit::TextArea*>(c))
-        return a->text();
-    return {};
-}
+using controltable::classOf;
+using controltable::textOf;
 
 struct Settings
 {

@@ -1,5 +1,6 @@
 // The server dialog driven as the administrator drives it: its controls, what it shows at each opening, the node
 // path pop-up, and how OK, Cancel, Return, Escape and the close box leave the direct-send settings.
+#include "../../../kit/ControlTable.h"
 #include "export/direct/ServerDirect.h"
 #include "export/direct/ui/ServerDirectDialog.h"
 #include "kit/ui/AnchorLayout.h"
@@ -10,31 +11,8 @@
 
 namespace {
 
-QString classOf(const QObject* c)
-{
-    if (qobject_cast<const kit::PushButton*>(c))
-        return QStringLiteral("PushButton");
-    if (qobject_cast<const kit::PopupMenu*>(c))
-        return QStringLiteral("PopupMenu");
-    if (qobject_cast<const kit::TextField*>(c))
-        return QStringLiteral("TextField");
-    if (qobject_cast<const kit::Label*>(c))
-        return QStringLiteral("Label");
-    return QStringLiteral("?");
-}
-
-QString textOf(const QObject* c)
-{
-    if (auto* b = qobject_cast<const QAbstractButton*>(c))
-        return b->text();
-    if (auto* l = qobject_cast<const QLabel*>(c))
-        return l->text();
-    if (auto* f = qobject_cast<const QLineEdit*>(c))
-        return f->text();
-    if (auto* m = qobject_cast<const QComboBox*>(c))
-        return m->currentText();
-    return {};
-}
+using controltable::classOf;
+using controltable::textOf;
 
 // What the dialog shows, field by field.
 serverdialog::Fields shown(ServerDirectDialog& d)
