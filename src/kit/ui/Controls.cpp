@@ -338,17 +338,34 @@ QString TextArea::text() const
     return t;
 }
 
-void TextArea::setText(const QString& text)
+namespace {
+
+// The program's carriage-return lines as the area's own line feeds.
+QString asShownLines(const QString& text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    setPlainText(t);
+    return t;
+}
+
+} // namespace
+
+void TextArea::setText(const QString& text)
+{
+    setPlainText(asShownLines(text));
 }
 
 void TextArea::appendText(const QString& text)
 {
-    setText(this->text() + text);
+    // Only the new text is laid out, so a report that grows by a block at a time stays cheap to append to. As
+    // after setText, nothing of it is kept for undo.
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(asShownLines(text));
+    document()->setUndoRedoEnabled(undo);
     moveCursor(QTextCursor::End);
 }
 

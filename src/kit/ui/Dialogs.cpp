@@ -60,6 +60,13 @@ QString filterString(const QString& fileTypes)
     return nameFilters(fileTypes).join(QStringLiteral(";;"));
 }
 
+// The first path the person chose in the dialog, empty after Cancel.
+QString chosenPath(QFileDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
+}
+
 QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
                    const QString& suggestedName, const QString& startFolder, const QString& acceptCaption = QString())
 {
@@ -76,8 +83,7 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
         QFileDialog dialog(parent, title, startFolder, filterString(fileTypes));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setLabelText(QFileDialog::Accept, acceptCaption);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+        return chosenPath(dialog);
     }
     case Kind::SaveFile: {
         QString start = startFolder;
@@ -85,8 +91,15 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
             start = start.isEmpty() ? suggestedName : start + QLatin1Char('/') + suggestedName;
         return QFileDialog::getSaveFileName(parent, title, start, filterString(fileTypes));
     }
-    case Kind::SelectFolder:
-        return QFileDialog::getExistingDirectory(parent, title, startFolder);
+    case Kind::SelectFolder: {
+        if (acceptCaption.isEmpty())
+            return QFileDialog::getExistingDirectory(parent, title, startFolder);
+        QFileDialog dialog(parent, title, startFolder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setLabelText(QFileDialog::Accept, acceptCaption);
+        return chosenPath(dialog);
+    }
     default:
         return QString();
     }
@@ -176,9 +189,9 @@ QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTy
     return fileDialog(Kind::SaveFile, parent, title, fileTypes, suggestedName, startFolder);
 }
 
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder)
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder, const QString& acceptCaption)
 {
-    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder);
+    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder, acceptCaption);
 }
 
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,
