@@ -358,13 +358,20 @@ void TextArea::setText(const QString& text)
 
 void TextArea::appendText(const QString& text)
 {
-    // Only the new text is laid out, so a report that grows by a block at a time stays cheap to append to. As
-    // after setText, nothing of it is kept for undo.
+    // A paragraph costs the document far more than a line inside one: every line break but each 32nd becomes a
+    // line separator. Only the new text is inserted, and, as after setText, nothing of it is kept for undo.
+    constexpr int linesPerParagraph = 32;
+    QString lines = asShownLines(text);
+    int breaks = 0;
+    for (QChar& c : lines) {
+        if (c == QLatin1Char('\n') && ++breaks % linesPerParagraph)
+            c = QChar::LineSeparator;
+    }
     const bool undo = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(asShownLines(text));
+    end.insertText(lines);
     document()->setUndoRedoEnabled(undo);
     moveCursor(QTextCursor::End);
 }

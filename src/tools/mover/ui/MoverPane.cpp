@@ -68,8 +68,11 @@ void MoverPane::MigrateButton_Action(kit::PushButton* control)
     s.VerifyCheckBox = VerifyCheckBox()->value();
     s.smatchmenu = Smatchmenu()->listIndex();
     s.dmatchmenu = Dmatchmenu()->listIndex();
-    if (Mover::migrateButtonAction(control->text(), s, runLink) == Mover::MigrateOutcome::Started)
+    ThreadM* worker = nullptr;
+    if (Mover::migrateButtonAction(control->text(), s, runLink, &worker) == Mover::MigrateOutcome::Started) {
+        m_lastRun = worker;
         fmDetailsField()->moveCursor(QTextCursor::End);
+    }
 }
 
 void MoverPane::interfaceoff()

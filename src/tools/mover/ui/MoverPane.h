@@ -6,6 +6,7 @@
 #include "tools/mover/MoverModule.h"
 #include "tools/mover/ThreadM.h"
 
+#include <QPointer>
 #include <QString>
 
 class MainWindowLink;
@@ -37,6 +38,9 @@ public:
     // What each run started from this pane works with: the account tools' formulation and duplicate checks, the
     // clock and the system's file system unless a test puts others here.
     Mover::RunLink runLink;
+    // The worker of the last run started here while it is alive, for whoever watches it end (a benchmark); the
+    // pane itself never calls it.
+    ThreadM* lastRun() const { return m_lastRun.data(); }
 
 private:
     // "Choose…": the root the dialog answers (none after a cancel) and the path its field shows.
@@ -51,4 +55,5 @@ private:
     MainWindowLink& m_window;
     MoverModule::PaneLink m_handOver;
     QString m_report;
+    QPointer<ThreadM> m_lastRun;
 };
