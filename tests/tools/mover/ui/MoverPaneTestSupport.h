@@ -11,6 +11,7 @@
 #include "tools/mover/ui/MoverPane.h"
 
 #include <QTest>
+#include <QTimer>
 
 // What the window tests of the Mover share: the started program's main window on its Mover page, users imported
 // through the import window, roots chosen through the pane's "Choose…" buttons with staged answers, and a run
@@ -105,6 +106,17 @@ inline void freshProgram(const QTemporaryDir& dir)
     Module1::alert = {};
     w().PagePanel1()->setValue(2);
     linkRuns();
+}
+
+// The program's quit (the main window closes and writes the preferences) and a new start in the same folders.
+inline void quitAndStartAgain(const QTemporaryDir& dir)
+{
+    w().close();
+    // The quit asks the event loop to end, and no loop would run after it: one short turn of the application's
+    // own loop takes that request, as the end of the program would.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    startApplication(dir);
 }
 
 // The alerts the interface timer has shown since the last call (after waiting for one still queued), by their

@@ -211,13 +211,7 @@ private slots:
         sheet->OKButton()->click();
         const QString stored = Mover::commonHomeFolderItems() + "\rLibrary ";
         QCOMPARE(shown(MoverModule::FolderExclusions), shown(stored));
-        w().close();
-        QVERIFY(!Window1::existing() || !Window1::existing()->isVisible());
-
-        resetApplication(*m_app);
-        MoverModule::init();
-        Startup::initModuleState();
-        Startup::startUp();
+        quitAndStartAgain(*m_app);
         QCOMPARE(shown(MoverModule::FolderExclusions), shown(stored));
         QVERIFY(!Module1::sf.isValid());
         QVERIFY(!Module1::df.isValid());

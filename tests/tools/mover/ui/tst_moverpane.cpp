@@ -92,6 +92,8 @@ private slots:
     void aSecondPressWhileARunPreparesStartsNothing();
     void aRunBetweenTwoTicksKeepsItsHeader();
     void savingTheReport();
+    void theBarFollowsProgressBeyond32Bits();
+    void aRestartKeepsThePathsButNotTheRoots();
 };
 
 void TestMoverPane::theFirstStartShowsTheInitialChoices()
@@ -456,6 +458,64 @@ void TestMoverPane::savingTheReport()
     }
     QVERIFY(!QFile::exists(m_work.filePath("gone")));
     QCOMPARE(QDir(taken).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"inside"});
+}
+
+// The interface timer applies each request once and scales a run's 64-bit progress into the bar: 50,000 source
+// homes times 50,000 users does not fit the bar's own range.
+void TestMoverPane::theBarFollowsProgressBeyond32Bits()
+{
+    auto tick = [] { QTest::qWait(300); };
+    MoverModule::fmprogressmax = std::int64_t(50'000) * 50'000;
+    MoverModule::fmprogressbar = 0;
+    MoverModule::Details = "header\r";
+    MoverModule::request(1);
+    tick();
+    QCOMPARE(w().MigrateButton()->text(), QString("Stop"));
+    QCOMPARE(w().fmprogressbar()->maximum(), INT_MAX);
+    QCOMPARE(w().fmDetailsField()->text(), QString("header\r"));
+    QVERIFY(MoverModule::InterfaceToggle.isEmpty());
+    MoverModule::fmprogressbar = MoverModule::fmprogressmax / 2;
+    MoverModule::Details = "line\r";
+    tick();
+    QVERIFY(qAbs(w().fmprogressbar()->value() - INT_MAX / 2) <= 1);
+    // Applied once: the header stays where it is, the report grows.
+    QCOMPARE(w().fmDetailsField()->text(), QString("header\rline\r"));
+    MoverModule::fmprogressbar = MoverModule::fmprogressmax;
+    tick();
+    QCOMPARE(w().fmprogressbar()->value(), INT_MAX);
+    Module1::cncld = true;
+    MoverModule::request(2);
+    tick();
+    QCOMPARE(w().MigrateButton()->text(), QString("Migrate All"));
+    QCOMPARE(w().fmprogressbar()->value(), 0);
+    QCOMPARE(MoverModule::fmprogressbar, std::int64_t(0));
+    QVERIFY(!Module1::cncld);
+    QCOMPARE(w().fmDetailsField()->text(), QString("header\rline\r"));
+}
+
+// The paths shown survive the program's quit, the roots do not: "Migrate All" waits for a "Choose…" and refuses
+// to start until both roots are chosen again.
+void TestMoverPane::aRestartKeepsThePathsButNotTheRoots()
+{
+    chooseRoots(m_source, m_dest);
+    quitAndStartAgain(m_app);
+    QCOMPARE(w().SLocText()->text(), m_source);
+    QCOMPARE(w().DLocText()->text(), m_dest);
+    QVERIFY(!Module1::sf.isValid());
+    QVERIFY(!Module1::df.isValid());
+    QVERIFY(!w().MigrateButton()->isEnabled());
+
+    QVERIFY(importPupils());
+    choose(w().choosebutton(), m_source);
+    QVERIFY(w().MigrateButton()->isEnabled());
+    alertsShown();
+    w().MigrateButton()->click();
+    QVERIFY(!MoverModule::busy());
+    QCOMPARE(alertsShown(), QStringList{"One of the folders is unavailable. Operation stopped."});
+    choose(w().Dchoosebutton(), m_dest);
+    linkRuns();
+    QVERIFY(migrate());
+    QVERIFY(w().fmDetailsField()->text().endsWith(": Migration completed"));
 }
 
 QTEST_MAIN(TestMoverPane)
