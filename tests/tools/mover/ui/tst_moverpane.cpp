@@ -383,7 +383,8 @@ void TestMoverPane::preparationsThatEndWithoutARun()
     }
 }
 
-// "Migrate All" pressed again before the first press's run has shown itself starts no second run.
+// While a run prepares (its names formulated and checked) the pane still reads "Migrate All" and its controls are
+// open: pressed again it starts no second run, and choices changed then reach neither the run nor its header.
 void TestMoverPane::aSecondPressWhileARunPreparesStartsNothing()
 {
     setUpRun(false);
@@ -395,8 +396,12 @@ void TestMoverPane::aSecondPressWhileARunPreparesStartsNothing()
     };
     w().MigrateButton()->click();
     QCOMPARE(w().MigrateButton()->text(), QString("Migrate All"));
+    w().CMMenu()->setListIndex(1);
+    w().DFolder()->setText("Elsewhere");
+    w().Smatchmenu()->setListIndex(1);
     w().MigrateButton()->click();
     QVERIFY(idle());
+    QVERIFY(!QFile::exists(m_dest + "/amy/Elsewhere"));
     QCOMPARE(formulations, 1);
     QCOMPARE(w().fmDetailsField()->text().count(": Starting Copy Migration of"), 1);
     QCOMPARE(w().fmDetailsField()->text(), golden("report-window-copy.txt"));
