@@ -12,6 +12,7 @@
 #include "export/server/ExportProgress.h"
 #include "kit/Shell.h"
 #include "prefs/ui/PrefModule.h"
+#include "tools/archiver/ArchiverPaneState.h"
 #include "tools/archiver/ui/ArchiverPane.h"
 #include "tools/distributor/ui/DistributorPane.h"
 #include "tools/mover/ui/MoverPane.h"
@@ -208,7 +209,7 @@ void Window1::Event_Open()
 
 bool Window1::Event_CancelClose(bool)
 {
-    if (zipStartButton()->text().compare(QLatin1String("Stop"), Qt::CaseInsensitive) != 0)
+    if (!Archiver::isRunning(zipStartButton()->text()))
         return false;
     if (QAction* archiver = Toolbar11()->item(6); archiver && archiver->isCheckable())
         archiver->setChecked(true);

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QValidator>
 #include <QVariant>
 
@@ -341,7 +343,7 @@ QString TextArea::text() const
 namespace {
 
 // The program's carriage-return lines as the area's own line feeds.
-QString asShownLines(const QString& text)
+QString shownLines(const QString& text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -353,7 +355,7 @@ QString asShownLines(const QString& text)
 
 void TextArea::setText(const QString& text)
 {
-    setPlainText(asShownLines(text));
+    setPlainText(shownLines(text));
 }
 
 void TextArea::appendText(const QString& text)
@@ -361,7 +363,7 @@ void TextArea::appendText(const QString& text)
     // A paragraph costs the document far more than a line inside one: every line break but each 32nd becomes a
     // line separator. Only the new text is inserted, and, as after setText, nothing of it is kept for undo.
     constexpr int linesPerParagraph = 32;
-    QString lines = asShownLines(text);
+    QString lines = shownLines(text);
     int breaks = 0;
     for (QChar& c : lines) {
         if (c == QLatin1Char('\n') && ++breaks % linesPerParagraph)
