@@ -469,30 +469,28 @@ void TestMoverPane::savingTheReport()
 // homes times 50,000 users does not fit the bar's own range.
 void TestMoverPane::theBarFollowsProgressBeyond32Bits()
 {
-    auto tick = [] { QTest::qWait(300); };
+    // Each step waits for the timer's next tick to show it.
+    auto shows = [](const std::function<bool()>& seen) { return QTest::qWaitFor(seen, 5000); };
+    kit::ProgressBar* bar = w().fmprogressbar();
     MoverModule::fmprogressmax = std::int64_t(50'000) * 50'000;
     MoverModule::fmprogressbar = 0;
     MoverModule::Details = "header\r";
     MoverModule::request(1);
-    tick();
-    QCOMPARE(w().MigrateButton()->text(), QString("Stop"));
-    QCOMPARE(w().fmprogressbar()->maximum(), INT_MAX);
+    QVERIFY(shows([] { return w().MigrateButton()->text() == QLatin1String("Stop"); }));
+    QCOMPARE(bar->maximum(), INT_MAX);
     QCOMPARE(w().fmDetailsField()->text(), QString("header\r"));
     QVERIFY(MoverModule::InterfaceToggle.isEmpty());
     MoverModule::fmprogressbar = MoverModule::fmprogressmax / 2;
     MoverModule::Details = "line\r";
-    tick();
-    QVERIFY(qAbs(w().fmprogressbar()->value() - INT_MAX / 2) <= 1);
+    QVERIFY(shows([bar] { return qAbs(bar->value() - INT_MAX / 2) <= 1; }));
     // Applied once: the header stays where it is, the report grows.
     QCOMPARE(w().fmDetailsField()->text(), QString("header\rline\r"));
     MoverModule::fmprogressbar = MoverModule::fmprogressmax;
-    tick();
-    QCOMPARE(w().fmprogressbar()->value(), INT_MAX);
+    QVERIFY(shows([bar] { return bar->value() == INT_MAX; }));
     Module1::cncld = true;
     MoverModule::request(2);
-    tick();
-    QCOMPARE(w().MigrateButton()->text(), QString("Migrate All"));
-    QCOMPARE(w().fmprogressbar()->value(), 0);
+    QVERIFY(shows([] { return w().MigrateButton()->text() == QLatin1String("Migrate All"); }));
+    QCOMPARE(bar->value(), 0);
     QCOMPARE(MoverModule::fmprogressbar, std::int64_t(0));
     QVERIFY(!Module1::cncld);
     QCOMPARE(w().fmDetailsField()->text(), QString("header\rline\r"));
