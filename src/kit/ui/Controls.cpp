@@ -342,6 +342,7 @@ QString TextArea::text() const
 
 namespace {
 
+// The program's carriage-return lines as the area's own line feeds.
 QString shownLines(const QString& text)
 {
     QString t = text;
@@ -359,11 +360,21 @@ void TextArea::setText(const QString& text)
 
 void TextArea::appendText(const QString& text)
 {
-    // Added at the end rather than by setting the whole text again, so that a log that grows by a line at a time
-    // costs the length of the line, not of the log.
+    // A paragraph costs the document far more than a line inside one: every line break but each 32nd becomes a
+    // line separator. Only the new text is inserted, and, as after setText, nothing of it is kept for undo.
+    constexpr int linesPerParagraph = 32;
+    QString lines = shownLines(text);
+    int breaks = 0;
+    for (QChar& c : lines) {
+        if (c == QLatin1Char('\n') && ++breaks % linesPerParagraph)
+            c = QChar::LineSeparator;
+    }
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(shownLines(text));
+    end.insertText(lines);
+    document()->setUndoRedoEnabled(undo);
     moveCursor(QTextCursor::End);
 }
 

@@ -62,21 +62,30 @@ QString filterString(const QString& fileTypes)
     return nameFilters(fileTypes).join(QStringLiteral(";;"));
 }
 
-// The select-folder dialog with a prompt: Qt's own dialog, which has room for a line of text below its list.
-QString folderWithPrompt(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt)
+// The first path the person chose in the dialog, empty after Cancel.
+QString chosenPath(QFileDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
+}
+
+// The select-folder dialog with a prompt or an accept caption: Qt's own dialog, which has room for a line of text
+// below its list.
+QString folderDialog(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt,
+                     const QString& acceptCaption)
 {
     QFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    if (!acceptCaption.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptCaption);
+    if (auto* grid = prompt.isEmpty() ? nullptr : qobject_cast<QGridLayout*>(dialog.layout())) {
         auto* label = new QLabel(prompt, &dialog);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    return chosenPath(dialog);
 }
 
 QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
@@ -96,8 +105,7 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
         QFileDialog dialog(parent, title, startFolder, filterString(fileTypes));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setLabelText(QFileDialog::Accept, acceptCaption);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+        return chosenPath(dialog);
     }
     case Kind::SaveFile: {
         QString start = startFolder;
@@ -106,9 +114,9 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
         return QFileDialog::getSaveFileName(parent, title, start, filterString(fileTypes));
     }
     case Kind::SelectFolder:
-        if (!prompt.isEmpty())
-            return folderWithPrompt(parent, title, startFolder, prompt);
-        return QFileDialog::getExistingDirectory(parent, title, startFolder);
+        if (prompt.isEmpty() && acceptCaption.isEmpty())
+            return QFileDialog::getExistingDirectory(parent, title, startFolder);
+        return folderDialog(parent, title, startFolder, prompt, acceptCaption);
     default:
         return QString();
     }
@@ -198,9 +206,10 @@ QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTy
     return fileDialog(Kind::SaveFile, parent, title, fileTypes, suggestedName, startFolder);
 }
 
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt)
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt,
+                     const QString& acceptCaption)
 {
-    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder, QString(), prompt);
+    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder, acceptCaption, prompt);
 }
 
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,
