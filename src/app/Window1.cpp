@@ -192,8 +192,10 @@ void Window1::Event_Open()
         }
     }
     presets->setListIndex(-1);
-    // 9.-10. The saved distribution jobs.
+    // 9.-10. The saved distribution jobs, or one new job when none was saved.
     m_distributor->DistRead();
+    if (m_distributor->DistributionObject.isEmpty())
+        m_distributor->DistNewItem(QStringLiteral("Distribution"));
     // 11. The login name, from the password database rather than parsed
     // command output.
     const QString login = kit::currentLoginName();

@@ -348,7 +348,13 @@ void TextArea::setText(const QString& text)
 
 void TextArea::appendText(const QString& text)
 {
-    setText(this->text() + text);
+    // Inserted at the end rather than set whole, so that a log that grows line by line costs the new text only.
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(t);
     moveCursor(QTextCursor::End);
 }
 
