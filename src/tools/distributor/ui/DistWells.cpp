@@ -23,9 +23,8 @@ QPixmap itemIcon(const kit::FolderItem& item)
     const QFileInfo info(item.posixPath());
     QPixmap icon = QFileIconProvider().icon(info).pixmap(32, 32);
     if (icon.isNull())
-        icon = QApplication::style()
-                   ->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon)
-                   .pixmap(32, 32);
+        icon =
+            QApplication::style()->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon).pixmap(32, 32);
     return icon;
 }
 

@@ -243,10 +243,9 @@ void DistributorPane::DistEnableInterface(bool idle)
 {
     const std::shared_ptr<DistributionObj> job = selectedJob();
     DistStartButton()->setText(idle ? QStringLiteral("Start") : QStringLiteral("Cancel"));
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{SourceLabel(), DestinationLabel(), subfolderLabel(), SourceWell(),
-                                         DestinationWell(), GroupBox1(), GroupBox2(), cplabel(), cpPopup(),
-                                         cpArgsField(), PopupMenu1(), subfolderbox(), distSaveAsSSButton()})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             SourceLabel(), DestinationLabel(), subfolderLabel(), SourceWell(), DestinationWell(), GroupBox1(),
+             GroupBox2(), cplabel(), cpPopup(), cpArgsField(), PopupMenu1(), subfolderbox(), distSaveAsSSButton()})
         control->setEnabled(idle);
     if (idle || !job) {
         distProgressBar()->setRange(0, 500);

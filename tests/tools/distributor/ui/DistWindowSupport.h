@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 // What the window tests of the Distributor share: the started program's main window, its pane, drops on its
@@ -106,6 +107,15 @@ inline void dropOn(QWidget* target, const QStringList& paths)
         urls << QUrl::fromLocalFile(path);
     data.setUrls(urls);
     dropData(target, &data);
+}
+
+// Closes the main window as the user does. Closing quits the application, which ends every event loop started
+// afterwards at once (modal sheets included); the quit is let pass here, so that later tests show sheets again.
+inline void closeWindow()
+{
+    QVERIFY(w().close());
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 inline void click(QAbstractButton* button)

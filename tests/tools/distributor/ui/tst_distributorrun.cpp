@@ -99,8 +99,8 @@ private slots:
         QString markerDuringPrompt;
         QString captionDuringPrompt;
         answerPasswordSheet(QStringLiteral("right one"), false, [&] {
-            QTest::qWait(300);
-            markerDuringPrompt = cellText(0, 2);
+            if (QTest::qWaitFor([] { return !cellText(0, 2).isEmpty(); }))
+                markerDuringPrompt = cellText(0, 2);
             captionDuringPrompt = w().DistStartButton()->text();
         });
         click(w().DistStartButton());
@@ -157,7 +157,8 @@ private slots:
             if (readText(pidFile).trimmed().isEmpty())
                 return false;
             copy = readText(pidFile).trimmed().toLongLong();
-            QTest::qWait(250);
+            // The marker within a few ticks of the busy-row timer; Cancel in any case.
+            static_cast<void>(QTest::qWaitFor([] { return !cellText(0, 2).isEmpty(); }));
             marker = cellText(0, 2) + '|' + w().DistStartButton()->text();
             click(w().DistStartButton());
             captionAfterCancel = w().DistStartButton()->text();
@@ -209,8 +210,8 @@ private slots:
             Repeat watch([&] {
                 if (job(1).state != 0)
                     return false;
-                QTest::qWait(250);
-                markersDuringSecond = QStringList{cellText(0, 2), cellText(1, 2)};
+                if (QTest::qWaitFor([] { return !cellText(0, 2).isEmpty() && !cellText(1, 2).isEmpty(); }))
+                    markersDuringSecond = QStringList{cellText(0, 2), cellText(1, 2)};
                 return true;
             });
             click(w().DistStartButton());
@@ -236,6 +237,38 @@ private slots:
         w().DistListbox()->selectRow(0);
         QCOMPARE(logShown(), asShown(job(0).Log));
         QVERIFY(tree.scriptFolders().isEmpty());
+    }
+
+    // Quitting does not wait for a run: closing the window cancels it, so that the script does not go on as root
+    // with nobody reading it; the jobs are saved all the same.
+    void closingTheWindowCancelsTheRuns()
+    {
+        UsersTree tree(*m_dir);
+        qputenv("KAV_SUDO_MODE", "none");
+        const QString pidFile = tree.root + "/cp.pid";
+        qputenv("KAV_CP_PID", pidFile.toLocal8Bit());
+        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-slow")));
+        setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
+        const std::shared_ptr<DistributionObj> running = pane().DistributionObject.first();
+        qint64 copy = 0;
+        bool closed = false;
+        Repeat quit([&] {
+            if (readText(pidFile).trimmed().isEmpty())
+                return false;
+            copy = readText(pidFile).trimmed().toLongLong();
+            closed = w().close();
+            return true;
+        });
+        click(w().DistStartButton());
+        QVERIFY(closed);
+        QVERIFY(copy > 0);
+        QTRY_VERIFY(!alive(copy));
+        QVERIFY2(running->Log.endsWith("Canceled"), qPrintable(running->Log));
+        QCOMPARE(running->state, 4);
+        QVERIFY(tree.scriptFolders().isEmpty());
+        QCOMPARE(QDir(Distributor::distributionsFolder()).entryList(QDir::Files), QStringList{"000-Distribution 1"});
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     // A job whose filter picks no folder ends at once with its message; none on a job without a destination.
@@ -266,7 +299,7 @@ private slots:
         QCOMPARE(jobNames(), QStringList{"Distribution 1"});
         QCOMPARE(selectedRow(), 0);
         QVERIFY(QDir(Distributor::distributionsFolder()).isEmpty());
-        QVERIFY(w().close());
+        closeWindow();
         QCOMPARE(QDir(Distributor::distributionsFolder()).entryList(QDir::Files), QStringList{"000-Distribution 1"});
         start();
         QCOMPARE(rowNames(), QStringList{"Distribution 1"});
@@ -293,7 +326,7 @@ private slots:
         const QStringList names = jobNames();
         QCOMPARE(names, (QStringList{"Distribution 1", "Distribution 2", "Year 7/Fonts"}));
 
-        QVERIFY(w().close());
+        closeWindow();
         start();
         QCOMPARE(rowNames(), names);
         QCOMPARE(jobNames(), names);
