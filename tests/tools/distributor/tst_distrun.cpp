@@ -116,15 +116,6 @@ private:
         return users;
     }
 
-    // The log without the echo of the sudo command line, which holds this run's own prompt.
-    static QString logWithoutEcho(const QString& log)
-    {
-        QString cleaned = log;
-        cleaned.remove(QRegularExpression(QStringLiteral("[^\r\n]*sudo -p [^\n]*\n")));
-        cleaned.remove(QRegularExpression(QStringLiteral("Password \\[kavrelund [0-9a-f]+\\]: \n")));
-        return cleaned;
-    }
-
 private slots:
     void init()
     {

@@ -28,16 +28,12 @@ DistPWBox::~DistPWBox() = default;
 
 DistPWBox& DistPWBox::instance()
 {
-    // A sheet that has closed is gone, even while its deletion is still pending.
-    if (DistPWBox* old = kit::ImplicitInstance<DistPWBox>::existing(); old && old->m_closed)
-        kit::ImplicitInstance<DistPWBox>::forget();
-    return kit::ImplicitInstance<DistPWBox>::get();
+    return kit::ImplicitInstance<DistPWBox>::fresh();
 }
 
 DistPWBox* DistPWBox::existing()
 {
-    DistPWBox* w = kit::ImplicitInstance<DistPWBox>::existing();
-    return w && !w->m_closed ? w : nullptr;
+    return kit::ImplicitInstance<DistPWBox>::open();
 }
 
 void DistPWBox::Layout()
@@ -78,7 +74,6 @@ void DistPWBox::CreateControls()
 
 void DistPWBox::Event_Close()
 {
-    m_closed = true;
     EditField1()->clear();
 }
 

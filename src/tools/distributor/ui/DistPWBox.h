@@ -38,5 +38,4 @@ protected:
 private:
     // Stores the answer in the asking job and closes the sheet; the field keeps no copy.
     void answer(const QString& password);
-    bool m_closed = false;
 };

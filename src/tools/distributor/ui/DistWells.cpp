@@ -125,12 +125,26 @@ void DistributorPane::showRowIcon(int row, const DistributionObj& job)
     first->setIcon(shown ? QIcon(job.pictures->sourcePicture) : QIcon());
 }
 
-void DistributorPane::afterWellChange()
+void DistributorPane::setWellItem(const kit::FolderItem& item, bool source)
 {
     const std::shared_ptr<DistributionObj> job = selectedJob();
-    DistStartButton()->setEnabled(job && Distributor::canStart(*job));
-    if (!SettingInterface)
-        DistSaveInterface();
+    if (!job)
+        return;
+    if (item.isValid()) {
+        kit::FolderItem& stored = source ? job->sourceFolder : job->destinationFolder;
+        stored = item;
+        DistRefreshWell(stored, source);
+    }
+    DistStartButton()->setEnabled(Distributor::canStart(*job));
+    saveUnlessLoading();
+}
+
+void DistributorPane::revealItem(bool source)
+{
+    const std::shared_ptr<DistributionObj> job = selectedJob();
+    const kit::FolderItem item = job ? (source ? job->sourceFolder : job->destinationFolder) : kit::FolderItem();
+    if (item.isValid())
+        Module1::RevealinFinder(item.posixPath());
 }
 
 void DistributorPane::SourceWell_Open(kit::ImageWell* control)
@@ -147,60 +161,37 @@ void DistributorPane::DestinationWell_Open(kit::ImageWell* control)
 
 void DistributorPane::SourceWell_DropObject(kit::ImageWell*, const QMimeData* item, int)
 {
-    const std::shared_ptr<DistributionObj> job = selectedJob();
-    if (!job)
-        return;
-    if (const kit::FolderItem dropped = DistWells::firstDroppedItem(item); dropped.isValid()) {
-        job->sourceFolder = dropped;
-        DistRefreshWell(dropped, true);
-    }
-    afterWellChange();
+    setWellItem(DistWells::firstDroppedItem(item), true);
 }
 
 void DistributorPane::DestinationWell_DropObject(kit::ImageWell*, const QMimeData* item, int)
 {
-    const std::shared_ptr<DistributionObj> job = selectedJob();
-    if (!job)
-        return;
-    if (const kit::FolderItem dropped = DistWells::firstDroppedItem(item); dropped.isValid()) {
-        job->destinationFolder = Distributor::destinationForDrop(dropped);
-        DistRefreshWell(job->destinationFolder, false);
-    }
-    afterWellChange();
+    const kit::FolderItem dropped = DistWells::firstDroppedItem(item);
+    setWellItem(dropped.isValid() ? Distributor::destinationForDrop(dropped) : dropped, false);
 }
 
 void DistributorPane::SelectSourceButton_Action(kit::BevelButton*)
 {
     const QString chosen = kit::dialogs::getOpenItem(&m_window.mainWindow(), QStringLiteral("Source file or folder"));
-    const std::shared_ptr<DistributionObj> job = selectedJob();
-    if (chosen.isEmpty() || !job)
-        return;
-    job->sourceFolder = kit::FolderItem(chosen);
-    DistRefreshWell(job->sourceFolder, true);
-    afterWellChange();
+    if (!chosen.isEmpty())
+        setWellItem(kit::FolderItem(chosen), true);
 }
 
 void DistributorPane::SelectDestinationButton_Action(kit::BevelButton*)
 {
     const QString chosen = kit::dialogs::selectFolder(&m_window.mainWindow(), QStringLiteral("Destination folder"));
-    const std::shared_ptr<DistributionObj> job = selectedJob();
-    if (chosen.isEmpty() || !job)
-        return;
-    job->destinationFolder = kit::FolderItem(chosen);
-    DistRefreshWell(job->destinationFolder, false);
-    afterWellChange();
+    if (!chosen.isEmpty())
+        setWellItem(kit::FolderItem(chosen), false);
 }
 
 void DistributorPane::ShowSourceButton_Action(kit::BevelButton*)
 {
-    if (const std::shared_ptr<DistributionObj> job = selectedJob(); job && job->sourceFolder.isValid())
-        Module1::RevealinFinder(job->sourceFolder.posixPath());
+    revealItem(true);
 }
 
 void DistributorPane::ShowDestinationButton_Action(kit::BevelButton*)
 {
-    if (const std::shared_ptr<DistributionObj> job = selectedJob(); job && job->destinationFolder.isValid())
-        Module1::RevealinFinder(job->destinationFolder.posixPath());
+    revealItem(false);
 }
 
 namespace {

@@ -258,34 +258,35 @@ void DistributorPane::DistEnableInterface(bool idle)
     DistLogTextArea()->setText(job ? job->Log : QString());
 }
 
-void DistributorPane::copydelete_Action(kit::RadioButton*)
+void DistributorPane::saveUnlessLoading()
 {
     if (!SettingInterface)
         DistSaveInterface();
+}
+
+void DistributorPane::copydelete_Action(kit::RadioButton*)
+{
+    saveUnlessLoading();
 }
 
 void DistributorPane::within_Action(kit::RadioButton*)
 {
-    if (!SettingInterface)
-        DistSaveInterface();
+    saveUnlessLoading();
 }
 
 void DistributorPane::subfolderbox_TextChange(kit::TextField*)
 {
-    if (!SettingInterface)
-        DistSaveInterface();
+    saveUnlessLoading();
 }
 
 void DistributorPane::cpArgsField_TextChange(kit::TextField*)
 {
-    if (!SettingInterface)
-        DistSaveInterface();
+    saveUnlessLoading();
 }
 
 void DistributorPane::DistSetOwnerCheckbox_Action(kit::CheckBox*)
 {
-    if (!SettingInterface)
-        DistSaveInterface();
+    saveUnlessLoading();
 }
 
 // The two pop-ups put their choice into their field, whose change stores it, and then show no choice again;

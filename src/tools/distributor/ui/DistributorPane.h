@@ -114,8 +114,13 @@ private:
     void addJobRow(const DistributionObj& job, const QString& column0);
     // The source icon in the job's row, or none while the job has no source item.
     void showRowIcon(int row, const DistributionObj& job);
-    // Steps 3 and 4 of a well's drop or choice: the Start rule, and the options into the job.
-    void afterWellChange();
+    // A well's drop or choice: item (when there is one) becomes the selected job's source or destination and is
+    // shown; then the Start rule, and the options into the job.
+    void setWellItem(const kit::FolderItem& item, bool source);
+    // "Show": the selected job's item of the well in the file manager, when it has one.
+    void revealItem(bool source);
+    // What every option control's change does: the controls into the job, unless a job is being loaded.
+    void saveUnlessLoading();
     // What a run needs of the pane.
     DistLink runLink();
     QString askPassword(const DistributionObj& job);

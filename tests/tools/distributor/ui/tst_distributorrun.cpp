@@ -66,12 +66,16 @@ private:
         Module1::alert = {};
     }
 
-    // The log without the shell's echo of the sudo line and sudo's question, which hold this run's own prompt.
-    static QString withoutEcho(QString log)
+    // The selected job set up to copy with a copy that takes long, asking no password; the file where the copy
+    // writes its process number.
+    static QString slowCopyJob(const UsersTree& tree)
     {
-        log.remove(QRegularExpression(QStringLiteral("[^\r\n]*sudo -p [^\n]*\n")));
-        log.remove(QRegularExpression(QStringLiteral("Password \\[kavrelund [0-9a-f]+\\]: \n")));
-        return log;
+        qputenv("KAV_SUDO_MODE", "none");
+        const QString pidFile = tree.root + "/cp.pid";
+        qputenv("KAV_CP_PID", pidFile.toLocal8Bit());
+        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-slow")));
+        setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
+        return pidFile;
     }
 
 private slots:
@@ -110,7 +114,7 @@ private slots:
         QCOMPARE(markerDuringPrompt, QString("\u2022"));
         QCOMPARE(captionDuringPrompt, QString("Cancel"));
         const QString header = "Copying " + tree.source + "\rto the following folders:\r\r";
-        QCOMPARE(withoutEcho(j.Log), header + tree.home + "/Carol Smith/Documents/\n" + tree.home +
+        QCOMPARE(logWithoutEcho(j.Log), header + tree.home + "/Carol Smith/Documents/\n" + tree.home +
                                          "/alice/Documents/\n" + tree.home + "/bob/Documents/\n\rComplete");
         QCOMPARE(logShown(), asShown(j.Log));
         QVERIFY(!j.Log.contains("right one"));
@@ -145,11 +149,7 @@ private slots:
     void stopFromTheWindow()
     {
         UsersTree tree(*m_dir);
-        qputenv("KAV_SUDO_MODE", "none");
-        const QString pidFile = tree.root + "/cp.pid";
-        qputenv("KAV_CP_PID", pidFile.toLocal8Bit());
-        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-slow")));
-        setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
+        const QString pidFile = slowCopyJob(tree);
         qint64 copy = 0;
         QString captionAfterCancel;
         QString marker;
@@ -244,11 +244,7 @@ private slots:
     void closingTheWindowCancelsTheRuns()
     {
         UsersTree tree(*m_dir);
-        qputenv("KAV_SUDO_MODE", "none");
-        const QString pidFile = tree.root + "/cp.pid";
-        qputenv("KAV_CP_PID", pidFile.toLocal8Bit());
-        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-slow")));
-        setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
+        const QString pidFile = slowCopyJob(tree);
         const std::shared_ptr<DistributionObj> running = pane().DistributionObject.first();
         qint64 copy = 0;
         bool closed = false;
