@@ -12,7 +12,9 @@
 #include "export/server/ExportProgress.h"
 #include "kit/Shell.h"
 #include "prefs/ui/PrefModule.h"
+#include "tools/archiver/ArchiverPaneState.h"
 #include "tools/archiver/ui/ArchiverPane.h"
+#include "tools/distributor/ui/AnimationTimer.h"
 #include "tools/distributor/ui/DistributorPane.h"
 #include "tools/mover/ui/MoverPane.h"
 #include "tools/permissions/ui/PermissionsPane.h"
@@ -62,6 +64,12 @@ void selectAll(kit::TextField* field)
 {
     field->setSelection(0, int(field->text().length()));
 }
+
+// The Archiver's start button renews the busy-row marker's timer, which is the Distributor's.
+const bool animationTimerJoined = [] {
+    ArchiverPane::renewAnimationTimer() = [](MainWindowLink& window) { AnimationTimer::install(window); };
+    return true;
+}();
 
 // The rest of the program reaches the window below the application through its link.
 const bool linkInstalled = [] {
@@ -210,7 +218,7 @@ void Window1::Event_Open()
 
 bool Window1::Event_CancelClose(bool)
 {
-    if (zipStartButton()->text().compare(QLatin1String("Stop"), Qt::CaseInsensitive) != 0)
+    if (!Archiver::isRunning(zipStartButton()->text()))
         return false;
     if (QAction* archiver = Toolbar11()->item(6); archiver && archiver->isCheckable())
         archiver->setChecked(true);

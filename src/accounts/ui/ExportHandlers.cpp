@@ -6,6 +6,8 @@
 #include "accounts/PaneRules.h"
 #include "accounts/ui/AccountsPane.h"
 #include "duplicates/DuplicateState.h"
+#include "export/direct/ui/DirectExports.h"
+#include "export/direct/ui/MacOSXSComputerSetup.h"
 #include "export/server/ui/MacOSXSSetup.h"
 #include "export/server/ui/UsersExport.h"
 #include "kit/ui/Dialogs.h"
@@ -24,7 +26,9 @@ void sayNotAvailable(const QString& message, const QString& explanation)
 
 bool entryAvailable(Entry entry)
 {
-    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR;
+    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::ExportDORURDirect ||
+           entry == Entry::PreviewComputerLists || entry == Entry::ExportComputerLists ||
+           entry == Entry::ExportComputerListsDirect;
 }
 
 void runEntry(Entry entry, bool)
@@ -35,6 +39,18 @@ void runEntry(Entry entry, bool)
         break;
     case Entry::ExportDORUR:
         Module1::ExportDORUR();
+        break;
+    case Entry::ExportDORURDirect:
+        Module1::ExportDORURDirect();
+        break;
+    case Entry::PreviewComputerLists:
+        Module1::PreviewComputerLists();
+        break;
+    case Entry::ExportComputerLists:
+        Module1::ExportComputerLists();
+        break;
+    case Entry::ExportComputerListsDirect:
+        Module1::ExportComputerListsDirect();
         break;
     default:
         break;
@@ -100,6 +116,9 @@ void AccountsPane::SetupButton_Action(kit::PushButton*)
         return;
     case AccountsRules::SetupWindow::MacOSXSSetup:
         kit::dialogs::showModal(&MacOSXSSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::MacOSXSComputerSetup:
+        kit::dialogs::showModal(&MacOSXSComputerSetup::instance());
         return;
     default:
         sayNotAvailable(AccountsRules::notAvailableMessage(kind, QStringLiteral("Setup")),
