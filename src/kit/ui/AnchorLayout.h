@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -66,5 +67,16 @@ private:
     QSize m_size; // the content size the controls stand for now
     QList<Entry> m_entries;
 };
+
+// Makes a control of class C named name in a content area that an AnchorLayout places, puts it at rect (content
+// coordinates) with the anchors, and shows it: the one step of every small window's control table.
+template <typename C> C* addPlaced(QWidget* content, const char* name, const QRect& rect, int anchors)
+{
+    auto* c = new C(content);
+    c->setObjectName(QString::fromLatin1(name));
+    AnchorLayout::of(content)->place(c, rect, anchors);
+    c->show();
+    return c;
+}
 
 } // namespace layout

@@ -9,11 +9,8 @@ constexpr int kHeight = 127;
 
 template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
 {
-    auto* c = new C(w->content());
-    c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), anchors);
+    auto* c = layout::addPlaced<C>(w->content(), name, QRect(l, t, width, height), anchors);
     c->setFont(kit::layoutFont(QStringLiteral("System"), 12));
-    c->show();
     return c;
 }
 
