@@ -15,6 +15,7 @@
 #include "prefs/ui/PrefModule.h"
 #include "tools/archiver/ArchiverPaneState.h"
 #include "tools/archiver/ui/ArchiverPane.h"
+#include "tools/distributor/ui/AnimationTimer.h"
 #include "tools/distributor/ui/DistributorPane.h"
 #include "tools/mover/ui/MoverPane.h"
 #include "tools/permissions/ui/PermissionsPane.h"
@@ -64,6 +65,12 @@ void selectAll(kit::TextField* field)
 {
     field->setSelection(0, int(field->text().length()));
 }
+
+// The Archiver's start button renews the busy-row marker's timer, which is the Distributor's.
+const bool animationTimerJoined = [] {
+    ArchiverPane::renewAnimationTimer() = [](MainWindowLink& window) { AnimationTimer::install(window); };
+    return true;
+}();
 
 // The rest of the program reaches the window below the application through its link.
 const bool linkInstalled = [] {
@@ -195,8 +202,10 @@ void Window1::Event_Open()
         }
     }
     presets->setListIndex(-1);
-    // 9.-10. The saved distribution jobs.
+    // 9.-10. The saved distribution jobs, or one new job when none was saved.
     m_distributor->DistRead();
+    if (m_distributor->DistributionObject.isEmpty())
+        m_distributor->DistNewItem(QStringLiteral("Distribution"));
     // 11. The login name, from the password database rather than parsed
     // command output.
     const QString login = kit::currentLoginName();

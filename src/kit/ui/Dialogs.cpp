@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -198,6 +199,43 @@ QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTy
                     const QString& acceptCaption)
 {
     return fileDialog(Kind::OpenFile, parent, title, fileTypes, QString(), startFolder, acceptCaption);
+}
+
+namespace {
+
+// A file dialog whose Open takes a folder as it is, where the plain dialog would enter it; a double click still
+// enters a folder.
+class ItemDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo::exists(chosen.first()))
+            done(QDialog::Accepted);
+        else
+            QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+QString getOpenItem(QWidget* parent, const QString& title, const QString& startFolder)
+{
+    record({Kind::OpenFile, title, QString(), QString(), QString(), {}, Icon::Note, QString()});
+    Staged s;
+    if (takeStaged(Kind::OpenFile, &s))
+        return s.path;
+    if (state().unattended)
+        return QString();
+    ItemDialog dialog(parent, title, startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                    : QString();
 }
 
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes, const QString& suggestedName,

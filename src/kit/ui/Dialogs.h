@@ -55,6 +55,8 @@ void clearRequests();
 // acceptCaption names the accept button ("Import"); empty keeps the platform's "Open".
 QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTypes,
                     const QString& startFolder = QString(), const QString& acceptCaption = QString());
+// An open panel for one file or one folder, hidden items listed; a staged open-file answer answers it.
+QString getOpenItem(QWidget* parent, const QString& title, const QString& startFolder = QString());
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes,
                     const QString& suggestedName, const QString& startFolder = QString());
 // prompt: a line in the dialog saying what the folder is for (empty: none); acceptCaption names the accept button

@@ -75,8 +75,9 @@ public:
     static QPixmap emptyDestinationPicture();
 
     // The busy-row marker timer (AnimationTimer1) is the Distributor's: its maker renews it, repeating every
-    // 200 ms, when Start's opening calls this hook. Until the Distributor's timer class is joined here, the hook is
-    // empty and the timer that the Distributor's Start button stored stays in place; the Archiver never reads it.
+    // 200 ms, when Start's opening calls this hook, which the main window joins to the Distributor's timer class.
+    // While the hook is empty the timer that the Distributor's Start button stored stays in place; the Archiver
+    // never reads it.
     static std::function<void(MainWindowLink& window)>& renewAnimationTimer();
 
 private:
