@@ -85,8 +85,16 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
             start = start.isEmpty() ? suggestedName : start + QLatin1Char('/') + suggestedName;
         return QFileDialog::getSaveFileName(parent, title, start, filterString(fileTypes));
     }
-    case Kind::SelectFolder:
-        return QFileDialog::getExistingDirectory(parent, title, startFolder);
+    case Kind::SelectFolder: {
+        if (acceptCaption.isEmpty())
+            return QFileDialog::getExistingDirectory(parent, title, startFolder);
+        QFileDialog dialog(parent, title, startFolder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setLabelText(QFileDialog::Accept, acceptCaption);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                        : QString();
+    }
     default:
         return QString();
     }
@@ -176,9 +184,9 @@ QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTy
     return fileDialog(Kind::SaveFile, parent, title, fileTypes, suggestedName, startFolder);
 }
 
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder)
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder, const QString& acceptCaption)
 {
-    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder);
+    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder, acceptCaption);
 }
 
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,

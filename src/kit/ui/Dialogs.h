@@ -29,7 +29,7 @@ struct Request
     QString fileTypes; // the file type names the dialog filters by
     QStringList buttons;
     Icon icon = Icon::Note;  // of a message
-    QString acceptCaption;   // of an open dialog's accept button; empty for the platform's own
+    QString acceptCaption;   // of an open or folder dialog's accept button; empty for the platform's own
 };
 
 // Staged answers. An empty path stands for Cancel.
@@ -57,7 +57,9 @@ QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTy
                     const QString& startFolder = QString(), const QString& acceptCaption = QString());
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes,
                     const QString& suggestedName, const QString& startFolder = QString());
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder = QString());
+// acceptCaption names the accept button ("Select"); empty keeps the platform's own.
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder = QString(),
+                     const QString& acceptCaption = QString());
 // Returns the index of the button clicked; buttons empty means one "OK".
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,
                const QStringList& buttons = {});
