@@ -157,10 +157,12 @@ QString guarded(const QString& command, const QStringList& paths, const QString&
                               ? QStringLiteral("[ ") + tests.join(QStringLiteral(" ] && [ ")) + QStringLiteral(" ]")
                               : prefix + toolWord(QStringLiteral("test")) + QLatin1Char(' ') +
                                     tests.join(QStringLiteral(" -a "));
+    // The refusal says "Operation not permitted", as chmod does when it may not change a file; the two words stand
+    // apart on the command line, so that the echo of every guarded command does not read as a failure too.
     const QString refusal = paths.value(paths.size() - 1) +
-                            QStringLiteral(": not changed, a symbolic link is on its way: Operation not permitted");
+                            QStringLiteral(": not changed, a symbolic link is on its way: Operation not");
     return QStringLiteral("if ") + check + QStringLiteral("; then ") + command + QStringLiteral("; else echo ") +
-           kit::shellQuote(refusal) + QStringLiteral("; fi");
+           kit::shellQuote(refusal) + QStringLiteral(" permitted; fi");
 }
 
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix,
