@@ -88,7 +88,7 @@ void Conversation::start()
     }
     m_prefix = commandPrefix(set->user);
     m_running = true;
-    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = false;
+    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
     m_lastLine.clear();
     m_reply.clear();
 
@@ -142,7 +142,7 @@ void Conversation::endRun()
     bpsetupmode = bpexpectinglist = bppasswordentered = false;
     BPerrcount = 0;
     bpshellresult.clear();
-    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = false;
+    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
     m_lastLine.clear();
     m_reply.clear();
     m_running = false;
@@ -152,7 +152,10 @@ void Conversation::endRun()
 
 bool Conversation::passwordPending() const
 {
-    return asksPassword(m_lastLine) && (link.awaitsHiddenLine() || remoteSession());
+    // Over ssh this terminal passes every key on, and only the far side knows it hides them: there the question
+    // must also have stayed the last thing said for a moment, so that a line of output cut after "Password:" is
+    // not taken for one.
+    return asksPassword(m_lastLine) && (link.awaitsHiddenLine() || (remoteSession() && m_quietQuestion));
 }
 
 void Conversation::shellOutput(QString piece)
@@ -162,6 +165,8 @@ void Conversation::shellOutput(QString piece)
     piece = readPiece(piece);
     const qsizetype lineEnd = piece.lastIndexOf(QLatin1Char('\r'));
     m_lastLine = lineEnd < 0 ? m_lastLine + piece : piece.mid(lineEnd + 1);
+    // A look again that found nothing new: the question has stayed at the end of the output.
+    m_quietQuestion = piece.isEmpty() && asksPassword(m_lastLine);
     // Only a question that waits at the end of the output gets the password: a "password:" inside other output
     // (an error naming a file, a listing) is output like any other.
     const bool question = passwordPending();
@@ -291,6 +296,7 @@ void Conversation::passwordRule()
     bppasswordentered = true;
     bpshellresult.clear();
     m_lastLine.clear();
+    m_quietQuestion = false;
     link.writeLine(bpruserpassword);
 }
 

@@ -69,9 +69,15 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     const QString rest = line.path.mid(at + userMarker().size());
     // The field of an entry's path, split at "/", that holds its name.
     const int field = int(base.count(QLatin1Char('/'))) + 1;
-    const QString owner = line.owner.compare(userMarker(), Qt::CaseInsensitive) == 0
-                              ? QStringLiteral("\"$u\"")
-                              : kit::shellQuote(line.owner);
+    // As in the run: the owner "<username>" is the entry's name, "<lcusername>" that name in lower case, and a
+    // "<username>" in the argument texts the entry's name too (a plain folder name, which any shell text takes).
+    const bool lowerCase = line.owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0;
+    const QString owner = line.owner.compare(userMarker(), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"$u\"")
+                          : lowerCase                                                  ? QStringLiteral("\"$l\"")
+                                                                                       : kit::shellQuote(line.owner);
+    const auto arguments = [](QString args) {
+        return commandArguments(args.replace(userMarker(), QStringLiteral("$u"), Qt::CaseInsensitive));
+    };
     const QString target = QStringLiteral("\"$i\"") + belowFolder(rest);
     const QString guard = loopGuard(rest);
     out << QStringLiteral("for i in ") + kit::shellQuote(base) + QLatin1Char('*');
@@ -83,11 +89,13 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     // Names the run would not take as a folder name (an option's "-", blanks, quotes) get no command either.
     out << QStringLiteral("  -*|*[!A-Za-z0-9._-]*)") << QStringLiteral("   ;;");
     out << QStringLiteral("  *)");
+    if (lowerCase)
+        out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
     out << QStringLiteral("   ") + guard + toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
-               commandArguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group) + QLatin1Char(' ') +
+               arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group) + QLatin1Char(' ') +
                target;
     out << QStringLiteral("   ") + guard + toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') +
-               commandArguments(line.chmodArgs) + QLatin1Char(' ') + target;
+               arguments(line.chmodArgs) + QLatin1Char(' ') + target;
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 

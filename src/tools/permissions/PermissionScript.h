@@ -5,8 +5,9 @@
 // "Save as Shell Script…": a permission set as a stand-alone sh script that root runs on the server to apply the
 // set's owners and modes without the pane. Each line becomes one chown and one chmod; a line whose path holds
 // "<username>" becomes a loop over the entries at that level, skipping "Shared", "Temporary" and any name that is
-// not a plain folder name. Every command is skipped where a symbolic link stands on its way. Values are written as
-// single-quoted shell words; the chown and chmod argument texts as they stand. Lines end in LF, the last included.
+// not a plain folder name; there the owner and a "<username>" in the arguments become the entry's name, as the run
+// makes them. Every command is skipped where a symbolic link stands on its way. Values are written as single-quoted
+// shell words; the chown and chmod argument texts as they stand. Lines end in LF, the last included.
 namespace Permissions {
 
 QString permissionScript(const BPermissionSet& set);

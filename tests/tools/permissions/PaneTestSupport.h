@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
 // The Permissions pane of a freshly started program, driven as the administrator drives it.
 namespace PaneTest {
 
@@ -98,6 +102,36 @@ inline QByteArray read(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Owner, group and mode of a path (a link's own), as "owner:group 0755".
+struct Node
+{
+    QString owner;
+    QString group;
+    int mode = -1;
+};
+
+inline Node nodeOf(const QString& path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {QStringLiteral("<missing>"), QString(), -1};
+    const passwd* pw = ::getpwuid(st.st_uid);
+    const group* gr = ::getgrgid(st.st_gid);
+    return {pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid),
+            gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(st.st_gid), int(st.st_mode & 07777)};
+}
+
+inline QString describe(const Node& n)
+{
+    return QStringLiteral("%1:%2 %3").arg(n.owner, n.group).arg(n.mode, 4, 8, QLatin1Char('0'));
+}
+
+inline void makeFolder(const QString& path, int mode)
+{
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
 }
 
 } // namespace PaneTest

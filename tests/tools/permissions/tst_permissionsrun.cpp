@@ -8,43 +8,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include <pwd.h>
-#include <grp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace PaneTest;
 
 namespace {
-
-struct Node
-{
-    QString owner;
-    QString group;
-    int mode = -1;
-};
-
-Node nodeOf(const QString& path)
-{
-    struct stat st = {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return {QStringLiteral("<missing>"), QString(), -1};
-    const passwd* pw = ::getpwuid(st.st_uid);
-    const group* gr = ::getgrgid(st.st_gid);
-    return {pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid),
-            gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(st.st_gid), int(st.st_mode & 07777)};
-}
-
-QString describe(const Node& n)
-{
-    return QStringLiteral("%1:%2 %3").arg(n.owner, n.group).arg(n.mode, 4, 8, QLatin1Char('0'));
-}
-
-void makeFolder(const QString& path, int mode)
-{
-    QDir().mkpath(path);
-    ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
-}
 
 // The text of Details in red bold, and the text in any other form.
 struct Marked
