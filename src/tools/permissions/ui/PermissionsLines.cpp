@@ -117,7 +117,10 @@ void PermissionsPane::bpDeleteButton_Action(kit::BevelButton*)
         return;
     kit::Listbox* list = bpPSetList();
     list->removeRow(r);
+    // The list may have moved its selection while the row went, before it had one row less: the fill shows the
+    // line and the buttons for the list as it is now.
     selectRow(list, *row);
+    bpPSetList_Change(list);
 }
 
 void PermissionsPane::bpbasepathbutton_Action(kit::BevelButton*)
