@@ -194,6 +194,28 @@ private slots:
             QCOMPARE(lines(m_sshRecord).first(), hostKeyButton == 1 ? "host key [yes]" : "host key [no]");
     }
 
+    void thePasswordGoesOnlyToAQuestion()
+    {
+        // A password login whose stored password answers sudo; a line whose path ends in "Password:" makes chmod
+        // say "Password:" in its complaint, which is no question.
+        setEnv("KAV_SSH_PASSWORD", QStringLiteral("secret"));
+        setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
+        stageSheets({QStringLiteral("secret")});
+        addSet(PermissionsTest::set(QStringLiteral("Remote"),
+                                    {m_users + "Password:|root|root||700", m_users + "<username>|<Username>|staff||750"},
+                                    QStringLiteral("admin"), Address));
+        window().bpLogErrorsCheckbox()->setChecked(false);
+        QVERIFY(runToEnd());
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
+        QCOMPARE(lines(m_sshRecord), QStringList{"password [secret]"});
+        QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
+        const QString log = window().bpResultField()->text();
+        QVERIFY2(log.contains(m_users + "Password:': No such file or directory"), qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("secret")));
+        QVERIFY(!log.contains(QLatin1String("command not found")));
+        QCOMPARE(m_labels, QStringList{"Password:"});
+    }
+
     void nobodyAnswersWithinTenSeconds()
     {
         setEnv("KAV_SSH_MODE", QStringLiteral("silent"));

@@ -167,6 +167,17 @@ private slots:
                  qPrintable(log.red));
     }
 
+    void anotherToolsCancelNeitherEndsTheRunNorIsSwallowed()
+    {
+        makeFolder(m_users + "daemon", 0700);
+        addSet(localSet("Homes", {m_users + "<username>|<Username>|staff||755"}));
+        Module1::cncld = true; // a Stop meant for an export or the Mover
+        QVERIFY(runToEnd());
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0755"));
+        QVERIFY(Module1::cncld);
+        Module1::cncld = false;
+    }
+
     void noUsableFolderSendsNothing()
     {
         makeFolder(m_users + "has blank", 0700);
