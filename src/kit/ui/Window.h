@@ -69,6 +69,8 @@ public:
 
     // Asks the window to close through its CancelClose and Close events.
     bool requestClose();
+    // The window has closed (its deletion may still be pending).
+    bool hasClosed() const { return m_closing; }
 
     // The window's part of the menu enabling pass, run while it is the front
     // window: it enables the items it serves.
@@ -119,6 +121,18 @@ public:
     }
     static W* existing() { return instance().data(); }
     static void forget() { instance().clear(); }
+    // For a window that is gone once it has closed, such as a sheet: the open one, or a new one.
+    static W& getOpen()
+    {
+        if (W* w = instance().data(); w && w->hasClosed())
+            forget();
+        return get();
+    }
+    static W* existingOpen()
+    {
+        W* w = instance().data();
+        return w && !w->hasClosed() ? w : nullptr;
+    }
 
 private:
     static QPointer<W>& instance()

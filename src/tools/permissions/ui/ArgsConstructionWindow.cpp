@@ -100,15 +100,12 @@ ArgsConstructionWindow::ArgsConstructionWindow()
 
 ArgsConstructionWindow& ArgsConstructionWindow::instance()
 {
-    if (ArgsConstructionWindow* old = kit::ImplicitInstance<ArgsConstructionWindow>::existing(); old && old->m_closed)
-        kit::ImplicitInstance<ArgsConstructionWindow>::forget();
-    return kit::ImplicitInstance<ArgsConstructionWindow>::get();
+    return kit::ImplicitInstance<ArgsConstructionWindow>::getOpen();
 }
 
 ArgsConstructionWindow* ArgsConstructionWindow::existing()
 {
-    ArgsConstructionWindow* w = kit::ImplicitInstance<ArgsConstructionWindow>::existing();
-    return w && !w->m_closed ? w : nullptr;
+    return kit::ImplicitInstance<ArgsConstructionWindow>::existingOpen();
 }
 
 void ArgsConstructionWindow::showWithin(QWidget* parent, std::function<void(const QString&)> ok)
@@ -183,11 +180,6 @@ void ArgsConstructionWindow::_CreateControls1()
     setTabOrder(argsField(), CancelButton());
     setTabOrder(CancelButton(), OKButton());
     setTabOrder(OKButton(), OrderMenu());
-}
-
-void ArgsConstructionWindow::Event_Close()
-{
-    m_closed = true;
 }
 
 void ArgsConstructionWindow::showState(bool withText)

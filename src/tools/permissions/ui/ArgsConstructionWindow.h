@@ -83,7 +83,6 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
-    void Event_Close() override;
 
 private:
     void _CreateControls0();
@@ -94,5 +93,4 @@ private:
     Permissions::Ace::ArgsConstruction m_builder;
     std::function<void(const QString&)> m_ok;
     bool m_showing = false;
-    bool m_closed = false;
 };

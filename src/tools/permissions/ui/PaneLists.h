@@ -23,6 +23,15 @@ inline void selectRow(kit::Listbox* list, int row)
         list->selectRow(row);
 }
 
+// Removes row and selects the row select. The list may move its selection while the row goes, before it has one
+// row less; refill, the list's fill, then shows the list as it is now.
+template <typename Refill> void removeRow(kit::Listbox* list, int row, int select, Refill refill)
+{
+    list->removeRow(row);
+    selectRow(list, select);
+    refill();
+}
+
 inline QString cellText(const kit::Listbox* list, int row, int column)
 {
     const QTableWidgetItem* item = list->item(row, column);

@@ -116,11 +116,7 @@ void PermissionsPane::bpDeleteButton_Action(kit::BevelButton*)
     if (!row)
         return;
     kit::Listbox* list = bpPSetList();
-    list->removeRow(r);
-    // The list may have moved its selection while the row went, before it had one row less: the fill shows the
-    // line and the buttons for the list as it is now.
-    selectRow(list, *row);
-    bpPSetList_Change(list);
+    removeRow(list, r, *row, [&] { bpPSetList_Change(list); });
 }
 
 void PermissionsPane::bpbasepathbutton_Action(kit::BevelButton*)

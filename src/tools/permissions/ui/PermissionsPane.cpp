@@ -135,10 +135,7 @@ void PermissionsPane::bpRSetButton_Action(kit::BevelButton*)
     if (!row)
         return;
     kit::Listbox* list = bpPermissionSetList();
-    list->removeRow(s);
-    // The list may have moved its selection while the row went: the pane shows the set selected now.
-    selectRow(list, *row);
-    bpPermissionSetList_Change(list);
+    removeRow(list, s, *row, [&] { bpPermissionSetList_Change(list); });
 }
 
 // ---- The set's login and log ------------------------------------------------------------------------------------

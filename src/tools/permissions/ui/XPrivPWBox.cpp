@@ -27,16 +27,12 @@ XPrivPWBox::XPrivPWBox()
 
 XPrivPWBox& XPrivPWBox::instance()
 {
-    // A sheet that has closed is gone, even while its deletion is still pending.
-    if (XPrivPWBox* old = kit::ImplicitInstance<XPrivPWBox>::existing(); old && old->m_closed)
-        kit::ImplicitInstance<XPrivPWBox>::forget();
-    return kit::ImplicitInstance<XPrivPWBox>::get();
+    return kit::ImplicitInstance<XPrivPWBox>::getOpen();
 }
 
 XPrivPWBox* XPrivPWBox::existing()
 {
-    XPrivPWBox* w = kit::ImplicitInstance<XPrivPWBox>::existing();
-    return w && !w->m_closed ? w : nullptr;
+    return kit::ImplicitInstance<XPrivPWBox>::existingOpen();
 }
 
 void XPrivPWBox::ask(QWidget* parent, const QString& label, QString& answer)
@@ -81,11 +77,6 @@ void XPrivPWBox::CreateControls()
     setTabOrder(field, ok);
     setTabOrder(ok, cancel);
     field->setFocus();
-}
-
-void XPrivPWBox::Event_Close()
-{
-    m_closed = true;
 }
 
 void XPrivPWBox::PushButton1_Action()

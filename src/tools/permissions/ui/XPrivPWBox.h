@@ -31,9 +31,7 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
-    void Event_Close() override;
 
 private:
     QString* m_answer = nullptr;
-    bool m_closed = false;
 };
