@@ -10,8 +10,10 @@
 #include "app/services/SystemUtil.h"
 #include "duplicates/ui/DuplicatesTab.h"
 #include "export/server/ExportProgress.h"
+#include "export/text/ui/TextExportWindows.h"
 #include "kit/Shell.h"
 #include "prefs/ui/PrefModule.h"
+#include "tools/archiver/ArchiverPaneState.h"
 #include "tools/archiver/ui/ArchiverPane.h"
 #include "tools/distributor/ui/DistributorPane.h"
 #include "tools/mover/ui/MoverPane.h"
@@ -131,6 +133,7 @@ void Window1::installLinks()
 {
     Duplicates::installWindowOptions(Duplicates::tabOptions(*this));
     exportserver::setProgressSheet([this] { ProgressBox::instance().ShowWithin(this); });
+    textexportui::installExportLink();
     m_linksInstalled = true;
 }
 
@@ -208,7 +211,7 @@ void Window1::Event_Open()
 
 bool Window1::Event_CancelClose(bool)
 {
-    if (zipStartButton()->text().compare(QLatin1String("Stop"), Qt::CaseInsensitive) != 0)
+    if (!Archiver::isRunning(zipStartButton()->text()))
         return false;
     if (QAction* archiver = Toolbar11()->item(6); archiver && archiver->isCheckable())
         archiver->setChecked(true);

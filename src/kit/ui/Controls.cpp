@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QValidator>
 #include <QVariant>
 
@@ -338,17 +340,30 @@ QString TextArea::text() const
     return t;
 }
 
-void TextArea::setText(const QString& text)
+namespace {
+
+QString shownLines(const QString& text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    setPlainText(t);
+    return t;
+}
+
+} // namespace
+
+void TextArea::setText(const QString& text)
+{
+    setPlainText(shownLines(text));
 }
 
 void TextArea::appendText(const QString& text)
 {
-    setText(this->text() + text);
+    // Added at the end rather than by setting the whole text again, so that a log that grows by a line at a time
+    // costs the length of the line, not of the log.
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(shownLines(text));
     moveCursor(QTextCursor::End);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -60,10 +62,32 @@ QString filterString(const QString& fileTypes)
     return nameFilters(fileTypes).join(QStringLiteral(";;"));
 }
 
-QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
-                   const QString& suggestedName, const QString& startFolder, const QString& acceptCaption = QString())
+// The select-folder dialog with a prompt or a caption of its own for the accept button: Qt's own dialog, which has
+// room for a line of text below its list.
+QString folderWithPrompt(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt,
+                         const QString& acceptCaption)
 {
-    record({kind, title, QString(), suggestedName, fileTypes, {}, Icon::Note, acceptCaption});
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!acceptCaption.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptCaption);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid && !prompt.isEmpty()) {
+        auto* label = new QLabel(prompt, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
+                   const QString& suggestedName, const QString& startFolder, const QString& acceptCaption = QString(),
+                   const QString& prompt = QString())
+{
+    record({kind, title, prompt, suggestedName, fileTypes, {}, Icon::Note, acceptCaption});
     Staged s;
     if (takeStaged(kind, &s))
         return s.path;
@@ -85,16 +109,10 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
             start = start.isEmpty() ? suggestedName : start + QLatin1Char('/') + suggestedName;
         return QFileDialog::getSaveFileName(parent, title, start, filterString(fileTypes));
     }
-    case Kind::SelectFolder: {
-        if (acceptCaption.isEmpty())
-            return QFileDialog::getExistingDirectory(parent, title, startFolder);
-        QFileDialog dialog(parent, title, startFolder);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, acceptCaption);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
-    }
+    case Kind::SelectFolder:
+        if (!prompt.isEmpty() || !acceptCaption.isEmpty())
+            return folderWithPrompt(parent, title, startFolder, prompt, acceptCaption);
+        return QFileDialog::getExistingDirectory(parent, title, startFolder);
     default:
         return QString();
     }
@@ -184,9 +202,10 @@ QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTy
     return fileDialog(Kind::SaveFile, parent, title, fileTypes, suggestedName, startFolder);
 }
 
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder, const QString& acceptCaption)
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt,
+                     const QString& acceptCaption)
 {
-    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder, acceptCaption);
+    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder, acceptCaption, prompt);
 }
 
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,

@@ -57,9 +57,10 @@ QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTy
                     const QString& startFolder = QString(), const QString& acceptCaption = QString());
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes,
                     const QString& suggestedName, const QString& startFolder = QString());
+// prompt: a line in the dialog saying what the folder is for (empty: none); a staged answer sees it in the request.
 // acceptCaption names the accept button ("Select"); empty keeps the platform's own.
 QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder = QString(),
-                     const QString& acceptCaption = QString());
+                     const QString& prompt = QString(), const QString& acceptCaption = QString());
 // Returns the index of the button clicked; buttons empty means one "OK".
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,
                const QStringList& buttons = {});

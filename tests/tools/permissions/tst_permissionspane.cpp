@@ -354,7 +354,7 @@ private slots:
         kit::dialogs::stageFolder(QStringLiteral("/Volumes/Homes"));
         w.bpbasepathbutton()->click();
         const kit::dialogs::Request asked = kit::dialogs::requests().last();
-        QCOMPARE(asked.title, QStringLiteral("Choose a directory which contains home folders."));
+        QCOMPARE(asked.prompt, QStringLiteral("Choose a directory which contains home folders."));
         QCOMPARE(asked.acceptCaption, QStringLiteral("Select"));
         QCOMPARE(column1(w.bpPSetList()), (QStringList{"/Volumes/Homes/<username>", "/Users/Shared",
                                                        "/Volumes/Homes/<username>/Public/Drop Box"}));

@@ -124,9 +124,9 @@ void PermissionsPane::bpbasepathbutton_Action(kit::BevelButton*)
     const int s = setRow();
     if (!Permissions::linesEditable(BPSet, s))
         return;
-    const QString base = kit::dialogs::selectFolder(&m_window.mainWindow(),
-                                                    QStringLiteral("Choose a directory which contains home folders."),
-                                                    QString(), QStringLiteral("Select"));
+    const QString base = kit::dialogs::selectFolder(
+        &m_window.mainWindow(), QStringLiteral("Choose Base Path"), QString(),
+        QStringLiteral("Choose a directory which contains home folders."), QStringLiteral("Select"));
     if (base.isEmpty())
         return;
     kit::Listbox* list = bpPSetList();
