@@ -118,6 +118,21 @@ private slots:
         QCOMPARE(window().bpLoginstatfield()->text(), Permissions::Conversation::IdleStatus);
     }
 
+    void theToolBarsRefillLeavesARunningPaneLocked()
+    {
+        makeFolder(m_users + "daemon", 0700);
+        addSet(localSet("Homes", {m_users + "<username>|<Username>|staff||755"}));
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Stop"));
+        QTest::mouseClick(window().Toolbar11()->widgetForAction(window().Toolbar11()->itemNamed("Permissions")),
+                          Qt::LeftButton);
+        for (QWidget* c : std::initializer_list<QWidget*>{window().bpOwnerField(), window().bpRSetButton(),
+                                                          window().bpPermissionSetList(), window().bpNewButton()})
+            QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+        QVERIFY(QTest::qWaitFor([] { return window().bpSetAllButton()->text() == QLatin1String("Set All"); }, 20000));
+        QVERIFY(window().bpOwnerField()->isEnabled());
+    }
+
     void aMacFormEntryIsSentAsComposedAndReportedAsFailed()
     {
         makeFolder(m_users + "lab", 0750);

@@ -84,7 +84,8 @@ void PermissionsPane::bpPermissionSetList_Change(kit::Listbox*)
 {
     const int s = setRow();
     BPermissionSet* set = Permissions::setAt(BPSet, s);
-    if (!set)
+    // While a run applies the set, the pane stays as the run locked it (the tool bar's refill included).
+    if (!set || isRunning())
         return;
     storeLog();
     Loading loading(bpinterfaceChanging);
