@@ -129,8 +129,8 @@ int main(int argc, char** argv)
         makeTree(users, folders);
         QElapsedTimer clock;
         clock.start();
-        const kit::ShellResult plain = kit::runProgram(QStringLiteral("/bin/sh"),
-                                                       {QStringLiteral(KAV_BENCH_DIR "/permissions.sh"), users});
+        const kit::ShellResult plain =
+            kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral(KAV_BENCH_DIR "/permissions.sh"), users});
         const qint64 plainNs = clock.nsecsElapsed();
 
         std::printf("%s: %d folders, %d commands: Set All %.2f s (%.2f ms per command, %.2f s of our CPU), "

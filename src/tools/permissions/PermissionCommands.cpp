@@ -153,20 +153,19 @@ QString guarded(const QString& command, const QStringList& paths, const QString&
         tests.append(QStringLiteral("! -L ") + kit::shellQuote(path));
     // Root's own shell checks with its builtin; an administrator's checks through sudo, so that folders the
     // administrator may not enter are checked too, and nothing runs when the check cannot.
-    const QString check = prefix.isEmpty()
-                              ? QStringLiteral("[ ") + tests.join(QStringLiteral(" ] && [ ")) + QStringLiteral(" ]")
-                              : prefix + toolWord(QStringLiteral("test")) + QLatin1Char(' ') +
-                                    tests.join(QStringLiteral(" -a "));
+    const QString check =
+        prefix.isEmpty()
+            ? QStringLiteral("[ ") + tests.join(QStringLiteral(" ] && [ ")) + QStringLiteral(" ]")
+            : prefix + toolWord(QStringLiteral("test")) + QLatin1Char(' ') + tests.join(QStringLiteral(" -a "));
     // The refusal says "Operation not permitted", as chmod does when it may not change a file; the two words stand
     // apart on the command line, so that the echo of every guarded command does not read as a failure too.
-    const QString refusal = paths.value(paths.size() - 1) +
-                            QStringLiteral(": not changed, a symbolic link is on its way: Operation not");
+    const QString refusal =
+        paths.value(paths.size() - 1) + QStringLiteral(": not changed, a symbolic link is on its way: Operation not");
     return QStringLiteral("if ") + check + QStringLiteral("; then ") + command + QStringLiteral("; else echo ") +
            kit::shellQuote(refusal) + QStringLiteral(" permitted; fi");
 }
 
-void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix,
-                        const QString& listing)
+void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing)
 {
     if (!hasUserMarker(line.path)) {
         const LineCommands commands = directCommands(line, prefix);
@@ -193,10 +192,18 @@ const QStringList& failureWords()
     // one of those: an unknown user or group, a mode they cannot read (the Mac's access-control entries among them),
     // a usage error, a password given up on.
     static const QStringList words{
-        QStringLiteral("Invalid argument"),  QStringLiteral("No such file"),      QStringLiteral("Operation not permitted"),
-        QStringLiteral("Permission Denied"), QStringLiteral("invalid mode"),      QStringLiteral("invalid user"),
-        QStringLiteral("invalid group"),     QStringLiteral("invalid spec"),      QStringLiteral("invalid option"),
-        QStringLiteral("unrecognized option"), QStringLiteral("missing operand"), QStringLiteral("incorrect password attempt"),
+        QStringLiteral("Invalid argument"),
+        QStringLiteral("No such file"),
+        QStringLiteral("Operation not permitted"),
+        QStringLiteral("Permission Denied"),
+        QStringLiteral("invalid mode"),
+        QStringLiteral("invalid user"),
+        QStringLiteral("invalid group"),
+        QStringLiteral("invalid spec"),
+        QStringLiteral("invalid option"),
+        QStringLiteral("unrecognized option"),
+        QStringLiteral("missing operand"),
+        QStringLiteral("incorrect password attempt"),
     };
     return words;
 }

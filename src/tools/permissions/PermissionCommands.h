@@ -61,8 +61,7 @@ QString guarded(const QString& command, const QStringList& paths, const QString&
 
 // One line's guarded owner and mode commands appended to list: once for a line without "<username>", once per
 // usable folder name of listing (the output of ls -1 on the line's base) for a marked one.
-void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix,
-                        const QString& listing);
+void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing);
 
 // A command's output shows it failed: it holds (letter case ignored) one of the refusals of chown, chmod, ls and
 // sudo, in the words they use under LC_ALL=C.

@@ -80,8 +80,7 @@ void Conversation::start()
     m_address = link.address();
     m_remote = !(kit::Same(m_user, link.whoami()) && kit::Same(m_address, link.myIP()));
     if (m_remote && (unusableLoginWord(m_user) || unusableLoginWord(m_address))) {
-        link.alert(QStringLiteral("Unable to log in as ") + m_user + QLatin1Char('@') + m_address +
-                       QLatin1Char('.'),
+        link.alert(QStringLiteral("Unable to log in as ") + m_user + QLatin1Char('@') + m_address + QLatin1Char('.'),
                    QStringLiteral("The user and the computer's address must be given and must not begin with \"-\"."),
                    false);
         return;

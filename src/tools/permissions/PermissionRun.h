@@ -118,7 +118,7 @@ private:
     bool m_remoteShellPending = false;
     bool m_retryAsked = false;
     bool m_quietQuestion = false; // the password question was still the last line when the run looked again
-    QString m_lastLine; // the output after its last line end, across pieces
+    QString m_lastLine;           // the output after its last line end, across pieces
     QString m_user;
     QString m_address;
     QString m_prefix;

@@ -73,8 +73,8 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     // "<username>" in the argument texts the entry's name too (a plain folder name, which any shell text takes).
     const bool lowerCase = line.owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0;
     const QString owner = line.owner.compare(userMarker(), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"$u\"")
-                          : lowerCase                                                  ? QStringLiteral("\"$l\"")
-                                                                                       : kit::shellQuote(line.owner);
+                          : lowerCase                                                ? QStringLiteral("\"$l\"")
+                                                                                     : kit::shellQuote(line.owner);
     const auto arguments = [](QString args) {
         return commandArguments(args.replace(userMarker(), QStringLiteral("$u"), Qt::CaseInsensitive));
     };
@@ -92,8 +92,7 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     if (lowerCase)
         out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
     out << QStringLiteral("   ") + guard + toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
-               arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group) + QLatin1Char(' ') +
-               target;
+               arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group) + QLatin1Char(' ') + target;
     out << QStringLiteral("   ") + guard + toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') +
                arguments(line.chmodArgs) + QLatin1Char(' ') + target;
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");

@@ -43,37 +43,61 @@ private slots:
         QTest::addColumn<QString>("mode");
 
         QTest::newRow("folder of the built-in set's first line")
-            << "/Users/<username>|<Username>|staff|-R|-R 700" << "jdoe" << "admin"
+            << "/Users/<username>|<Username>|staff|-R|-R 700"
+            << "jdoe"
+            << "admin"
             << "/usr/bin/sudo /usr/bin/chown -R 'jdoe':'staff' '/Users/jdoe'"
             << "/usr/bin/sudo /bin/chmod -R 700 '/Users/jdoe'";
-        QTest::newRow("root needs no sudo, in any case")
-            << "/Users/<username>|<Username>|staff|-R|-R 700" << "jdoe" << "ROOT"
-            << "/usr/bin/chown -R 'jdoe':'staff' '/Users/jdoe'" << "/bin/chmod -R 700 '/Users/jdoe'";
-        QTest::newRow("empty chown arguments leave two blanks")
-            << "/Users/<username>|<Username>|staff||755" << "jdoe" << "root"
-            << "/usr/bin/chown  'jdoe':'staff' '/Users/jdoe'" << "/bin/chmod 755 '/Users/jdoe'";
-        QTest::newRow("lower-case owner")
-            << "/Users/<USERNAME>/Public|<lcusername>|staff|-R|-R 755" << "JDoe" << "root"
-            << "/usr/bin/chown -R 'jdoe':'staff' '/Users/JDoe/Public'" << "/bin/chmod -R 755 '/Users/JDoe/Public'";
+        QTest::newRow("root needs no sudo, in any case") << "/Users/<username>|<Username>|staff|-R|-R 700"
+                                                         << "jdoe"
+                                                         << "ROOT"
+                                                         << "/usr/bin/chown -R 'jdoe':'staff' '/Users/jdoe'"
+                                                         << "/bin/chmod -R 700 '/Users/jdoe'";
+        QTest::newRow("empty chown arguments leave two blanks") << "/Users/<username>|<Username>|staff||755"
+                                                                << "jdoe"
+                                                                << "root"
+                                                                << "/usr/bin/chown  'jdoe':'staff' '/Users/jdoe'"
+                                                                << "/bin/chmod 755 '/Users/jdoe'";
+        QTest::newRow("lower-case owner") << "/Users/<USERNAME>/Public|<lcusername>|staff|-R|-R 755"
+                                          << "JDoe"
+                                          << "root"
+                                          << "/usr/bin/chown -R 'jdoe':'staff' '/Users/JDoe/Public'"
+                                          << "/bin/chmod -R 755 '/Users/JDoe/Public'";
         QTest::newRow("<lcusername> stays as written in a path and in arguments")
-            << "/Users/<username>/<lcusername>|root||<lcusername>|<lcusername>" << "JDoe" << "root"
+            << "/Users/<username>/<lcusername>|root||<lcusername>|<lcusername>"
+            << "JDoe"
+            << "root"
             << "/usr/bin/chown <lcusername> 'root' '/Users/JDoe/<lcusername>'"
             << "/bin/chmod <lcusername> '/Users/JDoe/<lcusername>'";
         QTest::newRow("the marker in an access-control entry")
-            << "/Users/<username>|<Username>||-R|+a \"<username> allow read\"" << "jdoe" << "root"
-            << "/usr/bin/chown -R 'jdoe' '/Users/jdoe'" << "/bin/chmod +a \"jdoe allow read\" '/Users/jdoe'";
+            << "/Users/<username>|<Username>||-R|+a \"<username> allow read\""
+            << "jdoe"
+            << "root"
+            << "/usr/bin/chown -R 'jdoe' '/Users/jdoe'"
+            << "/bin/chmod +a \"jdoe allow read\" '/Users/jdoe'";
         QTest::newRow("a doubled marker names the folder twice")
-            << "/Users/<username>/Sites/<username>|<Username>|staff||755" << "jdoe" << "root"
-            << "/usr/bin/chown  'jdoe':'staff' '/Users/jdoe/Sites/jdoe'" << "/bin/chmod 755 '/Users/jdoe/Sites/jdoe'";
+            << "/Users/<username>/Sites/<username>|<Username>|staff||755"
+            << "jdoe"
+            << "root"
+            << "/usr/bin/chown  'jdoe':'staff' '/Users/jdoe/Sites/jdoe'"
+            << "/bin/chmod 755 '/Users/jdoe/Sites/jdoe'";
         QTest::newRow("direct: an owner placeholder stays as written")
-            << "/Users/Shared|<Username>|wheel|-R|-R 777" << "" << "root"
-            << "/usr/bin/chown -R '<Username>':'wheel' '/Users/Shared'" << "/bin/chmod -R 777 '/Users/Shared'";
+            << "/Users/Shared|<Username>|wheel|-R|-R 777"
+            << ""
+            << "root"
+            << "/usr/bin/chown -R '<Username>':'wheel' '/Users/Shared'"
+            << "/bin/chmod -R 777 '/Users/Shared'";
         QTest::newRow("direct: quotes, blanks and a dollar sign stay one word each")
-            << "/Users/o'brien/Drop Box $HOME|o'brien|it's staff|-R|-R 733" << "" << "root"
+            << "/Users/o'brien/Drop Box $HOME|o'brien|it's staff|-R|-R 733"
+            << ""
+            << "root"
             << "/usr/bin/chown -R 'o'\\''brien':'it'\\''s staff' '/Users/o'\\''brien/Drop Box $HOME'"
             << "/bin/chmod -R 733 '/Users/o'\\''brien/Drop Box $HOME'";
         QTest::newRow("a line break typed into the arguments becomes a blank")
-            << "/srv/x|root|wheel|-R\n|-R\n700" << "" << "root" << "/usr/bin/chown -R  'root':'wheel' '/srv/x'"
+            << "/srv/x|root|wheel|-R\n|-R\n700"
+            << ""
+            << "root"
+            << "/usr/bin/chown -R  'root':'wheel' '/srv/x'"
             << "/bin/chmod -R 700 '/srv/x'";
     }
     void commandTexts()
@@ -141,16 +165,22 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("paths");
-        QTest::newRow("the user's folder") << "/Users/jdoe" << "/Users/" << "jdoe" << QStringList{"/Users/jdoe"};
+        QTest::newRow("the user's folder") << "/Users/jdoe"
+                                           << "/Users/"
+                                           << "jdoe" << QStringList{"/Users/jdoe"};
         QTest::newRow("two levels below")
-            << "/Users/jdoe/Public/Drop Box" << "/Users/" << "jdoe"
-            << QStringList{"/Users/jdoe", "/Users/jdoe/Public", "/Users/jdoe/Public/Drop Box"};
-        QTest::newRow("a trailing slash") << "/Users/jdoe/Public/" << "/Users/" << "jdoe"
-                                          << QStringList{"/Users/jdoe", "/Users/jdoe/Public"};
-        QTest::newRow("a name prefix in the base") << "/Users/pre-jdoe/x" << "/Users/pre-" << "jdoe"
-                                                   << QStringList{"/Users/pre-jdoe", "/Users/pre-jdoe/x"};
-        QTest::newRow("a direct line: the path itself") << "/Users/Shared/x" << "" << ""
-                                                        << QStringList{"/Users/Shared/x"};
+            << "/Users/jdoe/Public/Drop Box"
+            << "/Users/"
+            << "jdoe" << QStringList{"/Users/jdoe", "/Users/jdoe/Public", "/Users/jdoe/Public/Drop Box"};
+        QTest::newRow("a trailing slash") << "/Users/jdoe/Public/"
+                                          << "/Users/"
+                                          << "jdoe" << QStringList{"/Users/jdoe", "/Users/jdoe/Public"};
+        QTest::newRow("a name prefix in the base") << "/Users/pre-jdoe/x"
+                                                   << "/Users/pre-"
+                                                   << "jdoe" << QStringList{"/Users/pre-jdoe", "/Users/pre-jdoe/x"};
+        QTest::newRow("a direct line: the path itself") << "/Users/Shared/x"
+                                                        << ""
+                                                        << "" << QStringList{"/Users/Shared/x"};
     }
     void theGuardChecksEveryFolderFromTheUsersOwn()
     {

@@ -18,8 +18,8 @@ struct Probe
     QString user = QStringLiteral("admin");
     QString address = QStringLiteral("10.9.9.9");
     bool onlyErrors = true;
-    bool hidden = false;  // the terminal hides what is typed
-    bool atShell = true;  // the terminal's foreground is the run's own shell
+    bool hidden = false; // the terminal hides what is typed
+    bool atShell = true; // the terminal's foreground is the run's own shell
     QStringList sheetAnswers;
 
     QStringList writes;
@@ -110,14 +110,15 @@ private slots:
             << QStringList{"S|bash-5.2$ ", "R|Welcome\radmin@far:~$ "} << QStringList{} << QStringList{ssh, shell}
             << QStringList{} << QStringList{} << true;
         QTest::newRow("password, then a prompt without Last login")
-            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\radmin@far:~$ "}
-            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\radmin@far:~$ "} << QStringList{"pw"}
+            << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
         QTest::newRow("Last login before the prompt")
             << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon", "R| from x\r",
                            "R|admin@far:~$ "}
             << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
         QTest::newRow("rejection in a piece of its own")
-            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\rPermission denied, please try again.\r",
+            << QStringList{"S|bash-5.2$ ",
+                           "H|admin@10.9.9.9's password: ", "R|\rPermission denied, please try again.\r",
                            "H|admin@10.9.9.9's password: "}
             << QStringList{"a", "b"} << QStringList{ssh, "a", "b"}
             << QStringList{ask, "Password incorrect, please try again."} << QStringList{} << true;
@@ -141,16 +142,16 @@ private slots:
             << QStringList{"S|bash-5.2$ ", "S|" + ssh + "\rssh: Could not resolve hostname far\rbash-5.2$ "}
             << QStringList{} << QStringList{ssh} << QStringList{} << QStringList{"ssh: Could not resolve hostname far"}
             << false;
-        QTest::newRow("not an admin")
-            << QStringList{"S|bash-5.2$ ", "R|admin is not in the sudoers file.\r"} << QStringList{}
-            << QStringList{ssh} << QStringList{} << QStringList{"User is not an admin. Permission denied"} << false;
+        QTest::newRow("not an admin") << QStringList{"S|bash-5.2$ ", "R|admin is not in the sudoers file.\r"}
+                                      << QStringList{} << QStringList{ssh} << QStringList{}
+                                      << QStringList{"User is not an admin. Permission denied"} << false;
         QTest::newRow("an old login method")
             << QStringList{"S|bash-5.2$ ", "R|Permission denied (gssapi,publickey,keyboard)\r"} << QStringList{}
             << QStringList{ssh} << QStringList{} << QStringList{"Permission denied (gssapi,publickey,keyboard)\r"}
             << false;
-        QTest::newRow("cancelled sheet")
-            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "} << QStringList{""} << QStringList{ssh}
-            << QStringList{ask} << QStringList{} << false;
+        QTest::newRow("cancelled sheet") << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
+                                         << QStringList{""} << QStringList{ssh} << QStringList{ask} << QStringList{}
+                                         << false;
     }
     void remoteLogins()
     {
@@ -222,7 +223,7 @@ private slots:
         probe.user = PermissionsTest::Whoami;
         probe.address = PermissionsTest::MyIP;
         probe.set = PermissionsTest::set("Local", {"/Users/<username>|<Username>|staff|-R|-R 700",
-                                                  "/Users/<username>/Public|<Username>|staff|-R|-R 755"});
+                                                   "/Users/<username>/Public|<Username>|staff|-R|-R 755"});
         probe.connect(run);
         run.setAll(QStringLiteral("Set All"));
         QVERIFY(!probe.timer);

@@ -25,11 +25,9 @@ QByteArray golden(const QString& name)
 std::shared_ptr<BPermissionSet> awkwardSet()
 {
     return PermissionsTest::set(
-        "Awkward",
-        {"/Users/<USERNAME>/Public/Drop Box|<username>||-R|+a \"<username> allow add_file\"",
-         "/Volumes/Home $x/pre-<username>|o'brien|it's|-R|-R 750",
-         "/Users/<username>/Sites/<username>|<lcusername>|staff||755",
-         "/Library/`date`|root|wheel||644"});
+        "Awkward", {"/Users/<USERNAME>/Public/Drop Box|<username>||-R|+a \"<username> allow add_file\"",
+                    "/Volumes/Home $x/pre-<username>|o'brien|it's|-R|-R 750",
+                    "/Users/<username>/Sites/<username>|<lcusername>|staff||755", "/Library/`date`|root|wheel||644"});
 }
 
 } // namespace
@@ -47,9 +45,9 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<std::shared_ptr<BPermissionSet>>("set");
-        QTest::newRow("the built-in set") << "Userfolderdefaults.sh"
-                                          << Permissions::userFolderDefaults(PermissionsTest::Whoami,
-                                                                             PermissionsTest::MyIP);
+        QTest::newRow("the built-in set")
+            << "Userfolderdefaults.sh"
+            << Permissions::userFolderDefaults(PermissionsTest::Whoami, PermissionsTest::MyIP);
         QTest::newRow("awkward values") << "Awkward.sh" << awkwardSet();
         QTest::newRow("no lines") << "Empty.sh" << PermissionsTest::set("Empty");
     }
@@ -74,8 +72,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString users = dir.filePath(QStringLiteral("Users")) + QLatin1Char('/');
-        for (const char* entry : {"jdoe/Public", "bob/Public", "Shared", "Temporary", "-rf", "a b", "back\\slash",
-                                  "ev\"il"})
+        for (const char* entry :
+             {"jdoe/Public", "bob/Public", "Shared", "Temporary", "-rf", "a b", "back\\slash", "ev\"il"})
             QDir().mkpath(users + entry);
         QDir().mkpath(dir.filePath(QStringLiteral("outside")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), users + "bob/Public/Drop Box"));

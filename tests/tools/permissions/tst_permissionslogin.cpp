@@ -65,8 +65,8 @@ class TestPermissionsLogin : public QObject
 
     int addRemoteSet(const QString& user)
     {
-        return addSet(PermissionsTest::set(QStringLiteral("Remote"),
-                                           {m_users + "<username>|<Username>|staff||750"}, user, Address));
+        return addSet(PermissionsTest::set(QStringLiteral("Remote"), {m_users + "<username>|<Username>|staff||750"},
+                                           user, Address));
     }
 
 private slots:
@@ -118,37 +118,46 @@ private slots:
         const QString ask = QStringLiteral("Password:");
         const QString again = QStringLiteral("Password incorrect, please try again.");
         // A password login's stored password answers the far side's sudo too: one sheet.
-        QTest::newRow("password, Last login") << "admin" << "login" << false << "secret" << true
-                                              << QStringList{"secret"} << -1 << QStringList{ask} << "" << idle
-                                              << true;
-        QTest::newRow("password, no Last login") << "admin" << "login" << false << "secret" << false
-                                                 << QStringList{"secret"} << -1 << QStringList{ask} << "" << idle
-                                                 << true;
+        QTest::newRow("password, Last login") << "admin"
+                                              << "login" << false << "secret" << true << QStringList{"secret"} << -1
+                                              << QStringList{ask} << "" << idle << true;
+        QTest::newRow("password, no Last login") << "admin"
+                                                 << "login" << false << "secret" << false << QStringList{"secret"} << -1
+                                                 << QStringList{ask} << "" << idle << true;
         QTest::newRow("wrong password, then the right one")
-            << "admin" << "login" << false << "secret" << true << QStringList{"guess", "secret"} << -1
-            << QStringList{ask, again} << "" << idle << true;
+            << "admin"
+            << "login" << false << "secret" << true << QStringList{"guess", "secret"} << -1 << QStringList{ask, again}
+            << "" << idle << true;
         QTest::newRow("three wrong passwords")
-            << "admin" << "login" << false << "secret" << true << QStringList{"a", "b", "c"} << -1
+            << "admin"
+            << "login" << false << "secret" << true << QStringList{"a", "b", "c"} << -1
             << QStringList{ask, again, again} << "User or password is incorrect. Permission denied" << idle << false;
-        QTest::newRow("sheet cancelled") << "admin" << "login" << false << "secret" << true
-                                         << QStringList{"<cancel>"} << -1 << QStringList{ask} << "" << stopped
-                                         << false;
-        QTest::newRow("OK on an empty field") << "admin" << "login" << false << "secret" << true << QStringList{""}
-                                              << -1 << QStringList{ask} << "" << stopped << false;
+        QTest::newRow("sheet cancelled") << "admin"
+                                         << "login" << false << "secret" << true << QStringList{"<cancel>"} << -1
+                                         << QStringList{ask} << "" << stopped << false;
+        QTest::newRow("OK on an empty field") << "admin"
+                                              << "login" << false << "secret" << true << QStringList{""} << -1
+                                              << QStringList{ask} << "" << stopped << false;
         // A key login asks nothing: as root on the far side, nothing asks at all.
-        QTest::newRow("key login") << "root" << "login" << false << "" << false << QStringList{} << -1
-                                   << QStringList{} << "" << idle << true;
-        QTest::newRow("key login with Last login") << "root" << "login" << false << "" << true << QStringList{} << -1
-                                                   << QStringList{} << "" << idle << true;
-        QTest::newRow("host key trusted") << "root" << "login" << true << "" << false << QStringList{} << 1
-                                          << QStringList{} << "" << idle << true;
-        QTest::newRow("host key declined") << "root" << "login" << true << "" << false << QStringList{} << 0
-                                           << QStringList{} << "" << stopped << false;
-        QTest::newRow("connection refused") << "root" << "refuse" << false << "" << false << QStringList{} << -1
-                                            << QStringList{} << "ssh: connect to host 10.9.9.9 port 22: Connection refused"
-                                            << idle << false;
-        QTest::newRow("changed host key") << "root" << "changed" << false << "" << false << QStringList{} << -1
-                                          << QStringList{} << "Warning generated." << idle << false;
+        QTest::newRow("key login") << "root"
+                                   << "login" << false << "" << false << QStringList{} << -1 << QStringList{} << ""
+                                   << idle << true;
+        QTest::newRow("key login with Last login")
+            << "root"
+            << "login" << false << "" << true << QStringList{} << -1 << QStringList{} << "" << idle << true;
+        QTest::newRow("host key trusted")
+            << "root"
+            << "login" << true << "" << false << QStringList{} << 1 << QStringList{} << "" << idle << true;
+        QTest::newRow("host key declined")
+            << "root"
+            << "login" << true << "" << false << QStringList{} << 0 << QStringList{} << "" << stopped << false;
+        QTest::newRow("connection refused")
+            << "root"
+            << "refuse" << false << "" << false << QStringList{} << -1 << QStringList{}
+            << "ssh: connect to host 10.9.9.9 port 22: Connection refused" << idle << false;
+        QTest::newRow("changed host key") << "root"
+                                          << "changed" << false << "" << false << QStringList{} << -1 << QStringList{}
+                                          << "Warning generated." << idle << false;
     }
     void logins()
     {
@@ -201,9 +210,10 @@ private slots:
         setEnv("KAV_SSH_PASSWORD", QStringLiteral("secret"));
         setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
         stageSheets({QStringLiteral("secret")});
-        addSet(PermissionsTest::set(QStringLiteral("Remote"),
-                                    {m_users + "Password:|root|root||700", m_users + "<username>|<Username>|staff||750"},
-                                    QStringLiteral("admin"), Address));
+        addSet(
+            PermissionsTest::set(QStringLiteral("Remote"),
+                                 {m_users + "Password:|root|root||700", m_users + "<username>|<Username>|staff||750"},
+                                 QStringLiteral("admin"), Address));
         window().bpLogErrorsCheckbox()->setChecked(false);
         QVERIFY(runToEnd());
         QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
@@ -255,9 +265,12 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("address");
-        QTest::newRow("option as user") << "-oProxyCommand=touch /tmp/x" << "10.9.9.9";
-        QTest::newRow("option as address") << "admin" << "-oProxyCommand=x";
-        QTest::newRow("no address") << "admin" << "";
+        QTest::newRow("option as user") << "-oProxyCommand=touch /tmp/x"
+                                        << "10.9.9.9";
+        QTest::newRow("option as address") << "admin"
+                                           << "-oProxyCommand=x";
+        QTest::newRow("no address") << "admin"
+                                    << "";
     }
     void aUserOrAddressThatIsAnOptionIsRefused()
     {

@@ -45,12 +45,10 @@ QStringList lineControlStates()
 {
     Window1& w = window();
     QStringList states;
-    for (QWidget* c : std::initializer_list<QWidget*>{w.bpOwnerField(), w.bpGroupField(), w.bpOwnerMenu(),
-                                                      w.bpGroupMenu(), w.bpPrivMenu(1), w.bpPrivMenu(2),
-                                                      w.bpPrivMenu(3), w.bpROCheckBox(), w.bpRPCheckBox(),
-                                                      w.bpChownArgField(), w.bpChmodArgField(), w.ACLArgsButton(),
-                                                      w.bpNewButton(), w.bpDeleteButton(), w.bpbasepathbutton(),
-                                                      w.bpRSetButton()})
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             w.bpOwnerField(), w.bpGroupField(), w.bpOwnerMenu(), w.bpGroupMenu(), w.bpPrivMenu(1), w.bpPrivMenu(2),
+             w.bpPrivMenu(3), w.bpROCheckBox(), w.bpRPCheckBox(), w.bpChownArgField(), w.bpChmodArgField(),
+             w.ACLArgsButton(), w.bpNewButton(), w.bpDeleteButton(), w.bpbasepathbutton(), w.bpRSetButton()})
         states.append(c->objectName() + (c->isEnabled() ? "+" : "-"));
     return states;
 }
@@ -273,15 +271,14 @@ private slots:
         const QString rwx = QStringLiteral("Read & Write (rwx)");
         const QString rx = QStringLiteral("Read only (r-x)");
         const QString wx = QStringLiteral("Write only (-wx)");
-        QTest::newRow("-R 700") << "-R 700" << QStringList{rwx, NoAccess, NoAccess} << true << 3 << 1
-                                << "-R 755";
+        QTest::newRow("-R 700") << "-R 700" << QStringList{rwx, NoAccess, NoAccess} << true << 3 << 1 << "-R 755";
         QTest::newRow("755") << "755" << QStringList{rwx, rx, rx} << false << 2 << 3 << "700";
         QTest::newRow("644: nothing to show") << "644" << QStringList{"", "", ""} << false << 1 << 0 << "700";
         QTest::newRow("55") << "55" << QStringList{NoAccess, rx, rx} << false << 1 << 2 << "333";
         QTest::newRow("1755") << "1755" << QStringList{rwx, rx, rx} << false << 3 << 2 << "773";
         QTest::newRow("owner -wx narrows") << "733" << QStringList{rwx, wx, wx} << false << 1 << 1 << "555";
-        QTest::newRow("an entry") << "+a \"jdoe allow read\"" << QStringList{NoAccess, NoAccess, NoAccess} << false
-                                  << 2 << 1 << "550";
+        QTest::newRow("an entry") << "+a \"jdoe allow read\"" << QStringList{NoAccess, NoAccess, NoAccess} << false << 2
+                                  << 1 << "550";
     }
     void theModeTextAndTheMenusShowEachOther()
     {
@@ -325,7 +322,8 @@ private slots:
         QCOMPARE(selectedLine().chmodArgs, QStringLiteral("-R 000"));
         // The path cell edited in place.
         kit::Listbox* lines = w.bpPSetList();
-        QTest::mouseDClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(0, 1)).center());
+        QTest::mouseDClick(lines->viewport(), Qt::LeftButton, {},
+                           lines->visualRect(lines->model()->index(0, 1)).center());
         auto* editor = lines->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->selectAll();
@@ -333,7 +331,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         QCOMPARE(PermissionsTest::describe(selectedLine()), QStringLiteral("/srv/c|root|wheel|-R|-R 000"));
-        QCOMPARE(PermissionsTest::describe(pane().BPSet.last()->bpLine.at(1)), QStringLiteral("/srv/b|root|wheel|-R|-R 755"));
+        QCOMPARE(PermissionsTest::describe(pane().BPSet.last()->bpLine.at(1)),
+                 QStringLiteral("/srv/b|root|wheel|-R|-R 755"));
     }
 
     void linesAreAddedRemovedAndRebased()
@@ -470,12 +469,13 @@ private slots:
             const char* name;
             QRect rect;
             const char* caption;
-        } rows[] = {{"argsField", {20, 300, 388, 100}, ""},        {"CancelButton", {236, 412, 80, 20}, "Cancel"},
-                    {"OKButton", {328, 412, 80, 20}, "OK"},         {"UsernameButton", {169, 22, 100, 22}, "<username>"},
-                    {"EqualsButton", {78, 22, 30, 22}, "=a"},       {"OrderMenu", {120, 24, 40, 20}, ""},
-                    {"DenyButton", {348, 22, 60, 22}, "deny"},      {"writeextattrButton", {298, 187, 110, 22}, "writeextattr"},
-                    {"Label3", {20, 64, 100, 20}, "Non-directory"}, {"only_inheritButton", {159, 261, 110, 22}, "only_inherit"},
-                    {"Label4", {20, 213, 100, 20}, "Inheritance"}};
+        } rows[] = {
+            {"argsField", {20, 300, 388, 100}, ""},         {"CancelButton", {236, 412, 80, 20}, "Cancel"},
+            {"OKButton", {328, 412, 80, 20}, "OK"},         {"UsernameButton", {169, 22, 100, 22}, "<username>"},
+            {"EqualsButton", {78, 22, 30, 22}, "=a"},       {"OrderMenu", {120, 24, 40, 20}, ""},
+            {"DenyButton", {348, 22, 60, 22}, "deny"},      {"writeextattrButton", {298, 187, 110, 22}, "writeextattr"},
+            {"Label3", {20, 64, 100, 20}, "Non-directory"}, {"only_inheritButton", {159, 261, 110, 22}, "only_inherit"},
+            {"Label4", {20, 213, 100, 20}, "Inheritance"}};
         for (const auto& row : rows) {
             QWidget* c = sheet->content()->findChild<QWidget*>(QString::fromLatin1(row.name));
             QVERIFY2(c, row.name);

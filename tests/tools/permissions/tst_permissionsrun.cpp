@@ -86,10 +86,9 @@ private slots:
         const Node victimBefore = nodeOf(victim);
         const Node secretBefore = nodeOf(victim + "/secret.txt");
 
-        addSet(localSet("Homes", {m_users + "<username>|<Username>|staff|-R|-R 700",
-                                  m_users + "<username>|<Username>|staff||755",
-                                  m_users + "<username>/Public|<Username>|staff|-R|-R 755",
-                                  m_users + "Shared|root|staff||1777"}));
+        addSet(localSet(
+            "Homes", {m_users + "<username>|<Username>|staff|-R|-R 700", m_users + "<username>|<Username>|staff||755",
+                      m_users + "<username>/Public|<Username>|staff|-R|-R 755", m_users + "Shared|root|staff||1777"}));
         QVERIFY(runToEnd());
 
         for (const char* user : {"daemon", "sys", "nobody"}) {
@@ -161,7 +160,8 @@ private slots:
         QCOMPARE(log.red.count("chown: invalid user") + log.red.count("chmod: invalid mode"), 100);
         QCOMPARE(log.red.count("chown: invalid user: 'pupil50:staff'"), 1);
         QCOMPARE(log.red.count("pupil51"), 0);
-        QCOMPARE(Module1::alert.message, QStringLiteral("Over 100 consecutive errors were encountered. Stopping execution"));
+        QCOMPARE(Module1::alert.message,
+                 QStringLiteral("Over 100 consecutive errors were encountered. Stopping execution"));
         QCOMPARE(Module1::alert.explanation,
                  QStringLiteral("See log details. This user may not have appropriate permissions to set permissions."));
         QVERIFY(Module1::alert.beep);

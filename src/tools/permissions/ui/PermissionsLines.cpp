@@ -47,9 +47,9 @@ void pick(kit::PopupMenu* menu, kit::TextField* field, const QStringList& items)
 
 QList<QWidget*> PermissionsPane::lineControls() const
 {
-    return {bpOwnerField(),   bpGroupField(),    bpOwnerMenu(),     bpGroupMenu(),    bpPrivMenu(1),
-            bpPrivMenu(2),    bpPrivMenu(3),     bpROCheckBox(),    bpRPCheckBox(),   bpChownArgField(),
-            bpChmodArgField(), ACLArgsButton(),  bpNewButton()};
+    return {bpOwnerField(),    bpGroupField(),  bpOwnerMenu(),  bpGroupMenu(),  bpPrivMenu(1),
+            bpPrivMenu(2),     bpPrivMenu(3),   bpROCheckBox(), bpRPCheckBox(), bpChownArgField(),
+            bpChmodArgField(), ACLArgsButton(), bpNewButton()};
 }
 
 void PermissionsPane::bpPSetList_Open(kit::Listbox* control)

@@ -75,8 +75,8 @@ bool PermissionsPane::bpPermissionSetList_CellBackgroundPaint(kit::Listbox* cont
 {
     // Every cell on the pane's grey, no stripes; the selected row keeps the selection's colour.
     const bool selected = control->selectionModel()->isRowSelected(row, QModelIndex());
-    g.painter.fillRect(QRect(0, 0, 400, 24), selected ? control->palette().color(QPalette::Highlight)
-                                                       : QColor(0xED, 0xED, 0xED));
+    g.painter.fillRect(QRect(0, 0, 400, 24),
+                       selected ? control->palette().color(QPalette::Highlight) : QColor(0xED, 0xED, 0xED));
     return true;
 }
 

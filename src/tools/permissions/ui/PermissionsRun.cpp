@@ -79,9 +79,7 @@ void PermissionsPane::connectRun()
     link.pollShell = [this] { bpsh()->poll(); };
     link.closeShell = [this] { bpsh()->close(); };
     link.awaitsHiddenLine = [this] { return bpsh()->terminal().readsWithoutEcho(); };
-    link.atStartedShell = [this] {
-        return m_shellGroup > 0 && bpsh()->terminal().foregroundGroup() == m_shellGroup;
-    };
+    link.atStartedShell = [this] { return m_shellGroup > 0 && bpsh()->terminal().foregroundGroup() == m_shellGroup; };
     link.lookAgainSoon = [this] {
         if (m_looksAgain >= LooksAgain)
             return;
@@ -152,8 +150,8 @@ void PermissionsPane::bpinterfaceon(bool enable)
         endRun();
         return;
     }
-    QList<QWidget*> locked{bpPermissionSetList(), bpRuserBox(),       bpRipbox(),       bpNsetButton(),
-                           bpRSetButton(),        bpSaveAsSSButton(), bpbasepathbutton(), bpPSetList(),
+    QList<QWidget*> locked{bpPermissionSetList(), bpRuserBox(),         bpRipbox(),         bpNsetButton(),
+                           bpRSetButton(),        bpSaveAsSSButton(),   bpbasepathbutton(), bpPSetList(),
                            bpDeleteButton(),      bpLogErrorsCheckbox()};
     for (QWidget* c : locked + lineControls())
         c->setEnabled(false);
@@ -165,8 +163,7 @@ void PermissionsPane::bpinterfaceon(bool enable)
 
 void PermissionsPane::applySelectionState()
 {
-    const Permissions::PaneState state =
-        Permissions::paneState(setRow(), lineRow(), bpPSetList()->rowCount(), false);
+    const Permissions::PaneState state = Permissions::paneState(setRow(), lineRow(), bpPSetList()->rowCount(), false);
     bpPermissionSetList()->setEnabled(state.setList);
     bpRuserBox()->setEnabled(state.userField);
     bpRipbox()->setEnabled(state.addressField);
@@ -194,8 +191,8 @@ void PermissionsPane::bpSaveAsSSButton_Action(kit::BevelButton*)
         return;
     const QString script = Permissions::permissionScript(*set);
     const QString name = Permissions::scriptFileName(cellText(bpPermissionSetList(), s, 1));
-    const QString path = kit::dialogs::getSaveFile(&m_window.mainWindow(), QStringLiteral("Save as Shell Script"),
-                                                   QString(), name);
+    const QString path =
+        kit::dialogs::getSaveFile(&m_window.mainWindow(), QStringLiteral("Save as Shell Script"), QString(), name);
     if (path.isEmpty())
         return;
     bpf = path;
