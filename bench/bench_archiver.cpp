@@ -1,12 +1,18 @@
-// The Archiver's run on a tree of 20 users' folders (about 190 MB: text that compresses, data that does not, many
-// small files, three levels deep): every folder zipped, tested and put in place through the run's link, with events
-// processed between chunks as under the window. Beside it, in the same run and on the same tree, Info-ZIP's
-// `zip -r -q` makes the same archives at the same compression level. Printed: the throughput of both, the ratio of
-// the times (target: under 2) and the peak memory of the run.
+// The Archiver's road as an administrator takes it, through the main window offscreen: "Users' parent folder…" and
+// "Select…" answered by staged folder dialogs, then "Start", which zips every checked user's folder (20 folders,
+// about 190 MB: text that compresses, data that does not, many small files, three levels deep) into a tested
+// archive each, with the log, both bars and the file label kept up to date. Beside it, in the same run and on the
+// same tree, Info-ZIP's `zip -r -q -9` makes the same archives at the same compression level (the pane's level 9).
+// Each way runs three times in turn and the best time counts, the disk being shared. Printed: each step's time, the
+// throughput of both ways, the ratio of the times (target: under 2) and the peak memory of the program.
+//
+// Usage: bench_archiver [users]   (default 20)
 
-#include "tools/archiver/ZipModule.h"
+#include "../tests/app/AppTestSupport.h"
+#include "BenchSupport.h"
+#include "kit/ui/Application.h"
+#include "tools/archiver/ui/ArchiverPane.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,13 +20,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/resource.h>
 
 namespace {
-
-constexpr int Users = 20;
 
 QByteArray text(qsizetype size, quint32 seed)
 {
@@ -61,10 +66,10 @@ void write(const QString& path, const QByteArray& data)
 }
 
 // Each user: 40 texts of 100 kB, 10 data files of 500 kB, 200 notes of 2 kB, in nested folders.
-qint64 makeTree(const QString& root)
+qint64 makeTree(const QString& root, int users)
 {
     qint64 bytes = 0;
-    for (int u = 0; u < Users; ++u) {
+    for (int u = 0; u < users; ++u) {
         const QString home = root + QStringLiteral("/pupil%1").arg(u, 3, 10, QLatin1Char('0'));
         for (int i = 0; i < 40; ++i) {
             const QByteArray data = text(100000, quint32(u * 1000 + i));
@@ -85,54 +90,50 @@ qint64 makeTree(const QString& root)
     return bytes;
 }
 
-double peakMegabytes(int who)
+double childCpuSeconds()
 {
     rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
+    getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double archiverSeconds(const QString& users, const QString& out, int level)
+struct Timing
 {
-    ZipModule::RunOptions options;
-    for (const QString& name : QDir(users).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        options.rows.append({name, 0, true});
-    options.level = level;
-    ZipModule::RunLink link;
-    link.sourceFolder = [&] { return kit::FolderItem(users); };
-    link.destinationFolder = [&] { return kit::FolderItem(out); };
+    double wall = 0;
+    double cpu = 0;
+};
+
+// "Start" clicked on the pane, timed until the run has ended and the button reads "Start" again.
+Timing windowRun(Window1& w, const QString& out)
+{
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    const qint64 cpu = bench::cpuNs();
     QElapsedTimer clock;
     clock.start();
-    const ZipModule::RunResult result = ZipModule::Run(options, link);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    if (result.archived != Users || result.errors != 0)
-        std::printf("  the run archived %d folders with %d errors\n", result.archived, result.errors);
-    return seconds;
+    w.zipStartButton()->click();
+    return {bench::seconds(clock.nsecsElapsed()), bench::seconds(bench::cpuNs() - cpu)};
 }
 
-double zipSeconds(const QString& users, const QString& out, int level)
+Timing zipRun(const QString& users, const QString& out)
 {
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    const double cpu = childCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     for (const QString& name : QDir(users).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         QProcess zip;
         zip.setWorkingDirectory(users);
-        zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-%1").arg(level),
+        zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-9"),
                                           out + QLatin1Char('/') + name + QStringLiteral(".zip"), name});
         if (!zip.waitForFinished(-1) || zip.exitCode() != 0) {
             std::printf("  zip failed for %s\n", qPrintable(name));
-            return -1;
+            return {-1, -1};
         }
     }
-    return double(clock.nsecsElapsed()) / 1e9;
+    return {bench::seconds(clock.nsecsElapsed()), childCpuSeconds() - cpu};
 }
 
 qint64 folderBytes(const QString& folder)
@@ -147,35 +148,67 @@ qint64 folderBytes(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    kit::Application app(argc, argv);
+    const int users = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    QTemporaryDir appDir;
     QTemporaryDir temp;
-    const QString users = temp.path() + QStringLiteral("/Users");
-    const qint64 bytes = makeTree(users);
-    const double megabytes = double(bytes) / 1e6;
-    std::printf("tree: %d users' folders, %.0f MB\n", Users, megabytes);
+    const QString source = temp.path() + QStringLiteral("/Users");
+    const QString ours = temp.path() + QStringLiteral("/Archives");
+    const QString theirs = temp.path() + QStringLiteral("/zip");
+    const double megabytes = double(makeTree(source, users)) / 1e6;
+    std::printf("tree: %d users' folders, %.0f MB\n", users, megabytes);
 
-    bool within = true;
-    for (int level : {1, 9}) {
-        const QString ours = temp.path() + QStringLiteral("/ours%1").arg(level);
-        const QString theirs = temp.path() + QStringLiteral("/zip%1").arg(level);
-        QDir().mkpath(ours);
-        QDir().mkpath(theirs);
-        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-        const double a = archiverSeconds(users, ours, level);
-        const double cpuOurs = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-        const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
-        const double z = zipSeconds(users, theirs, level);
-        const double cpuZip = cpuSeconds(RUSAGE_CHILDREN) - childBefore;
-        const double ratio = a / z;
-        within = within && ratio < 2.0;
-        std::printf("level %d: archiver %.2f s (%.0f MB/s, cpu %.2f s, archives %.1f MB), zip -r -%d %.2f s "
-                    "(%.0f MB/s, cpu %.2f s, archives %.1f MB): ratio %.2f\n",
-                    level, a, megabytes / a, cpuOurs, double(folderBytes(ours)) / 1e6, level, z, megabytes / z, cpuZip,
-                    double(folderBytes(theirs)) / 1e6, ratio);
+    resetApplication(appDir);
+    QElapsedTimer clock;
+    clock.start();
+    Startup::initModuleState();
+    Startup::startUp();
+    Window1& w = Window1::instance();
+    w.show();
+    w.HitToolbar(6, 4);
+    app.processEvents();
+    const long startedKiB = bench::peakMemoryKiB();
+    std::printf("start-up to the Archiver pane: %.2f s, peak memory %.1f MB\n", bench::seconds(clock.nsecsElapsed()),
+                double(startedKiB) / 1024.0);
+
+    clock.restart();
+    kit::dialogs::stageFolder(source);
+    w.zipChooseSourceFolder()->click();
+    std::printf("users' parent folder chosen, %d rows listed and checked: %.3f s\n", w.zipListbox()->rowCount(),
+                bench::seconds(clock.nsecsElapsed()));
+    QDir().mkpath(ours);
+    clock.restart();
+    kit::dialogs::stageFolder(ours);
+    w.zipSelectDestinationButton()->click();
+    std::printf("destination chosen: %.3f s; Start %s\n", bench::seconds(clock.nsecsElapsed()),
+                w.zipStartButton()->isEnabled() ? "enabled" : "DISABLED");
+
+    Timing window{1e9, 0};
+    Timing zip{1e9, 0};
+    for (int round = 0; round < 3; ++round) {
+        const Timing a = windowRun(w, ours);
+        if (a.wall < window.wall)
+            window = a;
+        const Timing z = zipRun(source, theirs);
+        if (z.wall >= 0 && z.wall < zip.wall)
+            zip = z;
     }
+    const QString log = w.zipLogTextArea()->text();
+    const int archived = int(QDir(ours).entryList(QDir::Files).size());
+    if (!log.endsWith(QLatin1String("Done.")) || archived != users)
+        std::printf("  the run made %d archives and its log ends: %s\n", archived, qPrintable(log.right(120)));
+
+    const double ratio = window.wall / zip.wall;
+    std::printf("\"Start\" through the window: %.2f s (%.0f MB/s, cpu %.2f s, archives %.1f MB), best of 3\n",
+                window.wall, megabytes / window.wall, window.cpu, double(folderBytes(ours)) / 1e6);
+    std::printf("zip -r -9, one call per folder: %.2f s (%.0f MB/s, cpu %.2f s, archives %.1f MB), best of 3\n",
+                zip.wall, megabytes / zip.wall, zip.cpu, double(folderBytes(theirs)) / 1e6);
+    std::printf("ratio window / zip: %.2f (%s)\n", ratio, ratio < 2.0 ? "within 2x" : "SLOWER than 2x");
     // A child's peak counts the pages it shared with this process before it started zip, so only ours is shown.
-    std::printf("peak memory of this process (the run and the tree's making): %.1f MB\n",
-                peakMegabytes(RUSAGE_SELF));
-    std::printf("%s\n", within ? "within 2x of zip at both levels" : "SLOWER than 2x zip");
+    const long peakKiB = bench::peakMemoryKiB();
+    std::printf("peak memory of the program: %.1f MB (%.1f MB more than after start-up)\n", double(peakKiB) / 1024.0,
+                double(peakKiB - startedKiB) / 1024.0);
+    resetApplication(appDir);
     return 0;
 }

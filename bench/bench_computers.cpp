@@ -1,13 +1,20 @@
 // The computers export at district scale: 20,000 computers in 1,000 imported groups (two spellings of each) and
-// three explicit groups, taken through "Export…" as the administrator takes it (the addresses escaped, the save
-// dialog answered, the worker run to its end) and written as the computers file and the computer-groups file;
-// target under 1 s. Beside it, in the same run, bench/computers.py does the same work in the simplest way in
-// Python; the ratio of the two times, whether both wrote the same bytes, and the peak memory are printed.
+// three explicit groups, taken through the main window as the administrator takes it: "Setup…" for the computers
+// kind confirmed with groups on, then "Export…" (the addresses escaped, the save dialog answered, the worker run to
+// its end under the progress sheet), writing the computers file and the computer-groups file; target under 1 s.
+// "Preview…" of the same computers into the preview list is timed too. Beside them, in the same run,
+// bench/computers.py does the export's work in the simplest way in Python; the ratio of the two times, whether
+// both wrote the same bytes, and the peak memory are printed.
 
 #include "BenchSupport.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
+#include "app/Window1.h"
+#include "app/services/ProgressBox.h"
 #include "export/direct/ComputersExport.h"
+#include "export/direct/ui/MacOSXSComputerSetup.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,23 +67,45 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// "Setup…" for the computers kind, confirmed with the computer-groups file on.
+void confirmSetup(Window1& w)
+{
+    w.ExportSelPopup()->setListIndex(1);
+    kit::dialogs::stageWindow(QStringLiteral("MacOSXSComputerSetup"), [](kit::Window* window) {
+        auto* setup = static_cast<MacOSXSComputerSetup*>(window);
+        setup->ComputerListExportCheckbox()->setChecked(true);
+        setup->OKButton()->click();
+    });
+    w.SetupButton()->click();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    kit::Application app(argc, argv);
+    kit::dialogs::setUnattended(true);
+    Window1& w = Window1::instance();
+    w.show();
     QTemporaryDir dir;
     const QString target = dir.filePath("computers.txt");
 
     qint64 best = -1;
     qint64 bestCpu = 0;
+    qint64 bestPreview = -1;
     for (int run = 0; run < 3; ++run) {
         fillTable();
-        Module1::fimg = kit::FolderItem();
+        confirmSetup(w);
+        if (!w.CreateButton()->isEnabled()) {
+            std::printf("FAIL: \"Export…\" is not enabled after the set-up\n");
+            return 1;
+        }
+        kit::dialogs::stageSaveFile(target);
         QElapsedTimer clock;
         clock.start();
         const qint64 cpu0 = cpuNs();
-        Module1::ExportComputerLists({[&](const QString&) { return target; }});
+        w.CreateButton()->click();
         ThreadMOSXSC* worker = Module1::lastComputersExportThread();
         while (worker->running())
             QCoreApplication::processEvents();
@@ -89,6 +118,17 @@ int main(int argc, char** argv)
             best = ns;
             bestCpu = cpuNs() - cpu0;
         }
+        while (ProgressBox::existing())
+            QCoreApplication::processEvents();
+        clock.restart();
+        w.previewbutton()->click();
+        const qint64 preview = clock.nsecsElapsed();
+        if (w.PreVWindowListBox()->rowCount() != Rows) {
+            std::printf("FAIL: the preview list holds %d rows\n", w.PreVWindowListBox()->rowCount());
+            return 1;
+        }
+        if (bestPreview < 0 || preview < bestPreview)
+            bestPreview = preview;
     }
     const QString groupsFile = dir.filePath("computers-groups.txt");
     const bool pass = seconds(best) < 1.0;
@@ -96,6 +136,7 @@ int main(int argc, char** argv)
                 "%.3f s (CPU %.3f s; target < 1 s) %s\n",
                 double(QFile(target).size()) / 1e6, double(QFile(groupsFile).size()) / 1e6, seconds(best),
                 seconds(bestCpu), pass ? "PASS" : "FAIL");
+    std::printf("\"Preview…\" of the same computers into the preview list: %.3f s\n", seconds(bestPreview));
     std::printf("Peak memory: %.0f MB\n", double(peakMemoryKiB()) / 1024.0);
 
     QProcess python;

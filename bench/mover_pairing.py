@@ -3,7 +3,8 @@
 names, and for every source home named like a user look for the user's destination homes and for the subfolder
 on both sides (created on the destination side when missing). A yardstick for bench_mover.
 
-Usage: mover_pairing.py SOURCE_ROOT DEST_ROOT USERS_FILE SUBFOLDER   (USERS_FILE: one user name per line)"""
+Usage: mover_pairing.py SOURCE_ROOT DEST_ROOT USERS_FILE SUBFOLDER   (USERS_FILE: one user name per line)
+Prints the pairs and the unmatched users, and its peak memory on standard error."""
 
 import os
 import sys
@@ -33,6 +34,19 @@ def main():
                 matched_users.add(row)
                 pairs += 1
     print(pairs, len(users) - len(matched_users))
+    print("peak memory:", peak_kib(), "kB", file=sys.stderr)
+
+
+def peak_kib():
+    """The script's own high-water mark of resident memory (VmHWM), in kB; -1 where the system does not say."""
+    try:
+        with open("/proc/self/status", encoding="ascii") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return -1
 
 
 if __name__ == "__main__":

@@ -10,9 +10,12 @@
 #include "app/services/SystemUtil.h"
 #include "duplicates/ui/DuplicatesTab.h"
 #include "export/server/ExportProgress.h"
+#include "export/text/ui/TextExportWindows.h"
 #include "kit/Shell.h"
 #include "prefs/ui/PrefModule.h"
+#include "tools/archiver/ArchiverPaneState.h"
 #include "tools/archiver/ui/ArchiverPane.h"
+#include "tools/distributor/ui/AnimationTimer.h"
 #include "tools/distributor/ui/DistributorPane.h"
 #include "tools/mover/ui/MoverPane.h"
 #include "tools/permissions/ui/PermissionsPane.h"
@@ -62,6 +65,12 @@ void selectAll(kit::TextField* field)
 {
     field->setSelection(0, int(field->text().length()));
 }
+
+// The Archiver's start button renews the busy-row marker's timer, which is the Distributor's.
+const bool animationTimerJoined = [] {
+    ArchiverPane::renewAnimationTimer() = [](MainWindowLink& window) { AnimationTimer::install(window); };
+    return true;
+}();
 
 // The rest of the program reaches the window below the application through its link.
 const bool linkInstalled = [] {
@@ -131,6 +140,7 @@ void Window1::installLinks()
 {
     Duplicates::installWindowOptions(Duplicates::tabOptions(*this));
     exportserver::setProgressSheet([this] { ProgressBox::instance().ShowWithin(this); });
+    textexportui::installExportLink();
     m_linksInstalled = true;
 }
 
@@ -192,8 +202,10 @@ void Window1::Event_Open()
         }
     }
     presets->setListIndex(-1);
-    // 9.-10. The saved distribution jobs.
+    // 9.-10. The saved distribution jobs, or one new job when none was saved.
     m_distributor->DistRead();
+    if (m_distributor->DistributionObject.isEmpty())
+        m_distributor->DistNewItem(QStringLiteral("Distribution"));
     // 11. The login name, from the password database rather than parsed
     // command output.
     const QString login = kit::currentLoginName();
@@ -208,7 +220,7 @@ void Window1::Event_Open()
 
 bool Window1::Event_CancelClose(bool)
 {
-    if (zipStartButton()->text().compare(QLatin1String("Stop"), Qt::CaseInsensitive) != 0)
+    if (!Archiver::isRunning(zipStartButton()->text()))
         return false;
     if (QAction* archiver = Toolbar11()->item(6); archiver && archiver->isCheckable())
         archiver->setChecked(true);

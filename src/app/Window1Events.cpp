@@ -4,6 +4,8 @@
 #include "app/services/AlertModule.h"
 #include "app/services/SystemUtil.h"
 #include "tools/archiver/ZipModule.h"
+#include "tools/mover/MoverModule.h"
+#include "tools/mover/ui/MoverPane.h"
 #include "kit/ui/AnchorLayout.h"
 
 #include <QEvent>
@@ -38,10 +40,12 @@ void Window1::ATimer_Action(window1types::Timer*)
 {
     // While an alert's dialog is open the tick waits for it: a newer alert is
     // shown after the open one has been dismissed, never beside it.
-    if (AlertModule::displaying())
-        return;
-    if (Module1::alert.pending)
+    if (!AlertModule::displaying() && Module1::alert.pending)
         AlertModule::Display();
+    // Then the Mover's hand-over: its requests to the pane, its report lines
+    // and its progress. A run goes on behind an open alert, and the pane
+    // follows it there too.
+    MoverModule::applyHandOver(m_mover->handOver());
 }
 
 void Window1::resizeEvent(QResizeEvent* event)

@@ -129,6 +129,37 @@ private slots:
         QCOMPARE(sheet.ProgressBar1()->maximum(), 0);
     }
 
+    // A value of -1 is a step without measurable progress: the bar is busy (no range) whatever the maximum, and
+    // a later counted step gets its range and value back.
+    void busyBar_data()
+    {
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("val");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("-1 with maximum 0") << 0 << -1 << true;
+        QTest::newRow("-1 with a maximum left by the writing") << 40 << -1 << true;
+        QTest::newRow("counted rows") << 40 << 12 << false;
+    }
+    void busyBar()
+    {
+        QFETCH(int, max);
+        QFETCH(int, val);
+        QFETCH(bool, busy);
+        ProgressBox& sheet = ProgressBox::instance();
+        sheet.ShowWithin(&Window1::instance());
+        Module1::progress.max = max;
+        Module1::progress.val = val;
+        sheet.Timer1_Action();
+        kit::ProgressBar* bar = sheet.ProgressBar1();
+        QCOMPARE(bar->minimum() == 0 && bar->maximum() == 0, busy);
+        QCOMPARE(bar->value(), val);
+        Module1::progress.max = 40;
+        Module1::progress.val = 12;
+        sheet.Timer1_Action();
+        QCOMPARE(bar->maximum(), 40);
+        QCOMPARE(bar->value(), 12);
+    }
+
     void messageDifferingOnlyInCaseIsNotApplied()
     {
         ProgressBox& sheet = ProgressBox::instance();

@@ -105,6 +105,27 @@ private slots:
         QCOMPARE(area.text(), QString("first\rsecond\r\rfourth\rfifth"));
     }
 
+    // A log appended piece by piece reads back line for line, empty lines and pieces that end mid-line included,
+    // while the area holds it in far fewer paragraphs than lines.
+    void textAreaAppendsLongLogsWhole()
+    {
+        kit::TextArea area;
+        area.setText("header\r");
+        QString expected = "header\r";
+        for (int piece = 0; piece < 40; ++piece) {
+            QString text;
+            for (int line = 0; line < 7; ++line)
+                text += line == 3 ? QString("\r") : QString("piece %1 line %2\r").arg(piece).arg(line);
+            text += piece % 2 ? "no end " : "";
+            area.appendText(text);
+            expected += text;
+        }
+        QCOMPARE(area.text(), expected);
+        QVERIFY(area.document()->blockCount() < 20);
+        QCOMPARE(area.textCursor().position(), area.document()->characterCount() - 1);
+        QVERIFY(!area.document()->isUndoAvailable());
+    }
+
     void menuHandlersMatchNamesWithoutCase()
     {
         kit::MenuHandlerTable t;

@@ -182,13 +182,18 @@ private slots:
         Terminal terminal;
         QSignalSpy announced(&terminal, &Terminal::dataAvailable);
         QVERIFY(terminal.start({bash(), standIn("split-output.sh")}));
+        // Read only when the notifier announces data, as a caller does: a read of its own between two turns of
+        // the event loop would take the data before the notifier sees it.
         QStringList pieces;
-        const QDeadlineTimer deadline(10000);
-        while (!terminal.atEnd() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        connect(&terminal, &Terminal::dataAvailable, this, [&] {
             if (const QString piece = terminal.readAll(); !piece.isEmpty())
                 pieces.append(piece);
-        }
+        });
+        const QDeadlineTimer deadline(10000);
+        while (!terminal.atEnd() && !deadline.hasExpired())
+            QTest::qWait(10);
+        if (const QString rest = terminal.readAll(); !rest.isEmpty())
+            pieces.append(rest);
         QCOMPARE(pieces.join(QString()), QString::fromUtf8("first half, second half\n---Finished---\nGrüße\n"));
         QVERIFY2(pieces.size() >= 6, qPrintable(pieces.join(QLatin1Char('|'))));
         QVERIFY(!announced.isEmpty());

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTest>
 
 // The read-only view of long reports: the same text as the text area gives back, every line reachable on screen,
@@ -36,23 +35,28 @@ void TestTextView::textAsTheTextAreaGivesIt_data()
     QTest::newRow("tab") << QString("a\tb") << "\tc";
 }
 
-// The report view stands where a text area stood: callers read back what the text area would have given them.
+// The report view stands where a text area stood: callers read back what the text area would have given them for
+// the same text, and appending gives what setting the whole text gives (a CR LF split by the append stays one break).
 void TestTextView::textAsTheTextAreaGivesIt()
 {
     QFETCH(QString, text);
     QFETCH(QString, appended);
-    kit::TextArea area;
+    const auto sameAsArea = [](const kit::TextView& view, const QString& whole) {
+        kit::TextArea area;
+        area.setText(whole);
+        QCOMPARE(view.text(), area.text());
+        const QStringList lines = area.text().split(QLatin1Char('\r'));
+        QCOMPARE(view.lineCount(), int(lines.size()));
+        for (int n = 0; n < view.lineCount(); ++n)
+            QCOMPARE(view.line(n).toString(), lines.at(n));
+    };
     kit::TextView view;
-    area.setText(text);
     view.setText(text);
-    QCOMPARE(view.text(), area.text());
-    QCOMPARE(view.lineCount(), area.blockCount());
-    area.appendText(appended);
+    sameAsArea(view, text);
+    if (QTest::currentTestFailed())
+        return;
     view.appendText(appended);
-    QCOMPARE(view.text(), area.text());
-    QCOMPARE(view.lineCount(), area.blockCount());
-    for (int n = 0; n < view.lineCount(); ++n)
-        QCOMPARE(view.line(n).toString(), area.document()->findBlockByNumber(n).text());
+    sameAsArea(view, text + appended);
 }
 
 void TestTextView::aMillionLinesScrollToTheLastLine()

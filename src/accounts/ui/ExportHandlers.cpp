@@ -6,8 +6,16 @@
 #include "accounts/PaneRules.h"
 #include "accounts/ui/AccountsPane.h"
 #include "duplicates/DuplicateState.h"
+#include "export/direct/ui/DirectExports.h"
+#include "export/direct/ui/MacOSXSComputerSetup.h"
+#include "export/pupils/ui/CFSetup.h"
+#include "export/pupils/ui/PupilExports.h"
+#include "export/pupils/ui/PupilSetupWindow.h"
 #include "export/server/ui/MacOSXSSetup.h"
 #include "export/server/ui/UsersExport.h"
+#include "export/text/ExportText.h"
+#include "export/text/TextPreview.h"
+#include "export/text/ui/TextExportWindows.h"
 #include "kit/ui/Dialogs.h"
 
 namespace {
@@ -24,10 +32,14 @@ void sayNotAvailable(const QString& message, const QString& explanation)
 
 bool entryAvailable(Entry entry)
 {
-    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR;
+    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::ExportDORURDirect ||
+           entry == Entry::PreviewComputerLists || entry == Entry::ExportComputerLists ||
+           entry == Entry::ExportComputerListsDirect || entry == Entry::PreviewText || entry == Entry::ExportText ||
+           entry == Entry::ExportTextDirect || entry == Entry::ExportFolders || entry == Entry::ExportTW ||
+           entry == Entry::ExportLD;
 }
 
-void runEntry(Entry entry, bool)
+void runEntry(Entry entry, bool preview)
 {
     switch (entry) {
     case Entry::PreviewDORUR:
@@ -35,6 +47,36 @@ void runEntry(Entry entry, bool)
         break;
     case Entry::ExportDORUR:
         Module1::ExportDORUR();
+        break;
+    case Entry::ExportDORURDirect:
+        Module1::ExportDORURDirect();
+        break;
+    case Entry::PreviewComputerLists:
+        Module1::PreviewComputerLists();
+        break;
+    case Entry::ExportComputerLists:
+        Module1::ExportComputerLists();
+        break;
+    case Entry::ExportComputerListsDirect:
+        Module1::ExportComputerListsDirect();
+        break;
+    case Entry::PreviewText:
+        Module1::PreviewText();
+        break;
+    case Entry::ExportText:
+        Module1::ExportText();
+        break;
+    case Entry::ExportTextDirect:
+        Module1::ExportTextDirect();
+        break;
+    case Entry::ExportFolders:
+        Module1::ExportFolders(preview, exportpupils::windowLink());
+        break;
+    case Entry::ExportTW:
+        Module1::ExportTW(preview, exportpupils::windowLink());
+        break;
+    case Entry::ExportLD:
+        Module1::ExportLD(preview, exportpupils::windowLink());
         break;
     default:
         break;
@@ -100,6 +142,21 @@ void AccountsPane::SetupButton_Action(kit::PushButton*)
         return;
     case AccountsRules::SetupWindow::MacOSXSSetup:
         kit::dialogs::showModal(&MacOSXSSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::MacOSXSComputerSetup:
+        kit::dialogs::showModal(&MacOSXSComputerSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::TextSetup:
+        textexportui::showSetup();
+        return;
+    case AccountsRules::SetupWindow::CFSetup:
+        kit::dialogs::showModal(&CFSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::TWSetup:
+        kit::dialogs::showModal(&TWSetup::instance());
+        return;
+    case AccountsRules::SetupWindow::LDSetup:
+        kit::dialogs::showModal(&LDSetup::instance());
         return;
     default:
         sayNotAvailable(AccountsRules::notAvailableMessage(kind, QStringLiteral("Setup")),

@@ -4,6 +4,7 @@
 #include "app/link/MainControls.h"
 #include "app/link/MainWindowLink.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/GridBox.h"
 
 namespace Module1 {
 
@@ -21,6 +22,20 @@ void ResetCreatePreviewButtons()
     // "Send to Server…" goes with "Export…": re-confirming a kind that is no
     // longer allowed disables it too, so it never stays on alone.
     w.ExportToServerButton()->setEnabled(allowed && w.ExportSelPopup()->listIndex() < 3);
+}
+
+void FillPreviewList(const QStringList& headings, std::vector<QStringList> rows, const std::optional<QString>& widths)
+{
+    MainWindowLink* link = mainwindow::get();
+    if (!link)
+        return;
+    kit::GridBox* list = link->controls().PreVWindowListBox();
+    list->removeAllRows();
+    list->setColumnCount(int(headings.size()));
+    if (widths)
+        list->setColumnWidths(*widths);
+    list->setHeadings(headings);
+    list->addRows(std::move(rows));
 }
 
 } // namespace Module1

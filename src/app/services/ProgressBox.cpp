@@ -117,9 +117,12 @@ void ProgressBox::Timer1_Action()
             close();
             return;
         }
+        // A value of -1 marks a step without measurable progress (a tool run): the bar then only shows that the
+        // work goes on, whatever maximum an earlier step left.
         kit::ProgressBar* bar = ProgressBar1();
-        if (bar->maximum() != f.max)
-            bar->setMaximum(f.max);
+        const int max = f.val < 0 ? 0 : f.max;
+        if (bar->maximum() != max)
+            bar->setMaximum(max);
         bar->setValue(f.val);
         kit::Label* label = folderfield();
         if (label->text().compare(f.message, Qt::CaseInsensitive) != 0)

@@ -1,6 +1,7 @@
 #include "export/text/TextPreview.h"
 
 #include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
 #include "export/server/ExportPreparation.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/ExportText.h"
@@ -59,6 +60,34 @@ QString PreviewTable::cell(qint64 row, int column) const
 {
     const Record r = record(row);
     return m_plan.column(column, r.user, r.repeat, r.userId);
+}
+
+QStringList PreviewTable::row(qint64 row) const
+{
+    const Record r = record(row);
+    QStringList cells;
+    cells.reserve(columnCount());
+    for (int c = 0; c < columnCount(); ++c)
+        cells.append(m_plan.column(c, r.user, r.repeat, r.userId));
+    return cells;
+}
+
+std::vector<QStringList> previewRows(const PreviewTable& table, bool* stopped)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(table.rowCount()));
+    Module1::CancelPoll poll;
+    bool stop = false;
+    for (qint64 r = 0; r < table.rowCount(); ++r) {
+        if (poll.cancelled()) {
+            stop = true;
+            break;
+        }
+        rows.push_back(table.row(r));
+    }
+    if (stopped)
+        *stopped = stop;
+    return rows;
 }
 
 SampleTable sampleTable(const QStringList& columnRows, const QString& header)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // What the two previews of the custom text export show: the main window's preview list (every record of the
 // export, one column per export column) and the set-up window's sample (the first ten users). Both take their cells
@@ -29,6 +30,8 @@ public:
     QString widths() const;
     // The cell of record row (0-based) and column c.
     QString cell(qint64 row, int column) const;
+    // Every cell of record row, in column order.
+    QStringList row(qint64 row) const;
 
     // The user (1-based), repeat number (0 without repeat) and user ID of record row.
     struct Record
@@ -46,6 +49,11 @@ private:
     int m_repeats = 0;
     qint64 m_firstUserId = 0;
 };
+
+// The preview's rows in file order, as the list takes them. Stop on the progress sheet is looked for while they are
+// made (Module1::CancelPoll, which also lets the events through now and then, so the window stays live); a Stop
+// ends the making with the rows made so far, and *stopped tells so.
+std::vector<QStringList> previewRows(const PreviewTable& table, bool* stopped = nullptr);
 
 // The set-up window's sample: its current column rows (not yet confirmed by OK), at most the first ten users, each
 // user once with the repeat number Module1::urpt and one user ID step per user; carriage returns and tabs in

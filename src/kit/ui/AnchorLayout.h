@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
-
-class QWidget;
+#include <QString>
+#include <QWidget>
 
 namespace layout {
 
@@ -66,5 +66,16 @@ private:
     QSize m_size; // the content size the controls stand for now
     QList<Entry> m_entries;
 };
+
+// Makes a control of class C called name in a window's content area, placed at rect (content coordinates) with
+// the given anchors by the area's layout, and shows it.
+template <typename C> C* addControl(QWidget* content, const char* name, const QRect& rect, int anchors = L | T)
+{
+    auto* c = new C(content);
+    c->setObjectName(QString::fromLatin1(name));
+    AnchorLayout::of(content)->place(c, rect, anchors);
+    c->show();
+    return c;
+}
 
 } // namespace layout

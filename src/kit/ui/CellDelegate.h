@@ -8,8 +8,8 @@
 
 namespace kit {
 
-// Paints the cells of a list control: the owner's background hook first, else
-// the stripe on every second row from the first; then the text, unless the
+// Paints the cells of a list control: the stripe on every second row from the
+// first, then the owner's background hook over it; then the text, unless the
 // owner's text hook drew it. List is Listbox or GridBox: anything with the two
 // paint hooks, isStriped() and stripeColor().
 template <typename List> class CellDelegate : public QStyledItemDelegate
@@ -23,12 +23,14 @@ public:
         this->initStyleOption(&opt, index);
         const int row = index.row();
         const int column = index.column();
+        // The stripe lies under whatever the owner's hook paints; the hook's answer only says whether its
+        // background is the whole of it, the selection's highlight left out.
+        if (m_list->isStriped() && row % 2 == 0 && !(opt.state & QStyle::State_Selected))
+            painter->fillRect(opt.rect, List::stripeColor());
         bool painted = false;
         if (m_list->cellBackgroundPaint)
             painted =
                 inCell(painter, opt.rect, [&](Graphics& g) { return m_list->cellBackgroundPaint(g, row, column); });
-        if (!painted && m_list->isStriped() && row % 2 == 0 && !(opt.state & QStyle::State_Selected))
-            painter->fillRect(opt.rect, List::stripeColor());
         opt.backgroundBrush = Qt::NoBrush;
         // A background the owner drew is the whole background, the
         // selection's highlight included.

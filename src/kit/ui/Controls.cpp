@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QValidator>
 #include <QVariant>
 
@@ -338,17 +340,41 @@ QString TextArea::text() const
     return t;
 }
 
-void TextArea::setText(const QString& text)
+namespace {
+
+// The program's carriage-return lines as the area's own line feeds.
+QString shownLines(const QString& text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    setPlainText(t);
+    return t;
+}
+
+} // namespace
+
+void TextArea::setText(const QString& text)
+{
+    setPlainText(shownLines(text));
 }
 
 void TextArea::appendText(const QString& text)
 {
-    setText(this->text() + text);
+    // A paragraph costs the document far more than a line inside one: every line break but each 32nd becomes a
+    // line separator. Only the new text is inserted, and, as after setText, nothing of it is kept for undo.
+    constexpr int linesPerParagraph = 32;
+    QString lines = shownLines(text);
+    int breaks = 0;
+    for (QChar& c : lines) {
+        if (c == QLatin1Char('\n') && ++breaks % linesPerParagraph)
+            c = QChar::LineSeparator;
+    }
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(lines);
+    document()->setUndoRedoEnabled(undo);
     moveCursor(QTextCursor::End);
 }
 

@@ -229,6 +229,9 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
     QString text() const;
     void setText(const QString& text);
+    // Adds text at the end and puts the insertion point there. The lines appended are held in paragraphs of a few
+    // lines each (joined by line separators), so that a log of hundreds of thousands of lines stays cheap to grow;
+    // text() gives every line back the same.
     void appendText(const QString& text);
 
 signals:

@@ -5,6 +5,9 @@
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -60,10 +63,37 @@ QString filterString(const QString& fileTypes)
     return nameFilters(fileTypes).join(QStringLiteral(";;"));
 }
 
-QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
-                   const QString& suggestedName, const QString& startFolder, const QString& acceptCaption = QString())
+// The first path the person chose in the dialog, empty after Cancel.
+QString chosenPath(QFileDialog& dialog)
 {
-    record({kind, title, QString(), suggestedName, fileTypes, {}, Icon::Note, acceptCaption});
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
+}
+
+// The select-folder dialog with a prompt or an accept caption: Qt's own dialog, which has room for a line of text
+// below its list.
+QString folderDialog(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt,
+                     const QString& acceptCaption)
+{
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!acceptCaption.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptCaption);
+    if (auto* grid = prompt.isEmpty() ? nullptr : qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* label = new QLabel(prompt, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return chosenPath(dialog);
+}
+
+QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QString& fileTypes,
+                   const QString& suggestedName, const QString& startFolder, const QString& acceptCaption = QString(),
+                   const QString& prompt = QString())
+{
+    record({kind, title, prompt, suggestedName, fileTypes, {}, Icon::Note, acceptCaption});
     Staged s;
     if (takeStaged(kind, &s))
         return s.path;
@@ -76,8 +106,7 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
         QFileDialog dialog(parent, title, startFolder, filterString(fileTypes));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setLabelText(QFileDialog::Accept, acceptCaption);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+        return chosenPath(dialog);
     }
     case Kind::SaveFile: {
         QString start = startFolder;
@@ -86,7 +115,9 @@ QString fileDialog(Kind kind, QWidget* parent, const QString& title, const QStri
         return QFileDialog::getSaveFileName(parent, title, start, filterString(fileTypes));
     }
     case Kind::SelectFolder:
-        return QFileDialog::getExistingDirectory(parent, title, startFolder);
+        if (prompt.isEmpty() && acceptCaption.isEmpty())
+            return QFileDialog::getExistingDirectory(parent, title, startFolder);
+        return folderDialog(parent, title, startFolder, prompt, acceptCaption);
     default:
         return QString();
     }
@@ -170,15 +201,53 @@ QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTy
     return fileDialog(Kind::OpenFile, parent, title, fileTypes, QString(), startFolder, acceptCaption);
 }
 
+namespace {
+
+// A file dialog whose Open takes a folder as it is, where the plain dialog would enter it; a double click still
+// enters a folder.
+class ItemDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo::exists(chosen.first()))
+            done(QDialog::Accepted);
+        else
+            QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+QString getOpenItem(QWidget* parent, const QString& title, const QString& startFolder)
+{
+    record({Kind::OpenFile, title, QString(), QString(), QString(), {}, Icon::Note, QString()});
+    Staged s;
+    if (takeStaged(Kind::OpenFile, &s))
+        return s.path;
+    if (state().unattended)
+        return QString();
+    ItemDialog dialog(parent, title, startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                    : QString();
+}
+
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes, const QString& suggestedName,
                     const QString& startFolder)
 {
     return fileDialog(Kind::SaveFile, parent, title, fileTypes, suggestedName, startFolder);
 }
 
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder)
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder, const QString& prompt,
+                     const QString& acceptCaption)
 {
-    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder);
+    return fileDialog(Kind::SelectFolder, parent, title, QString(), QString(), startFolder, acceptCaption, prompt);
 }
 
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,

@@ -29,7 +29,7 @@ struct Request
     QString fileTypes; // the file type names the dialog filters by
     QStringList buttons;
     Icon icon = Icon::Note;  // of a message
-    QString acceptCaption;   // of an open dialog's accept button; empty for the platform's own
+    QString acceptCaption;   // of an open or select-folder dialog's accept button; empty for the platform's own
 };
 
 // Staged answers. An empty path stands for Cancel.
@@ -55,9 +55,14 @@ void clearRequests();
 // acceptCaption names the accept button ("Import"); empty keeps the platform's "Open".
 QString getOpenFile(QWidget* parent, const QString& title, const QString& fileTypes,
                     const QString& startFolder = QString(), const QString& acceptCaption = QString());
+// An open panel for one file or one folder, hidden items listed; a staged open-file answer answers it.
+QString getOpenItem(QWidget* parent, const QString& title, const QString& startFolder = QString());
 QString getSaveFile(QWidget* parent, const QString& title, const QString& fileTypes,
                     const QString& suggestedName, const QString& startFolder = QString());
-QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder = QString());
+// prompt: a line in the dialog saying what the folder is for (empty: none); acceptCaption names the accept button
+// ("Select"; empty keeps the platform's own). A staged answer sees both in the request.
+QString selectFolder(QWidget* parent, const QString& title, const QString& startFolder = QString(),
+                     const QString& prompt = QString(), const QString& acceptCaption = QString());
 // Returns the index of the button clicked; buttons empty means one "OK".
 int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& explanation,
                const QStringList& buttons = {});

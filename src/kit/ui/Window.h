@@ -69,6 +69,8 @@ public:
 
     // Asks the window to close through its CancelClose and Close events.
     bool requestClose();
+    // The window has closed (its deletion may still be pending).
+    bool hasClosed() const { return m_closing; }
 
     // The window's part of the menu enabling pass, run while it is the front
     // window: it enables the items it serves.
@@ -119,6 +121,20 @@ public:
     }
     static W* existing() { return instance().data(); }
     static void forget() { instance().clear(); }
+    // For a window that every opening makes anew (a sheet): the open one, or a new one once the last has closed,
+    // even while its deletion is still pending.
+    static W& fresh()
+    {
+        if (W* old = existing(); old && old->hasClosed())
+            forget();
+        return get();
+    }
+    // The open window, none once it has closed.
+    static W* open()
+    {
+        W* w = existing();
+        return w && !w->hasClosed() ? w : nullptr;
+    }
 
 private:
     static QPointer<W>& instance()

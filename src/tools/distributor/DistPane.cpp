@@ -124,6 +124,18 @@ std::optional<QString> markerCellUpdate(const DistributionObj& job, const QStrin
     return busyMarker(job);
 }
 
+QList<QPair<int, QString>> markerUpdates(const Jobs& jobs, const QStringList& markers)
+{
+    QList<QPair<int, QString>> updates;
+    for (int row = 0; row < markers.size() && row < jobs.size(); ++row) {
+        const std::optional<QString> text = markerCellUpdate(*jobs.at(row), markers.at(row));
+        if (text && *text != markers.at(row))
+            updates.append({row, *text});
+        kit::YieldToNextThread();
+    }
+    return updates;
+}
+
 kit::FolderItem destinationForDrop(const kit::FolderItem& item)
 {
     return item.isFolder() ? item : item.parent();

@@ -3,6 +3,7 @@
 #include "tools/distributor/DistributionObj.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,12 @@ QString busyMarker(const DistributionObj& job);
 // What a marker tick writes into a row's marker cell that holds cellText; nothing for an idle row whose cell is
 // already empty.
 std::optional<QString> markerCellUpdate(const DistributionObj& job, const QString& cellText);
+
+// One tick of the busy-row marker: markers holds the marker cells of the list's rows, in row order; the result
+// names each row whose cell must change, with its new text; a cell that already shows its text is not written
+// again. Rows without a job are left alone. Yields after each
+// row.
+QList<QPair<int, QString>> markerUpdates(const Jobs& jobs, const QStringList& markers);
 
 // The destination a dropped item stands for: a folder itself, a file its folder.
 kit::FolderItem destinationForDrop(const kit::FolderItem& item);

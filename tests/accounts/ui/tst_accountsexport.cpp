@@ -157,21 +157,6 @@ private slots:
         QVERIFY(takeAlert().isEmpty());
     }
 
-    void kindsNotBuiltYetSaySo()
-    {
-        w().ExportSelPopup()->setListIndex(1);
-        w().SetupButton()->click();
-        QCOMPARE(takeAlert(), QString("Setup for \"OS X Server Computers\" is not available yet."));
-        w().ExportSelPopup()->setListIndex(2);
-        w().previewbutton()->setEnabled(true);
-        w().previewbutton()->click();
-        QCOMPARE(takeAlert(), QString("Preview for \"Custom Text\" is not available yet."));
-        w().ExportSelPopup()->setListIndex(0);
-        w().ExportToServerButton()->setEnabled(true);
-        w().ExportToServerButton()->click();
-        QCOMPARE(takeAlert(), QString("Send to Server for \"OS X Server Users\" is not available yet."));
-    }
-
     void usersExportChecksTheMasterPasswordFirst()
     {
         w().typemenu()->setListIndex(0);

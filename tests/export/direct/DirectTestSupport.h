@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -65,9 +66,25 @@ inline Records recordsOf(const QByteArray& file, QString* error)
     return records;
 }
 
+// The records of one type in a node, as the directory's dsexport (the program at dsexportPath) writes them into
+// the file out; *error holds why there are none.
+inline Records exportedRecords(const QString& dsexportPath, const QString& out, const QString& node,
+                               const QString& recordType, QString* error)
+{
+    QFile::remove(out);
+    QProcess p;
+    p.start(dsexportPath, {out, node, recordType});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return recordsOf(readFile(out), error);
+}
+
 // A stand-in for dsimport. Run n leaves in the folder: runN.argv (the arguments, each ended by a NUL), runN.stdin
 // (the first line of its standard input), runN.file (a copy of the file it was given), runN.mode and runN.dirmode
-// (the permission bits of that file and of its folder), runN.pid; and a log "fake-N.log" in $FAKE_LOGS. Then, by
+// (the permission bits of that file and of its folder), a log "fake-N.log" in $FAKE_LOGS and, last and whole,
+// runN.pid, so that a test that stops the tool once it sees the pid finds everything else in place. Then, by
 // $FAKE_MODE: "ok" ends with 0, "fail" says it refused and ends with 2, "failfirst" fails run 1 only, "hang" waits
 // a minute.
 inline const char* FakeImport = R"sh(#!/bin/sh
@@ -79,9 +96,9 @@ printf '%s' "$pw" > "$FAKE_DIR/run$n.stdin"
 cp "$1" "$FAKE_DIR/run$n.file" 2>/dev/null
 stat -c '%a' "$1" > "$FAKE_DIR/run$n.mode" 2>/dev/null
 stat -c '%a' "$(dirname "$1")" > "$FAKE_DIR/run$n.dirmode" 2>/dev/null
-echo $$ > "$FAKE_DIR/run$n.pid"
 mkdir -p "$FAKE_LOGS"
 echo "fake run $n" > "$FAKE_LOGS/fake-$n.log"
+echo $$ > "$FAKE_DIR/run$n.pid.part" && mv "$FAKE_DIR/run$n.pid.part" "$FAKE_DIR/run$n.pid"
 case "$FAKE_MODE" in
   ok) exit 0 ;;
   fail) echo "dsimport: authentication failed; nothing was imported" >&2; exit 2 ;;

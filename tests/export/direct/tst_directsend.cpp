@@ -166,10 +166,11 @@ void TestDirectSend::argumentsReachTheToolUnchanged()
     QVERIFY2(argv[0].startsWith(kit::Places::temporaryFolder() + "/Send-"), qPrintable(argv[0]));
     QVERIFY(argv[0].endsWith("/Kavrelund Export.txt"));
     QCOMPARE(argv.mid(1), (QStringList{node, letter, "--username", user}));
-    // The password reaches the tool on its standard input only.
+    // The password reaches the tool on its standard input only. The file's path is pinned above; its folder's
+    // random name may hold any letters, a short password's too.
     QCOMPARE(m_tool.stdinLine(1), password.toUtf8());
     if (!password.isEmpty() && !password.startsWith("--"))
-        QVERIFY(!argv.join(QChar(0)).contains(password));
+        QVERIFY(!argv.mid(1).join(QChar(0)).contains(password));
     QCOMPARE(m_tool.file(1), "main records\n");
 }
 

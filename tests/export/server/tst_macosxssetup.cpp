@@ -1,4 +1,5 @@
 #include "../../app/AppTestSupport.h"
+#include "../../kit/ControlTable.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "app/services/ExportButtons.h"
@@ -19,6 +20,9 @@
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTest>
+
+using controltable::classOf;
+using controltable::textOf;
 
 // The users setup window driven as the administrator drives it: its controls, the check and storing on OK, the
 // behaviour of its fields and its presets.
@@ -94,51 +98,6 @@ class TestMacOSXSSetup : public QObject
             return QStringLiteral("page %1").arg(page + 1);
         return parent->objectName();
     }
-    static QString textOf(QObject* c)
-    {
-        if (auto* b = qobject_cast<QAbstractButton*>(c))
-            return b->text();
-        if (auto* g = qobject_cast<QGroupBox*>(c))
-            return g->title();
-        if (auto* l = qobject_cast<QLabel*>(c))
-            return l->text();
-        if (auto* f = qobject_cast<QLineEdit*>(c))
-            return f->text();
-        if (auto* a = qobject_cast<kit::TextArea*>(c))
-            return a->text();
-        if (auto* m = qobject_cast<QComboBox*>(c))
-            return m->currentText();
-        return QString();
-    }
-    static QString classOf(QObject* c)
-    {
-        if (qobject_cast<kit::PushButton*>(c))
-            return QStringLiteral("PushButton");
-        if (qobject_cast<kit::TabPanel*>(c))
-            return QStringLiteral("TabPanel");
-        if (qobject_cast<kit::GroupBox*>(c))
-            return QStringLiteral("GroupBox");
-        if (qobject_cast<kit::RadioButton*>(c))
-            return QStringLiteral("RadioButton");
-        if (qobject_cast<kit::CheckBox*>(c))
-            return QStringLiteral("CheckBox");
-        if (qobject_cast<kit::TextField*>(c))
-            return QStringLiteral("TextField");
-        if (qobject_cast<kit::TextArea*>(c))
-            return QStringLiteral("TextArea");
-        if (qobject_cast<kit::Label*>(c))
-            return QStringLiteral("Label");
-        if (qobject_cast<kit::Separator*>(c))
-            return QStringLiteral("Separator");
-        if (qobject_cast<kit::Listbox*>(c))
-            return QStringLiteral("Listbox");
-        if (qobject_cast<kit::PopupMenu*>(c))
-            return QStringLiteral("PopupMenu");
-        if (qobject_cast<QComboBox*>(c))
-            return QStringLiteral("ComboBox");
-        return QStringLiteral("?");
-    }
-
     // Every control the administrator sets, as the window shows it.
     static QStringList snapshot(MacOSXSSetup& w)
     {

@@ -33,6 +33,19 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The lines of a file whose every line ends with ending (one or two characters), without their endings.
+inline QList<QByteArray> linesOf(const QByteArray& file, const QByteArray& ending)
+{
+    QList<QByteArray> lines = file.split(ending.back());
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (ending.size() == 2) {
+        for (QByteArray& l : lines)
+            l.chop(1);
+    }
+    return lines;
+}
+
 // The module state an import leaves, with a table of n empty rows (the table builder empties the column list).
 inline void freshTable(int n)
 {

@@ -82,18 +82,6 @@ private:
     qint64 m_taken = 0;
 };
 
-QList<QByteArray> linesOf(const QByteArray& file, const QByteArray& ending)
-{
-    QList<QByteArray> lines = file.split(ending.back());
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    if (ending.size() == 2) {
-        for (QByteArray& l : lines)
-            l.chop(1);
-    }
-    return lines;
-}
-
 } // namespace
 
 class TestTextExportRun : public QObject

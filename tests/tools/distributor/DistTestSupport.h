@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 
 // The Distributor's fixtures live in tests/data/tools/distributor.
@@ -39,4 +40,12 @@ inline QString installStandIn(const QString& folder, const QString& name, const 
         return {};
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
+}
+
+// A run's log without the shell's echo of the sudo line and sudo's question, which hold the run's own prompt.
+inline QString logWithoutEcho(QString log)
+{
+    log.remove(QRegularExpression(QStringLiteral("[^\r\n]*sudo -p [^\n]*\n")));
+    log.remove(QRegularExpression(QStringLiteral("Password \\[kavrelund [0-9a-f]+\\]: \n")));
+    return log;
 }

@@ -164,6 +164,21 @@ private slots:
         QCOMPARE(busyMarker(job), QStringLiteral("\u2022"));
     }
 
+    // A tick over the list writes only the cells that change: a new bullet for a job that started, an empty cell
+    // for one that ended; a row the job list has no job for is left alone.
+    void markerTick()
+    {
+        const QString bullet = QStringLiteral("\u2022");
+        Jobs jobs;
+        for (int state : {4, 4, 0, 0}) {
+            jobs.append(std::make_shared<DistributionObj>());
+            jobs.last()->state = state;
+        }
+        const QStringList cells = {QString(), bullet, QString(), bullet, bullet};
+        QCOMPARE(markerUpdates(jobs, cells), (QList<QPair<int, QString>>{{1, QString()}, {2, bullet}}));
+        QVERIFY(markerUpdates({}, cells).isEmpty());
+    }
+
     void scriptFileNames_data()
     {
         QTest::addColumn<QString>("name");

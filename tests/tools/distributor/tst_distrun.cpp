@@ -116,15 +116,6 @@ private:
         return users;
     }
 
-    // The log without the echo of the sudo command line, which holds this run's own prompt.
-    static QString logWithoutEcho(const QString& log)
-    {
-        QString cleaned = log;
-        cleaned.remove(QRegularExpression(QStringLiteral("[^\r\n]*sudo -p [^\n]*\n")));
-        cleaned.remove(QRegularExpression(QStringLiteral("Password \\[kavrelund [0-9a-f]+\\]: \n")));
-        return cleaned;
-    }
-
 private slots:
     void init()
     {
@@ -150,6 +141,7 @@ private slots:
         qputenv("KAV_CHOWN_RECORD", m_chownRecord.toLocal8Bit());
         qunsetenv("KAV_SUDO_SPLIT");
         qunsetenv("KAV_SUDO_OWN_PROMPT");
+        qunsetenv("KAV_CP_GATE");
     }
 
     void cleanup()
@@ -424,11 +416,16 @@ private slots:
         QVERIFY(!QFile::exists(m_sudoRecord));
     }
 
-    // A second job started while the first waits runs to its end inside the first one's wait; the first then
-    // catches up and completes too.
+    // A second job started while the first waits for its script runs to its end inside the first one's wait; the
+    // first's log and progress stay as they were meanwhile, then it catches up and completes too. The first
+    // script's copy waits at a gate until the second starts, so the first is surely still running then, however
+    // fast its output comes.
     void jobStartedDuringAnotherRun()
     {
         qputenv("KAV_SUDO_MODE", "none");
+        const QString gate = path(QStringLiteral("gate"));
+        qputenv("KAV_CP_GATE", gate.toLocal8Bit());
+        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(path(QStringLiteral("bin")), "cp-gated"));
         DistributionObj first = job();
         DistributionObj second = job(0, QStringLiteral("/"));
         second.dName = QStringLiteral("Second");
@@ -438,16 +435,23 @@ private slots:
         firstPane.onEvents = [&] {
             if (!secondDone && first.Log.contains(QLatin1String("/Documents/\n"))) {
                 secondDone = true;
+                QVERIFY(writeFile(gate, ""));
+                const QString logBefore = first.Log;
+                const int progressBefore = first.sri;
                 QCOMPARE(first.state, 0);
                 second.Run(secondPane.link());
                 QCOMPARE(second.state, 4);
                 QCOMPARE(first.state, 0);
+                QCOMPARE(first.Log, logBefore);
+                QCOMPARE(first.sri, progressBefore);
             }
         };
         first.Run(firstPane.link());
+        qunsetenv("KAV_CP_GATE");
         QVERIFY(secondDone);
         QVERIFY2(first.Log.endsWith(QLatin1String("\rComplete")), qPrintable(first.Log));
         QVERIFY2(second.Log.endsWith(QLatin1String("\rComplete")), qPrintable(second.Log));
+        QCOMPARE(first.sri, 3);
         QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
         QVERIFY(QFile::exists(m_home + "/alice/Welcome.txt"));
         QVERIFY(scriptFolders().isEmpty());

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/link/MainControls.h"
+#include "kit/FolderItem.h"
 #include "kit/ui/Controls.h"
-#include "kit/ui/GridBox.h"
 #include "kit/ui/Listbox.h"
+#include "tools/archiver/ArchiverPaneState.h"
 
 #include <QList>
-#include <QString>
 #include <QPixmap>
+#include <QString>
+
+#include <functional>
 
 class MainWindowLink;
 class QMimeData;
@@ -17,9 +20,14 @@ namespace kit {
 struct Graphics;
 }
 
+namespace ZipModule {
+struct RunLink;
+}
+
 // The Archiver pane's controller: the handlers of its controls (the source folder and its list of users'
 // folders, the destination well, the label menus, "Start"), bound by the layout when the controls are made, and
-// the pane's folders.
+// the pane's folders and rows. What a handler computes lives in the Archiver's logic (ArchiverSelection.h,
+// ArchiverPaneState.h, ZipModule.h); the handlers read the controls, call it and show the result.
 class ArchiverPane : public MainControlsView
 {
 public:
@@ -45,10 +53,52 @@ public:
     void zipSelectMenu_Change(kit::PopupMenu* control);
     void zipTimer_Action(kit::Timer* control);
 
-    QString zipSourceFolder;
-    QString zipDestinationFolder;
+    // Shows the folder in the list (source true: its users' folders, with the selection applied) or in the
+    // destination well (source false: its icon and path, or the empty well when it is unset or gone); then
+    // zipReady. The caller has stored the folder first.
+    void zipRefreshWell(const kit::FolderItem& folder, bool source);
+    // Enables Start when a destination is set and a row is checked; never disables it while a run works, since it
+    // is the run's Stop button then.
+    void zipReady();
+    // Sets every row's check box from the selection menu and the label filter.
+    void zipCheckUncheck();
+    // Enables or disables the controls that a run locks. The destination well stays enabled, because "Select…"
+    // and "Show" inside it stay live during a run; it refuses drops instead.
+    void zipEnableInterface(bool enabled);
+
+    // zipSourceFolder, zipDestinationFolder and the rows of zipListbox, in list order.
+    const Archiver::PaneState& state() const { return m_state; }
+    // The 32 x 32 picture the destination canvas shows: the destination's icon or the empty-destination picture.
     QPixmap zipDestinationPicture;
 
+    // The empty-destination picture: a grey rounded square cut into dashes by white lines.
+    static QPixmap emptyDestinationPicture();
+
+    // The busy-row marker timer (AnimationTimer1) is the Distributor's: its maker renews it, repeating every
+    // 200 ms, when Start's opening calls this hook, which the main window joins to the Distributor's timer class.
+    // While the hook is empty the timer that the Distributor's Start button stored stays in place; the Archiver
+    // never reads it.
+    static std::function<void(MainWindowLink& window)>& renewAnimationTimer();
+
 private:
+    // The run's hold on the pane.
+    ZipModule::RunLink runLink();
+    // Writes the rows into the list in one pass.
+    void showRows();
+    // Writes the rows' check boxes into the list in one pass.
+    void showChecks();
+    // Writes one row's Label cell.
+    void showLabel(int row);
+    // Takes the list's order after it has sorted itself.
+    void followListOrder();
+    // Stores the folder as the source or the destination and shows it.
+    void takeFolder(const kit::FolderItem& folder, bool source);
+    // The folder a drop stands for, taken as the source or the destination.
+    void takeDrop(const QMimeData* item, bool source);
+    // The folder chosen in the select-folder dialog, taken as the source or the destination.
+    void takeChosenFolder(bool source);
+    void showDestinationPath(const QString& text, const QColor& colour);
+
     MainWindowLink& m_window;
+    Archiver::PaneState m_state;
 };

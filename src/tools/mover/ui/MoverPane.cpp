@@ -1,20 +1,125 @@
 #include "tools/mover/ui/MoverPane.h"
 
+#include "accounts/Module1.h"
 #include "app/link/MainWindowLink.h"
+#include "kit/ui/Dialogs.h"
+#include "kit/ui/Window.h"
+#include "tools/mover/MoverActions.h"
+#include "tools/mover/ui/MoverExclusionsWindow.h"
+
+#include <QtGlobal>
 
 MoverPane::MoverPane(const MainControls& controls, MainWindowLink& window)
     : MainControlsView(controls), m_window(window)
 {
+    m_handOver.interfaceoff = [this] { interfaceoff(); };
+    m_handOver.interfaceon = [this] { interfaceon(); };
+    m_handOver.appendReport = [this](const QString& text) { appendReport(text); };
+    m_handOver.progressValue = [this] { return fmprogressbar()->value(); };
+    m_handOver.setProgress = [this](int value) { fmprogressbar()->setValue(value); };
 }
 
-// The handlers whose behaviour comes with the tool. Until then each is bound to its control and does nothing: a
-// paint handler leaves the painting to the control, a key handler lets the key through, a row comparison leaves
-// it to the list and a row move is allowed.
-void MoverPane::Smatchmenu_Open(kit::PopupMenu*) {}
-void MoverPane::choosebutton_Action(kit::PushButton*) {}
-void MoverPane::MigrateButton_Action(kit::PushButton*) {}
-void MoverPane::Dmatchmenu_Open(kit::PopupMenu*) {}
-void MoverPane::Dchoosebutton_Action(kit::PushButton*) {}
-void MoverPane::CMMenu_Open(kit::PopupMenu*) {}
-void MoverPane::SaveReportButton_Action(kit::PushButton*) {}
-void MoverPane::MoverFolderExclusions_Action(kit::PushButton*) {}
+// ---- The pop-up menus start on their first item -----------------------------------------------------------------
+
+void MoverPane::Smatchmenu_Open(kit::PopupMenu* control)
+{
+    control->setListIndex(0);
+}
+
+void MoverPane::Dmatchmenu_Open(kit::PopupMenu* control)
+{
+    control->setListIndex(0);
+}
+
+void MoverPane::CMMenu_Open(kit::PopupMenu* control)
+{
+    control->setListIndex(0);
+}
+
+// ---- The roots ----------------------------------------------------------------------------------------------------
+
+void MoverPane::choosebutton_Action(kit::PushButton*)
+{
+    chooseRoot(Mover::sourcePrompt, Module1::sf, SLocText());
+}
+
+void MoverPane::Dchoosebutton_Action(kit::PushButton*)
+{
+    chooseRoot(Mover::destinationPrompt, Module1::df, DLocText());
+}
+
+void MoverPane::chooseRoot(const QString& prompt, kit::FolderItem& root, kit::TextArea* pathField)
+{
+    const QString answer =
+        kit::dialogs::selectFolder(&m_window.mainWindow(), prompt, QString(), QString(), Mover::chooseButtonCaption);
+    pathField->setText(Mover::rootChosen(kit::FolderItem(answer), root, pathField->text()));
+    MigrateButton()->setEnabled(Mover::migrateEnabled(SLocText()->text(), DLocText()->text()));
+}
+
+// ---- Migrate All and Stop -----------------------------------------------------------------------------------------
+
+void MoverPane::MigrateButton_Action(kit::PushButton* control)
+{
+    Mover::Settings s;
+    s.sfolder = SFolder()->text();
+    s.dfolder = DFolder()->text();
+    s.cmMenu = CMMenu()->listIndex();
+    s.ReplacePopup = ReplacePopup()->listIndex();
+    s.VerifyCheckBox = VerifyCheckBox()->value();
+    s.smatchmenu = Smatchmenu()->listIndex();
+    s.dmatchmenu = Dmatchmenu()->listIndex();
+    ThreadM* worker = nullptr;
+    if (Mover::migrateButtonAction(control->text(), s, runLink, &worker) == Mover::MigrateOutcome::Started) {
+        m_lastRun = worker;
+        fmDetailsField()->moveCursor(QTextCursor::End);
+    }
+}
+
+void MoverPane::interfaceoff()
+{
+    // The run's header comes next through the outbox, written from the choices the run took at its start.
+    MigrateButton()->setText(Mover::stopCaption);
+    // A run over an empty root has nothing to count; a maximum of 0 would turn the bar into a busy indicator.
+    fmprogressbar()->setMaximum(qMax(1, MoverModule::barMaximum()));
+    m_report.clear();
+    fmDetailsField()->setText(QString());
+    setRunControlsEnabled(false);
+}
+
+void MoverPane::interfaceon()
+{
+    MigrateButton()->setText(Mover::migrateCaption);
+    fmprogressbar()->setValue(0);
+    setRunControlsEnabled(true);
+}
+
+void MoverPane::appendReport(const QString& text)
+{
+    m_report += text;
+    fmDetailsField()->appendText(text);
+}
+
+void MoverPane::setRunControlsEnabled(bool enabled)
+{
+    const kit::Window& window = m_window.mainWindow();
+    for (const QString& name : Mover::lockedWhileRunning()) {
+        if (auto* control = qobject_cast<QWidget*>(window.findControl(name)))
+            control->setEnabled(enabled);
+    }
+}
+
+// ---- The report and the exclusions --------------------------------------------------------------------------------
+
+void MoverPane::SaveReportButton_Action(kit::PushButton*)
+{
+    const QString path = kit::dialogs::getSaveFile(&m_window.mainWindow(), QStringLiteral("Save Report"),
+                                                   QStringLiteral("text"), Mover::reportFileName);
+    if (path.isEmpty())
+        return;
+    Mover::saveReportAction(kit::FolderItem(path), m_report);
+}
+
+void MoverPane::MoverFolderExclusions_Action(kit::PushButton*)
+{
+    MoverExclusionsWindow::instance().showWithin(&m_window.mainWindow());
+}

@@ -1,67 +1,170 @@
 #include "tools/permissions/ui/PermissionsPane.h"
 
 #include "app/link/MainWindowLink.h"
+#include "kit/ui/Controls.h"
+#include "tools/permissions/LineEditor.h"
+#include "tools/permissions/SetEditing.h"
+#include "tools/permissions/SetFiles.h"
+#include "tools/permissions/ui/PaneLists.h"
+
+#include <QPainter>
+
+using namespace PermissionsLists;
+
+namespace {
+
+// Raises the loading guard for a scope and puts back what it was.
+class Loading
+{
+public:
+    explicit Loading(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~Loading() { m_flag = m_before; }
+
+private:
+    bool& m_flag;
+    bool m_before;
+};
+
+} // namespace
 
 PermissionsPane::PermissionsPane(const MainControls& controls, MainWindowLink& window)
     : MainControlsView(controls), m_window(window)
 {
+    connectRun();
 }
 
-// The handlers whose behaviour comes with the tool. Until then each is bound to its control and does nothing: a
-// paint handler leaves the painting to the control, a key handler lets the key through, a row comparison leaves
-// it to the list and a row move is allowed.
-void PermissionsPane::bpNsetButton_Action(kit::BevelButton*) {}
-void PermissionsPane::bpRSetButton_Action(kit::BevelButton*) {}
-void PermissionsPane::bpSaveAsSSButton_Action(kit::BevelButton*) {}
-void PermissionsPane::bpRuserBox_TextChange(kit::TextField*) {}
-void PermissionsPane::bpRipbox_TextChange(kit::TextField*) {}
-void PermissionsPane::bpPSetList_Open(kit::Listbox*) {}
-void PermissionsPane::bpPSetList_Change(kit::Listbox*) {}
-
-bool PermissionsPane::bpPSetList_CellBackgroundPaint(kit::Listbox*, G&, int, int)
+int PermissionsPane::setRow() const
 {
-    return false;
+    return selectedRow(bpPermissionSetList());
 }
 
-bool PermissionsPane::bpPSetList_DragReorderRows(kit::Listbox*, int, int)
+int PermissionsPane::lineRow() const
 {
-    return false;
+    return selectedRow(bpPSetList());
 }
 
-void PermissionsPane::bpPSetList_CellTextChange(kit::Listbox*, int, int) {}
-void PermissionsPane::bpOwnerField_TextChange(kit::TextField*) {}
-void PermissionsPane::bpGroupField_TextChange(kit::TextField*) {}
-void PermissionsPane::bpSetAllButton_Action(kit::PushButton*) {}
-void PermissionsPane::bpOwnerMenu_Change(kit::PopupMenu*) {}
-void PermissionsPane::bpGroupMenu_Change(kit::PopupMenu*) {}
-void PermissionsPane::bpPrivMenu_Change(kit::PopupMenu*) {}
-void PermissionsPane::bpROCheckBox_Action(kit::CheckBox*) {}
-void PermissionsPane::bpRPCheckBox_Action(kit::CheckBox*) {}
-void PermissionsPane::bpResultField_TextChange(kit::TextArea*) {}
+// ---- The sets kept between runs ---------------------------------------------------------------------------------
 
-bool PermissionsPane::bpPermissionSetList_CellBackgroundPaint(kit::Listbox*, G&, int, int)
+void PermissionsPane::bpBuildPermissionSets()
 {
-    return false;
+    Permissions::bpBuildPermissionSets(BPSet, m_window.whoami, m_window.myIP);
 }
 
-void PermissionsPane::bpPermissionSetList_Open(kit::Listbox*) {}
-void PermissionsPane::bpPermissionSetList_Change(kit::Listbox*) {}
-
-bool PermissionsPane::bpPermissionSetList_DragReorderRows(kit::Listbox*, int, int)
+void PermissionsPane::bpRead()
 {
-    return false;
+    const int added = Permissions::bpRead(BPSet);
+    kit::Listbox* list = bpPermissionSetList();
+    for (qsizetype i = BPSet.size() - added; i < BPSet.size(); ++i)
+        appendRow(list, BPSet.at(i)->name, true);
 }
 
-void PermissionsPane::bpPermissionSetList_CellTextChange(kit::Listbox*, int, int) {}
-void PermissionsPane::bpNewButton_Action(kit::BevelButton*) {}
-void PermissionsPane::bpDeleteButton_Action(kit::BevelButton*) {}
-void PermissionsPane::bpChownArgField_TextChange(kit::TextField*) {}
-void PermissionsPane::bpbasepathbutton_Action(kit::BevelButton*) {}
-void PermissionsPane::bpChmodArgField_TextChange(kit::TextArea*) {}
-void PermissionsPane::ACLArgsButton_Action(kit::BevelButton*) {}
-void PermissionsPane::bpTimer1_Action(kit::Timer*) {}
-void PermissionsPane::bpsh_DataAvailable(kit::Shell*) {}
+void PermissionsPane::bpWrite()
+{
+    Permissions::bpWrite(BPSet);
+}
 
-void PermissionsPane::bpBuildPermissionSets() {}
-void PermissionsPane::bpRead() {}
-void PermissionsPane::bpWrite() {}
+// ---- The set list -----------------------------------------------------------------------------------------------
+
+void PermissionsPane::bpPermissionSetList_Open(kit::Listbox* control)
+{
+    // Names are edited in place, the built-in set's excepted.
+    setColumnEditable(control, true, 1);
+}
+
+bool PermissionsPane::bpPermissionSetList_CellBackgroundPaint(kit::Listbox* control, G& g, int row, int)
+{
+    // Every cell on the pane's grey, no stripes; the selected row keeps the selection's colour.
+    const bool selected = control->selectionModel()->isRowSelected(row, QModelIndex());
+    g.painter.fillRect(QRect(0, 0, 400, 24),
+                       selected ? control->palette().color(QPalette::Highlight) : QColor(0xED, 0xED, 0xED));
+    return true;
+}
+
+void PermissionsPane::bpPermissionSetList_Change(kit::Listbox*)
+{
+    const int s = setRow();
+    BPermissionSet* set = Permissions::setAt(BPSet, s);
+    // While a run applies the set, the pane stays as the run locked it (the tool bar's refill included).
+    if (!set || isRunning())
+        return;
+    storeLog();
+    Loading loading(bpinterfaceChanging);
+    kit::Listbox* lines = bpPSetList();
+    lines->setRowCount(0);
+    const bool ownSet = !Permissions::isBuiltIn(s);
+    for (const BPermissionLine& line : set->bpLine)
+        appendRow(lines, line.path, ownSet);
+    if (lines->rowCount() > 0)
+        selectRow(lines, 0);
+    else
+        bpPSetList_Change(lines);
+    bpRuserBox()->setText(set->user);
+    bpRipbox()->setText(set->ip);
+    bpRSetButton()->setEnabled(ownSet);
+    bpbasepathbutton()->setEnabled(ownSet);
+    setColumnEditable(lines, ownSet);
+    lines->setDragReorderRows(ownSet);
+    bpResultField()->setText(set->log);
+}
+
+void PermissionsPane::bpPermissionSetList_CellTextChange(kit::Listbox* control, int row, int column)
+{
+    if (column == 1)
+        Permissions::renameSet(BPSet, row, cellText(control, row, 1));
+}
+
+bool PermissionsPane::bpPermissionSetList_DragReorderRows(kit::Listbox*, int newPosition, int)
+{
+    Loading loading(bpinterfaceChanging);
+    return !Permissions::moveSet(BPSet, setRow(), newPosition);
+}
+
+void PermissionsPane::bpNsetButton_Action(kit::BevelButton*)
+{
+    const std::optional<int> row = Permissions::newSet(BPSet, setRow(), m_window.whoami, m_window.myIP);
+    if (!row)
+        return;
+    kit::Listbox* list = bpPermissionSetList();
+    appendRow(list, BPSet.at(*row)->name, true);
+    selectRow(list, *row);
+}
+
+void PermissionsPane::bpRSetButton_Action(kit::BevelButton*)
+{
+    const int s = setRow();
+    const std::optional<int> row = Permissions::removeSet(BPSet, s);
+    if (!row)
+        return;
+    kit::Listbox* list = bpPermissionSetList();
+    removeRow(list, s, *row, [&] { bpPermissionSetList_Change(list); });
+}
+
+// ---- The set's login and log ------------------------------------------------------------------------------------
+
+void PermissionsPane::bpRuserBox_TextChange(kit::TextField* control)
+{
+    if (!bpinterfaceChanging)
+        Permissions::storeUser(BPSet, setRow(), control->text());
+}
+
+void PermissionsPane::bpRipbox_TextChange(kit::TextField* control)
+{
+    if (!bpinterfaceChanging)
+        Permissions::storeIp(BPSet, setRow(), control->text());
+}
+
+void PermissionsPane::bpResultField_TextChange(kit::TextArea*)
+{
+    // A run appends to the log at every step; the whole text is stored once the run has ended.
+    if (Permissions::setAt(BPSet, setRow()))
+        m_logOwner = BPSet.at(setRow());
+    if (!isRunning())
+        storeLog();
+}
+
+void PermissionsPane::storeLog()
+{
+    if (const std::shared_ptr<BPermissionSet> set = m_logOwner.lock())
+        set->log = bpResultField()->text();
+    m_logOwner.reset();
+}

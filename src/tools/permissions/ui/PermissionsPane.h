@@ -4,6 +4,8 @@
 #include "kit/ui/Controls.h"
 #include "kit/ui/GridBox.h"
 #include "kit/ui/Listbox.h"
+#include "tools/permissions/PermissionRun.h"
+#include "tools/permissions/PermissionSet.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +16,6 @@
 class MainWindowLink;
 class QMimeData;
 class QRect;
-class BPermissionSet;
 
 namespace kit {
 struct Graphics;
@@ -22,8 +23,9 @@ struct Graphics;
 
 // The Permissions pane's controller: the handlers of its controls (the permission sets and their lines, the
 // owner, group and privilege menus, the login fields, "Set All"), of its login timer and of its shell, bound by
-// the layout when the controls are made, and the state of the pane and of its shell conversation.
-class PermissionsPane : public MainControlsView
+// the layout when the controls are made, and the state of the pane and of its shell conversation (the run's state
+// is the Conversation it inherits, under the design's names).
+class PermissionsPane : public MainControlsView, public Permissions::Conversation
 {
 public:
     PermissionsPane(const MainControls& controls, MainWindowLink& window);
@@ -69,20 +71,37 @@ public:
     void bpRead();
     void bpWrite();
 
-    QList<std::shared_ptr<BPermissionSet>> BPSet;
-    int BPerrcount = 0;
-    bool bpexpectinglist = false;
+    // The line editor's operations: the selected line takes what its controls show; the chmod arguments composed
+    // from the privilege menus; the other two menus brought into line with the one just picked, then composed.
+    void bpLineInterfaceChange();
+    void bpMakeCPmodArgs();
+    void bpPrivBehave(int which);
+    // With false, locks the pane for a run; with true, ends the run and gives the pane back.
+    void bpinterfaceon(bool enable);
+
+    Permissions::SetList BPSet;
     QString bpf;
-    bool bpIsSettingPrivs = false;
-    bool bppasswordentered = false;
-    QString bpruserpassword;
-    int bpsetupArrayNumber = 0;
-    bool bpsetupmode = false;
-    QStringList bpsharray{QString()};
-    QString bpshellresult;
     bool bpinterfaceChanging = false;
-    bool bppasswordsuccess = false;
 
 private:
+    // The selected rows of the two lists (-1 for none).
+    int setRow() const;
+    int lineRow() const;
+    // The controls that show and edit the selected line; the fill enables them for the user's own sets only.
+    QList<QWidget*> lineControls() const;
+    // Enables the controls as the selection gives them (after a run too).
+    void applySelectionState();
+    // The Details text stored into the set it belongs to, when a run's appends left it behind.
+    void storeLog();
+    // The run's link to this pane and its shell.
+    void connectRun();
+    void readShell();
+    void appendDetails(const QString& text, bool failure);
+
     MainWindowLink& m_window;
+    std::weak_ptr<BPermissionSet> m_logOwner; // the set whose log the Details area holds, not stored yet
+    qint64 m_shellGroup = -1;
+    bool m_readingShell = false;
+    bool m_moreOutput = false;
+    int m_looksAgain = 0;
 };

@@ -1,0 +1,164 @@
+// The Distributor's road as a user takes it: the main window offscreen, the source dropped on its well, the parent
+// folder of users' folders chosen with "Select…", "Start", the password typed into the staged sheet, and the run
+// through the stand-in sudo on a real terminal until the pane is idle again; the item is copied into the Documents
+// folder of every user's folder. Beside it, in the same run, a plain bash loop makes the same copies with cp -a.
+// Each way runs three times on a fresh tree and the best time counts; prints both, the ratio and the peak memory.
+//
+// Usage: bench_distributor [users [item-KiB]]   (default 1000 users, a 64 KiB item)
+
+#include "BenchSupport.h"
+
+#include "app/Startup.h"
+#include "app/Window1.h"
+#include "kit/Places.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Dialogs.h"
+#include "tools/distributor/DistributionObj.h"
+#include "tools/distributor/ui/DistPWBox.h"
+#include "tools/distributor/ui/DistributorPane.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Users' folders with an empty Documents folder each.
+void makeHomes(const QString& home, int users)
+{
+    QDir(home).removeRecursively();
+    for (int u = 0; u < users; ++u)
+        QDir().mkpath(QStringLiteral("%1/pupil%2/Documents").arg(home).arg(u, 5, 10, QLatin1Char('0')));
+}
+
+int copiesMade(const QString& home, const QString& name)
+{
+    int made = 0;
+    for (const QString& user : QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        made += QFile::exists(home + QLatin1Char('/') + user + QStringLiteral("/Documents/") + name) ? 1 : 0;
+    return made;
+}
+
+void drop(QWidget* target, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+}
+
+// One run through the window; the seconds from "Start" to the idle pane, and the program's own processor time in
+// them (the rest is the script's).
+double windowRun(const QString& source, const QString& home, double* cpu)
+{
+    Window1& w = Window1::instance();
+    w.PagePanel1()->setValue(1);
+    drop(w.SourceWell(), source);
+    kit::dialogs::stageFolder(home);
+    w.SelectDestinationButton()->click();
+    w.subfolderbox()->setText(QStringLiteral("/Documents/"));
+    kit::dialogs::stageWindow(QStringLiteral("DistPWBox"), [](kit::Window* window) {
+        auto* box = static_cast<DistPWBox*>(window);
+        box->EditField1()->setText(QStringLiteral("right one"));
+        box->PushButton1()->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 cpuBefore = bench::cpuNs();
+    w.DistStartButton()->click();
+    const double seconds = bench::seconds(clock.nsecsElapsed());
+    *cpu = bench::seconds(bench::cpuNs() - cpuBefore);
+    const DistributionObj& job = *w.distributor().DistributionObject.first();
+    if (!job.Log.endsWith(QLatin1String("\rComplete")))
+        std::printf("  the run did not complete: %s\n", qPrintable(job.Log.right(200)));
+    return seconds;
+}
+
+// The same copies made by a plain bash loop; its seconds.
+double plainRun(const QString& source, const QString& home)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QStringLiteral("for d in \"$1\"/*/; do cp -a \"$2\" \"$d/Documents/\"; done"),
+                QStringLiteral("plain"), home, source});
+    bash.waitForFinished(-1);
+    return bench::seconds(clock.nsecsElapsed());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    kit::Application app(argc, argv);
+    const int users = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 1000;
+    const int itemKiB = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 64;
+
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString source = dir.filePath(QStringLiteral("Welcome.pdf"));
+    writeFile(source, QByteArray(itemKiB * 1024, 'k'));
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString sudo = bin + QStringLiteral("/sudo");
+    QFile::copy(QStringLiteral(KAV_TEST_DATA_DIR "/tools/distributor/stand-ins/sudo"), sudo);
+    QFile::setPermissions(sudo, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // The program's own folder, where it keeps its preferences and the saved distributions.
+    QDir().mkpath(dir.filePath(QStringLiteral("app")));
+    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, dir.filePath(QStringLiteral("app")));
+    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.filePath(QStringLiteral("support")));
+    kit::Places::setToolOverride(QStringLiteral("sudo"), sudo);
+    qputenv("KAV_SUDO_MODE", "ask");
+    qputenv("KAV_SUDO_PASSWORD", "right one");
+    kit::dialogs::setUnattended(true);
+    Startup::initModuleState();
+    Startup::startUp();
+
+    double window = 1e9;
+    double windowCpu = 0;
+    double plain = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        makeHomes(home, users);
+        double cpu = 0;
+        const double seconds = windowRun(source, home, &cpu);
+        if (seconds < window) {
+            window = seconds;
+            windowCpu = cpu;
+        }
+        const int byWindow = copiesMade(home, QStringLiteral("Welcome.pdf"));
+        makeHomes(home, users);
+        plain = std::min(plain, plainRun(source, home));
+        const int byPlain = copiesMade(home, QStringLiteral("Welcome.pdf"));
+        if (byWindow != users || byPlain != users)
+            std::printf("  round %d: %d and %d copies of %d\n", round + 1, byWindow, byPlain, users);
+    }
+    std::printf("Distribution of a %d KiB item into %d users' folders (best of 3)\n", itemKiB, users);
+    std::printf("  through the window (Start to idle pane): %.2f s (%.2f ms per folder)\n", window,
+                window * 1000 / users);
+    std::printf("    of which the program's own processor time: %.2f s\n", windowCpu);
+    std::printf("  plain bash loop of cp -a:                %.2f s (%.2f ms per folder)\n", plain,
+                plain * 1000 / users);
+    std::printf("  ratio window / plain: %.2f\n", window / plain);
+    std::printf("  peak memory of the program: %.1f MB\n", double(bench::peakMemoryKiB()) / 1024.0);
+    return 0;
+}

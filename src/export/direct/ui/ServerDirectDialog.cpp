@@ -1,0 +1,151 @@
+#include "export/direct/ui/ServerDirectDialog.h"
+
+#include "export/direct/ServerDirect.h"
+#include "kit/ui/AnchorLayout.h"
+#include "kit/ui/Dialogs.h"
+
+namespace {
+
+constexpr int kWidth = 475;
+constexpr int kHeight = 212;
+
+template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
+{
+    auto* c = new C(w->content());
+    c->setObjectName(QString::fromLatin1(name));
+    layout::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), anchors);
+    c->show();
+    return c;
+}
+
+// Each label stands left of its control and ends where the control begins.
+kit::Label* label(kit::Window* w, const char* name, const QString& text, int l, int t, int width)
+{
+    auto* c = add<kit::Label>(w, name, l, t, width, 20, layout::L | layout::T);
+    c->setText(text);
+    c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return c;
+}
+
+kit::TextField* field(kit::Window* w, const char* name, int t)
+{
+    return add<kit::TextField>(w, name, 205, t, 250, 22, layout::L | layout::T);
+}
+
+} // namespace
+
+ServerDirectDialog::ServerDirectDialog()
+{
+    setObjectName(QStringLiteral("ServerDirectDialog"));
+}
+
+ServerDirectDialog& ServerDirectDialog::instance()
+{
+    return kit::ImplicitInstance<ServerDirectDialog>::get();
+}
+
+ServerDirectDialog* ServerDirectDialog::existing()
+{
+    return kit::ImplicitInstance<ServerDirectDialog>::existing();
+}
+
+void ServerDirectDialog::ShowModalWithin(QWidget* parent)
+{
+    kit::dialogs::showModal(this, parent);
+}
+
+void ServerDirectDialog::Layout()
+{
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Sheet);
+    setContentSize(kWidth, kHeight);
+    // Resizable; the buttons keep to the bottom right corner, so it is not made smaller than its controls.
+    setMinimumContentSize(kWidth, kHeight);
+    setMaximumContentSize(32000, 32000);
+}
+
+void ServerDirectDialog::CreateControls()
+{
+    using namespace layout;
+    new AnchorLayout(content(), QSize(kWidth, kHeight));
+
+    label(this, "Label1", QStringLiteral("Directory node path:"), 22, 36, 142);
+    // Only its arrow shows; its first item is empty and chosen, set before its handler is bound so that the
+    // opening does not empty the path.
+    auto* nodes = add<kit::PopupMenu>(this, "PopupMenu1", 175, 35, 17, 20, L | T);
+    nodes->addItems(serverdialog::nodePathItems());
+    nodes->setListIndex(0);
+    field(this, "DirectoryNodePathField", 34);
+
+    label(this, "Label2", QStringLiteral("Directory admin username:"), 7, 67, 186);
+    field(this, "DirectoryUsernameField", 66);
+    label(this, "Label3", QStringLiteral("Password:"), 85, 100, 108);
+    auto* password = field(this, "PasswordField", 99);
+    password->setEchoMode(QLineEdit::Password);
+
+    label(this, "Label4", QStringLiteral("Duplicate Handling:"), 51, 133, 142);
+    auto* duplicates = add<kit::PopupMenu>(this, "DuplicateHandlingMenu", 205, 133, 250, 20, L | T);
+    duplicates->addItems(ServerDirect::duplicateHandlingItems());
+    duplicates->setListIndex(0);
+
+    auto* cancel = add<kit::PushButton>(this, "CancelButton", 283, 172, 80, 20, R | B);
+    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setCancelButton(true);
+    auto* ok = add<kit::PushButton>(this, "OKButton", 375, 172, 80, 20, R | B);
+    ok->setText(QStringLiteral("OK"));
+    ok->setDefaultButton(true);
+
+    connect(nodes, &QComboBox::currentIndexChanged, this, &ServerDirectDialog::PopupMenu1_Change);
+    connect(ok, &QAbstractButton::clicked, this, &ServerDirectDialog::OKButton_Action);
+    connect(cancel, &QAbstractButton::clicked, this, &ServerDirectDialog::CancelButton_Action);
+
+    QWidget* before = nullptr;
+    for (const QString& name : serverdialog::focusOrder()) {
+        auto* c = qobject_cast<QWidget*>(findControl(name));
+        c->setFocusPolicy(Qt::StrongFocus);
+        if (before)
+            setTabOrder(before, c);
+        before = c;
+    }
+}
+
+void ServerDirectDialog::Event_Open()
+{
+    const serverdialog::Fields f = serverdialog::Event_Open();
+    DirectoryUsernameField()->setText(f.username);
+    PasswordField()->setText(f.password);
+    DirectoryNodePathField()->setText(f.nodePath);
+    DuplicateHandlingMenu()->setListIndex(f.duplicateHandling);
+}
+
+void ServerDirectDialog::PopupMenu1_Change()
+{
+    kit::TextField* path = DirectoryNodePathField();
+    path->setText(serverdialog::PopupMenu1_Change(PopupMenu1()->listIndex()));
+    path->selectAll();
+}
+
+void ServerDirectDialog::OKButton_Action()
+{
+    serverdialog::OKButton_Action({DirectoryNodePathField()->text(), DirectoryUsernameField()->text(),
+                                   PasswordField()->text(), DuplicateHandlingMenu()->listIndex()});
+    m_answered = true;
+    setModalResult(1);
+    close();
+}
+
+void ServerDirectDialog::CancelButton_Action()
+{
+    serverdialog::CancelButton_Action();
+    m_answered = true;
+    close();
+}
+
+void ServerDirectDialog::Event_Close()
+{
+    // However else the sheet goes (the window manager's close, the program quitting), nothing is sent: the answer
+    // the senders read is that of Cancel.
+    if (!m_answered)
+        serverdialog::CancelButton_Action();
+    kit::ImplicitInstance<ServerDirectDialog>::forget();
+}

@@ -1,0 +1,65 @@
+#include "export/text/ui/TextExportWindows.h"
+
+#include "app/link/MainControls.h"
+#include "app/link/MainWindowLink.h"
+#include "export/text/ExportText.h"
+#include "export/text/TextPreview.h"
+#include "export/text/TextSend.h"
+#include "export/direct/ui/DirectExports.h"
+#include "export/text/ui/TextSetup.h"
+#include "kit/ui/Dialogs.h"
+#include "kit/ui/GridBox.h"
+#include "kit/ui/Window.h"
+
+namespace {
+
+kit::Window* dialogParent()
+{
+    MainWindowLink* main = mainwindow::existing();
+    return main ? &main->mainWindow() : nullptr;
+}
+
+// The list is emptied and given its columns first, so that a Stop while the rows are made leaves the rows made
+// until then under the right headings.
+void fillPreviewList(const TextExport::PreviewTable& table)
+{
+    MainWindowLink* main = mainwindow::get();
+    if (!main)
+        return;
+    kit::GridBox* list = main->controls().PreVWindowListBox();
+    list->removeAllRows();
+    list->setColumnCount(table.columnCount());
+    list->setHeadings(table.headings());
+    list->setColumnWidths(table.widths());
+    list->addRows(TextExport::previewRows(table));
+}
+
+} // namespace
+
+namespace textexportui {
+
+void installExportLink()
+{
+    TextExport::ExportLink& link = TextExport::exportLink();
+    link.askSaveFile = [](const QString& proposedName) {
+        return kit::dialogs::getSaveFile(dialogParent(), QStringLiteral("Export Custom Text"), QStringLiteral("text"),
+                                         proposedName);
+    };
+    link.showPreview = fillPreviewList;
+}
+
+void showSetup()
+{
+    TextSetup::showOverMainWindow();
+}
+
+} // namespace textexportui
+
+namespace Module1 {
+
+void ExportTextDirect()
+{
+    ExportTextDirect(directui::sendWindowLink());
+}
+
+} // namespace Module1

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kit/ui/Controls.h"
+#include "kit/ui/Window.h"
+#include "tools/distributor/DistPane.h"
+
+// The "Password" sheet on which the user types the administrator's password for a distribution's sudo. It never
+// talks to the shell: OK stores the text exactly as typed in the pw of job whichDist of the job list, Cancel the
+// empty text, and either closes the sheet; the run that showed it then sends pw. The password lives in memory only.
+class DistPWBox : public kit::Window
+{
+    Q_OBJECT
+public:
+    DistPWBox();
+    ~DistPWBox() override;
+
+    // The open sheet, or a new one with an empty field and whichDist 0.
+    static DistPWBox& instance();
+    static DistPWBox* existing();
+
+    // The job that asks, by its index in jobs; the caller sets both before showing the sheet.
+    int whichDist = 0;
+    Distributor::Jobs* jobs = nullptr;
+
+    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
+    kit::TextField* EditField1() const { return control<kit::TextField>(QStringLiteral("EditField1")); }
+    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
+    kit::PushButton* PushButton2() const { return control<kit::PushButton>(QStringLiteral("PushButton2")); }
+
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+protected:
+    void Layout() override;
+    void CreateControls() override;
+    void Event_Close() override;
+
+private:
+    // Stores the answer in the asking job and closes the sheet; the field keeps no copy.
+    void answer(const QString& password);
+};

@@ -1,0 +1,424 @@
+#include "tools/permissions/PermissionRun.h"
+
+#include "kit/CoopThread.h"
+#include "kit/KitString.h"
+#include "kit/Terminal.h"
+#include "tools/permissions/PermissionCommands.h"
+
+namespace Permissions {
+
+namespace {
+
+bool holds(const QString& text, const char* part)
+{
+    return text.contains(QLatin1String(part), Qt::CaseInsensitive);
+}
+
+// Overwrites a secret before letting it go.
+void wipe(QString& secret)
+{
+    secret.fill(QChar(0));
+    secret.clear();
+}
+
+void replaceFirst(QString& text, const char* from, const char* to)
+{
+    const qsizetype at = text.indexOf(QLatin1String(from));
+    if (at >= 0)
+        text.replace(at, qsizetype(qstrlen(from)), QLatin1String(to));
+}
+
+// What ssh said when it ended before a login: its lines without the echoed command and the shell's prompt.
+QString sshWords(const QString& reply)
+{
+    QStringList lines = reply.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    if (!lines.isEmpty() && atPrompt(lines.last()))
+        lines.removeLast();
+    return lines.join(QLatin1Char(' ')).simplified();
+}
+
+} // namespace
+
+const QString Conversation::IdleStatus =
+    QStringLiteral("Most permissions require an admin user. Remote Login must be on for other users or computers.");
+const QString Conversation::StoppedStatus = QStringLiteral("Login stopped.");
+
+QString readPiece(QString piece)
+{
+    piece.remove(QString(25, QLatin1Char(' ')) + QString(25, QChar(8)));
+    piece.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return piece;
+}
+
+bool asksPassword(const QString& lastLine)
+{
+    const QString line = lastLine.trimmed();
+    return line.endsWith(QLatin1Char(':')) && holds(line, "password");
+}
+
+bool atPrompt(const QString& text)
+{
+    return kit::Terminal::endsWithPrompt(text);
+}
+
+void Conversation::setAll(const QString& caption)
+{
+    if (caption.compare(QLatin1String("Stop"), Qt::CaseInsensitive) == 0)
+        stop();
+    else
+        start();
+}
+
+void Conversation::start()
+{
+    const BPermissionSet* set = link.selectedSet ? link.selectedSet() : nullptr;
+    if (m_running || !set)
+        return;
+    m_user = link.user();
+    m_address = link.address();
+    m_remote = !(kit::Same(m_user, link.whoami()) && kit::Same(m_address, link.myIP()));
+    if (m_remote && (unusableLoginWord(m_user) || unusableLoginWord(m_address))) {
+        link.alert(QStringLiteral("Unable to log in as ") + m_user + QLatin1Char('@') + m_address + QLatin1Char('.'),
+                   QStringLiteral("The user and the computer's address must be given and must not begin with \"-\"."),
+                   false);
+        return;
+    }
+    m_prefix = commandPrefix(set->user);
+    m_running = true;
+    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
+    m_lastLine.clear();
+    m_reply.clear();
+
+    link.clearDetails();
+    link.lockPane();
+    if (!m_remote) {
+        link.setStatus(QStringLiteral("User is current user on this computer."));
+        bpsetupmode = true;
+    } else {
+        link.showWheel(true);
+        link.setLoginTimer(true);
+        link.setStatus(QStringLiteral("Logging in as ") + m_user + QLatin1Char('@') + m_address);
+    }
+    // The ssh line waits for the first prompt of this bash, so that every later prompt of it means ssh has ended.
+    if (!link.startShell()) {
+        link.setLoginTimer(false);
+        link.showWheel(false);
+        endRun();
+        link.alert(QStringLiteral("Unable to start bash."), QString(), false);
+    }
+}
+
+void Conversation::stop()
+{
+    link.setLoginTimer(false);
+    endRun();
+    link.showWheel(false);
+    link.setStatus(StoppedStatus);
+}
+
+void Conversation::loginTimedOut()
+{
+    if (!m_running)
+        return;
+    link.alert(QStringLiteral("Unable to contact the server ") + m_address + QStringLiteral(" after 10 seconds."),
+               QStringLiteral("Make sure the remote server's Remote Login is on."), false);
+    link.showWheel(false);
+    endRun();
+    link.setLoginTimer(false);
+}
+
+void Conversation::endRun()
+{
+    wipe(bpruserpassword);
+    bppasswordsuccess = false;
+    bpsharray = QStringList{QString()};
+    bpIsSettingPrivs = false;
+    if (link.closeShell)
+        link.closeShell();
+    bpsetupArrayNumber = 0;
+    bpsetupmode = bpexpectinglist = bppasswordentered = false;
+    BPerrcount = 0;
+    bpshellresult.clear();
+    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
+    m_lastLine.clear();
+    m_reply.clear();
+    m_running = false;
+    if (link.releasePane)
+        link.releasePane();
+}
+
+bool Conversation::passwordPending() const
+{
+    // Over ssh this terminal passes every key on, and only the far side knows it hides them: there the question
+    // must also have stayed the last thing said for a moment, so that a line of output cut after "Password:" is
+    // not taken for one.
+    return asksPassword(m_lastLine) && (link.awaitsHiddenLine() || (remoteSession() && m_quietQuestion));
+}
+
+void Conversation::shellOutput(QString piece)
+{
+    if (!m_running)
+        return;
+    piece = readPiece(piece);
+    const qsizetype lineEnd = piece.lastIndexOf(QLatin1Char('\r'));
+    m_lastLine = lineEnd < 0 ? m_lastLine + piece : piece.mid(lineEnd + 1);
+    // A look again that found nothing new: the question has stayed at the end of the output.
+    m_quietQuestion = piece.isEmpty() && asksPassword(m_lastLine);
+    // Only a question that waits at the end of the output gets the password: a "password:" inside other output
+    // (an error naming a file, a listing) is output like any other.
+    const bool question = passwordPending();
+    if (question)
+        bpIsSettingPrivs = false;
+    else if (asksPassword(m_lastLine) && link.lookAgainSoon)
+        link.lookAgainSoon(); // the terminal may hide what is typed only a moment after the question shows
+
+    if (bpIsSettingPrivs) {
+        bpshellresult += piece;
+        if (atPrompt(bpshellresult)) {
+            bpSetPrivs();
+            bpshellresult.clear();
+        }
+    } else if (bpsetupmode) {
+        bpshellresult += piece;
+        if (atPrompt(bpshellresult))
+            listingPrompt();
+    } else {
+        loginPhase(piece, question);
+    }
+}
+
+void Conversation::listingPrompt()
+{
+    replaceFirst(bpshellresult, "$ ", "$\r");
+    replaceFirst(bpshellresult, "% ", "%\r");
+    replaceFirst(bpshellresult, "# ", "#\r");
+    bpSetupArray();
+    bpshellresult.clear();
+}
+
+void Conversation::loginPhase(const QString& piece, bool question)
+{
+    if (!piece.isEmpty() && !link.onlyLogErrors())
+        link.appendDetails(piece, false);
+    // After a password, everything up to the next prompt belongs to the answer (a failing command's output too).
+    bpshellresult = bppasswordentered ? bpshellresult + piece : piece;
+    if (m_sshSent && !m_loggedIn)
+        m_reply += piece;
+    const QString text = bpshellresult;
+
+    if (question) {
+        passwordRule();
+    } else if (holds(piece, "yes/no")) {
+        hostKeyRule(piece);
+    } else if (m_remote && !m_loggedIn && bppasswordentered && holds(text, "Last login")) {
+        bppasswordsuccess = true;
+        loggedIn();
+    } else if (holds(text, "gssapi,publickey,")) {
+        link.alert(text, QString(), false);
+        link.setLoginTimer(false);
+        link.showWheel(false);
+        endRun();
+    } else if (holds(text, "@@@@@@")) {
+        endWithAlert(QStringLiteral("Warning generated."),
+                     QStringLiteral("You may need to remove the entry in your known_hosts file. Please see details "
+                                    "below."),
+                     text);
+    } else if (holds(text, "Permission denied") && holds(text, ", please try again.")) {
+        // ssh's rejection of a password: its next question follows, maybe in a piece of its own.
+        m_retryAsked = true;
+    } else if (holds(text, "Permission denied")) {
+        endWithAlert(QStringLiteral("User or password is incorrect. Permission denied"), QString(), text);
+    } else if (holds(text, "is not in the sudoers")) {
+        endWithAlert(QStringLiteral("User is not an admin. Permission denied"), QString(), text);
+    } else if (atPrompt(text)) {
+        if (m_remote && !m_loggedIn) {
+            if (!link.atStartedShell()) {
+                // The far side's shell prompts: logged in, with a password or a key, with or without "Last login".
+                bppasswordsuccess = bppasswordentered;
+                loggedIn();
+            } else if (!m_sshSent) {
+                m_sshSent = true;
+                bpshellresult.clear();
+                link.writeLine(sshCommand(m_user, m_address));
+            } else {
+                // This computer's shell prompts again: ssh ended without logging in.
+                const QString words = sshWords(m_reply);
+                link.setLoginTimer(false);
+                link.showWheel(false);
+                endRun();
+                link.alert(words.isEmpty() ? QStringLiteral("Unable to log in to ") + m_address + QLatin1Char('.')
+                                           : words,
+                           QStringLiteral("Make sure the remote server's Remote Login is on."), false);
+            }
+        } else if (m_remoteShellPending) {
+            m_remoteShellPending = false;
+            bpsetupmode = true;
+            bpshellresult.clear();
+            link.writeLine(remoteShellCommand());
+        } else if (bppasswordentered) {
+            // The password was taken (sudo's question): the command phase goes on with the step that waited.
+            bppasswordentered = false;
+            link.showWheel(false);
+            bpIsSettingPrivs = true;
+            bpSetPrivs();
+            bpshellresult.clear();
+        }
+    }
+}
+
+void Conversation::passwordRule()
+{
+    link.setLoginTimer(false);
+    link.setStatus(QStringLiteral("Server ") + m_address + QStringLiteral(" contacted."));
+    const bool retry = m_retryAsked || holds(bpshellresult, ", please try again.");
+    m_retryAsked = false;
+    if (retry) {
+        bppasswordsuccess = false;
+        link.askPassword(QStringLiteral("Password incorrect, please try again."), bpruserpassword);
+    } else if (!bppasswordsuccess) {
+        link.askPassword(QStringLiteral("Password:"), bpruserpassword);
+    }
+    if (!m_running)
+        return;
+    if (bpruserpassword.isEmpty()) {
+        bppasswordentered = false;
+        link.showWheel(false);
+        endRun();
+        link.setStatus(StoppedStatus);
+        return;
+    }
+    // The question may have gone while the sheet was up (ssh gave up waiting): then nothing is typed.
+    if (!passwordPending())
+        return;
+    bppasswordentered = true;
+    bpshellresult.clear();
+    m_lastLine.clear();
+    m_quietQuestion = false;
+    link.writeLine(bpruserpassword);
+}
+
+void Conversation::hostKeyRule(const QString& piece)
+{
+    link.setLoginTimer(false);
+    if (link.confirmHostKey(piece)) {
+        link.writeLine(QStringLiteral("yes"));
+        return;
+    }
+    link.writeLine(QStringLiteral("no"));
+    link.showWheel(false);
+    endRun();
+    link.setStatus(StoppedStatus);
+}
+
+void Conversation::loggedIn()
+{
+    m_loggedIn = true;
+    bppasswordentered = false;
+    link.setLoginTimer(false);
+    link.showWheel(false);
+    link.setStatus(QStringLiteral("Logged-in as ") + m_user + QLatin1Char('@') + m_address);
+    // The shell the commands run in starts at the login shell's prompt, so that nothing is typed ahead of it.
+    m_remoteShellPending = true;
+    if (atPrompt(bpshellresult)) {
+        m_remoteShellPending = false;
+        bpsetupmode = true;
+        bpshellresult.clear();
+        link.writeLine(remoteShellCommand());
+    }
+}
+
+void Conversation::endWithAlert(const QString& message, const QString& explanation, const QString& reply)
+{
+    link.setLoginTimer(false);
+    link.showWheel(false);
+    endRun();
+    if (link.onlyLogErrors()) {
+        QString shown = reply;
+        while (shown.contains(QLatin1String("\r\r")))
+            shown.replace(QLatin1String("\r\r"), QLatin1String("\r"));
+        link.appendDetails(shown, false);
+    }
+    link.alert(message, explanation, false);
+}
+
+void Conversation::bpSetupArray()
+{
+    const BPermissionSet* set = link.selectedSet();
+    const QList<BPermissionLine> lines = set ? set->bpLine : QList<BPermissionLine>();
+    while (bpsetupArrayNumber < lines.size()) {
+        const BPermissionLine& line = lines.at(bpsetupArrayNumber);
+        if (hasUserMarker(line.path) && !bpexpectinglist) {
+            bpexpectinglist = true;
+            link.writeLine(listingCommand(listingBase(line.path)));
+            return;
+        }
+        appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString());
+        bpexpectinglist = false;
+        ++bpsetupArrayNumber;
+        kit::YieldToNextThread();
+    }
+    bpsetupArrayNumber = 0;
+    bpsetupmode = false;
+    if (bpsharray.size() <= 1) {
+        link.alert(QStringLiteral("No valid folders were found to set permissions."),
+                   QStringLiteral("Folders with spaces cannot have owners set."), false);
+        endRun();
+        return;
+    }
+    if (m_remote)
+        bpsharray << QStringLiteral("exit") << QStringLiteral("exit");
+    link.setProgressMaximum(int(bpsharray.size()) - 1);
+    bpIsSettingPrivs = true;
+    bpSetPrivs();
+}
+
+bool Conversation::examine(const QString& output, const QString& next)
+{
+    if (!isFailure(output)) {
+        if (!link.onlyLogErrors())
+            link.appendDetails(output + next, false);
+        BPerrcount = 0;
+        return true;
+    }
+    ++BPerrcount;
+    link.appendDetails(output, true);
+    if (BPerrcount < 100) {
+        if (!link.onlyLogErrors())
+            link.appendDetails(next, false);
+        return true;
+    }
+    BPerrcount = 0;
+    return false;
+}
+
+void Conversation::bpSetPrivs()
+{
+    const int n = ++bpsetupArrayNumber;
+    link.setProgressValue(n);
+    try {
+        if (n >= bpsharray.size()) {
+            // The last command's output is looked at too, so that a failure of the last command is not lost.
+            examine(bpshellresult, QString());
+            link.pollShell();
+            endRun();
+            return;
+        }
+        const QString entry = bpsharray.at(n);
+        if (!examine(bpshellresult, entry + QLatin1Char('\r'))) {
+            stop();
+            link.alert(QStringLiteral("Over 100 consecutive errors were encountered. Stopping execution"),
+                       QStringLiteral("See log details. This user may not have appropriate permissions to set "
+                                      "permissions."),
+                       true);
+            return;
+        }
+        link.writeLine(entry);
+    } catch (...) {
+        link.pollShell();
+        endRun();
+    }
+}
+
+} // namespace Permissions

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "tools/permissions/PermissionSet.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// A permission run: the conversation with the Permissions pane's shell that applies the selected set, on this
+// computer or over ssh. It logs in (answering the password and host-key questions), lists the users' folders at
+// each prompt, then sends one guarded chown or chmod per prompt, marks failures in the log and stops after 100 in
+// a row. It is driven by the pane's Set All button, its login timer and its shell's output, and returns between
+// them; what it needs of the pane and the shell comes through the link the pane fills.
+namespace Permissions {
+
+struct RunLink
+{
+    // The set the run applies (the selected one), and the pane's "As User:" and "on computer at IP:" texts.
+    std::function<const BPermissionSet*()> selectedSet;
+    std::function<QString()> user;
+    std::function<QString()> address;
+    // This login and this computer's address: a run with both is local.
+    std::function<QString()> whoami;
+    std::function<QString()> myIP;
+    std::function<bool()> onlyLogErrors;
+
+    // The pane: locked for the run (Set All reads "Stop"), and given back when it ends (Set All again, the
+    // progress at 0, the controls of the selection enabled, the idle status text).
+    std::function<void()> lockPane;
+    std::function<void()> releasePane;
+    std::function<void(const QString&)> setStatus;
+    std::function<void(bool)> showWheel;
+    // On: one Action ten seconds from now; off: no Action.
+    std::function<void(bool)> setLoginTimer;
+    std::function<void()> clearDetails;
+    // Appends text (lines separated by carriage returns) to Details, in red bold when it marks a failure.
+    std::function<void(const QString& text, bool failure)> appendDetails;
+    std::function<void(int)> setProgressMaximum;
+    std::function<void(int)> setProgressValue;
+    // The login sheet with its label; it leaves its answer (empty after Cancel) in answer, where the run keeps it.
+    std::function<void(const QString& label, QString& answer)> askPassword;
+    // The host-key question shown for confirmation.
+    std::function<bool(const QString& question)> confirmHostKey;
+    // An alert with the stop icon.
+    std::function<void(const QString& message, const QString& explanation, bool beep)> alert;
+
+    // The shell: bash started in it (or typed into it when it already runs), a line typed, a read of what waits,
+    // hung up.
+    std::function<bool()> startShell;
+    std::function<bool(const QString&)> writeLine;
+    std::function<void()> pollShell;
+    std::function<void()> closeShell;
+    // The terminal reads a line without echoing it, as it does while sudo or ssh waits for a password.
+    std::function<bool()> awaitsHiddenLine;
+    // The terminal's foreground is the shell the run started (not ssh, nor a command it runs).
+    std::function<bool()> atStartedShell;
+    // Asks for the shell's output to be looked at again a moment later, when nothing new arrives.
+    std::function<void()> lookAgainSoon;
+};
+
+// The run's state keeps the design's names: the pane's controller inherits it.
+class Conversation
+{
+public:
+    // "Set All" pressed: starts a run when the button does not read "Stop", stops the run when it does.
+    void setAll(const QString& caption);
+    // The login timer fired: nobody answered the remote login within ten seconds.
+    void loginTimedOut();
+    // A piece of the shell's output (empty when the run looks again without new output).
+    void shellOutput(QString piece);
+
+    // The listing phase's step at each prompt, and the command phase's.
+    void bpSetupArray();
+    void bpSetPrivs();
+
+    // Ends the run: every run flag and counter back to idle, the password forgotten, the shell closed, the pane
+    // given back.
+    void endRun();
+    bool isRunning() const { return m_running; }
+
+    static const QString IdleStatus;
+    static const QString StoppedStatus;
+
+    RunLink link;
+
+    int BPerrcount = 0;
+    bool bpexpectinglist = false;
+    bool bpIsSettingPrivs = false;
+    bool bppasswordentered = false;
+    QString bpruserpassword;
+    int bpsetupArrayNumber = 0;
+    bool bpsetupmode = false;
+    QStringList bpsharray{QString()};
+    QString bpshellresult;
+    bool bppasswordsuccess = false;
+
+private:
+    void start();
+    void stop();
+    void loginPhase(const QString& piece, bool question);
+    void passwordRule();
+    void hostKeyRule(const QString& piece);
+    void loggedIn();
+    void endWithAlert(const QString& message, const QString& explanation, const QString& reply);
+    // At a prompt of the listing phase: the three prompt endings each set on a line of their own.
+    void listingPrompt();
+    // The output since the last prompt examined: a failure is marked; false after the 100th failure in a row.
+    bool examine(const QString& output, const QString& next);
+    // A password question waits at the end of the output: its last line asks for one and the terminal hides what
+    // is typed (or, in a remote session, the far side does).
+    bool passwordPending() const;
+    bool remoteSession() const { return m_remote && m_loggedIn; }
+
+    bool m_running = false;
+    bool m_remote = false;
+    bool m_loggedIn = false;
+    bool m_sshSent = false;
+    bool m_remoteShellPending = false;
+    bool m_retryAsked = false;
+    bool m_quietQuestion = false; // the password question was still the last line when the run looked again
+    QString m_lastLine;           // the output after its last line end, across pieces
+    QString m_user;
+    QString m_address;
+    QString m_prefix;
+    QString m_reply; // what ssh said since the login line, for a login that ends without a known refusal
+};
+
+// The output's text as the run reads it: the terminal's erase filler (25 blanks, 25 backspaces) removed and every
+// line feed a carriage return.
+QString readPiece(QString piece);
+// Its last line asks for a password ("Password:", "[sudo] password for admin: ", "admin@host's password: ").
+bool asksPassword(const QString& lastLine);
+// The text ends at a shell prompt: "$ ", "% " or "# ".
+bool atPrompt(const QString& text);
+
+} // namespace Permissions

@@ -1,0 +1,139 @@
+#include "tools/permissions/PermissionScript.h"
+
+#include "kit/Shell.h"
+#include "kit/TextStream.h"
+#include "tools/permissions/PermissionCommands.h"
+
+#include <QStringList>
+
+namespace Permissions {
+
+namespace {
+
+const QString& userMarker()
+{
+    static const QString marker = QStringLiteral("<username>");
+    return marker;
+}
+
+QString groupPart(const QString& group)
+{
+    return group.isEmpty() ? QString() : QLatin1Char(':') + kit::shellQuote(group);
+}
+
+// The text of a path below the user's folder as words that follow "$i": literal pieces single-quoted, a further
+// "<username>" written as the entry's name "$u", as the run puts the folder's name there.
+QString belowFolder(const QString& rest)
+{
+    QString words;
+    const QStringList pieces = rest.split(userMarker(), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            words += QStringLiteral("\"$u\"");
+        if (!pieces.at(i).isEmpty())
+            words += kit::shellQuote(pieces.at(i));
+    }
+    return words;
+}
+
+// "[ -L p ] || " for the user's folder and every folder below it on the way to the line's path.
+QString loopGuard(const QString& rest)
+{
+    QString guard = QStringLiteral("[ -L \"$i\" ] || ");
+    for (qsizetype from = 1; from <= rest.size();) {
+        qsizetype end = rest.indexOf(QLatin1Char('/'), from);
+        if (end < 0)
+            end = rest.size();
+        const QString step = rest.left(end);
+        if (step != QLatin1String("/") && !step.endsWith(QLatin1Char('/')))
+            guard += QStringLiteral("[ -L \"$i\"") + belowFolder(step) + QStringLiteral(" ] || ");
+        from = end + 1;
+    }
+    return guard;
+}
+
+void directForm(QStringList& out, const BPermissionLine& line)
+{
+    const QString path = kit::shellQuote(line.path);
+    const QString guard = QStringLiteral("[ -L ") + path + QStringLiteral(" ] || ");
+    out << guard + toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(line.chownArgs) +
+               QLatin1Char(' ') + kit::shellQuote(line.owner) + groupPart(line.group) + QLatin1Char(' ') + path;
+    out << guard + toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(line.chmodArgs) +
+               QLatin1Char(' ') + path;
+}
+
+void loopForm(QStringList& out, const BPermissionLine& line)
+{
+    const qsizetype at = line.path.indexOf(userMarker(), 0, Qt::CaseInsensitive);
+    const QString base = line.path.left(at);
+    const QString rest = line.path.mid(at + userMarker().size());
+    // The field of an entry's path, split at "/", that holds its name.
+    const int field = int(base.count(QLatin1Char('/'))) + 1;
+    // As in the run: the owner "<username>" is the entry's name, "<lcusername>" that name in lower case, and a
+    // "<username>" in the argument texts the entry's name too (a plain folder name, which any shell text takes).
+    const bool lowerCase = line.owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0;
+    const QString owner = line.owner.compare(userMarker(), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"$u\"")
+                          : lowerCase                                                ? QStringLiteral("\"$l\"")
+                                                                                     : kit::shellQuote(line.owner);
+    const auto arguments = [](QString args) {
+        return commandArguments(args.replace(userMarker(), QStringLiteral("$u"), Qt::CaseInsensitive));
+    };
+    const QString target = QStringLiteral("\"$i\"") + belowFolder(rest);
+    const QString guard = loopGuard(rest);
+    out << QStringLiteral("for i in ") + kit::shellQuote(base) + QLatin1Char('*');
+    out << QStringLiteral("do");
+    out << QStringLiteral(" u=`printf '%s\\n' \"$i\" | cut -d/ -f") + QString::number(field) + QLatin1Char('`');
+    out << QStringLiteral(" case \"$u\" in");
+    out << QStringLiteral("  Shared)") << QStringLiteral("   ;;");
+    out << QStringLiteral("  Temporary)") << QStringLiteral("   ;;");
+    // Names the run would not take as a folder name (an option's "-", blanks, quotes) get no command either.
+    out << QStringLiteral("  -*|*[!A-Za-z0-9._-]*)") << QStringLiteral("   ;;");
+    out << QStringLiteral("  *)");
+    if (lowerCase)
+        out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
+    out << QStringLiteral("   ") + guard + toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
+               arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group) + QLatin1Char(' ') + target;
+    out << QStringLiteral("   ") + guard + toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') +
+               arguments(line.chmodArgs) + QLatin1Char(' ') + target;
+    out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
+}
+
+} // namespace
+
+QString permissionScript(const BPermissionSet& set)
+{
+    QStringList out{
+        QStringLiteral("#!/bin/sh"),
+        QStringLiteral("#"),
+        QStringLiteral("# Generated using Kavrelund"),
+        QStringLiteral("# https://kavrelund.example.org/"),
+        QStringLiteral("# This shell script should be run as super-user to be effective"),
+        QStringLiteral("#"),
+    };
+    for (const BPermissionLine& line : set.bpLine) {
+        if (hasUserMarker(line.path))
+            loopForm(out, line);
+        else
+            directForm(out, line);
+    }
+    out << QStringLiteral("exit 0");
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString scriptFileName(const QString& setName)
+{
+    QString name = setName;
+    name.remove(QLatin1Char(' '));
+    return name + QStringLiteral(".sh");
+}
+
+bool saveScript(const QString& path, const QString& script, QString* error)
+{
+    kit::TextOutputStream out;
+    if (!out.open(path, kit::Encoding::UTF8, QStringLiteral("\n"), error))
+        return false;
+    out.write(script);
+    return out.commit(error);
+}
+
+} // namespace Permissions

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "../../../import/ImportTestSupport.h"
+#include "../../../kit/ControlTable.h"
+#include "../PupilsTestSupport.h"
+
+#include "app/services/ProgressBox.h"
+#include "app/Window1.h"
+#include "export/pupils/FolderTree.h"
+#include "export/pupils/PupilWriter.h"
+#include "export/pupils/ui/CFSetup.h"
+#include "export/pupils/ui/PupilSetupWindow.h"
+#include "import/ui/ImportUsers.h"
+#include "kit/ui/Dialogs.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// What the window tests of the pupil and folder exports share: the program started afresh, a class list imported
+// through the import window, the Export tab's kinds, and the dialogs and alerts the administrator would see.
+namespace pupilswindow {
+
+// The export kinds of the Export tab's menu.
+inline constexpr int FoldersKind = 3;
+inline constexpr int TapwrightKind = 4;
+inline constexpr int LexidrillKind = 5;
+
+inline Window1& w()
+{
+    return Window1::instance();
+}
+
+inline QString roadFixture(const QString& name)
+{
+    return QStringLiteral(KAV_TEST_DATA_DIR "/export/pupils/road/") + name;
+}
+
+// The settings of the pupil and folder exports as at launch, the set-up windows closed, and the dialogs asked for
+// forgotten.
+inline void launchSettings()
+{
+    Module1::initPupilSettings();
+    Module1::TWGroup.clear();
+    Module1::LDGroup.clear();
+    Module1::CFInside = QStringList{QString()};
+    Module1::CFGInside = QStringList{QString()};
+    kit::dialogs::clearStaged();
+    kit::dialogs::clearRequests();
+}
+inline void closeSetupWindows()
+{
+    delete TWSetup::existing();
+    delete LDSetup::existing();
+    delete CFSetup::existing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Imports a tab-delimited file whose first line names its columns, as the administrator does: the source sheet,
+// the open dialog and the import window with the columns matched in order.
+inline bool importThroughTheWindow(const QString& path, const QStringList& columns)
+{
+    stageSourceSheet(QStringLiteral("TextButton"), false, 0);
+    kit::dialogs::stageOpenFile(path);
+    Module1::ImportUsers();
+    ImportDialog* importWindow = ImportDialog::existing();
+    if (!importWindow)
+        return false;
+    importWindow->TabRadio()->click();
+    if (!importWindow->IgnoreCheckbox()->isChecked())
+        importWindow->IgnoreCheckbox()->click();
+    for (const QString& column : columns)
+        importWindow->AddItem(column);
+    importWindow->OKButton()->click();
+    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, 10000);
+}
+
+inline const QStringList& classColumns()
+{
+    static const QStringList columns{QStringLiteral("First Name"), QStringLiteral("Last Name"),
+                                     QStringLiteral("Password"), QStringLiteral("Group(s)")};
+    return columns;
+}
+
+// User names "First Last", short names "firstl" style, the imported passwords kept, and a master password that
+// passes its check.
+inline void typeTheFormulas()
+{
+    w().constructionfield()->setText(QStringLiteral("<f0> <l0>"));
+    w().constructionfields()->setText(QStringLiteral("<f0><l1>"));
+    // The box is read when the formula changes.
+    w().oipbox()->setValue(false);
+    w().pwconstructionfield()->clear();
+    w().pwconstructionfield()->setText(QStringLiteral("<aw><n2>"));
+    w().MasterKeyField()->setText(QStringLiteral("kavrelund"));
+    w().MasterKeyConfirmField()->setText(QStringLiteral("kavrelund"));
+}
+
+// Chooses the kind and confirms its set-up window through "Setup…"; answer fills the window and presses a button.
+inline void setUp(int kind, const QString& window, std::function<void(kit::Window*)> answer)
+{
+    w().ExportSelPopup()->setListIndex(kind);
+    kit::dialogs::stageWindow(window, std::move(answer));
+    w().SetupButton()->click();
+}
+
+// "Setup…" with the kind chosen afresh, which turns the export buttons off (or, with enabledBefore, leaves them
+// on as an earlier OK did), and the window answered; true once it was shown and is gone.
+inline bool throughSetup(int kind, const QString& window, const std::function<void(kit::Window*)>& answer,
+                         bool enabledBefore = false)
+{
+    w().ExportSelPopup()->setListIndex(0);
+    w().ExportSelPopup()->setListIndex(kind);
+    if (enabledBefore) {
+        w().CreateButton()->setEnabled(true);
+        w().previewbutton()->setEnabled(true);
+    }
+    bool answered = false;
+    kit::dialogs::stageWindow(window, [&](kit::Window* shown) {
+        answered = true;
+        answer(shown);
+    });
+    w().SetupButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return answered && !TWSetup::existing() && !LDSetup::existing() && !CFSetup::existing();
+}
+
+// The Export tab's three buttons, in one line.
+inline QString exportButtons()
+{
+    return QStringLiteral("export %1, preview %2, send %3")
+        .arg(w().CreateButton()->isEnabled() ? "on" : "off", w().previewbutton()->isEnabled() ? "on" : "off",
+             w().ExportToServerButton()->isEnabled() ? "on" : "off");
+}
+
+// The window's controls that Tab reaches, in order, from first round to it again.
+inline QStringList tabChain(const kit::Window& window, QWidget* first)
+{
+    QStringList chain;
+    QWidget* c = first;
+    do {
+        if (c->parentWidget() == window.content() && (c->focusPolicy() & Qt::TabFocus))
+            chain << c->objectName();
+        c = c->nextInFocusChain();
+    } while (c != first);
+    return chain;
+}
+
+// The dialogs of the given kind asked for since the requests were last cleared.
+inline QList<kit::dialogs::Request> asked(kit::dialogs::Kind kind)
+{
+    QList<kit::dialogs::Request> found;
+    for (const kit::dialogs::Request& r : kit::dialogs::requests())
+        if (r.kind == kind)
+            found << r;
+    return found;
+}
+
+// Waits for the run under the progress sheet to end: the worker (if any) finished, the sheet closed and the alert
+// it queued shown by the main window's timer.
+inline bool runEnded(kit::Thread* worker)
+{
+    if (worker && !pupilstest::ended(worker))
+        return false;
+    return QTest::qWaitFor([] { return !ProgressBox::existing() && !Module1::alert.pending; }, 10000);
+}
+
+// The alerts the administrator was shown, as "message | explanation".
+inline QStringList alertsShown()
+{
+    QStringList texts;
+    for (const kit::dialogs::Request& r : asked(kit::dialogs::Kind::Message))
+        texts << r.prompt + " | " + r.detail;
+    return texts;
+}
+
+inline QStringList listColumn(const kit::GridBox* list, int column)
+{
+    QStringList cells;
+    for (int r = 0; r < list->rowCount(); ++r)
+        cells << list->cell(r, column);
+    return cells;
+}
+
+inline QStringList headings(const kit::GridBox* list)
+{
+    QStringList texts;
+    for (int c = 0; c < list->columnCount(); ++c)
+        texts << list->heading(c);
+    return texts;
+}
+
+} // namespace pupilswindow
+
+// The fixture of the set-up window tests: the program started once with a table of three rows, the settings as at
+// launch before each case and the windows closed after it.
+class SetupWindowCase : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        startApplication(m_dir);
+        QVERIFY(Window1::existing());
+    }
+    void cleanupTestCase()
+    {
+        resetImport();
+        resetApplication(m_dir);
+    }
+    void init()
+    {
+        pupilswindow::launchSettings();
+        Module1::numofusers = 3;
+    }
+    void cleanup() { pupilswindow::closeSetupWindows(); }
+};

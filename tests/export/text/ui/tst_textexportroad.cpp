@@ -1,0 +1,368 @@
+// The custom text export as an administrator takes it through the main window: a file imported through the import
+// window, the columns chosen in the set-up window, "Export…" with the master password and the save dialog (the file
+// pinned by golden files), "Preview…" showing what the file holds, and Stop while the file is written or the preview
+// is made; "Send to Server…" answered in the server dialog into a node of the directory tools, read back with
+// dsexport, with a file the tool refuses, a wrong password and Cancel leaving the node as it was.
+#include "TextWindowSupport.h"
+
+#include "../../direct/DirectTestSupport.h"
+#include "accounts/RowLoop.h"
+#include "export/direct/ServerDirect.h"
+#include "export/direct/ui/ServerDirectDialog.h"
+#include "export/text/FieldLists.h"
+#include "export/text/TextExportRun.h"
+#include "kit/Places.h"
+#include "kit/ui/GridBox.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace textwindow;
+
+namespace {
+
+const QStringList DirectoryColumns{
+    "<Kavrelund Short Name>", "<Kavrelund Username>", "<Imported Password>", "<Kavrelund User ID>", "<Comment>",
+    "<First Name>",           "<Last Name>"};
+const QStringList PlainColumns{"<Kavrelund Short Name>", "<Imported Password>", "<Comment>", "<empty>",
+                               "<Kavrelund User ID>",    "<Group(s)>"};
+
+const QString Node = QStringLiteral("/LDAPv3/127.0.0.1");
+
+} // namespace
+
+class TestTextExportRoad : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_work;
+
+    static TextSetup& openSetup()
+    {
+        Window1& main = Window1::instance();
+        main.ExportSelPopup()->setListIndex(2);
+        main.SetupButton()->click();
+        return *TextSetup::existing();
+    }
+    static void addTags(TextSetup& w, const QStringList& tags)
+    {
+        for (const QString& tag : tags)
+            doubleClickRow(w.SDelimiterBox(), int(TextExport::ExportFieldRows().indexOf(tag)));
+    }
+    // The set-up window's columns, delimiter and ending, then its header: built by "Match" or typed.
+    static void setUp(const QStringList& tags, const char* delimiter, const char* ending, const QString& typedHeader)
+    {
+        TextSetup& w = openSetup();
+        addTags(w, tags);
+        qobject_cast<kit::RadioButton*>(w.findControl(delimiter))->click();
+        qobject_cast<kit::RadioButton*>(w.findControl(ending))->click();
+        if (typedHeader.isEmpty()) {
+            w.MatchButton()->click();
+        } else {
+            w.AutoConstructBox()->click();
+            w.HeaderField()->setText(typedHeader);
+        }
+        w.OKButton()->click();
+    }
+    // "Export…" into a file, with the master password the password column asks for; the worker waited for.
+    static ThreadText* exportTo(const QString& path)
+    {
+        Window1& main = Window1::instance();
+        main.MasterKeyField()->setText("kavrelund");
+        main.MasterKeyConfirmField()->setText("kavrelund");
+        kit::dialogs::stageSaveFile(path);
+        main.CreateButton()->click();
+        return TextExport::lastTextExportThread();
+    }
+    static bool waitForWorker(ThreadText* worker)
+    {
+        return worker && QTest::qWaitFor([worker] { return !worker->running(); }, 60000) &&
+               QTest::qWaitFor([] { return !ProgressBox::existing(); });
+    }
+
+private slots:
+    void init()
+    {
+        startApplication(m_dir);
+        Window1::instance().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window1::instance()));
+    }
+    void cleanup()
+    {
+        closeTextWindows();
+        // However a send ended, the server dialog is gone and no file of it is left.
+        QVERIFY(!ServerDirectDialog::existing());
+        const QString temporary = kit::Places::temporaryFolder();
+        if (QFileInfo(temporary).isDir())
+            QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        Module1::setTickSource({});
+        Module1::setEventPump({});
+        resetImport();
+        resetApplication(m_dir);
+    }
+
+    void importSetUpAndExport_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("comma, line feeds, directory header") << DirectoryColumns << "CommaRadio"
+                                                             << "LFRadio"
+                                                             << ""
+                                                             << "road-comma-lf-ds.expected";
+        QTest::newRow("tab, both, typed header") << PlainColumns << "tabRadio"
+                                                 << "BothRadio"
+                                                 << "Login\tPassword\tComment\t\tUID\tGroups"
+                                                 << "road-tab-crlf.expected";
+        QTest::newRow("colon, carriage returns, directory header") << DirectoryColumns << "ColonRadio"
+                                                                   << "CRRadio"
+                                                                   << ""
+                                                                   << "road-colon-cr-ds.expected";
+    }
+    void importSetUpAndExport()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, ending);
+        QFETCH(QString, header);
+        QFETCH(QString, golden);
+        QVERIFY(importRoadFile());
+        Window1& main = Window1::instance();
+        QVERIFY(!main.CreateButton()->isEnabled());
+        setUp(tags, qPrintable(delimiter), qPrintable(ending), header);
+        QVERIFY(main.CreateButton()->isEnabled());
+        QVERIFY(main.ExportToServerButton()->isEnabled());
+
+        const QString out = m_work.filePath("road.txt");
+        QFile::remove(out);
+        ThreadText* worker = exportTo(out);
+        QVERIFY(waitForWorker(worker));
+        QCOMPARE(worker->result(), TextExport::RunEnd::Finished);
+        // The save dialog offered a text file named after the imported one.
+        const kit::dialogs::Request asked = kit::dialogs::requests().last();
+        QCOMPARE(asked.kind, kit::dialogs::Kind::SaveFile);
+        QCOMPARE(asked.fileTypes, QString("text"));
+        QCOMPARE(asked.detail, QString("road.txt"));
+        const QByteArray written = readFile(out);
+        if (qEnvironmentVariableIsSet("KAV_WRITE_GOLDEN")) {
+            QFile f(fixture(golden));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(written);
+        }
+        QCOMPARE(written, readFile(fixture(golden)));
+    }
+
+    void exportEndsWithoutAFile_data()
+    {
+        QTest::addColumn<QString>("answer"); // the save dialog's answer: empty for Cancel
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("save dialog cancelled") << ""
+                                               << "";
+        QTest::newRow("a folder that is gone") << "gone/road.txt"
+                                               << "Unable to create the file.";
+    }
+    void exportEndsWithoutAFile()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, alert);
+        QVERIFY(importRoadFile());
+        setUp(PlainColumns, "tabRadio", "LFRadio", "");
+        const QString target = answer.isEmpty() ? QString() : m_work.filePath(answer);
+        Module1::alert = {};
+        ThreadText* worker = exportTo(target);
+        QVERIFY(waitForWorker(worker));
+        QVERIFY(worker->result() != TextExport::RunEnd::Finished);
+        QCOMPARE(Module1::alert.message, alert);
+        if (!alert.isEmpty()) {
+            QCOMPARE(Module1::alert.explanation,
+                     "Perhaps the permissions don't allow this file to be written in " + m_work.filePath("gone"));
+            QCOMPARE(Module1::alert.icon, 0);
+            QVERIFY(!Module1::alert.beep);
+        }
+        QVERIFY(!QFileInfo::exists(m_work.filePath("gone")));
+    }
+
+    void previewShowsWhatTheFileHolds()
+    {
+        QVERIFY(importRoadFile());
+        setUp(PlainColumns, "tabRadio", "LFRadio", "not shown");
+        Window1& main = Window1::instance();
+        main.MasterKeyField()->setText("kavrelund");
+        main.MasterKeyConfirmField()->setText("kavrelund");
+        main.previewbutton()->click();
+        QTRY_VERIFY(!ProgressBox::existing());
+        kit::GridBox* list = main.PreVWindowListBox();
+        QCOMPARE(list->headings(), PlainColumns);
+        QCOMPARE(list->columnWidths(), QString("150,150,150,150,150,150"));
+        QCOMPARE(list->rowCount(), 4);
+        // The preview fills the list where it is: it selects no page.
+        QCOMPARE(main.ExportTabPanel()->currentIndex(), 0);
+
+        const QString out = m_work.filePath("preview.txt");
+        QVERIFY(waitForWorker(exportTo(out)));
+        QList<QByteArray> lines = texttest::linesOf(readFile(out), "\n");
+        QCOMPARE(lines.takeFirst(), QByteArray("not shown"));
+        QCOMPARE(lines.size(), list->rowCount());
+        for (int r = 0; r < list->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c)
+                cells << list->cell(r, c);
+            QCOMPARE(cells.join('\t').toUtf8(), lines[r]);
+        }
+        // A value holding tag text is shown as text, as the file has it.
+        QVERIFY(list->cell(1, 2).contains("<tab>"));
+    }
+
+    void stopWhileTheFileIsWritten()
+    {
+        const int users = 60000;
+        smallTable(users);
+        setUp({"<Kavrelund Username>", "<Kavrelund User ID>", "<Last Name>"}, "CommaRadio", "LFRadio", "Header");
+        Window1& main = Window1::instance();
+        QVERIFY(main.CreateButton()->isEnabled());
+        // Stop is pressed on the sheet as soon as the bar has moved.
+        QTimer stopper;
+        stopper.setInterval(0);
+        connect(&stopper, &QTimer::timeout, [&stopper] {
+            ProgressBox* sheet = ProgressBox::existing();
+            if (sheet && Module1::progress.val > 0 && sheet->PushButton1()->isEnabled()) {
+                sheet->PushButton1()->click();
+                stopper.stop();
+            }
+        });
+        stopper.start();
+        const QString out = m_work.filePath("stopped.txt");
+        ThreadText* worker = exportTo(out);
+        QVERIFY(waitForWorker(worker));
+        QCOMPARE(worker->result(), TextExport::RunEnd::Cancelled);
+        QVERIFY(Module1::ThreadCancelled);
+        const QList<QByteArray> stopped = texttest::linesOf(readFile(out), "\n");
+        QVERIFY2(stopped.size() > 1 && stopped.size() < users + 1, qPrintable(QString::number(stopped.size())));
+
+        // What was written is the start of the whole file: the header and complete records, nothing cut.
+        stopper.stop();
+        Module1::ThreadCancelled = false;
+        const QString whole = m_work.filePath("whole.txt");
+        ThreadText* again = exportTo(whole);
+        QVERIFY(waitForWorker(again));
+        QCOMPARE(again->result(), TextExport::RunEnd::Finished);
+        const QList<QByteArray> all = texttest::linesOf(readFile(whole), "\n");
+        QCOMPARE(all.size(), users + 1);
+        QCOMPARE(stopped, all.mid(0, stopped.size()));
+        QCOMPARE(stopped.last().count(','), 2);
+    }
+
+    void sendToServer()
+    {
+        qputenv("HOME", m_work.filePath("home").toUtf8());
+        qputenv("KAVRELUND_DIRECTORY_DATA", m_work.filePath("data").toUtf8());
+        kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+        kit::Places::setOverride(kit::Places::Place::ImportExportLogFolder,
+                                 m_work.filePath("home/Library/Logs/ImportExport"));
+        kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_work.filePath("support/Kavrelund"));
+        ServerDirect::init();
+        const QString nodeFile = m_work.filePath("data") + Node + ".dsnode";
+        QVERIFY(importRoadFile());
+        Window1& main = Window1::instance();
+        main.MasterKeyField()->setText("kavrelund");
+        main.MasterKeyConfirmField()->setText("kavrelund");
+        // "Send to Server…" with the server dialog answered as the administrator answers it.
+        int dialogs = 0;
+        auto send = [&](const QString& password, bool cancel = false) {
+            kit::dialogs::stageWindow("ServerDirectDialog", [&dialogs, password, cancel](kit::Window* w) {
+                ++dialogs;
+                auto* d = static_cast<ServerDirectDialog*>(w);
+                d->DirectoryNodePathField()->setText(Node);
+                d->DirectoryUsernameField()->setText("admin");
+                d->PasswordField()->setText(password);
+                (cancel ? d->CancelButton() : d->OKButton())->click();
+            });
+            Module1::alert = {};
+            main.ExportToServerButton()->click();
+            QTRY_VERIFY(!ProgressBox::existing());
+        };
+
+        // With the header that "Match" builds the records arrive, each value as the table held it.
+        setUp(DirectoryColumns, "CommaRadio", "LFRadio", "");
+        QVERIFY(main.ExportToServerButton()->isEnabled());
+        send("admin");
+        QCOMPARE(dialogs, 1);
+        QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
+        QString error;
+        const directtest::Records users =
+            directtest::exportedRecords(QStringLiteral(KAV_BIN_DIR "/dsexport"), m_work.filePath("export.txt"), Node,
+                                        QStringLiteral("dsRecTypeStandard:Users"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(users.keys(), QStringList({"ASmith", "BJones", "DLee", "ZOBrien"}));
+        QCOMPARE(users.value("ASmith").value("Password"), QStringList{"pa:ss"});
+        QCOMPARE(users.value("ASmith").value("Comment"), QStringList{"Room 3: lab, east"});
+        QCOMPARE(users.value("BJones").value("Password"), QStringList{"b\\w"});
+        QCOMPARE(users.value("BJones").value("Comment"), QStringList{"likes <tab> and <Kavrelund Password>"});
+        QCOMPARE(users.value("DLee").value("Password"), QStringList{"d,n"});
+        QCOMPARE(users.value("ZOBrien").value("RealName"), QStringList{QString::fromUtf8("Zo\u00EB O'Brien")});
+        QCOMPARE(users.value("ZOBrien").value("UniqueID"), QStringList{"1027"});
+        // The import log is shown on the Export tab's second page.
+        QCOMPARE(main.ExportTabPanel()->currentIndex(), 1);
+        QVERIFY(main.SendtoServerLogTextArea()->text().contains("Finished with exit status 0"));
+        const QByteArray node = readFile(nodeFile);
+        QVERIFY(!node.isEmpty());
+
+        // A wrong password is a failure the alert names, and the node is as it was.
+        UsersModule::ASIPComment[1] = "changed";
+        send("not-the-password");
+        QCOMPARE(Module1::alert.message, QString("Sending to the server failed."));
+        QVERIFY(Module1::alert.explanation.contains("authentication failed"));
+        QVERIFY(!Module1::alert.explanation.contains("not-the-password"));
+        QCOMPARE(readFile(nodeFile), node);
+        // A header typed for people: the tool refuses the file.
+        TextSetup& setup = openSetup();
+        setup.AutoConstructBox()->click();
+        setup.HeaderField()->setText("Login,Name,Password,UID,Comment,First,Last");
+        setup.OKButton()->click();
+        send("admin");
+        QCOMPARE(Module1::alert.message, QString("Sending to the server failed."));
+        QVERIFY(Module1::alert.explanation.contains("dsimport ended with status"));
+        QCOMPARE(readFile(nodeFile), node);
+        // Cancel in the server dialog sends nothing.
+        send("admin", true);
+        QVERIFY(!Module1::alert.pending);
+        QCOMPARE(readFile(nodeFile), node);
+        QCOMPARE(dialogs, 4);
+    }
+
+    void stopWhileThePreviewIsMade()
+    {
+        const int users = 20000;
+        smallTable(users);
+        setUp({"<Kavrelund Username>", "<Kavrelund User ID>", "<Last Name>"}, "CommaRadio", "LFRadio", "");
+        Window1& main = Window1::instance();
+        kit::GridBox* list = main.PreVWindowListBox();
+        // A clock that runs fast, so that the preview looks for Stop every few rows; Stop is pressed once the list
+        // has been prepared for the rows.
+        qint64 ticks = 0;
+        Module1::setTickSource([&ticks] { return ticks += 2; });
+        bool pressed = false;
+        Module1::setEventPump([&] {
+            ProgressBox* sheet = ProgressBox::existing();
+            if (!pressed && sheet && list->columnCount() == 3 && list->rowCount() == 0) {
+                sheet->PushButton1()->click();
+                pressed = true;
+            }
+            QCoreApplication::processEvents();
+        });
+        main.previewbutton()->click();
+        QVERIFY(pressed);
+        QTRY_VERIFY(!ProgressBox::existing());
+        QVERIFY2(list->rowCount() < users, qPrintable(QString::number(list->rowCount())));
+        // The rows made before the Stop are there, in order, under their headings.
+        QCOMPARE(list->headings(), QStringList({"<Kavrelund Username>", "<Kavrelund User ID>", "<Last Name>"}));
+        for (int r = 0; r < list->rowCount(); ++r)
+            QCOMPARE(list->cell(r, 1), QString::number(1025 + r));
+    }
+};
+
+QTEST_MAIN(TestTextExportRoad)
+#include "tst_textexportroad.moc"

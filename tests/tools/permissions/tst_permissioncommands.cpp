@@ -1,0 +1,275 @@
+#include "PermissionsTestSupport.h"
+
+#include "TestData.h"
+#include "kit/Places.h"
+#include "kit/Shell.h"
+#include "tools/permissions/PermissionCommands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Permissions;
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+// The commands a permission set becomes: their exact texts, the folder names a listing gives, the guard against
+// links (run in a real shell on a tree with planted links), and the words that mark a failure.
+class TestPermissionCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { kit::Places::clearOverrides(); }
+
+    void commandTexts_data()
+    {
+        QTest::addColumn<QString>("line");   // path|owner|group|chownArgs|chmodArgs
+        QTest::addColumn<QString>("folder"); // the listed name for a marked line, empty for a direct one
+        QTest::addColumn<QString>("setUser");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("mode");
+
+        QTest::newRow("folder of the built-in set's first line")
+            << "/Users/<username>|<Username>|staff|-R|-R 700"
+            << "jdoe"
+            << "admin"
+            << "/usr/bin/sudo /usr/bin/chown -R 'jdoe':'staff' '/Users/jdoe'"
+            << "/usr/bin/sudo /bin/chmod -R 700 '/Users/jdoe'";
+        QTest::newRow("root needs no sudo, in any case") << "/Users/<username>|<Username>|staff|-R|-R 700"
+                                                         << "jdoe"
+                                                         << "ROOT"
+                                                         << "/usr/bin/chown -R 'jdoe':'staff' '/Users/jdoe'"
+                                                         << "/bin/chmod -R 700 '/Users/jdoe'";
+        QTest::newRow("empty chown arguments leave two blanks") << "/Users/<username>|<Username>|staff||755"
+                                                                << "jdoe"
+                                                                << "root"
+                                                                << "/usr/bin/chown  'jdoe':'staff' '/Users/jdoe'"
+                                                                << "/bin/chmod 755 '/Users/jdoe'";
+        QTest::newRow("lower-case owner") << "/Users/<USERNAME>/Public|<lcusername>|staff|-R|-R 755"
+                                          << "JDoe"
+                                          << "root"
+                                          << "/usr/bin/chown -R 'jdoe':'staff' '/Users/JDoe/Public'"
+                                          << "/bin/chmod -R 755 '/Users/JDoe/Public'";
+        QTest::newRow("<lcusername> stays as written in a path and in arguments")
+            << "/Users/<username>/<lcusername>|root||<lcusername>|<lcusername>"
+            << "JDoe"
+            << "root"
+            << "/usr/bin/chown <lcusername> 'root' '/Users/JDoe/<lcusername>'"
+            << "/bin/chmod <lcusername> '/Users/JDoe/<lcusername>'";
+        QTest::newRow("the marker in an access-control entry")
+            << "/Users/<username>|<Username>||-R|+a \"<username> allow read\""
+            << "jdoe"
+            << "root"
+            << "/usr/bin/chown -R 'jdoe' '/Users/jdoe'"
+            << "/bin/chmod +a \"jdoe allow read\" '/Users/jdoe'";
+        QTest::newRow("a doubled marker names the folder twice")
+            << "/Users/<username>/Sites/<username>|<Username>|staff||755"
+            << "jdoe"
+            << "root"
+            << "/usr/bin/chown  'jdoe':'staff' '/Users/jdoe/Sites/jdoe'"
+            << "/bin/chmod 755 '/Users/jdoe/Sites/jdoe'";
+        QTest::newRow("direct: an owner placeholder stays as written")
+            << "/Users/Shared|<Username>|wheel|-R|-R 777"
+            << ""
+            << "root"
+            << "/usr/bin/chown -R '<Username>':'wheel' '/Users/Shared'"
+            << "/bin/chmod -R 777 '/Users/Shared'";
+        QTest::newRow("direct: quotes, blanks and a dollar sign stay one word each")
+            << "/Users/o'brien/Drop Box $HOME|o'brien|it's staff|-R|-R 733"
+            << ""
+            << "root"
+            << "/usr/bin/chown -R 'o'\\''brien':'it'\\''s staff' '/Users/o'\\''brien/Drop Box $HOME'"
+            << "/bin/chmod -R 733 '/Users/o'\\''brien/Drop Box $HOME'";
+        QTest::newRow("a line break typed into the arguments becomes a blank")
+            << "/srv/x|root|wheel|-R\n|-R\n700"
+            << ""
+            << "root"
+            << "/usr/bin/chown -R  'root':'wheel' '/srv/x'"
+            << "/bin/chmod -R 700 '/srv/x'";
+    }
+    void commandTexts()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, folder);
+        QFETCH(QString, setUser);
+        QFETCH(QString, owner);
+        QFETCH(QString, mode);
+        const BPermissionLine l = PermissionsTest::line(line);
+        const QString prefix = commandPrefix(setUser);
+        const LineCommands commands = folder.isEmpty() ? directCommands(l, prefix) : folderCommands(l, folder, prefix);
+        QCOMPARE(commands.owner, owner);
+        QCOMPARE(commands.mode, mode);
+    }
+
+    void theToolsComeFromTheToolPathTable()
+    {
+        kit::Places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
+        const LineCommands commands = directCommands(PermissionsTest::line("/x|root|wheel||700"), QString());
+        QCOMPARE(commands.owner, QStringLiteral("'/opt/stand ins/chown'  'root':'wheel' '/x'"));
+        QCOMPARE(listingCommand(QStringLiteral("/Users/")), QStringLiteral("/bin/ls -1 '/Users/'"));
+    }
+
+    void folderNamesOfAListing_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("name");
+        QTest::newRow("a plain name") << "jdoe" << true;
+        QTest::newRow("trimmed") << "  jdoe.smith_2-b " << true;
+        QTest::newRow("the echoed listing") << "/bin/ls -1 '/Users/'" << false;
+        QTest::newRow("the design's echoed listing") << "ls -1 '/Users/'" << false;
+        QTest::newRow("the prompt, cut off") << "bash-5.2$" << false;
+        QTest::newRow("a name like the prompt") << "bash-users" << false;
+        QTest::newRow("hidden") << ".Trash" << false;
+        QTest::newRow("an option") << "-rf" << false;
+        QTest::newRow("a blank") << "Drop Box" << false;
+        QTest::newRow("a colon") << "ls: cannot" << false;
+        QTest::newRow("quoted by ls") << "'a b'" << false;
+        QTest::newRow("not ASCII") << QString::fromUtf8("élève") << false;
+        QTest::newRow("a dollar sign") << "a$b" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void folderNamesOfAListing()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, name);
+        QCOMPARE(folderNames(line + QStringLiteral("\r")), name ? QStringList{line.trimmed()} : QStringList());
+    }
+
+    void namesThatGetNoCommands()
+    {
+        const BPermissionLine line = PermissionsTest::line("/Users/<username>|<Username>|staff||700");
+        QStringList list;
+        appendLineCommands(list, line, QString(),
+                           QStringLiteral("Shared\rshared\rxTemporaryx\rtemporary\rjdoe\rbob\r"));
+        QCOMPARE(list.size(), 4);
+        QVERIFY(list.at(0).contains(QLatin1String("'jdoe':'staff' '/Users/jdoe'")));
+        QVERIFY(list.at(3).contains(QLatin1String("/bin/chmod 700 '/Users/bob'")));
+    }
+
+    void theGuardChecksEveryFolderFromTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("the user's folder") << "/Users/jdoe"
+                                           << "/Users/"
+                                           << "jdoe" << QStringList{"/Users/jdoe"};
+        QTest::newRow("two levels below")
+            << "/Users/jdoe/Public/Drop Box"
+            << "/Users/"
+            << "jdoe" << QStringList{"/Users/jdoe", "/Users/jdoe/Public", "/Users/jdoe/Public/Drop Box"};
+        QTest::newRow("a trailing slash") << "/Users/jdoe/Public/"
+                                          << "/Users/"
+                                          << "jdoe" << QStringList{"/Users/jdoe", "/Users/jdoe/Public"};
+        QTest::newRow("a name prefix in the base") << "/Users/pre-jdoe/x"
+                                                   << "/Users/pre-"
+                                                   << "jdoe" << QStringList{"/Users/pre-jdoe", "/Users/pre-jdoe/x"};
+        QTest::newRow("a direct line: the path itself") << "/Users/Shared/x"
+                                                        << ""
+                                                        << "" << QStringList{"/Users/Shared/x"};
+    }
+    void theGuardChecksEveryFolderFromTheUsersOwn()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, base);
+        QFETCH(QString, name);
+        QFETCH(QStringList, paths);
+        QCOMPARE(guardedPaths(path, base, name), paths);
+    }
+
+    void theGuardKeepsRootOffLinks_data()
+    {
+        QTest::addColumn<bool>("throughSudo");
+        QTest::newRow("root's own shell") << false;
+        QTest::newRow("through sudo") << true;
+    }
+    void theGuardKeepsRootOffLinks()
+    {
+        QFETCH(bool, throughSudo);
+        QTemporaryDir dir;
+        const QString users = dir.filePath(QStringLiteral("Users"));
+        const QString victim = dir.filePath(QStringLiteral("victim"));
+        QDir().mkpath(users + "/jdoe/Public");
+        QDir().mkpath(users + "/bob");
+        QDir().mkpath(victim + "/Drop Box");
+        ::chmod(QFile::encodeName(victim).constData(), 0700);
+        ::chmod(QFile::encodeName(victim + "/Drop Box").constData(), 0700);
+        QVERIFY(QFile::link(victim, users + "/bob/Public"));
+        QString prefix;
+        if (throughSudo) {
+            kit::Places::setToolOverride(QStringLiteral("sudo"),
+                                         QStringLiteral(KAV_TEST_DATA_DIR "/tools/permissions/stand-ins/sudo"));
+            const QString cache = dir.filePath(QStringLiteral("cache"));
+            QFile(cache).open(QIODevice::WriteOnly);
+            qputenv("KAV_SUDO_CACHE", cache.toUtf8());
+            prefix = commandPrefix(QStringLiteral("admin"));
+            QVERIFY(prefix.endsWith(QLatin1String("stand-ins/sudo ")));
+        }
+        const BPermissionLine line = PermissionsTest::line(users + "/<username>/Public/Drop Box|root|root||777");
+        QStringList list;
+        appendLineCommands(list, line, prefix, QStringLiteral("jdoe\rbob\r"));
+        QDir().mkpath(users + "/jdoe/Public/Drop Box");
+        QString output;
+        for (const QString& command : list) {
+            QVERIFY(!isFailure(command)); // the echo of a guarded command is no failure
+            output += kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}).output;
+        }
+        qunsetenv("KAV_SUDO_CACHE");
+        QCOMPARE(modeOf(users + "/jdoe/Public/Drop Box"), 0777);
+        QCOMPARE(modeOf(victim + "/Drop Box"), 0700);
+        QCOMPARE(modeOf(victim), 0700);
+        QVERIFY(isFailure(output));
+        QCOMPARE(output.count(QLatin1String("bob/Public/Drop Box: not changed, a symbolic link is on its way: "
+                                            "Operation not permitted")),
+                 2);
+    }
+
+    void failureWords_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("failure");
+        QTest::newRow("quiet") << "bash-5.2# " << false;
+        QTest::newRow("no such file") << "chmod: cannot access 'x': No such file or directory" << true;
+        QTest::newRow("not permitted") << "chown: changing ownership of 'x': Operation not permitted" << true;
+        QTest::newRow("denied, any case") << "ls: cannot open directory 'x': Permission denied" << true;
+        QTest::newRow("the design's invalid argument") << "chmod: Invalid argument" << true;
+        QTest::newRow("GNU chmod refuses a Mac entry") << "/bin/chmod: invalid mode: '+a'" << true;
+        QTest::newRow("unknown user") << "/usr/bin/chown: invalid user: 'jdoe:staff'" << true;
+        QTest::newRow("unknown group") << "/usr/bin/chown: invalid group: 'root:wheel'" << true;
+        QTest::newRow("usage") << "chmod: invalid option -- 'X'" << true;
+        QTest::newRow("no mode") << "chmod: missing operand after '/x'" << true;
+        QTest::newRow("sudo gave up") << "sudo: 3 incorrect password attempts" << true;
+    }
+    void failureWords()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, failure);
+        QCOMPARE(isFailure(output), failure);
+    }
+
+    void theLoginCommand()
+    {
+        QCOMPARE(sshCommand(QStringLiteral("o'brien"), QStringLiteral("10.0.0.9")),
+                 QStringLiteral("/usr/bin/ssh 'o'\\''brien'@'10.0.0.9'"));
+        QVERIFY(unusableLoginWord(QString()));
+        QVERIFY(unusableLoginWord(QStringLiteral("-oProxyCommand=x")));
+        QVERIFY(!unusableLoginWord(QStringLiteral("admin")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPermissionCommands)
+#include "tst_permissioncommands.moc"

@@ -1,0 +1,325 @@
+#include "PermissionsTestSupport.h"
+
+#include "kit/Places.h"
+#include "tools/permissions/PermissionCommands.h"
+#include "tools/permissions/PermissionRun.h"
+
+#include <QTest>
+
+using namespace Permissions;
+
+namespace {
+
+// The pane and the shell as the conversation sees them: what it wrote, said and showed, and the state of the
+// terminal that each piece of output arrives in.
+struct Probe
+{
+    std::shared_ptr<BPermissionSet> set;
+    QString user = QStringLiteral("admin");
+    QString address = QStringLiteral("10.9.9.9");
+    bool onlyErrors = true;
+    bool hidden = false; // the terminal hides what is typed
+    bool atShell = true; // the terminal's foreground is the run's own shell
+    QStringList sheetAnswers;
+
+    QStringList writes;
+    QStringList alerts;
+    QStringList sheets;
+    QStringList statuses;
+    QString details;
+    int failuresShown = 0;
+    int looksAgain = 0;
+    bool timer = false;
+    int maximum = -1;
+    int releases = 0;
+
+    void connect(Conversation& run)
+    {
+        RunLink& l = run.link;
+        l.selectedSet = [this]() -> const BPermissionSet* { return set.get(); };
+        l.user = [this] { return user; };
+        l.address = [this] { return address; };
+        l.whoami = [] { return PermissionsTest::Whoami; };
+        l.myIP = [] { return PermissionsTest::MyIP; };
+        l.onlyLogErrors = [this] { return onlyErrors; };
+        l.lockPane = [] {};
+        l.releasePane = [this] { ++releases; };
+        l.setStatus = [this](const QString& text) { statuses.append(text); };
+        l.showWheel = [](bool) {};
+        l.setLoginTimer = [this](bool on) { timer = on; };
+        l.clearDetails = [this] { details.clear(); };
+        l.appendDetails = [this](const QString& text, bool failure) {
+            details += text;
+            failuresShown += failure ? 1 : 0;
+        };
+        l.setProgressMaximum = [this](int m) { maximum = m; };
+        l.setProgressValue = [](int) {};
+        l.askPassword = [this](const QString& label, QString& answer) {
+            sheets.append(label);
+            answer = sheetAnswers.isEmpty() ? QString() : sheetAnswers.takeFirst();
+        };
+        l.confirmHostKey = [](const QString&) { return true; };
+        l.alert = [this](const QString& message, const QString&, bool) { alerts.append(message); };
+        l.startShell = [] { return true; };
+        l.writeLine = [this](const QString& line) {
+            writes.append(line);
+            return true;
+        };
+        l.pollShell = [] {};
+        l.closeShell = [] {};
+        l.awaitsHiddenLine = [this] { return hidden; };
+        l.atStartedShell = [this] { return atShell; };
+        l.lookAgainSoon = [this] { ++looksAgain; };
+    }
+};
+
+// A step of output: "S|" the run's shell in front, "R|" the far side (ssh) in front, "H|" the far side asking with
+// the terminal hiding what is typed; "L" the run looking again without new output.
+void feed(Conversation& run, Probe& probe, const QString& step)
+{
+    const QString kind = step.left(1);
+    probe.atShell = kind == QLatin1String("S");
+    probe.hidden = kind == QLatin1String("H");
+    run.shellOutput(kind == QLatin1String("L") ? QString() : step.mid(2));
+}
+
+} // namespace
+
+// The run's conversation with the shell, piece by piece, against a probe in place of the pane and the terminal:
+// the login rules, the password only to a question that waits, the command phase and its failures.
+class TestPermissionConversation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { kit::Places::clearOverrides(); }
+
+    void remoteLogins_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QStringList>("sheets");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::addColumn<bool>("running");
+
+        const QString ssh = sshCommand(QStringLiteral("admin"), QStringLiteral("10.9.9.9"));
+        const QString shell = remoteShellCommand();
+        const QString ask = QStringLiteral("Password:");
+        QTest::newRow("key login, no Last login")
+            << QStringList{"S|bash-5.2$ ", "R|Welcome\radmin@far:~$ "} << QStringList{} << QStringList{ssh, shell}
+            << QStringList{} << QStringList{} << true;
+        QTest::newRow("password, then a prompt without Last login")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\radmin@far:~$ "} << QStringList{"pw"}
+            << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("Last login before the prompt")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon", "R| from x\r",
+                           "R|admin@far:~$ "}
+            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("rejection in a piece of its own")
+            << QStringList{"S|bash-5.2$ ",
+                           "H|admin@10.9.9.9's password: ", "R|\rPermission denied, please try again.\r",
+                           "H|admin@10.9.9.9's password: "}
+            << QStringList{"a", "b"} << QStringList{ssh, "a", "b"}
+            << QStringList{ask, "Password incorrect, please try again."} << QStringList{} << true;
+        QTest::newRow("rejection with the next question")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ",
+                           "H|\rPermission denied, please try again.\radmin@10.9.9.9's password: "}
+            << QStringList{"a", "b"} << QStringList{ssh, "a", "b"}
+            << QStringList{ask, "Password incorrect, please try again."} << QStringList{} << true;
+        QTest::newRow("final refusal")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ",
+                           "S|\radmin@10.9.9.9: Permission denied (publickey,password).\rbash-5.2$ "}
+            << QStringList{"a"} << QStringList{ssh, "a"} << QStringList{ask}
+            << QStringList{"User or password is incorrect. Permission denied"} << false;
+        QTest::newRow("\"password:\" in the middle of output is no question")
+            << QStringList{"S|bash-5.2$ ", "R|Your password: is about to expire\rsoon\r"} << QStringList{}
+            << QStringList{ssh} << QStringList{} << QStringList{} << true;
+        QTest::newRow("a question the terminal does not hide gets nothing")
+            << QStringList{"S|bash-5.2$ ", "S|Password: "} << QStringList{"pw"} << QStringList{ssh} << QStringList{}
+            << QStringList{} << true;
+        QTest::newRow("ssh ends without a login")
+            << QStringList{"S|bash-5.2$ ", "S|" + ssh + "\rssh: Could not resolve hostname far\rbash-5.2$ "}
+            << QStringList{} << QStringList{ssh} << QStringList{} << QStringList{"ssh: Could not resolve hostname far"}
+            << false;
+        QTest::newRow("not an admin") << QStringList{"S|bash-5.2$ ", "R|admin is not in the sudoers file.\r"}
+                                      << QStringList{} << QStringList{ssh} << QStringList{}
+                                      << QStringList{"User is not an admin. Permission denied"} << false;
+        QTest::newRow("an old login method")
+            << QStringList{"S|bash-5.2$ ", "R|Permission denied (gssapi,publickey,keyboard)\r"} << QStringList{}
+            << QStringList{ssh} << QStringList{} << QStringList{"Permission denied (gssapi,publickey,keyboard)\r"}
+            << false;
+        QTest::newRow("cancelled sheet") << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
+                                         << QStringList{""} << QStringList{ssh} << QStringList{ask} << QStringList{}
+                                         << false;
+    }
+    void remoteLogins()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, writes);
+        QFETCH(QStringList, sheets);
+        QFETCH(QStringList, alerts);
+        QFETCH(bool, running);
+
+        Conversation run;
+        Probe probe;
+        probe.set = PermissionsTest::set("Remote", {"/srv/<username>|<Username>|staff||700"});
+        probe.sheetAnswers = answers;
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        QVERIFY(run.isRunning());
+        QVERIFY(probe.timer);
+        for (const QString& step : steps)
+            feed(run, probe, step);
+        QCOMPARE(probe.writes, writes);
+        QCOMPARE(probe.sheets, sheets);
+        QCOMPARE(probe.alerts, alerts);
+        QCOMPARE(run.isRunning(), running);
+        QVERIFY(!probe.timer || (running && writes.size() <= 1));
+        // No password is ever shown or logged.
+        QVERIFY(!probe.details.contains(QLatin1String("pw")));
+    }
+
+    void aPasswordGoesOnlyToAQuestionThatStaysInARemoteSession()
+    {
+        Conversation run;
+        Probe probe;
+        probe.set = PermissionsTest::set("Remote", {"/srv/x|root|wheel||700", "/srv/y|root|wheel||700"});
+        probe.sheetAnswers = {"pw"};
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        for (const char* step : {"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\radmin@far:~$ ", "R|bash-5.2$ "})
+            feed(run, probe, QString::fromLatin1(step));
+        QCOMPARE(probe.writes.size(), 4); // ssh, the password, the shell, the first command
+        QVERIFY(run.bppasswordsuccess);
+
+        // Output cut right after a path that ends in "Password:": the run waits and looks again.
+        feed(run, probe, QStringLiteral("R|chmod: cannot access '/srv/Password:"));
+        QCOMPARE(probe.writes.size(), 4);
+        QCOMPARE(probe.looksAgain, 1);
+        feed(run, probe, QStringLiteral("R|': No such file or directory\rbash-5.2$ "));
+        QCOMPARE(probe.writes.size(), 5);
+        QCOMPARE(probe.failuresShown, 1);
+
+        // sudo asks over ssh, where this terminal cannot see the far side hide the typing: once the question has
+        // stayed, the stored password answers it without a sheet.
+        feed(run, probe, QStringLiteral("R|[sudo] password for admin: "));
+        QCOMPARE(probe.writes.size(), 5);
+        feed(run, probe, QStringLiteral("L"));
+        QCOMPARE(probe.writes.size(), 6);
+        QCOMPARE(probe.writes.last(), QStringLiteral("pw"));
+        QCOMPARE(probe.sheets, QStringList{"Password:"});
+        // The prompt after the answer performs the step that waited.
+        feed(run, probe, QStringLiteral("R|\rbash-5.2$ "));
+        QCOMPARE(probe.writes.size(), 7);
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(3));
+    }
+
+    void aLocalRunSendsNothingBeforeTheFirstPrompt()
+    {
+        Conversation run;
+        Probe probe;
+        probe.user = PermissionsTest::Whoami;
+        probe.address = PermissionsTest::MyIP;
+        probe.set = PermissionsTest::set("Local", {"/Users/<username>|<Username>|staff|-R|-R 700",
+                                                   "/Users/<username>/Public|<Username>|staff|-R|-R 755"});
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        QVERIFY(!probe.timer);
+        QVERIFY(probe.writes.isEmpty());
+        feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        QCOMPARE(probe.writes, QStringList{"/bin/ls -1 '/Users/'"});
+        feed(run, probe, QStringLiteral("S|/bin/ls -1 '/Users/'\rjdoe\rShared\r.x\rbash-5.2$ "));
+        QCOMPARE(probe.writes.size(), 2);
+        QCOMPARE(probe.writes.last(), QStringLiteral("/bin/ls -1 '/Users/'"));
+        feed(run, probe, QStringLiteral("S|/bin/ls -1 '/Users/'\rjdoe\rbob\rbash-5.2$ "));
+        // Two lines' listings: jdoe for the first, jdoe and bob for the second; no exit in a local run.
+        QCOMPARE(run.bpsharray.size(), 1 + 2 + 4);
+        QCOMPARE(probe.maximum, 6);
+        QVERIFY(run.bpIsSettingPrivs);
+        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("'jdoe':'staff' '/Users/jdoe'")));
+        QVERIFY(run.bpsharray.at(5).contains(QLatin1String("'bob':'staff' '/Users/bob/Public'")));
+        QCOMPARE(probe.writes.size(), 3);
+        // A sudo question in the command phase is answered through the sheet, and its step goes on after it.
+        probe.sheetAnswers = {"pw"};
+        feed(run, probe, QStringLiteral("H|[sudo] password for admin: "));
+        QCOMPARE(probe.writes.last(), QStringLiteral("pw"));
+        feed(run, probe, QStringLiteral("S|\rbash-5.2$ "));
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(2));
+        for (int step = 3; step <= 6; ++step) {
+            feed(run, probe, QStringLiteral("S|done\rbash-5.2$ "));
+            QCOMPARE(probe.writes.last(), run.bpsharray.at(step));
+        }
+        feed(run, probe, QStringLiteral("S|done\rbash-5.2$ "));
+        QVERIFY(!run.isRunning());
+        QCOMPARE(probe.failuresShown, 0);
+        QCOMPARE(probe.releases, 1);
+    }
+
+    void failuresInARowAreCountedAndASuccessStartsAgain()
+    {
+        // 150 folders: 300 commands; 99 failures, a success, then 100 failures stop the run.
+        QString listing = QStringLiteral("/bin/ls -1 '/Users/'\r");
+        for (int i = 0; i < 150; ++i)
+            listing += QStringLiteral("u%1\r").arg(i, 3, 10, QLatin1Char('0'));
+        Conversation run;
+        Probe probe;
+        probe.user = PermissionsTest::Whoami;
+        probe.address = PermissionsTest::MyIP;
+        probe.set = PermissionsTest::set("Local", {"/Users/<username>|<Username>|staff||700"});
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        feed(run, probe, QStringLiteral("S|") + listing + QStringLiteral("bash-5.2$ "));
+        QCOMPARE(run.bpsharray.size(), 301);
+        const QString failing = QStringLiteral("S|chown: invalid user: 'u:staff'\rbash-5.2$ ");
+        for (int i = 0; i < 99; ++i)
+            feed(run, probe, failing);
+        QCOMPARE(run.BPerrcount, 99);
+        feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        QCOMPARE(run.BPerrcount, 0);
+        for (int i = 0; i < 99; ++i)
+            feed(run, probe, failing);
+        QVERIFY(run.isRunning());
+        const qsizetype sent = probe.writes.size();
+        feed(run, probe, failing);
+        QVERIFY(!run.isRunning());
+        QCOMPARE(probe.writes.size(), sent); // the command after the 100th failure is not sent
+        QCOMPARE(probe.failuresShown, 199);
+        QCOMPARE(probe.alerts, QStringList{"Over 100 consecutive errors were encountered. Stopping execution"});
+        QCOMPARE(probe.statuses.last(), Conversation::StoppedStatus);
+    }
+
+    void aRemoteListEndsWithTwoExits()
+    {
+        Conversation run;
+        Probe probe;
+        probe.set = PermissionsTest::set("Remote", {"/srv/x|root|wheel||700"});
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        for (const char* step : {"S|bash-5.2$ ", "R|admin@far:~$ ", "R|bash-5.2$ "})
+            feed(run, probe, QString::fromLatin1(step));
+        QCOMPARE(run.bpsharray.mid(3), (QStringList{"exit", "exit"}));
+        QCOMPARE(probe.maximum, 4);
+        for (const char* step : {"R|ok\rbash-5.2$ ", "R|ok\rbash-5.2$ ", "R|exit\radmin@far:~$ "})
+            feed(run, probe, QString::fromLatin1(step));
+        QCOMPARE(probe.writes.last(), QStringLiteral("exit"));
+        QVERIFY(run.isRunning());
+        feed(run, probe, QStringLiteral("S|logout\rbash-5.2$ "));
+        QVERIFY(!run.isRunning());
+    }
+
+    void setAllWithNoSetDoesNothing()
+    {
+        Conversation run;
+        Probe probe;
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        QVERIFY(!run.isRunning());
+        QVERIFY(probe.statuses.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPermissionConversation)
+#include "tst_permissionconversation.moc"

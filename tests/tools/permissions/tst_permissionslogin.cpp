@@ -1,0 +1,291 @@
+#include "PaneTestSupport.h"
+
+#include "accounts/Module1.h"
+#include "kit/Places.h"
+#include "tools/permissions/ui/XPrivPWBox.h"
+
+#include <QProcessEnvironment>
+
+#include <unistd.h>
+
+using namespace PaneTest;
+
+namespace {
+
+const QString Address = QStringLiteral("10.9.9.9");
+
+QStringList lines(const QString& path)
+{
+    QString text = QString::fromUtf8(read(path));
+    if (text == QLatin1String("<unreadable>"))
+        return {};
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// Runs on another computer through the window: ssh (a stand-in reached through the tool-path table, on the real
+// pseudo-terminal) asks its questions and gives a login shell, sudo (a stand-in) asks for the password there, and
+// the run answers them through the login sheet and the host-key confirmation.
+class TestPermissionsLogin : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_users;
+    QString m_sshRecord;
+    QString m_sudoRecord;
+    QStringList m_labels; // the labels of the login sheets shown, in order
+
+    void setEnv(const char* name, const QString& value)
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toUtf8());
+    }
+
+    // The login sheet answers with each of answers in turn ("<cancel>" presses Cancel).
+    void stageSheets(const QStringList& answers)
+    {
+        for (const QString& answer : answers) {
+            kit::dialogs::stageWindow(QStringLiteral("XPrivPWBox"), [this, answer](kit::Window* w) {
+                auto* sheet = static_cast<XPrivPWBox*>(w);
+                m_labels.append(sheet->StaticText1()->text());
+                QVERIFY(sheet->EditField1()->echoMode() == QLineEdit::Password);
+                if (answer == QLatin1String("<cancel>")) {
+                    sheet->PushButton2()->click();
+                } else {
+                    QTest::keyClicks(sheet->EditField1(), answer);
+                    sheet->PushButton1()->click();
+                }
+            });
+        }
+    }
+
+    int addRemoteSet(const QString& user)
+    {
+        return addSet(PermissionsTest::set(QStringLiteral("Remote"), {m_users + "<username>|<Username>|staff||750"},
+                                           user, Address));
+    }
+
+private slots:
+    void init()
+    {
+        if (::geteuid() != 0)
+            QSKIP("Setting owners needs root.");
+        startProgram(m_dir);
+        kit::Places::setToolOverride(QStringLiteral("ssh"), standIn("ssh"));
+        kit::Places::setToolOverride(QStringLiteral("sudo"), standIn("sudo"));
+        m_users = m_dir.filePath(QStringLiteral("Users")) + QLatin1Char('/');
+        QDir(m_users).removeRecursively();
+        makeFolder(m_users + "daemon", 0711);
+        m_sshRecord = m_dir.filePath(QStringLiteral("ssh-record"));
+        m_sudoRecord = m_dir.filePath(QStringLiteral("sudo-record"));
+        QFile::remove(m_sshRecord);
+        QFile::remove(m_sudoRecord);
+        QFile::remove(m_dir.filePath(QStringLiteral("sudo-cache")));
+        setEnv("KAV_SSH_RECORD", m_sshRecord);
+        setEnv("KAV_SUDO_RECORD", m_sudoRecord);
+        setEnv("KAV_SUDO_CACHE", m_dir.filePath(QStringLiteral("sudo-cache")));
+        setEnv("KAV_SUDO_PASSWORD", QStringLiteral("secret"));
+        m_labels.clear();
+    }
+    void cleanup()
+    {
+        for (const char* name : {"KAV_SSH_MODE", "KAV_SSH_HOSTKEY", "KAV_SSH_PASSWORD", "KAV_SSH_LASTLOGIN",
+                                 "KAV_SSH_RECORD", "KAV_SUDO_RECORD", "KAV_SUDO_CACHE", "KAV_SUDO_PASSWORD"})
+            qunsetenv(name);
+        resetApplication(m_dir);
+    }
+
+    void logins_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("hostKey");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("lastLogin");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("hostKeyButton");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("applied");
+
+        const QString idle = Permissions::Conversation::IdleStatus;
+        const QString stopped = Permissions::Conversation::StoppedStatus;
+        const QString ask = QStringLiteral("Password:");
+        const QString again = QStringLiteral("Password incorrect, please try again.");
+        // A password login's stored password answers the far side's sudo too: one sheet.
+        QTest::newRow("password, Last login") << "admin"
+                                              << "login" << false << "secret" << true << QStringList{"secret"} << -1
+                                              << QStringList{ask} << "" << idle << true;
+        QTest::newRow("password, no Last login") << "admin"
+                                                 << "login" << false << "secret" << false << QStringList{"secret"} << -1
+                                                 << QStringList{ask} << "" << idle << true;
+        QTest::newRow("wrong password, then the right one")
+            << "admin"
+            << "login" << false << "secret" << true << QStringList{"guess", "secret"} << -1 << QStringList{ask, again}
+            << "" << idle << true;
+        QTest::newRow("three wrong passwords")
+            << "admin"
+            << "login" << false << "secret" << true << QStringList{"a", "b", "c"} << -1
+            << QStringList{ask, again, again} << "User or password is incorrect. Permission denied" << idle << false;
+        QTest::newRow("sheet cancelled") << "admin"
+                                         << "login" << false << "secret" << true << QStringList{"<cancel>"} << -1
+                                         << QStringList{ask} << "" << stopped << false;
+        QTest::newRow("OK on an empty field") << "admin"
+                                              << "login" << false << "secret" << true << QStringList{""} << -1
+                                              << QStringList{ask} << "" << stopped << false;
+        // A key login asks nothing: as root on the far side, nothing asks at all.
+        QTest::newRow("key login") << "root"
+                                   << "login" << false << "" << false << QStringList{} << -1 << QStringList{} << ""
+                                   << idle << true;
+        QTest::newRow("key login with Last login")
+            << "root"
+            << "login" << false << "" << true << QStringList{} << -1 << QStringList{} << "" << idle << true;
+        QTest::newRow("host key trusted")
+            << "root"
+            << "login" << true << "" << false << QStringList{} << 1 << QStringList{} << "" << idle << true;
+        QTest::newRow("host key declined")
+            << "root"
+            << "login" << true << "" << false << QStringList{} << 0 << QStringList{} << "" << stopped << false;
+        QTest::newRow("connection refused")
+            << "root"
+            << "refuse" << false << "" << false << QStringList{} << -1 << QStringList{}
+            << "ssh: connect to host 10.9.9.9 port 22: Connection refused" << idle << false;
+        QTest::newRow("changed host key") << "root"
+                                          << "changed" << false << "" << false << QStringList{} << -1 << QStringList{}
+                                          << "Warning generated." << idle << false;
+    }
+    void logins()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, mode);
+        QFETCH(bool, hostKey);
+        QFETCH(QString, password);
+        QFETCH(bool, lastLogin);
+        QFETCH(QStringList, answers);
+        QFETCH(int, hostKeyButton);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, alert);
+        QFETCH(QString, status);
+        QFETCH(bool, applied);
+
+        setEnv("KAV_SSH_MODE", mode);
+        setEnv("KAV_SSH_HOSTKEY", hostKey ? QStringLiteral("1") : QString());
+        setEnv("KAV_SSH_PASSWORD", password);
+        setEnv("KAV_SSH_LASTLOGIN", lastLogin ? QStringLiteral("1") : QString());
+        stageSheets(answers);
+        if (hostKeyButton >= 0)
+            kit::dialogs::stageMessageButton(hostKeyButton);
+        Module1::alert = {};
+
+        addRemoteSet(user);
+        QVERIFY(runToEnd());
+        QCOMPARE(m_labels, labels);
+        QCOMPARE(Module1::alert.message, alert);
+        QCOMPARE(window().bpLoginstatfield()->text(), status);
+        QCOMPARE(describe(nodeOf(m_users + "daemon")),
+                 applied ? QStringLiteral("daemon:staff 0750") : QStringLiteral("root:root 0711"));
+        // Whatever the ending, the run leaves nothing behind.
+        PermissionsPane& p = pane();
+        QVERIFY(!p.bpsh()->isRunning());
+        QVERIFY(p.bpruserpassword.isEmpty());
+        QVERIFY(!p.bppasswordsuccess && !p.bppasswordentered && !p.bpsetupmode && !p.bpIsSettingPrivs);
+        QCOMPARE(p.bpTimer1()->mode(), 0);
+        QVERIFY(p.bpProgressWheel1()->isHidden());
+        QCOMPARE(kit::dialogs::stagedCount(), 0);
+        if (applied && user == QLatin1String("admin"))
+            QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
+        if (hostKey)
+            QCOMPARE(lines(m_sshRecord).first(), hostKeyButton == 1 ? "host key [yes]" : "host key [no]");
+    }
+
+    void thePasswordGoesOnlyToAQuestion()
+    {
+        // A password login whose stored password answers sudo; a line whose path ends in "Password:" makes chmod
+        // say "Password:" in its complaint, which is no question.
+        setEnv("KAV_SSH_PASSWORD", QStringLiteral("secret"));
+        setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
+        stageSheets({QStringLiteral("secret")});
+        addSet(
+            PermissionsTest::set(QStringLiteral("Remote"),
+                                 {m_users + "Password:|root|root||700", m_users + "<username>|<Username>|staff||750"},
+                                 QStringLiteral("admin"), Address));
+        window().bpLogErrorsCheckbox()->setChecked(false);
+        QVERIFY(runToEnd());
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
+        QCOMPARE(lines(m_sshRecord), QStringList{"password [secret]"});
+        QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
+        const QString log = window().bpResultField()->text();
+        QVERIFY2(log.contains(m_users + "Password:': No such file or directory"), qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("secret")));
+        QVERIFY(!log.contains(QLatin1String("command not found")));
+        QCOMPARE(m_labels, QStringList{"Password:"});
+    }
+
+    void nobodyAnswersWithinTenSeconds()
+    {
+        setEnv("KAV_SSH_MODE", QStringLiteral("silent"));
+        addRemoteSet(QStringLiteral("admin"));
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }));
+        QCOMPARE(window().bpTimer1()->mode(), 1);
+        QCOMPARE(window().bpLoginstatfield()->text(), QStringLiteral("Logging in as admin@10.9.9.9"));
+        QVERIFY(window().bpProgressWheel1()->isVisible());
+        emit window().bpTimer1()->action();
+        QCOMPARE(Module1::alert.message, QStringLiteral("Unable to contact the server 10.9.9.9 after 10 seconds."));
+        QCOMPARE(Module1::alert.explanation, QStringLiteral("Make sure the remote server's Remote Login is on."));
+        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));
+        QVERIFY(!window().bpsh()->isRunning());
+        QCOMPARE(window().bpTimer1()->mode(), 0);
+    }
+
+    void aStoppedLoginLeavesNoFlagSet()
+    {
+        // Stop while ssh waits for the far side; then a local run starts as if it were the first.
+        setEnv("KAV_SSH_MODE", QStringLiteral("silent"));
+        addRemoteSet(QStringLiteral("admin"));
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }));
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QCOMPARE(window().bpLoginstatfield()->text(), Permissions::Conversation::StoppedStatus);
+        QVERIFY(!window().bpsh()->isRunning());
+        QCOMPARE(m_labels, QStringList());
+
+        window().bpRuserBox()->setText(window().whoami);
+        window().bpRipbox()->setText(window().myIP);
+        QVERIFY(runToEnd());
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
+    }
+
+    void aUserOrAddressThatIsAnOptionIsRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("option as user") << "-oProxyCommand=touch /tmp/x"
+                                        << "10.9.9.9";
+        QTest::newRow("option as address") << "admin"
+                                           << "-oProxyCommand=x";
+        QTest::newRow("no address") << "admin"
+                                    << "";
+    }
+    void aUserOrAddressThatIsAnOptionIsRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, address);
+        addSet(PermissionsTest::set(QStringLiteral("Refused"), {m_users + "<username>|<Username>|staff||750"}, user,
+                                    address));
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));
+        QVERIFY(!window().bpsh()->isRunning());
+        QVERIFY(Module1::alert.message.startsWith(QStringLiteral("Unable to log in as ")));
+        QVERIFY(lines(m_sshRecord).isEmpty());
+        QVERIFY(window().bpPermissionSetList()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestPermissionsLogin)
+#include "tst_permissionslogin.moc"
