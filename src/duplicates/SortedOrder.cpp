@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace Duplicates {
 
@@ -55,21 +56,87 @@ void appendFolded(std::vector<char32_t>& out, const QString& name)
 
 } // namespace
 
+namespace {
+
+// A row's place in the sort: the first units of its folded key packed into one number, in the order the keys
+// compare (a shorter key is padded with zeros, so equal heads are compared again in full), and where its key lies.
+struct SortEntry
+{
+    quint64 head;
+    quint32 from;
+    quint32 size;
+    int row;
+};
+
+// Sorts the entries by their keys in buffer (stable); Unit is the buffer's element, of Bits significant bits.
+template <typename Unit, int Bits>
+void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffer)
+{
+    constexpr int headUnits = 64 / Bits;
+    for (SortEntry& e : entries) {
+        quint64 head = 0;
+        for (int k = 0; k < headUnits; ++k)
+            head = (head << Bits) | (quint32(k) < e.size ? quint64(buffer[e.from + quint32(k)]) : 0);
+        e.head = head;
+    }
+    const Unit* data = buffer.data();
+    std::stable_sort(entries.begin(), entries.end(), [data](const SortEntry& a, const SortEntry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return std::basic_string_view<Unit>(data + a.from, a.size) < std::basic_string_view<Unit>(data + b.from, b.size);
+    });
+}
+
+} // namespace
+
 void SortedOrder::sort(const QStringList& keys)
 {
-    // Every row the order holds has a key; the rows are 1 to size().
-    m_keys.clear();
-    m_start.assign(m_rows.size() + 2, 0);
+    // Every row the order holds has a key; the rows are 1 to size(). Names are nearly always ASCII: then their
+    // folded keys are bytes and compare as bytes do; any other name puts every key in folded code points.
+    std::size_t total = 0;
+    bool ascii = true;
     for (std::size_t row = 1; row <= m_rows.size(); ++row) {
-        m_start[row] = m_keys.size();
-        appendFolded(m_keys, keys[qsizetype(row)]);
+        const QString& key = keys[qsizetype(row)];
+        total += std::size_t(key.size());
+        if (ascii) {
+            for (const QChar c : key)
+                if (c.unicode() >= 128) {
+                    ascii = false;
+                    break;
+                }
+        }
     }
-    m_start[m_rows.size() + 1] = m_keys.size();
-    const auto key = [this](int row) {
-        const std::size_t from = m_start[std::size_t(row)];
-        return std::u32string_view(m_keys.data() + from, m_start[std::size_t(row) + 1] - from);
-    };
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&key](int a, int b) { return key(a) < key(b); });
+    std::vector<SortEntry> entries;
+    entries.reserve(m_rows.size());
+    m_keys.clear();
+    std::vector<char>& bytes = m_bytes;
+    if (ascii)
+        bytes.resize(total);
+    else
+        m_keys.reserve(total);
+    quint32 at = 0;
+    for (const int row : m_rows) {
+        const QString& key = keys[qsizetype(row)];
+        if (ascii) {
+            const char16_t* units = reinterpret_cast<const char16_t*>(key.constData());
+            for (qsizetype k = 0; k < key.size(); ++k) {
+                const char16_t unit = units[k];
+                bytes[at + quint32(k)] = char(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit);
+            }
+            entries.push_back({0, at, quint32(key.size()), row});
+            at += quint32(key.size());
+        } else {
+            const std::size_t from = m_keys.size();
+            appendFolded(m_keys, key);
+            entries.push_back({0, quint32(from), quint32(m_keys.size() - from), row});
+        }
+    }
+    if (ascii)
+        sortEntries<char, 8>(entries, bytes);
+    else
+        sortEntries<char32_t, 21>(entries, m_keys);
+    for (std::size_t p = 0; p < entries.size(); ++p)
+        m_rows[p] = entries[p].row;
 }
 
 namespace {

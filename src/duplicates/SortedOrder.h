@@ -27,9 +27,9 @@ public:
 
 private:
     std::vector<int> m_rows;
-    // The case-folded keys of the last sort in one buffer: row r's key runs from m_start[r] to m_start[r + 1].
+    // The case-folded keys of the last sort in one buffer, as bytes when every key is ASCII, else as code points.
+    std::vector<char> m_bytes;
     std::vector<char32_t> m_keys;
-    std::vector<std::size_t> m_start;
 };
 
 // The numbering rule for the later row b of a conflicting pair (a the earlier one): b's own last number comes off
