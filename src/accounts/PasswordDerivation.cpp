@@ -230,6 +230,7 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
 {
     using namespace derivation;
     using UsersModule::cell;
+    using UsersModule::cellRef;
 
     const bool custom = numofwordsCustom >= 1;
     const QStringList& list = custom ? WordsCustom : words;
@@ -244,7 +245,7 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
     const Indexes idx = custom ? reduceCustom(f, g, n, c) : reduceBuiltin(f, g, n, c);
     const qint32 third = anyWordIndex(list, n, idx.first);
 
-    const QString imported = cell(UsersModule::ipassword, row);
+    const QString& imported = cellRef(UsersModule::ipassword, row);
     QString result;
     if (!oip && !imported.isEmpty()) {
         result = out == ValueTags::Guarded ? GuardTags(imported) : imported;
@@ -252,8 +253,9 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
         const QString formula = pwformulation;
         const auto fill = [&](ValueTags tags) {
             return mpsub(idx.seed, cell(list, idx.first), cell(list, idx.second), cell(list, third), nameText,
-                         cell(UsersModule::ASIPGroupI, row), cell(UsersModule::firstname, row),
-                         cell(UsersModule::lastname, row), formula, cell(UsersModule::uid, row), cell(studentID, row),
+                         cellRef(UsersModule::ASIPGroupI, row), cellRef(UsersModule::firstname, row),
+                         cellRef(UsersModule::lastname, row), formula, cell(UsersModule::uid, row),
+                         cellRef(studentID, row),
                          imported, tags, RowValueCase::Lower);
         };
         if (!formula.contains(u'<')) {

@@ -41,20 +41,20 @@ bool anyList()
 QString pairEntries(int a, int b)
 {
     using UsersModule::ASIPShort;
-    using UsersModule::cell;
+    using UsersModule::cellRef;
     using UsersModule::fullname;
     using UsersModule::username;
     const QString cr = CR();
     const QString lead = cr % cr % QLatin1String("Short Name: ") % ASIPShort[a] % QLatin1String(" (Full Name: ")
-                         % cell(fullname, a) % QLatin1Char(')') % cr;
+                         % cellRef(fullname, a) % QLatin1Char(')') % cr;
     QString entries = lead;
     if (sameName(ASIPShort[a], ASIPShort[b]))
         entries += QLatin1String(" conflicts with Short Name ") % ASIPShort[b] % QLatin1String(" (Full Name: ")
-                   % cell(fullname, b) % QLatin1Char(')');
+                   % cellRef(fullname, b) % QLatin1Char(')');
     else
-        entries += QLatin1String(" conflicts with Username: ") % cell(username, b);
+        entries += QLatin1String(" conflicts with Username: ") % cellRef(username, b);
     entries += lead % QLatin1String(" conflicts with Short Name ") % ASIPShort[b] % QLatin1String(" or Username: ")
-               % cell(username, b) % QLatin1String(" (Full Name: ") % cell(fullname, b) % QLatin1Char(')');
+               % cellRef(username, b) % QLatin1String(" (Full Name: ") % cellRef(fullname, b) % QLatin1Char(')');
     return entries;
 }
 
@@ -98,7 +98,7 @@ bool sortedShortNameMethod(const Options& options)
 {
     using UsersModule::ansn;
     using UsersModule::ASIPShort;
-    using UsersModule::cell;
+    using UsersModule::cellRef;
     using UsersModule::username;
 
     const QString cr = CR();
@@ -130,7 +130,7 @@ bool sortedShortNameMethod(const Options& options)
             const int a = order.row(p);
             const int b = order.row(p + 1);
             const bool equal = sameName(ASIPShort[a], ASIPShort[b]) || sameName(chain, ASIPShort[b]);
-            if (!equal && !sameName(ASIPShort[a], cell(username, b))) {
+            if (!equal && !sameName(ASIPShort[a], cellRef(username, b))) {
                 chain.clear();
             } else if (!now.numbering()) {
                 conflict = true;
@@ -168,10 +168,10 @@ bool sortedShortNameMethod(const Options& options)
             const int b = order.row(p + 1);
             if (ansn[b] > 0)
                 Module1::appendreport += cr % cr % QLatin1String("Short Name: ") % ASIPShort[a]
-                                         % QLatin1String(" or Username: ") % cell(username, a)
-                                         % QLatin1String(" (Fullname: ") % cell(UsersModule::fullname, a)
+                                         % QLatin1String(" or Username: ") % cellRef(username, a)
+                                         % QLatin1String(" (Fullname: ") % cellRef(UsersModule::fullname, a)
                                          % QLatin1Char(')') % cr % QLatin1String(" conflicted with Short Name (Fullname: ")
-                                         % cell(UsersModule::fullname, b) % QLatin1Char(')') % cr
+                                         % cellRef(UsersModule::fullname, b) % QLatin1Char(')') % cr
                                          % QLatin1String(" Resolved by changing second Short Name to ") % ASIPShort[b];
             Module1::YieldPoint();
         }

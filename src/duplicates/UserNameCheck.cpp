@@ -61,7 +61,7 @@ bool checkUserNames(const Options& options)
         now.refresh();
         Module1::progress.Rfresh = true;
         order.sort(username);
-        if (order.size() > 0 && UsersModule::cell(username, order.row(0)).isEmpty()) {
+        if (order.size() > 0 && UsersModule::cellRef(username, order.row(0)).isEmpty()) {
             Module1::dupinfo = QStringLiteral(
                 "Duplicate checking halted because at least one blank was encountered in Usernames/Real Names.");
             conflict = true;
@@ -80,9 +80,9 @@ bool checkUserNames(const Options& options)
             } else {
                 conflict = true;
                 Module1::dupinfo += cr % cr % QLatin1String("Username: ") % username[a]
-                                    % QLatin1String(" (Fullname: ") % UsersModule::cell(fullname, a) % QLatin1Char(')')
+                                    % QLatin1String(" (Fullname: ") % UsersModule::cellRef(fullname, a) % QLatin1Char(')')
                                     % cr % QLatin1String(" conflicts with Username (Fullname: ")
-                                    % UsersModule::cell(fullname, b) % QLatin1Char(')');
+                                    % UsersModule::cellRef(fullname, b) % QLatin1Char(')');
             }
             Module1::YieldPoint();
         }
@@ -103,9 +103,9 @@ bool checkUserNames(const Options& options)
             const int b = order.row(p + 1);
             if (anrn[b] > 0)
                 Module1::appendreport += cr % cr % QLatin1String("Username: ") % username[a]
-                                         % QLatin1String(" (Fullname: ") % UsersModule::cell(fullname, a)
+                                         % QLatin1String(" (Fullname: ") % UsersModule::cellRef(fullname, a)
                                          % QLatin1Char(')') % cr % QLatin1String(" conflicted with Username (Fullname: ")
-                                         % UsersModule::cell(fullname, b) % QLatin1Char(')') % cr
+                                         % UsersModule::cellRef(fullname, b) % QLatin1Char(')') % cr
                                          % QLatin1String(" Resolved by changing second Username to ") % username[b];
             Module1::YieldPoint();
         }
