@@ -200,13 +200,13 @@ bool ConcatenationShort()
         if (poll.cancelled())
             return false;
         QString shortName;
-        const QString imported = cell(ishortname, i);
+        const QString& imported = cellRef(ishortname, i);
         if (!xoiu && !imported.isEmpty()) {
             shortName = filtered(imported, &refused);
         } else {
-            shortName =
-                ConcShort(cell(lastname, i), cell(middlename, i), cell(firstname, i), cell(username, i), imported,
-                          cell(uid, i), cell(ASIPGroupI, i), cell(studentID, i), 0, ValueTags::Guarded);
+            shortName = ConcShort(cellRef(lastname, i), cellRef(middlename, i), cellRef(firstname, i),
+                                  cellRef(username, i), imported, cell(uid, i), cellRef(ASIPGroupI, i),
+                                  cellRef(studentID, i), 0, ValueTags::Guarded);
             shortName = filtered(preplace(shortName, i, 0, false), &refused);
             if (xlc)
                 shortName = kit::Lowercase(shortName);

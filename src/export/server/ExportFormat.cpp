@@ -172,17 +172,15 @@ QStringList splitValues(const QString& text)
 
 int fieldCount(QStringView record)
 {
+    // Without branches on the text: a ":" counts unless a "\" escapes it, and a "\" escapes the next character
+    // unless it is escaped itself.
     int n = 1;
-    const char16_t* p = record.utf16();
-    const char16_t* const end = p + record.size();
-    while (p < end) {
-        const char16_t c = *p++;
-        if (c > u'\\')
-            continue;
-        if (c == u':')
-            ++n;
-        else if (c == u'\\' && p < end)
-            ++p;
+    bool escaped = false;
+    const char16_t* const units = record.utf16();
+    for (qsizetype k = 0; k < record.size(); ++k) {
+        const char16_t c = units[k];
+        n += int(c == u':' && !escaped);
+        escaped = c == u'\\' && !escaped;
     }
     return n;
 }
