@@ -31,11 +31,6 @@ QString numbered(const QString& text, int repeatNo)
     return repeatNo != 0 ? Module1::DisplayRepeat(text, repeatNo) : text;
 }
 
-QString orRow(const QString& batch, const QStringList& rowValues, int row)
-{
-    return batch.isEmpty() ? cell(rowValues, row) : batch;
-}
-
 // Several values, each with its tags filled.
 QStringList filledValues(const QString& text, int row, int repeatNo)
 {
@@ -70,12 +65,16 @@ QString homeName(int row, int repeatNo, bool repeatMode)
     return repeatMode ? numbered(cell(UsersModule::username, row), repeatNo) : QString();
 }
 
-QString nfsHome(int row, int repeatNo, bool repeatMode)
+// The NFS home (the share point, then the home name) appended to the record, each part filled and escaped where
+// it stands: escaping works character by character, so the parts escaped one after the other are the whole escaped.
+void appendNfsHome(exportfile::RecordText& record, int row, int repeatNo, bool repeatMode)
 {
-    const QString base = orRow(Module1::XSharepoint, UsersModule::iNFSPath, row);
+    const QString& base = Module1::XSharepoint.isEmpty() ? UsersModule::cellRef(UsersModule::iNFSPath, row)
+                                                         : Module1::XSharepoint;
     if (base.isEmpty())
-        return QString();
-    return filled(base, row, repeatNo) + filled(homeName(row, repeatNo, repeatMode), row, repeatNo);
+        return;
+    appendEscaped(record, filled(base, row, repeatNo));
+    appendEscaped(record, filled(homeName(row, repeatNo, repeatMode), row, repeatNo));
 }
 
 QString afpHome(int row, int repeatNo, bool repeatMode)
@@ -342,7 +341,8 @@ void buildUserRecord(exportfile::RecordText& r, int row, int k, UidCounter& coun
     value(rowValue(LDAPExpire));                                              // Expire
     value(rowValue(LDAPChange));                                              // Change
     value(k != 0 ? numbered(rowValue(username), k) : rowValue(username));     // RealName
-    field(r, nfsHome(row, k, repeatMode));                                    // NFSHomeDirectory
+    appendNfsHome(r, row, k, repeatMode);                                     // NFSHomeDirectory
+    r.append(u':');
     value(orRowRef(Module1::DORURDiskQuota, HomeDirectoryQuota, row));        // HomeDirectoryQuota
     value(orRowRef(Module1::XShell, iShellPath, row));                        // UserShell
     value(rowValue(PrintServiceUserData));                                    // PrintServiceUserData
