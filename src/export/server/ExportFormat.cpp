@@ -1,5 +1,8 @@
 #include "export/server/ExportFormat.h"
 
+#include <bit>
+#include <cstring>
+
 namespace exportfile {
 
 namespace {
@@ -172,17 +175,29 @@ QStringList splitValues(const QString& text)
 
 int fieldCount(QStringView record)
 {
-    // Without branches on the text: a ":" counts unless a "\" escapes it, and a "\" escapes the next character
-    // unless it is escaped itself.
-    int n = 1;
-    bool escaped = false;
+    // Every ":" counts but those a "\" escapes. A record has few escapes: the colons are counted in one sweep, and
+    // only the escapes are visited, each one skipping the character it escapes (an escaped "\" escapes nothing).
     const char16_t* const units = record.utf16();
-    for (qsizetype k = 0; k < record.size(); ++k) {
-        const char16_t c = units[k];
-        n += int(c == u':' && !escaped);
-        escaped = c == u'\\' && !escaped;
+    const qsizetype size = record.size();
+    // Four units at a time: a unit equal to ":" is a zero lane of word ^ colons4, and each zero lane (and only a
+    // zero lane) gets its top bit set by the exact zero-lane test.
+    constexpr quint64 colons4 = 0x003A003A003A003Aull;
+    constexpr quint64 low15 = 0x7FFF7FFF7FFF7FFFull;
+    qsizetype colons = 0;
+    qsizetype k = 0;
+    for (; k + 4 <= size; k += 4) {
+        quint64 word;
+        std::memcpy(&word, units + k, sizeof word);
+        const quint64 v = word ^ colons4;
+        colons += std::popcount(~(((v & low15) + low15) | v | low15));
     }
-    return n;
+    for (; k < size; ++k)
+        colons += units[k] == u':';
+    for (qsizetype i = record.indexOf(u'\\'); i >= 0 && i + 1 < size; i = record.indexOf(u'\\', i + 2)) {
+        if (units[i + 1] == u':')
+            --colons;
+    }
+    return int(1 + colons);
 }
 
 QString xmlEscaped(const QString& text)

@@ -161,8 +161,9 @@ void TestExportFormat::fieldCountAgreesWithTheScan()
     QRandomGenerator r(7);
     for (int round = 0; round < 20000; ++round) {
         QString record;
-        for (int k = int(r.bounded(12)); k > 0; --k)
-            record += QChar(u":\\a"[r.bounded(3)]);
+        // Units that differ from ":" only in their high bits too, over records long enough for whole words of four.
+        for (int k = int(r.bounded(40)); k > 0; --k)
+            record += QChar(u":\\a\u803A\uFF3A\u003B"[r.bounded(6)]);
         QCOMPARE(exportfile::fieldCount(record), scan(record));
     }
 }
