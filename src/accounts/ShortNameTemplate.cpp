@@ -50,7 +50,8 @@ void firstNameFamily(tags::WorkText& work, const QString& first, int extra)
 class LegalCharacters
 {
 public:
-    bool allows(QStringView ch)
+    // Takes up the present Module1::legalsnchars; called once per name, not per character.
+    void refresh()
     {
         if (m_source != legalsnchars) {
             m_source = legalsnchars;
@@ -59,9 +60,20 @@ public:
                 if (c.unicode() < 128)
                     m_ascii.set(c.unicode());
         }
+    }
+    bool allows(QStringView ch) const
+    {
         if (ch.size() == 1 && ch[0].unicode() < 128)
             return m_ascii.test(ch[0].unicode());
         return m_source.contains(ch);
+    }
+    // Whether every character of text is an allowed ASCII character (so the filter keeps it whole).
+    bool allowsAllAscii(QStringView text) const
+    {
+        for (const QChar c : text)
+            if (c.unicode() >= 128 || !m_ascii.test(c.unicode()))
+                return false;
+        return true;
     }
 
 private:
@@ -94,15 +106,20 @@ QString filtered(const QString& shortName, bool* refused)
     }
 
     const QString folded = StripAccents(text);
+    legal.refresh();
     QString kept;
-    kept.reserve(folded.size() + tail.size());
-    for (qsizetype i = 0; i < folded.size();) {
-        const qsizetype width =
-            folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView ch = QStringView(folded).mid(i, width);
-        if (legal.allows(ch))
-            kept += ch;
-        i += width;
+    if (legal.allowsAllAscii(folded)) {
+        kept = folded; // every character stays
+    } else {
+        kept.reserve(folded.size() + tail.size());
+        for (qsizetype i = 0; i < folded.size();) {
+            const qsizetype width =
+                folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
+            const QStringView ch = QStringView(folded).mid(i, width);
+            if (legal.allows(ch))
+                kept += ch;
+            i += width;
+        }
     }
     YieldPoint();
     *refused = isPathDots(kept);
