@@ -68,22 +68,37 @@ struct SortEntry
     int row;
 };
 
-// Sorts the entries by their keys in buffer (stable); Unit is the buffer's element, of Bits significant bits.
+// Sorts the entries by their keys in buffer (stable); Unit is the buffer's element, of Bits significant bits. All
+// keys begin with the prefix they share (often the most of a generated name): the heads and the comparisons start
+// after it, so the heads tell the keys apart.
 template <typename Unit, int Bits>
 void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffer)
 {
+    if (entries.empty())
+        return;
+    const Unit* data = buffer.data();
+    quint32 shared = entries.front().size;
+    for (const SortEntry& e : entries) {
+        const Unit* first = data + entries.front().from;
+        const Unit* key = data + e.from;
+        quint32 k = 0;
+        const quint32 limit = std::min(shared, e.size);
+        while (k < limit && key[k] == first[k])
+            ++k;
+        shared = k;
+    }
     constexpr int headUnits = 64 / Bits;
     for (SortEntry& e : entries) {
         quint64 head = 0;
-        for (int k = 0; k < headUnits; ++k)
-            head = (head << Bits) | (quint32(k) < e.size ? quint64(buffer[e.from + quint32(k)]) : 0);
+        for (quint32 k = shared; k < shared + quint32(headUnits); ++k)
+            head = (head << Bits) | (k < e.size ? quint64(data[e.from + k]) : 0);
         e.head = head;
     }
-    const Unit* data = buffer.data();
-    std::stable_sort(entries.begin(), entries.end(), [data](const SortEntry& a, const SortEntry& b) {
+    std::stable_sort(entries.begin(), entries.end(), [data, shared](const SortEntry& a, const SortEntry& b) {
         if (a.head != b.head)
             return a.head < b.head;
-        return std::basic_string_view<Unit>(data + a.from, a.size) < std::basic_string_view<Unit>(data + b.from, b.size);
+        return std::basic_string_view<Unit>(data + a.from + shared, a.size - shared)
+               < std::basic_string_view<Unit>(data + b.from + shared, b.size - shared);
     });
 }
 
