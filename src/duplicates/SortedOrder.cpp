@@ -3,9 +3,9 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "duplicates/DuplicateState.h"
+#include "kit/KitString.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -154,34 +154,12 @@ void SortedOrder::sort(const QStringList& keys)
         m_rows[p] = entries[p].row;
 }
 
-namespace {
-
-// A number's decimal text (numberText) without a text of its own.
-struct Digits
-{
-    explicit Digits(int number)
-    {
-        qint64 n = qAbs(qint64(number));
-        do {
-            units[--start] = char16_t(u'0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        if (number < 0)
-            units[--start] = u'-';
-    }
-    QStringView view() const { return QStringView(units + start, std::size(units) - start); }
-    char16_t units[20];
-    qsizetype start = 20;
-};
-
-} // namespace
-
 void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain)
 {
     // The name is changed where it stands: its own last number off, the new number on.
     QString& name = names[b];
     if (numbers[b] > 0) {
-        const Digits own(numbers[b]);
+        const kit::DecimalDigits own(numbers[b]);
         if (name.endsWith(own.view()))
             name.chop(own.view().size());
     }
@@ -191,7 +169,7 @@ void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString&
         numbers[b] = numbers[b] + 1;
         chain = name;
     }
-    name.append(Digits(numbers[b]).view());
+    name.append(kit::DecimalDigits(numbers[b]).view());
 }
 
 } // namespace Duplicates

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <concepts>
 
@@ -104,5 +105,28 @@ requires(!std::same_as<T, bool>) QString Str(T value)
 // point ("" for a negative value, a surrogate or a value beyond U+10FFFF).
 int Asc(const QString& s);
 QString Chr(int codePoint);
+
+// A number's decimal digits ("-" before a negative one) in a buffer of their own, for loops that append numbers
+// to texts and records without making a text of each.
+class DecimalDigits
+{
+public:
+    explicit DecimalDigits(qint64 number)
+    {
+        quint64 n = number < 0 ? quint64(0) - quint64(number) : quint64(number);
+        do {
+            m_units[--m_start] = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        if (number < 0)
+            m_units[--m_start] = u'-';
+    }
+    QStringView view() const { return QStringView(m_units + m_start, Size - m_start); }
+
+private:
+    static constexpr qsizetype Size = 24;
+    char16_t m_units[Size];
+    qsizetype m_start = Size;
+};
 
 } // namespace kit

@@ -106,10 +106,11 @@ template <typename Record> void escapeInto(Record& record, QStringView value)
     record.append(value.mid(plain));
 }
 
-template <typename Record> void valuesInto(Record& record, const QStringList& values)
+// The values of a list or of a text split at "," (anything that gives texts or views), joined by ",".
+template <typename Record, typename Values> void valuesInto(Record& record, const Values& values)
 {
     bool first = true;
-    for (const QString& v : values) {
+    for (const auto& v : values) {
         if (v.isEmpty())
             continue;
         if (!first)
@@ -147,6 +148,11 @@ void appendValues(QString& record, const QStringList& values)
 void appendValues(RecordText& record, const QStringList& values)
 {
     valuesInto(record, values);
+}
+
+void appendSplitValues(RecordText& record, QStringView text)
+{
+    valuesInto(record, text.tokenize(u','));
 }
 
 QStringList splitValues(const QString& text)

@@ -75,6 +75,8 @@ void appendEscaped(RecordText& record, QStringView value);
 // list of empty texts) gives an empty field.
 void appendValues(QString& record, const QStringList& values);
 void appendValues(RecordText& record, const QStringList& values);
+// The same for a text split at every "," (no "\," in it), without a list of its values.
+void appendSplitValues(RecordText& record, QStringView text);
 
 // The values of a multi-valued text as the administrator writes it: split at every ",", where "\," stands for a
 // comma inside a value. The values are not trimmed.

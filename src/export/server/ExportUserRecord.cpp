@@ -129,18 +129,8 @@ void valuesField(exportfile::RecordText& record, const QStringList& values)
 // A number in decimal, nothing for 0.
 void appendNumber(exportfile::RecordText& record, qint64 n)
 {
-    if (n == 0)
-        return;
-    char16_t digits[24];
-    qsizetype at = 24;
-    quint64 v = n < 0 ? quint64(0) - quint64(n) : quint64(n);
-    do {
-        digits[--at] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    if (n < 0)
-        digits[--at] = u'-';
-    record.append(QStringView(digits + at, 24 - at));
+    if (n != 0)
+        record.append(kit::DecimalDigits(n).view());
 }
 
 // Whether filled() would change a text: it holds a tag, a guarded tag or a line feed.
@@ -172,15 +162,7 @@ void appendFilledValues(exportfile::RecordText& record, const QString& text, int
         appendValues(record, filledValues(text, row, k));
         return;
     }
-    bool first = true;
-    for (const QStringView value : QStringView(text).tokenize(u',')) {
-        if (value.isEmpty())
-            continue;
-        if (!first)
-            record.append(QChar(u','));
-        appendEscaped(record, value);
-        first = false;
-    }
+    exportfile::appendSplitValues(record, text);
 }
 
 const QString& orRowRef(const QString& batch, const QStringList& rowValues, int row)
