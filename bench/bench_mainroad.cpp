@@ -34,23 +34,12 @@ constexpr int Rows = 200'000;
 
 bool writeRoster(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block;
-    block.reserve(1 << 20);
-    block += "First Name,Last Name,Password,Group(s),Comment,Email Address\n";
-    for (int i = 1; i <= Rows; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        block += "Pupil" + n + ",Name" + n + ",,Class " + QByteArray::number(i % 400) +
-                 ",\"Room: " + QByteArray::number(i % 30) + ", east\",p" + n + "@school.example\n";
-        if (block.size() > (1 << 20) - 200) {
-            f.write(block);
-            block.clear();
-        }
-    }
-    f.write(block);
-    return true;
+    return bench::writeRows(
+        path, "First Name,Last Name,Password,Group(s),Comment,Email Address\n", Rows, [](QByteArray& block, int i) {
+            const QByteArray n = QByteArray::number(i);
+            block += "Pupil" + n + ",Name" + n + ",,Class " + QByteArray::number(i % 400) +
+                     ",\"Room: " + QByteArray::number(i % 30) + ", east\",p" + n + "@school.example\n";
+        });
 }
 
 struct Timings

@@ -53,25 +53,13 @@ bool writeRoster(const QString& path, Roster roster)
     static const char* const lasts[] = {"Berg",   "Dahl",  "Ek",    "Falk",  "Holm",  "Karlsson", "Lind",
                                         "Lund",   "Moberg", "Nord", "Ohlin", "Persson", "Rask",   "Sand",
                                         "Strand", "Thorn", "Vik",   "Wall",  "Ytter", "Zorn"};
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block;
-    block.reserve(1 << 20);
-    block += "First Name,Last Name,Password,Group(s)\n";
-    for (int i = 1; i <= Rows; ++i) {
+    return bench::writeRows(path, "First Name,Last Name,Password,Group(s)\n", Rows, [roster](QByteArray& block, int i) {
         if (roster == Roster::Duplicates)
             block += QByteArray(firsts[i % 20]) + ',' + lasts[(i / 20) % 20];
         else
             block += "Pupil" + QByteArray::number(i) + ",Name" + QByteArray::number(i);
         block += ",,Class " + QByteArray::number(i % 400) + '\n';
-        if (block.size() > (1 << 20) - 200) {
-            f.write(block);
-            block.clear();
-        }
-    }
-    f.write(block);
-    return true;
+    });
 }
 
 // The peak resident memory is measured per step: the kernel's high-water mark is reset to the present size before

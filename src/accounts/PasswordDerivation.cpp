@@ -255,8 +255,7 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
             return mpsub(idx.seed, cell(list, idx.first), cell(list, idx.second), cell(list, third), nameText,
                          cellRef(UsersModule::ASIPGroupI, row), cellRef(UsersModule::firstname, row),
                          cellRef(UsersModule::lastname, row), formula, cell(UsersModule::uid, row),
-                         cellRef(studentID, row),
-                         imported, tags, RowValueCase::Lower);
+                         cellRef(studentID, row), imported, tags, RowValueCase::Lower);
         };
         if (!formula.contains(u'<')) {
             result = formula; // nothing to fill, on either path

@@ -221,9 +221,9 @@ bool ConcatenationShort()
         if (!xoiu && !imported.isEmpty()) {
             shortName = filtered(imported, &refused);
         } else {
-            shortName = ConcShort(cellRef(lastname, i), cellRef(middlename, i), cellRef(firstname, i),
-                                  cellRef(username, i), imported, cell(uid, i), cellRef(ASIPGroupI, i),
-                                  cellRef(studentID, i), 0, ValueTags::Guarded);
+            shortName =
+                ConcShort(cellRef(lastname, i), cellRef(middlename, i), cellRef(firstname, i), cellRef(username, i),
+                          imported, cell(uid, i), cellRef(ASIPGroupI, i), cellRef(studentID, i), 0, ValueTags::Guarded);
             shortName = filtered(preplace(shortName, i, 0, false), &refused);
             if (xlc)
                 shortName = kit::Lowercase(shortName);

@@ -71,8 +71,7 @@ struct SortEntry
 // Sorts the entries by their keys in buffer (stable); Unit is the buffer's element, of Bits significant bits. All
 // keys begin with the prefix they share (often the most of a generated name): the heads and the comparisons start
 // after it, so the heads tell the keys apart.
-template <typename Unit, int Bits>
-void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffer)
+template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffer)
 {
     if (entries.empty())
         return;
@@ -97,8 +96,8 @@ void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffe
     std::stable_sort(entries.begin(), entries.end(), [data, shared](const SortEntry& a, const SortEntry& b) {
         if (a.head != b.head)
             return a.head < b.head;
-        return std::basic_string_view<Unit>(data + a.from + shared, a.size - shared)
-               < std::basic_string_view<Unit>(data + b.from + shared, b.size - shared);
+        return std::basic_string_view<Unit>(data + a.from + shared, a.size - shared) <
+               std::basic_string_view<Unit>(data + b.from + shared, b.size - shared);
     });
 }
 

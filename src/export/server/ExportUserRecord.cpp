@@ -69,8 +69,8 @@ QString homeName(int row, int repeatNo, bool repeatMode)
 // it stands: escaping works character by character, so the parts escaped one after the other are the whole escaped.
 void appendNfsHome(exportfile::RecordText& record, int row, int repeatNo, bool repeatMode)
 {
-    const QString& base = Module1::XSharepoint.isEmpty() ? UsersModule::cellRef(UsersModule::iNFSPath, row)
-                                                         : Module1::XSharepoint;
+    const QString& base =
+        Module1::XSharepoint.isEmpty() ? UsersModule::cellRef(UsersModule::iNFSPath, row) : Module1::XSharepoint;
     if (base.isEmpty())
         return;
     appendEscaped(record, filled(base, row, repeatNo));
