@@ -199,8 +199,13 @@ private slots:
         QCOMPARE(kit::dialogs::stagedCount(), 0);
         if (applied && user == QLatin1String("admin"))
             QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
-        if (hostKey)
-            QCOMPARE(lines(m_sshRecord).first(), hostKeyButton == 1 ? "host key [yes]" : "host key [no]");
+        if (hostKey && hostKeyButton == 1)
+            QCOMPARE(lines(m_sshRecord).value(0), QStringLiteral("host key [yes]"));
+        // A declined key ends the run at once: ssh may be gone before it notes the answer, but it never goes on.
+        if (hostKey && hostKeyButton == 0) {
+            const QStringList record = lines(m_sshRecord);
+            QVERIFY2(record.isEmpty() || record == QStringList{"host key [no]"}, qPrintable(record.join('|')));
+        }
     }
 
     void thePasswordGoesOnlyToAQuestion()
