@@ -20,9 +20,9 @@ class Thread;
 namespace directsend {
 
 // The two temporary files of one send, "Kavrelund Export.txt" and "Kavrelund Groups Export.txt", in a folder of
-// this send's own (readable by its owner only, named "Send-<process id>-" and a unique ending) inside the program's temporary folder
-// "Kavrelund" in application support. Both files are made empty and readable by their owner only before any writer
-// runs. The folder and its files are removed when the object goes, or earlier by remove().
+// this send's own (readable by its owner only, named "Send-<process id>-" and a unique ending) inside the program's
+// temporary folder "Kavrelund" in application support. Both files are made empty and readable by their owner only
+// before any writer runs. The folder and its files are removed when the object goes, or earlier by remove().
 class TemporaryFiles
 {
 public:
