@@ -201,10 +201,12 @@ private slots:
             QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
         if (hostKey && hostKeyButton == 1)
             QCOMPARE(lines(m_sshRecord).value(0), QStringLiteral("host key [yes]"));
-        // A declined key ends the run at once: ssh may be gone before it notes the answer, but it never goes on.
+        // A declined key ends the run at once: ssh may be hung up before it notes the answer, or read nothing but
+        // the hang-up, but it never hears "yes" and never goes on.
         if (hostKey && hostKeyButton == 0) {
             const QStringList record = lines(m_sshRecord);
-            QVERIFY2(record.isEmpty() || record == QStringList{"host key [no]"}, qPrintable(record.join('|')));
+            QVERIFY2(record.isEmpty() || record == QStringList{"host key [no]"} || record == QStringList{"host key []"},
+                     qPrintable(record.join('|')));
         }
     }
 
