@@ -1,26 +1,29 @@
-// The custom text export at district scale: 200,000 users written as 20 columns (target: the run under 1 s on one
-// core), once as a plain comma file and once under a directory-import header, where every value is escaped. The
-// road is the one "Export…" takes: the names are formulated, the save dialog is answered in advance, and the
-// worker writes the file under the event loop as it does behind the progress sheet. The run is then repeated
-// directly for 50,000, 100,000 and 200,000 users, to show that its time grows linearly with the cells. Beside it,
-// in the same run, bench/textexport.py writes the same file from the same table in the plainest Python; the files
-// are compared and the ratio of the two times is printed, with the peak memory.
+// The custom text export at district scale, as the administrator takes it: the main window offscreen, 200,000
+// imported users, 20 columns chosen in the set-up window, then "Export…" on the Export tab with the save dialog
+// answered (target: the worker's run under 1 s on one core), once as a plain tab file and once under the
+// directory-import header that "Match" builds, where every value is escaped. The click formulates the names and
+// starts the worker behind the progress sheet; the duplicate checks are answered "no conflict" (they have
+// benchmarks of their own). The run is then repeated directly for 50,000, 100,000 and 200,000 users, to show that
+// its time grows linearly with the cells. Beside it, in the same run, bench/textexport.py writes the same file from
+// the same table in the plainest Python; the files are compared and the ratio of the two times is printed, with the
+// peak memory.
 
 #include "BenchSupport.h"
 #include "TextExportTable.h"
 #include "accounts/Module1.h"
-#include "accounts/UsersModule.h"
+#include "app/Startup.h"
+#include "app/Window1.h"
+#include "app/services/ProgressBox.h"
 #include "export/server/ExportPreparation.h"
-#include "export/server/ExportProgress.h"
-#include "export/text/DirectoryHeader.h"
-#include "export/text/ExportText.h"
 #include "export/text/FieldLists.h"
 #include "export/text/TextExportRun.h"
+#include "export/text/ui/TextSetup.h"
 #include "kit/CoopThread.h"
+#include "kit/Places.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Dialogs.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,25 +37,57 @@ using namespace benchtext;
 
 namespace {
 
-// "Export…" with the save dialog answered: the preparation on the main thread, then the worker under the event
-// loop until it has finished. The duplicate checks are answered "no conflict" (they have benchmarks of their own).
-bool exportRoad(const QString& path, Span* prepare, Span* run)
+// The columns chosen as a person chooses them: a double-click on each tag, the template dropped in.
+void chooseColumns(Window1& main)
 {
-    exportserver::setProgressSheetShower([] { Module1::cncld = false; });
-    exportserver::PreparationSteps& steps = exportserver::preparationSteps();
-    steps.dupCheck = steps.dupCheckShort = steps.dupNetInfo = [] { return false; };
-    TextExport::exportLink().askSaveFile = [path](const QString&) { return path; };
-    const Stopwatch preparing;
-    ThreadText* worker = Module1::ExportText();
-    *prepare = preparing.span();
+    main.ExportSelPopup()->setListIndex(2);
+    main.SetupButton()->click();
+    TextSetup* w = TextSetup::existing();
+    for (const QString& c : Columns) {
+        const int row = int(TextExport::ExportFieldRows().indexOf(c));
+        if (row >= 0) {
+            w->SDelimiterBox()->selectRow(row);
+            w->SDelimiterBox_DoubleClick();
+        } else {
+            w->DDelimiterBox_DropObject(c);
+        }
+    }
+    w->OKButton()->click();
+}
+
+// Tab delimiter, carriage returns, and either no header or the directory-import header "Match" builds.
+void chooseHeader(Window1& main, bool directory)
+{
+    main.SetupButton()->click();
+    TextSetup* w = TextSetup::existing();
+    w->tabRadio()->click();
+    w->CRRadio()->click();
+    if (w->AutoConstructBox()->isChecked() != directory)
+        w->AutoConstructBox()->click();
+    if (directory)
+        w->MatchButton()->click();
+    else
+        w->HeaderField()->clear();
+    w->OKButton()->click();
+}
+
+// "Export…" clicked with the save dialog staged: the click returns once the worker has started behind the progress
+// sheet; then the events run until the worker has finished and the sheet is gone.
+bool exportRoad(Window1& main, const QString& path, Span* click, Span* run)
+{
+    kit::dialogs::stageSaveFile(path);
+    const Stopwatch clicking;
+    main.CreateButton()->click();
+    *click = clicking.span();
+    ThreadText* worker = TextExport::lastTextExportThread();
     if (!worker)
         return false;
     const Stopwatch running;
-    QEventLoop loop;
-    QObject::connect(worker, &kit::Thread::finished, &loop, &QEventLoop::quit);
-    if (worker->running())
-        loop.exec();
+    while (worker->running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     *run = running.span();
+    while (ProgressBox::existing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return worker->result() == TextExport::RunEnd::Finished;
 }
 
@@ -94,27 +129,33 @@ qint64 pythonRun(const QString& table, const QString& out, bool directory)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    kit::Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
-    Module1::init();
+    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, dir.path());
+    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.filePath("support"));
+    kit::dialogs::setUnattended(true);
+    Startup::initModuleState();
+    Startup::startUp();
+    Window1& main = Window1::instance();
+    main.show();
     fillTable();
     Module1::sor.clear();
-    for (const QString& c : Columns)
-        Module1::sor.append(c == "<empty>" ? QString() : c);
-    Module1::TextDelim = "\t";
-    Module1::DelimitedTextLineEnding = "\r";
-    Module1::UIDStart = 1025;
+    chooseColumns(main);
+    exportserver::PreparationSteps& steps = exportserver::preparationSteps();
+    steps.dupCheck = steps.dupCheckShort = steps.dupNetInfo = [] { return false; };
+    // The password column asks for the master password.
+    main.MasterKeyField()->setText("kavrelund");
+    main.MasterKeyConfirmField()->setText("kavrelund");
 
     bool pass = true;
     for (const bool directory : {false, true}) {
-        Module1::DelimitedTextHeader = directory ? TextExport::BuildHeaderLine(TextExport::LineEnding::CarriageReturns,
-                                                                               TextExport::FieldDelimiter::Tab,
-                                                                               TextExport::MatchedAttributes(Columns))
-                                                 : QString();
+        chooseHeader(main, directory);
         const QString out = dir.filePath(directory ? "ds.txt" : "plain.txt");
         Span prepare;
         Span run;
-        if (!exportRoad(out, &prepare, &run)) {
+        if (!exportRoad(main, out, &prepare, &run)) {
             std::printf("FAIL: the export did not finish\n");
             return 1;
         }
@@ -122,7 +163,8 @@ int main(int argc, char** argv)
         const qint64 bytes = QFile(out).size();
         const bool fast = seconds(run.cpu) < 1.0;
         pass = pass && fast;
-        std::printf("%s: 200,000 users x 20 columns (%.1f MB): names %.3f s, worker run %.3f s (CPU %.3f s, target "
+        std::printf("%s: 200,000 users x 20 columns (%.1f MB): the click (names, worker started) %.3f s, worker run "
+                    "%.3f s (CPU %.3f s, target "
                     "< 1 s) %s\n",
                     kind, double(bytes) / 1e6, seconds(prepare.wall), seconds(run.wall), seconds(run.cpu),
                     fast ? "PASS" : "FAIL");

@@ -6,6 +6,7 @@
 #include "app/Menu.h"
 #include "app/link/StartupTrace.h"
 #include "app/Window1.h"
+#include "export/direct/DirectSend.h"
 #include "import/ui/ImportSources.h"
 #include "table/ui/TableBuilder.h"
 #include "tools/mover/MoverModule.h"
@@ -85,6 +86,8 @@ void _MakeDefaultView()
 
 void _LateStartup()
 {
+    // Files of a send that a crash left behind may hold passwords: they go before anything else can run.
+    directsend::removeLeftoverFolders();
     _MakeDefaultView();
 }
 

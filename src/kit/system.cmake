@@ -1,7 +1,8 @@
-# File items, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
+# File items, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
 # release and the string cipher.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
+    NumberedFiles.h NumberedFiles.cpp
     FinderLabels.h FinderLabels.cpp
     Shell.h Shell.cpp
     Terminal.h Terminal.cpp

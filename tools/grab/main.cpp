@@ -23,9 +23,15 @@ struct Shot
     std::function<void(Window1&)> show;
 };
 
+// Shows a pane as a click on its tool bar item does, so that the item shows as chosen.
+void click(Window1& w, QAction* item)
+{
+    emit w.Toolbar11()->itemClicked(item);
+}
+
 void showAccounts(Window1& w, int tab, int formulaTab = 0, int exportTab = 0)
 {
-    w.PagePanel1()->setCurrentIndex(0);
+    click(w, w.Toolbar11()->KavrelundItem);
     w.TabPanel1()->setCurrentIndex(tab);
     w.TabPanel2()->setCurrentIndex(formulaTab);
     w.ExportTabPanel()->setCurrentIndex(exportTab);
@@ -63,10 +69,10 @@ int main(int argc, char** argv)
 
     const QList<Shot> shots = {
         {"accounts-pane.png", true, [](Window1& win) { showAccounts(win, 0); }},
-        {"distributor-pane.png", true, [](Window1& win) { win.PagePanel1()->setCurrentIndex(1); }},
-        {"mover-pane.png", true, [](Window1& win) { win.PagePanel1()->setCurrentIndex(2); }},
-        {"permissions-pane.png", true, [](Window1& win) { win.PagePanel1()->setCurrentIndex(3); }},
-        {"archiver-pane.png", true, [](Window1& win) { win.PagePanel1()->setCurrentIndex(4); }},
+        {"distributor-pane.png", true, [](Window1& win) { click(win, win.Toolbar11()->Distributor); }},
+        {"mover-pane.png", true, [](Window1& win) { click(win, win.Toolbar11()->Migration); }},
+        {"permissions-pane.png", true, [](Window1& win) { click(win, win.Toolbar11()->Permissions); }},
+        {"archiver-pane.png", true, [](Window1& win) { click(win, win.Toolbar11()->Archiver); }},
         {"accounts-username.png", false, [](Window1& win) { showAccounts(win, 1, 0); }},
         {"accounts-shortname.png", false, [](Window1& win) { showAccounts(win, 1, 1); }},
         {"accounts-passwords.png", false, [](Window1& win) { showAccounts(win, 1, 2); }},

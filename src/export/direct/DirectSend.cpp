@@ -8,10 +8,14 @@
 #include "kit/CoopThread.h"
 #include "kit/Places.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
 
 namespace directsend {
 
@@ -101,7 +105,8 @@ bool TemporaryFiles::create(QString* error, QString* folder)
             return false;
         }
     }
-    m_dir = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/Send-XXXXXX"));
+    m_dir = std::make_unique<QTemporaryDir>(
+        QStringLiteral("%1/Send-%2-XXXXXX").arg(parent).arg(QCoreApplication::applicationPid()));
     if (!m_dir->isValid()) {
         *error = m_dir->errorString();
         m_dir.reset();
@@ -113,6 +118,30 @@ bool TemporaryFiles::create(QString* error, QString* folder)
         return false;
     }
     return true;
+}
+
+int removeLeftoverFolders()
+{
+    const QString parent = kit::Places::temporaryFolder();
+    if (parent.isEmpty() || !QFileInfo(parent).isDir())
+        return 0;
+    const QDir dir(parent);
+    int removed = 0;
+    // Links are left alone: only folders this program made are removed, and never through a link.
+    const QStringList names =
+        dir.entryList({QStringLiteral("Send-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        bool number = false;
+        const qint64 pid = name.section(QLatin1Char('-'), 1, 1).toLongLong(&number);
+        if (!number || pid <= 0 || name.count(QLatin1Char('-')) < 2)
+            continue;
+        // A process that still exists (even one this user may not signal) may still be sending.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (QDir(dir.filePath(name)).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 QString TemporaryFiles::mainPath() const

@@ -20,9 +20,9 @@ class Thread;
 namespace directsend {
 
 // The two temporary files of one send, "Kavrelund Export.txt" and "Kavrelund Groups Export.txt", in a folder of
-// this send's own (readable by its owner only, with a unique name) inside the program's temporary folder
-// "Kavrelund" in application support. Both files are made empty and readable by their owner only before any writer
-// runs. The folder and its files are removed when the object goes, or earlier by remove().
+// this send's own (readable by its owner only, named "Send-<process id>-" and a unique ending) inside the program's
+// temporary folder "Kavrelund" in application support. Both files are made empty and readable by their owner only
+// before any writer runs. The folder and its files are removed when the object goes, or earlier by remove().
 class TemporaryFiles
 {
 public:
@@ -41,6 +41,11 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// Removes the folders of sends that never ended: the program that made one was killed or crashed mid-send, and
+// its files may hold the users' passwords. A send's folder carries the id of the process that made it, so the
+// folders of a send still running in another copy of the program stay. Returns how many folders went.
+int removeLeftoverFolders();
 
 // How the writer of a send ended.
 enum class WriterEnd { Finished, Cancelled, Failed };

@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "kit/NumberedFiles.h"
 #include "kit/Places.h"
 #include "kit/TextStream.h"
 
@@ -163,6 +164,8 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
 {
     const QString folder = distributionsFolder();
     QDir().mkpath(folder);
+    const QDir dir(folder);
+    const QStringList before = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QSet<QString> written;
     bool failed = false;
     for (int i = 0; i < jobs.size(); ++i) {
@@ -175,12 +178,16 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
         kit::YieldToNextThread();
     }
     if (failed) {
+        // The old files stay, but not those of jobs this save wrote again under a new number.
+        for (const QString& entry : kit::supersededFiles(before, written)) {
+            if (QFileInfo(dir.filePath(entry)).isFile() || QFileInfo(dir.filePath(entry)).isSymLink())
+                QFile::remove(dir.filePath(entry));
+        }
         Module1::Alert(QStringLiteral("Unable to create the file."),
                        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder, 0,
                        false);
         return false;
     }
-    const QDir dir(folder);
     for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (!written.contains(entry)) {
             const QString path = dir.filePath(entry);

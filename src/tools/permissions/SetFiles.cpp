@@ -2,6 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "kit/FolderItem.h"
+#include "kit/NumberedFiles.h"
 #include "kit/Places.h"
 #include "kit/TextStream.h"
 
@@ -77,6 +78,16 @@ QList<int> writeSetFolder(const QString& folder, const SetList& sets)
     if (failed.isEmpty()) {
         for (kit::FolderItem item : before) {
             if (!written.contains(item.name()))
+                item.removeTree();
+        }
+    } else {
+        // The old files stay, but not those of sets this save wrote again under a new number.
+        QStringList names;
+        for (const kit::FolderItem& item : before)
+            names.append(item.name());
+        for (const QString& name : kit::supersededFiles(names, written)) {
+            kit::FolderItem item = kit::FolderItem(folder).child(name);
+            if (!item.isFolder() || item.isSymlink())
                 item.removeTree();
         }
     }

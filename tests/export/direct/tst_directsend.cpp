@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace directtest;
 using directsend::SendEnd;
@@ -56,6 +58,7 @@ private slots:
     void newestImportLog_data();
     void newestImportLog();
     void importLogReading();
+    void leftoverFoldersOfEndedSends();
 
 private:
     directsend::SendResult send(bool groups, WriterEnd writerEnd = WriterEnd::Finished);
@@ -409,6 +412,45 @@ void TestDirectSend::importLogReading()
     QVERIFY(writeText(m_dir->filePath("elsewhere.txt"), "linked"));
     QVERIFY(QFile::link(m_dir->filePath("elsewhere.txt"), folder + "/link.log"));
     QCOMPARE(directsend::newestImportLog(folder).text, "linked");
+}
+
+void TestDirectSend::leftoverFoldersOfEndedSends()
+{
+    // A send's own folder carries this process's id, so that a later start can tell it from a crashed send's.
+    const QString folder = kit::Places::temporaryFolder();
+    const QString own = QStringLiteral("Send-%1-").arg(QCoreApplication::applicationPid());
+    directsend::TemporaryFiles files;
+    QString error, sendFolder;
+    QVERIFY2(files.create(&error, &sendFolder), qPrintable(error));
+    QVERIFY2(QFileInfo(sendFolder).fileName().startsWith(own), qPrintable(sendFolder));
+
+    // The id of a process that has ended.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    QVERIFY(gone > 0);
+    QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+    const QString crashed = QStringLiteral("%1/Send-%2-abc123").arg(folder).arg(gone);
+    const QString notASend = folder + QStringLiteral("/Send-notes");
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    for (const QString& dir : {crashed, notASend, outside}) {
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(writeText(dir + QStringLiteral("/Kavrelund Export.txt"), "secret records\n"));
+    }
+    const QString link = QStringLiteral("%1/Send-%2-link00").arg(folder).arg(gone);
+    QVERIFY(QFile::link(outside, link));
+
+    QCOMPARE(directsend::removeLeftoverFolders(), 1);
+    QVERIFY(!QFileInfo::exists(crashed));
+    // A send still running, a folder that is no send's and a link stay, and nothing is removed through the link.
+    QVERIFY(QFileInfo::exists(files.mainPath()));
+    QVERIFY(QFileInfo::exists(notASend + QStringLiteral("/Kavrelund Export.txt")));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo::exists(outside + QStringLiteral("/Kavrelund Export.txt")));
+
+    files.remove();
+    QVERIFY(QDir(notASend).removeRecursively());
+    QVERIFY(QFile::remove(link));
 }
 
 QTEST_GUILESS_MAIN(TestDirectSend)

@@ -232,6 +232,20 @@ private slots:
         QVERIFY(!Module1::alert.beep);
     }
 
+    // A job added in front moves the others to new numbers; when its own file cannot be written, the moved jobs'
+    // old files go, so that the next start reads each job once.
+    void aFailedSaveLeavesNoJobTwice()
+    {
+        QVERIFY(DistWrite({makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
+        const QString tooLong(300, QLatin1Char('n'));
+        QVERIFY(!DistWrite({makeJob(tooLong), makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
+        QCOMPARE(entries(folder()), (QStringList{"001-First", "002-Second"}));
+        QStringList names;
+        for (const auto& job : DistRead())
+            names.append(job->dName);
+        QCOMPARE(names, (QStringList{"First", "Second"}));
+    }
+
     void folderThatCannotBeMade()
     {
         QVERIFY(writeFile(kit::Places::preferencesFolder(), "a file where the folder should be"));

@@ -199,8 +199,15 @@ private slots:
         QCOMPARE(kit::dialogs::stagedCount(), 0);
         if (applied && user == QLatin1String("admin"))
             QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
-        if (hostKey)
-            QCOMPARE(lines(m_sshRecord).first(), hostKeyButton == 1 ? "host key [yes]" : "host key [no]");
+        if (hostKey && hostKeyButton == 1)
+            QCOMPARE(lines(m_sshRecord).value(0), QStringLiteral("host key [yes]"));
+        // A declined key ends the run at once: ssh may be hung up before it notes the answer, or read nothing but
+        // the hang-up, but it never hears "yes" and never goes on.
+        if (hostKey && hostKeyButton == 0) {
+            const QStringList record = lines(m_sshRecord);
+            QVERIFY2(record.isEmpty() || record == QStringList{"host key [no]"} || record == QStringList{"host key []"},
+                     qPrintable(record.join('|')));
+        }
     }
 
     void thePasswordGoesOnlyToAQuestion()

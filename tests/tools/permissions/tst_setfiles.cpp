@@ -262,6 +262,19 @@ private slots:
         QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A", {"/new|o|g||700"}), set("B"), set("C")}));
     }
 
+    // A set added in front moves the others to new numbers; when its own file cannot be written, the moved sets'
+    // old files go, so that the next start reads each set once. A set that is gone keeps its file until a save
+    // succeeds whole.
+    void aFailedSaveLeavesNoSetTwice()
+    {
+        QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B"), set("C")})).isEmpty());
+        const QString tooLong(300, QLatin1Char('x'));
+        const QList<int> failed = writeSetFolder(folder(), withBuiltIn({set(tooLong), set("A"), set("C")}));
+        QCOMPARE(failed, QList<int>{1});
+        QCOMPARE(entries(folder()), (QStringList{"002-A", "002-B", "003-C"}));
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B"), set("C")}));
+    }
+
     void bpWriteAlertsForEachFailingSet()
     {
         const QString tooLong(300, QLatin1Char('y'));
