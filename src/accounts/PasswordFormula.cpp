@@ -86,11 +86,25 @@ constexpr std::array<WholeWordTag, 18> wholeWordTags{{
     {u"<Aw>", 2, 2},
 }};
 
-QString lastDigits(int number, int n)
+// The last n digits (n from 1 to 9) of a number without its sign, zeros in front when it has fewer, in a buffer of
+// their own: a number tag is filled on every row.
+class LastDigits
 {
-    const QString digits = QString::number(std::llabs(qint64(number)));
-    return digits.size() >= n ? digits.right(n) : digits.rightJustified(n, u'0');
-}
+public:
+    LastDigits(int number, int n) : m_size(qBound(0, n, 9))
+    {
+        quint64 v = quint64(std::llabs(qint64(number)));
+        for (qsizetype k = m_size - 1; k >= 0; --k) {
+            m_units[k] = char16_t(u'0' + v % 10);
+            v /= 10;
+        }
+    }
+    operator QStringView() const { return QStringView(m_units, m_size); }
+
+private:
+    char16_t m_units[9];
+    qsizetype m_size;
+};
 
 } // namespace
 
@@ -117,7 +131,7 @@ QString mpsub(int number, const QString& word1, const QString& word2, const QStr
 
     // 3: the number tags.
     for (int n = 1; n <= 4; ++n)
-        work.replaceLazy(NumberedTag(u"<n", n), true, [&] { return lastDigits(number, n); });
+        work.replaceLazy(NumberedTag(u"<n", n), true, [&] { return LastDigits(number, n); });
 
     // 4: the whole row values.
     work.replaceLazy(u"<u0>", true, u);
