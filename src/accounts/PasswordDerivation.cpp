@@ -196,7 +196,7 @@ qint32 anyWordIndex(const QStringList& list, qint32 n, qint32 start)
 {
     qint32 i = start;
     for (qint32 visited = 0; visited < n; ++visited) {
-        const QString word = UsersModule::cell(list, i);
+        const QString& word = UsersModule::cellRef(list, i);
         if (word.size() < WordLengthLimit || kit::Len(word) < WordLengthLimit)
             return i;
         i = i >= n ? 1 : i + 1;
