@@ -57,6 +57,8 @@ bool runOnce(const QString& csv, const QString& out, Timings* t)
     Module1::vchr10 = "\n";
     Module1::vchr13 = "\r";
     Module1::ReadSourceText();
+    // The field separator the program starts with (a comma file carries no hint of its own).
+    Module1::delim = QStringLiteral(",");
     Module1::concformat = "<f0> <l0>";
     Module1::ConcFormatS = "<f1><l0>";
     Module1::xlc = true;
@@ -87,8 +89,9 @@ bool runOnce(const QString& csv, const QString& out, Timings* t)
     if (!Table::build({"First Name", "Last Name", "Password", "Group(s)", "Comment", "Email Address"}, {}))
         return false;
     t->build = clock.nsecsElapsed();
-    if (Module1::numofusers != Rows) {
-        std::printf("FAIL: the table holds %d rows\n", Module1::numofusers);
+    if (Module1::numofusers != Rows || UsersModule::firstname.value(Rows) != QStringLiteral("Pupil%1").arg(Rows)) {
+        std::printf("FAIL: the table holds %d rows, the last first name \"%s\"\n", Module1::numofusers,
+                    qPrintable(UsersModule::firstname.value(Rows)));
         return false;
     }
 
