@@ -1,6 +1,5 @@
 #include "export/server/ExportFormat.h"
 
-#include <bit>
 #include <cstring>
 
 namespace exportfile {
@@ -186,16 +185,19 @@ int fieldCount(QStringView record)
     const char16_t* const units = record.utf16();
     const qsizetype size = record.size();
     // Four units at a time: a unit equal to ":" is a zero lane of word ^ colons4, and each zero lane (and only a
-    // zero lane) gets its top bit set by the exact zero-lane test.
+    // zero lane) gets its top bit set by the exact zero-lane test; those bits, moved to the lanes' lowest bits, are
+    // summed into the top lane by one multiplication.
     constexpr quint64 colons4 = 0x003A003A003A003Aull;
     constexpr quint64 low15 = 0x7FFF7FFF7FFF7FFFull;
+    constexpr quint64 lanes = 0x0001000100010001ull;
     qsizetype colons = 0;
     qsizetype k = 0;
     for (; k + 4 <= size; k += 4) {
         quint64 word;
         std::memcpy(&word, units + k, sizeof word);
         const quint64 v = word ^ colons4;
-        colons += std::popcount(~(((v & low15) + low15) | v | low15));
+        const quint64 zero = ~(((v & low15) + low15) | v | low15);
+        colons += qsizetype((((zero >> 15) & lanes) * lanes) >> 48);
     }
     for (; k < size; ++k)
         colons += units[k] == u':';
