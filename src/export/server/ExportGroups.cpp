@@ -26,14 +26,14 @@ QString key(const QString& name)
 }
 
 // The member values of a row, escaped and joined by ",", empty values dropped, into text.
-void rowMembers(QString& text, int row)
+void rowMembers(exportfile::RecordText& text, int row)
 {
-    text.resize(0);
+    text.clear();
     const auto add = [&text](QStringView value) {
         if (value.isEmpty())
             return;
-        if (!text.isEmpty())
-            text.append(u',');
+        if (text.size() > 0)
+            text.append(QChar(u','));
         exportfile::appendEscaped(text, value);
     };
     const QString& shortNames = UsersModule::cellRef(UsersModule::ASIPShort, row);
@@ -47,18 +47,19 @@ void rowMembers(QString& text, int row)
         add(value);
 }
 
-// Adds a row's members to a group's membership.
-void appendMembers(QString& membership, bool& hasMember, const QString& members)
+// Adds a row's members to a group's membership. Memberships grow by inline appends: the groups of a district
+// take hundreds of thousands of them.
+void appendMembers(exportfile::RecordText& membership, bool& hasMember, const exportfile::RecordText& members)
 {
-    if (members.isEmpty())
+    if (members.size() == 0)
         return;
     if (hasMember)
-        membership.append(u',');
-    membership.append(members);
+        membership.append(QChar(u','));
+    membership.append(members.view());
     hasMember = true;
 }
 
-QString groupRecord(const QString& name, bool imported, qint64 gid, const QString& members)
+QString groupRecord(const QString& name, bool imported, qint64 gid, QStringView members)
 {
     QString r;
     r.reserve(members.size() + name.size() * 2 + 16);
@@ -142,12 +143,12 @@ QStringList memberValues(int row)
 std::vector<QString> groupRecords(const CollectedGroups& groups)
 {
     // Members of every account, for the explicit groups; members by collected group in one pass over the rows.
-    QString everyone;
+    exportfile::RecordText everyone;
     bool everyoneHasMember = false;
-    std::vector<QString> members(size_t(groups.names.size()));
+    std::vector<exportfile::RecordText> members(size_t(groups.names.size()));
     std::vector<char> hasMember(size_t(groups.names.size()), 0);
     std::vector<int> rowIndexes;
-    QString rowText;
+    exportfile::RecordText rowText;
     for (int row = 1; row <= Module1::numofusers; ++row) {
         rowIndexes.clear();
         for (const QString& g : rowGroups(row)) {
@@ -174,12 +175,12 @@ std::vector<QString> groupRecords(const CollectedGroups& groups)
         qint64 gid = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
         if (gid == 0 && counter != 0)
             gid = counter++;
-        records.push_back(groupRecord(UsersModule::MOSXGroups.at(i), false, gid, everyone));
+        records.push_back(groupRecord(UsersModule::MOSXGroups.at(i), false, gid, everyone.view()));
         kit::YieldToNextThread();
     }
     for (qsizetype m = 0; m < groups.names.size(); ++m) {
         const qint64 gid = counter != 0 ? counter++ : 0;
-        records.push_back(groupRecord(groups.names.at(m), true, gid, members[size_t(m)]));
+        records.push_back(groupRecord(groups.names.at(m), true, gid, members[size_t(m)].view()));
         kit::YieldToNextThread();
     }
     return records;
