@@ -268,7 +268,7 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
         }
     }
     if (lcap)
-        result = kit::Lowercase(result);
+        result = kit::Lowercase(std::move(result));
     return result;
 }
 

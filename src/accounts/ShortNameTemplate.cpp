@@ -226,7 +226,7 @@ bool ConcatenationShort()
                           imported, cell(uid, i), cellRef(ASIPGroupI, i), cellRef(studentID, i), 0, ValueTags::Guarded);
             shortName = filtered(preplace(shortName, i, 0, false), &refused);
             if (xlc)
-                shortName = kit::Lowercase(shortName);
+                shortName = kit::Lowercase(std::move(shortName));
         }
         if (refused)
             refusedRows.append(i);

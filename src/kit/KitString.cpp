@@ -279,6 +279,11 @@ QString Lowercase(const QString& s)
     return s.toLower();
 }
 
+QString Lowercase(QString&& s)
+{
+    return std::move(s).toLower();
+}
+
 QString Titlecase(const QString& s)
 {
     QString out;

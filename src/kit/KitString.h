@@ -68,6 +68,8 @@ int StrComp(const QString& a, const QString& b, int mode);
 
 QString Uppercase(const QString& s);
 QString Lowercase(const QString& s);
+// The same for a text the caller gives up: lowered where it stands when no one else shares it.
+QString Lowercase(QString&& s);
 
 // The first letter of each word in title case, every other letter in lower case.
 // A word is a run of letters, digits and combining marks; an apostrophe (' or ’)
