@@ -107,11 +107,12 @@ QString filtered(const QString& shortName, bool* refused)
 
     const QString folded = StripAccents(text);
     legal.refresh();
+    // The kept text is a buffer of its own, just large enough: the table keeps it for every row.
     QString kept;
+    kept.reserve(folded.size() + tail.size());
     if (legal.allowsAllAscii(folded)) {
-        kept = folded; // every character stays
+        kept.append(folded); // every character stays
     } else {
-        kept.reserve(folded.size() + tail.size());
         for (qsizetype i = 0; i < folded.size();) {
             const qsizetype width =
                 folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;

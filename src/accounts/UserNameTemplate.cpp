@@ -86,7 +86,7 @@ QString ConcSub(const QString& first, const QString& middle, const QString& last
     setDupNumberBox(urpt != 0);
 
     if (kit::Same(casechange, QStringLiteral("lowercase")))
-        text = kit::Lowercase(std::move(text));
+        text = kit::Lowercase(text);
     else if (kit::Same(casechange, QStringLiteral("uppercase")))
         text = kit::Uppercase(text);
     else if (kit::Same(casechange, QStringLiteral("titlecase")))
