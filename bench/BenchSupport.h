@@ -36,4 +36,24 @@ inline long peakMemoryKiB()
     return -1;
 }
 
+// Writes a generated input file: the header, then line(block, i) appends row i (1 to rows) to the block being
+// filled; the blocks go to the file at about 1 MiB each.
+template <typename Line> bool writeRows(const QString& path, const QByteArray& header, int rows, Line line)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    block.reserve(1 << 20);
+    block += header;
+    for (int i = 1; i <= rows; ++i) {
+        line(block, i);
+        if (block.size() > (1 << 20) - 200) {
+            f.write(block);
+            block.clear();
+        }
+    }
+    return f.write(block) == block.size();
+}
+
 } // namespace bench

@@ -1,8 +1,8 @@
 // The main road of the users export at district scale: 200,000 rows of a comma file read, built into the user
 // table, formulated (user names, short names, passwords), checked internally for duplicate user names and short
-// names, and written as the users file and the groups file (target under 3 s on one core). Beside it, in the same
-// run, bench/mainroad.py does the same import-to-file work in the simplest way in Python; the ratio of the two
-// times is printed.
+// names, and written as the users file and the groups file (targets on one core: at most 1.2 s, and at least 4 times
+// faster than the plain script). Beside it, in the same run, bench/mainroad.py does the same import-to-file work in
+// the simplest way in Python; the ratio of the two times is printed.
 
 #include "BenchSupport.h"
 #include "accounts/Module1.h"
@@ -34,23 +34,12 @@ constexpr int Rows = 200'000;
 
 bool writeRoster(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block;
-    block.reserve(1 << 20);
-    block += "First Name,Last Name,Password,Group(s),Comment,Email Address\n";
-    for (int i = 1; i <= Rows; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        block += "Pupil" + n + ",Name" + n + ",,Class " + QByteArray::number(i % 400) +
-                 ",\"Room: " + QByteArray::number(i % 30) + ", east\",p" + n + "@school.example\n";
-        if (block.size() > (1 << 20) - 200) {
-            f.write(block);
-            block.clear();
-        }
-    }
-    f.write(block);
-    return true;
+    return bench::writeRows(
+        path, "First Name,Last Name,Password,Group(s),Comment,Email Address\n", Rows, [](QByteArray& block, int i) {
+            const QByteArray n = QByteArray::number(i);
+            block += "Pupil" + n + ",Name" + n + ",,Class " + QByteArray::number(i % 400) +
+                     ",\"Room: " + QByteArray::number(i % 30) + ", east\",p" + n + "@school.example\n";
+        });
 }
 
 struct Timings
@@ -68,6 +57,8 @@ bool runOnce(const QString& csv, const QString& out, Timings* t)
     Module1::vchr10 = "\n";
     Module1::vchr13 = "\r";
     Module1::ReadSourceText();
+    // The field separator the program starts with (a comma file carries no hint of its own).
+    Module1::delim = QStringLiteral(",");
     Module1::concformat = "<f0> <l0>";
     Module1::ConcFormatS = "<f1><l0>";
     Module1::xlc = true;
@@ -98,8 +89,9 @@ bool runOnce(const QString& csv, const QString& out, Timings* t)
     if (!Table::build({"First Name", "Last Name", "Password", "Group(s)", "Comment", "Email Address"}, {}))
         return false;
     t->build = clock.nsecsElapsed();
-    if (Module1::numofusers != Rows) {
-        std::printf("FAIL: the table holds %d rows\n", Module1::numofusers);
+    if (Module1::numofusers != Rows || UsersModule::firstname.value(Rows) != QStringLiteral("Pupil%1").arg(Rows)) {
+        std::printf("FAIL: the table holds %d rows, the last first name \"%s\"\n", Module1::numofusers,
+                    qPrintable(UsersModule::firstname.value(Rows)));
         return false;
     }
 
@@ -160,12 +152,12 @@ int main(int argc, char** argv)
     }
     const qint64 usersBytes = QFile(dir.filePath("users.txt")).size();
     const qint64 groupsBytes = QFile(dir.filePath("users-groups.txt")).size();
-    const bool pass = seconds(best.total()) < 3.0;
+    const bool inTime = seconds(best.total()) <= 1.2;
     std::printf("200,000 rows to users file (%.1f MB) and groups file (%.1f MB): read %.3f s, table %.3f s, "
-                "names %.3f s, duplicate checks %.3f s, files %.3f s = %.3f s (target < 3 s) %s\n",
+                "names %.3f s, duplicate checks %.3f s, files %.3f s = %.3f s (target <= 1.2 s) %s\n",
                 double(usersBytes) / 1e6, double(groupsBytes) / 1e6, seconds(best.read), seconds(best.build),
                 seconds(best.formulate), seconds(best.check), seconds(best.write), seconds(best.total()),
-                pass ? "PASS" : "FAIL");
+                inTime ? "PASS" : "FAIL");
     std::printf("CPU time of the same run: %.3f s, of which the two files %.3f s (wall clock and CPU differ on a busy "
                 "machine)\n",
                 seconds(best.cpu), seconds(best.writeCpu));
@@ -175,12 +167,17 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     python.start("python3", {QStringLiteral(KAV_BENCH_DIR "/mainroad.py"), csv, dir.filePath("py-users.txt")});
+    bool fastEnough = false;
     if (!python.waitForFinished(600000) || python.exitCode() != 0) {
         std::printf("Python script: did not run (%s)\n", python.readAllStandardError().constData());
     } else {
         const qint64 ns = clock.nsecsElapsed();
-        std::printf("Python script, same rows to the same two files: %.3f s; ratio Python / Kavrelund = %.1f\n",
-                    seconds(ns), double(ns) / double(best.total()));
+        const double ratio = double(ns) / double(best.total());
+        fastEnough = ratio >= 4.0;
+        std::printf("Python script, same rows to the same two files: %.3f s; ratio Python / Kavrelund = %.1f "
+                    "(target >= 4) %s\n",
+                    seconds(ns), ratio, fastEnough ? "PASS" : "FAIL");
     }
+    const bool pass = inTime && fastEnough;
     return pass ? 0 : 1;
 }

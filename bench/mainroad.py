@@ -2,11 +2,13 @@
 """The main road of the users export in the simplest way: read a comma file with a header, make user names
 ("first last") and short names (first letter of the first name and the last name, lower case, legal characters
 only), number duplicates, derive a password per account, and write the users file (47 escaped attributes) and the
-groups file (one explicit group and every imported group with its members). A yardstick for bench_mainroad."""
+groups file (one explicit group and every imported group with its members). A yardstick for bench_mainroad and
+bench_roadwindow; missing Comment and Email Address columns are empty."""
 
 import csv
 import hashlib
 import re
+import resource
 import sys
 
 USERS_ATTRS = ("RecordName GeneratedUID AuthMethod Password PasswordPolicyOptions UniqueID PrimaryGroupID Comment "
@@ -26,29 +28,32 @@ def esc(value):
     return ESCAPE.sub(r"\\\1", value)
 
 
-def unique(name, seen):
-    if name.lower() not in seen:
-        seen.add(name.lower())
+def unique(name, seen, next_number):
+    key = name.lower()
+    if key not in seen:
+        seen.add(key)
         return name
-    n = 1
-    while (name + str(n)).lower() in seen:
+    n = next_number.get(key, 1)
+    while (key + str(n)) in seen:
         n += 1
-    seen.add((name + str(n)).lower())
+    next_number[key] = n + 1
+    seen.add(key + str(n))
     return name + str(n)
 
 
 def main(source, users_path):
     with open(source, newline="", encoding="utf-8") as f:
         rows = list(csv.DictReader(f))
-    seen_names, seen_short = set(), set()
+    seen_names, seen_short, next_name, next_short = set(), set(), {}, {}
     accounts = []
     for r in rows:
         first, last = r["First Name"].strip(), r["Last Name"].strip()
-        name = unique(first + " " + last, seen_names)
-        short = unique(ILLEGAL.sub("", (first[:1] + last).lower()), seen_short)
+        name = unique(first + " " + last, seen_names, next_name)
+        short = unique(ILLEGAL.sub("", (first[:1] + last).lower()), seen_short, next_short)
         password = r["Password"] or hashlib.sha1((name + "kavrelund").encode()).hexdigest()[:8]
         groups = [g for g in r["Group(s)"].split(",") if g]
-        accounts.append((first, last, name, short, password, r["Comment"], r["Email Address"], groups))
+        accounts.append((first, last, name, short, password, r.get("Comment", ""), r.get("Email Address", ""),
+                         groups))
 
     header = "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 47 " + " ".join(
         "dsAttrTypeStandard:" + a for a in USERS_ATTRS) + " dsAttrTypeNative:_writers_passwd"
@@ -87,3 +92,5 @@ def main(source, users_path):
 
 if __name__ == "__main__":
     main(sys.argv[1], sys.argv[2])
+    # The peak resident memory in KiB, for the benchmarks that compare it.
+    print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, file=sys.stderr)

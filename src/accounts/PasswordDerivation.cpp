@@ -59,23 +59,44 @@ private:
     const QChar* m_end;
 };
 
-// The three weighted passes that follow the first one of a sum, each over part of the characters: from the 2nd
-// (weight a), up to the last but one (weight b), up to the last but two (weight c). Addition wraps, so their
-// order does not matter and one pass over the characters does all three.
-qint32 tailPasses(const QString& text, qint32 m, int a, int b, int c)
+// What the weighted passes of a sum need of a text's code points: their total (wrapping), the first, the last two,
+// and how many there are.
+struct CodeSums
 {
+    qint32 total = 0;
+    qint32 first = 0;
+    qint32 last = 0;
+    qint32 beforeLast = 0;
+    qint32 count = 0;
+};
+
+CodeSums codeSums(const QString& text)
+{
+    CodeSums s;
     CodePoints codes(text);
-    qint32 sum = 0;
-    qint32 code = 0;
-    for (qint32 i = 0; codes.next(&code); ++i) { // i is the 0-based place of character i + 1
-        if (i >= 1)
-            sum = wrapAdd(sum, wrapMul(code, a));
-        if (i < m - 1)
-            sum = wrapAdd(sum, wrapMul(code, b));
-        if (i < m - 2)
-            sum = wrapAdd(sum, wrapMul(code, c));
-        YieldPoint();
+    for (qint32 code = 0; codes.next(&code); ++s.count) {
+        s.total = wrapAdd(s.total, code);
+        if (s.count == 0)
+            s.first = code;
+        s.beforeLast = s.last;
+        s.last = code;
     }
+    YieldPoint();
+    return s;
+}
+
+// The three weighted passes that follow the first one of a sum, each over part of the characters: from the 2nd
+// (weight a), up to the last but one (weight b), up to the last but two (weight c). Multiplication distributes over
+// the wrapping addition, so each pass is its weight times the total of its characters: the whole total less the
+// characters it leaves out.
+qint32 tailPasses(const CodeSums& s, int a, int b, int c)
+{
+    if (s.count == 0)
+        return 0;
+    qint32 sum = wrapMul(wrapSub(s.total, s.first), a);
+    sum = wrapAdd(sum, wrapMul(wrapSub(s.total, s.last), b));
+    if (s.count >= 2)
+        sum = wrapAdd(sum, wrapMul(wrapSub(wrapSub(s.total, s.last), s.beforeLast), c));
     return sum;
 }
 
@@ -123,24 +144,20 @@ qint32 toInt32(double value)
 
 qint32 nameSum(const QString& text, const PathConstants& c)
 {
-    CodePoints codes(text);
-    qint32 sum = 0;
-    qint32 m = 0;
-    for (qint32 code = 0; codes.next(&code); ++m)
-        sum = wrapAdd(sum, wrapMul(code, c.nameWeight[0]));
-    return wrapAdd(sum, tailPasses(text, m, c.nameWeight[1], c.nameWeight[2], c.nameWeight[3]));
+    const CodeSums s = codeSums(text);
+    return wrapAdd(wrapMul(s.total, c.nameWeight[0]), tailPasses(s, c.nameWeight[1], c.nameWeight[2], c.nameWeight[3]));
 }
 
 qint32 masterSum(const QString& text, const PathConstants& c)
 {
+    // The first pass makes its running total whole after every character, so it goes character by character.
     CodePoints codes(text);
     qint32 sum = 0;
-    qint32 k = 0;
-    for (qint32 code = 0; codes.next(&code); ++k) {
+    for (qint32 code = 0; codes.next(&code);) {
         sum = toInt32(double(sum) + double(code) * c.masterRealWeight);
         YieldPoint();
     }
-    return wrapAdd(sum, tailPasses(text, k, c.masterWeight[0], c.masterWeight[1], c.masterWeight[2]));
+    return wrapAdd(sum, tailPasses(codeSums(text), c.masterWeight[0], c.masterWeight[1], c.masterWeight[2]));
 }
 
 qint32 firstRaw(qint32 s, qint32 m, const PathConstants& c)
@@ -179,7 +196,7 @@ qint32 anyWordIndex(const QStringList& list, qint32 n, qint32 start)
 {
     qint32 i = start;
     for (qint32 visited = 0; visited < n; ++visited) {
-        const QString word = UsersModule::cell(list, i);
+        const QString& word = UsersModule::cellRef(list, i);
         if (word.size() < WordLengthLimit || kit::Len(word) < WordLengthLimit)
             return i;
         i = i >= n ? 1 : i + 1;
@@ -190,10 +207,30 @@ qint32 anyWordIndex(const QStringList& list, qint32 n, qint32 start)
 
 } // namespace derivation
 
+namespace {
+
+// The master sum is the same for every row of a run: worked out again only when the master password or the path
+// changes.
+qint32 masterSumOf(const QString& master, const derivation::PathConstants& c)
+{
+    static QString lastMaster;
+    static const derivation::PathConstants* lastPath = nullptr;
+    static qint32 lastSum = 0;
+    if (lastPath != &c || lastMaster != master) {
+        lastSum = derivation::masterSum(master, c);
+        lastMaster = master;
+        lastPath = &c;
+    }
+    return lastSum;
+}
+
+} // namespace
+
 QString makepassword(const QString& nameText, int row, ValueTags out)
 {
     using namespace derivation;
     using UsersModule::cell;
+    using UsersModule::cellRef;
 
     const bool custom = numofwordsCustom >= 1;
     const QStringList& list = custom ? WordsCustom : words;
@@ -201,25 +238,24 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
     const PathConstants& c = custom ? customConstants() : builtinConstants();
 
     const qint32 s = nameSum(nameText, c);
-    const QString master = mpass.isEmpty() ? FallbackMasterPassword : mpass;
-    const qint32 m = masterSum(master, c);
+    const QString& master = mpass.isEmpty() ? FallbackMasterPassword : mpass;
+    const qint32 m = masterSumOf(master, c);
     const qint32 f = firstRaw(s, m, c);
     const qint32 g = secondRaw(s, m, c);
     const Indexes idx = custom ? reduceCustom(f, g, n, c) : reduceBuiltin(f, g, n, c);
     const qint32 third = anyWordIndex(list, n, idx.first);
 
-    const QString imported = cell(UsersModule::ipassword, row);
+    const QString& imported = cellRef(UsersModule::ipassword, row);
     QString result;
     if (!oip && !imported.isEmpty()) {
         result = out == ValueTags::Guarded ? GuardTags(imported) : imported;
     } else {
         const QString formula = pwformulation;
         const auto fill = [&](ValueTags tags) {
-            return mpsub(idx.seed, cell(list, idx.first), cell(list, idx.second), cell(list, third),
-                         kit::Lowercase(nameText), kit::Lowercase(cell(UsersModule::ASIPGroupI, row)),
-                         kit::Lowercase(cell(UsersModule::firstname, row)),
-                         kit::Lowercase(cell(UsersModule::lastname, row)), formula, cell(UsersModule::uid, row),
-                         cell(studentID, row), imported, tags);
+            return mpsub(idx.seed, cell(list, idx.first), cell(list, idx.second), cell(list, third), nameText,
+                         cellRef(UsersModule::ASIPGroupI, row), cellRef(UsersModule::firstname, row),
+                         cellRef(UsersModule::lastname, row), formula, cell(UsersModule::uid, row),
+                         cellRef(studentID, row), imported, tags, RowValueCase::Lower);
         };
         if (!formula.contains(u'<')) {
             result = formula; // nothing to fill, on either path
@@ -232,7 +268,7 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
         }
     }
     if (lcap)
-        result = kit::Lowercase(result);
+        result = kit::Lowercase(std::move(result));
     return result;
 }
 

@@ -86,27 +86,42 @@ constexpr std::array<WholeWordTag, 18> wholeWordTags{{
     {u"<Aw>", 2, 2},
 }};
 
-QString lastDigits(int number, int n)
+// The last n digits (n from 1 to 9) of a number without its sign, zeros in front when it has fewer, in a buffer of
+// their own: a number tag is filled on every row.
+class LastDigits
 {
-    const QString digits = QString::number(std::llabs(qint64(number)));
-    return digits.size() >= n ? digits.right(n) : digits.rightJustified(n, u'0');
-}
+public:
+    LastDigits(int number, int n) : m_size(qBound(0, n, 9))
+    {
+        quint64 v = quint64(std::llabs(qint64(number)));
+        for (qsizetype k = m_size - 1; k >= 0; --k) {
+            m_units[k] = char16_t(u'0' + v % 10);
+            v /= 10;
+        }
+    }
+    operator QStringView() const { return QStringView(m_units, m_size); }
+
+private:
+    char16_t m_units[9];
+    qsizetype m_size;
+};
 
 } // namespace
 
 QString mpsub(int number, const QString& word1, const QString& word2, const QString& word3, const QString& name,
               const QString& group, const QString& first, const QString& last, const QString& formula, int uid,
-              const QString& studentID, const QString& importedPassword, ValueTags out)
+              const QString& studentID, const QString& importedPassword, ValueTags out, RowValueCase valueCase)
 {
     tags::WorkText work(formula);
     if (!work.mayHold(u"<", true))
         return formula;
 
     std::array<Word, 3> w{Word(word1), Word(word2), Word(word3)};
-    const tags::GuardedValue u(name, false);
-    const tags::GuardedValue g(group, false);
-    const tags::GuardedValue f(first, false);
-    const tags::GuardedValue l(last, false);
+    const bool lower = valueCase == RowValueCase::Lower;
+    const tags::GuardedValue u(name, false, lower);
+    const tags::GuardedValue g(group, false, lower);
+    const tags::GuardedValue f(first, false, lower);
+    const tags::GuardedValue l(last, false, lower);
     const tags::GuardedValue d(studentID, false);
     const tags::GuardedValue p(importedPassword, false);
 
@@ -116,7 +131,7 @@ QString mpsub(int number, const QString& word1, const QString& word2, const QStr
 
     // 3: the number tags.
     for (int n = 1; n <= 4; ++n)
-        work.replaceLazy(NumberedTag(u"<n", n), true, [&] { return lastDigits(number, n); });
+        work.replaceLazy(NumberedTag(u"<n", n), true, [&] { return LastDigits(number, n); });
 
     // 4: the whole row values.
     work.replaceLazy(u"<u0>", true, u);

@@ -16,11 +16,16 @@
 //               <d0>, <d1>..<d9> student ID (last N)           <p0>, <p1>..<p9> imported password
 namespace Module1 {
 
+// How mpsub takes the name, group, first and last name: as given, or put in lower case when a tag asks for them
+// (a password formula sees them in lower case; most formulas use none of them).
+enum class RowValueCase { AsGiven, Lower };
+
 // Fills a password formula with the values its caller derived and took from the row. A user ID of 0 writes
 // nothing for <i0> and <uid>, as in user names. Pass ValueTags::Guarded when the result goes through
 // Module1::preplace next.
 QString mpsub(int number, const QString& word1, const QString& word2, const QString& word3, const QString& name,
               const QString& group, const QString& first, const QString& last, const QString& formula, int uid,
-              const QString& studentID, const QString& importedPassword, ValueTags out = ValueTags::Released);
+              const QString& studentID, const QString& importedPassword, ValueTags out = ValueTags::Released,
+              RowValueCase valueCase = RowValueCase::AsGiven);
 
 } // namespace Module1

@@ -7,11 +7,12 @@
 
 namespace Module1 {
 
+unsigned detail::yieldPointCount = 0;
+
 namespace {
 
 std::function<qint64()> tickSource;
 std::function<void()> eventPump;
-unsigned yieldCount = 0;
 
 qint64 clockTicks()
 {
@@ -62,10 +63,5 @@ bool CancelPoll::cancelled()
     return true;
 }
 
-void YieldPoint()
-{
-    if ((++yieldCount & 15u) == 0)
-        kit::YieldToNextThread();
-}
 
 } // namespace Module1

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/CoopThread.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -33,9 +35,17 @@ private:
     qint64 m_last;
 };
 
-// A yield to the cooperative threads. The formulation code yields very often (once per pass of a tag loop), so
-// only every 16th call goes through to kit::YieldToNextThread; that still yields many times within each of a
-// worker's time slices.
-void YieldPoint();
+namespace detail {
+extern unsigned yieldPointCount;
+}
+
+// A yield to the cooperative threads. The formulation code yields very often (once per pass of a tag loop, once per
+// character of a password's sums), so only every 16th call goes through to kit::YieldToNextThread; that still
+// yields many times within each of a worker's time slices.
+inline void YieldPoint()
+{
+    if ((++detail::yieldPointCount & 15u) == 0)
+        kit::YieldToNextThread();
+}
 
 } // namespace Module1

@@ -50,7 +50,8 @@ void firstNameFamily(tags::WorkText& work, const QString& first, int extra)
 class LegalCharacters
 {
 public:
-    bool allows(QStringView ch)
+    // Takes up the present Module1::legalsnchars; called once per name, not per character.
+    void refresh()
     {
         if (m_source != legalsnchars) {
             m_source = legalsnchars;
@@ -59,9 +60,20 @@ public:
                 if (c.unicode() < 128)
                     m_ascii.set(c.unicode());
         }
+    }
+    bool allows(QStringView ch) const
+    {
         if (ch.size() == 1 && ch[0].unicode() < 128)
             return m_ascii.test(ch[0].unicode());
         return m_source.contains(ch);
+    }
+    // Whether every character of text is an allowed ASCII character (so the filter keeps it whole).
+    bool allowsAllAscii(QStringView text) const
+    {
+        for (const QChar c : text)
+            if (c.unicode() >= 128 || !m_ascii.test(c.unicode()))
+                return false;
+        return true;
     }
 
 private:
@@ -94,15 +106,21 @@ QString filtered(const QString& shortName, bool* refused)
     }
 
     const QString folded = StripAccents(text);
+    legal.refresh();
+    // The kept text is a buffer of its own, just large enough: the table keeps it for every row.
     QString kept;
     kept.reserve(folded.size() + tail.size());
-    for (qsizetype i = 0; i < folded.size();) {
-        const qsizetype width =
-            folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView ch = QStringView(folded).mid(i, width);
-        if (legal.allows(ch))
-            kept += ch;
-        i += width;
+    if (legal.allowsAllAscii(folded)) {
+        kept.append(folded); // every character stays
+    } else {
+        for (qsizetype i = 0; i < folded.size();) {
+            const qsizetype width =
+                folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
+            const QStringView ch = QStringView(folded).mid(i, width);
+            if (legal.allows(ch))
+                kept += ch;
+            i += width;
+        }
     }
     YieldPoint();
     *refused = isPathDots(kept);
@@ -200,16 +218,16 @@ bool ConcatenationShort()
         if (poll.cancelled())
             return false;
         QString shortName;
-        const QString imported = cell(ishortname, i);
+        const QString& imported = cellRef(ishortname, i);
         if (!xoiu && !imported.isEmpty()) {
             shortName = filtered(imported, &refused);
         } else {
             shortName =
-                ConcShort(cell(lastname, i), cell(middlename, i), cell(firstname, i), cell(username, i), imported,
-                          cell(uid, i), cell(ASIPGroupI, i), cell(studentID, i), 0, ValueTags::Guarded);
+                ConcShort(cellRef(lastname, i), cellRef(middlename, i), cellRef(firstname, i), cellRef(username, i),
+                          imported, cell(uid, i), cellRef(ASIPGroupI, i), cellRef(studentID, i), 0, ValueTags::Guarded);
             shortName = filtered(preplace(shortName, i, 0, false), &refused);
             if (xlc)
-                shortName = kit::Lowercase(shortName);
+                shortName = kit::Lowercase(std::move(shortName));
         }
         if (refused)
             refusedRows.append(i);

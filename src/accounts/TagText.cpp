@@ -213,9 +213,11 @@ unsigned WorkText::digits(QStringView prefix, char16_t closer, bool exact) const
 
 void WorkText::rescan()
 {
+    // Read through a constant view: the text may still be shared with the caller's, and reading must not copy it.
+    const QStringView text(m_text);
     m_mask = 0;
-    for (qsizetype i = nextOf(m_text, u'<', 0); i >= 0; i = nextOf(m_text, u'<', i + 1))
-        m_mask |= quint64(1) << (i + 1 < m_text.size() ? followerBit(m_text[i + 1].unicode()) : endBit);
+    for (qsizetype i = nextOf(text, u'<', 0); i >= 0; i = nextOf(text, u'<', i + 1))
+        m_mask |= quint64(1) << (i + 1 < text.size() ? followerBit(text[i + 1].unicode()) : endBit);
 }
 
 void WorkText::yieldPoint()
@@ -226,7 +228,7 @@ void WorkText::yieldPoint()
 const QString& GuardedValue::operator()() const
 {
     if (!m_ready) {
-        m_value = GuardTags(m_source, m_repeatTags);
+        m_value = GuardTags(m_lower ? kit::Lowercase(m_source) : m_source, m_repeatTags);
         m_ready = true;
     }
     return m_value;

@@ -100,16 +100,21 @@ private:
     quint64 m_mask = 0; // bit 0-25 a-z, 26-51 A-Z, 52 any other character, 53 "<" at the end
 };
 
-// A value guarded for insertion (Module1::GuardTags), worked out when first asked for.
+// A value guarded for insertion (Module1::GuardTags), worked out when first asked for; lower puts it in lower case
+// first.
 class GuardedValue
 {
 public:
-    GuardedValue(const QString& value, bool repeatTags) : m_source(value), m_repeatTags(repeatTags) {}
+    GuardedValue(const QString& value, bool repeatTags, bool lower = false)
+        : m_source(value), m_repeatTags(repeatTags), m_lower(lower)
+    {
+    }
     const QString& operator()() const;
 
 private:
     const QString& m_source;
     bool m_repeatTags;
+    bool m_lower;
     mutable QString m_value;
     mutable bool m_ready = false;
 };

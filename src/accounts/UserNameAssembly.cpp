@@ -66,9 +66,10 @@ bool Concatenation()
         name = changeCase(name);
         if (removeaccents)
             name = StripAccents(name);
-        // "<uname>" in the template stands for the name as stored at this point.
+        // "<uname>" in the template stands for the name as stored at this point. A name without tags is that name.
         username[i] = ReleaseTags(name);
-        username[i] = preplace(name, i, 0, false);
+        if (name.contains(u'<'))
+            username[i] = preplace(name, i, 0, false);
         kit::YieldToNextThread();
     }
     return true;

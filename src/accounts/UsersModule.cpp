@@ -199,8 +199,22 @@ void RedimReset()
 void RedimImport(int n)
 {
     const qsizetype size = qsizetype(n < 0 ? 0 : n) + 1;
-    for (QStringList* array : UsersModule::stringArrays())
-        array->resize(size);
+    // A source fills a handful of the text arrays; the others stay empty. Every array that holds nothing yet takes
+    // the same list of empty elements, shared, and gets a list of its own only when something writes to it (the
+    // list's copy on write), so that the arrays no one fills cost no memory of their own.
+    QStringList blank;
+    for (QStringList* array : UsersModule::stringArrays()) {
+        if (array->size() > 1 || (array->size() == 1 && !array->at(0).isNull())) {
+            array->reserve(size);
+            array->resize(size);
+            continue;
+        }
+        if (blank.size() != size) {
+            blank.reserve(size);
+            blank.resize(size);
+        }
+        *array = blank;
+    }
     for (QList<int>* array : UsersModule::integerArrays())
         array->resize(size, 0);
     const quint64 sizing = redimResets;

@@ -105,6 +105,12 @@ inline int cell(const QList<int>& array, int row)
 {
     return row >= 0 && row < array.size() ? array.at(row) : 0;
 }
+// The same without a copy of the text, for loops over many rows.
+inline const QString& cellRef(const QStringList& array, int row)
+{
+    static const QString none;
+    return row >= 0 && row < array.size() ? array.at(row) : none;
+}
 
 // True when every per-row array and Module1::Users hold exactly the elements 0 to Module1::numofusers and every
 // element of Module1::Users from 1 on holds a record; otherwise false with the first mismatch in *why.

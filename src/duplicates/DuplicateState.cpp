@@ -18,6 +18,18 @@ bool Options::numbering() const
     return appendNumbers && appendNumbers() && Module1::urpt == 0;
 }
 
+void OptionState::refresh()
+{
+    m_checkInternally = !m_options.checkInternally || m_options.checkInternally();
+    m_appendNumbers = m_options.appendNumbers && m_options.appendNumbers();
+    m_moreOrderly = m_options.moreOrderly && m_options.moreOrderly();
+}
+
+bool OptionState::numbering() const
+{
+    return m_appendNumbers && Module1::urpt == 0;
+}
+
 Options optionsOf(OptionValues& values)
 {
     Options o;
@@ -109,7 +121,31 @@ QString numberText(qint64 n)
 
 bool sameName(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    if (a.size() != b.size())
+        return false;
+    // Names that are equal unit for unit, or differ only in the case of ASCII letters, are settled here; from the
+    // first other difference on, the full comparison decides (a character outside ASCII may fold to a letter).
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        const char16_t c = x[k];
+        const char16_t d = y[k];
+        if (c == d)
+            continue;
+        if (c < 128 && d < 128) {
+            const char16_t lc = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            const char16_t ld = d >= u'A' && d <= u'Z' ? char16_t(d + 32) : d;
+            if (lc == ld)
+                continue;
+            return false;
+        }
+        // A surrogate pair is compared whole.
+        if (k > 0 && QChar::isHighSurrogate(x[k - 1]))
+            --k;
+        return QtPrivate::compareStrings(QStringView(x + k, a.size() - k), QStringView(y + k, a.size() - k),
+                                         Qt::CaseInsensitive) == 0;
+    }
+    return true;
 }
 
 int compareNames(const QString& a, const QString& b)

@@ -21,8 +21,9 @@ extern bool stillhasdupsg;
 
 namespace Duplicates {
 
-// The "Duplicates" tab as a check reads and shows it. Every function is called afresh where the check needs the
-// value, so a box ticked during a check takes effect from the next conflict on.
+// The "Duplicates" tab as a check reads and shows it. A check reads the values through an OptionState: once when
+// it starts, and again whenever it has let events run, so that a box ticked during a check takes effect from the
+// next conflict after the check next lets the click in.
 struct Options
 {
     std::function<bool()> checkInternally; // "Check internally (recommended)"
@@ -37,6 +38,28 @@ struct Options
     // Numbering mode: "Append number for duplicates" ticked and the user-name template without a repeat tag
     // (Module1::urpt 0). Otherwise a check is in reporting mode.
     bool numbering() const;
+};
+
+// The values one check works with. The controls change only while events run, so the check reads them when it
+// starts (constructor), again after each time it lets events run and before its append-log listing (refresh), and
+// never in its loops over rows and conflicts.
+class OptionState
+{
+public:
+    explicit OptionState(const Options& options) : m_options(options) { refresh(); }
+    void refresh();
+
+    bool checkInternally() const { return m_checkInternally; }
+    bool appendNumbers() const { return m_appendNumbers; }
+    bool moreOrderly() const { return m_moreOrderly; }
+    // Numbering mode as Options::numbering() defines it.
+    bool numbering() const;
+
+private:
+    const Options& m_options;
+    bool m_checkInternally = true;
+    bool m_appendNumbers = false;
+    bool m_moreOrderly = false;
 };
 
 // Plain values behind an Options, for tests and for callers without a window. The functions of optionsOf() read

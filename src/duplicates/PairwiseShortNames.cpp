@@ -93,6 +93,7 @@ bool pairwiseShortNameMethod(const Options& options)
     const QString cr = CR();
     const int rows = tableRows({&ASIPShort}, {&UsersModule::ansn});
     bool conflict = false;
+    OptionState now(options);
     qint64 lastPoll = Module1::Ticks();
     // Numbering may give a later row a short name that an earlier row, already past, also holds; the whole
     // comparison then runs again until it numbers nothing, so that no two rows keep an equal short name.
@@ -104,6 +105,7 @@ bool pairwiseShortNameMethod(const Options& options)
         for (int i = 1; i < rows; ++i) {
             if (lastPoll + 15 < Module1::Ticks()) {
                 Module1::PumpEvents();
+                now.refresh();
                 lastPoll = Module1::Ticks();
                 if (Module1::cncld)
                     return cancelOutcome();
@@ -126,7 +128,7 @@ bool pairwiseShortNameMethod(const Options& options)
                         const QString partL = partOf(ASIPShort[j], l);
                         if (!sameName(partK, partL) && !sameName(cell(username, i), partL))
                             continue;
-                        if (options.numbering()) {
+                        if (now.numbering()) {
                             Module1::DupResolve(true, i, j, l);
                             numbered = changed = true;
                         } else {

@@ -6,6 +6,8 @@
 #include "duplicates/ShortNameReport.h"
 #include "duplicates/SortedOrder.h"
 
+#include <QStringBuilder>
+
 // The frame of the short-name check and its sorted method. The sorted method puts the rows in short-name order
 // (through a list of row numbers; the table never moves) and compares every sorted position with the next: equal
 // short names, a run of numbered names, and a short name equal to the next row's user name.
@@ -39,20 +41,20 @@ bool anyList()
 QString pairEntries(int a, int b)
 {
     using UsersModule::ASIPShort;
-    using UsersModule::cell;
+    using UsersModule::cellRef;
     using UsersModule::fullname;
     using UsersModule::username;
     const QString cr = CR();
-    const QString lead = cr + cr + QStringLiteral("Short Name: ") + ASIPShort[a] + QStringLiteral(" (Full Name: ")
-                         + cell(fullname, a) + QStringLiteral(")") + cr;
+    const QString lead = cr % cr % QLatin1String("Short Name: ") % ASIPShort[a] % QLatin1String(" (Full Name: ")
+                         % cellRef(fullname, a) % QLatin1Char(')') % cr;
     QString entries = lead;
     if (sameName(ASIPShort[a], ASIPShort[b]))
-        entries += QStringLiteral(" conflicts with Short Name ") + ASIPShort[b] + QStringLiteral(" (Full Name: ")
-                   + cell(fullname, b) + QStringLiteral(")");
+        entries += QLatin1String(" conflicts with Short Name ") % ASIPShort[b] % QLatin1String(" (Full Name: ")
+                   % cellRef(fullname, b) % QLatin1Char(')');
     else
-        entries += QStringLiteral(" conflicts with Username: ") + cell(username, b);
-    entries += lead + QStringLiteral(" conflicts with Short Name ") + ASIPShort[b] + QStringLiteral(" or Username: ")
-               + cell(username, b) + QStringLiteral(" (Full Name: ") + cell(fullname, b) + QStringLiteral(")");
+        entries += QLatin1String(" conflicts with Username: ") % cellRef(username, b);
+    entries += lead % QLatin1String(" conflicts with Short Name ") % ASIPShort[b] % QLatin1String(" or Username: ")
+               % cellRef(username, b) % QLatin1String(" (Full Name: ") % cellRef(fullname, b) % QLatin1Char(')');
     return entries;
 }
 
@@ -75,18 +77,19 @@ bool finishShortNameCheck(const Options& options, bool conflict)
 
 bool checkShortNames(const Options& options)
 {
-    if (!options.checkInternally())
+    const OptionState now(options);
+    if (!now.checkInternally())
         return false;
     TableGuard guard;
     if (!guard.acquired())
         return busyOutcome(options);
 
-    if (options.appendNumbers())
+    if (now.appendNumbers())
         Module1::appendreport += QStringLiteral("The following shortnames had conflicts and were appended with numbers:");
     else
         Module1::dupinfo = heading();
 
-    if (anyList() || options.moreOrderly())
+    if (anyList() || now.moreOrderly())
         return pairwiseShortNameMethod(options);
     return sortedShortNameMethod(options);
 }
@@ -95,10 +98,11 @@ bool sortedShortNameMethod(const Options& options)
 {
     using UsersModule::ansn;
     using UsersModule::ASIPShort;
-    using UsersModule::cell;
+    using UsersModule::cellRef;
     using UsersModule::username;
 
     const QString cr = CR();
+    OptionState now(options);
     SortedOrder order(tableRows({&ASIPShort}, {&ansn}));
     bool conflict = false;
     int passes = 0;
@@ -108,6 +112,7 @@ bool sortedShortNameMethod(const Options& options)
     QList<std::pair<int, int>> unsettled;
     while (more) {
         Module1::PumpEvents();
+        now.refresh();
         Module1::progress.Rfresh = true;
         if (Module1::cncld)
             return cancelOutcome();
@@ -125,9 +130,9 @@ bool sortedShortNameMethod(const Options& options)
             const int a = order.row(p);
             const int b = order.row(p + 1);
             const bool equal = sameName(ASIPShort[a], ASIPShort[b]) || sameName(chain, ASIPShort[b]);
-            if (!equal && !sameName(ASIPShort[a], cell(username, b))) {
+            if (!equal && !sameName(ASIPShort[a], cellRef(username, b))) {
                 chain.clear();
-            } else if (!options.numbering()) {
+            } else if (!now.numbering()) {
                 conflict = true;
                 Module1::dupinfo += pairEntries(a, b);
             } else if (equal) {
@@ -156,19 +161,18 @@ bool sortedShortNameMethod(const Options& options)
             Module1::dupinfo += pairEntries(a, b);
     }
 
-    if (options.numbering()) {
+    now.refresh();
+    if (now.numbering()) {
         for (int p = 0; p + 1 < order.size(); ++p) {
             const int a = order.row(p);
             const int b = order.row(p + 1);
             if (ansn[b] > 0)
-                Module1::appendreport += cr + cr + QStringLiteral("Short Name: ") + ASIPShort[a]
-                                         + QStringLiteral(" or Username: ") + cell(username, a)
-                                         + QStringLiteral(" (Fullname: ") + cell(UsersModule::fullname, a)
-                                         + QStringLiteral(")") + cr
-                                         + QStringLiteral(" conflicted with Short Name (Fullname: ")
-                                         + cell(UsersModule::fullname, b) + QStringLiteral(")") + cr
-                                         + QStringLiteral(" Resolved by changing second Short Name") + QStringLiteral(" to ")
-                                         + ASIPShort[b];
+                Module1::appendreport += cr % cr % QLatin1String("Short Name: ") % ASIPShort[a]
+                                         % QLatin1String(" or Username: ") % cellRef(username, a)
+                                         % QLatin1String(" (Fullname: ") % cellRef(UsersModule::fullname, a)
+                                         % QLatin1Char(')') % cr % QLatin1String(" conflicted with Short Name (Fullname: ")
+                                         % cellRef(UsersModule::fullname, b) % QLatin1Char(')') % cr
+                                         % QLatin1String(" Resolved by changing second Short Name to ") % ASIPShort[b];
             Module1::YieldPoint();
         }
     }

@@ -3,9 +3,11 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "duplicates/DuplicateState.h"
+#include "kit/KitString.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace Duplicates {
 
@@ -30,47 +32,143 @@ SortedOrder::SortedOrder(int rows)
 
 namespace {
 
-// A name as the case-insensitive comparison of QString sees it: every UTF-16 unit case-folded, a low surrogate
-// that follows a high one replaced by the folded code point of the pair. Two names compare without regard to
-// case exactly as their folded forms compare, unit by unit and then by length, so the sort can compare these
+// Appends a name as the case-insensitive comparison of QString sees it: every UTF-16 unit case-folded, a low
+// surrogate that follows a high one replaced by the folded code point of the pair. Two names compare without regard
+// to case exactly as their folded forms compare, unit by unit and then by length, so the sort can compare these
 // once-folded keys instead of folding both names at every comparison.
-std::u32string folded(const QString& name)
+void appendFolded(std::vector<char32_t>& out, const QString& name)
 {
-    std::u32string key;
-    key.resize(std::size_t(name.size()));
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
     char32_t last = 0;
     for (qsizetype k = 0; k < name.size(); ++k) {
-        const char32_t unit = name.at(k).unicode();
-        char32_t code = unit;
-        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
-            code = QChar::surrogateToUcs4(char16_t(last), char16_t(unit));
-        key[std::size_t(k)] = QChar::toCaseFolded(code);
+        const char32_t unit = units[k];
+        if (unit < 128) {
+            out.push_back(unit >= U'A' && unit <= U'Z' ? unit + 32 : unit);
+        } else {
+            char32_t code = unit;
+            if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+                code = QChar::surrogateToUcs4(char16_t(last), char16_t(unit));
+            out.push_back(QChar::toCaseFolded(code));
+        }
         last = unit;
     }
-    return key;
+}
+
+} // namespace
+
+namespace {
+
+// A row's place in the sort: the first units of its folded key packed into one number, in the order the keys
+// compare (a shorter key is padded with zeros, so equal heads are compared again in full), and where its key lies.
+struct SortEntry
+{
+    quint64 head;
+    quint32 from;
+    quint32 size;
+    int row;
+};
+
+// Sorts the entries by their keys in buffer (stable); Unit is the buffer's element, of Bits significant bits. All
+// keys begin with the prefix they share (often the most of a generated name): the heads and the comparisons start
+// after it, so the heads tell the keys apart.
+template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffer)
+{
+    if (entries.empty())
+        return;
+    const Unit* data = buffer.data();
+    quint32 shared = entries.front().size;
+    for (const SortEntry& e : entries) {
+        const Unit* first = data + entries.front().from;
+        const Unit* key = data + e.from;
+        quint32 k = 0;
+        const quint32 limit = std::min(shared, e.size);
+        while (k < limit && key[k] == first[k])
+            ++k;
+        shared = k;
+    }
+    constexpr int headUnits = 64 / Bits;
+    for (SortEntry& e : entries) {
+        quint64 head = 0;
+        for (quint32 k = shared; k < shared + quint32(headUnits); ++k)
+            head = (head << Bits) | (k < e.size ? quint64(data[e.from + k]) : 0);
+        e.head = head;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [data, shared](const SortEntry& a, const SortEntry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return std::basic_string_view<Unit>(data + a.from + shared, a.size - shared) <
+               std::basic_string_view<Unit>(data + b.from + shared, b.size - shared);
+    });
 }
 
 } // namespace
 
 void SortedOrder::sort(const QStringList& keys)
 {
-    std::vector<std::u32string> byRow(std::size_t(keys.size()));
-    for (const int row : m_rows)
-        byRow[std::size_t(row)] = folded(keys[row]);
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [&byRow](int a, int b) { return byRow[std::size_t(a)] < byRow[std::size_t(b)]; });
+    // Every row the order holds has a key; the rows are 1 to size(). Names are nearly always ASCII: then their
+    // folded keys are bytes and compare as bytes do; any other name puts every key in folded code points.
+    std::size_t total = 0;
+    bool ascii = true;
+    for (std::size_t row = 1; row <= m_rows.size(); ++row) {
+        const QString& key = keys[qsizetype(row)];
+        total += std::size_t(key.size());
+        if (ascii) {
+            for (const QChar c : key)
+                if (c.unicode() >= 128) {
+                    ascii = false;
+                    break;
+                }
+        }
+    }
+    std::vector<SortEntry> entries;
+    entries.reserve(m_rows.size());
+    m_keys.clear();
+    std::vector<char>& bytes = m_bytes;
+    if (ascii)
+        bytes.resize(total);
+    else
+        m_keys.reserve(total);
+    quint32 at = 0;
+    for (const int row : m_rows) {
+        const QString& key = keys[qsizetype(row)];
+        if (ascii) {
+            const char16_t* units = reinterpret_cast<const char16_t*>(key.constData());
+            for (qsizetype k = 0; k < key.size(); ++k) {
+                const char16_t unit = units[k];
+                bytes[at + quint32(k)] = char(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit);
+            }
+            entries.push_back({0, at, quint32(key.size()), row});
+            at += quint32(key.size());
+        } else {
+            const std::size_t from = m_keys.size();
+            appendFolded(m_keys, key);
+            entries.push_back({0, quint32(from), quint32(m_keys.size() - from), row});
+        }
+    }
+    if (ascii)
+        sortEntries<char, 8>(entries, bytes);
+    else
+        sortEntries<char32_t, 21>(entries, m_keys);
+    for (std::size_t p = 0; p < entries.size(); ++p)
+        m_rows[p] = entries[p].row;
 }
 
 void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain)
 {
-    const QString name = withoutOwnNumber(names[b], numbers[b]);
+    // The name is changed where it stands: its own last number off, the new number on.
+    QString& name = names[b];
+    if (numbers[b] > 0) {
+        const kit::DecimalDigits own(numbers[b]);
+        if (name.endsWith(own.view()))
+            name.chop(own.view().size());
+    }
     if (sameName(chain, name)) {
         numbers[b] = numbers[a] + 1;
     } else {
         numbers[b] = numbers[b] + 1;
         chain = name;
     }
-    names[b] = name + numberText(numbers[b]);
+    name.append(kit::DecimalDigits(numbers[b]).view());
 }
 
 } // namespace Duplicates

@@ -27,6 +27,9 @@ public:
 
 private:
     std::vector<int> m_rows;
+    // The case-folded keys of the last sort in one buffer, as bytes when every key is ASCII, else as code points.
+    std::vector<char> m_bytes;
+    std::vector<char32_t> m_keys;
 };
 
 // The numbering rule for the later row b of a conflicting pair (a the earlier one): b's own last number comes off

@@ -5,6 +5,7 @@
 #include "accounts/UsersModule.h"
 #include "duplicates/SortedOrder.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 
 // The user-name check: the table is put in user-name order (through a list of row numbers, so the table itself
@@ -32,14 +33,15 @@ bool checkUserNames(const Options& options)
     using UsersModule::fullname;
     using UsersModule::username;
 
-    if (!options.checkInternally())
+    OptionState now(options);
+    if (!now.checkInternally())
         return false;
     TableGuard guard;
     if (!guard.acquired())
         return busyOutcome(options);
 
     const QString cr = CR();
-    if (options.appendNumbers()) {
+    if (now.appendNumbers()) {
         ++Module1::duppass;
         if (Module1::duppass > 1)
             Module1::appendreport += cr + cr;
@@ -56,9 +58,10 @@ bool checkUserNames(const Options& options)
     bool more = true;
     while (more) {
         Module1::PumpEvents();
+        now.refresh();
         Module1::progress.Rfresh = true;
         order.sort(username);
-        if (order.size() > 0 && UsersModule::cell(username, order.row(0)).isEmpty()) {
+        if (order.size() > 0 && UsersModule::cellRef(username, order.row(0)).isEmpty()) {
             Module1::dupinfo = QStringLiteral(
                 "Duplicate checking halted because at least one blank was encountered in Usernames/Real Names.");
             conflict = true;
@@ -71,15 +74,15 @@ bool checkUserNames(const Options& options)
             const int b = order.row(p + 1);
             if (!sameName(username[a], username[b]) && !sameName(chain, username[b])) {
                 chain.clear();
-            } else if (options.numbering()) {
+            } else if (now.numbering()) {
                 more = true;
                 numberLater(username, anrn, a, b, chain);
             } else {
                 conflict = true;
-                Module1::dupinfo += cr + cr + QStringLiteral("Username: ") + username[a]
-                                    + QStringLiteral(" (Fullname: ") + UsersModule::cell(fullname, a)
-                                    + QStringLiteral(")") + cr + QStringLiteral(" conflicts with Username (Fullname: ")
-                                    + UsersModule::cell(fullname, b) + QStringLiteral(")");
+                Module1::dupinfo += cr % cr % QLatin1String("Username: ") % username[a]
+                                    % QLatin1String(" (Fullname: ") % UsersModule::cellRef(fullname, a) % QLatin1Char(')')
+                                    % cr % QLatin1String(" conflicts with Username (Fullname: ")
+                                    % UsersModule::cellRef(fullname, b) % QLatin1Char(')');
             }
             Module1::YieldPoint();
         }
@@ -93,17 +96,17 @@ bool checkUserNames(const Options& options)
         }
     }
 
-    if (options.numbering()) {
+    now.refresh();
+    if (now.numbering()) {
         for (int p = 0; p + 1 < order.size(); ++p) {
             const int a = order.row(p);
             const int b = order.row(p + 1);
             if (anrn[b] > 0)
-                Module1::appendreport +=
-                    cr + cr + QStringLiteral("Username: ") + username[a] + QStringLiteral(" (Fullname: ")
-                    + UsersModule::cell(fullname, a) + QStringLiteral(")") + cr
-                    + QStringLiteral(" conflicted with Username (Fullname: ") + UsersModule::cell(fullname, b)
-                    + QStringLiteral(")") + cr + QStringLiteral(" Resolved by changing second Username to ")
-                    + username[b];
+                Module1::appendreport += cr % cr % QLatin1String("Username: ") % username[a]
+                                         % QLatin1String(" (Fullname: ") % UsersModule::cellRef(fullname, a)
+                                         % QLatin1Char(')') % cr % QLatin1String(" conflicted with Username (Fullname: ")
+                                         % UsersModule::cellRef(fullname, b) % QLatin1Char(')') % cr
+                                         % QLatin1String(" Resolved by changing second Username to ") % username[b];
             Module1::YieldPoint();
         }
     }

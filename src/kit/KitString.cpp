@@ -250,7 +250,8 @@ QString Join(const QStringList& parts, const QString& delim)
 
 bool Same(const QString& a, const QString& b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    // The comparison folds unit by unit, so texts of different lengths never compare equal.
+    return a.size() == b.size() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
 int StrComp(const QString& a, const QString& b, int mode)
@@ -276,6 +277,11 @@ QString Uppercase(const QString& s)
 QString Lowercase(const QString& s)
 {
     return s.toLower();
+}
+
+QString Lowercase(QString&& s)
+{
+    return std::move(s).toLower();
 }
 
 QString Titlecase(const QString& s)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <concepts>
 
@@ -67,6 +68,8 @@ int StrComp(const QString& a, const QString& b, int mode);
 
 QString Uppercase(const QString& s);
 QString Lowercase(const QString& s);
+// The same for a text the caller gives up: lowered where it stands when no one else shares it.
+QString Lowercase(QString&& s);
 
 // The first letter of each word in title case, every other letter in lower case.
 // A word is a run of letters, digits and combining marks; an apostrophe (' or ’)
@@ -104,5 +107,28 @@ requires(!std::same_as<T, bool>) QString Str(T value)
 // point ("" for a negative value, a surrogate or a value beyond U+10FFFF).
 int Asc(const QString& s);
 QString Chr(int codePoint);
+
+// A number's decimal digits ("-" before a negative one) in a buffer of their own, for loops that append numbers
+// to texts and records without making a text of each.
+class DecimalDigits
+{
+public:
+    explicit DecimalDigits(qint64 number)
+    {
+        quint64 n = number < 0 ? quint64(0) - quint64(number) : quint64(number);
+        do {
+            m_units[--m_start] = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        if (number < 0)
+            m_units[--m_start] = u'-';
+    }
+    QStringView view() const { return QStringView(m_units + m_start, Size - m_start); }
+
+private:
+    static constexpr qsizetype Size = 24;
+    char16_t m_units[Size];
+    qsizetype m_start = Size;
+};
 
 } // namespace kit

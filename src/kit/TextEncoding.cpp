@@ -184,6 +184,19 @@ void Decoder::decodeUtf8(QByteArrayView bytes, QString& out)
     out.reserve(out.size() + bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
         const uchar b = uchar(bytes[i]);
+        if (m_needed == 0 && b < 0x80) {
+            // A run of ASCII, most of any roster, widened in one go.
+            qsizetype end = i + 1;
+            while (end < bytes.size() && uchar(bytes[end]) < 0x80)
+                ++end;
+            const qsizetype at = out.size();
+            out.resize(at + (end - i));
+            char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
+            for (qsizetype k = i; k < end; ++k)
+                *to++ = char16_t(uchar(bytes[k]));
+            i = end;
+            continue;
+        }
         if (m_needed > 0) {
             if (b < m_low || b > m_high) {
                 // The sequence broke off: replace what was read and look at b afresh.

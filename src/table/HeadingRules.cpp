@@ -135,9 +135,13 @@ bool applyGroups(int column, Pass pass, const ValueSource& values, int first, in
             record = std::make_shared<UClass>();
         const bool yieldPerPart = !field.isEmpty();
         const QStringList parts = field.split(u',');
-        for (const QString& part : parts) {
-            record->Groups.append(part);
-            if (yieldPerPart && !yield())
+        // A record without groups takes the split list itself rather than a copy of its parts.
+        if (record->Groups.isEmpty())
+            record->Groups = parts;
+        else
+            record->Groups.append(parts);
+        for (qsizetype k = 0; yieldPerPart && k < parts.size(); ++k) {
+            if (!yield())
                 return false;
         }
         Module1::ImportMatrix.set(r, column, record->Groups.join(u','));

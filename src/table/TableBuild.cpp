@@ -304,9 +304,12 @@ bool rebuildRow(const GridSource& grid, int gridRow, const WindowLink& window)
     const BusyScope working;
     const quint64 sizing = Module1::RedimCount();
     const int r = gridRow + 1;
-    // The row as the sizing leaves it: every attribute empty and a new record.
-    for (QStringList* array : UsersModule::stringArrays())
-        (*array)[r] = QString();
+    // The row as the sizing leaves it: every attribute empty and a new record. An array whose element is empty
+    // already is not written, so that arrays sharing their empty elements stay shared.
+    for (QStringList* array : UsersModule::stringArrays()) {
+        if (!array->at(r).isNull())
+            (*array)[r] = QString();
+    }
     for (QList<int>* array : UsersModule::integerArrays())
         (*array)[r] = 0;
     Module1::Users[r] = std::make_shared<UClass>();

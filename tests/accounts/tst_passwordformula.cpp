@@ -109,6 +109,8 @@ void TestPasswordFormula::orderConsequences_data()
                                              << "0007";
     QTest::newRow("five-digit number cut") << "<n2>|<n4>" << 98765 << 1 << "apple"
                                            << "65|8765";
+    QTest::newRow("negative number without its sign") << "<n1>|<n2>|<n4>" << -22 << 1 << "apple"
+                                                      << "2|22|0022";
     QTest::newRow("uid 0: nothing whole, zeros numbered") << "[<i0>][<uid>]<i4>" << 1 << 0 << "apple"
                                                           << "[][]0000";
     QTest::newRow("word holding <n2> gets the digits") << "<fw>" << 42 << 1 << "ab<n2>"

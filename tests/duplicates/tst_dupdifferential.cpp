@@ -18,6 +18,7 @@ private slots:
     void pairwiseShortNames();
     void wholeSequence();
     void cancelAtRandomPoints();
+    void sameNameAgreesWithTheFrameworkComparison();
 };
 
 namespace {
@@ -39,7 +40,11 @@ QString pick(QRandomGenerator& r, const QStringList& from)
     return from.at(int(r.bounded(int(from.size()))));
 }
 
-const QStringList Pool{"a", "A", "a1", "A1", "a11", "a2", "b", "B1", "ab", "1", "é", "É", "straße", "STRASSE", "x"};
+// Near-equal names, among them characters that fold to ASCII letters (the Kelvin sign) and pairs outside the Basic
+// Multilingual Plane that are equal without regard to case.
+const QStringList Pool{"a",  "A",  "a1",     "A1",      "a11", "a2",          "b",          "B1",
+                       "ab", "1",  "é",      "É",       "straße", "STRASSE", "x", "kb",
+                       "Kb", "\u212Ab", "\U00010400a", "\U00010428A"};
 
 QString randomName(QRandomGenerator& r, int emptyOneIn)
 {
@@ -237,6 +242,30 @@ void TestDupDifferential::cancelAtRandomPoints()
         compareOn({seed, seed % 2 == 0, 0}, withStop(Duplicates::checkShortNames), withStop(literal::DupCheckShort));
     }
     tally = Tally();
+}
+
+// The checks' name equality takes a short way for names equal unit for unit or in ASCII letters but for case; on
+// random names of pieces that fold alike or nearly alike it must agree with the framework's comparison.
+void TestDupDifferential::sameNameAgreesWithTheFrameworkComparison()
+{
+    const QStringList pieces{"a",  "A",      "k",      "K",      "\u212A", "\U00010400", "\U00010428", "\U0001F600",
+                             "é",  "É",      "ß",      "ẞ",      "1",      "-",           " ",           "\u00A0"};
+    QRandomGenerator r(20261215);
+    int equal = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString a, b;
+        const int length = int(r.bounded(5));
+        for (int k = 0; k < length; ++k) {
+            const int p = int(r.bounded(int(pieces.size())));
+            a += pieces[p];
+            // Mostly the same piece, or its neighbour in the list (often the same letter in another case).
+            b += r.bounded(3) == 0 ? pieces[int(r.bounded(int(pieces.size())))] : pieces[p ^ int(r.bounded(2))];
+        }
+        const bool plain = a.size() == b.size() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
+        QVERIFY2(Duplicates::sameName(a, b) == plain, qPrintable(shown(a) + " / " + shown(b)));
+        equal += plain;
+    }
+    QVERIFY(equal > 1000);
 }
 
 QTEST_GUILESS_MAIN(TestDupDifferential)

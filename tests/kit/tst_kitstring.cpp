@@ -261,6 +261,7 @@ void TestKitString::compare_data()
     row("less", "a", "b", false, -1, -1);
     row("upper sorts first exactly", "B", "a", false, -1, 1);
     row("prefix", "ab", "abc", false, -1, -1);
+    row("sharp s is not ss", "straße", "STRASSE", false, 1, 1);
     row("empty", "", "", true, 0, 0);
     row("empty first", "", "a", false, -1, -1);
     row("code point order beyond BMP", QString(QChar(0xFF5E)), kEmoji, false, -1, -1);

@@ -228,6 +228,10 @@ void TestTextEncoding::utf8_data()
                                            "a")
                              << "\uFFFDa" << false;
     QTest::newRow("Latin-1 file read as UTF-8") << QByteArray("M\xFCller") << "M\uFFFDller" << false;
+    QTest::newRow("runs of ASCII between characters")
+        << QByteArray("First,Last\r\nZo\xC3\xAB,M\xC3\xBCller \xE2\x82\xAC"
+                      "5\n\xF0\x9F\x98\x80!")
+        << QString("First,Last\r\nZo\u00EB,M\u00FCller \u20AC5\n") + fromUcs4(U"\U0001F600") + "!" << true;
 }
 
 void TestTextEncoding::utf8()

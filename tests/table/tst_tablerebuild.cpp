@@ -157,6 +157,8 @@ private slots:
             UsersModule::ansn[1 + random.bounded(10)] = 3;
 
             QVERIFY(Table::rebuildRow(grid, row, window.link()));
+            // The arrays no heading fills still share their empty elements.
+            QCOMPARE(UsersModule::rtag5.constData(), UsersModule::LDAPfaxnumber.constData());
             const QStringList oneRow = tableDump();
             QVERIFY(Table::rebuild(grid, window.link()));
             QCOMPARE(oneRow, tableDump());

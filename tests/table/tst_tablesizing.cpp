@@ -134,6 +134,23 @@ private slots:
         QString why;
         QVERIFY2(UsersModule::tableInStep(&why), qPrintable(why));
     }
+
+    // The arrays that hold nothing share their empty elements: a district's table costs memory only for the
+    // arrays its source fills, and a value written into one array shows in that array alone.
+    void emptyArraysShareUntilWritten()
+    {
+        Module1::RedimReset();
+        Module1::RedimImport(1000);
+        QCOMPARE(UsersModule::LDAPtitle.constData(), UsersModule::LDAPcity.constData());
+        UsersModule::LDAPtitle[5] = QStringLiteral("Teacher");
+        UsersModule::firstname[1000] = QStringLiteral("Ida");
+        QVERIFY(UsersModule::LDAPtitle.constData() != UsersModule::LDAPcity.constData());
+        for (QStringList* a : UsersModule::stringArrays()) {
+            QCOMPARE(a->size(), 1001);
+            QCOMPARE(a->at(5), a == &UsersModule::LDAPtitle ? QStringLiteral("Teacher") : QString());
+            QCOMPARE(a->at(1000), a == &UsersModule::firstname ? QStringLiteral("Ida") : QString());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTableSizing)

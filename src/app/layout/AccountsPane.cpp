@@ -97,8 +97,8 @@ void accountsTabs(Builder& b)
     b.open(kind, &AccountsPane::ExportSelPopup_Open);
     b.change(kind, &AccountsPane::ExportSelPopup_Change);
 
-    auto* report = b.add<kit::TextArea>("AppendReportField", duplicates, 40, 123, 775, 387, L | T | R | B);
-    Builder::textArea(report, true, true);
+    // The conflict report and the append log run to a million lines: a view that lays out only what is on screen.
+    auto* report = b.add<kit::TextView>("AppendReportField", duplicates, 40, 123, 775, 387, L | T | R | B);
     Builder::font(report, 12, false, "Monaco");
 
     auto* internal = option(b, duplicates, "InternalDupCheckBox", 40, 66, 250, "Check internally (recommended)");

@@ -1,5 +1,7 @@
 #include "export/server/ExportFormat.h"
 
+#include <cstring>
+
 namespace exportfile {
 
 namespace {
@@ -59,8 +61,10 @@ const QStringList& usersAttributes()
 
 bool needsEscape(QChar c)
 {
+    // Line feed, carriage return, "," and ":" are below 64; "\\" is the only one above.
+    constexpr quint64 below64 = (1ull << u'\n') | (1ull << u'\r') | (1ull << u',') | (1ull << u':');
     const char16_t u = c.unicode();
-    return u == u'\\' || u == u':' || u == u',' || u == u'\n' || u == u'\r';
+    return u < 64 ? (below64 >> u) & 1 : u == u'\\';
 }
 
 } // namespace
@@ -86,17 +90,45 @@ const QString& groupsHeader()
     return header;
 }
 
-void appendEscaped(QString& record, QStringView value)
+namespace {
+
+template <typename Record> void escapeInto(Record& record, QStringView value)
 {
     qsizetype plain = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (needsEscape(value[i])) {
             record.append(value.mid(plain, i - plain));
-            record.append(u'\\');
+            record.append(QChar(u'\\'));
             plain = i;
         }
     }
     record.append(value.mid(plain));
+}
+
+// The values of a list or of a text split at "," (anything that gives texts or views), joined by ",".
+template <typename Record, typename Values> void valuesInto(Record& record, const Values& values)
+{
+    bool first = true;
+    for (const auto& v : values) {
+        if (v.isEmpty())
+            continue;
+        if (!first)
+            record.append(QChar(u','));
+        escapeInto(record, v);
+        first = false;
+    }
+}
+
+} // namespace
+
+void appendEscaped(QString& record, QStringView value)
+{
+    escapeInto(record, value);
+}
+
+void appendEscaped(RecordText& record, QStringView value)
+{
+    escapeInto(record, value);
 }
 
 QString escapeValue(QStringView value)
@@ -109,15 +141,17 @@ QString escapeValue(QStringView value)
 
 void appendValues(QString& record, const QStringList& values)
 {
-    bool first = true;
-    for (const QString& v : values) {
-        if (v.isEmpty())
-            continue;
-        if (!first)
-            record.append(u',');
-        appendEscaped(record, v);
-        first = false;
-    }
+    valuesInto(record, values);
+}
+
+void appendValues(RecordText& record, const QStringList& values)
+{
+    valuesInto(record, values);
+}
+
+void appendSplitValues(RecordText& record, QStringView text)
+{
+    valuesInto(record, text.tokenize(u','));
 }
 
 QStringList splitValues(const QString& text)
@@ -146,14 +180,32 @@ QStringList splitValues(const QString& text)
 
 int fieldCount(QStringView record)
 {
-    int n = 1;
-    for (qsizetype i = 0; i < record.size(); ++i) {
-        if (record[i] == u'\\')
-            ++i;
-        else if (record[i] == u':')
-            ++n;
+    // Every ":" counts but those a "\" escapes. A record has few escapes: the colons are counted in one sweep, and
+    // only the escapes are visited, each one skipping the character it escapes (an escaped "\" escapes nothing).
+    const char16_t* const units = record.utf16();
+    const qsizetype size = record.size();
+    // Four units at a time: a unit equal to ":" is a zero lane of word ^ colons4, and each zero lane (and only a
+    // zero lane) gets its top bit set by the exact zero-lane test; those bits, moved to the lanes' lowest bits, are
+    // summed into the top lane by one multiplication.
+    constexpr quint64 colons4 = 0x003A003A003A003Aull;
+    constexpr quint64 low15 = 0x7FFF7FFF7FFF7FFFull;
+    constexpr quint64 lanes = 0x0001000100010001ull;
+    qsizetype colons = 0;
+    qsizetype k = 0;
+    for (; k + 4 <= size; k += 4) {
+        quint64 word;
+        std::memcpy(&word, units + k, sizeof word);
+        const quint64 v = word ^ colons4;
+        const quint64 zero = ~(((v & low15) + low15) | v | low15);
+        colons += qsizetype((((zero >> 15) & lanes) * lanes) >> 48);
     }
-    return n;
+    for (; k < size; ++k)
+        colons += units[k] == u':';
+    for (qsizetype i = record.indexOf(u'\\'); i >= 0 && i + 1 < size; i = record.indexOf(u'\\', i + 2)) {
+        if (units[i + 1] == u':')
+            --colons;
+    }
+    return int(1 + colons);
 }
 
 QString xmlEscaped(const QString& text)
@@ -194,15 +246,42 @@ bool RecordFile::open(const QString& path, QString* error)
         return false;
     }
     m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_buffer.reserve(1 << 20);
+    m_buffer.reserve((1 << 20) + 4096);
     m_failed = false;
     return true;
 }
 
-void RecordFile::writeLine(const QString& line)
+void RecordFile::writeLine(QStringView line)
 {
-    m_buffer += line.toUtf8();
-    m_buffer += '\n';
+    // Encoded straight into the buffer, which keeps its memory from flush to flush.
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + 3 * line.size() + 1);
+    auto* out = reinterpret_cast<uchar*>(m_buffer.data() + at);
+    const char16_t* in = line.utf16();
+    const char16_t* const end = in + line.size();
+    while (in < end) {
+        const char32_t u = *in++;
+        if (u < 0x80) {
+            *out++ = uchar(u);
+        } else if (u < 0x800) {
+            *out++ = uchar(0xC0 | (u >> 6));
+            *out++ = uchar(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = uchar(0xE0 | (u >> 12));
+            *out++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && in < end && QChar::isLowSurrogate(*in)) {
+            const char32_t c = QChar::surrogateToUcs4(char16_t(u), *in++);
+            *out++ = uchar(0xF0 | (c >> 18));
+            *out++ = uchar(0x80 | ((c >> 12) & 0x3F));
+            *out++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *out++ = uchar(0x80 | (c & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    *out++ = '\n';
+    m_buffer.resize(reinterpret_cast<char*>(out) - m_buffer.constData());
     if (m_buffer.size() >= (1 << 20))
         flush();
 }
@@ -211,7 +290,7 @@ void RecordFile::flush()
 {
     if (m_file && !m_buffer.isEmpty() && m_file->write(m_buffer) != m_buffer.size())
         m_failed = true;
-    m_buffer.clear();
+    m_buffer.resize(0);
 }
 
 bool RecordFile::commit(QString* error)

@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <vector>
 
 // The directory import file as the users export writes it: header lines, and values in the escape form that the
 // users file and the groups file declare ("0x0A 0x5C 0x3A 0x2C": records end in a line feed, "\" escapes, ":"
@@ -25,14 +27,56 @@ const QString& groupsHeader();
 constexpr int UsersFieldCount = 47;
 constexpr int GroupsFieldCount = 7;
 
+// A record line being built, in a buffer kept from record to record. Its appends are inline: a file of 200,000
+// records makes some ten million of them, and each of QString's own is a library call with its checks.
+class RecordText
+{
+public:
+    void clear() { m_size = 0; }
+    void append(QStringView text)
+    {
+        reserveMore(text.size());
+        std::copy(text.utf16(), text.utf16() + text.size(), m_units.data() + m_size);
+        m_size += text.size();
+    }
+    void append(QChar c)
+    {
+        reserveMore(1);
+        m_units[std::size_t(m_size++)] = c.unicode();
+    }
+    // Appends a copy of the record's first n units.
+    void appendHead(qsizetype n)
+    {
+        reserveMore(n);
+        std::copy(m_units.data(), m_units.data() + n, m_units.data() + m_size);
+        m_size += n;
+    }
+    qsizetype size() const { return m_size; }
+    QStringView view() const { return QStringView(m_units.data(), m_size); }
+    QString toString() const { return view().toString(); }
+
+private:
+    void reserveMore(qsizetype n)
+    {
+        if (m_size + n > qsizetype(m_units.size()))
+            m_units.resize(std::max(m_units.size() * 2, std::size_t(m_size + n + 1024)));
+    }
+    std::vector<char16_t> m_units;
+    qsizetype m_size = 0;
+};
+
 // One value in the escaped form: a backslash before every "\", ":", ",", line feed and carriage return. A tab and
 // every other character stand for themselves.
 QString escapeValue(QStringView value);
 // Appends the escaped value to a record being built.
 void appendEscaped(QString& record, QStringView value);
+void appendEscaped(RecordText& record, QStringView value);
 // Several values of one attribute: each escaped, joined by ",". Empty values are dropped, so an empty list (or a
 // list of empty texts) gives an empty field.
 void appendValues(QString& record, const QStringList& values);
+void appendValues(RecordText& record, const QStringList& values);
+// The same for a text split at every "," (no "\," in it), without a list of its values.
+void appendSplitValues(RecordText& record, QStringView text);
 
 // The values of a multi-valued text as the administrator writes it: split at every ",", where "\," stands for a
 // comma inside a value. The values are not trimmed.
@@ -71,7 +115,9 @@ class RecordFile
 {
 public:
     bool open(const QString& path, QString* error);
-    void writeLine(const QString& line);
+    // The line in UTF-8 as QString::toUtf8 gives it (a lone surrogate becomes "?"), and a line feed.
+    void writeLine(QStringView line);
+    void writeLine(const QString& line) { writeLine(QStringView(line)); }
     bool commit(QString* error);
     void cancel();
 

@@ -25,19 +25,41 @@ QString key(const QString& name)
     return name.toCaseFolded();
 }
 
-void appendMembers(QString& record, int row, bool& first)
+// The member values of a row, escaped and joined by ",", empty values dropped, into text.
+void rowMembers(exportfile::RecordText& text, int row)
 {
-    for (const QString& value : memberValues(row)) {
+    text.clear();
+    const auto add = [&text](QStringView value) {
         if (value.isEmpty())
-            continue;
-        if (!first)
-            record.append(u',');
-        exportfile::appendEscaped(record, value);
-        first = false;
+            return;
+        if (text.size() > 0)
+            text.append(QChar(u','));
+        exportfile::appendEscaped(text, value);
+    };
+    const QString& shortNames = UsersModule::cellRef(UsersModule::ASIPShort, row);
+    // A single short name, or a list without escaped commas, is taken in place.
+    if (Module1::urpt == 0 && !shortNames.contains(u'\\')) {
+        for (const QStringView value : QStringView(shortNames).tokenize(u','))
+            add(value);
+        return;
     }
+    for (const QString& value : memberValues(row))
+        add(value);
 }
 
-QString groupRecord(const QString& name, bool imported, qint64 gid, const QString& members)
+// Adds a row's members to a group's membership. Memberships grow by inline appends: the groups of a district
+// take hundreds of thousands of them.
+void appendMembers(exportfile::RecordText& membership, bool& hasMember, const exportfile::RecordText& members)
+{
+    if (members.size() == 0)
+        return;
+    if (hasMember)
+        membership.append(QChar(u','));
+    membership.append(members.view());
+    hasMember = true;
+}
+
+QString groupRecord(const QString& name, bool imported, qint64 gid, QStringView members)
 {
     QString r;
     r.reserve(members.size() + name.size() * 2 + 16);
@@ -57,6 +79,9 @@ QString groupRecord(const QString& name, bool imported, qint64 gid, const QStrin
 
 int CollectedGroups::indexOf(const QString& name) const
 {
+    const auto found = written.constFind(name);
+    if (found != written.cend())
+        return found.value();
     return index.value(key(name), -1);
 }
 
@@ -68,13 +93,21 @@ CollectedGroups collectImportedGroups()
     CollectedGroups c;
     for (int row = 1; row <= Module1::numofusers; ++row) {
         for (const QString& g : rowGroups(row)) {
-            if (g.isEmpty())
+            if (g.isEmpty() || c.written.contains(g))
                 continue;
             const QString k = key(g);
-            if (explicitKeys.contains(k) || c.index.contains(k))
-                continue;
-            c.index.insert(k, int(c.names.size()));
-            c.names.append(g);
+            int at = -1;
+            if (!explicitKeys.contains(k)) {
+                const auto found = c.index.constFind(k);
+                if (found != c.index.cend()) {
+                    at = found.value();
+                } else {
+                    at = int(c.names.size());
+                    c.index.insert(k, at);
+                    c.names.append(g);
+                }
+            }
+            c.written.insert(g, at);
         }
         kit::YieldToNextThread();
     }
@@ -110,24 +143,27 @@ QStringList memberValues(int row)
 std::vector<QString> groupRecords(const CollectedGroups& groups)
 {
     // Members of every account, for the explicit groups; members by collected group in one pass over the rows.
-    QString everyone;
-    bool firstEveryone = true;
-    std::vector<QString> members(size_t(groups.names.size()));
+    exportfile::RecordText everyone;
+    bool everyoneHasMember = false;
+    std::vector<exportfile::RecordText> members(size_t(groups.names.size()));
     std::vector<char> hasMember(size_t(groups.names.size()), 0);
     std::vector<int> rowIndexes;
+    exportfile::RecordText rowText;
     for (int row = 1; row <= Module1::numofusers; ++row) {
-        if (!UsersModule::MOSXGroups.isEmpty())
-            appendMembers(everyone, row, firstEveryone);
         rowIndexes.clear();
         for (const QString& g : rowGroups(row)) {
             const int i = g.isEmpty() ? -1 : groups.indexOf(g);
             if (i >= 0 && std::find(rowIndexes.begin(), rowIndexes.end(), i) == rowIndexes.end())
                 rowIndexes.push_back(i);
         }
+        if (!UsersModule::MOSXGroups.isEmpty() || !rowIndexes.empty())
+            rowMembers(rowText, row);
+        if (!UsersModule::MOSXGroups.isEmpty())
+            appendMembers(everyone, everyoneHasMember, rowText);
         for (const int i : rowIndexes) {
-            bool first = !hasMember[size_t(i)];
-            appendMembers(members[size_t(i)], row, first);
-            hasMember[size_t(i)] = !first;
+            bool has = hasMember[size_t(i)];
+            appendMembers(members[size_t(i)], has, rowText);
+            hasMember[size_t(i)] = has;
         }
         kit::YieldToNextThread();
     }
@@ -139,12 +175,12 @@ std::vector<QString> groupRecords(const CollectedGroups& groups)
         qint64 gid = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
         if (gid == 0 && counter != 0)
             gid = counter++;
-        records.push_back(groupRecord(UsersModule::MOSXGroups.at(i), false, gid, everyone));
+        records.push_back(groupRecord(UsersModule::MOSXGroups.at(i), false, gid, everyone.view()));
         kit::YieldToNextThread();
     }
     for (qsizetype m = 0; m < groups.names.size(); ++m) {
         const qint64 gid = counter != 0 ? counter++ : 0;
-        records.push_back(groupRecord(groups.names.at(m), true, gid, members[size_t(m)]));
+        records.push_back(groupRecord(groups.names.at(m), true, gid, members[size_t(m)].view()));
         kit::YieldToNextThread();
     }
     return records;

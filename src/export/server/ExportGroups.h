@@ -22,6 +22,9 @@ struct CollectedGroups
     QStringList names;
     // Case-folded name → index in names.
     QHash<QString, int> index;
+    // Every name as some row writes it → index in names, or -1 for the name of an explicit group; so that the rows,
+    // which write the same few names again and again, are looked up without folding each name.
+    QHash<QString, int> written;
 
     int indexOf(const QString& name) const;
 };

@@ -21,7 +21,7 @@ void endSignals(bool report)
 
 // A record that does not hold exactly the attributes of the header would move values into other attributes; the
 // escaping makes it impossible, and this check makes sure.
-bool recordIsWhole(const QString& record, int row)
+bool recordIsWhole(QStringView record, int row)
 {
     if (exportfile::fieldCount(record) == exportfile::UsersFieldCount)
         return true;
@@ -64,7 +64,8 @@ UsersExportEnd RunUsersExport()
     progress.message = repeatMode ? QStringLiteral("Exporting %1 X %2 users for Mac OS X").arg(numofusers).arg(urpt)
                                   : QStringLiteral("Exporting %1 users for Mac OS X").arg(numofusers);
     bool stopped = false;
-    QString record;
+    exportfile::RecordText record;
+    const exportusers::RecordBatch batch = exportusers::RecordBatch::current();
     for (int row = 1; row <= numofusers; ++row) {
         pbscaler(row);
         if (cncld) {
@@ -72,13 +73,13 @@ UsersExportEnd RunUsersExport()
             break;
         }
         for (int k = repeatMode ? 1 : 0; k <= (repeatMode ? urpt : 0); ++k) {
-            exportusers::buildUserRecord(record, row, k, counter);
-            if (!recordIsWhole(record, row)) {
+            exportusers::buildUserRecord(record, row, k, counter, batch);
+            if (!recordIsWhole(record.view(), row)) {
                 out.cancel();
                 endSignals(false);
                 return UsersExportEnd::Refused;
             }
-            out.writeLine(record);
+            out.writeLine(record.view());
             kit::YieldToNextThread();
         }
         if (repeatMode)

@@ -31,11 +31,6 @@ QString numbered(const QString& text, int repeatNo)
     return repeatNo != 0 ? Module1::DisplayRepeat(text, repeatNo) : text;
 }
 
-QString orRow(const QString& batch, const QStringList& rowValues, int row)
-{
-    return batch.isEmpty() ? cell(rowValues, row) : batch;
-}
-
 // Several values, each with its tags filled.
 QStringList filledValues(const QString& text, int row, int repeatNo)
 {
@@ -46,14 +41,18 @@ QStringList filledValues(const QString& text, int row, int repeatNo)
 }
 
 // A value written with the framework's case change of the user names.
-QString caseChanged(const QString& text)
+QString caseChanged(const QString& text, RecordBatch::Case nameCase)
 {
-    if (kit::Same(Module1::casechange, QStringLiteral("lowercase")))
+    switch (nameCase) {
+    case RecordBatch::Case::Lower:
         return kit::Lowercase(text);
-    if (kit::Same(Module1::casechange, QStringLiteral("uppercase")))
+    case RecordBatch::Case::Upper:
         return kit::Uppercase(text);
-    if (kit::Same(Module1::casechange, QStringLiteral("titlecase")))
+    case RecordBatch::Case::Title:
         return kit::Titlecase(text);
+    case RecordBatch::Case::AsIs:
+        break;
+    }
     return text;
 }
 
@@ -66,12 +65,16 @@ QString homeName(int row, int repeatNo, bool repeatMode)
     return repeatMode ? numbered(cell(UsersModule::username, row), repeatNo) : QString();
 }
 
-QString nfsHome(int row, int repeatNo, bool repeatMode)
+// The NFS home (the share point, then the home name) appended to the record, each part filled and escaped where
+// it stands: escaping works character by character, so the parts escaped one after the other are the whole escaped.
+void appendNfsHome(exportfile::RecordText& record, int row, int repeatNo, bool repeatMode)
 {
-    const QString base = orRow(Module1::XSharepoint, UsersModule::iNFSPath, row);
+    const QString& base =
+        Module1::XSharepoint.isEmpty() ? UsersModule::cellRef(UsersModule::iNFSPath, row) : Module1::XSharepoint;
     if (base.isEmpty())
-        return QString();
-    return filled(base, row, repeatNo) + filled(homeName(row, repeatNo, repeatMode), row, repeatNo);
+        return;
+    appendEscaped(record, filled(base, row, repeatNo));
+    appendEscaped(record, filled(homeName(row, repeatNo, repeatMode), row, repeatNo));
 }
 
 QString afpHome(int row, int repeatNo, bool repeatMode)
@@ -88,12 +91,10 @@ QString afpHome(int row, int repeatNo, bool repeatMode)
            QStringLiteral("</path></home_dir>");
 }
 
-QString mailAttribute(int row, int repeatNo)
+QString mailAttribute(int row, int repeatNo, bool forwards)
 {
     const QString& batch = Module1::ASIPMADm;
-    const bool applies = kit::InStr(batch, QStringLiteral("Enabled")) > 0 ||
-                         kit::InStr(batch, QStringLiteral("<string>Forward</string>")) > 0;
-    if (!applies)
+    if (!forwards)
         return filled(cell(UsersModule::MailAttribute, row), row, repeatNo);
     QString address = cell(UsersModule::LDAPemailaddress, row);
     if (!Module1::DORURUseEmailasForward || address.isEmpty())
@@ -113,24 +114,79 @@ QString colonsNormalised(QString text)
     return text.replace(QStringLiteral("\\:"), QStringLiteral(":"));
 }
 
-void field(QString& record, const QString& value)
+void field(exportfile::RecordText& record, const QString& value)
 {
     appendEscaped(record, value);
     record.append(u':');
 }
 
-void valuesField(QString& record, const QStringList& values)
+void valuesField(exportfile::RecordText& record, const QStringList& values)
 {
     appendValues(record, values);
     record.append(u':');
 }
 
-QString number(qint64 n)
+// A number in decimal, nothing for 0.
+void appendNumber(exportfile::RecordText& record, qint64 n)
 {
-    return n == 0 ? QString() : QString::number(n);
+    if (n != 0)
+        record.append(kit::DecimalDigits(n).view());
+}
+
+// Whether filled() would change a text: it holds a tag, a guarded tag or a line feed.
+bool needsFilling(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'<' || u == Module1::TagGuardMark || u == u'\n')
+            return true;
+    }
+    return false;
+}
+
+// One value, filled and escaped, as a field of the record. Most values need no filling: they go in as they stand.
+void filledField(exportfile::RecordText& record, const QString& text, int row, int k)
+{
+    if (needsFilling(text))
+        appendEscaped(record, filled(text, row, k));
+    else
+        appendEscaped(record, text);
+    record.append(u':');
+}
+
+// Several values of one attribute (exportfile::splitValues), each filled and escaped, joined by ","; empty values
+// are dropped. A text without an escaped comma and without anything to fill is split in place.
+void appendFilledValues(exportfile::RecordText& record, const QString& text, int row, int k)
+{
+    if (text.contains(u'\\') || needsFilling(text)) {
+        appendValues(record, filledValues(text, row, k));
+        return;
+    }
+    exportfile::appendSplitValues(record, text);
+}
+
+const QString& orRowRef(const QString& batch, const QStringList& rowValues, int row)
+{
+    return batch.isEmpty() ? UsersModule::cellRef(rowValues, row) : batch;
 }
 
 } // namespace
+
+RecordBatch RecordBatch::current()
+{
+    RecordBatch b;
+    const QString& mail = Module1::ASIPMADm;
+    b.mailForwards = kit::InStr(mail, QStringLiteral("Enabled")) > 0 ||
+                     kit::InStr(mail, QStringLiteral("<string>Forward</string>")) > 0;
+    b.chatHandles = chatHandleValues();
+    if (kit::Same(Module1::casechange, QStringLiteral("lowercase")))
+        b.nameCase = Case::Lower;
+    else if (kit::Same(Module1::casechange, QStringLiteral("uppercase")))
+        b.nameCase = Case::Upper;
+    else if (kit::Same(Module1::casechange, QStringLiteral("titlecase")))
+        b.nameCase = Case::Title;
+    return b;
+}
 
 UidCounter UidCounter::start()
 {
@@ -221,25 +277,25 @@ QString ConstructChat()
 
 QString buildUserRecord(int row, int repeatNo, UidCounter& counter)
 {
-    QString r;
-    buildUserRecord(r, row, repeatNo, counter);
-    return r;
+    exportfile::RecordText r;
+    buildUserRecord(r, row, repeatNo, counter, RecordBatch::current());
+    return r.toString();
 }
 
-void buildUserRecord(QString& r, int row, int k, UidCounter& counter)
+void buildUserRecord(exportfile::RecordText& r, int row, int k, UidCounter& counter, const RecordBatch& batch)
 {
     using namespace UsersModule;
     const bool repeatMode = Module1::urpt != 0;
-    r.resize(0);
-    r.reserve(1024);
+    r.clear();
+    const auto rowValue = [row](const QStringList& values) -> const QString& { return cellRef(values, row); };
+    const auto value = [&r, row, k](const QString& text) { filledField(r, text, row, k); };
 
-    const QString shortNames = numbered(cell(ASIPShort, row), k);
-    const QStringList shortNameValues = filledValues(shortNames, row, k);
-
-    // Account values.
-    valuesField(r, shortNameValues);           // RecordName
-    field(r, filled(cell(GUID, row), row, k)); // GeneratedUID
-    r.append(u':');                            // AuthMethod
+    // Account values. The short names open the record and close it: written once, copied to the end.
+    appendFilledValues(r, k != 0 ? numbered(rowValue(ASIPShort), k) : rowValue(ASIPShort), row, k); // RecordName
+    const qsizetype shortNamesLength = r.size();
+    r.append(u':');
+    value(rowValue(GUID)); // GeneratedUID
+    r.append(u':');        // AuthMethod
     {
         const AccountPassword pw = accountPassword(row, k);
         QString text;
@@ -252,62 +308,83 @@ void buildUserRecord(QString& r, int row, int k, UidCounter& counter)
         }
         field(r, text); // Password
     }
-    field(r, filled(cell(PasswordPolicyOptions, row), row, k)); // PasswordPolicyOptions
-    r.append(number(nextUserId(row, counter)));                 // UniqueID
+    value(rowValue(PasswordPolicyOptions));   // PasswordPolicyOptions
+    appendNumber(r, nextUserId(row, counter)); // UniqueID
     r.append(u':');
-    r.append(number(Module1::GID != 0 ? Module1::GID : cell(iPrimaryGID, row))); // PrimaryGroupID
+    appendNumber(r, Module1::GID != 0 ? Module1::GID : cell(iPrimaryGID, row)); // PrimaryGroupID
     r.append(u':');
     {
-        QString comment = filled(orRow(Module1::CommentBatch, ASIPComment, row), row, k);
-        field(r, comment.replace(QStringLiteral("\\,"), QStringLiteral(","))); // Comment
+        const QString& comment = orRowRef(Module1::CommentBatch, ASIPComment, row);
+        if (comment.contains(u'\\') || needsFilling(comment))
+            field(r, filled(comment, row, k).replace(QStringLiteral("\\,"), QStringLiteral(","))); // Comment
+        else
+            value(comment);
     }
-    field(r, filled(cell(LDAPExpire, row), row, k));            // Expire
-    field(r, filled(cell(LDAPChange, row), row, k));            // Change
-    field(r, filled(numbered(cell(username, row), k), row, k)); // RealName
-    field(r, nfsHome(row, k, repeatMode));                      // NFSHomeDirectory
-    field(r, filled(orRow(Module1::DORURDiskQuota, HomeDirectoryQuota, row), row, k));
-    field(r, filled(orRow(Module1::XShell, iShellPath, row), row, k)); // UserShell
-    field(r, filled(cell(PrintServiceUserData, row), row, k));
-    field(r, afpHome(row, k, repeatMode)); // HomeDirectory
-    field(r, mailAttribute(row, k));       // MailAttribute
-    field(r, filled(cell(MCXSettings, row), row, k));
-    valuesField(r, filledValues(orRow(Module1::DORURKeywords, iKeyword, row), row, k)); // Keywords
-    field(r, filled(orRow(Module1::DORURPicturePath, iPicturePath, row), row, k));      // Picture
-    field(r, filled(cell(MCXFlags, row), row, k));
+    value(rowValue(LDAPExpire));                                              // Expire
+    value(rowValue(LDAPChange));                                              // Change
+    value(k != 0 ? numbered(rowValue(username), k) : rowValue(username));     // RealName
+    appendNfsHome(r, row, k, repeatMode);                                     // NFSHomeDirectory
+    r.append(u':');
+    value(orRowRef(Module1::DORURDiskQuota, HomeDirectoryQuota, row));        // HomeDirectoryQuota
+    value(orRowRef(Module1::XShell, iShellPath, row));                        // UserShell
+    value(rowValue(PrintServiceUserData));                                    // PrintServiceUserData
+    field(r, afpHome(row, k, repeatMode));                                    // HomeDirectory
+    field(r, mailAttribute(row, k, batch.mailForwards));                      // MailAttribute
+    value(rowValue(MCXSettings));                                             // MCXSettings
+    appendFilledValues(r, orRowRef(Module1::DORURKeywords, iKeyword, row), row, k); // Keywords
+    r.append(u':');
+    value(orRowRef(Module1::DORURPicturePath, iPicturePath, row)); // Picture
+    value(rowValue(MCXFlags));                                     // MCXFlags
 
     // Windows values.
-    field(r, filled(orRow(Module1::WinPath, LDAPSMBHome, row), row, k));
-    field(r, Module1::WinHD.isEmpty() ? filled(cell(LDAPSMBHomeDrive, row), row, k)
-                                      : filled(Module1::WinHD, row, k) + QStringLiteral(":"));
-    field(r, filled(orRow(Module1::WinProfilePath, LDAPSMBProfilePath, row), row, k));
-    field(r, filled(orRow(Module1::WinLoginScript, LDAPSMBScriptPath, row), row, k));
+    value(orRowRef(Module1::WinPath, LDAPSMBHome, row));
+    if (Module1::WinHD.isEmpty())
+        value(rowValue(LDAPSMBHomeDrive));
+    else
+        field(r, filled(Module1::WinHD, row, k) + QStringLiteral(":"));
+    value(orRowRef(Module1::WinProfilePath, LDAPSMBProfilePath, row));
+    value(orRowRef(Module1::WinLoginScript, LDAPSMBScriptPath, row));
 
     // Contact values.
-    field(r, filled(caseChanged(cell(firstname, row)), row, k));
-    field(r, filled(caseChanged(cell(lastname, row)), row, k));
+    if (batch.nameCase == RecordBatch::Case::AsIs) {
+        value(rowValue(firstname));
+        value(rowValue(lastname));
+    } else {
+        value(caseChanged(rowValue(firstname), batch.nameCase));
+        value(caseChanged(rowValue(lastname), batch.nameCase));
+    }
     for (const QStringList* a : {&LDAPstreet, &LDAPcity, &LDAPstate, &LDAPpostalcode, &LDAPcountry})
-        field(r, filled(cell(*a, row), row, k));
-    field(r, colonsNormalised(filled(orRow(Module1::DORURWeblog, LDAPWeblog, row), row, k))); // WeblogURI
-    valuesField(r, filledValues(orRow(Module1::DORUREmail, LDAPemailaddress, row), row, k));  // EMailAddress
-    for (const QStringList* a : {&LDAPphonenumber, &LDAPmobilenumber, &LDAPfaxnumber, &LDAPpagernumber})
-        field(r, filled(cell(*a, row), row, k));
+        value(rowValue(*a));
     {
-        QStringList chat = chatHandleValues();
+        const QString& weblog = orRowRef(Module1::DORURWeblog, LDAPWeblog, row);
+        if (weblog.contains(u'\\') || needsFilling(weblog))
+            field(r, colonsNormalised(filled(weblog, row, k))); // WeblogURI
+        else
+            value(weblog);
+    }
+    appendFilledValues(r, orRowRef(Module1::DORUREmail, LDAPemailaddress, row), row, k); // EMailAddress
+    r.append(u':');
+    for (const QStringList* a : {&LDAPphonenumber, &LDAPmobilenumber, &LDAPfaxnumber, &LDAPpagernumber})
+        value(rowValue(*a));
+    if (batch.chatHandles.isEmpty() && rowValue(LDAPChat).isEmpty()) {
+        r.append(u':'); // IMHandle: no value
+    } else {
+        QStringList chat = batch.chatHandles;
         if (chat.isEmpty())
-            chat = exportfile::splitValues(cell(LDAPChat, row));
+            chat = exportfile::splitValues(rowValue(LDAPChat));
         for (QString& v : chat)
             v = colonsNormalised(filled(v, row, k));
         valuesField(r, chat); // IMHandle
     }
-    field(r, filled(cell(LDAPServicesLocator, row), row, k));
-    field(r, filled(cell(LDAPURL, row), row, k));
+    value(rowValue(LDAPServicesLocator));
+    value(rowValue(LDAPURL));
 
     // Organisation values.
     for (const QStringList* a : {&LDAPtitle, &LDAPorganization, &LDAPdepartment, &LDAPbuilding, &LDAPcompany})
-        field(r, filled(cell(*a, row), row, k));
+        value(rowValue(*a));
 
     // The closing short names (dsAttrTypeNative:_writers_passwd), with nothing after them.
-    appendValues(r, shortNameValues);
+    r.appendHead(shortNamesLength);
 }
 
 } // namespace exportusers

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace exportfile {
+class RecordText;
+}
+
 // The users export's record builder: the 47 values of one account, from the batch settings of the users set-up
 // (a setting that is not empty wins over the row's value) and the row of the user table, as one line of the
 // users file. Each value is finished on its own: the per-row tags in it are filled (Module1::preplace, escaping
@@ -30,10 +34,23 @@ bool userIdsInRange(QString* why);
 // "<linefeed>", and every backslash-line feed pair of a stored text, becomes a plain line feed.
 QString filled(const QString& text, int row, int repeatNo);
 
+// What every record of a run takes alike from the batch settings, worked out once for the run: whether the batch
+// mail attribute forwards mail, the chat handles, and the case change of the first and last names.
+struct RecordBatch
+{
+    bool mailForwards = false;
+    QStringList chatHandles;
+    enum class Case { AsIs, Lower, Upper, Title } nameCase = Case::AsIs;
+    // The batch settings as they are now.
+    static RecordBatch current();
+};
+
 // The whole record line for row and repeat number (0 in single mode): 47 values joined by ":", no line end.
 QString buildUserRecord(int row, int repeatNo, UidCounter& counter);
-// The same into a text the caller keeps from record to record, so that its memory is reused.
-void buildUserRecord(QString& record, int row, int repeatNo, UidCounter& counter);
+// The same into a record text the caller keeps from record to record, so that its memory is reused, with the batch
+// settings the caller worked out for its run.
+void buildUserRecord(exportfile::RecordText& record, int row, int repeatNo, UidCounter& counter,
+                     const RecordBatch& batch);
 
 // The password an account gets, and whether it was generated (the preview shows "ClearText" then). An imported
 // password is kept unless Module1::oip is set; the file receives it only for the types "ClearText" and "crypt".

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Terminal.h"
+#include "kit/ui/TextView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -179,6 +179,11 @@ QString describeState(const QObject* c)
             t << "vscroll";
         if (a->lineWrapMode() == QPlainTextEdit::NoWrap)
             t << "hscroll";
+    } else if (auto* v = qobject_cast<const kit::TextView*>(c)) {
+        if (v->isReadOnly())
+            t << "readonly";
+        if (v->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            t << "vscroll";
     } else if (auto* list = qobject_cast<const kit::Listbox*>(c)) {
         t << QStringLiteral("cols=%1").arg(list->columnCount());
         if (!list->columnWidths().isEmpty())

@@ -36,7 +36,7 @@ QList<LayoutRow> accountsRun(int run)
             {"ExportSelPopup", -1, "PopupMenu", exportTab, {40, 66, 201, 20}, "LT",
              "OS X Server Users:|OS X Server Computers:|Custom Text:|Folders:|Tapwright:|Lexidrill:", "",
              "Open; Change"},
-            {"AppendReportField", -1, "TextArea", duplicates, {40, 123, 775, 387}, "LTRB", "",
+            {"AppendReportField", -1, "TextView", duplicates, {40, 123, 775, 387}, "LTRB", "",
              "readonly vscroll size=12 fixed", ""},
             {"InternalDupCheckBox", -1, "CheckBox", duplicates, {40, 66, 250, 20}, "LT",
              "Check internally (recommended)", "ticked", "Action"},

@@ -3,6 +3,8 @@
 
 #include "ds/DsFormat.h"
 
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestExportFormat : public QObject
@@ -18,6 +20,10 @@ private slots:
     void multiValuedTexts();
     void fieldCountSkipsEscapedColons_data();
     void fieldCountSkipsEscapedColons();
+    void fieldCountAgreesWithTheScan();
+    void recordFileWritesEachLineInUtf8_data();
+    void recordFileWritesEachLineInUtf8();
+    void recordTextEscapesAsTheTextDoes();
 };
 
 void TestExportFormat::headersDeclareTheirAttributes_data()
@@ -127,6 +133,8 @@ void TestExportFormat::fieldCountSkipsEscapedColons_data()
     QTest::newRow("escaped colon") << "a\\:b:c" << 2;
     QTest::newRow("escaped backslash then colon") << "a\\\\:b" << 2;
     QTest::newRow("escaped line feed") << "a\\\nb:c" << 2;
+    QTest::newRow("escape at the very end") << "a:b\\" << 2;
+    QTest::newRow("escape before the last colon") << "a:b\\:" << 2;
 }
 
 void TestExportFormat::fieldCountSkipsEscapedColons()
@@ -134,6 +142,92 @@ void TestExportFormat::fieldCountSkipsEscapedColons()
     QFETCH(QString, record);
     QFETCH(int, count);
     QCOMPARE(exportfile::fieldCount(record), count);
+}
+
+// The count finds the escapes by search; on random records of colons, backslashes and letters it must give what
+// the plain scan, character by character, gives.
+void TestExportFormat::fieldCountAgreesWithTheScan()
+{
+    const auto scan = [](const QString& record) {
+        int n = 1;
+        for (qsizetype i = 0; i < record.size(); ++i) {
+            if (record[i] == u'\\')
+                ++i;
+            else if (record[i] == u':')
+                ++n;
+        }
+        return n;
+    };
+    QRandomGenerator r(7);
+    for (int round = 0; round < 20000; ++round) {
+        QString record;
+        // Units that differ from ":" only in their high bits too, over records long enough for whole words of four.
+        for (int k = int(r.bounded(40)); k > 0; --k)
+            record += QChar(u":\\a\u803A\uFF3A\u003B"[r.bounded(6)]);
+        QCOMPARE(exportfile::fieldCount(record), scan(record));
+    }
+}
+
+void TestExportFormat::recordFileWritesEachLineInUtf8_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("plain and accented") << QStringList{"abc", QString::fromUtf8("Åsa Öberg:é"), ""};
+    QTest::newRow("pair outside the plane") << QStringList{QString::fromUtf8("x\U0001F600y")};
+    // A lone surrogate is a character of its line alone: the next line does not complete it.
+    QTest::newRow("lone high surrogate at a line end") << QStringList{QString(QChar(0xD83D)), QString(QChar(0xDE00))};
+    QTest::newRow("lone low surrogate") << QStringList{QString(QChar(0xDE00)) + "a"};
+    // Random lines of units at the edges of each encoded length, surrogates alone and in pairs among them.
+    const char16_t units[] = {0x41, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFF};
+    QRandomGenerator r(11);
+    QStringList random;
+    for (int line = 0; line < 50; ++line) {
+        QString text;
+        for (int k = int(r.bounded(8)); k > 0; --k)
+            text += QChar(units[r.bounded(int(std::size(units)))]);
+        random << text;
+    }
+    QTest::newRow("random units") << random;
+}
+
+// The file holds every line as its own UTF-8 text with a line feed after it, whatever the buffer does.
+void TestExportFormat::recordFileWritesEachLineInUtf8()
+{
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("records.txt");
+    exportfile::RecordFile out;
+    QVERIFY(out.open(path, nullptr));
+    QByteArray expected;
+    // Enough lines to pass the buffer's flush more than once.
+    for (int round = 0; round < 40000; ++round) {
+        for (const QString& line : lines) {
+            out.writeLine(line);
+            expected += line.toUtf8() + '\n';
+        }
+    }
+    QString error;
+    QVERIFY2(out.commit(&error), qPrintable(error));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected);
+}
+
+void TestExportFormat::recordTextEscapesAsTheTextDoes()
+{
+    const QStringList values{"a:b", "c,d", "", "e\\f\ng\rh", QString::fromUtf8("Åsa")};
+    QString text;
+    exportfile::RecordText record;
+    for (const QString& v : values) {
+        exportfile::appendEscaped(text, v);
+        exportfile::appendEscaped(record, v);
+    }
+    exportfile::appendValues(text, values);
+    exportfile::appendValues(record, values);
+    QCOMPARE(record.toString(), text);
+    record.appendHead(3);
+    QCOMPARE(record.view().right(3), text.left(3));
+    record.clear();
+    QCOMPARE(record.toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestExportFormat)

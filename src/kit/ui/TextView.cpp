@@ -1,0 +1,274 @@
+#include "kit/ui/TextView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+// The blank around the text, as the text area leaves it.
+constexpr int Margin = 4;
+
+// Every line end a CR; a text without a line feed is taken as it is, sharing its memory.
+QString withCrLineEnds(const QString& text)
+{
+    if (!text.contains(u'\n'))
+        return text;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    t.replace(u'\n', u'\r');
+    return t;
+}
+
+} // namespace
+
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    m_starts.push_back(0);
+}
+
+TextView::~TextView() = default;
+
+void TextView::setText(const QString& text)
+{
+    m_text = withCrLineEnds(text);
+    m_starts.assign(1, 0);
+    indexLines(0);
+    m_anchor = m_cursor = 0;
+    updateScrollBar();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void TextView::appendText(const QString& text)
+{
+    QString added = withCrLineEnds(text);
+    // A CR at the end and a LF at the start of what is added are one line end.
+    if (m_text.endsWith(u'\r') && text.startsWith(u'\n'))
+        added.remove(0, 1);
+    const qsizetype from = m_text.size();
+    m_text += added;
+    indexLines(from);
+    updateScrollBar();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    viewport()->update();
+}
+
+void TextView::indexLines(qsizetype from)
+{
+    const QStringView all(m_text);
+    for (qsizetype at = all.indexOf(u'\r', from); at >= 0; at = all.indexOf(u'\r', at + 1))
+        m_starts.push_back(at + 1);
+}
+
+QStringView TextView::line(int n) const
+{
+    if (n < 0 || n >= lineCount())
+        return {};
+    const qsizetype start = m_starts[std::size_t(n)];
+    const qsizetype end = n + 1 < lineCount() ? m_starts[std::size_t(n) + 1] - 1 : m_text.size();
+    return QStringView(m_text).mid(start, end - start);
+}
+
+int TextView::firstVisibleLine() const
+{
+    return verticalScrollBar()->value();
+}
+
+qreal TextView::layoutLine(QTextLayout& layout, int n) const
+{
+    layout.setText(line(n).toString());
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const qreal width = qMax(1, viewport()->width() - 2 * Margin);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(width);
+        l.setPosition(QPointF(0, height));
+        height += l.height();
+    }
+    layout.endLayout();
+    return qMax<qreal>(height, fontMetrics().height());
+}
+
+void TextView::updateScrollBar()
+{
+    // The last top line that still fills the view: walk up from the end, laying out only what fits on screen.
+    const qreal room = viewport()->height() - 2 * Margin;
+    qreal used = 0;
+    int top = lineCount();
+    while (top > 0) {
+        QTextLayout layout;
+        const qreal h = layoutLine(layout, top - 1);
+        if (used + h > room)
+            break;
+        used += h;
+        --top;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, qMin(top, lineCount() - 1));
+    bar->setSingleStep(1);
+    bar->setPageStep(qMax(1, int(room / qMax(1, fontMetrics().height()))));
+}
+
+void TextView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const qsizetype from = qMin(m_anchor, m_cursor);
+    const qsizetype to = qMax(m_anchor, m_cursor);
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+    painter.setPen(palette().color(QPalette::Text));
+    qreal y = Margin;
+    for (int n = firstVisibleLine(); n < lineCount() && y < viewport()->height(); ++n) {
+        QTextLayout layout;
+        const qreal h = layoutLine(layout, n);
+        QList<QTextLayout::FormatRange> selections;
+        const qsizetype start = m_starts[std::size_t(n)];
+        const qsizetype end = start + line(n).size();
+        if (from < to && from <= end && to > start) {
+            const qsizetype a = qMax(from, start) - start;
+            const qsizetype b = qMin(to, end) - start;
+            if (b > a)
+                selections.append({int(a), int(b - a), selected});
+        }
+        layout.draw(&painter, QPointF(Margin, y), selections);
+        y += h;
+    }
+}
+
+qsizetype TextView::offsetAt(const QPoint& point) const
+{
+    if (point.y() < Margin)
+        return m_starts[std::size_t(firstVisibleLine())];
+    qreal y = Margin;
+    for (int n = firstVisibleLine(); n < lineCount(); ++n) {
+        QTextLayout layout;
+        const qreal h = layoutLine(layout, n);
+        if (point.y() < y + h || n + 1 == lineCount()) {
+            const qsizetype start = m_starts[std::size_t(n)];
+            for (int k = 0; k < layout.lineCount(); ++k) {
+                const QTextLine l = layout.lineAt(k);
+                if (point.y() < y + l.y() + l.height() || k + 1 == layout.lineCount())
+                    return start + l.xToCursor(point.x() - Margin);
+            }
+            return start;
+        }
+        y += h;
+    }
+    return m_text.size();
+}
+
+QString TextView::selectedText() const
+{
+    const qsizetype from = qMin(m_anchor, m_cursor);
+    QString t = m_text.mid(from, qMax(m_anchor, m_cursor) - from);
+    t.replace(u'\r', u'\n');
+    return t;
+}
+
+void TextView::selectAll()
+{
+    m_anchor = 0;
+    m_cursor = m_text.size();
+    viewport()->update();
+}
+
+void TextView::copy() const
+{
+    if (m_anchor != m_cursor)
+        QApplication::clipboard()->setText(selectedText());
+}
+
+void TextView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBar();
+}
+
+void TextView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateScrollBar();
+}
+
+void TextView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void TextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_cursor = offsetAt(event->position().toPoint());
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        m_anchor = m_cursor;
+    viewport()->update();
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    // Dragging past the top or the bottom scrolls a line at a time.
+    const int y = event->position().toPoint().y();
+    if (y < 0)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (y > viewport()->height())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    m_cursor = offsetAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void TextView::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Copy) {
+        copy();
+    } else if (event == QKeySequence::SelectAll) {
+        selectAll();
+    } else if (event == QKeySequence::MoveToStartOfDocument) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    } else if (event == QKeySequence::MoveToEndOfDocument) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* copyItem = menu.addAction(tr("Copy"), this, [this] { copy(); });
+    copyItem->setEnabled(m_anchor != m_cursor);
+    menu.addAction(tr("Select All"), this, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+} // namespace kit

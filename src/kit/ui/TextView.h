@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+class QTextLayout;
+
+namespace kit {
+
+// A read-only text area for long reports and logs. It keeps its text as one string beside the offsets at which its
+// lines start, and lays out only the lines on screen, so that showing a text of a million lines costs about what
+// finding its line ends costs, and no memory beyond the text itself (which it shares with the caller's string).
+// Lines wrap at the view's width; the vertical scroll bar moves by whole lines.
+//
+// Its text behaves as the text area's: CR, LF and CR LF all end a line, and the text comes back with every line end
+// a CR. The text can be selected with the mouse or with Select All, and copied (with LF line ends).
+class TextView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit TextView(QWidget* parent = nullptr);
+    ~TextView() override;
+
+    QString text() const { return m_text; }
+    // Shows text from its first line, with nothing selected.
+    void setText(const QString& text);
+    // Adds text at the end and scrolls to it.
+    void appendText(const QString& text);
+    bool isReadOnly() const { return true; }
+
+    int lineCount() const { return int(m_starts.size()); }
+    // Line n without its line end, from 0.
+    QStringView line(int n) const;
+    // The line shown at the top.
+    int firstVisibleLine() const;
+    // The offset in text() of the character under a point of the viewport (the end of the text below the last line).
+    qsizetype offsetAt(const QPoint& point) const;
+
+    QString selectedText() const;
+    void selectAll();
+    void copy() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Appends the starts of the lines that begin after offset from.
+    void indexLines(qsizetype from);
+    // Lays line n out at the viewport's width; returns its height.
+    qreal layoutLine(QTextLayout& layout, int n) const;
+    void updateScrollBar();
+
+    QString m_text;
+    std::vector<qsizetype> m_starts;
+    qsizetype m_anchor = 0;
+    qsizetype m_cursor = 0;
+};
+
+} // namespace kit

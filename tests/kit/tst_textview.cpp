@@ -1,0 +1,153 @@
+#include "kit/ui/Controls.h"
+#include "kit/ui/TextView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+
+// The read-only view of long reports: the same text as the text area gives back, every line reachable on screen,
+// and the text selected and copied exactly.
+class TestTextView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textAsTheTextAreaGivesIt_data();
+    void textAsTheTextAreaGivesIt();
+    void aMillionLinesScrollToTheLastLine();
+    void longLinesWrapAndTheLastLineStaysReachable();
+    void dragSelectsAndCopiesWithLineFeeds();
+    void selectAllCopiesTheWholeText();
+};
+
+void TestTextView::textAsTheTextAreaGivesIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("appended");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("one line") << "Pass 1" << "";
+    QTest::newRow("carriage returns") << "a\rb\r\rd" << "\re";
+    QTest::newRow("line feeds") << "a\nb\n" << "c\n";
+    QTest::newRow("CR LF") << "a\r\nb\r\n\r\nc" << "\r\nd";
+    QTest::newRow("CR LF split by the append") << "a\r" << "\nb";
+    QTest::newRow("mixed") << "\n\ra\r\n\nb\r" << "\r\r";
+    QTest::newRow("tab") << QString("a\tb") << "\tc";
+}
+
+// The report view stands where a text area stood: callers read back what the text area would have given them for
+// the same text, and appending gives what setting the whole text gives (a CR LF split by the append stays one break).
+void TestTextView::textAsTheTextAreaGivesIt()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, appended);
+    const auto sameAsArea = [](const kit::TextView& view, const QString& whole) {
+        kit::TextArea area;
+        area.setText(whole);
+        QCOMPARE(view.text(), area.text());
+        const QStringList lines = area.text().split(QLatin1Char('\r'));
+        QCOMPARE(view.lineCount(), int(lines.size()));
+        for (int n = 0; n < view.lineCount(); ++n)
+            QCOMPARE(view.line(n).toString(), lines.at(n));
+    };
+    kit::TextView view;
+    view.setText(text);
+    sameAsArea(view, text);
+    if (QTest::currentTestFailed())
+        return;
+    view.appendText(appended);
+    sameAsArea(view, text + appended);
+}
+
+void TestTextView::aMillionLinesScrollToTheLastLine()
+{
+    QString text;
+    constexpr int lines = 1'000'000;
+    for (int n = 0; n < lines; ++n)
+        text += QStringLiteral("Username: Anna Berg%1 (Fullname: Anna Berg)\r").arg(n);
+    text += QStringLiteral("the end");
+    kit::TextView view;
+    view.resize(400, 200);
+    view.show();
+    view.setText(text);
+    // The caller's string is shown as it is, not copied.
+    QCOMPARE(view.text().constData(), text.constData());
+    QCOMPARE(view.lineCount(), lines + 1);
+    QCOMPARE(view.firstVisibleLine(), 0);
+    QCOMPARE(view.line(123456).toString(), QStringLiteral("Username: Anna Berg123456 (Fullname: Anna Berg)"));
+
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QVERIFY(view.firstVisibleLine() > lines - 20);
+    // The last line is on screen, right above the bottom margin.
+    const QPoint bottom(10, view.viewport()->height() - 6);
+    QVERIFY(view.offsetAt(bottom) >= text.size() - QStringLiteral("the end").size());
+    QVERIFY(view.offsetAt(bottom) <= text.size());
+    // Whatever the view shows is painted without error at the end of the text.
+    QVERIFY(!view.grab().isNull());
+}
+
+void TestTextView::longLinesWrapAndTheLastLineStaysReachable()
+{
+    const QString longLine = QStringLiteral("Duplicate usernames were found. Either change the username formulation to "
+                                            "avoid the conflict, append numbers to duplicates, or remove the "
+                                            "duplicative entries from your source text file.");
+    QStringList lines;
+    for (int n = 0; n < 40; ++n)
+        lines << longLine;
+    lines << QStringLiteral("last");
+    kit::TextView view;
+    view.resize(160, 120);
+    view.show();
+    view.setText(lines.join(u'\r'));
+    const int rowHeight = view.fontMetrics().height();
+    // A point on the second row of the first line lands inside the first line, beyond its first row.
+    const qsizetype second = view.offsetAt(QPoint(5, 4 + rowHeight + rowHeight / 2));
+    QVERIFY(second > 0);
+    QVERIFY(second < longLine.size());
+    // Scrolled to the end, the last line shows, though the lines above it wrap to several rows each.
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QVERIFY(view.firstVisibleLine() >= 38);
+    QVERIFY(view.offsetAt(QPoint(5, view.viewport()->height() - 6)) > view.text().size() - 5);
+}
+
+void TestTextView::dragSelectsAndCopiesWithLineFeeds()
+{
+    kit::TextView view;
+    view.resize(300, 200);
+    view.show();
+    view.setText(QStringLiteral("first line\rsecond line\rthird line"));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int row = view.fontMetrics().height();
+    QWidget* port = view.viewport();
+    // From the start of the second line to the middle of the third.
+    const QPoint from(4, 4 + row + row / 2);
+    const qsizetype start = view.offsetAt(from);
+    QCOMPARE(start, qsizetype(QStringLiteral("first line\r").size()));
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    const QPoint to(4 + view.fontMetrics().horizontalAdvance(QStringLiteral("third")), 4 + 2 * row + row / 2);
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    QCOMPARE(view.selectedText(), QStringLiteral("second line\nthird"));
+    QTest::keySequence(&view, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("second line\nthird"));
+}
+
+void TestTextView::selectAllCopiesTheWholeText()
+{
+    kit::TextView view;
+    view.setText(QStringLiteral("a\r\nb\rc"));
+    QCOMPARE(view.selectedText(), QString());
+    view.selectAll();
+    view.copy();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a\nb\nc"));
+    // A new text drops the selection. Every character is kept, a no-break space too (the text area's document
+    // gives it back as a plain space).
+    view.setText(QStringLiteral("x\u00a0y"));
+    QCOMPARE(view.selectedText(), QString());
+    view.selectAll();
+    QCOMPARE(view.selectedText(), QStringLiteral("x\u00a0y"));
+}
+
+QTEST_MAIN(TestTextView)
+#include "tst_textview.moc"
