@@ -225,6 +225,37 @@ void WorkText::yieldPoint()
     YieldPoint();
 }
 
+bool TemplatePlan::take(const QString& text)
+{
+    if (m_read && text == m_text)
+        return m_simple;
+    m_read = true;
+    m_text = text;
+    m_pieces.clear();
+    m_simple = true;
+    const QStringView view(m_text);
+    qsizetype done = 0;
+    for (qsizetype at = nextOf(view, u'<', 0); at >= 0; at = nextOf(view, u'<', done)) {
+        const char16_t c = at + 3 < view.size() ? view[at + 1].unicode() : 0;
+        const char16_t letter = isAsciiLetter(c) ? char16_t(c | 0x20) : 0;
+        const char16_t d = letter ? view[at + 2].unicode() : 0;
+        const bool digit = d >= u'0' && d <= u'9';
+        const bool named = (d | 0x20) == u'n' && m_named.contains(QChar(letter));
+        if (!letter || !m_letters.contains(QChar(letter)) || !(digit || named) || view[at + 3] != u'>') {
+            m_simple = false;
+            break;
+        }
+        if (at > done)
+            m_pieces.append({done, at - done, 0, 0});
+        m_pieces.append({at, 4, letter, digit ? d - u'0' : 0});
+        done = at + 4;
+    }
+    if (m_simple && done < view.size())
+        m_pieces.append({done, view.size() - done, 0, 0});
+    m_whole = m_simple && (m_pieces.isEmpty() || (m_pieces.size() == 1 && m_pieces[0].letter == 0));
+    return m_simple;
+}
+
 const QString& GuardedValue::operator()() const
 {
     if (!m_ready) {
