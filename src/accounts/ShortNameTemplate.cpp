@@ -204,10 +204,12 @@ QString ConcShort(const QString& last, const QString& middle, const QString& fir
     const tags::GuardedValue g(group, true);
     const tags::GuardedValue d(studentID, true);
 
-    static tags::TemplatePlan plan(u"lmfusidg", u"");
+    static tags::TemplatePlan plan(
+        [](QStringView text, int* tag) { return tags::readLetterTag(text, u"lmfusidg", u"", tag); });
     QString text;
-    const bool filled = plan.take(ConcFormatS) && plan.fill(text, [&](char16_t letter, int n, QString& store) {
-        switch (letter) {
+    const bool filled = plan.take(ConcFormatS) && plan.fill(text, [&](int tag, QString& store) {
+        const int n = tag % 16;
+        switch (tag / 16) {
         case u'l':
             return tags::head(l(), n);
         case u'm':

@@ -105,21 +105,23 @@ private:
 };
 
 // A template read once into its literal runs and its tags, for the rows that need none of the tag passes' care.
-// When every "<" of the template opens one of a template function's own tags ("<", a tag letter in either case, a
-// digit, ">"), and no value inserted holds a "<", the passes can neither form a tag nor hide one: the text they
-// give is the template with each tag replaced by its value, which fill builds in one buffer of its own size.
+// When every "<" of the template opens one of a template function's own tags, and no value inserted holds a "<",
+// the passes can neither form a tag nor hide one: the text they give is the template with each tag replaced by its
+// value, which fill builds in one buffer of its own size.
 class TemplatePlan
 {
 public:
-    // letters: the function's tag letters (ASCII, lower case); named: those of them that also take "n" in place of
-    // the digit, for the whole value as digit 0 gives it.
-    TemplatePlan(QStringView letters, QStringView named) : m_letters(letters), m_named(named) {}
+    // Reads the tag at the start of text (which starts with "<"): its length and, in *tag, what the function calls
+    // it; 0 when the text opens none of the function's tags.
+    using TagReader = qsizetype (*)(QStringView text, int* tag);
+
+    explicit TemplatePlan(TagReader reader) : m_reader(reader) {}
 
     // Takes up the template, read again only when it changed; false when the template needs the passes.
     bool take(const QString& text);
 
-    // value(letter, digit, store) gives the value of a tag (digit 0 for the whole value) as a view into a text that
-    // outlives the call or into store. False, with out untouched, when a value holds a "<".
+    // value(tag, store) gives the value of a tag as a view into a text that outlives the call or into store. False,
+    // with out untouched, when a value holds a "<".
     template <typename Value> bool fill(QString& out, Value&& value) const
     {
         if (m_whole) {
@@ -132,10 +134,10 @@ public:
         qsizetype total = 0;
         for (qsizetype k = 0; k < m_pieces.size(); ++k) {
             const Piece& piece = m_pieces[k];
-            if (piece.letter == 0) {
+            if (piece.tag < 0) {
                 parts[k] = QStringView(m_text).mid(piece.at, piece.length);
             } else {
-                parts[k] = value(piece.letter, piece.digit, stores[k]);
+                parts[k] = value(piece.tag, stores[k]);
                 if (parts[k].contains(u'<'))
                     return false;
             }
@@ -154,18 +156,20 @@ private:
     {
         qsizetype at = 0;
         qsizetype length = 0;
-        char16_t letter = 0; // 0 for a literal run
-        int digit = 0;
+        int tag = -1; // -1 for a literal run
     };
 
-    const QStringView m_letters;
-    const QStringView m_named;
+    const TagReader m_reader;
     bool m_read = false;
     bool m_simple = false;
     bool m_whole = false; // the template has no tag: the text is the template itself
     QString m_text;
     QList<Piece> m_pieces;
 };
+
+// The tag reader of the name templates: "<", a letter of letters (lower case) in either case, and a digit or, for a
+// letter of named, "n", then ">". The tag is the letter times 16 plus the digit (0 for "n").
+qsizetype readLetterTag(QStringView text, QStringView letters, QStringView named, int* tag);
 
 // The value of a tag with digit n: the first n characters of value, all of it for 0.
 inline QStringView head(const QString& value, int n)

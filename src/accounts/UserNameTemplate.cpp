@@ -83,10 +83,12 @@ QString ConcSub(const QString& first, const QString& middle, const QString& last
     const tags::GuardedValue g(group, true);
     const tags::GuardedValue d(studentID, true);
 
-    static tags::TemplatePlan plan(u"flmidg", u"fl");
+    static tags::TemplatePlan plan(
+        [](QStringView text, int* tag) { return tags::readLetterTag(text, u"flmidg", u"fl", tag); });
     QString text;
-    const bool filled = plan.take(concformat) && plan.fill(text, [&](char16_t letter, int n, QString& store) {
-        switch (letter) {
+    const bool filled = plan.take(concformat) && plan.fill(text, [&](int tag, QString& store) {
+        const int n = tag % 16;
+        switch (tag / 16) {
         case u'f':
             return tags::head(f(), n);
         case u'l':
