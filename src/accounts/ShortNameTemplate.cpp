@@ -159,24 +159,13 @@ void refuseDotShortNames(const QList<int>& rows)
     progress.clse = true;
 }
 
-} // namespace
-
-QString ConcShort(const QString& last, const QString& middle, const QString& first, const QString& username,
-                  const QString& importedShort, int uid, const QString& group, const QString& studentID, int extra,
-                  ValueTags out)
+// The tag passes of the short-name template, in their order; each value is guarded.
+QString tagPasses(const tags::GuardedValue& l, const tags::GuardedValue& m, const tags::GuardedValue& f,
+                  const tags::GuardedValue& u, const tags::GuardedValue& s, const tags::GuardedValue& g,
+                  const tags::GuardedValue& d, int uid, int extra)
 {
     tags::WorkText work(ConcFormatS);
     if (work.mayHold(u"<", false)) {
-        const QString lastValue = xrh ? tags::beforeHyphen(last) : last;
-        const tags::GuardedValue l(lastValue, true);
-        const tags::GuardedValue m(middle, true);
-        const tags::GuardedValue f(first, true);
-        // The user name may carry the repeat placeholder, which must stay a placeholder.
-        const tags::GuardedValue u(username, false);
-        const tags::GuardedValue s(importedShort, true);
-        const tags::GuardedValue g(group, true);
-        const tags::GuardedValue d(studentID, true);
-
         work.replaceLazy(u"<l0>", false, l);
         work.replaceLazy(u"<m0>", false, m);
         work.replaceLazy(u"<f0>", false, f);
@@ -196,7 +185,52 @@ QString ConcShort(const QString& last, const QString& middle, const QString& fir
         work.family(u"<d", false, 9, [&](int n) { return kit::Right(d(), n); });
         work.family(u"<g", false, 9, [&](int n) { return kit::Left(g(), n); });
     }
-    QString text = work.take();
+    return work.take();
+}
+
+} // namespace
+
+QString ConcShort(const QString& last, const QString& middle, const QString& first, const QString& username,
+                  const QString& importedShort, int uid, const QString& group, const QString& studentID, int extra,
+                  ValueTags out)
+{
+    const QString lastValue = xrh ? tags::beforeHyphen(last) : last;
+    const tags::GuardedValue l(lastValue, true);
+    const tags::GuardedValue m(middle, true);
+    const tags::GuardedValue f(first, true);
+    // The user name may carry the repeat placeholder, which must stay a placeholder.
+    const tags::GuardedValue u(username, false);
+    const tags::GuardedValue s(importedShort, true);
+    const tags::GuardedValue g(group, true);
+    const tags::GuardedValue d(studentID, true);
+
+    static tags::TemplatePlan plan(
+        [](QStringView text, int* tag) { return tags::readLetterTag(text, u"lmfusidg", u"", tag); });
+    QString text;
+    const bool filled = plan.take(ConcFormatS) && plan.fill(text, [&](int tag, QString& store) {
+        const int n = tag % 16;
+        switch (tag / 16) {
+        case u'l':
+            return tags::head(l(), n);
+        case u'm':
+            return tags::head(m(), n);
+        case u'f':
+            return tags::head(f(), n);
+        case u'u':
+            return tags::head(u(), n);
+        case u's':
+            return tags::head(s(), n);
+        case u'i':
+            store = n == 0 ? tags::uidWhole(uid) : tags::uidLast(uid, n);
+            return QStringView(store);
+        case u'd':
+            return n == 0 ? QStringView(d()) : kit::RightView(d(), n);
+        default:
+            return tags::head(g(), n);
+        }
+    });
+    if (!filled)
+        text = tagPasses(l, m, f, u, s, g, d, uid, extra);
     if (extra > 0)
         text += QString::number(extra);
     return out == ValueTags::Guarded ? text : ReleaseTags(text);

@@ -225,6 +225,47 @@ void WorkText::yieldPoint()
     YieldPoint();
 }
 
+bool TemplatePlan::take(const QString& text)
+{
+    if (m_read && text == m_text)
+        return m_simple;
+    m_read = true;
+    m_text = text;
+    m_pieces.clear();
+    m_simple = true;
+    const QStringView view(m_text);
+    qsizetype done = 0;
+    for (qsizetype at = nextOf(view, u'<', 0); at >= 0; at = nextOf(view, u'<', done)) {
+        int tag = 0;
+        const qsizetype length = m_reader(view.mid(at), &tag);
+        if (length == 0) {
+            m_simple = false;
+            break;
+        }
+        if (at > done)
+            m_pieces.append({done, at - done, -1});
+        m_pieces.append({at, length, tag});
+        done = at + length;
+    }
+    if (m_simple && done < view.size())
+        m_pieces.append({done, view.size() - done, -1});
+    m_whole = m_simple && (m_pieces.isEmpty() || (m_pieces.size() == 1 && m_pieces[0].tag < 0));
+    return m_simple;
+}
+
+qsizetype readLetterTag(QStringView text, QStringView letters, QStringView named, int* tag)
+{
+    if (text.size() < 4 || text[3] != u'>' || !isAsciiLetter(text[1].unicode()))
+        return 0;
+    const char16_t letter = text[1].unicode() | 0x20;
+    const char16_t d = text[2].unicode();
+    const bool digit = d >= u'0' && d <= u'9';
+    if (!letters.contains(QChar(letter)) || !(digit || ((d | 0x20) == u'n' && named.contains(QChar(letter)))))
+        return 0;
+    *tag = letter * 16 + (digit ? d - u'0' : 0);
+    return 4;
+}
+
 const QString& GuardedValue::operator()() const
 {
     if (!m_ready) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "kit/KitString.h"
+
+#include <QList>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 // Text operations shared by the template languages. Tags are plain ASCII; matching without regard to case folds
 // each UTF-16 unit of the text the way QString's case-insensitive search does, so the results agree with the
@@ -99,6 +103,79 @@ private:
     QString m_text;
     quint64 m_mask = 0; // bit 0-25 a-z, 26-51 A-Z, 52 any other character, 53 "<" at the end
 };
+
+// A template read once into its literal runs and its tags, for the rows that need none of the tag passes' care.
+// When every "<" of the template opens one of a template function's own tags, and no value inserted holds a "<",
+// the passes can neither form a tag nor hide one: the text they give is the template with each tag replaced by its
+// value, which fill builds in one buffer of its own size.
+class TemplatePlan
+{
+public:
+    // Reads the tag at the start of text (which starts with "<"): its length and, in *tag, what the function calls
+    // it; 0 when the text opens none of the function's tags.
+    using TagReader = qsizetype (*)(QStringView text, int* tag);
+
+    explicit TemplatePlan(TagReader reader) : m_reader(reader) {}
+
+    // Takes up the template, read again only when it changed; false when the template needs the passes.
+    bool take(const QString& text);
+
+    // value(tag, store) gives the value of a tag as a view into a text that outlives the call or into store. False,
+    // with out untouched, when a value holds a "<".
+    template <typename Value> bool fill(QString& out, Value&& value) const
+    {
+        if (m_whole) {
+            out = m_text;
+            return true;
+        }
+        constexpr qsizetype Inline = 12;
+        QVarLengthArray<QStringView, Inline> parts(m_pieces.size());
+        QVarLengthArray<QString, Inline> stores(m_pieces.size());
+        qsizetype total = 0;
+        for (qsizetype k = 0; k < m_pieces.size(); ++k) {
+            const Piece& piece = m_pieces[k];
+            if (piece.tag < 0) {
+                parts[k] = QStringView(m_text).mid(piece.at, piece.length);
+            } else {
+                parts[k] = value(piece.tag, stores[k]);
+                if (parts[k].contains(u'<'))
+                    return false;
+            }
+            total += parts[k].size();
+        }
+        QString text(reinterpret_cast<const QChar*>(u""), 0);
+        text.reserve(total);
+        for (const QStringView part : parts)
+            text.append(part);
+        out = std::move(text);
+        return true;
+    }
+
+private:
+    struct Piece
+    {
+        qsizetype at = 0;
+        qsizetype length = 0;
+        int tag = -1; // -1 for a literal run
+    };
+
+    const TagReader m_reader;
+    bool m_read = false;
+    bool m_simple = false;
+    bool m_whole = false; // the template has no tag: the text is the template itself
+    QString m_text;
+    QList<Piece> m_pieces;
+};
+
+// The tag reader of the name templates: "<", a letter of letters (lower case) in either case, and a digit or, for a
+// letter of named, "n", then ">". The tag is the letter times 16 plus the digit (0 for "n").
+qsizetype readLetterTag(QStringView text, QStringView letters, QStringView named, int* tag);
+
+// The value of a tag with digit n: the first n characters of value, all of it for 0.
+inline QStringView head(const QString& value, int n)
+{
+    return n == 0 ? QStringView(value) : kit::LeftView(value, n);
+}
 
 // A value guarded for insertion (Module1::GuardTags), worked out when first asked for; lower puts it in lower case
 // first.

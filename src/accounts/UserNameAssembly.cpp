@@ -24,6 +24,15 @@ void splitFullName(int i)
     lastname[i] = kit::Trim(last);
 }
 
+// "first last" in one buffer of its size: the table keeps it for every row.
+QString joinedName(const QString& first, const QString& last)
+{
+    QString name;
+    name.reserve(first.size() + 1 + last.size());
+    name.append(first).append(u' ').append(last);
+    return name;
+}
+
 QString changeCase(const QString& name)
 {
     if (kit::Same(casechange, QStringLiteral("lowercase")))
@@ -57,7 +66,7 @@ bool Concatenation()
         if (!fullname[i].isEmpty() && firstname[i].isEmpty() && lastname[i].isEmpty())
             splitFullName(i);
         else if (!firstname[i].isEmpty() || !lastname[i].isEmpty())
-            fullname[i] = firstname[i] + u' ' + lastname[i];
+            fullname[i] = joinedName(firstname[i], lastname[i]);
 
         // The values stay guarded up to the per-row tags, so that tag text in a name part stays text.
         QString name = ConcSub(firstname[i], middlename[i], lastname[i], uid[i], ASIPGroupI[i],

@@ -47,18 +47,10 @@ void setDupNumberBox(bool repeatInForce)
         DupNumberBoxChanged();
 }
 
-} // namespace
-
-QString ConcSub(const QString& first, const QString& middle, const QString& last, int uid, const QString& group,
-                const QString& studentID, ValueTags out)
+// The tag passes of the user-name template, in their order; each value is guarded.
+QString tagPasses(const tags::GuardedValue& f, const tags::GuardedValue& m, const tags::GuardedValue& l,
+                  const tags::GuardedValue& g, const tags::GuardedValue& d, int uid)
 {
-    const QString lastValue = rh ? tags::beforeHyphen(last) : last;
-    const tags::GuardedValue f(first, true);
-    const tags::GuardedValue m(middle, true);
-    const tags::GuardedValue l(lastValue, true);
-    const tags::GuardedValue g(group, true);
-    const tags::GuardedValue d(studentID, true);
-
     tags::WorkText work(concformat);
     work.replaceLazy(u"<fn>", false, f);
     work.replaceLazy(u"<ln>", false, l);
@@ -76,7 +68,44 @@ QString ConcSub(const QString& first, const QString& middle, const QString& last
     work.family(u"<i", false, 9, [&](int n) { return tags::uidLast(uid, n); });
     work.family(u"<d", false, 9, [&](int n) { return kit::Right(d(), n); });
     work.family(u"<g", false, 9, [&](int n) { return kit::Left(g(), n); });
-    QString text = work.take();
+    return work.take();
+}
+
+} // namespace
+
+QString ConcSub(const QString& first, const QString& middle, const QString& last, int uid, const QString& group,
+                const QString& studentID, ValueTags out)
+{
+    const QString lastValue = rh ? tags::beforeHyphen(last) : last;
+    const tags::GuardedValue f(first, true);
+    const tags::GuardedValue m(middle, true);
+    const tags::GuardedValue l(lastValue, true);
+    const tags::GuardedValue g(group, true);
+    const tags::GuardedValue d(studentID, true);
+
+    static tags::TemplatePlan plan(
+        [](QStringView text, int* tag) { return tags::readLetterTag(text, u"flmidg", u"fl", tag); });
+    QString text;
+    const bool filled = plan.take(concformat) && plan.fill(text, [&](int tag, QString& store) {
+        const int n = tag % 16;
+        switch (tag / 16) {
+        case u'f':
+            return tags::head(f(), n);
+        case u'l':
+            return tags::head(l(), n);
+        case u'm':
+            return tags::head(m(), n);
+        case u'i':
+            store = n == 0 ? tags::uidWhole(uid) : tags::uidLast(uid, n);
+            return QStringView(store);
+        case u'd':
+            return n == 0 ? QStringView(d()) : kit::RightView(d(), n);
+        default:
+            return tags::head(g(), n);
+        }
+    });
+    if (!filled)
+        text = tagPasses(f, m, l, g, d, uid);
 
     qsizetype at = 0;
     qsizetype length = 0;

@@ -121,8 +121,18 @@ QString Left(const QString& s, int n)
 
 QString Right(const QString& s, int n)
 {
+    return n <= 0 ? QString() : s.right(RightView(s, n).size());
+}
+
+QStringView LeftView(QStringView s, int n)
+{
+    return n <= 0 ? QStringView() : s.left(unitOffset(s, 0, n));
+}
+
+QStringView RightView(QStringView s, int n)
+{
     if (n <= 0)
-        return QString();
+        return QStringView();
     qsizetype i = s.size();
     while (n > 0 && i > 0) {
         --i;

@@ -24,6 +24,9 @@ int Len(const QString& s);
 // The first / last n characters; n <= 0 gives "", n beyond the length gives s.
 QString Left(const QString& s, int n);
 QString Right(const QString& s, int n);
+// The same characters as a view into s, for text that is only read or appended.
+QStringView LeftView(QStringView s, int n);
+QStringView RightView(QStringView s, int n);
 
 // The characters from position start (1-based) to the end, or len of them.
 // start < 1 is treated as 1; a start beyond the end gives ""; len <= 0 gives "";

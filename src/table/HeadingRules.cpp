@@ -144,7 +144,9 @@ bool applyGroups(int column, Pass pass, const ValueSource& values, int first, in
             if (!yield())
                 return false;
         }
-        Module1::ImportMatrix.set(r, column, record->Groups.join(u','));
+        // One group is its own text: the cell shares it instead of a joined copy.
+        Module1::ImportMatrix.set(r, column,
+                                  record->Groups.size() == 1 ? record->Groups.constFirst() : record->Groups.join(u','));
         UsersModule::ASIPGroupI[r] = record->Groups.constFirst();
         if (!yield())
             return false;

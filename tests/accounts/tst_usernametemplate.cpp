@@ -25,6 +25,8 @@ private slots:
     void displayRepeat_data();
     void displayRepeat();
     void valuesAreData_data();
+    void charactersOutsideTheBasicPlane_data();
+    void charactersOutsideTheBasicPlane();
     void valuesAreData();
 };
 
@@ -56,6 +58,9 @@ void TestUserNameTemplate::tags_data()
     QTest::newRow("empty template") << "" << false << "";
     QTest::newRow("literal text only") << "pupil" << false << "pupil";
     QTest::newRow("tag repeated") << "<f1><f1><l0>" << false << "AASmith-Jones";
+    QTest::newRow("capital named tags") << "<FN>.<Ln>" << false << "Anna.Smith-Jones";
+    QTest::newRow("a stray < keeps the tags working") << "<<f1>><l2" << false << "<A><l2";
+    QTest::newRow("an open tag at the end") << "<f1><l" << false << "A<l";
 }
 
 void TestUserNameTemplate::tags()
@@ -67,6 +72,28 @@ void TestUserNameTemplate::tags()
     Module1::rh = cutHyphen;
     QCOMPARE(Module1::ConcSub("Anna", "Maria", "Smith-Jones", 1025, "7b", "20231234"), expected);
     QCOMPARE(Module1::urpt, 0);
+}
+
+// Numbered tags count characters: a pair of UTF-16 units outside the basic plane is one, and is never cut.
+void TestUserNameTemplate::charactersOutsideTheBasicPlane_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    const QString smile = QStringLiteral("\U0001F600");
+    QTest::newRow("<f1> takes the pair") << "<f1>" << smile;
+    QTest::newRow("<f2>") << "<f2>" << smile + "n";
+    QTest::newRow("<d1> takes the pair from the end") << "<d1>" << smile;
+    QTest::newRow("<d2>") << "<d2>" << "7" + smile;
+    QTest::newRow("whole values") << "<f0>-<d0>" << smile + "nna-12" + "7" + smile;
+}
+
+void TestUserNameTemplate::charactersOutsideTheBasicPlane()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    Module1::concformat = format;
+    const QString smile = QStringLiteral("\U0001F600");
+    QCOMPARE(Module1::ConcSub(smile + "nna", "", "Berg", 0, "", "127" + smile), expected);
 }
 
 void TestUserNameTemplate::repeatTag_data()

@@ -109,6 +109,11 @@ void TestKitString::slices()
     QFETCH(QString, expected);
     const QString got = fn == "L" ? Left(s, a) : fn == "R" ? Right(s, a) : fn == "M" ? Mid(s, a) : Mid(s, a, b);
     QCOMPARE(got, expected);
+    // The view forms cut at the same places.
+    if (fn == "L")
+        QCOMPARE(LeftView(s, a).toString(), expected);
+    else if (fn == "R")
+        QCOMPARE(RightView(s, a).toString(), expected);
 }
 
 void TestKitString::inStr_data()
