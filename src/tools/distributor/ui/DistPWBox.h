@@ -1,13 +1,12 @@
 #pragma once
 
-#include "kit/ui/Controls.h"
-#include "kit/ui/Window.h"
+#include "kit/ui/PasswordSheet.h"
 #include "tools/distributor/DistPane.h"
 
 // The "Password" sheet on which the user types the administrator's password for a distribution's sudo. It never
 // talks to the shell: OK stores the text exactly as typed in the pw of job whichDist of the job list, Cancel the
 // empty text, and either closes the sheet; the run that showed it then sends pw. The password lives in memory only.
-class DistPWBox : public kit::Window
+class DistPWBox : public kit::PasswordSheet
 {
     Q_OBJECT
 public:
@@ -22,17 +21,11 @@ public:
     int whichDist = 0;
     Distributor::Jobs* jobs = nullptr;
 
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::TextField* EditField1() const { return control<kit::TextField>(QStringLiteral("EditField1")); }
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::PushButton* PushButton2() const { return control<kit::PushButton>(QStringLiteral("PushButton2")); }
-
-    void PushButton1_Action();
-    void PushButton2_Action();
+    void PushButton1_Action() override;
+    void PushButton2_Action() override;
 
 protected:
     void Layout() override;
-    void CreateControls() override;
     void Event_Close() override;
 
 private:

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "kit/ui/Controls.h"
-#include "kit/ui/Window.h"
+#include "kit/ui/PasswordSheet.h"
 
 // The login sheet "Password" of a permission run: a label, a masked field, OK and Cancel. It is shown modally over
 // the main window when ssh or sudo asks for a password; OK leaves the typed text in the answer the opener gave it,
 // Cancel the empty text. The answer lives in memory only. Every opening is a fresh sheet.
-class XPrivPWBox : public kit::Window
+class XPrivPWBox : public kit::PasswordSheet
 {
     Q_OBJECT
 public:
@@ -20,17 +19,8 @@ public:
     // answer.
     static void ask(QWidget* parent, const QString& label, QString& answer);
 
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::TextField* EditField1() const { return control<kit::TextField>(QStringLiteral("EditField1")); }
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::PushButton* PushButton2() const { return control<kit::PushButton>(QStringLiteral("PushButton2")); }
-
-    void PushButton1_Action();
-    void PushButton2_Action();
-
-protected:
-    void Layout() override;
-    void CreateControls() override;
+    void PushButton1_Action() override;
+    void PushButton2_Action() override;
 
 private:
     QString* m_answer = nullptr;
