@@ -1,11 +1,15 @@
 #pragma once
 
 // The table both custom text export benchmarks work on: 200,000 imported users with the 20 columns an export of a
-// district takes, and the table written out for the plain Python scripts beside them.
+// district takes, the columns chosen in the set-up window, and the table written out for the plain Python scripts
+// beside them.
 
 #include "BenchSupport.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
+#include "app/Window1.h"
+#include "export/text/FieldLists.h"
+#include "export/text/ui/TextSetup.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -131,6 +135,25 @@ inline QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The custom text kind's set-up window opened from the Export tab, the columns chosen as a person chooses them: a
+// double-click on each tag, the template dropped in. The window is left open for the caller's other choices.
+inline TextSetup* chooseColumns(Window1& main)
+{
+    main.ExportSelPopup()->setListIndex(2);
+    main.SetupButton()->click();
+    TextSetup* w = TextSetup::existing();
+    for (const QString& c : Columns) {
+        const int row = int(TextExport::ExportFieldRows().indexOf(c));
+        if (row >= 0) {
+            w->SDelimiterBox()->selectRow(row);
+            w->SDelimiterBox_DoubleClick();
+        } else {
+            w->DDelimiterBox_DropObject(c);
+        }
+    }
+    return w;
 }
 
 } // namespace benchtext

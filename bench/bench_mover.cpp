@@ -16,13 +16,12 @@
 // Usage: bench_mover [homes-to-copy [pairing|copying]]   (default 50 homes, about 280 MB; both parts)
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "accounts/Module1.h"
-#include "app/Startup.h"
 #include "app/Window1.h"
 #include "import/ui/ImportChoices.h"
 #include "import/ui/ImportDialog.h"
 #include "import/ui/ImportUsers.h"
-#include "kit/Places.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Dialogs.h"
 #include "tools/mover/MoverModule.h"
@@ -307,11 +306,7 @@ int main(int argc, char** argv)
     const QString only = argc > 2 ? QString(argv[2]) : QString();
 
     QTemporaryDir programFolders;
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, programFolders.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, programFolders.filePath("support"));
-    kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
+    bench::startProgram(programFolders);
     w().show();
     w()._ViewMover_Action();
 

@@ -5,15 +5,13 @@
 //
 //   bench_permissions [folders]      (root: the commands give the folders to root)
 
-#include "app/Startup.h"
 #include "app/Window1.h"
-#include "kit/Places.h"
 #include "kit/Shell.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Dialogs.h"
 #include "tools/permissions/ui/PermissionsPane.h"
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,12 +77,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir dir;
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, dir.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.filePath(QStringLiteral("support")));
-    kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
-    Window1& w = Window1::instance();
+    Window1& w = bench::startProgram(dir);
     w.PagePanel1()->setValue(3);
 
     const QString users = dir.filePath(QStringLiteral("Users"));

@@ -8,9 +8,9 @@
 // of the two times and the peak memory are printed.
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "accounts/Module1.h"
 #include "app/services/ProgressBox.h"
-#include "app/Startup.h"
 #include "app/Window1.h"
 #include "export/pupils/FolderTree.h"
 #include "export/pupils/PupilWriter.h"
@@ -19,7 +19,6 @@
 #include "import/ui/ImportChoices.h"
 #include "import/ui/ImportDialog.h"
 #include "import/ui/ImportUsers.h"
-#include "kit/Places.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Dialogs.h"
 
@@ -136,12 +135,7 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     QTemporaryDir home;
     QTemporaryDir dir;
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, home.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
-    kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
-    Window1& w = Window1::instance();
+    Window1& w = bench::startProgram(home);
     w.show();
     bool pass = true;
 

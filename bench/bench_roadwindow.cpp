@@ -10,9 +10,9 @@
 // does the same import-to-file work in the plainest Python, and the ratios of time and peak memory are printed.
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
-#include "app/Startup.h"
 #include "app/Window1.h"
 #include "app/services/ProgressBox.h"
 #include "export/server/ExportThread.h"
@@ -20,7 +20,6 @@
 #include "import/ui/ImportChoices.h"
 #include "import/ui/ImportDialog.h"
 #include "kit/OSVersion.h"
-#include "kit/Places.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Dialogs.h"
@@ -111,13 +110,8 @@ template <typename Done> bool until(Done done)
 int runRoad(const QString& csv, const QString& out, const QString& label)
 {
     QTemporaryDir home;
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, home.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
     kit::setEmulatedVersion(QStringLiteral("10.10.5"));
-    kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
-    Window1& w = Window1::instance();
+    Window1& w = bench::startProgram(home);
     w.show();
     kit::processEvents();
 

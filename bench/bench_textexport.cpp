@@ -9,17 +9,13 @@
 // peak memory.
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "TextExportTable.h"
 #include "accounts/Module1.h"
-#include "app/Startup.h"
-#include "app/Window1.h"
 #include "app/services/ProgressBox.h"
 #include "export/server/ExportPreparation.h"
-#include "export/text/FieldLists.h"
 #include "export/text/TextExportRun.h"
-#include "export/text/ui/TextSetup.h"
 #include "kit/CoopThread.h"
-#include "kit/Places.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Dialogs.h"
 
@@ -36,24 +32,6 @@ using bench::seconds;
 using namespace benchtext;
 
 namespace {
-
-// The columns chosen as a person chooses them: a double-click on each tag, the template dropped in.
-void chooseColumns(Window1& main)
-{
-    main.ExportSelPopup()->setListIndex(2);
-    main.SetupButton()->click();
-    TextSetup* w = TextSetup::existing();
-    for (const QString& c : Columns) {
-        const int row = int(TextExport::ExportFieldRows().indexOf(c));
-        if (row >= 0) {
-            w->SDelimiterBox()->selectRow(row);
-            w->SDelimiterBox_DoubleClick();
-        } else {
-            w->DDelimiterBox_DropObject(c);
-        }
-    }
-    w->OKButton()->click();
-}
 
 // Tab delimiter, carriage returns, and either no header or the directory-import header "Match" builds.
 void chooseHeader(Window1& main, bool directory)
@@ -133,16 +111,11 @@ int main(int argc, char** argv)
     kit::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, dir.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.filePath("support"));
-    kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
-    Window1& main = Window1::instance();
+    Window1& main = bench::startProgram(dir);
     main.show();
     fillTable();
     Module1::sor.clear();
-    chooseColumns(main);
+    chooseColumns(main)->OKButton()->click();
     exportserver::PreparationSteps& steps = exportserver::preparationSteps();
     steps.dupCheck = steps.dupCheckShort = steps.dupNetInfo = [] { return false; };
     // The password column asks for the master password.

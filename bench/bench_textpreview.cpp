@@ -5,18 +5,15 @@
 // their own. Beside it, in the same run, bench/textpreview.py makes the same rows from the same table in the
 // plainest Python; the cells are compared and the ratio of the two times is printed, with the peak memory.
 
+#include "BenchWindow.h"
 #include "TextExportTable.h"
 
-#include "app/Startup.h"
 #include "app/Window1.h"
 #include "export/server/ExportPreparation.h"
 #include "export/text/ExportText.h"
-#include "export/text/FieldLists.h"
 #include "export/text/TextPreview.h"
 #include "export/text/ui/TextSetup.h"
-#include "kit/Places.h"
 #include "kit/ui/Application.h"
-#include "kit/ui/Dialogs.h"
 #include "kit/ui/GridBox.h"
 
 #include <QProcess>
@@ -30,22 +27,10 @@ using namespace benchtext;
 
 namespace {
 
-// The columns chosen as a person chooses them: a double-click on each tag, the template dropped in; tab delimiter
-// and no header.
+// The columns chosen in the set-up window; tab delimiter and no header.
 void setUp(Window1& main)
 {
-    main.ExportSelPopup()->setListIndex(2);
-    main.SetupButton()->click();
-    TextSetup* w = TextSetup::existing();
-    for (const QString& c : Columns) {
-        const int row = int(TextExport::ExportFieldRows().indexOf(c));
-        if (row >= 0) {
-            w->SDelimiterBox()->selectRow(row);
-            w->SDelimiterBox_DoubleClick();
-        } else {
-            w->DDelimiterBox_DropObject(c);
-        }
-    }
+    TextSetup* w = chooseColumns(main);
     // A plain file: no header (with "Auto-construct" ticked the radio would build a directory-import one).
     w->AutoConstructBox()->click();
     w->tabRadio()->click();
@@ -86,12 +71,7 @@ int main(int argc, char** argv)
     kit::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, dir.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.filePath("support"));
-    kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
-    Window1& main = Window1::instance();
+    Window1& main = bench::startProgram(dir);
     main.show();
     fillTable();
     Module1::sor.clear();
