@@ -67,13 +67,7 @@ void ImportSetWindow::registerCaller(const QString& kind, PresetSheetCaller call
 
 void ImportSetWindow::showWithin(QWidget* parent)
 {
-    if (parent && parentWidget() != parent) {
-        setParent(parent, Qt::Sheet);
-        setWindowModality(Qt::WindowModal);
-    }
-    show();
-    raise();
-    activateWindow();
+    showAsSheet(parent);
     EditField1()->setFocus();
 }
 

@@ -70,6 +70,16 @@ void Window::setBackgroundColor(const QColor& color)
     m_content->update();
 }
 
+void Window::showAsSheet(QWidget* parent)
+{
+    if (parent && parentWidget() != parent)
+        setParent(parent, Qt::Sheet);
+    setWindowModality(Qt::WindowModal);
+    show();
+    raise();
+    activateWindow();
+}
+
 QColor Window::backgroundColor() const
 {
     return m_content->palette().color(QPalette::Window);

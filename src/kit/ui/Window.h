@@ -34,6 +34,10 @@ public:
     void setBackgroundColor(const QColor& color);
     QColor backgroundColor() const;
 
+    // Shows the window as a sheet over parent that blocks that window only, and brings it to the front; a window
+    // shown within another parent before moves over this one.
+    void showAsSheet(QWidget* parent);
+
     // Finds a control by name (and index), or nullptr.
     QObject* findControl(const QString& name) const;
     QObject* findControl(const QString& name, int index) const;

@@ -35,13 +35,7 @@ MoverExclusionsWindow* MoverExclusionsWindow::existing()
 
 void MoverExclusionsWindow::showWithin(QWidget* parent)
 {
-    if (parent && parentWidget() != parent) {
-        setParent(parent, Qt::Sheet);
-        setWindowModality(Qt::WindowModal);
-    }
-    show();
-    raise();
-    activateWindow();
+    showAsSheet(parent);
     TextArea1()->setFocus();
 }
 

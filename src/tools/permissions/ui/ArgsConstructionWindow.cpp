@@ -111,12 +111,7 @@ ArgsConstructionWindow* ArgsConstructionWindow::existing()
 void ArgsConstructionWindow::showWithin(QWidget* parent, std::function<void(const QString&)> ok)
 {
     m_ok = std::move(ok);
-    if (parent && parentWidget() != parent)
-        setParent(parent, Qt::Sheet);
-    setWindowModality(Qt::WindowModal);
-    show();
-    raise();
-    activateWindow();
+    showAsSheet(parent);
 }
 
 void ArgsConstructionWindow::Layout()
