@@ -21,11 +21,8 @@ QHash<QString, PresetSheetCaller>& callers()
 
 template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height)
 {
-    auto* c = new C(w->content());
-    c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), layout::L | layout::T);
+    auto* c = layout::addControl<C>(w->content(), name, QRect(l, t, width, height));
     c->setFont(kit::layoutFont(QStringLiteral("System"), 12));
-    c->show();
     return c;
 }
 

@@ -67,15 +67,22 @@ private:
     QList<Entry> m_entries;
 };
 
-// Makes a control of class C called name in a window's content area, placed at rect (content coordinates) with
-// the given anchors by the area's layout, and shows it.
-template <typename C> C* addControl(QWidget* content, const char* name, const QRect& rect, int anchors = L | T)
+// Makes a control of class C called name in parent (the content area or a group inside it), placed at rect
+// (content coordinates) with the given anchors by the content area's layout, and shows it.
+template <typename C>
+C* addControlIn(QWidget* content, QWidget* parent, const char* name, const QRect& rect, int anchors = L | T)
 {
-    auto* c = new C(content);
+    auto* c = new C(parent);
     c->setObjectName(QString::fromLatin1(name));
     AnchorLayout::of(content)->place(c, rect, anchors);
     c->show();
     return c;
+}
+
+// The same with the content area as the control's parent.
+template <typename C> C* addControl(QWidget* content, const char* name, const QRect& rect, int anchors = L | T)
+{
+    return addControlIn<C>(content, content, name, rect, anchors);
 }
 
 } // namespace layout

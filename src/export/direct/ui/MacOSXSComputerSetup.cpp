@@ -12,11 +12,7 @@ constexpr int kHeight = 346;
 
 template <typename C> C* add(kit::Window* w, QWidget* parent, const char* name, int l, int t, int width, int height)
 {
-    auto* c = new C(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), layout::L | layout::T);
-    c->show();
-    return c;
+    return layout::addControlIn<C>(w->content(), parent, name, QRect(l, t, width, height));
 }
 
 kit::Label* label(kit::Window* w, QWidget* parent, const char* name, const QString& text, int l, int t, int width,

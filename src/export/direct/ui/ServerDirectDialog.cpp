@@ -11,11 +11,7 @@ constexpr int kHeight = 212;
 
 template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
 {
-    auto* c = new C(w->content());
-    c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), anchors);
-    c->show();
-    return c;
+    return layout::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
 }
 
 // Each label stands left of its control and ends where the control begins.
