@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 # zip and unzip: the Archiver's tests check every archive with unzip -t, and its benchmark runs zip beside it.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-          zlib1g-dev libminizip-dev zip unzip)
+          zlib1g-dev libminizip-dev zip unzip mold)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
