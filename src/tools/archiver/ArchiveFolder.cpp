@@ -141,7 +141,8 @@ Outcome ZipFile(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, c
     // The length when the file is opened is what goes into the archive, should the file grow meanwhile.
     const quint64 length = quint64(info.st_size);
     showFile(job, path);
-    if (!job.zip.openEntry(name, info.st_mtim.tv_sec, length, Archiver::ZipWriter::Kind::File))
+    if (!job.zip.openEntry(name, info.st_mtim.tv_sec, length, Archiver::ZipWriter::Kind::File,
+                           unsigned(info.st_mode & 07777)))
         return failed(job, job.zip.errorString());
     quint64 position = 0;
     quint64 read = 0;
@@ -170,6 +171,13 @@ Outcome ZipFolder(FolderJob& job, int dirFd, const QByteArray& folderName, const
                   const QString& path)
 {
     const QByteArray itemPrefix = prefix + folderName + '/';
+    // The folder's own entry comes first, so that unpacking gives back every folder, empty ones too, with its mode
+    // and time.
+    struct stat info;
+    if (::fstat(dirFd, &info) != 0)
+        return failedOn(job, QStringLiteral("could not look at the folder"), path, errno);
+    if (!job.zip.addFolder(itemPrefix, info.st_mtim.tv_sec, unsigned(info.st_mode & 07777)))
+        return failed(job, job.zip.errorString());
     int error = 0;
     const QList<Archiver::FolderEntry> entries = Archiver::folderEntries(dirFd, &error);
     if (error)

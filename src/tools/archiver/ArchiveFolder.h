@@ -10,7 +10,7 @@
 #include <vector>
 
 // The folder walk of the archiving run: every entry of a user's folder into its archive, depth first in folder
-// order. Files are read in chunks with the window kept alive between them; links go in as links; sockets, pipes
+// order, each folder (the user's own included) as an entry of its own before its contents. Files are read in chunks with the window kept alive between them; links go in as links; sockets, pipes
 // and devices are left out with a note.
 namespace ZipModule {
 
@@ -48,8 +48,8 @@ struct FolderJob
     std::vector<char> buffer = std::vector<char>(100000);
 };
 
-// Adds everything below the open folder dirFd, whose own name is folderName, under prefix + folderName + "/".
-// path is the folder's path for the log and the file label.
+// Adds the open folder dirFd, whose own name is folderName, as the folder entry prefix + folderName + "/", then
+// everything below it under that name. path is the folder's path for the log and the file label.
 Outcome ZipFolder(FolderJob& job, int dirFd, const QByteArray& folderName, const QByteArray& prefix,
                   const QString& path);
 

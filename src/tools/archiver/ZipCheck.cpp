@@ -44,6 +44,7 @@ struct Entry
 {
     QByteArray name;
     int method = 0;
+    unsigned long attributes = 0; // external attributes
     quint64 crc = 0;
     quint64 compressed = 0;
     quint64 size = 0;
@@ -123,6 +124,7 @@ bool nextEntry(DirectoryCursor& cursor, Entry* entry)
     entry->crc = le(f + 16, 4);
     entry->compressed = le(f + 20, 4);
     entry->size = le(f + 24, 4);
+    entry->attributes = (unsigned long)le(f + 38, 4);
     entry->offset = le(f + 42, 4);
     return cursor.take(qsizetype(le(f + 28, 2)), &entry->name) && cursor.take(qsizetype(le(f + 30, 2)), &extra) &&
            cursor.take(qsizetype(le(f + 32, 2)), &comment) &&
@@ -176,6 +178,19 @@ bool checkLocalHeader(int fd, const Entry& entry, quint64* dataStart)
     *dataStart = entry.offset + kLocalSize + quint64(nameAndExtra.size());
     return int(le(header + 8, 2)) == entry.method && le(header + 14, 4) == entry.crc && size == entry.size &&
            compressed == entry.compressed;
+}
+
+// A folder entry is known by its name's final "/"; it must also say so in its attributes (the Unix folder type in
+// the upper half, the MS-DOS folder bit in the lower) and hold nothing, stored. Any other entry must not look like
+// a folder in either way.
+bool folderEntryAgrees(const Entry& entry)
+{
+    const bool named = entry.name.endsWith('/');
+    const bool unixFolder = ((entry.attributes >> 16) & 0170000ul) == 0040000ul;
+    const bool dosFolder = (entry.attributes & 0x10ul) != 0;
+    if (!named)
+        return !unixFolder && !dosFolder;
+    return unixFolder && dosFolder && entry.method == 0 && entry.size == 0 && entry.compressed == 0 && entry.crc == 0;
 }
 
 class EntryReader
@@ -279,10 +294,14 @@ CheckOutcome testArchive(const QString& path, quint64 entries, const QByteArray&
             *problem = QStringLiteral("the record of entry %1 is damaged").arg(k + 1);
             return CheckOutcome::Failed;
         }
+        if (!folderEntryAgrees(entry)) {
+            *problem = QStringLiteral("entry %1 is not clearly a folder or a file").arg(k + 1);
+            return CheckOutcome::Failed;
+        }
         const CheckOutcome outcome = reader.check(file.get(), entry, dataStart, keepAlive, problem);
         if (outcome != CheckOutcome::Passed)
             return outcome;
-        found.add(entry.name, entry.size, uLong(entry.crc));
+        found.add(entry.name, entry.size, uLong(entry.crc), entry.attributes);
     }
     if (!cursor.atEnd() || found.result() != digest) {
         *problem = QStringLiteral("its entries are not the ones written");

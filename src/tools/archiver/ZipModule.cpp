@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <cerrno>
 #include <cmath>
@@ -41,6 +42,7 @@ struct RunState
     KeepAlive alive;
     int label = -1;
     RunResult result;
+    QSet<QString> swept; // destinations cleared of the temporary archives of unfinished runs
 };
 
 void log(const RunLink& link, const QString& text)
@@ -80,6 +82,16 @@ bool isFolderOf(const kit::FolderItem& folder, const kit::FolderItem& source, co
         return false;
     const kit::FolderItem child = source.child(checkedName);
     return sameFile(child.isSymlink() ? child.resolved() : child, folder);
+}
+
+// Removes, once per run, what runs that ended without finishing left in the destination: their temporary archives,
+// which no one else will ever finish or remove.
+void sweepDestination(RunState& run, const kit::FolderItem& destination)
+{
+    if (!destination.isValid() || run.swept.contains(destination.path()))
+        return;
+    run.swept.insert(destination.path());
+    Archiver::ZipWriter::removeLeftovers(destination.path());
 }
 
 // Zips the folder into the temporary archive, tests it and puts it in place.
@@ -140,6 +152,7 @@ void archiveFolder(RunState& run, const kit::FolderItem& folder, const QString& 
     } else if (!destination.isFolder()) {
         problem = QStringLiteral("the destination folder %1 is not available").arg(destination.path());
     } else {
+        sweepDestination(run, destination);
         Archiver::ZipWriter zip(run.options.level);
         outcome = zip.create(destination.path()) ? writeArchive(run, zip, folder, &problem) : Outcome::Failed;
         if (problem.isEmpty())
@@ -258,6 +271,7 @@ RunResult Run(const RunOptions& options, const RunLink& link)
             kit::YieldToNextThread();
         }
         p = 0;
+        sweepDestination(run, link.destinationFolder ? link.destinationFolder() : kit::FolderItem());
         if (link.setOverallMaximum)
             link.setOverallMaximum(10 * int(names.size()));
         if (link.clearLog)

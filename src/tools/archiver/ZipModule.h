@@ -15,7 +15,9 @@
 // The run stays on the main thread inside the pane's Start click and keeps the window alive by processing pending
 // events before every chunk of 100,000 bytes it reads; Stop, pressed in there, sets wantsAbort. An archive is
 // written under a temporary name, tested, and only then renamed over the one of its name: a failure or a Stop
-// leaves no part-written archive behind and the previous archive as it was, and the folder keeps its label.
+// leaves no part-written archive behind and the previous archive as it was, and the folder keeps its label. The
+// temporary archives of a run that ended without finishing (killed, or the machine down) are removed from the
+// destination when the next run starts and whenever a run moves to another destination, once their process is gone.
 namespace ZipModule {
 
 // The stop request: the Start/Stop button sets it while the run works; every run clears it when it ends.

@@ -4,13 +4,17 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +27,16 @@ namespace {
 using namespace ZipFormat;
 
 constexpr unsigned kOutSize = 64 * 1024;
-// Unix as the system that made a link entry (the upper byte), version 2.0 of the format; a link's attributes are
-// its mode (S_IFLNK | 0777) in the upper half.
+// Unix as the system that made every entry (the upper byte), version 2.0 of the format. Readers take an entry's
+// mode from the upper half of its attributes, and take its name as it is: an entry said to come from MS-DOS has its
+// name converted from a DOS code page by Info-ZIP's unzip, so that a name that is not plain ASCII comes back wrong.
 constexpr unsigned long kMadeByUnix = (3u << 8) | 20u;
+// A link's attributes are its mode (S_IFLNK | 0777) in the upper half; a file's its type and permission bits; a
+// folder's its type and permission bits, with the MS-DOS folder bit in the lower half for readers of other systems.
 constexpr unsigned long kLinkAttributes = 0120777ul << 16;
+constexpr unsigned long kFileType = 0100000ul;
+constexpr unsigned long kFolderType = 0040000ul;
+constexpr unsigned long kDosFolder = 0x10;
 // General-purpose flag bit 11: the entry's name is UTF-8.
 constexpr unsigned long kUtf8Flag = 0x800;
 
@@ -150,9 +160,7 @@ bool ZipWriter::create(const QString& folder)
     int fd = -1;
     QString path;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        path =
-            folder + QStringLiteral("/.kavrelund-%1.zip.part")
-                         .arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
+        path = folder + QLatin1Char('/') + temporaryName(::getpid(), QRandomGenerator::global()->generate64());
         if (faultInjected("create", path))
             break;
         fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -196,28 +204,41 @@ unsigned long ZipWriter::writeRaw(const void* data, unsigned long size)
     return written;
 }
 
-bool ZipWriter::openEntry(const QByteArray& name, qint64 modified, quint64 length, Kind kind)
+bool ZipWriter::openEntry(const QByteArray& name, qint64 modified, quint64 length, Kind kind, unsigned mode)
 {
     if (!m_zip)
         return false;
     if (name.size() > 0xFFFF)
         return fail(QStringLiteral("the path %1 is too long for a zip archive").arg(QFile::decodeName(name)), 0);
+    const bool folder = kind == Kind::Folder;
     zip_fileinfo info{};
     info.tmz_date = dosTime(modified);
-    info.external_fa = kind == Kind::Link ? kLinkAttributes : 0;
+    info.external_fa = kind == Kind::Link ? kLinkAttributes
+                       : folder           ? ((kFolderType | (mode & 07777u)) << 16) | kDosFolder
+                                          : (kFileType | (mode & 07777u)) << 16;
     // An entry that may reach 4 GiB, compressed or not, carries its sizes in a Zip64 field.
-    const int zip64 = length >= 0xFFFFFFFFull || deflateBound(&m_stream, uLong(length)) >= 0xFFFFFFFFul ? 1 : 0;
+    const int zip64 =
+        !folder && (length >= 0xFFFFFFFFull || deflateBound(&m_stream, uLong(length)) >= 0xFFFFFFFFul) ? 1 : 0;
+    // A folder is stored (method 0, no data), as every reader expects of one.
     const int result = zipOpenNewFileInZip4_64(
-        m_zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, m_level, 1, -MAX_WBITS, 8,
-        Z_DEFAULT_STRATEGY, nullptr, 0, kind == Kind::Link ? kMadeByUnix : 0, isUtf8Name(name) ? kUtf8Flag : 0, zip64);
+        m_zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, folder ? 0 : Z_DEFLATED, folder ? 0 : m_level,
+        1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix,
+        isUtf8Name(name) ? kUtf8Flag : 0, zip64);
     if (result != ZIP_OK)
         return failWrite();
     deflateReset(&m_stream);
     m_entryOpen = true;
+    m_entryStored = folder;
+    m_entryAttributes = info.external_fa;
     m_entryName = name;
     m_entrySize = 0;
     m_entryCrc = crc32_z(0, nullptr, 0);
     return true;
+}
+
+bool ZipWriter::addFolder(const QByteArray& name, qint64 modified, unsigned mode)
+{
+    return openEntry(name, modified, 0, Kind::Folder, mode) && closeEntry();
 }
 
 bool ZipWriter::writeCompressed(const unsigned char* data, unsigned size)
@@ -245,7 +266,7 @@ bool ZipWriter::flushDeflate(int mode)
 
 bool ZipWriter::write(const char* data, qsizetype size)
 {
-    if (!m_entryOpen)
+    if (!m_entryOpen || m_entryStored)
         return false;
     m_entryCrc = crc32_z(m_entryCrc, reinterpret_cast<const Bytef*>(data), z_size_t(size));
     m_entrySize += quint64(size);
@@ -259,11 +280,11 @@ bool ZipWriter::closeEntry()
     if (!m_entryOpen)
         return false;
     m_entryOpen = false;
-    if (!flushDeflate(Z_FINISH))
+    if (!m_entryStored && !flushDeflate(Z_FINISH))
         return false;
     if (zipCloseFileInZipRaw64(m_zip, m_entrySize, m_entryCrc) != ZIP_OK)
         return failWrite();
-    m_digest.add(m_entryName, m_entrySize, m_entryCrc);
+    m_digest.add(m_entryName, m_entrySize, m_entryCrc, m_entryAttributes);
     ++m_entries;
     return true;
 }
@@ -351,6 +372,48 @@ bool ZipWriter::commit(const QString& target)
         ::close(fd);
     }
     return true;
+}
+
+QString ZipWriter::temporaryName(qint64 pid, quint64 random)
+{
+    return QStringLiteral(".kavrelund-%1-%2.zip.part")
+        .arg(pid)
+        .arg(random & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
+}
+
+int ZipWriter::removeLeftovers(const QString& folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.kavrelund-([1-9][0-9]{0,9})-[0-9a-f]{12}\\.zip\\.part$"));
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* item = ::readdir(dir)) {
+        const QByteArray name(item->d_name);
+        const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(name));
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid > qint64(INT_MAX) || pid == qint64(::getpid()))
+            continue;
+        struct stat info;
+        if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        // Only a process that is gone leaves its archive for good; one that runs (even another user's, which
+        // answers EPERM) may still finish it.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (::unlinkat(dirFd, name.constData(), 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 void ZipWriter::abandon()

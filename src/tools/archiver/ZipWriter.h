@@ -32,8 +32,9 @@ class ZipWriter
 {
 public:
     enum class Kind {
-        File, // a file's data; the entry's attributes are 0
-        Link, // a symbolic link: the data is the link's text, the attributes mark a link
+        File,   // a file's data; the attributes hold its mode
+        Link,   // a symbolic link: the data is the link's text, the attributes mark a link
+        Folder, // a folder: no data, stored; the name ends in "/", the attributes hold its mode and mark a folder
     };
 
     explicit ZipWriter(int level);
@@ -45,8 +46,11 @@ public:
     // Creates the temporary archive in folder.
     bool create(const QString& folder);
     // Starts an entry. name is its path inside the archive as bytes; modified the time of the last change (seconds
-    // since the epoch, shown in local time); length the size expected, which decides whether the entry needs Zip64.
-    bool openEntry(const QByteArray& name, qint64 modified, quint64 length, Kind kind);
+    // since the epoch, shown in local time); length the size expected, which decides whether the entry needs Zip64;
+    // mode the permission bits (of st_mode) kept with a file or folder.
+    bool openEntry(const QByteArray& name, qint64 modified, quint64 length, Kind kind, unsigned mode = 0644);
+    // A whole folder entry: name (ending in "/") with no data.
+    bool addFolder(const QByteArray& name, qint64 modified, unsigned mode);
     bool write(const char* data, qsizetype size);
     bool closeEntry();
     // Writes the central directory and flushes the archive to the disk; the archive is complete afterwards.
@@ -55,6 +59,13 @@ public:
     bool commit(const QString& target);
     // Closes and removes the temporary archive.
     void abandon();
+
+    // The name of a temporary archive made by the process pid, "<random>" being 12 hexadecimal digits.
+    static QString temporaryName(qint64 pid, quint64 random);
+    // Removes from folder the temporary archives of runs that ended without finishing: regular files named as
+    // temporaryName() gives, whose process no longer exists. Links, other files and the archives of a process that
+    // still runs (this one included) stay. Returns how many were removed.
+    static int removeLeftovers(const QString& folder);
 
     QString temporaryPath() const { return m_tempPath; }
     quint64 entryCount() const { return m_entries; }
@@ -85,6 +96,8 @@ private:
     bool m_writeFailed = false;
     int m_writeError = 0;
     bool m_entryOpen = false;
+    bool m_entryStored = false; // a folder entry: no deflate stream
+    unsigned long m_entryAttributes = 0;
     QByteArray m_entryName;
     quint64 m_entrySize = 0;
     unsigned long m_entryCrc = 0;

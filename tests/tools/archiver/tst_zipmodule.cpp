@@ -6,12 +6,18 @@
 #include "tools/archiver/ZipModule.h"
 #include "tools/archiver/ZipWriter.h"
 
+#include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ArchiverTest;
 
@@ -30,7 +36,8 @@ private:
     QString archive(const QString& name) const { return m_archives + QLatin1Char('/') + name + QStringLiteral(".zip"); }
     QString user(const QString& name) const { return m_users + QLatin1Char('/') + name; }
 
-    // alice: hidden, empty and non-ASCII files, a file of three chunks, an empty folder, a link and a pipe.
+    // alice: hidden, empty and non-ASCII files, a file of three chunks, an empty folder, an empty folder inside
+    // another, a folder holding only a link, a link and a pipe; each folder with a mode of its own.
     void makeAlice()
     {
         const QString a = user(QStringLiteral("alice"));
@@ -40,9 +47,26 @@ private:
         writeFile(a + QStringLiteral("/Documents/Zoë résumé.txt"), "non-ASCII name\n");
         writeFile(a + QStringLiteral("/Documents/big.bin"), noise(250000, 7));
         QVERIFY(QDir().mkpath(a + QStringLiteral("/Empty Folder")));
+        QVERIFY(QDir().mkpath(a + QStringLiteral("/Documents/Drafts")));
+        QVERIFY(QDir().mkpath(a + QStringLiteral("/Links")));
+        makeLink(QStringLiteral("../Documents/notes.txt"), a + QStringLiteral("/Links/to-notes"));
         makeLink(QStringLiteral("/etc/passwd"), a + QStringLiteral("/link-to-passwd"));
         makeFifo(a + QStringLiteral("/pipe"));
-        setTime(a + QStringLiteral("/Documents"));
+        // Modes of their own whatever the umask; the folders last, since every item made in a folder changes its time.
+        for (const auto& [file, mode] : {std::pair<QString, mode_t>{"/.hidden", 0600},
+                                         {"/Documents/notes.txt", 0644},
+                                         {"/Documents/empty.txt", 0640},
+                                         {"/Documents/Zoë résumé.txt", 0644},
+                                         {"/Documents/big.bin", 0664}})
+            QCOMPARE(::chmod(QFile::encodeName(a + file).constData(), mode), 0);
+        for (const auto& [folder, mode] : {std::pair<QString, mode_t>{"/Documents/Drafts", 0700},
+                                           {"/Documents", 0755},
+                                           {"/Empty Folder", 0750},
+                                           {"/Links", 0755},
+                                           {"", 0700}}) {
+            QCOMPARE(::chmod(QFile::encodeName(a + folder).constData(), mode), 0);
+            setTime(a + folder);
+        }
     }
 
     // A user folder holding one file.
@@ -52,6 +76,64 @@ private:
     }
 
     QStringList temporaryFiles() const { return namesIn(m_archives).filter(QStringLiteral(".part")); }
+
+    static QByteArray entryData(const ZipListing& zip, const QByteArray& name)
+    {
+        for (const ZipEntry& e : zip.entries) {
+            if (e.name == name)
+                return e.data;
+        }
+        return QByteArray("<no entry ") + name + '>';
+    }
+
+    static QStringList entryNames(const ZipListing& zip)
+    {
+        QStringList names;
+        for (const ZipEntry& e : zip.entries)
+            names.append(QString::fromUtf8(e.name));
+        names.sort();
+        return names;
+    }
+
+    // Every item of the tree at root/name, sorted, one line each: its path, its kind, and for a file its mode, time
+    // and bytes' hash, for a link its text, for a folder its mode and time.
+    static QStringList treeOf(const QString& root, const QString& name)
+    {
+        QStringList lines;
+        QList<QString> pending{name};
+        while (!pending.isEmpty()) {
+            const QString relative = pending.takeFirst();
+            const QString path = root + QLatin1Char('/') + relative;
+            struct stat st;
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+                lines.append(relative + QStringLiteral("\tmissing"));
+                continue;
+            }
+            if (S_ISDIR(st.st_mode)) {
+                lines.append(QStringLiteral("%1/\tfolder %2 %3")
+                                 .arg(relative)
+                                 .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                                 .arg(qint64(st.st_mtim.tv_sec)));
+                for (const QString& child : namesIn(path))
+                    pending.append(relative + QLatin1Char('/') + child);
+            } else if (S_ISLNK(st.st_mode)) {
+                char target[4096];
+                const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+                lines.append(relative + QStringLiteral("\tlink ") + QString::fromUtf8(target, n < 0 ? 0 : int(n)));
+            } else if (S_ISREG(st.st_mode)) {
+                lines.append(relative +
+                             QStringLiteral("\tfile %1 %2 ")
+                                 .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                                 .arg(qint64(st.st_mtim.tv_sec)) +
+                             QString::fromLatin1(
+                                 QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex()));
+            } else {
+                lines.append(relative + QStringLiteral("\tother"));
+            }
+        }
+        lines.sort();
+        return lines;
+    }
 
     static int labelOf(const QString& path) { return kit::FolderItem(path).finderLabel(); }
 
@@ -83,9 +165,9 @@ private slots:
         m_temp.reset();
     }
 
-    // Every file at every depth, hidden ones too, in folder order under the folder's own name; the link as a link;
-    // the pipe left out with a note; no entry for a folder. The golden listing pins names, order, method, flags,
-    // attributes, sizes, CRCs and times.
+    // Every file and folder at every depth, hidden ones too, in folder order under the folder's own name, each
+    // folder before what it holds; the link as a link; the pipe left out with a note. The golden listing pins names,
+    // order, method, flags, attributes (a folder's mode), sizes, CRCs and times.
     void archivesTheTree()
     {
         makeAlice();
@@ -97,9 +179,10 @@ private slots:
         QVERIFY2(zip.error.isEmpty(), qPrintable(zip.error));
         QCOMPARE(zip.commentSize, 0ul);
         QCOMPARE(listingText(zip), QString::fromUtf8(readFile(KAV_TEST_DATA_DIR "/archiver/alice-listing.txt")));
-        QCOMPARE(zip.entries.at(4).data, readFile(user("alice/Documents/notes.txt")));
-        QCOMPARE(zip.entries.at(2).data, noise(250000, 7));
-        QCOMPARE(zip.entries.at(5).data, QByteArray("/etc/passwd"));
+        QCOMPARE(entryData(zip, "alice/Documents/notes.txt"), readFile(user("alice/Documents/notes.txt")));
+        QCOMPARE(entryData(zip, "alice/Documents/big.bin"), noise(250000, 7));
+        QCOMPARE(entryData(zip, "alice/link-to-passwd"), QByteArray("/etc/passwd"));
+        QCOMPARE(entryData(zip, "alice/Links/to-notes"), QByteArray("../Documents/notes.txt"));
         const QString unzip = unzipTest(archive("alice"));
         QVERIFY2(unzip.isEmpty(), qPrintable(unzip));
 
@@ -109,7 +192,7 @@ private slots:
         QCOMPARE(temporaryFiles(), QStringList());
 
         const Archiver::FolderSize size = Archiver::measureFolder(user("alice"));
-        QCOMPARE(size.items, 9u);
+        QCOMPARE(size.items, 12u);
         QVERIFY(size.bytes >= 250000 && size.bytes % 512 == 0);
         QCOMPARE(m_pane.lines(),
                  QStringList({ZipModule::folderLogLine(user("alice"), size.items, size.bytes).chopped(1),
@@ -121,6 +204,38 @@ private slots:
         QCOMPARE(m_pane.files.last(), QString());
         QCOMPARE(ZipModule::curFilePath, QString());
         QCOMPARE(labelOf(user("alice")), 0);
+    }
+
+    // Unpacked with Info-ZIP's unzip, the archive gives back the tree: the same files, folders (empty ones too) and
+    // links, the same bytes and link texts, the same modes and times (a name that is not plain ASCII included); and
+    // it names the same entries as
+    // `zip -r -y` of the tree, which leaves the pipe out as well.
+    void unpacksToTheSameTree()
+    {
+        if (!haveUnzip() || !QFileInfo(QStringLiteral("/usr/bin/zip")).isExecutable())
+            QSKIP("Info-ZIP's zip and unzip are not installed");
+        makeAlice();
+        QCOMPARE(m_pane.run({"alice"}, {"alice"}).archived, 1);
+
+        const QString unpacked = m_temp->path() + QStringLiteral("/Unpacked");
+        QVERIFY(QDir().mkpath(unpacked));
+        QProcess unzip;
+        unzip.setWorkingDirectory(unpacked);
+        unzip.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-q"), archive("alice")});
+        QVERIFY(unzip.waitForFinished(120000));
+        QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardError().constData());
+        QStringList source = treeOf(m_users, QStringLiteral("alice"));
+        source.removeAll(QStringLiteral("alice/pipe\tother"));
+        QCOMPARE(treeOf(unpacked, QStringLiteral("alice")), source);
+
+        QProcess zip;
+        zip.setWorkingDirectory(m_users);
+        const QString reference = m_temp->path() + QStringLiteral("/reference.zip");
+        zip.start(QStringLiteral("/usr/bin/zip"), {QStringLiteral("-r"), QStringLiteral("-y"), QStringLiteral("-q"),
+                                                    reference, QStringLiteral("alice")});
+        QVERIFY(zip.waitForFinished(120000));
+        QVERIFY2(zip.exitCode() == 0, zip.readAllStandardError().constData());
+        QCOMPARE(entryNames(readZip(archive("alice"), false)), entryNames(readZip(reference, false)));
     }
 
     // A file of 250,000 bytes goes in three chunks; before each the bars show 100,000, 200,000 and 250,000 bytes
@@ -142,7 +257,7 @@ private slots:
     }
 
     // Folders of empty files and empty folders only: the bars stay put (nothing to divide by), and the archive holds
-    // the empty files alone, or nothing at all, and is still valid and labelled.
+    // the folders and the empty file, and is valid and labelled.
     void emptyFolders_data()
     {
         QTest::addColumn<bool>("withFile");
@@ -159,7 +274,8 @@ private slots:
         QVERIFY2(result.errors == 0, qPrintable(m_pane.log));
         const ZipListing zip = readZip(archive("erin"));
         QVERIFY2(zip.error.isEmpty(), qPrintable(zip.error));
-        QCOMPARE(zip.count, withFile ? 1u : 0u);
+        QCOMPARE(entryNames(zip), withFile ? QStringList({"erin/", "erin/one/", "erin/one/nothing.txt", "erin/one/two/"})
+                                           : QStringList({"erin/", "erin/one/", "erin/one/two/"}));
         QCOMPARE(m_pane.folderValues, QList<int>{0});
         QCOMPARE(labelOf(user("erin")), 6);
         QVERIFY(m_pane.log.endsWith("Done."));
@@ -184,8 +300,7 @@ private slots:
         QVERIFY(QFile::rename(archive("old"), archive("bob")));
         m_pane.run({"bob"}, {"bob"});
         const ZipListing zip = readZip(archive("bob"));
-        QCOMPARE(zip.entries.size(), 1);
-        QCOMPARE(zip.entries.at(0).name, QByteArray("bob/new.txt"));
+        QCOMPARE(entryNames(zip), QStringList({"bob/", "bob/new.txt"}));
     }
 
     // Folders whose names differ in case only are each archived once, each with its own entries.
@@ -196,9 +311,9 @@ private slots:
         const ZipModule::RunResult result = m_pane.run({"Smith", "smith"}, {"Smith", "smith"});
         QCOMPARE(result.archived, 2);
         QCOMPARE(m_pane.log.count(QStringLiteral(" items, ")), 2);
-        QCOMPARE(readZip(archive("Smith")).entries.at(0).data, QByteArray("upper\n"));
-        QCOMPARE(readZip(archive("smith")).entries.at(0).data, QByteArray("lower\n"));
-        QCOMPARE(readZip(archive("smith")).entries.at(0).name, QByteArray("smith/a.txt"));
+        QCOMPARE(entryData(readZip(archive("Smith")), "Smith/a.txt"), QByteArray("upper\n"));
+        QCOMPARE(entryData(readZip(archive("smith")), "smith/a.txt"), QByteArray("lower\n"));
+        QCOMPARE(entryNames(readZip(archive("smith"))), QStringList({"smith/", "smith/a.txt"}));
     }
 
     // A link in the users' parent folder stands for its folder, which is listed, archived and labelled under its
@@ -209,7 +324,7 @@ private slots:
         makeLink(m_temp->path() + QStringLiteral("/elsewhere/carol"), user("carol-link"));
         const ZipModule::RunResult result = m_pane.run({"carol"}, {"carol"}, 2);
         QCOMPARE(result.archived, 1);
-        QCOMPARE(readZip(archive("carol")).entries.at(0).name, QByteArray("carol/a.txt"));
+        QCOMPARE(entryNames(readZip(archive("carol"))), QStringList({"carol/", "carol/a.txt"}));
         QCOMPARE(labelOf(m_temp->path() + QStringLiteral("/elsewhere/carol")), 6);
     }
 
@@ -279,7 +394,7 @@ private slots:
         QCOMPARE(temporaryFiles(), QStringList());
         QCOMPARE(labelOf(user("dora")), 6);
         QCOMPARE(m_pane.labelled, (QList<QPair<int, int>>{{1, 6}}));
-        QCOMPARE(readZip(archive("dora")).entries.size(), 1);
+        QCOMPARE(readZip(archive("dora")).entries.size(), 2);
     }
 
     // A label that cannot be set is an error of its own; the archive, complete and tested, stays.
@@ -293,7 +408,7 @@ private slots:
         QVERIFY(m_pane.log.contains(QStringLiteral("   The Finder label could not be set (")));
         QVERIFY(m_pane.log.endsWith(QStringLiteral("Finished with 1 error.")));
         QVERIFY(m_pane.labelled.isEmpty());
-        QCOMPARE(readZip(archive("bob")).entries.size(), 1);
+        QCOMPARE(readZip(archive("bob")).entries.size(), 2);
     }
 
     // Stop while a file is read, or while the finished archive is tested: no archive under the final name (the old
@@ -338,7 +453,93 @@ private slots:
         QCOMPARE(m_pane.ended, 1);
     }
 
-    // More than 65,535 entries: the Zip64 end records are written and both readers see every entry.
+    // A run killed while it writes leaves its temporary archive, named after its process. A run into that
+    // destination keeps it while the process lives and removes it once the process is gone; nothing else that looks
+    // like it goes: a link or a folder of that name, names of another form, the archive of a living process.
+    // The killed run is a child process stopped at a seam (its event processing) with its archive half written.
+    void leftoversOfAKilledRun()
+    {
+        makeUser("carol", noise(250000, 9), "big.bin");
+        makeUser("dave");
+        int ready[2], hold[2];
+        QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(hold), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            m_pane.onPump = [&] {
+                if (temporaryFiles().isEmpty())
+                    return;
+                char c = 'r';
+                (void)!::write(ready[1], &c, 1);
+                (void)!::read(hold[0], &c, 1);
+                ::_exit(3);
+            };
+            m_pane.run({"carol"}, {"carol"});
+            ::_exit(4);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        bool reaped = false;
+        const auto endChild = qScopeGuard([&] {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            if (!reaped) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+        });
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        const QStringList living = temporaryFiles();
+        QCOMPARE(living.size(), 1);
+        QVERIFY2(living.first().startsWith(QStringLiteral(".kavrelund-%1-").arg(child)), qPrintable(living.first()));
+
+        // Its process lives: the next run leaves its archive alone, and puts its own in place beside it.
+        QCOMPARE(m_pane.run({"dave"}, {"dave"}).archived, 1);
+        QCOMPARE(temporaryFiles(), living);
+
+        QCOMPARE(::kill(child, SIGKILL), 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        reaped = true;
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QVERIFY(readFile(m_archives + QLatin1Char('/') + living.first()).size() > 0);
+
+        // Look-alikes of the same dead process, and a leftover of this living one.
+        const QString dead = QString::number(child);
+        const QString in = m_archives + QLatin1Char('/');
+        const QStringList kept = {
+            ".kavrelund-" + dead + "-00000000000a.zip.part.keep",
+            ".kavrelund-" + dead + "-00000000000b.zip",
+            ".kavrelund-00000000000c.zip.part",
+            "kavrelund-" + dead + "-00000000000d.zip.part",
+            ".kavrelund-" + dead + "-00000000000E.zip.part",
+            Archiver::ZipWriter::temporaryName(::getpid(), 0xf),
+        };
+        for (const QString& name : kept)
+            writeFile(in + name, "not a leftover");
+        const QString linkName = Archiver::ZipWriter::temporaryName(child, 0x10);
+        writeFile(in + "target.zip", "pointed at");
+        makeLink(in + "target.zip", in + linkName);
+        const QString folderName = Archiver::ZipWriter::temporaryName(child, 0x11);
+        QVERIFY(QDir().mkpath(in + folderName));
+        const QString second = Archiver::ZipWriter::temporaryName(child, 0x12);
+        writeFile(in + second, "another leftover");
+
+        QCOMPARE(m_pane.run({"dave"}, {"dave"}).archived, 1);
+        QStringList left = kept + QStringList{linkName, folderName, "dave.zip", "target.zip"};
+        left.sort();
+        QStringList there = namesIn(m_archives);
+        there.sort();
+        QCOMPARE(there, left);
+        QCOMPARE(readFile(in + "target.zip"), QByteArray("pointed at"));
+    }
+
+    // More than 65,535 entries: the Zip64 end records are written and both readers see every entry; folder entries
+    // beyond the 65,535th keep their name, mode and folder mark.
     void zip64EntryCount()
     {
         const int count = 66000;
@@ -350,12 +551,21 @@ private slots:
             QVERIFY(fd >= 0);
             ::close(fd);
         }
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/z/empty")));
+        QCOMPARE(::chmod(QFile::encodeName(folder + QStringLiteral("/z/empty")).constData(), 0750), 0);
+        setTime(folder + QStringLiteral("/z/empty"));
         const ZipModule::RunResult result = m_pane.run({"many"}, {"many"}, 0, 1);
         QVERIFY2(result.errors == 0, qPrintable(m_pane.log));
         const ZipListing zip = readZip(archive("many"), false);
         QVERIFY2(zip.error.isEmpty(), qPrintable(zip.error));
-        QCOMPARE(zip.count, quint64(count));
-        QCOMPARE(zip.entries.last().name, QByteArray("many/f65999"));
+        QCOMPARE(zip.count, quint64(count + 3));
+        QCOMPARE(zip.entries.first().name, QByteArray("many/"));
+        QCOMPARE(zip.entries.at(count).name, QByteArray("many/f65999"));
+        const ZipEntry& empty = zip.entries.last();
+        QCOMPARE(empty.name, QByteArray("many/z/empty/"));
+        QCOMPARE(empty.externalAttributes, (0040750ul << 16) | 0x10);
+        QCOMPARE(empty.method, 0);
+        QCOMPARE(empty.modified.toString("yyyy-MM-dd HH:mm:ss"), QString("2021-03-04 05:06:08"));
         const QByteArray bytes = readFile(archive("many"));
         QVERIFY(bytes.right(22 + 20).startsWith("PK\x06\x07"));
         const QString unzip = unzipTest(archive("many"));

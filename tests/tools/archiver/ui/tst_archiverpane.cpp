@@ -23,10 +23,11 @@ using namespace ArchiverTest;
 namespace {
 
 // The entries an archive of the folder must hold, in walk order: every file with its bytes and every link with
-// its target text, under the folder's own name; folders only through what is in them; pipes left out.
+// its target text, under the folder's own name, each folder first as an entry of its own; pipes left out.
 void expectedEntries(const kit::FolderItem& folder, const QString& prefix, QList<QPair<QString, QByteArray>>* out)
 {
     const QString itemPrefix = prefix + folder.name() + QLatin1Char('/');
+    out->append({itemPrefix, QByteArray()});
     for (const kit::FolderItem& entry : folder.children()) {
         if (entry.isSymlink())
             out->append({itemPrefix + entry.name(), QFile::encodeName(entry.symlinkTarget())});
@@ -505,7 +506,8 @@ void TestArchiverPane::runFromTheWindow()
         QCOMPARE(modeOf(archive), 0600);
         QCOMPARE(kit::FolderItem(user(name)).finderLabel(), 2);
     }
-    QCOMPARE(readZip(out() + "/alice.zip").entries.size(), 5);
+    // Five files and links, six folders (alice, Documents, Zoë, Pictures, Empty and the empty Deeper).
+    QCOMPARE(readZip(out() + "/alice.zip").entries.size(), 11);
     QCOMPARE(kit::FolderItem(user("carol")).finderLabel(), 0);
 
     const QStringList log = w().zipLogTextArea()->text().split('\r');
