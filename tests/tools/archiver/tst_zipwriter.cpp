@@ -129,6 +129,67 @@ private slots:
         QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.startsWith(problem), qPrintable(found));
     }
 
+    // A folder entry is stored with nothing in it, its mode and the folder bit in its attributes. The test knows
+    // folder entries: it fails an entry whose name and attributes disagree about being a folder, and one whose
+    // attributes are not the ones written.
+    void folderEntries_data()
+    {
+        QTest::addColumn<int>("record"); // the central record patched, 0 for the first
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("as written") << -1 << QByteArray() << "";
+        QTest::newRow("folder without the DOS folder bit") << 1 << QByteArray("\x00\x00\xe8\x41", 4)
+                                                           << "entry 2 is not clearly a folder or a file";
+        QTest::newRow("folder marked a file") << 1 << QByteArray("\x10\x00\xa4\x81", 4)
+                                              << "entry 2 is not clearly a folder or a file";
+        QTest::newRow("file marked a folder") << 0 << QByteArray("\x10\x00\xed\x41", 4)
+                                              << "entry 1 is not clearly a folder or a file";
+        QTest::newRow("another folder mode") << 1 << QByteArray("\x10\x00\xed\x41", 4)
+                                             << "its entries are not the ones written";
+        QTest::newRow("another file mode") << 0 << QByteArray("\x00\x00\x80\x81", 4)
+                                           << "its entries are not the ones written";
+    }
+    void folderEntries()
+    {
+        QFETCH(int, record);
+        QFETCH(QByteArray, attributes);
+        QFETCH(QString, problem);
+        ZipWriter zip(9);
+        QVERIFY(zip.create(m_temp->path()));
+        QVERIFY(zip.openEntry("u/a.txt", kFixtureTime, 2, ZipWriter::Kind::File, 0644));
+        QVERIFY(zip.write("a\n", 2) && zip.closeEntry());
+        QVERIFY(zip.openEntry("u/empty/", kFixtureTime, 0, ZipWriter::Kind::Folder, 0750));
+        QVERIFY(!zip.write("x", 1));
+        QVERIFY(zip.closeEntry());
+        QVERIFY(zip.addFolder("u/other/", kFixtureTime + 2, 0700));
+        QVERIFY(zip.finish());
+        Written w{zip.temporaryPath(), zip.entryCount(), zip.digest()};
+        QCOMPARE(w.entries, 3u);
+
+        const ZipListing listing = readZip(w.path);
+        QVERIFY2(listing.error.isEmpty(), qPrintable(listing.error));
+        const ZipEntry& folder = listing.entries.at(1);
+        QCOMPARE(folder.name, QByteArray("u/empty/"));
+        QCOMPARE(folder.method, 0);
+        QCOMPARE(folder.madeBy, 0x0314ul);
+        QCOMPARE(folder.externalAttributes, 0x41e80010ul);
+        QCOMPARE(folder.data, QByteArray());
+        QCOMPARE(listing.entries.at(0).externalAttributes, 0x81a40000ul);
+        QCOMPARE(listing.entries.at(2).externalAttributes, 0x41c00010ul);
+        QCOMPARE(unzipTest(w.path), QString());
+
+        if (record >= 0) {
+            const QByteArray bytes = readFile(w.path);
+            qsizetype at = bytes.indexOf("PK\x01\x02");
+            for (int k = 0; k < record; ++k)
+                at = bytes.indexOf("PK\x01\x02", at + 1);
+            patch(w.path, at + 38, attributes);
+        }
+        QString found;
+        QCOMPARE(test(w, &found), problem.isEmpty() ? CheckOutcome::Passed : CheckOutcome::Failed);
+        QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.startsWith(problem), qPrintable(found));
+    }
+
     // The test asks to keep the window alive before every chunk it reads, and stops when asked to.
     void testStops()
     {
