@@ -86,11 +86,17 @@ private:
         return QByteArray("<no entry ") + name + '>';
     }
 
-    static QStringList entryNames(const ZipListing& zip)
+    static QStringList entryNamesInOrder(const ZipListing& zip)
     {
         QStringList names;
         for (const ZipEntry& e : zip.entries)
             names.append(QString::fromUtf8(e.name));
+        return names;
+    }
+
+    static QStringList entryNames(const ZipListing& zip)
+    {
+        QStringList names = entryNamesInOrder(zip);
         names.sort();
         return names;
     }
@@ -572,7 +578,8 @@ private slots:
         QVERIFY2(unzip.isEmpty(), qPrintable(unzip.left(2000)));
     }
 
-    // An entry of more than 4 GiB (a sparse file, so that it costs no disk): slow, run with KAV_SLOW_TESTS set.
+    // An entry of more than 4 GiB (a sparse file, so that it costs no disk), and a folder entry after it: slow, run
+    // with KAV_SLOW_TESTS set.
     void zip64LargeEntry()
     {
         if (qEnvironmentVariableIsEmpty("KAV_SLOW_TESTS"))
@@ -583,8 +590,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize((qint64(9) << 29) + 12345));
         file.close();
+        // A folder whose entry starts beyond 4 GiB.
+        QVERIFY(QDir().mkpath(user("huge/z-empty")));
         const ZipModule::RunResult result = m_pane.run({"huge"}, {"huge"}, 0, 1);
         QVERIFY2(result.errors == 0, qPrintable(m_pane.log));
+        const ZipListing zip = readZip(archive("huge"), false);
+        QVERIFY2(zip.error.isEmpty(), qPrintable(zip.error));
+        QCOMPARE(entryNamesInOrder(zip), QStringList({"huge/", "huge/sparse.bin", "huge/z-empty/"}));
         const QString unzip = unzipTest(archive("huge"));
         QVERIFY2(unzip.isEmpty(), qPrintable(unzip));
     }

@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -559,8 +558,10 @@ void TestArchiverPane::stopFromTheWindowKeepsTheOldArchive()
     writeFile(out() + "/alice.zip", "the last good archive");
     chooseFolders();
     w().zipSetLabelMenu()->setCurrentText("Red");
-    // Stop is clicked while alice's file is being read, as a click arrives between two chunks.
-    duringTheRun([this] { QTimer::singleShot(0, w().zipStartButton(), &QPushButton::click); });
+    // Stop is clicked while alice's file is being read, as a click arrives between two chunks: posted when the first
+    // chunk shows on the bar, it is delivered by the run's own event processing before the next chunk.
+    duringTheRun(
+        [this] { QMetaObject::invokeMethod(w().zipStartButton(), &QPushButton::click, Qt::QueuedConnection); });
     w().zipStartButton()->click();
 
     QCOMPARE(namesIn(out()), QStringList{"alice.zip"});
