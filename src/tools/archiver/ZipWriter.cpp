@@ -374,16 +374,39 @@ bool ZipWriter::commit(const QString& target)
     return true;
 }
 
+namespace {
+
+// This machine's name as it goes into a temporary archive's name: letters, digits, "." and "_" kept, anything else
+// "_". A destination on a shared disk may hold the temporary archives of runs on other machines, whose processes
+// cannot be looked up here.
+QString hostPart()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !name[0])
+        return QStringLiteral("localhost");
+    QString host = QString::fromLatin1(name);
+    for (QChar& c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'.' && c != u'_')
+            c = u'_';
+    }
+    return host;
+}
+
+} // namespace
+
 QString ZipWriter::temporaryName(qint64 pid, quint64 random)
 {
-    return QStringLiteral(".kavrelund-%1-%2.zip.part")
+    return QStringLiteral(".kavrelund-%1-%2-%3.zip.part")
+        .arg(hostPart())
         .arg(pid)
         .arg(random & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
 }
 
 int ZipWriter::removeLeftovers(const QString& folder)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.kavrelund-([1-9][0-9]{0,9})-[0-9a-f]{12}\\.zip\\.part$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.kavrelund-([A-Za-z0-9._]+)-([1-9][0-9]{0,9})-[0-9a-f]{12}\\.zip\\.part$"));
+    const QString host = hostPart();
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return 0;
@@ -396,10 +419,10 @@ int ZipWriter::removeLeftovers(const QString& folder)
     while (const dirent* item = ::readdir(dir)) {
         const QByteArray name(item->d_name);
         const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(name));
-        if (!match.hasMatch())
+        if (!match.hasMatch() || match.captured(1) != host)
             continue;
         bool ok = false;
-        const qint64 pid = match.captured(1).toLongLong(&ok);
+        const qint64 pid = match.captured(2).toLongLong(&ok);
         if (!ok || pid > qint64(INT_MAX) || pid == qint64(::getpid()))
             continue;
         struct stat info;

@@ -60,11 +60,12 @@ public:
     // Closes and removes the temporary archive.
     void abandon();
 
-    // The name of a temporary archive made by the process pid, "<random>" being 12 hexadecimal digits.
+    // The name of a temporary archive made by the process pid on this machine: ".kavrelund-<machine>-<pid>-<random>
+    // .zip.part", <random> being the lower 48 bits of random in 12 hexadecimal digits.
     static QString temporaryName(qint64 pid, quint64 random);
     // Removes from folder the temporary archives of runs that ended without finishing: regular files named as
-    // temporaryName() gives, whose process no longer exists. Links, other files and the archives of a process that
-    // still runs (this one included) stay. Returns how many were removed.
+    // temporaryName() gives for this machine, whose process no longer exists. Links, other files, the archives of
+    // other machines and those of a process that still runs (this one included) stay. Returns how many were removed.
     static int removeLeftovers(const QString& folder);
 
     QString temporaryPath() const { return m_tempPath; }

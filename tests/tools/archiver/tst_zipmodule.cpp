@@ -461,7 +461,8 @@ private slots:
 
     // A run killed while it writes leaves its temporary archive, named after its process. A run into that
     // destination keeps it while the process lives and removes it once the process is gone; nothing else that looks
-    // like it goes: a link or a folder of that name, names of another form, the archive of a living process.
+    // like it goes: a link or a folder of that name, names of another form, an archive made on another machine (whose
+    // processes cannot be looked up here), the archive of a living process.
     // The killed run is a child process stopped at a seam (its event processing) with its archive half written.
     void leftoversOfAKilledRun()
     {
@@ -501,7 +502,10 @@ private slots:
         QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
         const QStringList living = temporaryFiles();
         QCOMPARE(living.size(), 1);
-        QVERIFY2(living.first().startsWith(QStringLiteral(".kavrelund-%1-").arg(child)), qPrintable(living.first()));
+        QVERIFY2(living.first().startsWith(QStringLiteral(".kavrelund-")) &&
+                     living.first().contains(QStringLiteral("-%1-").arg(child)),
+                 qPrintable(living.first()));
+        QCOMPARE(living.first().size(), Archiver::ZipWriter::temporaryName(child, 0).size());
 
         // Its process lives: the next run leaves its archive alone, and puts its own in place beside it.
         QCOMPARE(m_pane.run({"dave"}, {"dave"}).archived, 1);
@@ -517,22 +521,24 @@ private slots:
         // Look-alikes of the same dead process, and a leftover of this living one.
         const QString dead = QString::number(child);
         const QString in = m_archives + QLatin1Char('/');
+        const auto leftover = [child](quint64 random) { return Archiver::ZipWriter::temporaryName(child, random); };
         const QStringList kept = {
-            ".kavrelund-" + dead + "-00000000000a.zip.part.keep",
-            ".kavrelund-" + dead + "-00000000000b.zip",
+            leftover(0xa) + ".keep",
+            leftover(0xb).chopped(5),
             ".kavrelund-00000000000c.zip.part",
-            "kavrelund-" + dead + "-00000000000d.zip.part",
-            ".kavrelund-" + dead + "-00000000000E.zip.part",
+            leftover(0xd).mid(1),
+            leftover(0xe).replace("00000000000e", "00000000000E"),
+            ".kavrelund-another.host-" + dead + "-00000000000f.zip.part",
             Archiver::ZipWriter::temporaryName(::getpid(), 0xf),
         };
         for (const QString& name : kept)
             writeFile(in + name, "not a leftover");
-        const QString linkName = Archiver::ZipWriter::temporaryName(child, 0x10);
+        const QString linkName = leftover(0x10);
         writeFile(in + "target.zip", "pointed at");
         makeLink(in + "target.zip", in + linkName);
-        const QString folderName = Archiver::ZipWriter::temporaryName(child, 0x11);
+        const QString folderName = leftover(0x11);
         QVERIFY(QDir().mkpath(in + folderName));
-        const QString second = Archiver::ZipWriter::temporaryName(child, 0x12);
+        const QString second = leftover(0x12);
         writeFile(in + second, "another leftover");
 
         QCOMPARE(m_pane.run({"dave"}, {"dave"}).archived, 1);
