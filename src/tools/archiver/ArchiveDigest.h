@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
-// A fingerprint of an archive's entries in order (name, size, CRC and external attributes of each), made while the archive is written
-// and again while it is read back; two equal fingerprints mean the archive holds what was written.
+// A fingerprint of an archive's entries in order (name, size, CRC and external attributes of each), made while the
+// archive is written and again while it is read back; two equal fingerprints mean the archive holds what was written.
 namespace Archiver {
 
 class ArchiveDigest

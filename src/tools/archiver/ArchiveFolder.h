@@ -10,8 +10,8 @@
 #include <vector>
 
 // The folder walk of the archiving run: every entry of a user's folder into its archive, depth first in folder
-// order, each folder (the user's own included) as an entry of its own before its contents. Files are read in chunks with the window kept alive between them; links go in as links; sockets, pipes
-// and devices are left out with a note.
+// order, each folder (the user's own included) as an entry of its own before its contents. Files are read in chunks
+// with the window kept alive between them; links go in as links; sockets, pipes and devices are left out with a note.
 namespace ZipModule {
 
 // The run's contact with the event loop: events are processed before every chunk, and at least every few

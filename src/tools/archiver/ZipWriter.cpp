@@ -222,8 +222,7 @@ bool ZipWriter::openEntry(const QByteArray& name, qint64 modified, quint64 lengt
     // A folder is stored (method 0, no data), as every reader expects of one.
     const int result = zipOpenNewFileInZip4_64(
         m_zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, folder ? 0 : Z_DEFLATED, folder ? 0 : m_level,
-        1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix,
-        isUtf8Name(name) ? kUtf8Flag : 0, zip64);
+        1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, isUtf8Name(name) ? kUtf8Flag : 0, zip64);
     if (result != ZIP_OK)
         return failWrite();
     deflateReset(&m_stream);

@@ -127,12 +127,12 @@ private:
                 const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
                 lines.append(relative + QStringLiteral("\tlink ") + QString::fromUtf8(target, n < 0 ? 0 : int(n)));
             } else if (S_ISREG(st.st_mode)) {
-                lines.append(relative +
-                             QStringLiteral("\tfile %1 %2 ")
-                                 .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
-                                 .arg(qint64(st.st_mtim.tv_sec)) +
-                             QString::fromLatin1(
-                                 QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex()));
+                lines.append(
+                    relative +
+                    QStringLiteral("\tfile %1 %2 ")
+                        .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                        .arg(qint64(st.st_mtim.tv_sec)) +
+                    QString::fromLatin1(QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex()));
             } else {
                 lines.append(relative + QStringLiteral("\tother"));
             }
@@ -238,7 +238,7 @@ private slots:
         zip.setWorkingDirectory(m_users);
         const QString reference = m_temp->path() + QStringLiteral("/reference.zip");
         zip.start(QStringLiteral("/usr/bin/zip"), {QStringLiteral("-r"), QStringLiteral("-y"), QStringLiteral("-q"),
-                                                    reference, QStringLiteral("alice")});
+                                                   reference, QStringLiteral("alice")});
         QVERIFY(zip.waitForFinished(120000));
         QVERIFY2(zip.exitCode() == 0, zip.readAllStandardError().constData());
         QCOMPARE(entryNames(readZip(archive("alice"), false)), entryNames(readZip(reference, false)));
@@ -280,8 +280,9 @@ private slots:
         QVERIFY2(result.errors == 0, qPrintable(m_pane.log));
         const ZipListing zip = readZip(archive("erin"));
         QVERIFY2(zip.error.isEmpty(), qPrintable(zip.error));
-        QCOMPARE(entryNames(zip), withFile ? QStringList({"erin/", "erin/one/", "erin/one/nothing.txt", "erin/one/two/"})
-                                           : QStringList({"erin/", "erin/one/", "erin/one/two/"}));
+        QCOMPARE(entryNames(zip), withFile
+                                      ? QStringList({"erin/", "erin/one/", "erin/one/nothing.txt", "erin/one/two/"})
+                                      : QStringList({"erin/", "erin/one/", "erin/one/two/"}));
         QCOMPARE(m_pane.folderValues, QList<int>{0});
         QCOMPARE(labelOf(user("erin")), 6);
         QVERIFY(m_pane.log.endsWith("Done."));

@@ -138,16 +138,16 @@ private slots:
         QTest::addColumn<QByteArray>("attributes");
         QTest::addColumn<QString>("problem");
         QTest::newRow("as written") << -1 << QByteArray() << "";
-        QTest::newRow("folder without the DOS folder bit") << 1 << QByteArray("\x00\x00\xe8\x41", 4)
-                                                           << "entry 2 is not clearly a folder or a file";
-        QTest::newRow("folder marked a file") << 1 << QByteArray("\x10\x00\xa4\x81", 4)
-                                              << "entry 2 is not clearly a folder or a file";
-        QTest::newRow("file marked a folder") << 0 << QByteArray("\x10\x00\xed\x41", 4)
-                                              << "entry 1 is not clearly a folder or a file";
-        QTest::newRow("another folder mode") << 1 << QByteArray("\x10\x00\xed\x41", 4)
-                                             << "its entries are not the ones written";
-        QTest::newRow("another file mode") << 0 << QByteArray("\x00\x00\x80\x81", 4)
-                                           << "its entries are not the ones written";
+        QTest::newRow("folder without the DOS folder bit")
+            << 1 << QByteArray("\x00\x00\xe8\x41", 4) << "entry 2 is not clearly a folder or a file";
+        QTest::newRow("folder marked a file")
+            << 1 << QByteArray("\x10\x00\xa4\x81", 4) << "entry 2 is not clearly a folder or a file";
+        QTest::newRow("file marked a folder")
+            << 0 << QByteArray("\x10\x00\xed\x41", 4) << "entry 1 is not clearly a folder or a file";
+        QTest::newRow("another folder mode")
+            << 1 << QByteArray("\x10\x00\xed\x41", 4) << "its entries are not the ones written";
+        QTest::newRow("another file mode")
+            << 0 << QByteArray("\x00\x00\x80\x81", 4) << "its entries are not the ones written";
     }
     void folderEntries()
     {
