@@ -297,6 +297,7 @@ public:
         return step("setFolderAttributes", path) ? lastRefusal : FileSystem::setFolderAttributes(path, like);
     }
     int sync(const Path& path) override { return step("sync", path) ? lastRefusal : 0; }
+    int syncFolder(const Path& path) override { return step("syncFolder", path) ? lastRefusal : 0; }
     int trash(const Path& path) override { return step("trash", path) ? lastRefusal : FileSystem::trash(path); }
 
     // The two roots of a test that pretends they lie on two devices.

@@ -194,7 +194,8 @@ void TestMoverFaults::faults()
     } else if (fault.contains("rename")) {
         fs.rules.append({"rename", "-> " + bytesOf(trees.dst) + "/b.txt", EACCES});
     } else if (fault.startsWith("removing")) {
-        fs.rules.append({"remove", "/src/pupil01/Documents/Sub/e.txt", EACCES});
+        // The moved entry is removed from a hidden staging folder of the source subfolder.
+        fs.rules.append({"remove", "/Sub/e.txt", EACCES});
     }
     ThreadM t;
     configure(t, fs, trees, mode);
