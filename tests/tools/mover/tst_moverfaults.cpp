@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <thread>
 
 #include <sys/wait.h>
@@ -22,6 +23,8 @@ struct Mode
     bool replace;
     bool across;
     bool verify = true;
+    // The destination lies in memory and the source on disk: two real devices, no pretending.
+    bool twoDevices = false;
 };
 Q_DECLARE_METATYPE(Mode)
 
@@ -37,7 +40,8 @@ class TestMoverFaults : public QObject
                 {"move add", {true, false, false}},       {"move replace", {true, true, false}},
                 {"move add across", {true, false, true}}, {"move replace across", {true, true, true}},
                 {"move add across, unverified", {true, false, true, false}},
-                {"move replace across, unverified", {true, true, true, false}}};
+                {"move replace across, unverified", {true, true, true, false}},
+                {"move replace across two real devices", {true, true, true, true, true}}};
     }
 
     struct Trees
@@ -47,13 +51,25 @@ class TestMoverFaults : public QObject
         QString dst;
         Picture sourceBefore;
         Picture destBefore;
+        std::shared_ptr<QTemporaryDir> memory; // where the destination lies on its own device
     };
+
+    static bool twoDevicesAvailable()
+    {
+        struct stat disk, memory;
+        return ::stat(QFile::encodeName(QDir::tempPath()).constData(), &disk) == 0 &&
+               ::stat("/dev/shm", &memory) == 0 && disk.st_dev != memory.st_dev && QFileInfo("/dev/shm").isWritable();
+    }
 
     // The destination holds items of the source's names, except for a move that adds: there a taken name would
     // only stop the entry (as it must), and hide the fault under test.
     static Trees makeTrees(const QString& root, const Mode& mode)
     {
-        Trees t{root, root + "/src/pupil01/Documents", root + "/dst/pupil01/Documents", {}, {}};
+        Trees t{root, root + "/src/pupil01/Documents", root + "/dst/pupil01/Documents", {}, {}, {}};
+        if (mode.twoDevices) {
+            t.memory = std::make_shared<QTemporaryDir>(QStringLiteral("/dev/shm/kavrelund-faults-XXXXXX"));
+            t.dst = t.memory->path() + "/dst/pupil01/Documents";
+        }
         makeTree(t.src, {"f a.txt", "f b.txt", "f c.txt", "f Sub/d.txt", "f Sub/e.txt", "l l a.txt"});
         if (mode.move && !mode.replace)
             makeTree(t.dst, {"f z.txt old z", "f Other/old.txt old"});
@@ -66,13 +82,19 @@ class TestMoverFaults : public QObject
 
     static void configure(ThreadM& t, FaultyFileSystem& fs, const Trees& trees, const Mode& mode)
     {
-        setUpWorker(t, fs, trees.root, mode.move, mode.replace, mode.verify, mode.across);
+        setUpWorker(t, fs, trees.root, mode.move, mode.replace, mode.verify, mode.across && !mode.twoDevices);
         t.ExtractPathAdditions();
     }
 
     static void pair(ThreadM& t, const Trees& trees)
     {
-        t.mv(bytesOf(trees.root + "/src/pupil01"), bytesOf(trees.root + "/dst/pupil01"));
+        t.mv(bytesOf(QFileInfo(trees.src).path()), bytesOf(QFileInfo(trees.dst).path()));
+    }
+
+    // A fresh folder for the trees of a mode; the row is skipped where its devices cannot be had.
+    static bool usable(const Mode& mode)
+    {
+        return !mode.twoDevices || twoDevicesAvailable();
     }
 
     static QByteArray top(const QByteArray& rel)
@@ -210,6 +232,8 @@ void TestMoverFaults::faults()
     QFETCH(Mode, mode);
     QFETCH(QString, fault);
     QFETCH(QString, reason);
+    if (!usable(mode))
+        QSKIP("the disk and the memory are one device here");
     QTemporaryDir dir;
     const Trees trees = makeTrees(dir.path(), mode);
     FaultyFileSystem fs;
@@ -251,6 +275,8 @@ void TestMoverFaults::stopBetweenTwoFiles_data()
 void TestMoverFaults::stopBetweenTwoFiles()
 {
     QFETCH(Mode, mode);
+    if (!usable(mode))
+        QSKIP("the disk and the memory are one device here");
     QTemporaryDir dir;
     const Trees trees = makeTrees(dir.path(), mode);
     FaultyFileSystem fs;
@@ -298,8 +324,12 @@ void TestMoverFaults::killedAtEveryStepAndRunAgain_data()
 void TestMoverFaults::killedAtEveryStepAndRunAgain()
 {
     QFETCH(Mode, mode);
-    // Hundreds of small trees: in memory where the machine has it, so the disk's latency does not count.
-    const QString templ = QFileInfo("/dev/shm").isWritable() ? "/dev/shm/kavrelund-faults-XXXXXX" : QString();
+    if (!usable(mode))
+        QSKIP("the disk and the memory are one device here");
+    // Hundreds of small trees: in memory where the machine has it, so the disk's latency does not count; the
+    // source of two real devices on disk.
+    const QString templ = mode.twoDevices || !QFileInfo("/dev/shm").isWritable() ? QString()
+                                                                                 : "/dev/shm/kavrelund-faults-XXXXXX";
     auto temporary = [&templ] { return templ.isEmpty() ? QTemporaryDir() : QTemporaryDir(templ); };
     auto runOnce = [&mode](const Trees& trees) {
         MoverModule::Details.clear();
@@ -308,7 +338,10 @@ void TestMoverFaults::killedAtEveryStepAndRunAgain()
         ThreadM t;
         configure(t, fs, trees, mode);
         pair(t, trees);
-        return QString(MoverModule::Details).replace(trees.root, "ROOT");
+        QString line = MoverModule::Details;
+        if (trees.memory)
+            line.replace(trees.memory->path(), "ROOT");
+        return line.replace(trees.root, "ROOT");
     };
     const QTemporaryDir cleanDir = temporary();
     const Trees clean = makeTrees(cleanDir.path(), mode);
@@ -361,8 +394,8 @@ void TestMoverFaults::aFileRewrittenWhileItIsCopied_data()
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<bool>("duringItsCopy"); // else once its copy is written, before the source goes
     for (const auto& [name, mode] : modes()) {
-        if (mode.move && !mode.across)
-            continue; // one rename, no copy
+        if ((mode.move && !mode.across) || mode.twoDevices)
+            continue; // one rename, no copy; the pretended devices are enough here
         QTest::addRow("%s, during its copy", name) << mode << true;
         if (mode.move)
             QTest::addRow("%s, after its copy", name) << mode << false;
