@@ -5,7 +5,10 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace Mover {
 
@@ -20,6 +23,9 @@ QString keyOf(const QByteArray& name)
 {
     return nameKey(QFile::decodeName(name));
 }
+
+// Transfers alive in this process: a staging item of this process is a leftover when none is alive but the asker.
+std::atomic<int> s_alive{0};
 
 } // namespace
 
@@ -39,14 +45,79 @@ QSet<Identity> ancestry(FileSystem& fs, const Path& folder)
 }
 
 EntryTransfer::EntryTransfer(FileSystem& fs, std::function<bool()> stopRequested, const Path& sourceFolder,
-                             const Path& destFolder, bool move, bool replace)
+                             const Path& destFolder, bool move, bool replace, bool verify)
     : m_fs(fs), m_copy(fs, std::move(stopRequested)), m_source(sourceFolder), m_dest(destFolder), m_move(move),
-      m_replace(replace), m_protected(ancestry(fs, sourceFolder)), m_destAncestry(ancestry(fs, destFolder))
+      m_replace(replace), m_verify(verify), m_protected(ancestry(fs, sourceFolder)),
+      m_destAncestry(ancestry(fs, destFolder))
 {
+    ++s_alive;
+    m_copy.setStaging(destFolder);
+}
+
+EntryTransfer::~EntryTransfer()
+{
+    --s_alive;
+}
+
+bool EntryTransfer::ended(std::int64_t pid)
+{
+    if (pid == std::int64_t(::getpid()))
+        return s_alive.load() == 1;
+    return !m_fs.processRunning(pid);
+}
+
+void EntryTransfer::recover()
+{
+    int error = 0;
+    for (const QByteArray& name : m_fs.list(m_dest, &error)) {
+        std::int64_t pid = 0;
+        if (!stagingName(name, &pid) || !ended(pid))
+            continue;
+        kit::YieldToNextThread();
+        const Path left = childPath(m_dest, name);
+        if (const int e = m_fs.removeTree(left))
+            m_copy.tally.fail(e, left);
+    }
+    for (const QByteArray& name : m_fs.list(m_source, &error)) {
+        std::int64_t pid = 0;
+        const Path left = childPath(m_source, name);
+        if (!stagingName(name, &pid) || !ended(pid) || m_fs.stat(left).kind != Entry::Folder)
+            continue;
+        kit::YieldToNextThread();
+        removeCopied(left, m_dest, m_source);
+    }
+}
+
+bool EntryTransfer::removeCopied(const Path& kept, const Path& copy, const Path& from)
+{
+    kit::YieldToNextThread();
+    const Entry k = m_fs.stat(kept);
+    const Entry c = m_fs.stat(copy);
+    bool same = false;
+    if (k.kind == Entry::Folder) {
+        int error = 0;
+        bool all = c.kind == Entry::Folder;
+        for (const QByteArray& name : all ? m_fs.list(kept, &error) : QList<QByteArray>())
+            all = removeCopied(childPath(kept, name), childPath(copy, name), childPath(from, name)) && all;
+        same = all && error == 0;
+    } else if (k.kind == Entry::File && c.kind == Entry::File && k.size == c.size) {
+        same = m_fs.compareFiles(kept, copy, &same) == 0 && same;
+    } else if (k.kind == Entry::Link && c.kind == Entry::Link) {
+        QByteArray a, b;
+        same = m_fs.readLink(kept, &a) == 0 && m_fs.readLink(copy, &b) == 0 && a == b;
+    }
+    // A folder is removed once it is empty; the staging folder itself holds the entry under its own name.
+    if (same && m_fs.removeTree(kept) == 0)
+        return true;
+    if (k.kind != Entry::Folder || c.kind != Entry::Folder)
+        m_copy.tally.failNoted(kept, QStringLiteral("%1 stays as %2: the destination does not hold the same")
+                                         .arg(pathText(from), pathText(kept)));
+    return false;
 }
 
 void EntryTransfer::run(const QList<QByteArray>& entries)
 {
+    recover();
     QList<Identity> ids;
     for (const QByteArray& name : entries) {
         const Identity id = identityOf(m_fs.stat(childPath(m_source, name)));
@@ -55,8 +126,10 @@ void EntryTransfer::run(const QList<QByteArray>& entries)
     }
     if (m_replace) {
         int error = 0;
-        for (const QByteArray& name : m_fs.list(m_dest, &error))
-            m_destNames[keyOf(name)].append(name);
+        for (const QByteArray& name : m_fs.list(m_dest, &error)) {
+            if (!stagingName(name))
+                m_destNames[keyOf(name)].append(name);
+        }
     }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         kit::YieldToNextThread();
@@ -121,33 +194,69 @@ void EntryTransfer::moveAdding(const Path& entry, const QByteArray& name)
 
 void EntryTransfer::moveAcross(const Path& entry, const QByteArray& name)
 {
-    if (!m_replace && m_fs.stat(childPath(m_dest, name)).exists()) {
-        m_copy.tally.fail(EEXIST, entry);
+    const Path target = childPath(m_dest, name);
+    if (!m_replace && m_fs.stat(target).exists()) {
+        // A copy that holds the same bytes is the move's own, put in place by a run that ended before it removed
+        // the source: the move finishes. Anything else at that name stays, and so does the entry.
+        if (!sameTree(m_fs, entry, target, nullptr, {nullptr, true})) {
+            m_copy.tally.fail(EEXIST, entry);
+        } else if (const int e = m_fs.sync(m_dest)) {
+            m_copy.tally.fail(e, m_dest);
+        } else {
+            removeSource(entry, name);
+        }
         return;
     }
     const Path stage = asideName(m_dest);
-    Path where;
-    if (!m_copy.copyNew(entry, stage)) {
+    m_copy.copied.clear();
+    m_copy.recordSources(true);
+    const bool copied = m_copy.copyNew(entry, stage);
+    m_copy.recordSources(false);
+    if (!copied) {
         m_fs.removeTree(stage);
         return;
     }
-    if (!sameTree(m_fs, entry, stage, &where)) {
-        // The source changed while it was copied: it stays, and the copy goes.
+    Path where;
+    const bool same = sameTree(m_fs, entry, stage, &where, {&m_copy.copied, m_verify});
+    m_copy.copied.clear();
+    if (!same) {
+        // The source changed while it was copied (or, verified, the copy's bytes differ): it stays, the copy goes.
         m_fs.removeTree(stage);
-        m_copy.tally.fail(EAGAIN, where);
+        m_copy.tally.failChanged(where);
         return;
     }
     if (const int e = putInPlace(stage, name, true)) {
         m_fs.removeTree(stage);
-        m_copy.tally.fail(e, childPath(m_dest, name));
+        m_copy.tally.fail(e, target);
         return;
     }
     if (const int e = m_fs.sync(m_dest)) {
         m_copy.tally.fail(e, m_dest);
         return;
     }
-    if (const int e = m_fs.removeTree(entry))
+    removeSource(entry, name);
+}
+
+void EntryTransfer::removeSource(const Path& entry, const QByteArray& name)
+{
+    // The entry leaves its name in one rename, and the rename is written out before the first file goes: a removal
+    // cut short leaves a hidden remnant, never a part of the entry that a later run would take for a whole one.
+    const Path remnant = asideName(m_source);
+    if (const int e = m_fs.makeFolder(remnant, 0700)) {
         m_copy.tally.fail(e, entry); // what stays at the source is also at the destination
+        return;
+    }
+    if (const int e = m_fs.rename(entry, childPath(remnant, name))) {
+        m_fs.removeTree(remnant);
+        m_copy.tally.fail(e, entry);
+        return;
+    }
+    if (const int e = m_fs.syncFolder(m_source)) {
+        m_copy.tally.fail(e, entry); // the next run of the pair finishes the removal
+        return;
+    }
+    if (const int e = m_fs.removeTree(remnant))
+        m_copy.tally.fail(e, entry);
 }
 
 int EntryTransfer::putInPlace(const Path& from, const QByteArray& name, bool staged)

@@ -18,7 +18,14 @@
 //     old item and its same-named variants (ignoring case) deleted. A process killed at any moment leaves every
 //     source file at its source or under its final name. Deleting never follows a link, and never touches the
 //     source subfolder, its ancestors or an entry being transferred;
-//   - an entry that holds the destination subfolder is not transferred (it would go into itself).
+//   - an entry that holds the destination subfolder is not transferred (it would go into itself);
+//   - a moved entry is removed only once its copy has been checked against it (its bytes too when verifying), and
+//     none of its files changed while they were copied; it first goes, whole and in one rename, into a hidden
+//     staging folder of the source subfolder, so that a removal cut short never leaves part of it under its name;
+//   - what an ended process left (".kavrelund-<process>-<n>.part" items) is cleared before the entries: in the
+//     destination subfolder it is a copy not yet in place or an old item already replaced, and goes; in the source
+//     subfolder it is an entry whose removal had begun, and each of its files goes only when the destination holds
+//     the same bytes under the same name.
 namespace Mover {
 
 using Identity = std::pair<std::uint64_t, std::uint64_t>; // device and inode
@@ -27,15 +34,26 @@ class EntryTransfer
 {
 public:
     EntryTransfer(FileSystem& fs, std::function<bool()> stopRequested, const Path& sourceFolder, const Path& destFolder,
-                  bool move, bool replace);
+                  bool move, bool replace, bool verify = false);
+    ~EntryTransfer();
+    EntryTransfer(const EntryTransfer&) = delete;
+    EntryTransfer& operator=(const EntryTransfer&) = delete;
 
-    // Transfers the entries, in order; stops between two entries, or between two files of one, on the stop
-    // request. entries are names inside the source subfolder.
+    // Clears what ended transfers of this pair left, then transfers the entries, in order; stops between two
+    // entries, or between two files of one, on the stop request. entries are names inside the source subfolder.
     void run(const QList<QByteArray>& entries);
 
     const Tally& tally() const { return m_copy.tally; }
 
 private:
+    void recover();
+    // The staging item of process pid is no longer in use.
+    bool ended(std::int64_t pid);
+    // Removes what stays of kept (a file, link or folder of a staging folder of the source subfolder) wherever copy
+    // holds the same; true when none of kept stays. from is the path kept had in the source subfolder.
+    bool removeCopied(const Path& kept, const Path& copy, const Path& from);
+    // Removes a moved entry whose copy is complete and written out.
+    void removeSource(const Path& entry, const QByteArray& name);
     void transfer(const QByteArray& name, const Identity& id);
     void copyReplacing(const Path& entry, const QByteArray& name);
     void moveReplacing(const Path& entry, const QByteArray& name);
@@ -58,6 +76,7 @@ private:
     Path m_dest;
     bool m_move;
     bool m_replace;
+    bool m_verify;
     QSet<Identity> m_protected;                    // never deleted: the source subfolder, its ancestors, the entries
     QSet<Identity> m_destAncestry;                 // the destination subfolder and its ancestors
     QHash<QString, QList<QByteArray>> m_destNames; // names in the destination subfolder by their key

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +39,8 @@ Entry entryOf(const struct stat& st)
     e.atimeNsec = st.st_atim.tv_nsec;
     e.mtimeSec = st.st_mtim.tv_sec;
     e.mtimeNsec = st.st_mtim.tv_nsec;
+    e.ctimeSec = st.st_ctim.tv_sec;
+    e.ctimeNsec = st.st_ctim.tv_nsec;
     e.device = st.st_dev;
     e.inode = st.st_ino;
     return e;
@@ -282,6 +286,68 @@ int FileSystem::sync(const Path& path)
     const int result = ::syncfs(fd) == 0 ? 0 : errno;
     ::close(fd);
     return result;
+}
+
+int FileSystem::syncFolder(const Path& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+int FileSystem::compareFiles(const Path& a, const Path& b, bool* same)
+{
+    *same = false;
+    const int fa = ::open(a.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fa < 0)
+        return errno;
+    const int fb = ::open(b.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fb < 0) {
+        const int e = errno;
+        ::close(fa);
+        return e;
+    }
+    static thread_local std::vector<char> left(1 << 20), right(1 << 20);
+    // Reads a whole block where the file has it, so that the two reads line up.
+    auto fill = [](int fd, std::vector<char>& buffer, ssize_t* got) {
+        *got = 0;
+        while (*got < ssize_t(buffer.size())) {
+            const ssize_t n = ::read(fd, buffer.data() + *got, buffer.size() - size_t(*got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                break;
+            *got += n;
+        }
+        return 0;
+    };
+    int error = 0;
+    for (;;) {
+        ssize_t na = 0, nb = 0;
+        if ((error = fill(fa, left, &na)) != 0 || (error = fill(fb, right, &nb)) != 0)
+            break;
+        if (na != nb || std::memcmp(left.data(), right.data(), size_t(na)) != 0)
+            break;
+        if (na == 0) {
+            *same = true;
+            break;
+        }
+    }
+    ::close(fa);
+    ::close(fb);
+    return error;
+}
+
+bool FileSystem::processRunning(std::int64_t pid)
+{
+    if (pid <= 0 || pid > std::int64_t(INT_MAX))
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 int FileSystem::trash(const Path& path)

@@ -47,6 +47,7 @@ struct Entry
     std::uint32_t gid = 0;
     std::int64_t atimeSec = 0, atimeNsec = 0;
     std::int64_t mtimeSec = 0, mtimeNsec = 0;
+    std::int64_t ctimeSec = 0, ctimeNsec = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
 
@@ -93,6 +94,12 @@ public:
     virtual int setFolderAttributes(const Path& path, const Entry& like);
     // Writes what the device holds in memory to the device that holds path.
     virtual int sync(const Path& path);
+    // Writes a folder's own list of entries to its device, so that a rename in it outlasts a power cut.
+    virtual int syncFolder(const Path& folder);
+    // Reads two files through and says in *same whether they hold the same bytes; 0 or the errno of a failure.
+    virtual int compareFiles(const Path& a, const Path& b, bool* same);
+    // The process of this id is alive (a zombie counts as alive).
+    virtual bool processRunning(std::int64_t pid);
     // Moves the entry to the user's trash.
     virtual int trash(const Path& path);
 };

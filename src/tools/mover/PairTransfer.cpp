@@ -100,8 +100,11 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
         if (!name.isEmpty()) // no entry has an empty name
             excluded.insert(nameKey(name));
     }
+    bool leftovers = false; // what an ended transfer of this pair left in the source subfolder
     for (const QByteArray& name : files.list(source.path, &error)) {
-        if (excluded.isEmpty() || !excluded.contains(nameKey(QFile::decodeName(name))))
+        if (name.startsWith('.') && stagingName(name))
+            leftovers = true;
+        else if (excluded.isEmpty() || !excluded.contains(nameKey(QFile::decodeName(name))))
             entries.append(name);
         kit::YieldToNextThread();
     }
@@ -117,9 +120,10 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     const bool move = cmMenu == 1;
     out += transferring(move);
     Tally tally;
-    if (!entries.isEmpty()) {
+    if (!entries.isEmpty() || leftovers) {
         EntryTransfer transfer(
-            files, [this] { return stopRequested(); }, source.path, dest.path, move, ReplacePopup == 1);
+            files, [this] { return stopRequested(); }, source.path, dest.path, move, ReplacePopup == 1,
+            VerifyCheckBox);
         transfer.run(entries);
         tally = transfer.tally();
     }

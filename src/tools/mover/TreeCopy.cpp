@@ -1,8 +1,11 @@
 #include "tools/mover/TreeCopy.h"
 
 #include "kit/CoopThread.h"
+#include "tools/mover/MigrationReport.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -30,8 +33,23 @@ void Tally::fail(int error, const Path& path)
     }
 }
 
+void Tally::failNoted(const Path& path, const QString& note)
+{
+    fail(EAGAIN, path);
+    notes.append(note);
+}
+
+void Tally::failChanged(const Path& path)
+{
+    failNoted(path, pathText(path) + QStringLiteral(" changed while it was copied"));
+}
+
 QString Tally::reason() const
 {
+    if (!notes.isEmpty()) {
+        return notes.size() == 1 ? notes.first()
+                                 : notes.first() + QStringLiteral("; %1 more").arg(countText(notes.size() - 1));
+    }
     return firstError ? QString::fromLocal8Bit(std::strerror(firstError)) : QString();
 }
 
@@ -40,6 +58,34 @@ Path asideName(const Path& folder)
     static std::uint64_t counter = 0;
     return childPath(folder, QByteArray(".kavrelund-") + QByteArray::number(qint64(::getpid())) + '-' +
                                  QByteArray::number(++counter) + ".part");
+}
+
+bool stagingName(const QByteArray& name, std::int64_t* pid)
+{
+    static const QByteArray prefix(".kavrelund-");
+    static const QByteArray suffix(".part");
+    if (!name.startsWith(prefix) || !name.endsWith(suffix))
+        return false;
+    const QByteArray middle = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const qsizetype dash = middle.indexOf('-');
+    if (dash <= 0 || dash == middle.size() - 1)
+        return false;
+    auto digits = [](const QByteArray& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const QByteArray process = middle.left(dash);
+    if (!digits(process) || !digits(middle.mid(dash + 1)) || process.size() > 18)
+        return false;
+    if (pid)
+        *pid = process.toLongLong();
+    return true;
+}
+
+bool changedSince(const Entry& before, const Entry& now)
+{
+    return now.kind != before.kind || now.size != before.size || now.mtimeSec != before.mtimeSec ||
+           now.mtimeNsec != before.mtimeNsec || now.ctimeSec != before.ctimeSec ||
+           now.ctimeNsec != before.ctimeNsec || now.inode != before.inode || now.device != before.device;
 }
 
 TreeCopy::TreeCopy(FileSystem& fs, std::function<bool()> stopRequested)
@@ -62,7 +108,8 @@ bool TreeCopy::copyFile(const Path& src, const Path& dst, const Entry& entry, bo
         tally.fail(e, src);
         return false;
     }
-    const Path target = aside ? asideName(parentPath(dst)) : dst;
+    const bool staged = aside && !m_staging.isEmpty();
+    const Path target = aside ? asideName(staged ? m_staging : parentPath(dst)) : dst;
     int out = -1;
     if (const int e = m_fs.createTarget(target, &out)) {
         m_fs.closeSource(in);
@@ -82,8 +129,23 @@ bool TreeCopy::copyFile(const Path& src, const Path& dst, const Entry& entry, bo
     const int closed = m_fs.finishTarget(out, entry);
     if (!error)
         error = closed;
-    if (!error && aside)
+    // A file written to while it was copied may have given us a mixture of its old and new bytes.
+    const bool changed = !error && changedSince(entry, m_fs.stat(src));
+    if (!error && !changed && aside)
         error = m_fs.rename(target, dst);
+    if (error == EXDEV && staged) {
+        // The place lies on another device than the staging folder (a mount inside the tree): write it beside.
+        m_fs.removeTree(target);
+        const Path staging = std::exchange(m_staging, Path());
+        const bool done = copyFile(src, dst, entry, true);
+        m_staging = staging;
+        return done;
+    }
+    if (changed) {
+        m_fs.removeTree(target);
+        tally.failChanged(src);
+        return false;
+    }
     if (error) {
         m_fs.removeTree(target);
         // A name taken while the file was written is left to its holder, as any taken name is.
@@ -91,6 +153,8 @@ bool TreeCopy::copyFile(const Path& src, const Path& dst, const Entry& entry, bo
             tally.fail(error, src);
         return false;
     }
+    if (m_record)
+        copied.insert(src, entry);
     return true;
 }
 
@@ -189,7 +253,7 @@ void TreeCopy::merge(const Path& src, const Path& dst)
     }
 }
 
-bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* where)
+bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* where, const TreeCheck& check)
 {
     auto differs = [where](const Path& at) {
         if (where)
@@ -200,8 +264,26 @@ bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* wher
     const Entry b = fs.stat(copy);
     if (!a.exists() || a.kind != b.kind)
         return differs(original);
-    if (a.kind == Entry::File)
-        return a.size == b.size || differs(original);
+    if (a.kind == Entry::File) {
+        if (a.size != b.size)
+            return differs(original);
+        const Entry* before = nullptr;
+        if (check.asCopied) {
+            const auto it = check.asCopied->constFind(original);
+            if (it == check.asCopied->constEnd() || changedSince(*it, a))
+                return differs(original);
+            before = &*it;
+        }
+        if (check.bytes) {
+            bool same = false;
+            if (fs.compareFiles(original, copy, &same) != 0 || !same)
+                return differs(original);
+            // Written to while it was compared.
+            if (before && changedSince(*before, fs.stat(original)))
+                return differs(original);
+        }
+        return true;
+    }
     if (a.kind == Entry::Link) {
         QByteArray ta, tb;
         return (fs.readLink(original, &ta) == 0 && fs.readLink(copy, &tb) == 0 && ta == tb) || differs(original);
@@ -214,7 +296,7 @@ bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* wher
         return differs(original);
     for (const QByteArray& name : names) {
         kit::YieldToNextThread();
-        if (!sameTree(fs, childPath(original, name), childPath(copy, name), where))
+        if (!sameTree(fs, childPath(original, name), childPath(copy, name), where, check))
             return false;
     }
     return true;
@@ -233,6 +315,11 @@ std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder)
         queue.pop_front();
         int error = 0;
         for (const QByteArray& name : fs.list(walking, &error)) {
+            // Work in progress of a transfer, or what an ended one left: none of it is the folder's own.
+            if (name.startsWith('.') && stagingName(name)) {
+                kit::YieldToNextThread();
+                continue;
+            }
             const Path path = childPath(walking, name);
             const Entry e = fs.stat(path);
             if (e.kind == Entry::Folder) {

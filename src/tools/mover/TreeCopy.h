@@ -2,15 +2,17 @@
 
 #include "tools/mover/FileSystem.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 
 // Copying, comparing, counting and removing whole trees for the Mover, over a FileSystem. A file is never left
-// half-written under its own name: data goes to a hidden file beside it (".kavrelund-<process>-<n>.part") that
+// half-written under its own name: data goes to a hidden staging file (".kavrelund-<process>-<n>.part") that
 // takes the final name only once every byte is written and the file is closed, and that is removed when anything
-// fails. Links are copied as links and never followed; entries that are neither files, folders nor links (pipes,
+// fails. A file whose size, times or inode changed while it was copied never takes its name. Links are copied as links and never followed; entries that are neither files, folders nor links (pipes,
 // sockets, devices) are not copied and count as failures.
 namespace Mover {
 
@@ -21,10 +23,15 @@ struct Tally
     int firstError = 0;
     Path firstPath;
     bool stopped = false; // the stop request was seen between two entries
+    QStringList notes;    // failures the report names one by one: a file that changed while it was copied
 
     void fail(int error, const Path& path);
+    // A failure that names its entry in the report line ("… changed while it was copied").
+    void failNoted(const Path& path, const QString& note);
+    // A source file that changed between the start and the end of its copy.
+    void failChanged(const Path& path);
     bool clean() const { return failures == 0 && !stopped; }
-    // "No space left on device" and the like, for a report line.
+    // The first named failure (and how many more), else "No space left on device" and the like, for a report line.
     QString reason() const;
 };
 
@@ -46,7 +53,14 @@ public:
     // Yields, then asks the stop request (once it has answered true it stays true).
     bool stopRequested();
 
+    // The folder where merge() writes each file before it takes its name (on the same device as the tree); empty:
+    // beside the file's own place.
+    void setStaging(const Path& folder) { m_staging = folder; }
+    // Keeps, in copied, what every source file was when its copy began, so that a later check sees a change.
+    void recordSources(bool on) { m_record = on; }
+
     Tally tally;
+    QHash<Path, Entry> copied;
 
 private:
     bool copyFile(const Path& src, const Path& dst, const Entry& entry, bool aside);
@@ -54,17 +68,35 @@ private:
 
     FileSystem& m_fs;
     std::function<bool()> m_stopRequested;
+    Path m_staging;
+    bool m_record = false;
 };
 
 // A name for a file or folder being written beside its final place; unique within the process.
 Path asideName(const Path& folder);
+// A name asideName() gives (".kavrelund-<process>-<n>.part"); the process's id in *pid.
+bool stagingName(const QByteArray& name, std::int64_t* pid = nullptr);
+
+// The two pictures of one file differ in what a write or a replacement changes: size, times, inode.
+bool changedSince(const Entry& before, const Entry& now);
+
+// What sameTree() looks at beyond names, kinds, sizes and link targets.
+struct TreeCheck
+{
+    // What each original file was when its copy began (TreeCopy::copied): a file that differs now has changed.
+    const QHash<Path, Entry>* asCopied = nullptr;
+    // The bytes of every file are compared.
+    bool bytes = false;
+};
 
 // True when the tree at copy holds the same entries as the one at original: the same names and kinds, files of
-// the same size, links with the same target. A difference names the entry in *where.
-bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* where = nullptr);
+// the same size, links with the same target, and what check asks for. A difference names the original's entry in
+// *where.
+bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* where = nullptr,
+              const TreeCheck& check = {});
 
 // The visible files under a folder, at every level: every entry that is not a folder and whose name does not begin
-// with "."; folders are entered whatever their names. Links are counted like files and never entered, and a folder
+// with "."; folders are entered whatever their names, except the staging items of a transfer. Links are counted like files and never entered, and a folder
 // met twice (a bind mount of an ancestor) is walked once. 0 for anything but a folder. Yields after each entry.
 std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder);
 

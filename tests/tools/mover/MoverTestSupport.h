@@ -181,6 +181,8 @@ public:
 
     std::function<void(const QByteArray& op, const Path& path)> onStep;
     int steps = 0;
+    // The source file of the copy step being taken (its path is the target's).
+    Path copyingFrom;
 
     Mover::Entry stat(const Path& path) override { return FileSystem::stat(path); }
     QList<QByteArray> list(const Path& folder, int* error) override
@@ -222,6 +224,7 @@ public:
     std::int64_t copyData(int in, int out, std::int64_t max) override
     {
         const Path target = m_targets.value(out);
+        copyingFrom = m_sources.value(in);
         if (step("copyData", target))
             return -lastRefusal;
         std::int64_t allowed = qMin<std::int64_t>(max, chunk);
@@ -297,6 +300,7 @@ public:
         return step("setFolderAttributes", path) ? lastRefusal : FileSystem::setFolderAttributes(path, like);
     }
     int sync(const Path& path) override { return step("sync", path) ? lastRefusal : 0; }
+    int syncFolder(const Path& path) override { return step("syncFolder", path) ? lastRefusal : 0; }
     int trash(const Path& path) override { return step("trash", path) ? lastRefusal : FileSystem::trash(path); }
 
     // The two roots of a test that pretends they lie on two devices.

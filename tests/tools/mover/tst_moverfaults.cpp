@@ -1,22 +1,30 @@
 #include "MoverTestSupport.h"
 #include "tools/mover/ThreadM.h"
 
-#include <QTemporaryDir>
+#include <QSemaphore>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <thread>
 
 #include <sys/wait.h>
 
 // Faults injected through the file-operation seam while one pair is moved or copied: a write that stops half-way,
-// a full device, a refused file, a late write error, a Stop between two files, and the process killed at every
-// single step. Afterwards every file of the source tree is accounted for: still at its source, unchanged, or
-// complete under its own name at the destination; no destination file holds bytes that are neither its old ones
-// nor its source's; and "Add" has overwritten nothing.
+// a full device, a refused file, a late write error, a Stop between two files, a file rewritten while it is
+// copied, and the process killed at every single step and the migration run again. Afterwards every file of the
+// source tree is accounted for: still at its source, unchanged, or complete under its own name at the
+// destination; no destination file holds bytes that are neither its old ones nor its source's; and "Add" has
+// overwritten nothing.
 struct Mode
 {
     bool move;
     bool replace;
     bool across;
+    bool verify = true;
+    // The destination lies in memory and the source on disk: two real devices, no pretending.
+    bool twoDevices = false;
 };
 Q_DECLARE_METATYPE(Mode)
 
@@ -30,7 +38,10 @@ class TestMoverFaults : public QObject
     {
         return {{"copy add", {false, false, false}},      {"copy replace", {false, true, false}},
                 {"move add", {true, false, false}},       {"move replace", {true, true, false}},
-                {"move add across", {true, false, true}}, {"move replace across", {true, true, true}}};
+                {"move add across", {true, false, true}}, {"move replace across", {true, true, true}},
+                {"move add across, unverified", {true, false, true, false}},
+                {"move replace across, unverified", {true, true, true, false}},
+                {"move replace across two real devices", {true, true, true, true, true}}};
     }
 
     struct Trees
@@ -40,13 +51,25 @@ class TestMoverFaults : public QObject
         QString dst;
         Picture sourceBefore;
         Picture destBefore;
+        std::shared_ptr<QTemporaryDir> memory; // where the destination lies on its own device
     };
+
+    static bool twoDevicesAvailable()
+    {
+        struct stat disk, memory;
+        return ::stat(QFile::encodeName(QDir::tempPath()).constData(), &disk) == 0 &&
+               ::stat("/dev/shm", &memory) == 0 && disk.st_dev != memory.st_dev && QFileInfo("/dev/shm").isWritable();
+    }
 
     // The destination holds items of the source's names, except for a move that adds: there a taken name would
     // only stop the entry (as it must), and hide the fault under test.
     static Trees makeTrees(const QString& root, const Mode& mode)
     {
-        Trees t{root, root + "/src/pupil01/Documents", root + "/dst/pupil01/Documents", {}, {}};
+        Trees t{root, root + "/src/pupil01/Documents", root + "/dst/pupil01/Documents", {}, {}, {}};
+        if (mode.twoDevices) {
+            t.memory = std::make_shared<QTemporaryDir>(QStringLiteral("/dev/shm/kavrelund-faults-XXXXXX"));
+            t.dst = t.memory->path() + "/dst/pupil01/Documents";
+        }
         makeTree(t.src, {"f a.txt", "f b.txt", "f c.txt", "f Sub/d.txt", "f Sub/e.txt", "l l a.txt"});
         if (mode.move && !mode.replace)
             makeTree(t.dst, {"f z.txt old z", "f Other/old.txt old"});
@@ -59,13 +82,19 @@ class TestMoverFaults : public QObject
 
     static void configure(ThreadM& t, FaultyFileSystem& fs, const Trees& trees, const Mode& mode)
     {
-        setUpWorker(t, fs, trees.root, mode.move, mode.replace, true, mode.across);
+        setUpWorker(t, fs, trees.root, mode.move, mode.replace, mode.verify, mode.across && !mode.twoDevices);
         t.ExtractPathAdditions();
     }
 
     static void pair(ThreadM& t, const Trees& trees)
     {
-        t.mv(bytesOf(trees.root + "/src/pupil01"), bytesOf(trees.root + "/dst/pupil01"));
+        t.mv(bytesOf(QFileInfo(trees.src).path()), bytesOf(QFileInfo(trees.dst).path()));
+    }
+
+    // A fresh folder for the trees of a mode; the row is skipped where its devices cannot be had.
+    static bool usable(const Mode& mode)
+    {
+        return !mode.twoDevices || twoDevicesAvailable();
     }
 
     static QByteArray top(const QByteArray& rel)
@@ -91,6 +120,10 @@ class TestMoverFaults : public QObject
     {
         const Picture sourceAfter = pictureOf(t.src);
         const Picture destAfter = pictureOf(t.dst);
+        for (auto it = sourceAfter.begin(); it != sourceAfter.end() && !killed; ++it) {
+            if (it.key().startsWith(".kavrelund-"))
+                return "left behind in the source: " + QString::fromUtf8(it.key());
+        }
         for (auto it = t.sourceBefore.begin(); it != t.sourceBefore.end(); ++it) {
             if (it.value() == "d")
                 continue;
@@ -141,9 +174,30 @@ private slots:
     void faults();
     void stopBetweenTwoFiles_data();
     void stopBetweenTwoFiles();
-    void killedAtEveryStep_data();
-    void killedAtEveryStep();
+    void killedAtEveryStepAndRunAgain_data();
+    void killedAtEveryStepAndRunAgain();
+    void aFileRewrittenWhileItIsCopied_data();
+    void aFileRewrittenWhileItIsCopied();
+    void leftoversOfAnEndedProcess();
 };
+
+namespace {
+
+// The first path whose entry differs between two pictures, for a failure message.
+QString firstDifference(const QMap<QByteArray, QByteArray>& expected, const QMap<QByteArray, QByteArray>& actual)
+{
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (actual.value(it.key()) != it.value())
+            return QString::fromUtf8(it.key() + ": " + it.value() + " expected, " + actual.value(it.key(), "nothing"));
+    }
+    for (auto it = actual.begin(); it != actual.end(); ++it) {
+        if (!expected.contains(it.key()))
+            return QString::fromUtf8(it.key() + " is not expected");
+    }
+    return {};
+}
+
+} // namespace
 
 void TestMoverFaults::faults_data()
 {
@@ -178,6 +232,8 @@ void TestMoverFaults::faults()
     QFETCH(Mode, mode);
     QFETCH(QString, fault);
     QFETCH(QString, reason);
+    if (!usable(mode))
+        QSKIP("the disk and the memory are one device here");
     QTemporaryDir dir;
     const Trees trees = makeTrees(dir.path(), mode);
     FaultyFileSystem fs;
@@ -194,7 +250,8 @@ void TestMoverFaults::faults()
     } else if (fault.contains("rename")) {
         fs.rules.append({"rename", "-> " + bytesOf(trees.dst) + "/b.txt", EACCES});
     } else if (fault.startsWith("removing")) {
-        fs.rules.append({"remove", "/src/pupil01/Documents/Sub/e.txt", EACCES});
+        // The moved entry is removed from a hidden staging folder of the source subfolder.
+        fs.rules.append({"remove", "/Sub/e.txt", EACCES});
     }
     ThreadM t;
     configure(t, fs, trees, mode);
@@ -218,6 +275,8 @@ void TestMoverFaults::stopBetweenTwoFiles_data()
 void TestMoverFaults::stopBetweenTwoFiles()
 {
     QFETCH(Mode, mode);
+    if (!usable(mode))
+        QSKIP("the disk and the memory are one device here");
     QTemporaryDir dir;
     const Trees trees = makeTrees(dir.path(), mode);
     FaultyFileSystem fs;
@@ -253,20 +312,46 @@ void TestMoverFaults::stopBetweenTwoFiles()
         QVERIFY(!sourceAfter.isEmpty());
 }
 
-void TestMoverFaults::killedAtEveryStep_data()
+void TestMoverFaults::killedAtEveryStepAndRunAgain_data()
 {
     stopBetweenTwoFiles_data();
 }
 
-// The process ends at step n, for every n until the transfer completes without reaching it.
-void TestMoverFaults::killedAtEveryStep()
+// The process ends at step n, for every n until the transfer completes without reaching it; then the same
+// migration runs again, and a third time. Right after the end every promise above holds; after each later run
+// nothing of the ended process is left, and the two subfolders and the pair's line are those of a run that nothing
+// interrupted.
+void TestMoverFaults::killedAtEveryStepAndRunAgain()
 {
     QFETCH(Mode, mode);
-    // Hundreds of small trees: in memory where the machine has it, so the disk's latency does not count.
-    const QString templ = QFileInfo("/dev/shm").isWritable() ? "/dev/shm/kavrelund-faults-XXXXXX" : QString();
+    if (!usable(mode))
+        QSKIP("the disk and the memory are one device here");
+    // Hundreds of small trees: in memory where the machine has it, so the disk's latency does not count; the
+    // source of two real devices on disk.
+    const QString templ = mode.twoDevices || !QFileInfo("/dev/shm").isWritable() ? QString()
+                                                                                 : "/dev/shm/kavrelund-faults-XXXXXX";
+    auto temporary = [&templ] { return templ.isEmpty() ? QTemporaryDir() : QTemporaryDir(templ); };
+    auto runOnce = [&mode](const Trees& trees) {
+        MoverModule::Details.clear();
+        FaultyFileSystem fs;
+        fs.chunk = 1000;
+        ThreadM t;
+        configure(t, fs, trees, mode);
+        pair(t, trees);
+        QString line = MoverModule::Details;
+        if (trees.memory)
+            line.replace(trees.memory->path(), "ROOT");
+        return line.replace(trees.root, "ROOT");
+    };
+    const QTemporaryDir cleanDir = temporary();
+    const Trees clean = makeTrees(cleanDir.path(), mode);
+    const QString expectedLine = runOnce(clean);
+    const Picture expectedSource = pictureOf(clean.src);
+    const Picture expectedDest = pictureOf(clean.dst);
+
     int n = 1;
     for (;; ++n) {
-        QTemporaryDir dir = templ.isEmpty() ? QTemporaryDir() : QTemporaryDir(templ);
+        const QTemporaryDir dir = temporary();
         const Trees trees = makeTrees(dir.path(), mode);
         const pid_t child = ::fork();
         if (child == 0) {
@@ -289,8 +374,169 @@ void TestMoverFaults::killedAtEveryStep()
         if (WEXITSTATUS(status) == 0)
             break;
         QCOMPARE(WEXITSTATUS(status), 42);
+        for (int run = 2; run <= 3; ++run) {
+            const QString line = runOnce(trees);
+            const QString at = QString("killed at step %1, run %2: ").arg(n).arg(run);
+            const QString again = broken(trees, mode.replace, false);
+            QVERIFY2(again.isEmpty(), qPrintable(at + again));
+            QVERIFY2(line == expectedLine, qPrintable(at + shown(line) + " instead of " + shown(expectedLine)));
+            const QString source = firstDifference(expectedSource, pictureOf(trees.src));
+            QVERIFY2(source.isEmpty(), qPrintable(at + "source " + source));
+            const QString dest = firstDifference(expectedDest, pictureOf(trees.dst));
+            QVERIFY2(dest.isEmpty(), qPrintable(at + "destination " + dest));
+        }
     }
     QVERIFY2(n > 5, "the transfer took too few steps for this test to mean anything");
+}
+
+void TestMoverFaults::aFileRewrittenWhileItIsCopied_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<bool>("duringItsCopy"); // else once its copy is written, before the source goes
+    for (const auto& [name, mode] : modes()) {
+        if ((mode.move && !mode.across) || mode.twoDevices)
+            continue; // one rename, no copy; the pretended devices are enough here
+        QTest::addRow("%s, during its copy", name) << mode << true;
+        if (mode.move)
+            QTest::addRow("%s, after its copy", name) << mode << false;
+    }
+}
+
+// A writer thread rewrites a file in place, at the same size, while the pair is transferred; the copy waits at
+// the step the row names until the writer has written. The file stays at its source with the writer's bytes, no
+// copy of it is left at the destination, and the pair's line names it.
+void TestMoverFaults::aFileRewrittenWhileItIsCopied()
+{
+    QFETCH(Mode, mode);
+    QFETCH(bool, duringItsCopy);
+    QTemporaryDir dir;
+    const QString src = dir.path() + "/src/pupil01/Documents";
+    const QString dst = dir.path() + "/dst/pupil01/Documents";
+    const QByteArray big = bytesOf(src + "/Work/big.bin");
+    const QByteArray before(64 * 1024, 'o');
+    const QByteArray after(64 * 1024, 'n');
+    makeTree(src, {"f Work/big.bin " + QString::fromLatin1(before), "f Work/zz.txt", "f small.txt"});
+    // Times from long ago, so that the rewrite shows in them whatever the grain of the file system's clock.
+    const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, big.constData(), old, 0) == 0);
+    QDir().mkpath(dst);
+
+    QSemaphore go;
+    QSemaphore written;
+    std::thread writer([&] {
+        go.acquire();
+        const int fd = ::open(big.constData(), O_WRONLY);
+        const bool whole = fd >= 0 && ::pwrite(fd, after.constData(), size_t(after.size()), 0) == after.size();
+        ::close(fd);
+        if (!whole)
+            qWarning("the writer could not rewrite the file");
+        written.release();
+    });
+    FaultyFileSystem fs;
+    fs.chunk = 16 * 1024;
+    int pieces = 0;
+    bool rewritten = false;
+    fs.onStep = [&](const QByteArray& op, const QByteArray& path) {
+        if (rewritten)
+            return;
+        const bool now = duringItsCopy ? op == "copyData" && fs.copyingFrom == big && ++pieces == 2
+                                       : op == "createTarget" && path.endsWith("/zz.txt");
+        if (!now)
+            return;
+        rewritten = true;
+        go.release();
+        written.acquire();
+    };
+    ThreadM t;
+    setUpWorker(t, fs, dir.path(), mode.move, mode.replace, mode.verify, mode.across);
+    HomePair h{dir.path(), dir.path() + "/src/pupil01", dir.path() + "/dst/pupil01"};
+    const QString line = h.transfer(t);
+    if (!rewritten)
+        go.release();
+    writer.join();
+    QVERIFY(rewritten);
+
+    QCOMPARE(contentsOf(big), after);
+    QVERIFY(QFile::exists(src + "/Work/zz.txt") || !mode.move);
+    const Picture destAfter = pictureOf(dst);
+    QVERIFY2(!destAfter.contains("Work/big.bin"), qPrintable(shown(line)));
+    QVERIFY(destAfter.contains("small.txt"));
+    QCOMPARE(QFile::exists(src + "/small.txt"), !mode.move);
+    for (const Picture& p : {destAfter, pictureOf(src)}) {
+        for (const QByteArray& rel : p.keys())
+            QVERIFY2(!rel.contains(".kavrelund-"), rel.constData());
+    }
+    QVERIFY2(line.contains(src + "/Work/big.bin changed while it was copied"), qPrintable(shown(line)));
+    QVERIFY2(!line.contains("Successful!"), qPrintable(shown(line)));
+}
+
+// What an ended process left in the pair's two subfolders (".kavrelund-<process>-<n>.part") stays while that
+// process lives and goes at the next run once it has ended; the file counts never include it. In the source
+// subfolder it is a moved entry whose removal had begun: a file goes only where the destination holds the same
+// bytes, and one that differs stays and is named. Hidden names of any other form are never touched.
+void TestMoverFaults::leftoversOfAnEndedProcess()
+{
+    int gate[2];
+    QVERIFY(::pipe(gate) == 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        // Lives until the test closes its end of the pipe.
+        ::close(gate[1]);
+        char c;
+        (void)::read(gate[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(gate[0]);
+    const QString tag = ".kavrelund-" + QString::number(other);
+    const QString mine = ".kavrelund-" + QString::number(::getpid());
+    QTemporaryDir dir;
+    const QString src = dir.path() + "/src/pupil01/Documents";
+    const QString dst = dir.path() + "/dst/pupil01/Documents";
+    makeTree(src, {"f a.txt", "f b.txt", "f " + tag + "-7.part/.same.txt same", "f " + tag + "-7.part/.differs.txt mine",
+                   "f .kavrelund-notes.part kept"});
+    makeTree(dst, {"f .same.txt same", "f .differs.txt theirs", "f " + tag + "-3.part/half.txt",
+                   "f " + tag + "-4.part/Sub/whole.txt", "f " + mine + "-99.part/Sub/old.txt",
+                   "f .kavrelund-1x-2.part kept"});
+    const Picture sourceBefore = pictureOf(src);
+    const Picture destBefore = pictureOf(dst);
+    HomePair h{dir.path(), dir.path() + "/src/pupil01", dir.path() + "/dst/pupil01"};
+    FaultyFileSystem fs;
+
+    // While the other process lives. This process runs no transfer besides this one: what it left goes.
+    ThreadM first;
+    setUpWorker(first, fs, dir.path(), false, false, true, false);
+    QCOMPARE(shown(h.transfer(first)).section('|', 4),
+             "Copying... Verifying... Successful!|" + QString(20, '-') + "|");
+    QCOMPARE(pictureOf(src), sourceBefore);
+    Picture destExpected = destBefore;
+    destExpected.insert("a.txt", sourceBefore.value("a.txt"));
+    destExpected.insert("b.txt", sourceBefore.value("b.txt"));
+    destExpected.insert(".kavrelund-notes.part", sourceBefore.value(".kavrelund-notes.part"));
+    for (const QByteArray& rel : destBefore.keys()) {
+        if (rel.startsWith(bytesOf(mine)))
+            destExpected.remove(rel);
+    }
+    QCOMPARE(pictureOf(dst), destExpected);
+
+    // Once it has ended.
+    ::close(gate[1]);
+    int status = 0;
+    QCOMPARE(::waitpid(other, &status, 0), other);
+    ThreadM second;
+    setUpWorker(second, fs, dir.path(), false, false, true, false);
+    const QString line = h.transfer(second);
+    QVERIFY2(line.contains("Copying... Failed: 1 item could not be copied (" + src + "/.differs.txt stays as " + src +
+                           "/" + tag + "-7.part/.differs.txt: the destination does not hold the same). Verifying... "
+                           "Successful!\r"),
+             qPrintable(shown(line)));
+    Picture sourceExpected = sourceBefore;
+    sourceExpected.remove(bytesOf(tag + "-7.part/.same.txt"));
+    QCOMPARE(pictureOf(src), sourceExpected);
+    for (const QByteArray& rel : destExpected.keys()) {
+        if (rel.startsWith(bytesOf(tag)))
+            destExpected.remove(rel);
+    }
+    QCOMPARE(pictureOf(dst), destExpected);
 }
 
 QTEST_GUILESS_MAIN(TestMoverFaults)

@@ -398,7 +398,9 @@ void TestMoverRun::workerThreadAndOneRunAtATime()
     QDir().mkpath(m_dest + "/amy");
     Mover::RunLink link = quietLink();
     bool release = false;
-    link.DupCheck = [&release] {
+    bool waiting = false;
+    link.DupCheck = [&release, &waiting] {
+        waiting = true;
         while (!release)
             kit::YieldToNextThread();
         return false;
@@ -408,7 +410,8 @@ void TestMoverRun::workerThreadAndOneRunAtATime()
     const QPointer<ThreadM> worker = started;
     QVERIFY(worker);
     QCOMPARE(Mover::migrateButtonAction("Migrate All", copying(), link), Mover::MigrateOutcome::Busy);
-    QTest::qWait(50);
+    // The worker is held inside its preparation until the test lets it go on.
+    QVERIFY(QTest::qWaitFor([&waiting] { return waiting; }, 10000));
     QCOMPARE(Mover::migrateButtonAction("Migrate All", copying(), link), Mover::MigrateOutcome::Busy);
     release = true;
     QTRY_VERIFY_WITH_TIMEOUT(!worker, 10000);

@@ -305,7 +305,10 @@ void TestMoverPane::stopDuringARunAndTheLockedControls()
         QVERIFY2(enabled(name), qPrintable(name));
     // The stop request is cleared once: one that another tool sets later stays set.
     Module1::cncld = true;
-    QTest::qWait(600);
+    int ticks = 0;
+    const QMetaObject::Connection counting = connect(w().ATimer(), &kit::Timer::action, this, [&ticks] { ++ticks; });
+    QVERIFY(QTest::qWaitFor([&ticks] { return ticks >= 2; }, 10000));
+    disconnect(counting);
     QVERIFY(Module1::cncld);
     Module1::cncld = false;
 }
