@@ -1,6 +1,6 @@
 // The main road of the users export at district scale: 200,000 rows of a comma file read, built into the user
 // table, formulated (user names, short names, passwords), checked internally for duplicate user names and short
-// names, and written as the users file and the groups file (targets on one core: at most 1.2 s, and at least 4 times
+// names, and written as the users file and the groups file (targets on one core: at most 1.2 s, and at least 5 times
 // faster than the plain script). Beside it, in the same run, bench/mainroad.py does the same import-to-file work in
 // the simplest way in Python; the ratio of the two times is printed.
 
@@ -173,9 +173,9 @@ int main(int argc, char** argv)
     } else {
         const qint64 ns = clock.nsecsElapsed();
         const double ratio = double(ns) / double(best.total());
-        fastEnough = ratio >= 4.0;
+        fastEnough = ratio >= 5.0;
         std::printf("Python script, same rows to the same two files: %.3f s; ratio Python / Kavrelund = %.1f "
-                    "(target >= 4) %s\n",
+                    "(target >= 5) %s\n",
                     seconds(ns), ratio, fastEnough ? "PASS" : "FAIL");
     }
     const bool pass = inTime && fastEnough;

@@ -315,32 +315,35 @@ int main(int argc, char** argv)
             std::printf("FAIL: the road did not finish\n");
             return 1;
         }
-        if (road.roster == Roster::Duplicates) {
-            const struct
-            {
-                const char* what;
-                bool holds;
-                double figure;
-                const char* target;
-            } targets[] = {
-                {"import window OK", seconds(f.import) <= 0.6, seconds(f.import), "<= 0.6 s"},
-                {"\"Export...\" to the worker", seconds(f.exportClick) <= 1.2, seconds(f.exportClick), "<= 1.2 s"},
-                {"the worker", seconds(f.worker) <= 0.5, seconds(f.worker), "<= 0.5 s"},
-                {"peak memory (MB)", f.peakKiB <= 450 * 1024, double(f.peakKiB) / 1024, "<= 450 MB"},
-            };
-            for (const auto& t : targets) {
-                std::printf("  target %-28s %8.3f %-9s %s\n", t.what, t.figure, t.target, t.holds ? "PASS" : "FAIL");
-                pass = pass && t.holds;
-            }
+        // Every step's target holds for both rosters; the ratio to the script comes from the same run.
+        const struct
+        {
+            const char* what;
+            bool holds;
+            double figure;
+            const char* target;
+        } targets[] = {
+            {"import window OK", seconds(f.import) <= 0.4, seconds(f.import), "<= 0.4 s"},
+            {"\"Export...\" to the worker", seconds(f.exportClick) <= 0.6, seconds(f.exportClick), "<= 0.6 s"},
+            {"the worker", seconds(f.worker) <= 0.35, seconds(f.worker), "<= 0.35 s"},
+            {"peak memory (MB)", f.peakKiB <= 300 * 1024, double(f.peakKiB) / 1024, "<= 300 MB"},
+        };
+        for (const auto& t : targets) {
+            std::printf("  target %-28s %8.3f %-9s %s\n", t.what, t.figure, t.target, t.holds ? "PASS" : "FAIL");
+            pass = pass && t.holds;
         }
         qint64 pythonNs = 0;
         long pythonPeak = 0;
         if (runPython(csv, dir.filePath(QLatin1String(road.file) + QLatin1String("-py-users.txt")), &pythonNs,
                       &pythonPeak)) {
+            const double ratio = double(pythonNs) / double(f.wall);
             std::printf("  Python script, same roster to the same two files: %.3f s, peak %ld MB; ratio of time "
-                        "Python / Kavrelund = %.1f, of peak memory Kavrelund / Python = %.1f\n",
-                        seconds(pythonNs), pythonPeak / 1024, double(pythonNs) / double(f.wall),
+                        "Python / Kavrelund = %.1f (target >= 4) %s, of peak memory Kavrelund / Python = %.1f\n",
+                        seconds(pythonNs), pythonPeak / 1024, ratio, ratio >= 4.0 ? "PASS" : "FAIL",
                         pythonPeak > 0 ? double(f.peakKiB) / double(pythonPeak) : 0.0);
+            pass = pass && ratio >= 4.0;
+        } else {
+            pass = false;
         }
     }
     std::fflush(stdout);

@@ -3,8 +3,14 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 // A two-dimensional array of strings with the elements 0 to lastRow by 0 to lastColumn, as the grid model keeps
 // its cells. Reading outside the array gives an empty string; writing outside it does nothing.
+//
+// The cells are kept column by column, one list per column, and a column no one has written holds no list at all:
+// a table of 200,000 rows costs memory only for the columns it fills. A column that repeats a per-row array of the
+// user table can share that array's list (shareColumn), copy on write keeping the two apart afterwards.
 class StringMatrix
 {
 public:
@@ -16,32 +22,56 @@ public:
     {
         const int rows = lastRow < 0 ? 0 : lastRow + 1;
         const int cols = lastColumn < 0 || rows == 0 ? 0 : lastColumn + 1;
-        QList<QString> cells(qsizetype(rows) * cols);
-        for (int r = 0; r < qMin(rows, m_rows); ++r)
-            for (int c = 0; c < qMin(cols, m_cols); ++c)
-                cells[qsizetype(r) * cols + c] = std::move(m_cells[qsizetype(r) * m_cols + c]);
-        m_cells = std::move(cells);
+        m_columns.resize(size_t(cols));
+        for (QList<QString>& column : m_columns) {
+            if (column.size() > rows)
+                column.resize(rows);
+            else if (!column.isEmpty() && column.size() < rows)
+                column.resize(rows);
+        }
         m_rows = rows;
-        m_cols = cols;
     }
 
     // The highest index of a dimension (1 rows, 2 columns), -1 when it has no element.
-    int ubound(int dimension) const { return (dimension == 1 ? m_rows : m_cols) - 1; }
+    int ubound(int dimension) const { return (dimension == 1 ? m_rows : int(m_columns.size())) - 1; }
 
     QString at(int row, int column) const
     {
-        return inside(row, column) ? m_cells[qsizetype(row) * m_cols + column] : QString();
+        if (!inside(row, column))
+            return QString();
+        const QList<QString>& cells = m_columns[size_t(column)];
+        return cells.isEmpty() ? QString() : cells.at(row);
     }
     void set(int row, int column, const QString& text)
     {
-        if (inside(row, column))
-            m_cells[qsizetype(row) * m_cols + column] = text;
+        if (!inside(row, column))
+            return;
+        QList<QString>& cells = m_columns[size_t(column)];
+        if (cells.isEmpty()) {
+            if (text.isNull())
+                return; // the cell of a column without a list is null already
+            cells.resize(m_rows);
+        }
+        cells[row] = text;
+    }
+
+    // Makes column hold the elements of values, row by row, without copying them: values must have exactly one
+    // element per row, and its element 0 and the column's row 0 must both be null (row 0 stays an empty cell).
+    // Returns false, changing nothing, when values does not fit.
+    bool shareColumn(int column, const QList<QString>& values)
+    {
+        if (!inside(0, column) || values.size() != m_rows || !values.at(0).isNull() || !at(0, column).isNull())
+            return false;
+        m_columns[size_t(column)] = values;
+        return true;
     }
 
 private:
-    bool inside(int row, int column) const { return row >= 0 && row < m_rows && column >= 0 && column < m_cols; }
+    bool inside(int row, int column) const
+    {
+        return row >= 0 && row < m_rows && column >= 0 && size_t(column) < m_columns.size();
+    }
 
-    QList<QString> m_cells;
+    std::vector<QList<QString>> m_columns;
     int m_rows = 0;
-    int m_cols = 0;
 };

@@ -3,6 +3,8 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 
+#include <vector>
+
 namespace UsersModule {
 
 QStringList firstname;
@@ -219,8 +221,11 @@ void RedimImport(int n)
         array->resize(size, 0);
     const quint64 sizing = redimResets;
     Users.reserve(Users.size() + size - 1);
+    // The new records live side by side in one block; each element owns a share of it, so that one element can
+    // still be given a record of its own, and the block goes when the last of its records does.
+    const auto block = std::make_shared<std::vector<UClass>>(size_t(size - 1));
     for (qsizetype k = 1; k < size && redimResets == sizing; ++k) {
-        Users.append(std::make_shared<UClass>());
+        Users.append(std::shared_ptr<UClass>(block, &(*block)[size_t(k - 1)]));
         YieldPoint();
     }
 }

@@ -133,12 +133,12 @@ bool pairwiseShortNameMethod(const Options& options)
                             numbered = changed = true;
                         } else {
                             conflict = true;
-                            Module1::dupinfo += cr % cr % QLatin1String("Short Name: ") % partK
-                                                % QLatin1String(" or Username: ") % cell(username, i)
-                                                % QLatin1String(" (Full Name: ") % cell(fullname, i) % QLatin1Char(')')
-                                                % cr % QLatin1String(" conflicts with Short Name ") % partL
-                                                % QLatin1String(" (Full Name: ") % cell(fullname, j)
-                                                % QLatin1Char(')');
+                            Module1::dupinfo += cr % cr % u"Short Name: " % partK
+                                                % u" or Username: " % cell(username, i)
+                                                % u" (Full Name: " % cell(fullname, i) % u')'
+                                                % cr % u" conflicts with Short Name " % partL
+                                                % u" (Full Name: " % cell(fullname, j)
+                                                % u')';
                         }
                     }
                 }
@@ -169,10 +169,10 @@ void DupResolve(bool enable, int i, int j, int l)
     if (!enable)
         return;
     const QString cr = Duplicates::CR();
-    appendreport += cr % cr % QLatin1String("Short Name: ") % ASIPShort[i] % QLatin1String(" or Username: ")
-                    % cell(username, i) % QLatin1String(" (Fullname: ") % cell(fullname, i) % QLatin1Char(')') % cr
-                    % QLatin1String(" conflicted with Short Name (Fullname: ") % cell(fullname, j) % QLatin1Char(')')
-                    % cr % QLatin1String(" Resolved by changing second Short Name");
+    appendreport += cr % cr % u"Short Name: " % ASIPShort[i] % u" or Username: "
+                    % cell(username, i) % u" (Fullname: " % cell(fullname, i) % u')' % cr
+                    % u" conflicted with Short Name (Fullname: " % cell(fullname, j) % u')'
+                    % cr % u" Resolved by changing second Short Name";
 
     QString part = ASIPShort[j].contains(QLatin1Char(',')) ? Duplicates::partOf(ASIPShort[j], l) : QString();
     if (ansn[j] > 0) {
@@ -205,7 +205,7 @@ void DupResolve(bool enable, int i, int j, int l)
     ASIPShort[j] = filterSname(ASIPShort[j]);
     if (formulated && xlc)
         ASIPShort[j] = kit::Lowercase(ASIPShort[j]);
-    appendreport += QLatin1String(" to ") % ASIPShort[j];
+    appendreport += u" to " % ASIPShort[j];
 }
 
 } // namespace Module1

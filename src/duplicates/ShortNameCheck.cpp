@@ -45,16 +45,16 @@ QString pairEntries(int a, int b)
     using UsersModule::fullname;
     using UsersModule::username;
     const QString cr = CR();
-    const QString lead = cr % cr % QLatin1String("Short Name: ") % ASIPShort[a] % QLatin1String(" (Full Name: ")
-                         % cellRef(fullname, a) % QLatin1Char(')') % cr;
+    const QString lead = cr % cr % u"Short Name: " % ASIPShort[a] % u" (Full Name: "
+                         % cellRef(fullname, a) % u')' % cr;
     QString entries = lead;
     if (sameName(ASIPShort[a], ASIPShort[b]))
-        entries += QLatin1String(" conflicts with Short Name ") % ASIPShort[b] % QLatin1String(" (Full Name: ")
-                   % cellRef(fullname, b) % QLatin1Char(')');
+        entries += u" conflicts with Short Name " % ASIPShort[b] % u" (Full Name: "
+                   % cellRef(fullname, b) % u')';
     else
-        entries += QLatin1String(" conflicts with Username: ") % cellRef(username, b);
-    entries += lead % QLatin1String(" conflicts with Short Name ") % ASIPShort[b] % QLatin1String(" or Username: ")
-               % cellRef(username, b) % QLatin1String(" (Full Name: ") % cellRef(fullname, b) % QLatin1Char(')');
+        entries += u" conflicts with Username: " % cellRef(username, b);
+    entries += lead % u" conflicts with Short Name " % ASIPShort[b] % u" or Username: "
+               % cellRef(username, b) % u" (Full Name: " % cellRef(fullname, b) % u')';
     return entries;
 }
 
@@ -167,12 +167,12 @@ bool sortedShortNameMethod(const Options& options)
             const int a = order.row(p);
             const int b = order.row(p + 1);
             if (ansn[b] > 0)
-                Module1::appendreport += cr % cr % QLatin1String("Short Name: ") % ASIPShort[a]
-                                         % QLatin1String(" or Username: ") % cellRef(username, a)
-                                         % QLatin1String(" (Fullname: ") % cellRef(UsersModule::fullname, a)
-                                         % QLatin1Char(')') % cr % QLatin1String(" conflicted with Short Name (Fullname: ")
-                                         % cellRef(UsersModule::fullname, b) % QLatin1Char(')') % cr
-                                         % QLatin1String(" Resolved by changing second Short Name to ") % ASIPShort[b];
+                Module1::appendreport += cr % cr % u"Short Name: " % ASIPShort[a]
+                                         % u" or Username: " % cellRef(username, a)
+                                         % u" (Fullname: " % cellRef(UsersModule::fullname, a)
+                                         % u')' % cr % u" conflicted with Short Name (Fullname: "
+                                         % cellRef(UsersModule::fullname, b) % u')' % cr
+                                         % u" Resolved by changing second Short Name to " % ASIPShort[b];
             Module1::YieldPoint();
         }
     }

@@ -79,10 +79,10 @@ bool checkUserNames(const Options& options)
                 numberLater(username, anrn, a, b, chain);
             } else {
                 conflict = true;
-                Module1::dupinfo += cr % cr % QLatin1String("Username: ") % username[a]
-                                    % QLatin1String(" (Fullname: ") % UsersModule::cellRef(fullname, a) % QLatin1Char(')')
-                                    % cr % QLatin1String(" conflicts with Username (Fullname: ")
-                                    % UsersModule::cellRef(fullname, b) % QLatin1Char(')');
+                Module1::dupinfo += cr % cr % u"Username: " % username[a]
+                                    % u" (Fullname: " % UsersModule::cellRef(fullname, a) % u')'
+                                    % cr % u" conflicts with Username (Fullname: "
+                                    % UsersModule::cellRef(fullname, b) % u')';
             }
             Module1::YieldPoint();
         }
@@ -102,11 +102,11 @@ bool checkUserNames(const Options& options)
             const int a = order.row(p);
             const int b = order.row(p + 1);
             if (anrn[b] > 0)
-                Module1::appendreport += cr % cr % QLatin1String("Username: ") % username[a]
-                                         % QLatin1String(" (Fullname: ") % UsersModule::cellRef(fullname, a)
-                                         % QLatin1Char(')') % cr % QLatin1String(" conflicted with Username (Fullname: ")
-                                         % UsersModule::cellRef(fullname, b) % QLatin1Char(')') % cr
-                                         % QLatin1String(" Resolved by changing second Username to ") % username[b];
+                Module1::appendreport += cr % cr % u"Username: " % username[a]
+                                         % u" (Fullname: " % UsersModule::cellRef(fullname, a)
+                                         % u')' % cr % u" conflicted with Username (Fullname: "
+                                         % UsersModule::cellRef(fullname, b) % u')' % cr
+                                         % u" Resolved by changing second Username to " % username[b];
             Module1::YieldPoint();
         }
     }

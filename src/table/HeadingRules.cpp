@@ -134,7 +134,8 @@ bool applyGroups(int column, Pass pass, const ValueSource& values, int first, in
         if (!record)
             record = std::make_shared<UClass>();
         const bool yieldPerPart = !field.isEmpty();
-        const QStringList parts = field.split(u',');
+        // A field of one group is its only part: the list shares the field's text rather than a copy of it.
+        const QStringList parts = yieldPerPart && !field.contains(u',') ? QStringList{field} : field.split(u',');
         // A record without groups takes the split list itself rather than a copy of its parts.
         if (record->Groups.isEmpty())
             record->Groups = parts;
@@ -227,12 +228,19 @@ bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource
         return true;
     }
     QStringList& array = *rule.strings;
+    // A rule over every row makes the grid's column the array itself, shared, once the array is filled; only the
+    // grid fill reads the cells, and it runs after the build.
+    const bool wholeColumn = first == 1 && last == Module1::ImportMatrix.ubound(1) && array.size() == last + 1;
     for (int r = first; r <= last; ++r) {
         array[r] = stored(rule, pass, values.value(r));
-        Module1::ImportMatrix.set(r, column, array[r]);
+        if (!wholeColumn)
+            Module1::ImportMatrix.set(r, column, array[r]);
         if (!yield())
             return false;
     }
+    if (wholeColumn && !Module1::ImportMatrix.shareColumn(column, array))
+        for (int r = first; r <= last; ++r)
+            Module1::ImportMatrix.set(r, column, array.at(r));
     return true;
 }
 

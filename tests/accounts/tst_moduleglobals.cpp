@@ -255,6 +255,25 @@ void TestModuleGlobals::stringMatrixRedimKeepsCells()
     m.redim(-1, 5);
     QCOMPARE(m.ubound(1), -1);
     QCOMPARE(m.at(0, 0), QString());
+
+    // A column taken over from a per-row array: the same cells, and each side keeps its own after a write.
+    m.redim(2, 2);
+    QStringList column{QString(), QStringLiteral("x"), QStringLiteral("y")};
+    QVERIFY(!m.shareColumn(1, QStringList{QString(), QStringLiteral("x")})); // one row short
+    QVERIFY(!m.shareColumn(1, QStringList{QStringLiteral("scratch"), QStringLiteral("x"), QStringLiteral("y")}));
+    QVERIFY(!m.shareColumn(3, column));
+    QVERIFY(m.shareColumn(1, column));
+    QCOMPARE(m.at(0, 1), QString());
+    QCOMPARE(m.at(2, 1), QStringLiteral("y"));
+    column[2] = QStringLiteral("changed");
+    QCOMPARE(m.at(2, 1), QStringLiteral("y"));
+    m.set(1, 1, QStringLiteral("cell"));
+    QCOMPARE(column.at(1), QStringLiteral("x"));
+    m.set(0, 2, QStringLiteral("row 0"));
+    QVERIFY(!m.shareColumn(2, column)); // row 0 of the column holds a cell
+    m.redim(3, 2);
+    QCOMPARE(m.at(1, 1), QStringLiteral("cell"));
+    QCOMPARE(m.at(3, 1), QString());
 }
 
 QTEST_GUILESS_MAIN(TestModuleGlobals)
