@@ -319,9 +319,8 @@ void TestDirectWindow::sendStoppedDuringARun()
     bool busy = false;
     QString step;
     QTimer watcher;
-    QElapsedTimer waited;
-    waited.start();
-    // Once the tool runs and the sheet has shown its step, Stop as a person would.
+    // Once the tool runs (it has left its pid) and the sheet shows the step without measurable progress, Stop as
+    // a person would. The stand-in hangs until it is ended, so that moment always comes.
     connect(&watcher, &QTimer::timeout, this, [&] {
         ProgressBox* sheet = ProgressBox::existing();
         if (!sheet || !QFile::exists(m_tool.path(1, "pid")) || !sheet->PushButton1()->isEnabled())
@@ -329,7 +328,7 @@ void TestDirectWindow::sendStoppedDuringARun()
         kit::ProgressBar* bar = sheet->ProgressBar1();
         busy = bar->minimum() == 0 && bar->maximum() == 0 && bar->value() == -1;
         step = sheet->folderfield()->text();
-        if (busy || waited.elapsed() > 5000)
+        if (busy)
             sheet->PushButton1()->click();
     });
     watcher.start(20);
