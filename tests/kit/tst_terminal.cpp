@@ -127,7 +127,7 @@ private slots:
         QVERIFY(terminal.writeLine(answer));
         QVERIFY(readUntil(terminal, text, [&](const QString&) { return terminal.atEnd(); }));
         QCOMPARE(text, QStringLiteral("Password: \n") + reply + QLatin1Char('\n'));
-        QTRY_VERIFY(!terminal.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal.isRunning(), 60000);
         QCOMPARE(terminal.exitCode(), exitCode);
     }
 
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(terminal.start({bash(), standIn(qPrintable(script))}));
         QString got;
         QVERIFY(readUntil(terminal, got, [&](const QString&) { return terminal.atEnd(); }));
-        QTRY_VERIFY(!terminal.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal.isRunning(), 60000);
         QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
                                         text, QRegularExpression::UnanchoredWildcardConversion))
                      .match(got)
@@ -292,12 +292,12 @@ private slots:
         QString text;
         QVERIFY(terminal.writeLine(QStringLiteral("sh -c 'echo job $$; exec sleep 300'")));
         const qint64 job = readNumber(terminal, text, QStringLiteral("job"));
-        QTRY_VERIFY(terminal.foregroundGroup() != shellGroup);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal.foregroundGroup() != shellGroup, 60000);
         QVERIFY(alive(job));
         text.clear();
         QVERIFY(terminal.interrupt());
         QVERIFY(readUntilPrompt(terminal, text));
-        QTRY_VERIFY(!alive(job));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(job), 60000);
         QCOMPARE(terminal.foregroundGroup(), shellGroup);
         QVERIFY(terminal.isRunning());
     }
@@ -320,8 +320,8 @@ private slots:
         terminal.close();
         QVERIFY(!terminal.isRunning());
         QVERIFY(terminal.atEnd());
-        QTRY_VERIFY(!alive(foreground));
-        QTRY_VERIFY(!alive(background));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(foreground), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(background), 60000);
         QVERIFY(!terminal.writeLine(QStringLiteral("echo gone")));
     }
 

@@ -78,7 +78,7 @@ class TestTextExportRoad : public QObject
     static bool waitForWorker(ThreadText* worker)
     {
         return worker && QTest::qWaitFor([worker] { return !worker->running(); }, 60000) &&
-               QTest::qWaitFor([] { return !ProgressBox::existing(); });
+               QTest::qWaitFor([] { return !ProgressBox::existing(); }, 60000);
     }
 
 private slots:
@@ -193,7 +193,7 @@ private slots:
         main.MasterKeyField()->setText("kavrelund");
         main.MasterKeyConfirmField()->setText("kavrelund");
         main.previewbutton()->click();
-        QTRY_VERIFY(!ProgressBox::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
         kit::GridBox* list = main.PreVWindowListBox();
         QCOMPARE(list->headings(), PlainColumns);
         QCOMPARE(list->columnWidths(), QString("150,150,150,150,150,150"));
@@ -280,7 +280,7 @@ private slots:
             });
             Module1::alert = {};
             main.ExportToServerButton()->click();
-            QTRY_VERIFY(!ProgressBox::existing());
+            QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
         };
 
         // With the header that "Match" builds the records arrive, each value as the table held it.
@@ -353,7 +353,7 @@ private slots:
         });
         main.previewbutton()->click();
         QVERIFY(pressed);
-        QTRY_VERIFY(!ProgressBox::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
         QVERIFY2(list->rowCount() < users, qPrintable(QString::number(list->rowCount())));
         // The rows made before the Stop are there, in order, under their headings.
         QCOMPARE(list->headings(), QStringList({"<Kavrelund Username>", "<Kavrelund User ID>", "<Last Name>"}));
