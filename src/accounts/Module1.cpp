@@ -1,5 +1,6 @@
 #include "accounts/Module1.h"
 
+#include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,8 @@ int pbvalue = 0;
 
 void pbscaler(int row)
 {
+    if (detail::rowGate)
+        detail::rowGate(row);
     const int t = int(double(row) / 10.0);
     if (t != pbvalue) {
         pbvalue = t;

@@ -132,6 +132,7 @@ extern ProgressFields progress;
 // The tenth of rows last written into the sheet's value; never reset between runs.
 extern int pbvalue;
 // Called once per row (1-based) by the workers: writes row / 10 into the sheet's value when that tenth changed.
+// It also hands the row to the row gate of RowLoop.h, where a test may hold the run.
 void pbscaler(int row);
 
 // The main window's "Append number for duplicates" check box as the logic sees it. User-name formulation unticks

@@ -8,6 +8,12 @@
 namespace Module1 {
 
 unsigned detail::yieldPointCount = 0;
+RowGate detail::rowGate;
+
+void setRowGate(RowGate gate)
+{
+    detail::rowGate = std::move(gate);
+}
 
 namespace {
 

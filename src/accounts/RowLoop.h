@@ -35,8 +35,17 @@ private:
     qint64 m_last;
 };
 
+// ---- Test seam: the row gate ---------------------------------------------------------------------------------
+// A function that pbscaler calls with the row at the start of every row of a worker's row loop, before the loop looks
+// at Module1::cncld. A test sets it to hold the run at a chosen row (a worker suspends itself there until the test
+// resumes it) and to press Stop at exactly that moment, whatever the speed of the machine. Unset it costs one test of
+// an empty function and changes nothing; an empty function removes it.
+using RowGate = std::function<void(int row)>;
+void setRowGate(RowGate gate);
+
 namespace detail {
 extern unsigned yieldPointCount;
+extern RowGate rowGate;
 }
 
 // A yield to the cooperative threads. The formulation code yields very often (once per pass of a tag loop, once per

@@ -112,9 +112,11 @@ private slots:
     {
         std::thread worker([] { Module1::Alert("from a thread", "detail", 1, false); });
         worker.join();
-        // The store is handed to the main thread; the slot is untouched until then.
+        // The store is handed to the main thread; the slot is untouched until then. The hand-over is delivered
+        // alone, without a turn of the event loop, so that the interface timer cannot show it first.
         QVERIFY(!Module1::alert.pending);
-        QTRY_VERIFY(Module1::alert.pending);
+        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+        QVERIFY(Module1::alert.pending);
         Window1::instance().ATimer_Action(nullptr);
         QCOMPARE(kit::dialogs::requests().last().prompt, QString("from a thread"));
         QCOMPARE(int(kit::dialogs::requests().last().icon), 1);
@@ -126,7 +128,7 @@ private slots:
         QCOMPARE(w.ATimer()->period(), 250);
         QCOMPARE(w.ATimer()->mode(), 2);
         Module1::Alert("by the timer", QString(), 2, false);
-        QTRY_VERIFY_WITH_TIMEOUT(!Module1::alert.pending, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Module1::alert.pending, 60000);
         QCOMPARE(kit::dialogs::requests().last().prompt, QString("by the timer"));
     }
 

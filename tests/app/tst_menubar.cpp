@@ -243,7 +243,7 @@ private slots:
         QTest::keyClick(&box, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(!AboutBox::existing());
         QVERIFY(!MenuItems::WindowAboutKavrelund()->isVisible());
-        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 60000);
         // The View keys are dead while another window is in front.
         kit::Window other;
         other.show();

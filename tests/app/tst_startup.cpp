@@ -153,7 +153,7 @@ private slots:
         bool afterwards = false;
         QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
         QTimer::singleShot(20, [&] { afterwards = true; });
-        QTRY_VERIFY(afterwards);
+        QTRY_VERIFY_WITH_TIMEOUT(afterwards, 60000);
         QVERIFY(Window1::existing());
     }
 

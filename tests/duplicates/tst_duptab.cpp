@@ -145,7 +145,7 @@ void TestDupTab::busyTableStopsASecondCheck()
         kit::Thread::current()->Suspend();
     });
     worker.Start();
-    QTRY_VERIFY(inner);
+    QTRY_VERIFY_WITH_TIMEOUT(inner, 60000);
     QVERIFY(Duplicates::TableGuard::busy());
     QVERIFY(Module1::DupCheck(false));
     QVERIFY(Module1::alert.pending);

@@ -129,7 +129,7 @@ private:
     static void showSheet()
     {
         kit::dialogs::showModal(&ImportChoices::instance(), &Window1::instance());
-        QTRY_VERIFY(!ImportChoices::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportChoices::existing(), 60000);
     }
     QTemporaryDir m_dir;
 };

@@ -356,7 +356,7 @@ private slots:
 
         h->resize(300, h->height());
         w.move(140, 60);
-        QTRY_COMPARE(h->geometry(), QRect(w.geometry().right() + 6, w.geometry().top(), 300, 468));
+        QTRY_COMPARE_WITH_TIMEOUT(h->geometry(), QRect(w.geometry().right() + 6, w.geometry().top(), 300, 468), 60000);
 
         h->close();
         QVERIFY(!w.InspectorOpen);

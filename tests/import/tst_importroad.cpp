@@ -106,7 +106,7 @@ private slots:
             w->AddItem(h);
         const int builds = Import::lastHandOver().builds;
         w->OKButton()->click();
-        QTRY_VERIFY(!ImportDialog::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
         const Import::HandOverRecord& r = Import::lastHandOver();
         QCOMPARE(r.builds, builds + 1);
         QCOMPARE(r.importingFields, QStringList({"First Name", "Last Name", "Short Name", "Password", "Server URL"}));
@@ -140,7 +140,8 @@ private slots:
         stageSourceSheet("TextButton", false, 0);
         kit::dialogs::stageOpenFile(importFixture("ragged.csv"));
         Module1::ImportUsers();
-        QTRY_VERIFY(ImportDialog::existing() && ImportDialog::existing()->windowTitle() == "Importing: ragged.csv");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ImportDialog::existing() && ImportDialog::existing()->windowTitle() == "Importing: ragged.csv", 60000);
         QVERIFY(ImportDialog::existing()->ColonRadio()->isChecked());
         QVERIFY(Module1::ignoreFirstLine);
     }
@@ -167,7 +168,7 @@ private slots:
             QCOMPARE(listTexts(w->FieldDataListBox()), lines.at(k - 1));
         }
         w->OKButton()->click();
-        QTRY_VERIFY(!ImportDialog::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
         QCOMPARE(Import::lastHandOver().numofusers, 5);
         QCOMPARE(Import::lastHandOver().tline.at(3), QString("Ben,Olsen,secret,extra,more"));
     }

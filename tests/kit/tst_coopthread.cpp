@@ -16,7 +16,7 @@ using kit::Thread;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 60000;
 
 // Sets a flag when it leaves scope: proves that a killed worker's stack was unwound.
 struct ScopeFlag

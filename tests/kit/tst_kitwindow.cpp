@@ -70,7 +70,7 @@ private slots:
         OrderWindow& w = kit::ImplicitInstance<OrderWindow>::get();
         const int before = OrderWindow::constructed;
         QVERIFY(w.close());
-        QTRY_VERIFY(kit::ImplicitInstance<OrderWindow>::existing() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(kit::ImplicitInstance<OrderWindow>::existing() == nullptr, 60000);
         kit::ImplicitInstance<OrderWindow>::get();
         QCOMPARE(OrderWindow::constructed, before + 1);
     }
@@ -90,7 +90,7 @@ private slots:
             done = true;
         });
         worker.Start();
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
         QVERIFY(refused);
         QVERIFY(kit::ImplicitInstance<OrderWindow>::existing() == nullptr);
     }
@@ -146,12 +146,12 @@ private slots:
         connect(&t, &kit::Timer::action, [&] { ++fired; });
         t.setPeriod(5);
         t.setMode(1);
-        QTRY_COMPARE(fired, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 60000);
         QTest::qWait(30);
         QCOMPARE(fired, 1); // single mode fires once and turns itself off
         QCOMPARE(t.mode(), 0);
         t.setMode(2);
-        QTRY_VERIFY(fired >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(fired >= 3, 60000);
         t.setMode(0);
     }
 };

@@ -68,7 +68,7 @@ private slots:
 
     void timeoutKills()
     {
-        const ShellResult result = runProgram("/bin/sh", {"-c", "echo before; exec sleep 30"}, {}, 300);
+        const ShellResult result = runProgram("/bin/sh", {"-c", "echo before; exec sleep 30"}, {}, 2000);
         QVERIFY(result.started);
         QVERIFY(result.timedOut);
         QCOMPARE(result.exitCode, -1);

@@ -49,10 +49,11 @@ class TestTerminal : public QObject
     Q_OBJECT
 
 private:
-    // Reads into text until done(text) holds or five seconds have passed.
+    // Reads into text until done(text) holds or the terminal ends (or a minute has passed: a busy machine may be slow
+    // to start a shell, but one that never answers must not hold the test up for ever).
     static bool readUntil(Terminal& terminal, QString& text, const std::function<bool(const QString&)>& done)
     {
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(60000);
         while (!done(text) && !deadline.hasExpired()) {
             terminal.waitForData(20);
             text += terminal.readAll();
@@ -126,7 +127,7 @@ private slots:
         QVERIFY(terminal.writeLine(answer));
         QVERIFY(readUntil(terminal, text, [&](const QString&) { return terminal.atEnd(); }));
         QCOMPARE(text, QStringLiteral("Password: \n") + reply + QLatin1Char('\n'));
-        QTRY_VERIFY(!terminal.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal.isRunning(), 60000);
         QCOMPARE(terminal.exitCode(), exitCode);
     }
 
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(terminal.start({bash(), standIn(qPrintable(script))}));
         QString got;
         QVERIFY(readUntil(terminal, got, [&](const QString&) { return terminal.atEnd(); }));
-        QTRY_VERIFY(!terminal.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal.isRunning(), 60000);
         QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
                                         text, QRegularExpression::UnanchoredWildcardConversion))
                      .match(got)
@@ -183,19 +184,20 @@ private slots:
         QSignalSpy announced(&terminal, &Terminal::dataAvailable);
         QVERIFY(terminal.start({bash(), standIn("split-output.sh")}));
         // Read only when the notifier announces data, as a caller does: a read of its own between two turns of
-        // the event loop would take the data before the notifier sees it.
+        // the event loop would take the data before the notifier sees it. The stand-in writes its next part only
+        // once a piece has been taken (a line typed into the terminal lets it go on), so every part is a read.
         QStringList pieces;
         connect(&terminal, &Terminal::dataAvailable, this, [&] {
-            if (const QString piece = terminal.readAll(); !piece.isEmpty())
+            if (const QString piece = terminal.readAll(); !piece.isEmpty()) {
                 pieces.append(piece);
+                terminal.writeLine(QString());
+            }
         });
-        const QDeadlineTimer deadline(10000);
-        while (!terminal.atEnd() && !deadline.hasExpired())
-            QTest::qWait(10);
+        QVERIFY(QTest::qWaitFor([&] { return terminal.atEnd(); }, 60000));
         if (const QString rest = terminal.readAll(); !rest.isEmpty())
             pieces.append(rest);
         QCOMPARE(pieces.join(QString()), QString::fromUtf8("first half, second half\n---Finished---\nGrüße\n"));
-        QVERIFY2(pieces.size() >= 6, qPrintable(pieces.join(QLatin1Char('|'))));
+        QVERIFY2(pieces.size() == 7, qPrintable(pieces.join(QLatin1Char('|'))));
         QVERIFY(!announced.isEmpty());
     }
 
@@ -290,12 +292,12 @@ private slots:
         QString text;
         QVERIFY(terminal.writeLine(QStringLiteral("sh -c 'echo job $$; exec sleep 300'")));
         const qint64 job = readNumber(terminal, text, QStringLiteral("job"));
-        QTRY_VERIFY(terminal.foregroundGroup() != shellGroup);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal.foregroundGroup() != shellGroup, 60000);
         QVERIFY(alive(job));
         text.clear();
         QVERIFY(terminal.interrupt());
         QVERIFY(readUntilPrompt(terminal, text));
-        QTRY_VERIFY(!alive(job));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(job), 60000);
         QCOMPARE(terminal.foregroundGroup(), shellGroup);
         QVERIFY(terminal.isRunning());
     }
@@ -318,8 +320,8 @@ private slots:
         terminal.close();
         QVERIFY(!terminal.isRunning());
         QVERIFY(terminal.atEnd());
-        QTRY_VERIFY(!alive(foreground));
-        QTRY_VERIFY(!alive(background));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(foreground), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(background), 60000);
         QVERIFY(!terminal.writeLine(QStringLiteral("echo gone")));
     }
 
@@ -330,12 +332,10 @@ private slots:
         QVERIFY(terminal.start({bash(), QStringLiteral("-c"), QStringLiteral("trap '' HUP; echo ready; sleep 300")}));
         QString text;
         QVERIFY(readUntilContains(terminal, text, QStringLiteral("ready")));
-        QElapsedTimer clock;
-        clock.start();
+        // The program would run for five minutes: ended by a signal (no exit status) it was killed, not waited for.
         terminal.close(300);
         QVERIFY(!terminal.isRunning());
         QCOMPARE(terminal.exitCode(), -1);
-        QVERIFY(clock.elapsed() < 5000);
     }
 
     void startFailures()

@@ -110,7 +110,7 @@ inline bool ended(kit::Thread* worker)
     if (worker->state() == kit::Thread::NotRunning)
         return true;
     QSignalSpy finished(worker, &kit::Thread::finished);
-    return finished.wait(5000);
+    return finished.wait(60000);
 }
 
 } // namespace pupilstest

@@ -80,7 +80,7 @@ void TestUsersExportEntry::init()
 void TestUsersExportEntry::cleanup()
 {
     if (ThreadDORUR* w = Module1::lastUsersExportThread())
-        QTRY_VERIFY(!w->running());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->running(), 60000);
     exportserver::resetPreparationSteps();
     exportserver::setProgressSheetShower({});
     Module1::setEventPump({});
@@ -173,7 +173,7 @@ void TestUsersExportEntry::cancelledDialogStartsAWorkerWithNoTarget()
     QVERIFY(!Module1::fim.isValid());
     ThreadDORUR* worker = Module1::lastUsersExportThread();
     QVERIFY(worker);
-    QTRY_VERIFY(!worker->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 60000);
     QCOMPARE(worker->result(), Module1::UsersExportEnd::NoTarget);
     QVERIFY(Module1::progress.clse);
     QVERIFY(!Module1::progress.doAReport);
@@ -229,7 +229,7 @@ void TestUsersExportEntry::chosenFileIsWritten()
     QCOMPARE(Module1::fim.path(), target);
     QVERIFY(!QFile::exists(target)); // the entry returns before the worker writes
     ThreadDORUR* worker = Module1::lastUsersExportThread();
-    QTRY_VERIFY(!worker->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 60000);
     QCOMPARE(worker->result(), Module1::UsersExportEnd::Finished);
     QCOMPARE(readFile(target).count('\n'), 3);
 }

@@ -1,15 +1,16 @@
-# Writes a line, a marker and a character each in two parts, with pauses between, so that each arrives in
-# two reads.
+# Writes a line, a marker and a character each in two parts. Before each part after the first it waits for a line
+# typed into the terminal (not echoed), so that each part arrives in a read of its own.
+stty -echo
 printf 'first half, '
-sleep 0.3
+read -r _
 printf 'second half\n'
-sleep 0.3
+read -r _
 printf -- '---Fini'
-sleep 0.3
+read -r _
 printf 'shed---\n'
-sleep 0.3
+read -r _
 printf 'Gr\303'
-sleep 0.3
+read -r _
 printf '\274\303\237e\r'
-sleep 0.3
+read -r _
 printf '\n'

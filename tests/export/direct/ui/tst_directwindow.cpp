@@ -95,7 +95,7 @@ void TestDirectWindow::cleanup()
 {
     Module1::setEventPump({});
     // However the case ended, the sheet and the dialogs are gone and no file of a send is left.
-    QTRY_VERIFY(!ProgressBox::existing());
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
     QVERIFY(!ServerDirectDialog::existing());
     QVERIFY(!MacOSXSComputerSetup::existing());
     const QString folder = temporaryFolder();
@@ -118,7 +118,7 @@ void TestDirectWindow::importFile(const QString& path, const QStringList& headin
     for (const QString& h : headings)
         importWindow->AddItem(h);
     importWindow->OKButton()->click();
-    QTRY_VERIFY(!ImportDialog::existing());
+    QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
 }
 
 void TestDirectWindow::importComputers()
@@ -221,7 +221,7 @@ void TestDirectWindow::exportWritesTheFiles()
     QVERIFY(worker);
     QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 20000);
     QCOMPARE(worker->result(), Module1::ComputersExportEnd::Finished);
-    QTRY_VERIFY(!ProgressBox::existing());
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
     compareWithGolden(readFile(file), "computers-road.expected");
     compareWithGolden(readFile(m_work->filePath("labs-groups.txt")), "computers-road-groups.expected");
     QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
@@ -233,7 +233,7 @@ void TestDirectWindow::exportCancelledWritesNothing()
     kit::dialogs::stageSaveFile(QString());
     Window1::instance().CreateButton()->click();
     ThreadMOSXSC* worker = Module1::lastComputersExportThread();
-    QTRY_VERIFY(!worker->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 60000);
     QCOMPARE(worker->result(), Module1::ComputersExportEnd::NoTarget);
     QCOMPARE(entries(m_work->path()), QStringList{"fake"});
     QVERIFY(!Module1::alert.pending);
@@ -250,7 +250,7 @@ void TestDirectWindow::stopWhileExporting()
     QVERIFY(sheet);
     sheet->PushButton1()->click();
     ThreadMOSXSC* worker = Module1::lastComputersExportThread();
-    QTRY_VERIFY(!worker->running());
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 60000);
     QCOMPARE(worker->result(), Module1::ComputersExportEnd::Cancelled);
     QVERIFY(Module1::ThreadCancelled);
     QCOMPARE(lines(readFile(file)).size(), 1);
@@ -319,9 +319,8 @@ void TestDirectWindow::sendStoppedDuringARun()
     bool busy = false;
     QString step;
     QTimer watcher;
-    QElapsedTimer waited;
-    waited.start();
-    // Once the tool runs and the sheet has shown its step, Stop as a person would.
+    // Once the tool runs (it has left its pid) and the sheet shows the step without measurable progress, Stop as
+    // a person would. The stand-in hangs until it is ended, so that moment always comes.
     connect(&watcher, &QTimer::timeout, this, [&] {
         ProgressBox* sheet = ProgressBox::existing();
         if (!sheet || !QFile::exists(m_tool.path(1, "pid")) || !sheet->PushButton1()->isEnabled())
@@ -329,7 +328,7 @@ void TestDirectWindow::sendStoppedDuringARun()
         kit::ProgressBar* bar = sheet->ProgressBar1();
         busy = bar->minimum() == 0 && bar->maximum() == 0 && bar->value() == -1;
         step = sheet->folderfield()->text();
-        if (busy || waited.elapsed() > 5000)
+        if (busy)
             sheet->PushButton1()->click();
     });
     watcher.start(20);

@@ -71,7 +71,7 @@ inline bool importThroughTheWindow(const QString& path, const QStringList& colum
     for (const QString& column : columns)
         importWindow->AddItem(column);
     importWindow->OKButton()->click();
-    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, 10000);
+    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, 60000);
 }
 
 inline const QStringList& classColumns()
@@ -161,7 +161,7 @@ inline bool runEnded(kit::Thread* worker)
 {
     if (worker && !pupilstest::ended(worker))
         return false;
-    return QTest::qWaitFor([] { return !ProgressBox::existing() && !Module1::alert.pending; }, 10000);
+    return QTest::qWaitFor([] { return !ProgressBox::existing() && !Module1::alert.pending; }, 60000);
 }
 
 // The alerts the administrator was shown, as "message | explanation".

@@ -3,6 +3,8 @@
 // folder dialog answered, and the files, folders, preview rows and alerts that come of it.
 #include "PupilWindowSupport.h"
 
+#include "../../../accounts/RowGate.h"
+
 #include "export/pupils/PupilSettings.h"
 #include "kit/Cipher.h"
 #include "kit/CoopThread.h"
@@ -498,18 +500,18 @@ private slots:
         QVERIFY(importThroughTheWindow(lists.filePath("class12.txt"), classColumns()));
         QCOMPARE(Module1::numofusers, 12);
         setUpKind(kind, {});
-        // Every yield of the worker goes back to the event loop, so that Stop can come between any two rows.
-        kit::setTimeSliceMs(0);
+        // The worker is held at the start of the row after them, and Stop is pressed there.
+        rowgate::HeldRow gate(stopAfter + 1);
         exportTo(chosen());
         kit::Thread* worker = lastWorker(kind);
         QVERIFY(worker && worker->state() != kit::Thread::NotRunning);
-        for (int turn = 0; turn < 1000 && tree(chosen()).size() < stopAfter; ++turn)
-            QCoreApplication::processEvents();
+        QVERIFY(gate.reached());
         QCOMPARE(tree(chosen()).size(), stopAfter);
         ProgressBox* sheet = ProgressBox::existing();
         QVERIFY(sheet);
         sheet->PushButton1()->click();
         QVERIFY(!sheet->PushButton1()->isEnabled());
+        gate.release();
         QVERIFY(runEnded(worker));
         // The rows before the Stop are done, the rest are not begun, and nothing is said about it.
         QStringList done;

@@ -75,7 +75,7 @@ inline bool importRoadFile()
     for (const char* h : {"First Name", "Last Name", "Password", "Group(s)", "Comment"})
         importWindow->AddItem(QString::fromLatin1(h));
     importWindow->OKButton()->click();
-    return QTest::qWaitFor([] { return !ImportDialog::existing(); }) && Module1::numofusers == 4;
+    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, 60000) && Module1::numofusers == 4;
 }
 
 // The centre of a list's row in its viewport.

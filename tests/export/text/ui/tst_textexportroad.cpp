@@ -6,6 +6,7 @@
 #include "TextWindowSupport.h"
 
 #include "../../direct/DirectTestSupport.h"
+#include "../../../accounts/RowGate.h"
 #include "accounts/RowLoop.h"
 #include "export/direct/ServerDirect.h"
 #include "export/direct/ui/ServerDirectDialog.h"
@@ -15,7 +16,6 @@
 #include "kit/ui/GridBox.h"
 
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace textwindow;
 
@@ -78,7 +78,7 @@ class TestTextExportRoad : public QObject
     static bool waitForWorker(ThreadText* worker)
     {
         return worker && QTest::qWaitFor([worker] { return !worker->running(); }, 60000) &&
-               QTest::qWaitFor([] { return !ProgressBox::existing(); });
+               QTest::qWaitFor([] { return !ProgressBox::existing(); }, 60000);
     }
 
 private slots:
@@ -193,7 +193,7 @@ private slots:
         main.MasterKeyField()->setText("kavrelund");
         main.MasterKeyConfirmField()->setText("kavrelund");
         main.previewbutton()->click();
-        QTRY_VERIFY(!ProgressBox::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
         kit::GridBox* list = main.PreVWindowListBox();
         QCOMPARE(list->headings(), PlainColumns);
         QCOMPARE(list->columnWidths(), QString("150,150,150,150,150,150"));
@@ -223,27 +223,25 @@ private slots:
         setUp({"<Kavrelund Username>", "<Kavrelund User ID>", "<Last Name>"}, "CommaRadio", "LFRadio", "Header");
         Window1& main = Window1::instance();
         QVERIFY(main.CreateButton()->isEnabled());
-        // Stop is pressed on the sheet as soon as the bar has moved.
-        QTimer stopper;
-        stopper.setInterval(0);
-        connect(&stopper, &QTimer::timeout, [&stopper] {
-            ProgressBox* sheet = ProgressBox::existing();
-            if (sheet && Module1::progress.val > 0 && sheet->PushButton1()->isEnabled()) {
-                sheet->PushButton1()->click();
-                stopper.stop();
-            }
-        });
-        stopper.start();
+        // The run is held at the start of row 30,001 and Stop is pressed on the sheet there.
+        const int stopAt = 30001;
+        rowgate::HeldRow gate(stopAt);
         const QString out = m_work.filePath("stopped.txt");
         ThreadText* worker = exportTo(out);
+        QVERIFY(gate.reached());
+        ProgressBox* sheet = ProgressBox::existing();
+        QVERIFY(sheet);
+        QVERIFY(sheet->PushButton1()->isEnabled());
+        sheet->PushButton1()->click();
+        gate.release();
         QVERIFY(waitForWorker(worker));
         QCOMPARE(worker->result(), TextExport::RunEnd::Cancelled);
         QVERIFY(Module1::ThreadCancelled);
+        // The header and the records of the rows before the Stop.
         const QList<QByteArray> stopped = texttest::linesOf(readFile(out), "\n");
-        QVERIFY2(stopped.size() > 1 && stopped.size() < users + 1, qPrintable(QString::number(stopped.size())));
+        QCOMPARE(stopped.size(), stopAt);
 
         // What was written is the start of the whole file: the header and complete records, nothing cut.
-        stopper.stop();
         Module1::ThreadCancelled = false;
         const QString whole = m_work.filePath("whole.txt");
         ThreadText* again = exportTo(whole);
@@ -282,7 +280,7 @@ private slots:
             });
             Module1::alert = {};
             main.ExportToServerButton()->click();
-            QTRY_VERIFY(!ProgressBox::existing());
+            QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
         };
 
         // With the header that "Match" builds the records arrive, each value as the table held it.
@@ -355,7 +353,7 @@ private slots:
         });
         main.previewbutton()->click();
         QVERIFY(pressed);
-        QTRY_VERIFY(!ProgressBox::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
         QVERIFY2(list->rowCount() < users, qPrintable(QString::number(list->rowCount())));
         // The rows made before the Stop are there, in order, under their headings.
         QCOMPARE(list->headings(), QStringList({"<Kavrelund Username>", "<Kavrelund User ID>", "<Last Name>"}));

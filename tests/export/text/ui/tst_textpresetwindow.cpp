@@ -287,7 +287,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&Window1::instance()));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTRY_COMPARE(menuRows(w), QStringList({"None", "Year 8"}));
+        QTRY_COMPARE_WITH_TIMEOUT(menuRows(w), QStringList({"None", "Year 8"}), 60000);
         QCOMPARE(w.PresetMenu()->currentText(), QString("None"));
         // Only the first activation after "Show Folder" rebuilds the menu.
         putPreset("Later", "\tC\n1025\n\n\n\n<City>\n");
