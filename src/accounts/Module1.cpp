@@ -113,6 +113,13 @@ QString DelimitedTextHeader;
 QString ctheading;
 
 QString TWGroup;
+QString PupilCipherKey = defaultPupilCipherKey();
+
+QString defaultPupilCipherKey()
+{
+    return QStringLiteral("quarnibel");
+}
+
 QString LDGroup;
 QStringList CFInside;
 QStringList CFGInside;
@@ -242,6 +249,7 @@ void init()
 
     TWGroup.clear();
     LDGroup.clear();
+    PupilCipherKey = defaultPupilCipherKey();
     CFInside = elementZero;
     CFGInside = elementZero;
 
