@@ -116,6 +116,13 @@ QString DelimitedTextHeader;
 QString ctheading;
 
 QString TWGroup;
+QString PupilCipherKey = defaultPupilCipherKey();
+
+QString defaultPupilCipherKey()
+{
+    return QStringLiteral("quarnibel");
+}
+
 QString LDGroup;
 QStringList CFInside;
 QStringList CFGInside;
@@ -245,6 +252,7 @@ void init()
 
     TWGroup.clear();
     LDGroup.clear();
+    PupilCipherKey = defaultPupilCipherKey();
     CFInside = elementZero;
     CFGInside = elementZero;
 

@@ -187,6 +187,12 @@ extern QString ctheading;
 
 extern QString TWGroup;
 extern QString LDGroup;
+// The key that enciphered pupil passwords are made with: the preferences file's "PupilCipherKey", read at start.
+// The programs that read pupil files need the same key, so a file without the entry gives the key earlier
+// releases used (defaultPupilCipherKey). Enciphering hides a password from a casual look and protects nothing:
+// whoever has the key reads every such password.
+extern QString PupilCipherKey;
+QString defaultPupilCipherKey();
 extern QStringList CFInside;  // names from element 1
 extern QStringList CFGInside; // names from element 1
 

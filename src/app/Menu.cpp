@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 
 #include <QAction>
@@ -24,12 +25,17 @@ QPointer<Menu>& menuSlot()
 constexpr const char* kAutoEnable = "autoEnable";
 constexpr const char* kQuitItem = "quitItem";
 
-// The focused text field, when one has the keyboard focus.
+// The focused text field, when one has the keyboard focus: an editable field, or a read-only report view (the
+// Duplicates tab's report, for one), whose text can be selected and copied.
 QWidget* focusedTextField()
 {
     QWidget* w = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+        qobject_cast<kit::TextView*>(w))
         return w;
+    // The focus may sit on the report view's viewport.
+    if (w && qobject_cast<kit::TextView*>(w->parentWidget()))
+        return w->parentWidget();
     return nullptr;
 }
 
@@ -59,6 +65,10 @@ FieldState fieldState(QWidget* w)
         s.selection = rich->textCursor().hasSelection();
         s.readOnly = rich->isReadOnly();
         s.hasText = !rich->document()->isEmpty();
+    } else if (auto* view = qobject_cast<kit::TextView*>(w)) {
+        s.selection = !view->selectedText().isEmpty();
+        // Select All is offered whatever the report holds.
+        s.hasText = true;
     }
     return s;
 }
@@ -89,6 +99,17 @@ bool runEditCommand(const QString& name)
     QWidget* field = focusedTextField();
     if (!field)
         return false;
+    if (auto* view = qobject_cast<kit::TextView*>(field)) {
+        if (name.compare(QLatin1String("EditCopy"), Qt::CaseInsensitive) == 0) {
+            view->copy();
+            return true;
+        }
+        if (name.compare(QLatin1String("EditSelectAll"), Qt::CaseInsensitive) == 0) {
+            view->selectAll();
+            return true;
+        }
+        return false;
+    }
     static const struct
     {
         const char* item;

@@ -79,8 +79,19 @@ const QHash<QString, QString>& headingTable()
 
 } // namespace
 
+namespace {
+
+bool holdsMarker(const QString& word)
+{
+    return word.contains(QStringView(StandardAttributeMarker), Qt::CaseSensitive);
+}
+
+} // namespace
+
 QString headingForAttribute(const QString& word)
 {
+    if (!holdsMarker(word))
+        return ignoreHeading();
     return headingTable().value(word.toCaseFolded(), ignoreHeading());
 }
 
@@ -88,6 +99,11 @@ HeaderMatch matchHeader(const QString& headerLine)
 {
     HeaderMatch match;
     const QStringList words = headerLine.split(u' ');
+    bool directoryHeader = false;
+    for (qsizetype i = 6; i < words.size() && !directoryHeader; ++i)
+        directoryHeader = holdsMarker(words.at(i));
+    if (!directoryHeader)
+        return match;
     for (qsizetype i = 6; i < words.size(); ++i) {
         if (words.at(i).isEmpty())
             continue;

@@ -9,10 +9,15 @@
 // word from the seventh on names the attribute of one column.
 namespace Import {
 
-// The heading for one attribute word, compared whole and ignoring case with the 47 standard attributes the import
-// knows ("dsAttrTypeStandard:RecordName" gives "Short Name", "dsAttrTypeStandard:RealName" gives "Real Name", ...).
-// Any other word, a native attribute or a misspelt marker included, gives "<ignore>", so that the columns after it
-// keep their places.
+// The marker of a standard attribute word, found byte-exactly (letter case included) anywhere in the word.
+inline constexpr char16_t StandardAttributeMarker[] = u"dsAttrTypeStandard";
+
+// The heading for one attribute word: a word holding the marker is compared whole and ignoring case with the 47
+// standard attributes the import knows ("dsAttrTypeStandard:RecordName" gives "Short Name",
+// "dsAttrTypeStandard:recordname" too). Any other word gives "<ignore>": a standard attribute outside the table, a
+// native attribute, and a word whose marker is written in other letter case ("DSATTRTYPESTANDARD:RecordName"),
+// which is a word without the marker. In a directory-service header that row keeps the columns after it in their
+// places.
 QString headingForAttribute(const QString& word);
 
 struct HeaderMatch
@@ -21,8 +26,10 @@ struct HeaderMatch
     bool realField = false; // some heading is not "<ignore>"
 };
 
-// The headings for the header line. A line of fewer than seven words names no attribute and gives no heading; empty
-// words (two blanks in a row, a blank at the end) name no column.
+// The headings for the header line, one per attribute word from the seventh word on. Only a directory-service header
+// is matched: a line none of whose attribute words holds the marker (a comma-delimited heading line, a line of
+// fewer than seven words) gives no heading at all. Empty words (two blanks in a row, a blank at the end) name no
+// column.
 HeaderMatch matchHeader(const QString& headerLine);
 
 } // namespace Import

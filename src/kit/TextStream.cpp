@@ -101,10 +101,14 @@ void TextInputStream::fill()
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
-    const QByteArray block = m_device->read(kBlockSize);
+    QByteArray block(kBlockSize, Qt::Uninitialized);
+    const qint64 got = m_device->read(block.data(), kBlockSize);
+    block.truncate(qMax<qint64>(got, 0));
     if (block.isEmpty()) {
-        if (auto* file = qobject_cast<QFileDevice*>(m_device); file && file->error() != QFileDevice::NoError)
-            m_error = QStringLiteral("The file “%1” could not be read: %2.").arg(m_name, file->errorString());
+        // A device that reports a failed read (-1), like a file whose error is set, ends the text with a reason.
+        const auto* file = qobject_cast<QFileDevice*>(m_device);
+        if ((file && file->error() != QFileDevice::NoError) || (!file && got < 0))
+            m_error = QStringLiteral("The file “%1” could not be read: %2.").arg(m_name, m_device->errorString());
         m_buffer += m_decoder->finish();
         m_eof = true;
         return;

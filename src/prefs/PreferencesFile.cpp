@@ -90,6 +90,8 @@ PreferenceEntries readEntries(plistDict& root)
     m.Verify = root.GetBoolean(QStringLiteral("MoverVerify"));
 
     e.lastUpdateCheck = root.GetDate(QStringLiteral("LastUpdateCheck"));
+    if (root.types.contains(QStringLiteral("PupilCipherKey")))
+        e.pupilCipherKey = root.GetString(QStringLiteral("PupilCipherKey"));
     return e;
 }
 
@@ -126,6 +128,8 @@ void writeEntries(plistDict& root, const PreferenceEntries& e, const QDateTime& 
     root.SetString(QStringLiteral("MoverDLoc"), m.DLoc);
     root.SetInteger(QStringLiteral("MoverReplace"), m.Replace);
     root.SetBoolean(QStringLiteral("MoverVerify"), m.Verify);
+    if (!e.pupilCipherKey.isEmpty())
+        root.SetString(QStringLiteral("PupilCipherKey"), e.pupilCipherKey);
 }
 
 void applyFormulaDefaults(AccountSettings& settings)

@@ -75,6 +75,10 @@ struct PreferenceEntries
     MoverChoices mover;
     // The moment of the last quit; invalid when the entry holds no date.
     QDateTime lastUpdateCheck;
+    // "PupilCipherKey": the key pupil passwords are enciphered with. Empty when the file holds no such entry (or an
+    // empty one), which means the program's default key; the entry is neither added nor written then, so a file
+    // stays as earlier releases wrote it.
+    QString pupilCipherKey;
 };
 
 // Reads every entry from the root of the preferences document in the file's reading order. A missing entry is

@@ -66,9 +66,11 @@ bool RemoveOldPresets()
     kit::FolderItem preferences;
     if (!MakePreferencesFolder(&preferences))
         return false;
+    // Pruning is housekeeping: an "Import Presets" that cannot be written (or made) keeps what it holds, and the
+    // start goes on; a preset that cannot be deleted stays.
     const kit::FolderItem presets = folderIn(preferences, QStringLiteral("Import Presets"));
-    if (!usableFolder(presets))
-        return false;
+    if (!presets.isFolder())
+        return true;
     const QDateTime limit = OutdatedImportPresetLimit();
     const QList<kit::FolderItem> items = presets.children();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {

@@ -26,8 +26,9 @@ bool MakePreferencesFolder(kit::FolderItem* folder = nullptr);
 // outdated.
 QDateTime OutdatedImportPresetLimit();
 
-// Deletes the outdated import presets. False when "Preferences" or "Import Presets" cannot be made, which makes
-// the program's folder unusable; a deletion that fails is not reported.
+// Deletes the outdated import presets. False when "Preferences" cannot be made or written, which makes the
+// program's folder unusable; an "Import Presets" that cannot be written or made, and a deletion that fails, are
+// skipped without a report.
 bool RemoveOldPresets();
 
 // Copies the presets that ship in the bundle's Resources/Presets into "Preferences": the items whose names begin

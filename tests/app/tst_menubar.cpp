@@ -2,8 +2,11 @@
 #include "app/AboutBox.h"
 #include "app/App.h"
 #include "app/Menu.h"
+#include "kit/ui/TextView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
 
@@ -122,6 +125,11 @@ private slots:
         QTest::newRow("none: quit") << "none" << "FileQuit" << true;
         QTest::newRow("none: import") << "none" << "FileImport" << false;
         QTest::newRow("none: help") << "none" << "HelpKavrelundHelp" << true;
+        // The Duplicates tab's report view, focused: its text can be selected and copied, never changed.
+        QTest::newRow("report: copy off without a selection") << "report" << "EditCopy" << false;
+        QTest::newRow("report: select all on") << "report" << "EditSelectAll" << true;
+        QTest::newRow("report: copy on with a selection") << "report selected" << "EditCopy" << true;
+        QTest::newRow("report: cut off") << "report selected" << "EditCut" << false;
     }
     void enablingByFrontWindow()
     {
@@ -134,8 +142,32 @@ private slots:
             frontWindow = &main;
         else if (front == "about")
             frontWindow = &AboutBox::instance();
+        kit::TextView* report = nullptr;
+        if (front.startsWith("report")) {
+            frontWindow = &main;
+            main.TabPanel1()->setValue(2);
+            report = main.AppendReportField();
+            report->setText("Ann Smith 2\rBob Jones 3");
+            report->setFocus();
+            QCOMPARE(QApplication::focusWidget(), report);
+            if (front == "report selected")
+                report->selectAll();
+        }
         Menu::existing()->enableMenuItems(frontWindow);
         QCOMPARE(Menu::existing()->item(item)->isEnabled(), enabled);
+        if (report) {
+            // The commands act on the report.
+            if (item == "EditSelectAll") {
+                QVERIFY(Menu::runCommand(item));
+                QCOMPARE(report->selectedText(), QString("Ann Smith 2\nBob Jones 3"));
+            } else if (item == "EditCopy" && enabled) {
+                QApplication::clipboard()->clear();
+                QVERIFY(Menu::runCommand(item));
+                QCOMPARE(QApplication::clipboard()->text(), QString("Ann Smith 2\nBob Jones 3"));
+            }
+            report->clearFocus();
+            main.TabPanel1()->setValue(0);
+        }
     }
 
     void exportItemsFollowTheirButtons()

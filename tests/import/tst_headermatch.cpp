@@ -39,8 +39,8 @@ private slots:
         QTest::newRow("native attribute keeps the later columns in place")
             << Head + "3 " + attr("RecordName") + " dsAttrTypeNative:_writers_passwd " + attr("Comment")
             << QStringList{"Short Name", "<ignore>", "Comment"} << true;
-        QTest::newRow("marker in other letter case is still the attribute")
-            << Head + "2 DSATTRTYPESTANDARD:RecordName " + attr("Password") << QStringList{"Short Name", "Password"}
+        QTest::newRow("marker in other letter case: a word without the marker")
+            << Head + "2 DSATTRTYPESTANDARD:RecordName " + attr("Password") << QStringList{"<ignore>", "Password"}
             << true;
         QTest::newRow("only attributes outside the table")
             << Head + "2 " + attr("AltSecurityIdentities") + " dsAttrTypeNative:x"
@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("the same attribute twice gives two rows")
             << Head + "2 " + attr("City") + " " + attr("City") << QStringList{"City", "City"} << true;
         QTest::newRow("a comma header names no attribute") << "First Name,Last Name,Password" << QStringList{} << false;
+        QTest::newRow("a comma heading line of many words is no directory-service header")
+            << "First Name,Last Name,Home Folder,Mail Address,Phone Number,Fax Number,Mobile Number,Pager Number"
+            << QStringList{} << false;
         QTest::newRow("header with no attributes") << Head + "0" << QStringList{} << false;
         QTest::newRow("empty line") << "" << QStringList{} << false;
         QTest::newRow("a blank at the end names no column")

@@ -1,4 +1,5 @@
 #include "ImportTestSupport.h"
+#include "app/services/SystemUtil.h"
 #include "import/ui/HeaderWindow.h"
 #include "import/ui/ImportSetWindow.h"
 #include "import/ui/ImportSources.h"
@@ -103,6 +104,12 @@ private slots:
         ImportDialog& w = openWindow();
         QCOMPARE(menuTexts(w.PresetMenu()), (QStringList{"None", "Class 5", "Staff"}));
         QCOMPARE(w.PresetMenu()->currentText(), QString("None"));
+        // "Show Folder" reveals the folder the way the export set-ups do.
+        QStringList revealed;
+        Module1::setRevealer([&](const QString& path) { revealed << path; });
+        w.PushButton1()->click();
+        Module1::setRevealer({});
+        QCOMPARE(revealed, QStringList{Module1::CreatePresetFolder("Import").path()});
     }
 
     // Choosing a preset sets the delimiter, the header option and the importing fields without writing the file;

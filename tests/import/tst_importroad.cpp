@@ -83,6 +83,7 @@ private slots:
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.at(1).title, QString("Select a delimited or XML file to import"));
         QCOMPARE(asked.at(1).fileTypes, QString("special/any"));
+        QCOMPARE(asked.at(1).acceptCaption, QString("Import"));
         checkAccountsDataShown();
         QVERIFY(!exportButtonsEnabled());
         QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 5"));

@@ -340,6 +340,36 @@ private slots:
         QCOMPARE(m_updater.automatic, automatic); // the file does not keep the updater's setting
     }
 
+    void thePupilCipherKey_data()
+    {
+        QTest::addColumn<QString>("stored"); // null: the file has no such entry
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no entry: the key of earlier releases, and none is added") << QString() << "quarnibel";
+        QTest::newRow("a key of its own") << "Schlüssel 2026" << "Schlüssel 2026";
+        QTest::newRow("an empty entry: the default") << "" << "quarnibel";
+    }
+    void thePupilCipherKey()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, key);
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        if (!stored.isNull()) {
+            plist doc(plistPath());
+            doc.root->SetString("PupilCipherKey", stored);
+            doc.Save();
+        }
+        Module1::PupilCipherKey = "left from before";
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::PupilCipherKey, key);
+        quit();
+        plist back(plistPath());
+        // The file keeps the entry as it was, and gains none.
+        QCOMPARE(back.root->types.contains("PupilCipherKey"), !stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(back.root->GetString("PupilCipherKey"), stored);
+    }
+
     void oddEntriesDoNotFailTheStart_data()
     {
         QTest::addColumn<QString>("fixture");

@@ -77,8 +77,15 @@ private slots:
         QVERIFY(!folder.exists());
     }
 
+    void outdatedImportPresetsArePruned_data()
+    {
+        QTest::addColumn<bool>("writeable");
+        QTest::newRow("a folder the program can write") << true;
+        QTest::newRow("a folder that cannot be written: nothing deleted, the start goes on") << false;
+    }
     void outdatedImportPresetsArePruned()
     {
+        QFETCH(bool, writeable);
         const QDateTime limit = PrefModule::OutdatedImportPresetLimit();
         QCOMPARE(limit, QDateTime(QDate(2011, 11, 8), QTime(23, 17, 11)));
         const QString presets = app("Preferences/Import Presets/");
@@ -88,9 +95,18 @@ private slots:
         write(presets + "From 10.6 later", "new", limit.addSecs(1));
         write(presets + "Mine", "old", limit.addYears(-3));
         write(presets + "From 11.0 pupils", "old", limit.addYears(-3));
+        if (!writeable) {
+            // Refused as the system refuses it to a user without write access (root is never refused).
+            QVERIFY(QFile::setPermissions(presets, QFile::ReadOwner | QFile::ExeOwner));
+            kit::FolderItem::setFailureInjector([](const QString& op, const QString&) { return op == "remove"; });
+        }
         QVERIFY(PrefModule::RemoveOldPresets());
-        QCOMPARE(names(presets),
-                 QStringList({"From 10.6 at the limit", "From 10.6 later", "From 11.0 pupils", "Mine"}));
+        QFile::setPermissions(presets, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (writeable)
+            QCOMPARE(names(presets),
+                     QStringList({"From 10.6 at the limit", "From 10.6 later", "From 11.0 pupils", "Mine"}));
+        else
+            QCOMPARE(names(presets).size(), 6);
     }
 
     void aFirstStartMakesTheImportPresetsFolder()

@@ -60,29 +60,51 @@ bool checkAndGo(bool preview, const ExportLink& link)
 
 } // namespace
 
-FolderPreview folderPreviewRows()
+namespace {
+
+PreviewFaultInjector& previewFault()
+{
+    static PreviewFaultInjector injector;
+    return injector;
+}
+
+} // namespace
+
+void setPreviewFaultInjector(PreviewFaultInjector injector)
+{
+    previewFault() = std::move(injector);
+}
+
+void folderPreviewRows(FolderPreview* preview)
 {
     using namespace Module1;
-    FolderPreview preview;
-    preview.heading = CFUseShortName ? QStringLiteral("Short Name") : QStringLiteral("Real Name/Username");
+    preview->heading = CFUseShortName ? QStringLiteral("Short Name") : QStringLiteral("Real Name/Username");
     const QStringList& names = CFUseShortName ? UsersModule::ASIPShort : UsersModule::username;
     const int repeats = urpt;
-    preview.rows.reserve(size_t(qMax(0, numofusers)) * size_t(qMax(1, repeats)));
+    preview->rows.reserve(size_t(qMax(0, numofusers)) * size_t(qMax(1, repeats)));
     for (int row = 1; row <= numofusers; ++row) {
         pbscaler(row);
         if (cncld) {
-            preview.stopped = true;
+            preview->stopped = true;
             break;
         }
+        if (previewFault())
+            previewFault()(row);
         const QString name = UsersModule::cell(names, row);
         if (repeats == 0)
-            preview.rows.push_back(QStringList{name});
+            preview->rows.push_back(QStringList{name});
         for (int j = 1; j <= repeats; ++j) {
-            preview.rows.push_back(QStringList{DisplayRepeat(name, j)});
+            preview->rows.push_back(QStringList{DisplayRepeat(name, j)});
             kit::YieldToNextThread();
         }
         kit::YieldToNextThread();
     }
+}
+
+FolderPreview folderPreviewRows()
+{
+    FolderPreview preview;
+    folderPreviewRows(&preview);
     return preview;
 }
 
@@ -111,15 +133,25 @@ void ExportFolders(bool preview, const exportpupils::ExportLink& link)
 
 void PreviewFolders(const exportpupils::ExportLink& link)
 {
+    exportpupils::FolderPreview preview;
+    bool filled = false;
     try {
         progress.max = int(double(numofusers) / 10.0);
         progress.message = exportpupils::folderCountText(QStringLiteral("Previewing"));
-        exportpupils::FolderPreview preview = exportpupils::folderPreviewRows();
+        exportpupils::folderPreviewRows(&preview);
+        filled = true;
         exportpupils::entry::fillPreview(link, QStringList{preview.heading}, std::move(preview.rows));
         if (!preview.stopped)
             progress.doAReport = true;
     } catch (const std::exception& e) {
-        // The sheet closes below; the append report is not refreshed.
+        // The rows made before the error go to the list all the same; the sheet closes below and the append
+        // report is not refreshed.
+        if (!filled) {
+            try {
+                exportpupils::entry::fillPreview(link, QStringList{preview.heading}, std::move(preview.rows));
+            } catch (const std::exception&) {
+            }
+        }
         exportpupils::entry::previewFailed(e);
     }
     progress.clse = true;

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The folder tree export: one folder for every account (and repeat) under the root folder Module1::fim, named by
@@ -51,7 +52,14 @@ struct FolderPreview
     std::vector<QStringList> rows;
     bool stopped = false;
 };
+// Fills *preview as it goes, so that the rows made before an error are still there when it is thrown.
+void folderPreviewRows(FolderPreview* preview);
 FolderPreview folderPreviewRows();
+
+// Called before each preview row is added, with the table row; a test makes the preview fail part-way by throwing
+// there. None by default.
+using PreviewFaultInjector = std::function<void(int row)>;
+void setPreviewFaultInjector(PreviewFaultInjector injector);
 
 } // namespace exportpupils
 

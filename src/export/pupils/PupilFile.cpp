@@ -1,5 +1,6 @@
 #include "export/pupils/PupilFile.h"
 
+#include "accounts/Module1.h"
 #include "export/pupils/PupilSettings.h"
 #include "kit/Cipher.h"
 

@@ -1,5 +1,7 @@
 #include "export/pupils/PupilSettings.h"
 
+#include "accounts/Module1.h"
+
 namespace Module1 {
 
 bool TWUseASIP = false;
@@ -10,12 +12,6 @@ bool LDPupilChoose = false;
 bool LDEncrypt = false;
 bool CFUseShortName = false;
 bool egf = false;
-QString PupilCipherKey = defaultPupilCipherKey();
-
-QString defaultPupilCipherKey()
-{
-    return QStringLiteral("quarnibel");
-}
 
 void initPupilSettings()
 {

@@ -22,13 +22,8 @@ extern bool LDEncrypt;
 extern bool CFUseShortName;
 extern bool egf;
 
-// The key that enciphered pupil passwords are made with. The programs that read pupil files need the same key, so
-// it starts at the value earlier releases used (defaultPupilCipherKey). Enciphering hides a password from a casual
-// look and protects nothing: whoever has the key reads every such password.
-extern QString PupilCipherKey;
-QString defaultPupilCipherKey();
-
-// Gives the settings above their launch values; Module1::init() does the same for the others.
+// Gives the settings above their launch values, and Module1::PupilCipherKey its default; Module1::init() does the
+// same for the others.
 void initPupilSettings();
 
 } // namespace Module1

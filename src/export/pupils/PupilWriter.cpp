@@ -45,39 +45,43 @@ const InnerFolder& PupilRun::classFolder(const QString& className)
 {
     auto it = m_classFolders.find(className);
     if (it == m_classFolders.end())
-        it = m_classFolders.insert(className, makeInnerFolder(m_target, className));
+        it = m_classFolders.insert(className, makeInnerFolder(m_target, className, LeadingDash::Allowed));
     return *it;
 }
 
 bool PupilRun::pass(int row, const QString& pupilName)
 {
+    // Every reason to refuse the row is found before the class folder is made, so that a refused row leaves no
+    // empty class folder behind.
     const QString className = *m_product.useASIP ? UsersModule::cell(UsersModule::ASIPGroupI, row) : *m_product.group;
-    kit::FolderItem folder = m_target;
     if (!className.isEmpty()) {
-        const InnerFolder& inner = classFolder(className);
-        if (!inner.problem.isEmpty()) {
-            result.issues.refuseRow(row, className, inner.problem);
+        const QString problem = nameProblem(className, LeadingDash::Allowed);
+        if (!problem.isEmpty()) {
+            result.issues.refuseRow(row, className, problem);
             return true;
         }
-        folder = inner.item;
     }
-
     const QString fileName = pupilFileName(m_product, pupilName);
-    const QString problem = nameProblem(fileName);
+    const QString problem = nameProblem(fileName, LeadingDash::Allowed);
     if (!problem.isEmpty()) {
         result.issues.refuseRow(row, fileName, problem);
         return true;
     }
-    kit::FolderItem file = folder.child(fileName);
-    const auto keep = [&] {
+
+    // A file that exists is left as it is, without a word: running the export again to add new pupils is normal.
+    // Only a file this run wrote itself for an earlier pupil of the same name is reported.
+    const auto keep = [&](const kit::FolderItem& file) {
         if (m_written.contains(file.path()))
             result.issues.nameRepeated(fileName);
         else
-            result.issues.fileExisted(fileName);
+            ++result.kept;
         return true;
     };
-    if (file.exists())
-        return keep();
+    // Looked up without making anything, and never through an item in the class folder's place that is not a
+    // folder of its own (that row is refused below).
+    const kit::FolderItem classItem = className.isEmpty() ? m_target : m_target.child(className);
+    if ((className.isEmpty() || classItem.isFolder()) && classItem.child(fileName).exists())
+        return keep(classItem.child(fileName));
 
     const PasswordMode mode = passwordMode(m_product);
     const QString line =
@@ -87,9 +91,22 @@ bool PupilRun::pass(int row, const QString& pupilName)
         result.issues.refuseRow(row, fileName, QStringLiteral("its password holds a line break"));
         return true;
     }
+
+    kit::FolderItem folder = m_target;
+    if (!className.isEmpty()) {
+        const InnerFolder& inner = classFolder(className);
+        if (!inner.problem.isEmpty()) {
+            result.issues.refuseRow(row, className, inner.problem);
+            return true;
+        }
+        folder = inner.item;
+    }
+    kit::FolderItem file = folder.child(fileName);
+    if (file.exists())
+        return keep(file);
     if (!file.createFile(pupilFileBytes(m_product.product, line))) {
         if (file.lastError() == EEXIST)
-            return keep();
+            return keep(file);
         Module1::Alert(QStringLiteral("Unable to create the file."),
                        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
                            folder.posixPath(),

@@ -21,12 +21,13 @@ struct PupilRunResult
 {
     PupilRunEnd end = PupilRunEnd::NoTarget;
     int written = 0; // pupil files made by this run
+    int kept = 0;    // pupil files that existed before the run and were left as they were, unreported
     RunIssues issues;
 };
 
 // The whole run for one product, on whatever context calls it; yields after every file pass and, with repeats,
-// after every row. Ends by asking the progress sheet to close. Rows refused, files that existed and files repeated
-// in the run are reported in one alert at the end (also after a Stop).
+// after every row. Ends by asking the progress sheet to close. Rows refused and files repeated in the run are
+// reported in one alert at the end (also after a Stop); files that existed before the run are skipped silently.
 PupilRunResult RunPupilWriter(Product product);
 
 // The cooperative worker of one product's pupil export; a new one for every run.

@@ -7,7 +7,6 @@ namespace exportpupils {
 namespace {
 
 constexpr int cautionIcon = 1;
-constexpr int noteIcon = 2;
 
 QString quoted(const QString& text)
 {
@@ -44,11 +43,6 @@ void RunIssues::refuseInnerName(const QString& name, const QString& why)
     m_innerNames.add(QStringLiteral("%1 (%2)").arg(quoted(name), why));
 }
 
-void RunIssues::fileExisted(const QString& fileName)
-{
-    m_existed.add(quoted(fileName));
-}
-
 void RunIssues::nameRepeated(const QString& fileName)
 {
     m_repeated.add(quoted(fileName));
@@ -61,12 +55,7 @@ void RunIssues::folderFailed(const QString& path, const QString& reason)
 
 bool RunIssues::any() const
 {
-    return m_refused.count + m_innerNames.count + m_existed.count + m_repeated.count + m_failed.count > 0;
-}
-
-bool RunIssues::onlyExisting() const
-{
-    return any() && m_refused.count == 0 && m_innerNames.count == 0 && m_repeated.count == 0 && m_failed.count == 0;
+    return m_refused.count + m_innerNames.count + m_repeated.count + m_failed.count > 0;
 }
 
 QString RunIssues::explanation() const
@@ -85,8 +74,6 @@ QString RunIssues::explanation() const
     add(m_failed, "folder could not be made", "folders could not be made");
     add(m_repeated, "pupil file was not written because an earlier pupil of this export has the same file name",
         "pupil files were not written because an earlier pupil of this export has the same file name");
-    add(m_existed, "pupil file existed already and keeps its contents and password",
-        "pupil files existed already and keep their contents and passwords");
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -94,7 +81,7 @@ void alertIssues(const RunIssues& issues, const QString& message)
 {
     if (!issues.any())
         return;
-    Module1::Alert(message, issues.explanation(), issues.onlyExisting() ? noteIcon : cautionIcon, false);
+    Module1::Alert(message, issues.explanation(), cautionIcon, false);
 }
 
 } // namespace exportpupils

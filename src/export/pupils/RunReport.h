@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // What a pupil or folder export could not do, collected over the run and reported in one alert at its end: rows
-// refused because a name cannot be used inside the chosen folder, pupil files that were left as they were, and
-// folders that could not be made.
+// refused because a name cannot be used inside the chosen folder, pupil files not written because an earlier pupil
+// of the run has the same file name, and folders that could not be made.
 namespace exportpupils {
 
 class RunIssues
@@ -18,11 +18,8 @@ public:
     bool rowRefused(int row) const { return m_refusedRows.contains(row); }
     int refusedRowCount() const { return int(m_refusedRows.size()); }
 
-    // A pupil file that existed before the run and keeps its contents.
-    void fileExisted(const QString& fileName);
     // A pupil file not written because an earlier pupil of this run has the same file name.
     void nameRepeated(const QString& fileName);
-    int existedCount() const { return m_existed.count; }
     int repeatedCount() const { return m_repeated.count; }
 
     // A name of the inner folder lists that cannot be a folder name; it is left out of every folder.
@@ -34,8 +31,6 @@ public:
     int failedCount() const { return m_failed.count; }
 
     bool any() const;
-    // Only pupil files left as they were: nothing went wrong, the administrator is told for the record.
-    bool onlyExisting() const;
 
     // The alert's explanation: one paragraph per kind, each naming the count and the first few.
     QString explanation() const;
@@ -50,7 +45,6 @@ private:
     QSet<int> m_refusedRows;
     Tally m_refused;
     Tally m_innerNames;
-    Tally m_existed;
     Tally m_repeated;
     Tally m_failed;
 };
@@ -58,8 +52,8 @@ private:
 // How many of a kind the report names before it says "and N more".
 inline constexpr int NamedInReport = 5;
 
-// Queues the report of issues as one alert with the given message (caution icon; the note icon when only existing
-// pupil files were kept). Does nothing when there is nothing to report.
+// Queues the report of issues as one alert with the given message and the caution icon. Does nothing when there is
+// nothing to report.
 void alertIssues(const RunIssues& issues, const QString& message);
 
 } // namespace exportpupils

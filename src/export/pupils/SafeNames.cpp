@@ -2,7 +2,7 @@
 
 namespace exportpupils {
 
-QString nameProblem(const QString& name)
+QString nameProblem(const QString& name, LeadingDash dash)
 {
     if (name.isEmpty())
         return QStringLiteral("it is empty");
@@ -14,15 +14,15 @@ QString nameProblem(const QString& name)
     }
     if (name.startsWith(QLatin1Char('.')))
         return QStringLiteral("it begins with \".\"");
-    if (name.startsWith(QLatin1Char('-')))
+    if (dash == LeadingDash::Refused && name.startsWith(QLatin1Char('-')))
         return QStringLiteral("it begins with \"-\"");
     return {};
 }
 
-InnerFolder makeInnerFolder(const kit::FolderItem& parent, const QString& name)
+InnerFolder makeInnerFolder(const kit::FolderItem& parent, const QString& name, LeadingDash dash)
 {
     InnerFolder folder;
-    folder.problem = nameProblem(name);
+    folder.problem = nameProblem(name, dash);
     if (!folder.problem.isEmpty())
         return folder;
     folder.item = parent.child(name);

@@ -84,16 +84,41 @@ bool writeExportPreset(const kit::FolderItem& file, const QString& text, QString
     return out.commit(error);
 }
 
+namespace {
+
+bool readLines(kit::TextInputStream& in, ExportPreset* preset)
+{
+    int number = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        // A line cut short by a failed read is not taken.
+        if (!in.errorString().isEmpty())
+            break;
+        takeLine(*preset, ++number, line);
+    }
+    preset->linesRead = number;
+    preset->readThrough = in.errorString().isEmpty();
+    return preset->readThrough;
+}
+
+} // namespace
+
 bool readExportPreset(const kit::FolderItem& file, ExportPreset* preset)
 {
     *preset = ExportPreset();
     kit::TextInputStream in;
     if (!in.open(file.path(), kit::Encoding::UTF8))
         return false;
-    int number = 0;
-    while (!in.atEnd())
-        takeLine(*preset, ++number, in.readLine());
-    return in.errorString().isEmpty();
+    return readLines(in, preset);
+}
+
+bool readExportPreset(QIODevice* device, ExportPreset* preset)
+{
+    *preset = ExportPreset();
+    kit::TextInputStream in;
+    if (!in.open(device, kit::Encoding::UTF8))
+        return false;
+    return readLines(in, preset);
 }
 
 bool isNoneChoice(const QString& menuText)

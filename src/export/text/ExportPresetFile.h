@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 #include <optional>
 
 // An export preset: one whole custom text export set-up as a small text file in "Export Presets", named by the
@@ -30,6 +32,10 @@ struct ExportPreset
     std::optional<double> firstUserId;
     QString header;
     QStringList columns;
+    // How many lines were read, and whether the file was read to its end. A read that failed part-way gives only
+    // the lines before the failure; the lines it never reached leave the window's values as they are.
+    int linesRead = 0;
+    bool readThrough = false;
 };
 
 // The file's text for a set-up: the stored delimiter, the ticked line-ending radio, the first user ID, the header
@@ -42,6 +48,8 @@ QString exportPresetText(const QString& delimiter, LineEnding ending, double fir
 bool writeExportPreset(const kit::FolderItem& file, const QString& text, QString* error = nullptr);
 // Reads a preset file; false when it cannot be opened or read through (what was read before stays in *preset).
 bool readExportPreset(const kit::FolderItem& file, ExportPreset* preset);
+// The same from a device the caller keeps open.
+bool readExportPreset(QIODevice* device, ExportPreset* preset);
 
 // The file of a named preset in the preset folder: an invalid item for "None" (in any letter case) and for a name
 // that cannot be a file directly inside that folder (one holding "/" or a control character, or beginning with

@@ -21,6 +21,7 @@ void TextSetupModel::PresetMenu_Open()
 void TextSetupModel::PresetMenu_Change(int index)
 {
     presetIndex = index >= 0 && index < presetMenu.size() ? index : 0;
+    firstUserIdLoaded = false;
     changingSet = true;
     const auto done = qScopeGuard([this] { changingSet = false; });
     if (isNoneChoice(presetText()))
@@ -30,22 +31,38 @@ void TextSetupModel::PresetMenu_Change(int index)
         return;
     const kit::FolderItem file = exportPresetFile(folder, presetText());
     ExportPreset preset;
-    // A preset whose file has gone, or cannot be read, loads nothing; only the buttons follow the list.
-    if (file.isValid() && file.exists() && readExportPreset(file, &preset)) {
-        if (preset.delimiter != FieldDelimiter::None)
-            tickDelimiter(preset.delimiter);
-        tickLineEnding(preset.ending);
-        if (preset.firstUserId) {
-            Module1::UIDStart = *preset.firstUserId;
-            firstUserIdText = patternNumber(Module1::UIDStart);
-        }
-        header = preset.header;
-        ListFromHeader(header);
-        columns = preset.columns;
-        columnSelection = -1;
-        editEnabled = false;
+    // A preset whose file has gone loads nothing; only the buttons follow the list.
+    if (file.isValid() && file.exists()) {
+        readExportPreset(file, &preset);
+        takePreset(preset);
     }
     enableForColumns(!columns.isEmpty());
+}
+
+void TextSetupModel::takePreset(const ExportPreset& preset)
+{
+    // Lines past the end of a file read through count as empty; a read that failed part-way takes the lines
+    // before the failure and leaves the rest of the set-up as it is.
+    const auto reached = [&](int line) { return preset.readThrough || preset.linesRead >= line; };
+    if (!reached(1))
+        return;
+    if (preset.delimiter != FieldDelimiter::None)
+        tickDelimiter(preset.delimiter);
+    tickLineEnding(preset.ending);
+    if (!reached(2))
+        return;
+    if (preset.firstUserId) {
+        Module1::UIDStart = *preset.firstUserId;
+        firstUserIdText = patternNumber(Module1::UIDStart);
+        firstUserIdLoaded = true;
+    }
+    if (!reached(5))
+        return;
+    header = preset.header;
+    ListFromHeader(header);
+    columns = preset.columns;
+    columnSelection = -1;
+    editEnabled = false;
 }
 
 void TextSetupModel::PushButton1_Action()

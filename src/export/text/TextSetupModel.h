@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/text/DirectoryHeader.h"
+#include "export/text/ExportPresetFile.h"
 #include "export/text/TextPreview.h"
 #include "kit/FolderItem.h"
 
@@ -52,6 +53,8 @@ public:
     bool changingSet = false;
     // Set by "Show Folder"; the next activation lists the presets again.
     bool folderwasopened = false;
+    // Set when the last preset load gave the first user ID: the field then shows it with its whole text selected.
+    bool firstUserIdLoaded = false;
 
     QString selectedColumnText() const;
     QString selectedAttributeText() const;
@@ -110,6 +113,9 @@ public:
     void addPreset(const QString& name);
     // Writes the set-up into the chosen preset's file; nothing while changingSet or for "None".
     void SaveCurrentSet();
+    // A preset as it was read into the controls, line by line: the lines a failed read never reached change
+    // nothing.
+    void takePreset(const ExportPreset& preset);
 
     // ---- "Preview…" ---------------------------------------------------------------------------------------------
     // Formulates the names (Module1::Concatenation and ConcatenationShort) and returns the sample of the current

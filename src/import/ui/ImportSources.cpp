@@ -8,6 +8,7 @@
 #include "import/ui/ImportDialog.h"
 #include "import/ui/ImportSetWindow.h"
 #include "import/ui/MainWindowLink.h"
+#include "app/services/SystemUtil.h"
 #include "kit/ui/Dialogs.h"
 
 namespace Import {
@@ -34,6 +35,7 @@ void installImportWindowParts()
     e.presetChosen = loadPreset;
     e.newPreset = newPreset;
     e.matchHeader = matchImportHeader;
+    e.revealFolder = Module1::RevealinFinder;
     e.inspectorToggled = toggleInspector;
     e.fieldSelected = inspectField;
     e.dockInspector = dockInspector;

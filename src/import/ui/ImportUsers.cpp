@@ -51,7 +51,7 @@ void ImportUsers()
     QString path;
     if (ich == 1)
         path = kit::dialogs::getOpenFile(main, QStringLiteral("Select a delimited or XML file to import"),
-                                         QStringLiteral("special/any"));
+                                         QStringLiteral("special/any"), QString(), QStringLiteral("Import"));
     else if (readers.exportDirectoryNode)
         path = readers.exportDirectoryNode();
     if (path.isEmpty())

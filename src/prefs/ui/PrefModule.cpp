@@ -111,6 +111,8 @@ void readPropertyList(const QString& file, const QDateTime& start)
     prefs = std::make_unique<plist>(file);
     ::prefs::PreferenceEntries& entries = loadedEntries();
     entries = ::prefs::readEntries(*prefs->root);
+    Module1::PupilCipherKey =
+        entries.pupilCipherKey.isEmpty() ? Module1::defaultPupilCipherKey() : entries.pupilCipherKey;
     ::prefs::AccountSettings settings = entries.accounts;
     ::prefs::applyInitialFormulaDefaults(settings);
     accountSettingsToGlobals(settings);
@@ -234,6 +236,8 @@ void WritePreferences()
         if (MainWindowLink* window = mainwindow::existing())
             takeWindowValues(*window, entries);
         entries.mover.FolderExclusions = MoverModule::FolderExclusions;
+        if (Module1::PupilCipherKey != Module1::defaultPupilCipherKey())
+            entries.pupilCipherKey = Module1::PupilCipherKey;
         ::prefs::writeEntries(*prefs->root, entries, began);
         prefs->Save();
         if (prefs->saveFailed)

@@ -2,6 +2,7 @@
 
 #include "kit/CoopThread.h"
 #include "tools/mover/Pairing.h"
+#include "tools/mover/ThreadM.h"
 
 #include <QFile>
 
@@ -147,7 +148,7 @@ void EntryTransfer::transfer(const QByteArray& name, const Identity& id)
         return;
     }
     if (!m_move && !m_replace)
-        m_copy.merge(entry, childPath(m_dest, name));
+        ThreadM::CopyAnything(m_copy, entry, childPath(m_dest, name), true);
     else if (!m_move)
         copyReplacing(entry, name);
     else if (m_replace)
@@ -159,7 +160,7 @@ void EntryTransfer::transfer(const QByteArray& name, const Identity& id)
 void EntryTransfer::copyReplacing(const Path& entry, const QByteArray& name)
 {
     const Path stage = asideName(m_dest);
-    if (!m_copy.copyNew(entry, stage)) {
+    if (!ThreadM::CopyAnything(m_copy, entry, stage, false)) {
         m_fs.removeTree(stage);
         return;
     }

@@ -73,6 +73,15 @@ QStringList levelsOf(const QString& text)
 
 } // namespace
 
+bool ThreadM::CopyAnything(TreeCopy& copy, const Path& item, const Path& target, bool join)
+{
+    if (!join)
+        return copy.copyNew(item, target);
+    const std::int64_t failuresBefore = copy.tally.failures;
+    copy.merge(item, target);
+    return copy.tally.failures == failuresBefore && !copy.tally.stopped;
+}
+
 void ThreadM::ExtractPathAdditions()
 {
     fsa = levelsOf(sfolder);

@@ -13,6 +13,8 @@
 
 namespace Mover {
 
+class TreeCopy;
+
 // What a run needs from outside, filled once before it starts. Each step defaults to the account tools' own: the
 // formulation, and the internal duplicate checks over the duplicate options the main window installed
 // (Duplicates::windowOptions), so the run never reads a window itself. A test replaces any of them; a check left
@@ -102,6 +104,12 @@ public:
     // Transfers one pair: the subfolder of the source home folder into that of the destination home folder (the
     // entries through Mover::EntryTransfer; a copy that adds joins folders through Mover::TreeCopy::merge).
     void mv(const Mover::Path& sourceHome, const Mover::Path& destHome);
+    // Copies a file, or a folder with everything in it, to target; every copy the Mover makes goes through here.
+    // Joining (a copy that adds): a folder is created at target, or entered when one is there, and its entries are
+    // copied into it level by level; a file or link whose name is taken stays as it is, and the copy goes on after
+    // a failure. Not joining (a copy made complete beside its place): nothing may exist at target, and the copy
+    // ends at the first failure. True when nothing failed and no stop was seen.
+    static bool CopyAnything(Mover::TreeCopy& copy, const Mover::Path& item, const Mover::Path& target, bool join);
     // Cuts the subfolder texts into levels: "/" separates them, and empty levels (a leading, trailing or doubled
     // "/") are dropped, so the text always names a folder inside the home folder.
     void ExtractPathAdditions();

@@ -6,6 +6,7 @@
 #include "PupilsTestSupport.h"
 #include "kit/CoopThread.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,14 +190,18 @@ void TestFolderEntry::previewRows_data()
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("failAt"); // the table row at which the preview fails; 0: none
 
     QTest::newRow("user names") << false << 0 << "Real Name/Username" << QStringList{"Ann<r>", "Bob<r>"}
-                                << "Previewing 2 user folders";
+                                << "Previewing 2 user folders" << 0;
     QTest::newRow("short names, several in one")
-        << true << 0 << "Short Name" << QStringList{"a,b", "bj"} << "Previewing 2 user folders";
+        << true << 0 << "Short Name" << QStringList{"a,b", "bj"} << "Previewing 2 user folders" << 0;
     QTest::newRow("two rows, three repeats")
         << false << 3 << "Real Name/Username" << QStringList{"Ann1", "Ann2", "Ann3", "Bob1", "Bob2", "Bob3"}
-        << "Previewing 3 X 2 user folders";
+        << "Previewing 3 X 2 user folders" << 0;
+    QTest::newRow("a failure at the second row: the first row's folders stay listed")
+        << false << 3 << "Real Name/Username" << QStringList{"Ann1", "Ann2", "Ann3"} << "Previewing 3 X 2 user folders"
+        << 2;
 }
 
 void TestFolderEntry::previewRows()
@@ -206,6 +211,7 @@ void TestFolderEntry::previewRows()
     QFETCH(QString, heading);
     QFETCH(QStringList, names);
     QFETCH(QString, message);
+    QFETCH(int, failAt);
     setRow(1, "Ann<r>", "5A", "a,b");
     setRow(2, "Bob<r>", "5A", "bj");
     Module1::urpt = repeats;
@@ -214,6 +220,12 @@ void TestFolderEntry::previewRows()
     Module1::CFInside = namesList({"Docs"});
     Module1::CFGInside = namesList({"Shared"});
     EntryRecorder recorder;
+    recorder.rows = Rows{QStringList{"from an earlier preview"}};
+    setPreviewFaultInjector([failAt](int row) {
+        if (row == failAt)
+            throw std::runtime_error("no memory for the list");
+    });
+    const auto clear = qScopeGuard([] { setPreviewFaultInjector({}); });
 
     Module1::PreviewFolders(recorder.link());
     QCOMPARE(recorder.headings, QStringList{heading});
@@ -222,7 +234,8 @@ void TestFolderEntry::previewRows()
         expected.push_back(QStringList{name});
     QCOMPARE(recorder.rows, expected);
     QCOMPARE(Module1::progress.message, message);
-    QVERIFY(Module1::progress.doAReport);
+    QCOMPARE(Module1::progress.doAReport, failAt == 0);
+    QCOMPARE(Module1::alert.pending, failAt != 0);
     QVERIFY(Module1::progress.clse);
     QVERIFY(!Module1::progress.Rfresh);
 }

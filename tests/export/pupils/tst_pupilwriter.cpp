@@ -38,7 +38,7 @@ private slots:
     void cleanup();
     void classFolders_data();
     void classFolders();
-    void existingFilesAreKeptAndReported();
+    void existingFilesAreKeptSilently();
     void repeatsGetTheirOwnNamesAndPasswords();
     void repeatsWithoutPlaceholderWriteOneFile();
     void ends_data();
@@ -130,7 +130,7 @@ void TestPupilWriter::classFolders()
         QCOMPARE(readFile(chosen() + "/5A/old"), "old");
 }
 
-void TestPupilWriter::existingFilesAreKeptAndReported()
+void TestPupilWriter::existingFilesAreKeptSilently()
 {
     table(4);
     setRow(1, "Ann");
@@ -147,23 +147,22 @@ void TestPupilWriter::existingFilesAreKeptAndReported()
     QCOMPARE(readFile(chosen() + "/Ann"), "used by the pupil");
     QCOMPARE(passwordLineOf(chosen() + "/Bob", Product::Lexidrill), "new2");
     QCOMPARE(passwordLineOf(chosen() + "/Cy", Product::Lexidrill), "new4");
-    QCOMPARE(result.issues.existedCount(), 1);
+    QCOMPARE(result.kept, 1);
     QCOMPARE(result.issues.repeatedCount(), 1);
 
+    // The file that existed is not reported; the pupil who got no file of their own is.
     QVERIFY(Module1::alert.pending);
     QCOMPARE(Module1::alert.message, "Some pupil files were not written.");
     QCOMPARE(Module1::alert.explanation,
-             "1 pupil file was not written because an earlier pupil of this export has the same file name: \"Bob\"."
-             "\n\n1 pupil file existed already and keeps its contents and password: \"Ann\".");
+             "1 pupil file was not written because an earlier pupil of this export has the same file name: \"Bob\".");
     QCOMPARE(Module1::alert.icon, 1);
 
-    // A second run over the same folder changes nothing and says so, with the note icon.
+    // A second run over the same folder, as when new pupils are added, changes nothing and says nothing.
     Module1::alert = {};
     const PupilRunResult again = RunPupilWriter(Product::Lexidrill);
     QCOMPARE(again.written, 0);
-    QCOMPARE(again.issues.existedCount(), 4);
-    QCOMPARE(Module1::alert.icon, 2);
-    QVERIFY(Module1::alert.explanation.startsWith("4 pupil files existed already"));
+    QCOMPARE(again.kept, 4);
+    QVERIFY(!Module1::alert.pending);
 }
 
 void TestPupilWriter::repeatsGetTheirOwnNamesAndPasswords()
@@ -344,9 +343,9 @@ void TestPupilWriter::hostileNamesStayInside_data()
     QTest::newRow("hidden file") << Product::Lexidrill << ".profile"
                                  << ""
                                  << "it begins with \".\"";
-    QTest::newRow("leading dash") << Product::Lexidrill << "-rf"
-                                  << ""
-                                  << "it begins with \"-\"";
+    QTest::newRow("leading dash: an ordinary file name here") << Product::Lexidrill << "-rf"
+                                                               << "-5A"
+                                                               << "";
     QTest::newRow("absolute path") << Product::Lexidrill << "/etc/passwd"
                                    << ""
                                    << "it holds a \"/\"";
@@ -364,6 +363,9 @@ void TestPupilWriter::hostileNamesStayInside_data()
     QTest::newRow("empty user name") << Product::Lexidrill << ""
                                      << ""
                                      << "it is empty";
+    QTest::newRow("refused file name leaves no empty class folder") << Product::Tapwright << "../x"
+                                                                    << "5A"
+                                                                    << "it holds a \"/\"";
     QTest::newRow("class up and out") << Product::Lexidrill << "Ann"
                                       << "../outside"
                                       << "it holds a \"/\"";
@@ -449,7 +451,7 @@ void TestPupilWriter::linksInTheChosenFolderAreNeverFollowed()
     QCOMPARE(tree(outside), QStringList{});
     QCOMPARE(tree(chosen()), (QStringList{"5A@", "5B/", "5B/c", "b@"}));
     QVERIFY(result.issues.rowRefused(1));
-    QCOMPARE(result.issues.existedCount(), 1);
+    QCOMPARE(result.kept, 1);
     QVERIFY(
         Module1::alert.explanation.contains("row 1 \"5A\" (an item of that name is in the way that is not a folder)"));
 }

@@ -13,6 +13,39 @@ using namespace texttest;
 Q_DECLARE_METATYPE(TextExport::FieldDelimiter)
 Q_DECLARE_METATYPE(TextExport::LineEnding)
 
+namespace {
+
+// A file whose reading fails after `limit` bytes, as on a disk with a bad block.
+class FailingReader : public QIODevice
+{
+public:
+    FailingReader(QByteArray bytes, qint64 limit) : m_bytes(std::move(bytes)), m_limit(limit)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 len) override
+    {
+        if (m_taken >= m_limit) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = qMin(len, m_limit - m_taken);
+        memcpy(data, m_bytes.constData() + m_taken, size_t(n));
+        m_taken += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_limit;
+    qint64 m_taken = 0;
+};
+
+} // namespace
+
 class TestExportPresetFile : public QObject
 {
     Q_OBJECT
@@ -125,21 +158,25 @@ void TestExportPresetFile::filesMadeElsewhere_data()
     QTest::addColumn<double>("firstUserId"); // 0: none taken
     QTest::addColumn<QString>("header");
     QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<int>("failAfter"); // bytes read before the reading fails; -1: read through
 
     QTest::newRow("carriage returns, a tab first")
         << "preset-cr-endings.txt" << FieldDelimiter::Tab << LineEnding::CarriageReturns << 1025.0
         << "0x0D 0x5C 0x09 0x2C dsRecTypeStandard:Users 2 dsAttrTypeStandard:FirstName dsAttrTypeStandard:"
-        << QStringList{"<First Name>", "<empty>"};
+        << QStringList{"<First Name>", "<empty>"} << -1;
     QTest::newRow("two lines only, letter in lower case")
-        << "preset-short.txt" << FieldDelimiter::Comma << LineEnding::LineFeeds << 0.0 << "" << QStringList();
+        << "preset-short.txt" << FieldDelimiter::Comma << LineEnding::LineFeeds << 0.0 << "" << QStringList() << -1;
     QTest::newRow("byte-order mark, CR LF, blank column lines, a negative ID")
         << "preset-blank-columns.txt" << FieldDelimiter::Colon << LineEnding::Both << 0.0 << ""
-        << QStringList{"<City>", "<State>", "padded <Country>"};
+        << QStringList{"<City>", "<State>", "padded <Country>"} << -1;
     QTest::newRow("empty file") << "preset-empty.txt" << FieldDelimiter::None << LineEnding::CarriageReturns << 0.0
-                                << "" << QStringList();
+                                << "" << QStringList() << -1;
     QTest::newRow("unknown delimiter, a fraction, no final line end")
         << "preset-odd.txt" << FieldDelimiter::None << LineEnding::CarriageReturns << 12.7 << "Header"
-        << QStringList{"<Title>"};
+        << QStringList{"<Title>"} << -1;
+    QTest::newRow("the reading fails inside the second column: the lines before it are kept")
+        << "preset-golden.txt" << FieldDelimiter::Semicolon << LineEnding::Both << 2000.0 << "First;Last"
+        << QStringList{"<First Name>"} << 38;
 }
 
 void TestExportPresetFile::filesMadeElsewhere()
@@ -150,8 +187,17 @@ void TestExportPresetFile::filesMadeElsewhere()
     QFETCH(double, firstUserId);
     QFETCH(QString, header);
     QFETCH(QStringList, columns);
+    QFETCH(int, failAfter);
     ExportPreset preset;
-    QVERIFY(readExportPreset(kit::FolderItem(dataPath(fixture)), &preset));
+    if (failAfter < 0) {
+        QVERIFY(readExportPreset(kit::FolderItem(dataPath(fixture)), &preset));
+        QVERIFY(preset.readThrough);
+    } else {
+        FailingReader device(readFile(dataPath(fixture)), failAfter);
+        QVERIFY(!readExportPreset(&device, &preset));
+        QVERIFY(!preset.readThrough);
+        QCOMPARE(preset.linesRead, 6);
+    }
     QCOMPARE(preset.delimiter, delimiter);
     QCOMPARE(preset.ending, ending);
     QCOMPARE(preset.firstUserId.value_or(0), firstUserId);

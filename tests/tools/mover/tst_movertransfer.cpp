@@ -1,6 +1,7 @@
 #include "MoverTestSupport.h"
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/ThreadM.h"
+#include "tools/mover/TreeCopy.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,8 @@ private slots:
     void fileCounts_data();
     void fileCounts();
     void copyVerificationNamesBothCounts();
+    void copyAnything_data();
+    void copyAnything();
     void countTexts_data();
     void countTexts();
 };
@@ -257,6 +260,51 @@ void TestMoverTransfer::fileCounts()
     QCOMPARE(mFileAdditions::getFileCount(bytesOf(dir.path() + "/x")), count);
     QCOMPARE(mFileAdditions::getFileCount(QByteArray()), qint64(0));
     QCOMPARE(mFileAdditions::getFileCount(bytesOf(dir.path() + "/missing")), qint64(0));
+}
+
+void TestMoverTransfer::copyAnything_data()
+{
+    QTest::addColumn<QStringList>("tree"); // "src/..." is copied, "dst/..." was there before
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("join");
+    QTest::addColumn<QStringList>("dstHolds");
+    const QStringList source{"f src/a.txt A", "f src/Projects/p1.txt", "f src/Projects/sub/p2.txt", "d dst"};
+    QTest::newRow("a file, under the target's name")
+        << source << "a.txt" << "b.txt" << false << QStringList{"b.txt"};
+    QTest::newRow("a folder with everything in it")
+        << source << "Projects" << "Projects" << false
+        << QStringList{"Projects", "Projects/p1.txt", "Projects/sub", "Projects/sub/p2.txt"};
+    QTest::newRow("a folder joined with the one there, whose files stay")
+        << source + QStringList{"f dst/Projects/p1.txt old", "f dst/Projects/old.txt"} << "Projects" << "Projects"
+        << true << QStringList{"Projects", "Projects/old.txt", "Projects/p1.txt", "Projects/sub", "Projects/sub/p2.txt"};
+}
+
+void TestMoverTransfer::copyAnything()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, item);
+    QFETCH(QString, target);
+    QFETCH(bool, join);
+    QFETCH(QStringList, dstHolds);
+    QTemporaryDir dir;
+    makeTree(dir.path(), tree);
+    const auto before = pictureOf(dir.path() + "/dst");
+    const auto source = pictureOf(dir.path() + "/src");
+    Mover::TreeCopy copy(Mover::FileSystem::real(), [] { return false; });
+    QVERIFY(ThreadM::CopyAnything(copy, bytesOf(dir.path() + "/src/" + item), bytesOf(dir.path() + "/dst/" + target),
+                                  join));
+    const auto after = pictureOf(dir.path() + "/dst");
+    QStringList held;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        held << QString::fromUtf8(it.key());
+    QCOMPARE(held, dstHolds);
+    // A file that was there keeps its contents; everything new is the source's.
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const QByteArray from = it.key() == target.toUtf8() ? item.toUtf8()
+                                                             : item.toUtf8() + it.key().mid(target.toUtf8().size());
+        QCOMPARE(it.value(), before.contains(it.key()) ? before.value(it.key()) : source.value(from));
+    }
 }
 
 // Copy with Add into a destination that already held two files reports both counts.

@@ -274,6 +274,8 @@ void TextSetup::PresetMenu_Change()
     for (int i = 0; i < menu->count(); ++i)
         m_model.presetMenu << menu->itemText(i);
     pass([&] { m_model.PresetMenu_Change(menu->currentIndex()); });
+    if (m_model.firstUserIdLoaded && !m_model.closed)
+        UIDStartField()->selectAll();
 }
 
 void TextSetup::NsetButton_Action()

@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(alertsShown(), QStringList{});
     }
 
-    void existingFilesAreKeptAndReported()
+    void existingFilesAreKeptSilently()
     {
         QVERIFY(QDir(chosen()).mkpath("5B"));
         QVERIFY(pupilstest::writeFile(chosen() + "/5B/Bob Jones.twp", "used by Bob\n"));
@@ -234,16 +234,12 @@ private slots:
         QCOMPARE(readFile(chosen() + "/5B/Bob Jones.twp"), QByteArray("used by Bob\n"));
         QCOMPARE(tree(chosen()), (QStringList{"5A/", "5A/Ann Smith.twp", "5A/Dev Patel.twp", "5B/", "5B/Bob Jones.twp",
                                               "Cara Lee.twp"}));
-        QCOMPARE(alertsShown(),
-                 QStringList{"Some pupil files were not written. | 1 pupil file existed already and keeps "
-                             "its contents and password: \"Bob Jones.twp\"."});
-        QCOMPARE(asked(kit::dialogs::Kind::Message).first().icon, kit::dialogs::Icon::Note);
-        // A second export over the same folder keeps every file and says so.
+        QCOMPARE(alertsShown(), QStringList{});
+        // A second export over the same folder, as when new pupils are added, keeps every file without a word.
         kit::dialogs::clearRequests();
         exportTo(chosen());
         QVERIFY(runEnded(lastWorker(TapwrightKind)));
-        QCOMPARE(alertsShown().size(), 1);
-        QVERIFY(alertsShown().first().contains("4 pupil files existed already"));
+        QCOMPARE(alertsShown(), QStringList{});
     }
 
     // ---- Folder trees ------------------------------------------------------------------------------------------
@@ -347,9 +343,13 @@ private slots:
                                 "row 1 \"../outside\" (it holds a \"/\"), row 2 \"a/b\" (it holds a \"/\"), row 3 "
                                 "\".hidden\" (it begins with \".\"), row 5 \"%1\" (it holds a \"/\"), row 6 \"-rf\" "
                                 "(it begins with \"-\").";
+        // A pupil file is made through the file system alone: a class named "-rf" is an ordinary folder name.
         QTest::newRow("Tapwright, classes from the groups")
-            << TapwrightKind << QStringList{"click:UseASIPbox"} << QStringList{"5A/", "5A/Dev Patel.twp"}
-            << "Some pupil files were not written. | " + skipped.arg("Eve ../../escape.twp");
+            << TapwrightKind << QStringList{"click:UseASIPbox"}
+            << QStringList{"-rf/", "-rf/Fay Noor.twp", "5A/", "5A/Dev Patel.twp"}
+            << "Some pupil files were not written. | 4 rows were skipped because a name in them cannot be used inside "
+               "the chosen folder: row 1 \"../outside\" (it holds a \"/\"), row 2 \"a/b\" (it holds a \"/\"), row 3 "
+               "\".hidden\" (it begins with \".\"), row 5 \"Eve ../../escape.twp\" (it holds a \"/\").";
         QTest::newRow("folders in group folders")
             << FoldersKind << QStringList{"click:egfbox"} << QStringList{"5A/", "5A/Dev Patel/"}
             << "Some folders were not made. | " + skipped.arg("Eve ../../escape");

@@ -240,6 +240,9 @@ private slots:
         QVERIFY(qobject_cast<kit::RadioButton*>(w.findControl(delimiter))->isChecked());
         QVERIFY(qobject_cast<kit::RadioButton*>(w.findControl(ending))->isChecked());
         QCOMPARE(w.UIDStartField()->text(), uid);
+        // A first user ID taken from the preset shows with its whole text selected.
+        if (uid != "777")
+            QCOMPARE(w.UIDStartField()->selectedText(), uid);
         QCOMPARE(w.HeaderField()->text(), header);
         QCOMPARE(w.XDelimiterBox()->rows(), attributes);
         QCOMPARE(w.DDelimiterBox()->rows(), columns);
