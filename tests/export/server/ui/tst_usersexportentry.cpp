@@ -3,7 +3,7 @@
 #include "export/server/ExportPreparation.h"
 #include "export/server/ui/UsersExport.h"
 
-#include "ExportTestTable.h"
+#include "../ExportTestTable.h"
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"

@@ -2,8 +2,8 @@
 #include "export/server/ExportPreparation.h"
 #include "export/server/ui/UsersExport.h"
 
-#include "../../app/AppTestSupport.h"
-#include "ExportTestTable.h"
+#include "../../../app/AppTestSupport.h"
+#include "../ExportTestTable.h"
 #include "accounts/Module1.h"
 #include "accounts/PasswordDerivation.h"
 #include "accounts/UsersModule.h"
