@@ -6,7 +6,7 @@
 #include "accounts/TagGuard.h"
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 #include "kit/KitString.h"
 
 #include <limits>
