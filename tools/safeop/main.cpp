@@ -392,9 +392,9 @@ int distribute(const Job& job)
     }
     if (!job.source.empty())
         ok = copyInto(dir, job.cp, job.options, job.source, target + (target.back() == '/' ? "" : "/")) && ok;
-    if (!job.chown.empty()) {
-        // chown with -h changes links themselves and with -R descends into no link; it gets the item's bare name,
-        // looked up in the folder reached here.
+    if (!job.chown.empty() && ok) {
+        // Only a copy placed whole is given away. chown with -h changes links themselves and with -R descends
+        // into no link; it gets the item's bare name, looked up in the folder reached here.
         gate("owner");
         ok = runIn(dir, {job.chown, "-R", "-h", "--", job.folder, job.item}) && ok;
     }
