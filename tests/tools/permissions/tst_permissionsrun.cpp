@@ -159,7 +159,7 @@ private slots:
         for (int i = 1; i <= 60; ++i)
             makeFolder(m_users + QStringLiteral("pupil%1").arg(i, 2, 10, QLatin1Char('0')), 0700);
         addSet(localSet("Failing", {m_users + "<username>|<Username>|staff||+a \"x allow read\""}));
-        QVERIFY(runToEnd());
+        QVERIFY2(runToEnd(60000), qPrintable(window().bpResultField()->text().right(1200)));
 
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chown: invalid user") + log.red.count("chmod: invalid mode"), 100);
