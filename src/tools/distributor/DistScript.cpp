@@ -38,7 +38,16 @@ QString escapedForDoubleQuotes(const QString& text)
 
 QString quotedName(const QString& name)
 {
-    return QLatin1Char('"') + escapedForDoubleQuotes(name) + QLatin1Char('"');
+    // A control character stands outside the double quotes as bash's $'\xHH', so that the script text holds none:
+    // the run turns every carriage return of the script into a line feed.
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            quoted += QStringLiteral("\"$'\\x%1'\"").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            quoted += escapedForDoubleQuotes(QString(c));
+    }
+    return quoted + QLatin1Char('"');
 }
 
 QString commandWord(const QString& text)

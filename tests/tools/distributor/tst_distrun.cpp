@@ -466,6 +466,37 @@ private slots:
         QVERIFY(QFile::exists(m_home + "/alice/Welcome.txt"));
         QVERIFY(scriptFolders().isEmpty());
     }
+
+    // Users' folders whose names imitate the script's own lines: each is served, the run ends "Complete" only at
+    // its real end, and no name runs anything.
+    void hostileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the end marker") << "a---Finished---";
+        QTest::newRow("a line feed, then the end marker") << "b\n---Finished---";
+        QTest::newRow("a fake password prompt") << "c\nPassword: ";
+        QTest::newRow("a fake progress line") << "d\npp99";
+        QTest::newRow("a line feed") << "e\nf";
+        QTest::newRow("a carriage return and Complete") << "g\rComplete";
+        QTest::newRow("a command") << "$(touch ran)`touch ran`";
+    }
+    void hostileNames()
+    {
+        QFETCH(QString, name);
+        qputenv("KAV_SUDO_MODE", "none");
+        QVERIFY(QDir().mkpath(m_home + "/" + name + "/Documents"));
+        DistributionObj j = job();
+        PaneProbe pane;
+        j.Run(pane.link());
+        QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
+        // No name makes a line of its own: "Complete" stands on a line of its own at the end only.
+        QVERIFY2(!j.Log.chopped(9).contains(QLatin1String("\rComplete")), qPrintable(j.Log));
+        QVERIFY(!j.Log.contains(QLatin1String("\npp")) && !j.Log.contains(QLatin1String("\nPassword")));
+        QCOMPARE(j.sri, 4);
+        QVERIFY(QFile::exists(m_home + "/" + name + "/Documents/Welcome.txt"));
+        QCOMPARE(landed().size(), 4);
+        QVERIFY(!QFile::exists(QStringLiteral("ran")) && !QFile::exists(m_home + "/ran"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDistRun)
