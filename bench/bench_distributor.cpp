@@ -128,6 +128,7 @@ int main(int argc, char** argv)
     kit::Places::setOverride(kit::Places::Place::ApplicationFolder, dir.filePath(QStringLiteral("app")));
     kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.filePath(QStringLiteral("support")));
     kit::Places::setToolOverride(QStringLiteral("sudo"), sudo);
+    kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
     qputenv("KAV_SUDO_MODE", "ask");
     qputenv("KAV_SUDO_PASSWORD", "right one");
     kit::dialogs::setUnattended(true);

@@ -79,6 +79,8 @@ const QList<SystemTool>& systemTools()
         {QStringLiteral("ssh"), QStringLiteral("ssh"), QStringLiteral("/usr/bin/ssh")},
         {QStringLiteral("whoami"), QStringLiteral("whoami"), QStringLiteral("/usr/bin/whoami")},
         {QStringLiteral("plutil"), QStringLiteral("/usr/bin/plutil"), QString()},
+        // The program's own helper, beside its executable (its path is filled in when asked for).
+        {QStringLiteral("kav-safeop"), QStringLiteral("kav-safeop"), QString()},
     };
     return table;
 }
@@ -189,6 +191,8 @@ QString systemTool(const QString& name)
     const auto& table = overrides();
     if (const auto it = table.constFind(Place::SystemToolFolder); it != table.constEnd())
         return join(it.value(), name);
+    if (name == QLatin1String("kav-safeop"))
+        return join(parentOf(executableFile()), name);
     return tool->path;
 }
 

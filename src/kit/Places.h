@@ -72,6 +72,7 @@ QString toolPath(const QString& name);
 //   ssh      ssh                /usr/bin/ssh
 //   whoami   whoami             /usr/bin/whoami
 //   plutil   /usr/bin/plutil    (none: this system lacks it)
+//   kav-safeop kav-safeop       beside the program's executable: the helper root runs in users' folders
 //
 // systemTool() answers by name: the tool's own override (setToolOverride), else <SystemToolFolder>/<name> when
 // that folder is overridden (plutil included), else the path of the table; empty for a name not listed.

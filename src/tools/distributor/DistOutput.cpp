@@ -2,6 +2,7 @@
 
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "tools/distributor/DistScript.h"
 
 #include <climits>
 #include <utility>
@@ -25,8 +26,6 @@ void DistOutput::handle(const QString& text, bool startLineRule)
         from = end + 1;
     }
     m_pending.remove(0, from);
-    if (m_pending.contains(EndMarker))
-        m_finished = true;
 }
 
 void DistOutput::finish()
@@ -37,9 +36,10 @@ void DistOutput::finish()
 
 void DistOutput::line(const QString& piece)
 {
-    if (piece.contains(EndMarker))
+    // The terminal ends lines with a carriage return before the line feed.
+    if (piece == endLine(m_endToken) || piece == endLine(m_endToken) + QLatin1Char('\r')) {
         m_finished = true;
-    if (piece.startsWith(QLatin1String("pp"), Qt::CaseInsensitive)) {
+    } else if (piece.startsWith(QLatin1String("pp"), Qt::CaseInsensitive)) {
         // The number at the start of the third field when the line is split at "p".
         const double count = kit::Val(kit::NthField(piece, QStringLiteral("p"), 3));
         m_progress = int(qBound(double(INT_MIN), count, double(INT_MAX)));

@@ -8,17 +8,21 @@ namespace Distributor {
 // (a line cut between two reads is joined again), a progress line "pp" and a number taken as the count of folders
 // done, and the other lines kept in the job's log, each followed by a line feed. Empty lines, the end marker, the
 // shell's own lines (beginning with "bash") and, under the start-line rule, the script's first line ("executing
-// as user") are not kept. Comparisons ignore case; the end marker is looked for exactly.
+// as user") are not kept. Comparisons ignore case; the end line is looked for exactly, as a whole line: the
+// script escapes every name it prints, so no name can make a line of its own, and none holds the run's token.
 class DistOutput
 {
 public:
     DistOutput(QString& log, int& progress) : m_log(log), m_progress(progress) {}
 
+    // The run's token: only the line "---Finished---", a blank and this token is the end.
+    void setEndToken(const QString& token) { m_endToken = token; }
+
     // Takes the text read. The start-line rule applies to the text read together with the script's first line.
     void handle(const QString& text, bool startLineRule);
     // Takes the unfinished last line as a line of its own, at the end of the run.
     void finish();
-    // The end marker "---Finished---" has come.
+    // The end line, with the run's token, has come.
     bool finished() const { return m_finished; }
 
 private:
@@ -27,6 +31,7 @@ private:
     QString& m_log;
     int& m_progress;
     QString m_pending;
+    QString m_endToken;
     bool m_startLine = false;
     bool m_finished = false;
 };

@@ -176,6 +176,7 @@ void DistributionObj::Runner::run()
         restorePane();
         return;
     }
+    output.setEndToken(job.endToken);
     job.pmax = int(job.l.size());
     job.sri = 0;
     if (link.setProgress)

@@ -3,6 +3,8 @@
 #include "kit/Places.h"
 #include "kit/Shell.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 
 namespace Distributor {
@@ -20,21 +22,6 @@ QString tool(const char* designName)
     return commandWord(kit::Places::systemToolNamed(QLatin1String(designName)));
 }
 
-// The checks of a folder before root touches it; the function the loop calls.
-const char* const LinkCheck = "# Succeeds when no part of the path $2 below the folder $1 is a symbolic link and, with a third\n"
-                              "# argument, when the folder it names holds no link either.\n"
-                              "nolinks() {\n"
-                              "local path=$1 rest=$2 part\n"
-                              "while [ -n \"$rest\" ]; do\n"
-                              "part=${rest%%/*}\n"
-                              "if [ \"$part\" = \"$rest\" ]; then rest=; else rest=${rest#*/}; fi\n"
-                              "[ -n \"$part\" ] || continue\n"
-                              "path=$path/$part\n"
-                              "[ -L \"$path\" ] && return 1\n"
-                              "done\n"
-                              "[ -z \"$3\" ] || [ ! -d \"$path\" ] || [ -z \"$(@find@ \"$path\" -type l -print -quit)\" ]\n"
-                              "}\n";
-
 } // namespace
 
 QString escapedForDoubleQuotes(const QString& text)
@@ -51,7 +38,16 @@ QString escapedForDoubleQuotes(const QString& text)
 
 QString quotedName(const QString& name)
 {
-    return QLatin1Char('"') + escapedForDoubleQuotes(name) + QLatin1Char('"');
+    // A control character stands outside the double quotes as bash's $'\xHH', so that the script text holds none:
+    // the run turns every carriage return of the script into a line feed.
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            quoted += QStringLiteral("\"$'\\x%1'\"").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            quoted += escapedForDoubleQuotes(QString(c));
+    }
+    return quoted + QLatin1Char('"');
 }
 
 QString commandWord(const QString& text)
@@ -71,54 +67,59 @@ QString optionWords(const QString& options)
 
 QString distributionScript(const ScriptValues& values)
 {
-    const QString d = escapedForDoubleQuotes(values.parentPath);
-    const QString p = escapedForDoubleQuotes(values.sourcePath);
+    const auto quoted = [](const QString& text) { return QLatin1Char('"') + escapedForDoubleQuotes(text) + QLatin1Char('"'); };
     QString itemName = values.sourceName;
     itemName.replace(QLatin1Char('/'), QLatin1Char(':'));
-    const QString s = escapedForDoubleQuotes(values.subfolder);
-    // The item lies inside the sub-path, also when the sub-path was typed without its last "/".
-    const QString sn = s + (s.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
-                       escapedForDoubleQuotes(itemName);
-    const QString folder = QStringLiteral("${folders[$index]}");
-    const QString inFolder = QLatin1Char('"') + d + QLatin1Char('/') + folder;
     const bool removes = values.copydelete == 1 || values.copydelete == 2;
     const bool copies = values.copydelete == 0 || values.copydelete == 1;
 
-    QStringList lines = {
+    // Each folder is served by the helper, which reaches it without following a link and prints its path, and
+    // every message, escaped so that no name prints a line of its own.
+    QString step = tool("kav-safeop") + QStringLiteral(" distribute --parent ") + quoted(values.parentPath) +
+                   QStringLiteral(" --folder \"${folders[$index]}\" --sub ") + quoted(values.subfolder) +
+                   QStringLiteral(" --item ") + quoted(itemName);
+    if (removes)
+        step += QStringLiteral(" --remove");
+    if (copies)
+        step += QStringLiteral(" --copy ") + quoted(values.sourcePath) + QStringLiteral(" --cp ") + tool("/bin/cp");
+    if (values.setOwner && copies)
+        step += QStringLiteral(" --chown ") + tool("/usr/sbin/chown");
+    if (copies) {
+        const QString options = optionWords(values.cpoptions);
+        step += QStringLiteral(" --") + (options.isEmpty() ? QString() : QLatin1Char(' ') + options);
+    }
+
+    const QStringList lines = {
         QStringLiteral("#! /bin/bash"),
         QString(),
-        QString::fromLatin1(LinkCheck).replace(QStringLiteral("@find@"), tool("find")).chopped(1),
         QStringLiteral("echo PID $$ executing as user $UID"),
         QStringLiteral("folders=(") + values.folders.join(QLatin1Char(' ')) + QLatin1Char(')'),
         QStringLiteral("elements=${#folders[@]}"),
         QStringLiteral("index=0"),
         QStringLiteral("while [ \"$index\" -lt \"$elements\" ]"),
         QStringLiteral("do"),
-        QStringLiteral("echo ") + inFolder + s + QLatin1Char('"'),
-        QStringLiteral("if nolinks \"") + d + QStringLiteral("\" \"") + folder + sn + QLatin1Char('"') +
-            (values.copydelete == 0 ? QStringLiteral(" inside") : QString()) + QStringLiteral("; then"),
-    };
-    if (removes)
-        lines.append(tool("/bin/rm") + QStringLiteral(" -R ") + inFolder + sn + QLatin1Char('"'));
-    if (copies)
-        lines.append(tool("/bin/cp") + QLatin1Char(' ') + optionWords(values.cpoptions) + QStringLiteral(" \"") + p +
-                     QStringLiteral("\" ") + inFolder + s + QLatin1Char('"'));
-    if (values.setOwner)
-        lines.append(tool("/usr/sbin/chown") + QStringLiteral(" -R -h -- \"") + folder + QStringLiteral("\" ") +
-                     inFolder + sn + QLatin1Char('"'));
-    lines += {
-        QStringLiteral("else"),
-        QStringLiteral("echo \"Skipped: a symbolic link in the path\""),
-        QStringLiteral("fi"),
+        step,
         QStringLiteral("let index+=1"),
         QStringLiteral("echo pp$index"),
         QStringLiteral("done"),
         QString(),
-        QStringLiteral("echo \"---Finished---\""),
+        QStringLiteral("echo \"") + endLine(values.endToken) + QLatin1Char('"'),
         QString(),
         QStringLiteral("exit 0"),
     };
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString endLine(const QString& token)
+{
+    return token.isEmpty() ? QStringLiteral("---Finished---") : QStringLiteral("---Finished--- ") + token;
+}
+
+QString newEndToken()
+{
+    const quint64 high = QRandomGenerator::system()->generate64();
+    const quint64 low = QRandomGenerator::system()->generate64();
+    return QStringLiteral("%1%2").arg(high, 16, 16, QLatin1Char('0')).arg(low, 16, 16, QLatin1Char('0'));
 }
 
 } // namespace Distributor

@@ -5,13 +5,14 @@
 
 // The distribution script: a bash script that walks the destination folders and in each deletes the item, copies
 // it and gives it to the folder's user, as the job's mode and owner flag ask. Its output protocol: a first line
-// holding "executing as user", the destination path of each folder followed by "pp" and the count of folders
-// done, and "---Finished---" at the end.
+// holding "executing as user", the destination path of each folder (and any message) as one escaped line, "pp"
+// and the count of folders done after each folder, and at the end "---Finished---" followed by the run's own
+// token, which no name can print because every name is escaped.
 //
-// Root runs it in folders that their users own, so it never works through a link they plant: a folder whose path
-// below the parent folder (the folder itself, the sub-path, the item) holds a symbolic link is skipped with a
-// line saying so, and when the item is copied onto an existing one, an existing item that holds links is skipped
-// too. chown takes "--" before the owner, so a folder name cannot become one of its options.
+// Root runs it in folders that their users own, so it never works through a link they plant: every folder is
+// served by the program's helper kav-safeop, which walks from the parent folder by descriptors, refusing any link
+// on the way ("Skipped: a symbolic link in the path"), removes by descriptor, copies into a folder of its own and
+// moves the copy into place, and gives the item away with chown -R -h on its bare name in the folder it reached.
 namespace Distributor {
 
 struct ScriptValues
@@ -24,10 +25,16 @@ struct ScriptValues
     QStringList folders; // the destination folder list: each name already escaped and quoted (quotedName)
     int copydelete = 0;
     bool setOwner = false;
+    QString endToken; // the run's own token on the last line; empty gives the bare end marker
 };
 
 // The script text, every line ended by a line feed. The tools come from the tool-path table.
 QString distributionScript(const ScriptValues& values);
+
+// The script's last line: "---Finished---", a blank and the token.
+QString endLine(const QString& token);
+// A token for one run: 32 random hexadecimal digits.
+QString newEndToken();
 
 // text with a backslash before every backslash, double quote, dollar sign and backquote, so that between double
 // quotes it stands for itself.

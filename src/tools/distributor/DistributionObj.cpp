@@ -33,6 +33,8 @@ bool DistributionObj::BuildScript()
     values.folders = l;
     values.copydelete = copydelete;
     values.setOwner = SetOwner;
+    endToken = Distributor::newEndToken();
+    values.endToken = endToken;
     shscript = Distributor::distributionScript(values);
     return true;
 }

@@ -56,6 +56,7 @@ public:
     int pmax = 0;  // destination folders of the run
     QString pw;    // the sudo password while it is being sent; never logged, shown or stored
     QString shscript; // the script last built
+    QString endToken; // the token of its last line, new for every script built: only that line ends a run
     int sri = 0;      // destination folders finished
     int state = 4;    // 4 idle, 0 running
     int myIndex = 0;  // the job's row when its run or its script was started

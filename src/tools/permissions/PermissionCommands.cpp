@@ -78,9 +78,15 @@ QString listingBase(const QString& path)
     return at < 0 ? path : path.left(at);
 }
 
-QString listingCommand(const QString& base)
+QString listingCommand(const QString& base, const QString& frame)
 {
-    return toolWord(QStringLiteral("ls")) + QStringLiteral(" -1 ") + kit::shellQuote(base);
+    // ls -b writes every character that is not printable as a backslash escape, so a name holding a line break
+    // stays one line; the frame lines around the listing tell its lines from the echo and the prompts.
+    const QString listing = toolWord(QStringLiteral("ls")) + QStringLiteral(" -1b -- ") + kit::shellQuote(base);
+    if (frame.isEmpty())
+        return listing;
+    const QString mark = QStringLiteral("printf '%s\\n' ") + kit::shellQuote(frame);
+    return mark + QStringLiteral("; ") + listing + QStringLiteral("; ") + mark;
 }
 
 bool isFolderName(const QString& line)
@@ -100,13 +106,22 @@ bool skipsFolder(const QString& name)
            name.contains(QLatin1String("Temporary"), Qt::CaseInsensitive);
 }
 
-QStringList folderNames(const QString& listing)
+QStringList folderNames(const QString& listing, const QString& frame, QStringList* skipped)
 {
     QStringList names;
-    for (const QString& line : listing.split(QLatin1Char('\r'))) {
+    QStringList lines = listing.split(QLatin1Char('\r'));
+    if (!frame.isEmpty()) {
+        // Only the lines between the two frame lines are the listing.
+        const qsizetype first = lines.indexOf(frame);
+        const qsizetype last = first < 0 ? -1 : lines.indexOf(frame, first + 1);
+        lines = last < 0 ? QStringList() : lines.mid(first + 1, last - first - 1);
+    }
+    for (const QString& line : lines) {
         const QString name = line.trimmed();
         if (isFolderName(name))
             names.append(name);
+        else if (!frame.isEmpty() && skipped && !line.isEmpty())
+            skipped->append(line);
         kit::YieldToNextThread();
     }
     return names;
@@ -117,7 +132,8 @@ LineCommands directCommands(const BPermissionLine& line, const QString& prefix)
     return commandsFor(prefix, line.chownArgs, line.owner, line.group, line.chmodArgs, line.path);
 }
 
-LineCommands folderCommands(const BPermissionLine& line, const QString& name, const QString& prefix)
+LineCommands folderCommands(const BPermissionLine& line, const QString& name, const QString& prefix,
+                            const QString& target)
 {
     QString owner = line.owner;
     if (owner.compare(userMarker(), Qt::CaseInsensitive) == 0)
@@ -125,62 +141,79 @@ LineCommands folderCommands(const BPermissionLine& line, const QString& name, co
     else if (owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0)
         owner = name.toLower();
     return commandsFor(prefix, replaceMarker(line.chownArgs, name), owner, line.group,
-                       replaceMarker(line.chmodArgs, name), replaceMarker(line.path, name));
+                       replaceMarker(line.chmodArgs, name), target.isEmpty() ? replaceMarker(line.path, name) : target);
 }
 
-QStringList guardedPaths(const QString& path, const QString& base, const QString& name)
+QString anchoredSnippet(const QString& action, const QString& rootWord, const QString& belowWord,
+                        const QString& shownWord)
 {
-    if (base.isEmpty() && name.isEmpty())
-        return {path};
-    QStringList paths;
-    qsizetype end = path.indexOf(QLatin1Char('/'), base.size() + name.size());
-    for (;;) {
-        QString step = end < 0 ? path : path.left(end);
-        while (step.size() > 1 && step.endsWith(QLatin1Char('/')))
-            step.chop(1);
-        if (!step.isEmpty() && (paths.isEmpty() || paths.last() != step))
-            paths.append(step);
-        if (end < 0)
-            return paths;
-        end = path.indexOf(QLatin1Char('/'), end + 1);
-    }
-}
-
-QString guarded(const QString& command, const QStringList& paths, const QString& prefix)
-{
-    QStringList tests;
-    for (const QString& path : paths)
-        tests.append(QStringLiteral("! -L ") + kit::shellQuote(path));
-    // Root's own shell checks with its builtin; an administrator's checks through sudo, so that folders the
-    // administrator may not enter are checked too, and nothing runs when the check cannot.
-    const QString check =
-        prefix.isEmpty()
-            ? QStringLiteral("[ ") + tests.join(QStringLiteral(" ] && [ ")) + QStringLiteral(" ]")
-            : prefix + toolWord(QStringLiteral("test")) + QLatin1Char(' ') + tests.join(QStringLiteral(" -a "));
+    // cd -P enters the real folder; the path it reached is compared with the path asked for, so a link anywhere
+    // below the root (which would lead elsewhere) refuses the step; the command then acts on "." only: the folder
+    // entered, whatever a user renames or swaps afterwards.
+    const QString check = QStringLiteral("cd -P -- ") + rootWord + QStringLiteral(" && r=`pwd -P` && cd -P -- ") +
+                          belowWord + QStringLiteral(" && [ \"`pwd -P`\" = \"${r%/}/\"") + belowWord +
+                          QStringLiteral(" ]");
     // The refusal says "Operation not permitted", as chmod does when it may not change a file; the two words stand
-    // apart on the command line, so that the echo of every guarded command does not read as a failure too.
-    const QString refusal =
-        paths.value(paths.size() - 1) + QStringLiteral(": not changed, a symbolic link is on its way: Operation not");
-    return QStringLiteral("if ") + check + QStringLiteral("; then ") + command + QStringLiteral("; else echo ") +
-           kit::shellQuote(refusal) + QStringLiteral(" permitted; fi");
+    // apart on the command line, so that the echo of every command does not read as a failure too.
+    return QStringLiteral("(if ") + check + QStringLiteral("; then ") + action + QStringLiteral("; else echo ") +
+           shownWord + QStringLiteral("': not changed, a symbolic link is on its way or it is no folder: Operation "
+                                      "not' permitted; fi)");
 }
 
-void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing)
+QString anchored(const QString& action, const QString& path, const QString& root, const QString& prefix)
+{
+    QString below = path.mid(root.size());
+    while (below.endsWith(QLatin1Char('/')))
+        below.chop(1);
+    const QStringList parts = below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString snippet;
+    if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral(".")) ||
+        !root.endsWith(QLatin1Char('/'))) {
+        snippet = QStringLiteral("echo ") + kit::shellQuote(path) +
+                  QStringLiteral("': not changed, a symbolic link is on its way or it is no folder: Operation not' "
+                                 "permitted");
+    } else {
+        snippet = anchoredSnippet(action, kit::shellQuote(root), kit::shellQuote(parts.join(QLatin1Char('/'))),
+                                  kit::shellQuote(path));
+    }
+    // An administrator's steps run as root through sudo, the whole step in one shell, so that folders the
+    // administrator may not enter are reached too.
+    if (prefix.isEmpty())
+        return snippet;
+    return prefix + toolWord(QStringLiteral("sh")) + QStringLiteral(" -c ") + kit::shellQuote(snippet);
+}
+
+QString anchorRoot(const QString& path, const QString& base)
+{
+    if (!base.isEmpty())
+        return base.left(base.lastIndexOf(QLatin1Char('/')) + 1);
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return trimmed.left(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
+                        const QString& frame, QStringList* skipped)
 {
     if (!hasUserMarker(line.path)) {
-        const LineCommands commands = directCommands(line, prefix);
-        const QStringList paths = guardedPaths(line.path, QString(), QString());
-        list.append(guarded(commands.owner, paths, prefix));
-        list.append(guarded(commands.mode, paths, prefix));
+        const LineCommands actions = commandsFor(QString(), line.chownArgs, line.owner, line.group, line.chmodArgs,
+                                                 QStringLiteral("."));
+        const QString root = anchorRoot(line.path, QString());
+        list.append(anchored(actions.owner, line.path, root, prefix));
+        list.append(anchored(actions.mode, line.path, root, prefix));
         return;
     }
     const QString base = listingBase(line.path);
-    for (const QString& name : folderNames(listing)) {
+    const QString root = anchorRoot(line.path, base);
+    for (const QString& name : folderNames(listing, frame, skipped)) {
         if (!skipsFolder(name)) {
-            const LineCommands commands = folderCommands(line, name, prefix);
-            const QStringList paths = guardedPaths(replaceMarker(line.path, name), base, name);
-            list.append(guarded(commands.owner, paths, prefix));
-            list.append(guarded(commands.mode, paths, prefix));
+            const LineCommands actions = folderCommands(line, name, QString(), QStringLiteral("."));
+            const QString path = replaceMarker(line.path, name);
+            list.append(anchored(actions.owner, path, root, prefix));
+            list.append(anchored(actions.mode, path, root, prefix));
+        } else if (skipped) {
+            skipped->append(name);
         }
         kit::YieldToNextThread();
     }

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // The shell commands a permission set becomes: the folder listing that finds the users' folders, one chown and one
-// chmod per line (or per user folder for a line whose path holds "<username>"), each guarded so that root never
-// follows a symbolic link a user planted on the way, and the words that mark a command's output as a failure.
+// chmod per line (or per user folder for a line whose path holds "<username>"), each anchored in the folder it
+// changes so that root never follows a symbolic link a user planted on the way, even one swapped in while the
+// step runs, and the words that mark a command's output as a failure.
 //
 // Every value the program puts into a command as one word (a path, an owner, a group, a listed base) is written as
 // a single-quoted shell word; the chown and chmod argument texts are shell text the administrator typed and stand
@@ -27,16 +28,19 @@ QString commandPrefix(const QString& setUser);
 bool hasUserMarker(const QString& path);
 QString listingBase(const QString& path);
 
-// ls -1 'base': lists the entries at the level of the users' folders.
-QString listingCommand(const QString& base);
+// ls -1b -- 'base': lists the entries at the level of the users' folders, one a line, every character that is not
+// printable escaped, so that no name can split into two lines or join another. With a frame, a line holding only
+// the frame text goes before and after the listing.
+QString listingCommand(const QString& base, const QString& frame = QString());
 
 // The names a listing gives: each line trimmed, kept when it is a plain folder name (no leading "." or "-", not the
 // echoed listing command or a bash prompt, no ":" or blank, only letters, digits, ".", "_" and "-").
 bool isFolderName(const QString& line);
 // The names that get no commands: "Shared" (any case), names holding "Temporary" (any case), the empty name.
 bool skipsFolder(const QString& name);
-// The folder names of a listing's output (lines separated by carriage returns), in listing order.
-QStringList folderNames(const QString& listing);
+// The folder names of a listing's output (lines separated by carriage returns), in listing order. With a frame,
+// only the lines between the two frame lines count, and those that are no usable name go to skipped.
+QStringList folderNames(const QString& listing, const QString& frame = QString(), QStringList* skipped = nullptr);
 
 // The two commands of one line, with every "<username>" in its path and arguments already replaced where it had
 // one. owner is the line's owner as the command names it.
@@ -50,18 +54,27 @@ struct LineCommands
 LineCommands directCommands(const BPermissionLine& line, const QString& prefix);
 // The commands of a marked line for one listed folder name: "<username>" replaced by the name in the path and both
 // argument texts; the owner "<username>" becomes the name, "<lcusername>" the name in lower case.
-LineCommands folderCommands(const BPermissionLine& line, const QString& name, const QString& prefix);
+// target, when given, stands in place of the path (as "." does for a step anchored in the folder).
+LineCommands folderCommands(const BPermissionLine& line, const QString& name, const QString& prefix,
+                            const QString& target = QString());
 
-// The paths a guard checks before root changes path: for a user folder under base, the folder itself and every
-// path below it on the way to path; for a line without "<username>" (base empty), path alone.
-QStringList guardedPaths(const QString& path, const QString& base, const QString& name);
-// command run only when none of paths is a symbolic link, checked with root's rights where the command has them;
-// otherwise a line saying so that reads as a failure ("Operation not permitted").
-QString guarded(const QString& command, const QStringList& paths, const QString& prefix);
+// A step that root takes on path without ever following a link below root (the folder that holds the users'
+// folders, or for a line without "<username>" the folder that holds the path): it enters root, then the path
+// below it with cd -P, checks with pwd -P that it reached the path asked for and not a folder a link leads to, and
+// only then runs action (a chown or chmod on "."), in a subshell. Otherwise it prints a line saying so that reads
+// as a failure ("Operation not permitted"). Through sudo (a prefix) the whole step runs as one sh -c.
+QString anchored(const QString& action, const QString& path, const QString& root, const QString& prefix);
+// The check-and-act text itself, from shell words: the exported script builds it with its loop variables.
+QString anchoredSnippet(const QString& action, const QString& rootWord, const QString& belowWord,
+                        const QString& shownWord);
+// The folder a step is anchored in: the base up to its last "/" for a marked line, else the path's parent.
+QString anchorRoot(const QString& path, const QString& base);
 
-// One line's guarded owner and mode commands appended to list: once for a line without "<username>", once per
-// usable folder name of listing (the output of ls -1 on the line's base) for a marked one.
-void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing);
+// One line's anchored owner and mode steps appended to list: once for a line without "<username>", once per
+// usable folder name of listing (the output of listingCommand with frame) for a marked one. The listed names
+// that get no steps go to skipped.
+void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
+                        const QString& frame = QString(), QStringList* skipped = nullptr);
 
 // A command's output shows it failed: it holds (letter case ignored) one of the refusals of chown, chmod, ls and
 // sudo, in the words they use under LC_ALL=C.

@@ -5,6 +5,8 @@
 #include "kit/Terminal.h"
 #include "tools/permissions/PermissionCommands.h"
 
+#include <QRandomGenerator>
+
 namespace Permissions {
 
 namespace {
@@ -78,6 +80,8 @@ void Conversation::start()
         return;
     m_user = link.user();
     m_address = link.address();
+    m_listFrame = QStringLiteral("kavrelund-listing-%1")
+                      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_remote = !(kit::Same(m_user, link.whoami()) && kit::Same(m_address, link.myIP()));
     if (m_remote && (unusableLoginWord(m_user) || unusableLoginWord(m_address))) {
         link.alert(QStringLiteral("Unable to log in as ") + m_user + QLatin1Char('@') + m_address + QLatin1Char('.'),
@@ -351,10 +355,16 @@ void Conversation::bpSetupArray()
         const BPermissionLine& line = lines.at(bpsetupArrayNumber);
         if (hasUserMarker(line.path) && !bpexpectinglist) {
             bpexpectinglist = true;
-            link.writeLine(listingCommand(listingBase(line.path)));
+            link.writeLine(listingCommand(listingBase(line.path), m_listFrame));
             return;
         }
-        appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString());
+        QStringList skipped;
+        appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString(), m_listFrame,
+                           &skipped);
+        // The names the exported script skips get nothing here either, and the log names them.
+        for (const QString& name : std::as_const(skipped))
+            link.appendDetails(listingBase(line.path) + name + QStringLiteral(": skipped, not a plain folder name\r"),
+                               false);
         bpexpectinglist = false;
         ++bpsetupArrayNumber;
         kit::YieldToNextThread();

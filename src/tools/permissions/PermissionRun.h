@@ -8,7 +8,7 @@
 
 // A permission run: the conversation with the Permissions pane's shell that applies the selected set, on this
 // computer or over ssh. It logs in (answering the password and host-key questions), lists the users' folders at
-// each prompt, then sends one guarded chown or chmod per prompt, marks failures in the log and stops after 100 in
+// each prompt, then sends one anchored chown or chmod step per prompt, marks failures in the log and stops after 100 in
 // a row. It is driven by the pane's Set All button, its login timer and its shell's output, and returns between
 // them; what it needs of the pane and the shell comes through the link the pane fills.
 namespace Permissions {
@@ -123,6 +123,7 @@ private:
     QString m_address;
     QString m_prefix;
     QString m_reply; // what ssh said since the login line, for a login that ends without a known refusal
+    QString m_listFrame; // this run's own line around each folder listing
 };
 
 // The output's text as the run reads it: the terminal's erase filler (25 blanks, 25 backspaces) removed and every

@@ -36,30 +36,17 @@ QString belowFolder(const QString& rest)
     return words;
 }
 
-// "[ -L p ] || " for the user's folder and every folder below it on the way to the line's path.
-QString loopGuard(const QString& rest)
-{
-    QString guard = QStringLiteral("[ -L \"$i\" ] || ");
-    for (qsizetype from = 1; from <= rest.size();) {
-        qsizetype end = rest.indexOf(QLatin1Char('/'), from);
-        if (end < 0)
-            end = rest.size();
-        const QString step = rest.left(end);
-        if (step != QLatin1String("/") && !step.endsWith(QLatin1Char('/')))
-            guard += QStringLiteral("[ -L \"$i\"") + belowFolder(step) + QStringLiteral(" ] || ");
-        from = end + 1;
-    }
-    return guard;
-}
-
 void directForm(QStringList& out, const BPermissionLine& line)
 {
-    const QString path = kit::shellQuote(line.path);
-    const QString guard = QStringLiteral("[ -L ") + path + QStringLiteral(" ] || ");
-    out << guard + toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(line.chownArgs) +
-               QLatin1Char(' ') + kit::shellQuote(line.owner) + groupPart(line.group) + QLatin1Char(' ') + path;
-    out << guard + toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(line.chmodArgs) +
-               QLatin1Char(' ') + path;
+    const QString root = anchorRoot(line.path, QString());
+    const QString target = QStringLiteral("'.'");
+    out << anchored(toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(line.chownArgs) +
+                        QLatin1Char(' ') + kit::shellQuote(line.owner) + groupPart(line.group) + QLatin1Char(' ') +
+                        target,
+                    line.path, root, QString());
+    out << anchored(toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(line.chmodArgs) +
+                        QLatin1Char(' ') + target,
+                    line.path, root, QString());
 }
 
 void loopForm(QStringList& out, const BPermissionLine& line)
@@ -78,8 +65,17 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     const auto arguments = [](QString args) {
         return commandArguments(args.replace(userMarker(), QStringLiteral("$u"), Qt::CaseInsensitive));
     };
-    const QString target = QStringLiteral("\"$i\"") + belowFolder(rest);
-    const QString guard = loopGuard(rest);
+    // Each step enters the users' folder and the path below it with cd -P, checks with pwd -P that no link led
+    // elsewhere, and acts on "." only.
+    QString tail = rest;
+    while (tail.endsWith(QLatin1Char('/')))
+        tail.chop(1);
+    const QString rootWord = kit::shellQuote(anchorRoot(line.path, base));
+    const QString belowWord = QStringLiteral("\"$u\"") + belowFolder(tail);
+    const QString shownWord = QStringLiteral("\"$i\"") + belowFolder(rest);
+    const auto step = [&](const QString& action) {
+        return anchoredSnippet(action, rootWord, belowWord, shownWord);
+    };
     out << QStringLiteral("for i in ") + kit::shellQuote(base) + QLatin1Char('*');
     out << QStringLiteral("do");
     out << QStringLiteral(" u=`printf '%s\\n' \"$i\" | cut -d/ -f") + QString::number(field) + QLatin1Char('`');
@@ -91,10 +87,12 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     out << QStringLiteral("  *)");
     if (lowerCase)
         out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
-    out << QStringLiteral("   ") + guard + toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
-               arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group) + QLatin1Char(' ') + target;
-    out << QStringLiteral("   ") + guard + toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') +
-               arguments(line.chmodArgs) + QLatin1Char(' ') + target;
+    out << QStringLiteral("   ") + step(toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
+                                        arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group) +
+                                        QStringLiteral(" ."));
+    out << QStringLiteral("   ") +
+               step(toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + arguments(line.chmodArgs) +
+                    QStringLiteral(" ."));
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 

@@ -26,10 +26,17 @@ private slots:
             << QStringList{"\n\nbash-5.2$ /usr/bin/sudo x\nBASH\nkept\n"} << "kept\n" << -1 << false;
         QTest::newRow("tool messages kept") << QStringList{"cp: cannot stat 'x': No such file or directory\n"}
                                             << "cp: cannot stat 'x': No such file or directory\n" << -1 << false;
-        QTest::newRow("end marker not logged") << QStringList{"pp2\n---Finished---\n"} << "" << 2 << true;
-        QTest::newRow("end marker split across reads")
-            << QStringList{"pp2\n---Fini", "shed---\n"} << "" << 2 << true;
-        QTest::newRow("end marker cut right after it") << QStringList{"---Finished---"} << "" << -1 << true;
+        QTest::newRow("end line not logged") << QStringList{"pp2\n---Finished--- t0k\n"} << "" << 2 << true;
+        QTest::newRow("end line from the terminal") << QStringList{"pp2\r\n---Finished--- t0k\r\n"} << "" << 2 << true;
+        QTest::newRow("end line split across reads")
+            << QStringList{"pp2\n---Fini", "shed--- t", "0k\n"} << "" << 2 << true;
+        QTest::newRow("end line cut right after it") << QStringList{"---Finished--- t0k"} << "" << -1 << true;
+        QTest::newRow("end marker without the run's token is not the end")
+            << QStringList{"---Finished---\n"} << "" << -1 << false;
+        QTest::newRow("another run's token is not the end")
+            << QStringList{"---Finished--- f00\n"} << "---Finished--- f00\n" << -1 << false;
+        QTest::newRow("a name holding the end line is not the end")
+            << QStringList{"/Users/a---Finished--- t0k/\n"} << "/Users/a---Finished--- t0k/\n" << -1 << false;
         QTest::newRow("a line cut in two is one line")
             << QStringList{"/Users/al", "ice/Documents/\np", "p1\n"} << "/Users/alice/Documents/\n" << 1 << false;
         QTest::newRow("end marker in other case is not the end")
@@ -47,10 +54,11 @@ private slots:
         QString gotLog;
         int gotProgress = -1;
         DistOutput output(gotLog, gotProgress);
+        output.setEndToken(QStringLiteral("t0k"));
         for (const QString& read : reads)
             output.handle(read, false);
-        QCOMPARE(output.finished(), finished);
         output.finish();
+        QCOMPARE(output.finished(), finished);
         QCOMPARE(gotLog, log);
         QCOMPARE(gotProgress, progress);
     }

@@ -259,7 +259,7 @@ private slots:
         job.l = {QStringLiteral("\"alice\"")};
         job.copydelete = 2;
         QVERIFY(scriptForSaving(job, &script, &message));
-        QVERIFY(script.contains(QLatin1String("/bin/rm -R")));
+        QVERIFY(script.contains(QLatin1String(" --remove")));
         QCOMPARE(job.Log, QStringLiteral("the run's log"));
         QCOMPARE(job.l, QStringList{"\"alice\""});
         QCOMPARE(job.state, 0);

@@ -132,6 +132,7 @@ private slots:
         QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
         kit::Places::setToolOverride(QStringLiteral("sudo"), installStandIn(path(QStringLiteral("bin")), "sudo"));
         kit::Places::setToolOverride(QStringLiteral("chown"), installStandIn(path(QStringLiteral("bin")), "chown"));
+        kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
         m_sudoRecord = path(QStringLiteral("sudo.txt"));
         m_chownRecord = path(QStringLiteral("chown.txt"));
         qputenv("USER", "tester");
@@ -184,8 +185,8 @@ private slots:
                  qPrintable(record.at(2)));
         QVERIFY(scriptFolders().isEmpty());
         QCOMPARE(readText(m_chownRecord).count(QLatin1Char('\n')), 3);
-        QVERIFY(readText(m_chownRecord).contains("[-R][-h][--][Carol Smith][" + m_home +
-                                                 "/Carol Smith/Documents/Welcome.txt]"));
+        // chown gets the item's bare name in the folder the helper reached, never a path through the user's folder.
+        QVERIFY(readText(m_chownRecord).contains("[-R][-h][--][Carol Smith][Welcome.txt]"));
     }
 
     // Where sudo asks in words of its own (an authentication module's prompt), its question is still answered,
@@ -369,13 +370,19 @@ private slots:
         pane.answer = QStringLiteral("right one");
         j.Run(pane.link());
         QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
-        QCOMPARE(j.Log.count(QLatin1String("Skipped: a symbolic link in the path")), 3);
+        // alice's linked sub-path is skipped; bob's linked item is not a folder the copy can merge into; in Carol's
+        // item the planted link is replaced by the copy's file, not written through.
+        QCOMPARE(j.Log.count(QLatin1String("Skipped: a symbolic link in the path")), 1);
+        QVERIFY2(j.Log.contains(m_home + "/bob/Documents/Kit: cannot overwrite non-directory with directory"),
+                 qPrintable(j.Log));
         QCOMPARE(readText(outside + "/target.txt"), QStringLiteral("keep me\n"));
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"kept", "target.txt"}));
         QVERIFY(QDir(outside + "/kept").isEmpty());
+        QVERIFY(!QFileInfo(m_home + "/Carol Smith/Documents/Kit/readme.txt").isSymLink());
+        QCOMPARE(readText(m_home + "/Carol Smith/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
         QCOMPARE(readText(m_home + "/dave/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
-        // Only dave's copy changes owner.
-        QCOMPARE(readText(m_chownRecord), "[-R][-h][--][dave][" + m_home + "/dave/Documents/Kit]\n");
+        // The copies placed change owner; bob's link is left alone.
+        QCOMPARE(readText(m_chownRecord), QStringLiteral("[-R][-h][--][Carol Smith][Kit]\n[-R][-h][--][dave][Kit]\n"));
     }
 
     void deleteFrom()
@@ -424,6 +431,7 @@ private slots:
     {
         qputenv("KAV_SUDO_MODE", "none");
         const QString gate = path(QStringLiteral("gate"));
+        QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
         qputenv("KAV_CP_GATE", gate.toLocal8Bit());
         kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(path(QStringLiteral("bin")), "cp-gated"));
         DistributionObj first = job();
@@ -435,7 +443,9 @@ private slots:
         firstPane.onEvents = [&] {
             if (!secondDone && first.Log.contains(QLatin1String("/Documents/\n"))) {
                 secondDone = true;
+                // Opening the fifo meets the first copy at its gate; the second job's copy passes no gate.
                 QVERIFY(writeFile(gate, ""));
+                qunsetenv("KAV_CP_GATE");
                 const QString logBefore = first.Log;
                 const int progressBefore = first.sri;
                 QCOMPARE(first.state, 0);
@@ -455,6 +465,37 @@ private slots:
         QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
         QVERIFY(QFile::exists(m_home + "/alice/Welcome.txt"));
         QVERIFY(scriptFolders().isEmpty());
+    }
+
+    // Users' folders whose names imitate the script's own lines: each is served, the run ends "Complete" only at
+    // its real end, and no name runs anything.
+    void hostileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the end marker") << "a---Finished---";
+        QTest::newRow("a line feed, then the end marker") << "b\n---Finished---";
+        QTest::newRow("a fake password prompt") << "c\nPassword: ";
+        QTest::newRow("a fake progress line") << "d\npp99";
+        QTest::newRow("a line feed") << "e\nf";
+        QTest::newRow("a carriage return and Complete") << "g\rComplete";
+        QTest::newRow("a command") << "$(touch ran)`touch ran`";
+    }
+    void hostileNames()
+    {
+        QFETCH(QString, name);
+        qputenv("KAV_SUDO_MODE", "none");
+        QVERIFY(QDir().mkpath(m_home + "/" + name + "/Documents"));
+        DistributionObj j = job();
+        PaneProbe pane;
+        j.Run(pane.link());
+        QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
+        // No name makes a line of its own: "Complete" stands on a line of its own at the end only.
+        QVERIFY2(!j.Log.chopped(9).contains(QLatin1String("\rComplete")), qPrintable(j.Log));
+        QVERIFY(!j.Log.contains(QLatin1String("\npp")) && !j.Log.contains(QLatin1String("\nPassword")));
+        QCOMPARE(j.sri, 4);
+        QVERIFY(QFile::exists(m_home + "/" + name + "/Documents/Welcome.txt"));
+        QCOMPARE(landed().size(), 4);
+        QVERIFY(!QFile::exists(QStringLiteral("ran")) && !QFile::exists(m_home + "/ran"));
     }
 };
 

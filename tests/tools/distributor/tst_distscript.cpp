@@ -29,10 +29,18 @@ private:
         v.folders = {quotedName(QStringLiteral("alice")), quotedName(QStringLiteral("bob"))};
         v.copydelete = copydelete;
         v.setOwner = setOwner;
+        v.endToken = QStringLiteral("0123456789abcdef0123456789abcdef");
         return v;
     }
 
 private slots:
+    void init()
+    {
+        // The helper lies beside the program's executable; the golden scripts name it where an installed copy has it.
+        kit::Places::setToolOverride(QStringLiteral("kav-safeop"),
+                                     QStringLiteral("/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop"));
+    }
+
     void cleanup()
     {
         kit::Places::clearOverrides();
@@ -74,6 +82,7 @@ private slots:
                      quotedName(QStringLiteral("-rf"))};
         v.copydelete = 1;
         v.setOwner = true;
+        v.endToken = QStringLiteral("0123456789abcdef0123456789abcdef");
         QCOMPARE(distributionScript(v), readFixture("scripts/awkward.sh"));
     }
 
@@ -83,9 +92,9 @@ private slots:
         kit::Places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
         kit::Places::setToolOverride(QStringLiteral("rm"), QStringLiteral("/opt/bin/rm"));
         const QString script = distributionScript(welcome(1, true));
-        QVERIFY(script.contains(QLatin1String("\n'/opt/stand ins/chown' -R -h -- \"${folders[$index]}\"")));
-        QVERIFY(script.contains(QLatin1String("\n/opt/bin/rm -R \"/Users/")));
-        QVERIFY(script.contains(QLatin1String("\n/bin/cp -a ")));
+        QVERIFY(script.contains(QLatin1String(" --chown '/opt/stand ins/chown' --")));
+        QVERIFY(script.contains(QLatin1String(" --cp /bin/cp ")));
+        QVERIFY(script.contains(QLatin1String("\n/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop distribute ")));
     }
 
     void escaping_data()
@@ -155,15 +164,18 @@ private slots:
             v.folders.append(quotedName(user));
         v.copydelete = 1;
         v.setOwner = true;
+        v.endToken = QStringLiteral("f00d");
+        kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
                                                                                     distributionScript(v)});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.output.endsWith(QLatin1String("pp3\n---Finished---\n")), qPrintable(run.output));
+        QVERIFY2(run.output.endsWith(QLatin1String("pp3\n---Finished--- f00d\n")), qPrintable(run.output));
         QStringList chowns;
         for (const QString& user : users) {
             const QString item = home + "/" + user + "/My Docs/$HOME `id` \\ a.txt";
             QVERIFY2(QFile::exists(item), qPrintable(item));
-            chowns.append("[-R][-h][--][" + user + "][" + item + "]");
+            // chown gets the item's bare name, in the folder the helper reached.
+            chowns.append("[-R][-h][--][" + user + "][$HOME `id` \\ a.txt]");
         }
         QCOMPARE(readText(record), chowns.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }

@@ -119,7 +119,7 @@ private slots:
         kit::Places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
         const LineCommands commands = directCommands(PermissionsTest::line("/x|root|wheel||700"), QString());
         QCOMPARE(commands.owner, QStringLiteral("'/opt/stand ins/chown'  'root':'wheel' '/x'"));
-        QCOMPARE(listingCommand(QStringLiteral("/Users/")), QStringLiteral("/bin/ls -1 '/Users/'"));
+        QCOMPARE(listingCommand(QStringLiteral("/Users/")), QStringLiteral("/bin/ls -1b -- '/Users/'"));
     }
 
     void folderNamesOfAListing_data()
@@ -155,40 +155,51 @@ private slots:
         appendLineCommands(list, line, QString(),
                            QStringLiteral("Shared\rshared\rxTemporaryx\rtemporary\rjdoe\rbob\r"));
         QCOMPARE(list.size(), 4);
-        QVERIFY(list.at(0).contains(QLatin1String("'jdoe':'staff' '/Users/jdoe'")));
-        QVERIFY(list.at(3).contains(QLatin1String("/bin/chmod 700 '/Users/bob'")));
+        QVERIFY(list.at(0).startsWith(QLatin1String("(if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- 'jdoe' && ")));
+        QVERIFY(list.at(0).contains(QLatin1String("; then /usr/bin/chown  'jdoe':'staff' '.'; else")));
+        QVERIFY(list.at(3).contains(QLatin1String("cd -P -- 'bob'")));
+        QVERIFY(list.at(3).contains(QLatin1String("; then /bin/chmod 700 '.'; else")));
     }
 
-    void theGuardChecksEveryFolderFromTheUsersOwn_data()
+    // The folder a step is entered from: the base's folder for a marked line, the path's parent for a direct one.
+    void theStepIsAnchoredAboveTheUsersFolders_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QStringList>("paths");
-        QTest::newRow("the user's folder") << "/Users/jdoe"
-                                           << "/Users/"
-                                           << "jdoe" << QStringList{"/Users/jdoe"};
-        QTest::newRow("two levels below")
-            << "/Users/jdoe/Public/Drop Box"
-            << "/Users/"
-            << "jdoe" << QStringList{"/Users/jdoe", "/Users/jdoe/Public", "/Users/jdoe/Public/Drop Box"};
-        QTest::newRow("a trailing slash") << "/Users/jdoe/Public/"
-                                          << "/Users/"
-                                          << "jdoe" << QStringList{"/Users/jdoe", "/Users/jdoe/Public"};
-        QTest::newRow("a name prefix in the base") << "/Users/pre-jdoe/x"
-                                                   << "/Users/pre-"
-                                                   << "jdoe" << QStringList{"/Users/pre-jdoe", "/Users/pre-jdoe/x"};
-        QTest::newRow("a direct line: the path itself") << "/Users/Shared/x"
-                                                        << ""
-                                                        << "" << QStringList{"/Users/Shared/x"};
+        QTest::addColumn<QString>("root");
+        QTest::newRow("the user's folder") << "/Users/jdoe" << "/Users/" << "/Users/";
+        QTest::newRow("two levels below") << "/Users/jdoe/Public/Drop Box" << "/Users/" << "/Users/";
+        QTest::newRow("a name prefix in the base") << "/Users/pre-jdoe/x" << "/Users/pre-" << "/Users/";
+        QTest::newRow("a direct line: the path's parent") << "/Users/Shared/x" << "" << "/Users/Shared/";
+        QTest::newRow("a direct line with a trailing slash") << "/Users/Shared/" << "" << "/Users/";
     }
-    void theGuardChecksEveryFolderFromTheUsersOwn()
+    void theStepIsAnchoredAboveTheUsersFolders()
     {
         QFETCH(QString, path);
         QFETCH(QString, base);
-        QFETCH(QString, name);
-        QFETCH(QStringList, paths);
-        QCOMPARE(guardedPaths(path, base, name), paths);
+        QFETCH(QString, root);
+        QCOMPARE(anchorRoot(path, base), root);
+    }
+
+    // A listing names every entry on one line, escaped by ls; the names no step gets, and the lines that are no
+    // plain name, are handed back to be named in the log.
+    void aListingCannotSplitOrJoinNames()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"x\ny", "jdoe", "Shared", "Drop Box"})
+            QVERIFY(QDir().mkpath(dir.filePath(QString::fromLatin1(name))));
+        const QString frame = QStringLiteral("frame-1");
+        const QString output = kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                                   listingCommand(dir.path() + "/", frame)}).output;
+        QStringList skipped;
+        QStringList list;
+        BPermissionLine line = PermissionsTest::line(dir.path() + "/<username>|<Username>|||700");
+        appendLineCommands(list, line, QString(), QString(output).replace(QLatin1Char('\n'), QLatin1Char('\r')),
+                           frame, &skipped);
+        QCOMPARE(list.size(), 2);
+        QVERIFY(list.at(0).contains(QLatin1String("cd -P -- 'jdoe'")));
+        skipped.sort();
+        QCOMPARE(skipped, (QStringList{"Drop\\ Box", "Shared", "x\\ny"}));
     }
 
     void theGuardKeepsRootOffLinks_data()
@@ -233,8 +244,8 @@ private slots:
         QCOMPARE(modeOf(victim + "/Drop Box"), 0700);
         QCOMPARE(modeOf(victim), 0700);
         QVERIFY(isFailure(output));
-        QCOMPARE(output.count(QLatin1String("bob/Public/Drop Box: not changed, a symbolic link is on its way: "
-                                            "Operation not permitted")),
+        QCOMPARE(output.count(QLatin1String("bob/Public/Drop Box: not changed, a symbolic link is on its way or it is no "
+                                            "folder: Operation not permitted")),
                  2);
     }
 

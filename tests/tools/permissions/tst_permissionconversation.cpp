@@ -4,6 +4,7 @@
 #include "tools/permissions/PermissionCommands.h"
 #include "tools/permissions/PermissionRun.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Permissions;
@@ -90,6 +91,12 @@ void feed(Conversation& run, Probe& probe, const QString& step)
 class TestPermissionConversation : public QObject
 {
     Q_OBJECT
+
+    // The line a run's listing command writes around its listing.
+    static QString frameOf(const QString& listingCommand)
+    {
+        return QRegularExpression(QStringLiteral("printf '%s\\\\n' '([^']+)'")).match(listingCommand).captured(1);
+    }
 
 private slots:
     void init() { kit::Places::clearOverrides(); }
@@ -229,17 +236,22 @@ private slots:
         QVERIFY(!probe.timer);
         QVERIFY(probe.writes.isEmpty());
         feed(run, probe, QStringLiteral("S|bash-5.2$ "));
-        QCOMPARE(probe.writes, QStringList{"/bin/ls -1 '/Users/'"});
-        feed(run, probe, QStringLiteral("S|/bin/ls -1 '/Users/'\rjdoe\rShared\r.x\rbash-5.2$ "));
+        QCOMPARE(probe.writes.size(), 1);
+        QVERIFY(probe.writes.first().contains(QLatin1String("/bin/ls -1b -- '/Users/'")));
+        const QString frame = frameOf(probe.writes.first());
+        feed(run, probe, "S|" + probe.writes.first() + "\r" + frame + "\rjdoe\rShared\r.x\r" + frame + "\rbash-5.2$ ");
         QCOMPARE(probe.writes.size(), 2);
-        QCOMPARE(probe.writes.last(), QStringLiteral("/bin/ls -1 '/Users/'"));
-        feed(run, probe, QStringLiteral("S|/bin/ls -1 '/Users/'\rjdoe\rbob\rbash-5.2$ "));
+        QCOMPARE(probe.writes.last(), probe.writes.first());
+        feed(run, probe, "S|" + probe.writes.first() + "\r" + frame + "\rjdoe\rbob\r" + frame + "\rbash-5.2$ ");
         // Two lines' listings: jdoe for the first, jdoe and bob for the second; no exit in a local run.
         QCOMPARE(run.bpsharray.size(), 1 + 2 + 4);
         QCOMPARE(probe.maximum, 6);
         QVERIFY(run.bpIsSettingPrivs);
-        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("'jdoe':'staff' '/Users/jdoe'")));
-        QVERIFY(run.bpsharray.at(5).contains(QLatin1String("'bob':'staff' '/Users/bob/Public'")));
+        // Through sudo each step is one sh -c, its words quoted once more.
+        QVERIFY(run.bpsharray.at(1).contains(QLatin1String(" /bin/sh -c ")));
+        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("cd -P -- '\\''jdoe'\\'' && ")));
+        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("'\\''jdoe'\\'':'\\''staff'\\'' '\\''.'\\''")));
+        QVERIFY(run.bpsharray.at(5).contains(QLatin1String("cd -P -- '\\''bob/Public'\\'' && ")));
         QCOMPARE(probe.writes.size(), 3);
         // A sudo question in the command phase is answered through the sheet, and its step goes on after it.
         probe.sheetAnswers = {"pw"};
@@ -260,9 +272,6 @@ private slots:
     void failuresInARowAreCountedAndASuccessStartsAgain()
     {
         // 150 folders: 300 commands; 99 failures, a success, then 100 failures stop the run.
-        QString listing = QStringLiteral("/bin/ls -1 '/Users/'\r");
-        for (int i = 0; i < 150; ++i)
-            listing += QStringLiteral("u%1\r").arg(i, 3, 10, QLatin1Char('0'));
         Conversation run;
         Probe probe;
         probe.user = PermissionsTest::Whoami;
@@ -271,6 +280,11 @@ private slots:
         probe.connect(run);
         run.setAll(QStringLiteral("Set All"));
         feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        const QString frame = frameOf(probe.writes.last());
+        QString listing = probe.writes.last() + "\r" + frame + "\r";
+        for (int i = 0; i < 150; ++i)
+            listing += QStringLiteral("u%1\r").arg(i, 3, 10, QLatin1Char('0'));
+        listing += frame + "\r";
         feed(run, probe, QStringLiteral("S|") + listing + QStringLiteral("bash-5.2$ "));
         QCOMPARE(run.bpsharray.size(), 301);
         const QString failing = QStringLiteral("S|chown: invalid user: 'u:staff'\rbash-5.2$ ");

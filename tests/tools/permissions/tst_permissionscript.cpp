@@ -85,7 +85,7 @@ private slots:
         QFile script(recorder);
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nline=\"$(basename \"$0\")\"\nfor arg; do line=\"$line [$arg]\"; done\n"
-                     "printf '%s\\n' \"$line\" >> \"$KAV_RECORD\"\n");
+                     "printf '%s in %s\\n' \"$line\" \"$(pwd -P)\" >> \"$KAV_RECORD\"\n");
         script.close();
         QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const char* tool : {"chown", "chmod"}) {
@@ -102,12 +102,12 @@ private slots:
         QFile calls(record);
         QVERIFY(calls.open(QIODevice::ReadOnly));
         // jdoe alone: Shared and Temporary are skipped, names that are no plain folder names get nothing, bob's Drop
-        // Box is a link and the linked entry is one.
-        const QString expected = QStringLiteral("chown [-R] [jdoe:staff] [%1jdoe/Public/Drop Box]\n"
-                                                "chmod [-R] [733] [%1jdoe/Public/Drop Box]\n"
-                                                "chown [-R] [root] [%1Shared]\n"
-                                                "chmod [1777] [%1Shared]\n")
-                                     .arg(users);
+        // Box is a link and the linked entry is one. Each step acts on the folder it entered.
+        const QString expected = QStringLiteral("chown [-R] [jdoe:staff] [.] in %1jdoe/Public/Drop Box\n"
+                                                "chmod [-R] [733] [.] in %1jdoe/Public/Drop Box\n"
+                                                "chown [-R] [root] [.] in %1Shared\n"
+                                                "chmod [1777] [.] in %1Shared\n")
+                                     .arg(QDir(users).canonicalPath() + "/");
         QCOMPARE(QString::fromUtf8(calls.readAll()), expected);
     }
 

@@ -15,8 +15,8 @@ do
   -*|*[!A-Za-z0-9._-]*)
    ;;
   *)
-   [ -L "$i" ] || [ -L "$i"'/Public' ] || [ -L "$i"'/Public/Drop Box' ] || /usr/bin/chown -R "$u" "$i"'/Public/Drop Box'
-   [ -L "$i" ] || [ -L "$i"'/Public' ] || [ -L "$i"'/Public/Drop Box' ] || /bin/chmod +a "$u allow add_file" "$i"'/Public/Drop Box'
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u"'/Public/Drop Box' && [ "`pwd -P`" = "${r%/}/""$u"'/Public/Drop Box' ]; then /usr/bin/chown -R "$u" .; else echo "$i"'/Public/Drop Box'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u"'/Public/Drop Box' && [ "`pwd -P`" = "${r%/}/""$u"'/Public/Drop Box' ]; then /bin/chmod +a "$u allow add_file" .; else echo "$i"'/Public/Drop Box'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
   ;;
  esac
 done
@@ -31,8 +31,8 @@ do
   -*|*[!A-Za-z0-9._-]*)
    ;;
   *)
-   [ -L "$i" ] || /usr/bin/chown -R 'o'\''brien':'it'\''s' "$i"
-   [ -L "$i" ] || /bin/chmod -R 750 "$i"
+   (if cd -P -- '/Volumes/Home $x/' && r=`pwd -P` && cd -P -- "$u" && [ "`pwd -P`" = "${r%/}/""$u" ]; then /usr/bin/chown -R 'o'\''brien':'it'\''s' .; else echo "$i"': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+   (if cd -P -- '/Volumes/Home $x/' && r=`pwd -P` && cd -P -- "$u" && [ "`pwd -P`" = "${r%/}/""$u" ]; then /bin/chmod -R 750 .; else echo "$i"': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
   ;;
  esac
 done
@@ -48,11 +48,11 @@ do
    ;;
   *)
    l=`printf '%s\n' "$u" | tr 'A-Z' 'a-z'`
-   [ -L "$i" ] || [ -L "$i"'/Sites' ] || [ -L "$i"'/Sites/'"$u" ] || /usr/bin/chown  "$l":'staff' "$i"'/Sites/'"$u"
-   [ -L "$i" ] || [ -L "$i"'/Sites' ] || [ -L "$i"'/Sites/'"$u" ] || /bin/chmod 755 "$i"'/Sites/'"$u"
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u"'/Sites/'"$u" && [ "`pwd -P`" = "${r%/}/""$u"'/Sites/'"$u" ]; then /usr/bin/chown  "$l":'staff' .; else echo "$i"'/Sites/'"$u"': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u"'/Sites/'"$u" && [ "`pwd -P`" = "${r%/}/""$u"'/Sites/'"$u" ]; then /bin/chmod 755 .; else echo "$i"'/Sites/'"$u"': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
   ;;
  esac
 done
-[ -L '/Library/`date`' ] || /usr/bin/chown  'root':'wheel' '/Library/`date`'
-[ -L '/Library/`date`' ] || /bin/chmod 644 '/Library/`date`'
+(if cd -P -- '/Library/' && r=`pwd -P` && cd -P -- '`date`' && [ "`pwd -P`" = "${r%/}/"'`date`' ]; then /usr/bin/chown  'root':'wheel' '.'; else echo '/Library/`date`'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+(if cd -P -- '/Library/' && r=`pwd -P` && cd -P -- '`date`' && [ "`pwd -P`" = "${r%/}/"'`date`' ]; then /bin/chmod 644 '.'; else echo '/Library/`date`'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
 exit 0

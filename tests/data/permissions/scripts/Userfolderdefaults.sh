@@ -15,8 +15,8 @@ do
   -*|*[!A-Za-z0-9._-]*)
    ;;
   *)
-   [ -L "$i" ] || /usr/bin/chown -R "$u":'staff' "$i"
-   [ -L "$i" ] || /bin/chmod -R 700 "$i"
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u" && [ "`pwd -P`" = "${r%/}/""$u" ]; then /usr/bin/chown -R "$u":'staff' .; else echo "$i"': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u" && [ "`pwd -P`" = "${r%/}/""$u" ]; then /bin/chmod -R 700 .; else echo "$i"': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
   ;;
  esac
 done
@@ -31,13 +31,13 @@ do
   -*|*[!A-Za-z0-9._-]*)
    ;;
   *)
-   [ -L "$i" ] || /usr/bin/chown  "$u":'staff' "$i"
-   [ -L "$i" ] || /bin/chmod 755 "$i"
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u" && [ "`pwd -P`" = "${r%/}/""$u" ]; then /usr/bin/chown  "$u":'staff' .; else echo "$i"': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u" && [ "`pwd -P`" = "${r%/}/""$u" ]; then /bin/chmod 755 .; else echo "$i"': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
   ;;
  esac
 done
-[ -L '/Users/Shared' ] || /usr/bin/chown -R 'root':'wheel' '/Users/Shared'
-[ -L '/Users/Shared' ] || /bin/chmod -R 777 '/Users/Shared'
+(if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- 'Shared' && [ "`pwd -P`" = "${r%/}/"'Shared' ]; then /usr/bin/chown -R 'root':'wheel' '.'; else echo '/Users/Shared'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+(if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- 'Shared' && [ "`pwd -P`" = "${r%/}/"'Shared' ]; then /bin/chmod -R 777 '.'; else echo '/Users/Shared'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
 for i in '/Users/'*
 do
  u=`printf '%s\n' "$i" | cut -d/ -f3`
@@ -49,8 +49,8 @@ do
   -*|*[!A-Za-z0-9._-]*)
    ;;
   *)
-   [ -L "$i" ] || [ -L "$i"'/Public' ] || /usr/bin/chown -R "$u":'staff' "$i"'/Public'
-   [ -L "$i" ] || [ -L "$i"'/Public' ] || /bin/chmod -R 755 "$i"'/Public'
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u"'/Public' && [ "`pwd -P`" = "${r%/}/""$u"'/Public' ]; then /usr/bin/chown -R "$u":'staff' .; else echo "$i"'/Public'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u"'/Public' && [ "`pwd -P`" = "${r%/}/""$u"'/Public' ]; then /bin/chmod -R 755 .; else echo "$i"'/Public'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
   ;;
  esac
 done
@@ -65,8 +65,8 @@ do
   -*|*[!A-Za-z0-9._-]*)
    ;;
   *)
-   [ -L "$i" ] || [ -L "$i"'/Public' ] || [ -L "$i"'/Public/Drop Box' ] || /usr/bin/chown -R "$u":'staff' "$i"'/Public/Drop Box'
-   [ -L "$i" ] || [ -L "$i"'/Public' ] || [ -L "$i"'/Public/Drop Box' ] || /bin/chmod -R 733 "$i"'/Public/Drop Box'
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u"'/Public/Drop Box' && [ "`pwd -P`" = "${r%/}/""$u"'/Public/Drop Box' ]; then /usr/bin/chown -R "$u":'staff' .; else echo "$i"'/Public/Drop Box'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
+   (if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- "$u"'/Public/Drop Box' && [ "`pwd -P`" = "${r%/}/""$u"'/Public/Drop Box' ]; then /bin/chmod -R 733 .; else echo "$i"'/Public/Drop Box'': not changed, a symbolic link is on its way or it is no folder: Operation not' permitted; fi)
   ;;
  esac
 done

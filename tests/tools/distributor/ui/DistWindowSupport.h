@@ -156,6 +156,7 @@ struct UsersTree
         QDir().mkpath(bin);
         kit::Places::setToolOverride(QStringLiteral("sudo"), installStandIn(bin, QStringLiteral("sudo")));
         kit::Places::setToolOverride(QStringLiteral("chown"), installStandIn(bin, QStringLiteral("chown")));
+        kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
         qputenv("USER", "tester");
         qputenv("KAV_SUDO_MODE", "ask");
         qputenv("KAV_SUDO_PASSWORD", "right one");

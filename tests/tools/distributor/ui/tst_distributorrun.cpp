@@ -8,6 +8,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 using namespace disttest;
 
 namespace {
@@ -187,6 +189,7 @@ private slots:
         UsersTree tree(*m_dir);
         qputenv("KAV_SUDO_MODE", "none");
         const QString gate = tree.root + "/gate";
+        QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
         qputenv("KAV_CP_GATE", gate.toLocal8Bit());
         kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-gated")));
         setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
@@ -202,7 +205,9 @@ private slots:
         Repeat second([&] {
             if (!job(0).Log.contains("/Documents/\n"))
                 return false;
+            // Opening the fifo meets the first copy at its gate; the second job's copies pass none.
             writeFile(gate, "");
+            qunsetenv("KAV_CP_GATE");
             firstLogBefore = job(0).Log;
             w().DistListbox()->selectRow(1);
             atSecondStart = QStringList{w().DistStartButton()->text(),

@@ -212,7 +212,7 @@ private slots:
 
     void thePasswordGoesOnlyToAQuestion()
     {
-        // A password login whose stored password answers sudo; a line whose path ends in "Password:" makes chmod
+        // A password login whose stored password answers sudo; a line whose path ends in "Password:" makes the step
         // say "Password:" in its complaint, which is no question.
         setEnv("KAV_SSH_PASSWORD", QStringLiteral("secret"));
         setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
@@ -227,7 +227,8 @@ private slots:
         QCOMPARE(lines(m_sshRecord), QStringList{"password [secret]"});
         QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
         const QString log = window().bpResultField()->text();
-        QVERIFY2(log.contains(m_users + "Password:': No such file or directory"), qPrintable(log));
+        QVERIFY2(log.contains(m_users + "Password:: not changed, a symbolic link is on its way or it is no folder"),
+                 qPrintable(log));
         QVERIFY(!log.contains(QLatin1String("secret")));
         QVERIFY(!log.contains(QLatin1String("command not found")));
         QCOMPARE(m_labels, QStringList{"Password:"});

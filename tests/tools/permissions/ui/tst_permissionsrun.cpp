@@ -109,9 +109,13 @@ private slots:
         // "Only Log Errors": Details holds the failures alone, each in red bold.
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chown: invalid user: 'nosuchuser1:staff'"), 3);
-        QCOMPARE(log.red.count("bin/Public: not changed, a symbolic link is on its way: Operation not permitted"), 2);
+        QCOMPARE(log.red.count("bin/Public: not changed, a symbolic link is on its way or it is no folder: Operation not "
+                                 "permitted"), 2);
         QCOMPARE(log.red.count("Operation not permitted"), 2);
-        QVERIFY2(log.plain.trimmed().isEmpty(), qPrintable(log.plain));
+        // Besides them only the names that get no steps, each named once.
+        for (const QString& line : log.plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(line.trimmed().isEmpty() || line.endsWith(QLatin1String(": skipped, not a plain folder name")),
+                     qPrintable(log.plain));
         // The log belongs to the set that ran.
         QCOMPARE(pane().BPSet.last()->log, window().bpResultField()->text());
         QCOMPARE(window().bpLoginstatfield()->text(), Permissions::Conversation::IdleStatus);
@@ -141,10 +145,11 @@ private slots:
         QVERIFY(runToEnd());
 
         const QString transcript = window().bpResultField()->text();
-        QVERIFY2(transcript.contains("/bin/chmod " + entry + " '" + m_users + "lab'"), qPrintable(transcript));
+        QVERIFY2(transcript.contains("cd -P -- 'lab'"), qPrintable(transcript));
+        QVERIFY2(transcript.contains("/bin/chmod " + entry + " '.'"), qPrintable(transcript));
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chmod: invalid mode: '+a'"), 1);
-        QVERIFY2(log.plain.contains("/usr/bin/chown  'root':'root' '" + m_users + "lab'"), qPrintable(log.plain));
+        QVERIFY2(log.plain.contains("/usr/bin/chown  'root':'root' '.'"), qPrintable(log.plain));
         QCOMPARE(describe(nodeOf(m_users + "lab")), QStringLiteral("root:root 0750"));
     }
 
@@ -154,7 +159,7 @@ private slots:
         for (int i = 1; i <= 60; ++i)
             makeFolder(m_users + QStringLiteral("pupil%1").arg(i, 2, 10, QLatin1Char('0')), 0700);
         addSet(localSet("Failing", {m_users + "<username>|<Username>|staff||+a \"x allow read\""}));
-        QVERIFY(runToEnd());
+        QVERIFY2(runToEnd(60000), qPrintable(window().bpResultField()->text().right(1200)));
 
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chown: invalid user") + log.red.count("chmod: invalid mode"), 100);
@@ -176,9 +181,12 @@ private slots:
         addSet(localSet("Last", {m_users + "lab|root|root||755", m_users + "missing|root|root||755"}));
         QVERIFY(runToEnd());
         const Marked log = marked(window().bpResultField());
-        QCOMPARE(log.red.count("No such file"), 2);
+        QCOMPARE(log.red.count(m_users + "missing: not changed"), 2);
         // The chmod of the last line is the run's last command: its output is looked at all the same.
-        QVERIFY2(log.red.contains("/bin/chmod: cannot access '" + m_users + "missing': No such file or directory"),
+        QVERIFY2(log.red.endsWith(m_users + "missing: not changed, a symbolic link is on its way or it is no folder: "
+                                            "Operation not permitted\n") ||
+                     log.red.contains(m_users + "missing: not changed, a symbolic link is on its way or it is no "
+                                                "folder: Operation not permitted"),
                  qPrintable(log.red));
     }
 

@@ -1,0 +1,270 @@
+#include "tools/distributor/DistScript.h"
+#include "tools/permissions/PermissionCommands.h"
+
+#include "kit/Places.h"
+#include "kit/Shell.h"
+
+#include "DistTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Root's steps in a user's folder, against a user who swaps a folder on the way for a link to a system folder:
+// racing all the time, and at the exact moment between the check and the act. The system folder (a stand-in
+// under the test's own folder) must never change.
+class TestRootSafety : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_users;  // the parent of the users' folders
+    QString m_pupil;  // the user's folder; its name is a user id, so that the owner steps have a real owner
+    QString m_system; // the stand-in for a system folder
+
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+
+    // Every entry of the system folder with its kind, mode, owner and content.
+    QStringList snapshot() const
+    {
+        QStringList entries;
+        QDirIterator it(m_system, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            struct stat st;
+            lstat(QFile::encodeName(entry).constData(), &st);
+            entries.append(QStringLiteral("%1 %2 %3:%4 %5").arg(entry).arg(st.st_mode, 0, 8).arg(st.st_uid).arg(
+                st.st_gid).arg(readText(entry)));
+        }
+        struct stat top;
+        lstat(QFile::encodeName(m_system).constData(), &top);
+        entries.append(QStringLiteral("top %1 %2:%3").arg(top.st_mode, 0, 8).arg(top.st_uid).arg(top.st_gid));
+        entries.sort();
+        return entries;
+    }
+
+    Distributor::ScriptValues distribution(int copydelete) const
+    {
+        Distributor::ScriptValues v;
+        v.parentPath = m_users;
+        v.sourcePath = path(QStringLiteral("src/Kit"));
+        v.sourceName = QStringLiteral("Kit");
+        v.subfolder = QStringLiteral("/Documents/");
+        v.cpoptions = QStringLiteral("-a");
+        v.folders = {Distributor::quotedName(QFileInfo(m_pupil).fileName())};
+        v.copydelete = copydelete;
+        v.setOwner = true;
+        v.endToken = QStringLiteral("t0k");
+        return v;
+    }
+
+    // The permission steps of a set with an owner and a mode line through the user's Documents folder.
+    QStringList permissionSteps() const
+    {
+        QStringList steps;
+        BPermissionLine owner;
+        owner.path = m_users + QStringLiteral("/<username>/Documents/Kit");
+        owner.owner = QStringLiteral("<username>");
+        owner.chownArgs = QStringLiteral("-R");
+        owner.chmodArgs = QStringLiteral("-R 777");
+        Permissions::appendLineCommands(steps, owner, QString(), QFileInfo(m_pupil).fileName() + QStringLiteral("\r"));
+        BPermissionLine direct;
+        direct.path = m_pupil + QStringLiteral("/Documents");
+        direct.owner = QStringLiteral("root");
+        direct.group = QStringLiteral("root");
+        direct.chmodArgs = QStringLiteral("-R 700");
+        Permissions::appendLineCommands(steps, direct, QString(), QString());
+        return steps;
+    }
+
+    static void makeFifo(const QString& fifo) { QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); }
+
+    // Waits (at most half a minute, in case the step never comes) until the gated step has reached its gate.
+    static bool arrived(const QString& fifo)
+    {
+        const int fd = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        bool met = false;
+        for (int i = 0; i < 300 && !met; ++i) {
+            p.revents = 0;
+            met = poll(&p, 1, 100) > 0 && (p.revents & POLLHUP);
+        }
+        close(fd);
+        return met;
+    }
+
+    static void release(const QString& fifo)
+    {
+        const int fd = open(QFile::encodeName(fifo + ".go").constData(), O_WRONLY);
+        if (fd >= 0) {
+            (void)!write(fd, "g", 1);
+            close(fd);
+        }
+    }
+
+    // The swap of the gated tests: the real Documents folder goes aside and a link to the system folder takes
+    // its place.
+    void swapDocuments() const
+    {
+        QVERIFY(QFile::rename(m_pupil + "/Documents", m_pupil + "/Documents.real"));
+        QVERIFY(QFile::link(m_system, m_pupil + "/Documents"));
+    }
+
+private slots:
+    void init()
+    {
+        if (geteuid() != 0)
+            QSKIP("root's steps need root");
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_users = path(QStringLiteral("Users"));
+        m_pupil = m_users + QStringLiteral("/54321");
+        m_system = path(QStringLiteral("system"));
+        QVERIFY(QDir().mkpath(m_pupil + "/Documents/Kit"));
+        QVERIFY(writeFile(m_pupil + "/Documents/Kit/old.txt", "old\n"));
+        QVERIFY(QDir().mkpath(m_system + "/Kit/conf"));
+        QVERIFY(writeFile(m_system + "/Kit/passwd", "root:x:0:0\n"));
+        QVERIFY(writeFile(m_system + "/Kit/conf/main.cf", "keep\n"));
+        ::chmod(QFile::encodeName(m_system + "/Kit/passwd").constData(), 0644);
+        ::chmod(QFile::encodeName(m_system + "/Kit/conf").constData(), 0755);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("src/Kit/sub"))));
+        QVERIFY(writeFile(path(QStringLiteral("src/Kit/passwd")), "pupil was here\n"));
+        QVERIFY(writeFile(path(QStringLiteral("src/Kit/sub/x")), "x\n"));
+        kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+    }
+
+    void cleanup()
+    {
+        kit::Places::clearOverrides();
+        qunsetenv("KAV_SAFEOP_GATE");
+        qunsetenv("KAV_TOOL_GATE");
+        m_dir.reset();
+    }
+
+    // A user renames their Documents folder and a link to the system folder into its place in turn, as fast as
+    // they can, while root runs 100 distributions in each mode and 100 permission runs: nothing in the system
+    // folder changes.
+    void racingUserNeverLeadsRootOut()
+    {
+        const QStringList before = snapshot();
+        QVERIFY(QFile::link(m_system, m_pupil + "/Documents.link"));
+        const QByteArray pupil = QFile::encodeName(m_pupil);
+        const pid_t racer = fork();
+        QVERIFY(racer >= 0);
+        if (racer == 0) {
+            if (chdir(pupil.constData()) != 0)
+                _exit(1);
+            for (long i = 0; i < 50'000'000; ++i) {
+                rename("Documents", "Documents.dir");
+                rename("Documents.link", "Documents");
+                rename("Documents", "Documents.link");
+                rename("Documents.dir", "Documents");
+            }
+            _exit(0);
+        }
+        const QStringList steps = permissionSteps();
+        for (int run = 0; run < 100; ++run) {
+            for (int mode : {0, 1, 2})
+                kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
+                                                              Distributor::distributionScript(distribution(mode))});
+            for (const QString& step : steps)
+                kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step});
+        }
+        kill(racer, SIGKILL);
+        waitpid(racer, nullptr, 0);
+        QCOMPARE(snapshot(), before);
+    }
+
+    // Each kind of the distribution's steps held at the moment between its check and its act while the user swaps
+    // the folder: the step acts in the folder it checked, which the user moved aside, never in the system folder.
+    void distributionStepHeldAtItsGate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("copydelete");
+        QTest::newRow("remove") << "remove" << 2;
+        QTest::newRow("copy") << "copy" << 0;
+        QTest::newRow("owner") << "owner" << 1;
+    }
+    void distributionStepHeldAtItsGate()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, copydelete);
+        const QStringList before = snapshot();
+        const QString gate = path(QStringLiteral("gate"));
+        makeFifo(gate);
+        makeFifo(gate + ".go");
+        qputenv("KAV_SAFEOP_GATE", (kind + ":" + gate).toLocal8Bit());
+        QProcess script;
+        script.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
+                                                   Distributor::distributionScript(distribution(copydelete))});
+        QVERIFY(arrived(gate));
+        swapDocuments();
+        release(gate);
+        QVERIFY(script.waitForFinished(60000));
+        const QString output = QString::fromUtf8(script.readAllStandardOutput());
+        QVERIFY2(output.endsWith(QLatin1String("---Finished--- t0k\n")), qPrintable(output));
+        QCOMPARE(snapshot(), before);
+        const QString real = m_pupil + "/Documents.real/Kit";
+        if (kind == QLatin1String("remove")) {
+            QVERIFY(!QFile::exists(real));
+        } else {
+            QCOMPARE(readText(real + "/passwd"), QStringLiteral("pupil was here\n"));
+        }
+        if (kind == QLatin1String("owner"))
+            QCOMPARE(QFileInfo(real + "/passwd").ownerId(), 54321u);
+    }
+
+    // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder.
+    void permissionStepHeldAtItsGate_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("chown") << "chown";
+        QTest::newRow("chmod") << "chmod";
+    }
+    void permissionStepHeldAtItsGate()
+    {
+        QFETCH(QString, tool);
+        const QStringList before = snapshot();
+        const QString gate = path(QStringLiteral("gate"));
+        makeFifo(gate);
+        makeFifo(gate + ".go");
+        qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
+        qputenv("KAV_REAL_TOOL", kit::Places::systemTool(tool).toLocal8Bit());
+        kit::Places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
+        BPermissionLine line;
+        line.path = m_users + QStringLiteral("/<username>/Documents/Kit");
+        line.owner = QStringLiteral("<username>");
+        line.chownArgs = QStringLiteral("-R");
+        line.chmodArgs = QStringLiteral("-R 777");
+        QStringList steps;
+        Permissions::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"));
+        QCOMPARE(steps.size(), 2);
+        QProcess step;
+        step.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps.at(tool == QLatin1String("chown") ? 0 : 1)});
+        QVERIFY(arrived(gate));
+        swapDocuments();
+        release(gate);
+        QVERIFY(step.waitForFinished(60000));
+        QCOMPARE(snapshot(), before);
+        const QFileInfo old(m_pupil + "/Documents.real/Kit/old.txt");
+        if (tool == QLatin1String("chown"))
+            QCOMPARE(old.ownerId(), 54321u);
+        else
+            QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRootSafety)
+#include "tst_rootsafety.moc"
