@@ -17,7 +17,7 @@ struct Graphics;
 // "Export" tabs), bound by the layout when the controls are made, and the little state of the pane that no control
 // holds. What a handler computes lives in the pane's rules (accounts/FormulaMenus.h, PasswordPresets.h,
 // PaneRules.h, ExportDispatch.h); the handlers read the controls, apply the rules and show the result.
-class AccountsPane : public MainControlsView
+class AccountsPane : public AccountsPaneControls
 {
 public:
     AccountsPane(const MainControls& controls, MainWindowLink& window);

@@ -121,6 +121,7 @@ void Window::construct()
 {
     Layout();
     CreateControls();
+    bindControls();
     const auto events = m_openEvents;
     for (const auto& event : events)
         event();

@@ -86,6 +86,9 @@ signals:
 protected:
     virtual void Layout() {}
     virtual void CreateControls() {}
+    // Binds the window's table of controls (see ControlTable.h) once its controls are made, before their open
+    // events run.
+    virtual void bindControls() {}
     virtual void Event_Open() {}
     // Returns true to refuse the close.
     virtual bool Event_CancelClose(bool appQuitting) { return false; }

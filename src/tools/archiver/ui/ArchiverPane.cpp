@@ -39,7 +39,7 @@ QPixmap folderIcon(const kit::FolderItem& folder)
 } // namespace
 
 ArchiverPane::ArchiverPane(const MainControls& controls, MainWindowLink& window)
-    : MainControlsView(controls), m_window(window)
+    : ArchiverPaneControls(controls), m_window(window)
 {
 }
 

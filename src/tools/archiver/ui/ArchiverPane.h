@@ -28,7 +28,7 @@ struct RunLink;
 // folders, the destination well, the label menus, "Start"), bound by the layout when the controls are made, and
 // the pane's folders and rows. What a handler computes lives in the Archiver's logic (ArchiverSelection.h,
 // ArchiverPaneState.h, ZipModule.h); the handlers read the controls, call it and show the result.
-class ArchiverPane : public MainControlsView
+class ArchiverPane : public ArchiverPaneControls
 {
 public:
     ArchiverPane(const MainControls& controls, MainWindowLink& window);

@@ -25,7 +25,7 @@ struct Graphics;
 // owner, group and privilege menus, the login fields, "Set All"), of its login timer and of its shell, bound by
 // the layout when the controls are made, and the state of the pane and of its shell conversation (the run's state
 // is the Conversation it inherits, under the design's names).
-class PermissionsPane : public MainControlsView, public Permissions::Conversation
+class PermissionsPane : public PermissionsPaneControls, public Permissions::Conversation
 {
 public:
     PermissionsPane(const MainControls& controls, MainWindowLink& window);
