@@ -33,7 +33,6 @@ public:
     void SetupButton_Action(window1types::PushButton* control);
     void ExportSelPopup_Open(window1types::PopupMenu* control);
     void ExportSelPopup_Change(window1types::PopupMenu* control);
-    void InternalDupCheckBox_Open(window1types::CheckBox* control);
     void InternalDupCheckBox_Action(window1types::CheckBox* control);
     void constructionfield_TextChange(window1types::TextField* control);
     void ucmenu_Open(window1types::PopupMenu* control);

@@ -54,7 +54,6 @@ public:
     bool folderwasopened = false;
 
     QString selectedColumnText() const;
-    QString selectedAttributeText() const;
     QString presetText() const;
 
     // ---- The window -----------------------------------------------------------------------------------------

@@ -128,11 +128,6 @@ void Window::construct()
     Event_Open();
 }
 
-bool Window::requestClose()
-{
-    return close();
-}
-
 void Window::closeEvent(QCloseEvent* event)
 {
     if (m_closing) {

@@ -71,8 +71,6 @@ public:
     int modalResult() const { return m_modalResult; }
     void setModalResult(int result) { m_modalResult = result; }
 
-    // Asks the window to close through its CancelClose and Close events.
-    bool requestClose();
     // The window has closed (its deletion may still be pending).
     bool hasClosed() const { return m_closing; }
 
@@ -115,14 +113,10 @@ public:
             assertNoWorker();
             W* w = new W();
             w->setAttribute(Qt::WA_DeleteOnClose);
+            // A failed construction still leaves the window known, as the
+            // framework does; the exception passes to the caller.
             instance() = w;
-            try {
-                w->construct();
-            } catch (...) {
-                // A failed construction still leaves the window known, as the
-                // framework does; the exception passes to the caller.
-                throw;
-            }
+            w->construct();
         }
         return *instance();
     }

@@ -268,6 +268,3 @@ ZipModule::RunLink ArchiverPane::runLink()
     link.destinationFolder = [this] { return m_state.destinationFolder; };
     return link;
 }
-
-void ArchiverPane::zipLogTextArea_Open(kit::TextArea*) {}
-void ArchiverPane::zipTimer_Action(kit::Timer*) {}

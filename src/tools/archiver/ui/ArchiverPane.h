@@ -49,9 +49,7 @@ public:
     void zipListbox_CellAction(kit::Listbox* control, int row, int column);
     void zipSelectLabelMenu_Change(kit::PopupMenu* control);
     void zipChooseSourceFolder_Action(kit::BevelButton* control);
-    void zipLogTextArea_Open(kit::TextArea* control);
     void zipSelectMenu_Change(kit::PopupMenu* control);
-    void zipTimer_Action(kit::Timer* control);
 
     // Shows the folder in the list (source true: its users' folders, with the selection applied) or in the
     // destination well (source false: its icon and path, or the empty well when it is unset or gone); then
