@@ -5,7 +5,7 @@
 #include "import/HandOver.h"
 #include "import/Headings.h"
 #include "import/ui/HeadingLists.h"
-#include "import/ui/MainWindowLink.h"
+#include "import/ui/MainView.h"
 #include "kit/FolderItem.h"
 #include "kit/KitString.h"
 #include "prefs/PresetFolders.h"

@@ -6,7 +6,7 @@
 #include "import/ImportFile.h"
 #include "import/ui/ImportChoices.h"
 #include "import/ui/ImportDialog.h"
-#include "import/ui/MainWindowLink.h"
+#include "import/ui/MainView.h"
 #include "kit/ui/Dialogs.h"
 
 namespace Module1 {
