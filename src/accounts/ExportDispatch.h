@@ -86,5 +86,4 @@ enum class RequestOutcome { NoRoute, Refused, Ran };
 // passes.
 RequestOutcome runExportRequest(int kind, ExportRequest request, const ExportServices& services);
 
-
 } // namespace AccountsRules

@@ -195,9 +195,8 @@ QString systemTool(const QString& name)
 QString systemToolNamed(const QString& macName)
 {
     const auto& tools = systemTools();
-    const auto tool = std::find_if(tools.begin(), tools.end(), [&](const SystemTool& t) {
-        return t.macName == macName || t.name == macName;
-    });
+    const auto tool = std::find_if(tools.begin(), tools.end(),
+                                   [&](const SystemTool& t) { return t.macName == macName || t.name == macName; });
     return tool == tools.end() ? QString() : systemTool(tool->name);
 }
 

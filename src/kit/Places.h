@@ -55,8 +55,8 @@ QString directoryDataFolder();
 // program's executable when there is one, else /usr/bin/<name>.
 QString toolPath(const QString& name);
 // The tool-path table: every system tool the program runs, under its name and the Mac path the program's
-// commands name it by, with the path it has on this system. Scripts and command lines take their tools from here, so that a test can
-// point any one of them at a stand-in.
+// commands name it by, with the path it has on this system. Scripts and command lines take their tools from here, so
+// that a test can point any one of them at a stand-in.
 //
 //   name     named as           this system
 //   bash     bash               /bin/bash

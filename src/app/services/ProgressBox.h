@@ -48,4 +48,3 @@ protected:
 private:
     bool m_closeRequested = false;
 };
-

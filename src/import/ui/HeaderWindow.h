@@ -20,8 +20,7 @@ public:
     static HeaderWindow& instance(ImportDialog* owner);
     static HeaderWindow* existing();
 
-#define KAV_HEADERWINDOW_CONTROLS(X)                                                                                   \
-    X(EditField1, kit::TextArea)
+#define KAV_HEADERWINDOW_CONTROLS(X) X(EditField1, kit::TextArea)
     KAV_WINDOW_CONTROLS(KAV_HEADERWINDOW_CONTROLS)
 #undef KAV_HEADERWINDOW_CONTROLS
 

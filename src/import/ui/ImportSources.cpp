@@ -83,8 +83,8 @@ QString exportDirectorySource()
 void importFolderTree(int ich)
 {
     const bool groupFolders = ich == 4;
-    const QString folder = kit::dialogs::selectFolder(mainview::window(),
-                                                      QStringLiteral("Select a folder to import child folder names"));
+    const QString folder =
+        kit::dialogs::selectFolder(mainview::window(), QStringLiteral("Select a folder to import child folder names"));
     if (folder.isEmpty())
         return;
 
