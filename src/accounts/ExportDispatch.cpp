@@ -32,13 +32,9 @@ const std::array<KindRoutes, ExportKindCount>& table()
         {{Guard::PasswordColumns, Entry::PreviewText},
          {Guard::PasswordColumns, Entry::ExportText},
          {Guard::PasswordColumns, Entry::ExportTextDirect}},
-        {{Guard::None, Entry::ExportFolders, true, true}, {Guard::None, Entry::ExportFolders, true, false}, {}},
-        {{Guard::MasterPassword, Entry::ExportTW, true, true},
-         {Guard::MasterPassword, Entry::ExportTW, true, false},
-         {}},
-        {{Guard::MasterPassword, Entry::ExportLD, true, true},
-         {Guard::MasterPassword, Entry::ExportLD, true, false},
-         {}},
+        {{Guard::None, Entry::ExportFolders, true}, {Guard::None, Entry::ExportFolders, false}, {}},
+        {{Guard::MasterPassword, Entry::ExportTW, true}, {Guard::MasterPassword, Entry::ExportTW, false}, {}},
+        {{Guard::MasterPassword, Entry::ExportLD, true}, {Guard::MasterPassword, Entry::ExportLD, false}, {}},
     }};
     return rows;
 }
@@ -148,29 +144,6 @@ bool textColumnsNeedMasterPassword(const QStringList& columns)
     return false;
 }
 
-QString requestActionName(ExportRequest request)
-{
-    switch (request) {
-    case ExportRequest::Preview:
-        return QStringLiteral("Preview");
-    case ExportRequest::Export:
-        return QStringLiteral("Export");
-    case ExportRequest::Send:
-        return QStringLiteral("Send to Server");
-    }
-    return {};
-}
-
-QString notAvailableMessage(int kind, const QString& action)
-{
-    return QStringLiteral("%1 for \"%2\" is not available yet.").arg(action, exportKindLabel(kind).chopped(1));
-}
-
-QString notAvailableExplanation()
-{
-    return QStringLiteral("This version of Kavrelund does not include this export yet.");
-}
-
 RequestOutcome runExportRequest(int kind, ExportRequest request, const ExportServices& s)
 {
     if (s.readCustomWordList)
@@ -183,12 +156,6 @@ RequestOutcome runExportRequest(int kind, ExportRequest request, const ExportSer
     const Route r = route(kind, request);
     if (r.entry == Entry::None)
         return RequestOutcome::NoRoute;
-    if (!s.available || !s.available(r.entry)) {
-        if (s.notAvailable)
-            s.notAvailable(notAvailableMessage(kind, requestActionName(request)), notAvailableExplanation());
-        return RequestOutcome::NotAvailable;
-    }
-
     bool needsCheck = r.guard == Guard::MasterPassword;
     if (r.guard == Guard::PasswordColumns)
         needsCheck = textColumnsNeedMasterPassword(s.textColumns ? s.textColumns() : QStringList());

@@ -47,7 +47,6 @@ struct Route
 {
     Guard guard = Guard::None;
     Entry entry = Entry::None;
-    bool takesPreviewFlag = false; // the entry point takes preview = true or false
     bool preview = false;
 };
 // The route of one button for one kind; an index outside 0 to 5 has no route (Entry::None).
@@ -76,23 +75,15 @@ struct ExportServices
     std::function<void()> clearGroupsFile;      // Module1::fimg = none
     std::function<bool()> checkPassword;        // Module1::CheckPassword on the master password fields
     std::function<QStringList()> textColumns;   // Module1::sor
-    std::function<bool(Entry)> available;       // whether this build has the entry point
     std::function<void(Entry, bool preview)> run;
-    std::function<void(const QString& message, const QString& explanation)> notAvailable;
 };
 
 // What a request did, for the caller and for tests.
-enum class RequestOutcome { NoRoute, Refused, NotAvailable, Ran };
+enum class RequestOutcome { NoRoute, Refused, Ran };
 
 // The request routine of the three buttons: reloads the custom word list, resets the duplicate report, clears the
-// groups file for "Export…" and "Send to Server…", then takes the kind's route: an entry point that this build
-// does not have yet is answered with a "not available yet" message, without asking for the master password; one
-// that it has runs once its guard passes.
+// groups file for "Export…" and "Send to Server…", then takes the kind's route: its entry point runs once its guard
+// passes.
 RequestOutcome runExportRequest(int kind, ExportRequest request, const ExportServices& services);
-
-// The message for a route or set-up window that a later release brings.
-QString notAvailableMessage(int kind, const QString& action);
-QString notAvailableExplanation();
-QString requestActionName(ExportRequest request);
 
 } // namespace AccountsRules

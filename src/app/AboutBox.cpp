@@ -106,6 +106,7 @@ void AboutBox::CreateControls()
     pal.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
     link->setPalette(pal);
 
+    bindControls();
     // The version line starts as the version whenever the box opens.
     StaticText2()->setText(QStringLiteral("Version ") + shortVersion());
     StaticText1()->installEventFilter(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The about box: the application's icon, name, version, copyright and a link
@@ -23,11 +24,14 @@ public:
     static QString shortVersion();
     static int nonReleaseVersion();
 
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::Label* StaticText2() const { return control<kit::Label>(QStringLiteral("StaticText2")); }
-    kit::Label* StaticText3() const { return control<kit::Label>(QStringLiteral("StaticText3")); }
-    kit::Label* StaticText5() const { return control<kit::Label>(QStringLiteral("StaticText5")); }
-    kit::Canvas* Canvas2() const { return control<kit::Canvas>(QStringLiteral("Canvas2")); }
+#define KAV_ABOUTBOX_CONTROLS(X)                                                                                       \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(StaticText2, kit::Label)                                                                                         \
+    X(StaticText3, kit::Label)                                                                                         \
+    X(StaticText5, kit::Label)                                                                                         \
+    X(Canvas2, kit::Canvas)
+    KAV_WINDOW_CONTROLS(KAV_ABOUTBOX_CONTROLS)
+#undef KAV_ABOUTBOX_CONTROLS
 
     void StaticText1_MouseDown();
     void StaticText1_MouseEnter();

@@ -90,9 +90,8 @@ public:
     void _CreateControls6();
     void _CreateControls7();
 
-    // The window's own handlers: the page panel, the tool bar and the
+    // The window's own handlers: the tool bar and the
     // interface timer that applies the alert queue.
-    void PagePanel1_Change(window1types::PagePanel* control);
     void Toolbar11_Action(window1types::Toolbar1* control, QAction* item);
     void Toolbar11_Open(window1types::Toolbar1* control);
     void ATimer_Action(window1types::Timer* control);

@@ -75,5 +75,3 @@ void Window1::HitToolbar(int itemIndex, int page)
         item->setChecked(true);
     PagePanel1()->setValue(page);
 }
-
-void Window1::PagePanel1_Change(window1types::PagePanel*) {}

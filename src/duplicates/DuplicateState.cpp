@@ -148,11 +148,6 @@ bool sameName(const QString& a, const QString& b)
     return true;
 }
 
-int compareNames(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseInsensitive);
-}
-
 int partCount(const QString& shortNames)
 {
     return shortNames.isEmpty() ? 0 : int(shortNames.count(QLatin1Char(','))) + 1;
@@ -171,14 +166,6 @@ QString partOf(const QString& shortNames, int n)
     }
     const qsizetype end = shortNames.indexOf(QLatin1Char(','), from);
     return shortNames.mid(from, end < 0 ? -1 : end - from);
-}
-
-QString withoutOwnNumber(const QString& name, int number)
-{
-    if (number <= 0)
-        return name;
-    const QString digits = numberText(number);
-    return name.endsWith(digits) ? name.chopped(digits.size()) : name;
 }
 
 } // namespace Duplicates

@@ -121,19 +121,13 @@ bool busyOutcome(const Options& options);
 QString CR();
 // A number as plain decimal digits (no sign for the non-negative numbers the checks append).
 QString numberText(qint64 n);
-// Names are compared and sorted without regard to case (Unicode simple case folding); names equal but for case
-// sort next to each other.
+// Names are compared without regard to case (Unicode simple case folding).
 bool sameName(const QString& a, const QString& b);
-int compareNames(const QString& a, const QString& b);
 
 // Short-name parts: a short-name text is a list of parts separated by ","; part n counts from 1, taken unchanged
 // (not trimmed). An empty text has no parts; "a," has two ("a" and an empty one). partOf gives "" outside 1..count.
 int partCount(const QString& shortNames);
 QString partOf(const QString& shortNames, int n);
-
-// When number is above 0 and name ends with its decimal text, name without those characters; otherwise name.
-// Only a name's own last number is ever removed.
-QString withoutOwnNumber(const QString& name, int number);
 
 // Upper bound on the passes of a check that repeats its pass until nothing more is numbered. Real tables need two
 // or three; a table that still changes after this many passes ends the check with its failure message.

@@ -60,11 +60,6 @@ QString pairEntries(int a, int b)
 
 } // namespace
 
-QString shortNameReportHeading()
-{
-    return heading();
-}
-
 bool finishShortNameCheck(const Options& options, bool conflict)
 {
     if (conflict)

@@ -7,9 +7,6 @@
 // What both methods of the short-name check share of its frame.
 namespace Duplicates {
 
-// The conflict-report heading of the short-name check.
-QString shortNameReportHeading();
-
 // The check's ending: the stop outcome when a conflict was reported (true), otherwise the clean outcome (false).
 bool finishShortNameCheck(const Options& options, bool conflict);
 

@@ -132,11 +132,6 @@ void discardDirectoryExport(const QString& path)
         QDir().rmdir(folder);
 }
 
-int directoryExportTimeoutMs()
-{
-    return timeoutMs();
-}
-
 void setDirectoryExportTimeoutMs(int ms)
 {
     timeoutMs() = ms;

@@ -35,8 +35,7 @@ DirectoryExport exportDirectoryUsers();
 // Deletes the file of a run and the run's folder; nothing is reported.
 void discardDirectoryExport(const QString& path);
 
-// The time dsexport is given before it is stopped, in milliseconds (10 minutes); tests may shorten it.
-int directoryExportTimeoutMs();
+// The time dsexport is given before it is stopped, in milliseconds (10 minutes unless set); tests shorten it.
 void setDirectoryExportTimeoutMs(int ms);
 
 } // namespace Import

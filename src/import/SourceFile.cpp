@@ -43,11 +43,6 @@ kit::Encoding encodingForName(const QString& importfileencoding)
     return kit::Encoding::UTF8;
 }
 
-qint64 maximumSourceSize()
-{
-    return g_maximumSize;
-}
-
 void setMaximumSourceSize(qint64 bytes)
 {
     g_maximumSize = bytes;

@@ -16,7 +16,7 @@ enum class SourceProblem {
     None,
     CannotOpen,  // missing, a folder, or no read permission: the import ends without a message
     NotText,     // binary data
-    TooLarge,    // beyond maximumSourceSize()
+    TooLarge,    // beyond the largest size the import reads
     ReadFailed,  // the system reported an error part way through
     OutOfMemory, // the rows did not fit into memory
 };
@@ -31,8 +31,7 @@ struct SourceMessage
 // "WindowsANSI" code page 1252, anything else (also "UTF-8" and the empty name) UTF-8. Names compare ignoring case.
 kit::Encoding encodingForName(const QString& importfileencoding);
 
-// The largest source file the import reads, in bytes (1 GiB); tests may lower it.
-qint64 maximumSourceSize();
+// The largest source file the import reads, in bytes (1 GiB unless set); tests lower it.
 void setMaximumSourceSize(qint64 bytes);
 
 struct SourceProbe

@@ -58,7 +58,7 @@ bool isExecutableFile(const QString& path)
 struct SystemTool
 {
     QString name;
-    QString designName;
+    QString macName;
     QString path;
 };
 
@@ -196,12 +196,11 @@ QString systemTool(const QString& name)
     return tool->path;
 }
 
-QString systemToolNamed(const QString& designName)
+QString systemToolNamed(const QString& macName)
 {
     const auto& tools = systemTools();
-    const auto tool = std::find_if(tools.begin(), tools.end(), [&](const SystemTool& t) {
-        return t.designName == designName || t.name == designName;
-    });
+    const auto tool = std::find_if(tools.begin(), tools.end(),
+                                   [&](const SystemTool& t) { return t.macName == macName || t.name == macName; });
     return tool == tools.end() ? QString() : systemTool(tool->name);
 }
 

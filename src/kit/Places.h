@@ -54,9 +54,9 @@ QString directoryDataFolder();
 // The path of a tool the program ships ("dsimport", "dsexport"): the executable file of that name beside the
 // program's executable when there is one, else /usr/bin/<name>.
 QString toolPath(const QString& name);
-// The tool-path table: every system tool the program runs, under the name and the path the design gives it,
-// with the path it has on this system. Scripts and command lines take their tools from here, so that a test can
-// point any one of them at a stand-in.
+// The tool-path table: every system tool the program runs, under its name and the Mac path the program's
+// commands name it by, with the path it has on this system. Scripts and command lines take their tools from here, so
+// that a test can point any one of them at a stand-in.
 //
 //   name     named as           this system
 //   bash     bash               /bin/bash
@@ -77,9 +77,9 @@ QString toolPath(const QString& name);
 // systemTool() answers by name: the tool's own override (setToolOverride), else <SystemToolFolder>/<name> when
 // that folder is overridden (plutil included), else the path of the table; empty for a name not listed.
 QString systemTool(const QString& name);
-// The same answer for a tool named as the design names it, by its path or its bare name ("/usr/sbin/chown" and
+// The same answer for a tool named by its Mac path or its bare name ("/usr/sbin/chown" and
 // "chown" both give chown's path); empty for anything the table does not list.
-QString systemToolNamed(const QString& designName);
+QString systemToolNamed(const QString& macName);
 // Points the tool name at program until clearOverrides().
 void setToolOverride(const QString& name, const QString& program);
 

@@ -35,10 +35,10 @@ public:
     // Starts argv[0] (an absolute path) with the other elements as its arguments; no shell reads them. False, with
     // the reason in errorString(), when a session is open (until close()) or the program cannot be started.
     bool start(const QStringList& argv);
-    // The design's Execute: "sh" starts the system's sh and "bash" the controlled bash (bashCommand()), both from
-    // the tool-path table; any other command line runs as sh -c command.
+    // Runs a command line: "sh" starts the system's sh and "bash" the controlled bash (bashCommand()), both from the
+    // tool-path table; any other command line runs as sh -c command.
     bool execute(const QString& command);
-    // The line that starts bash in a running shell, where the design types "bash": bash from the tool-path table,
+    // The line that starts bash in a running shell, where the program types "bash": bash from the tool-path table,
     // without rc files and without line editing, so it echoes and prompts as a plain terminal does.
     static QString bashCommand();
     // The shell-prompt rule: the text's last two characters are "$ ", "% " or "# ".

@@ -121,14 +121,6 @@ void plist::Load(const QString& file, const QString& fallbackFile)
     root->Load(&stream, QStringLiteral("root"), false, nullptr, this, true);
 }
 
-QStringList plist::documentLines() const
-{
-    QStringList lines = headers;
-    lines += root->WriteLines(1);
-    lines << QStringLiteral("</dict>") << QStringLiteral("</plist>");
-    return lines;
-}
-
 void plist::bindTree(plistDict* node)
 {
     node->rootClass = this;

@@ -56,8 +56,6 @@ public:
     void ClearSearch(plistDict* node);
     // Places the document's text on the clipboard.
     void Dump();
-    // The text a save writes, as lines.
-    QStringList documentLines() const;
 
 protected:
     QStringList headers;

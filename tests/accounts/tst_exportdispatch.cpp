@@ -16,7 +16,6 @@ struct Spy
     QStringList calls;
     bool passwordAccepted = true;
     QStringList columns;
-    bool everythingAvailable = true;
 
     ExportServices services()
     {
@@ -29,9 +28,7 @@ struct Spy
             return passwordAccepted;
         };
         s.textColumns = [this] { return columns; };
-        s.available = [this](Entry e) { return everythingAvailable || e == Entry::ExportDORUR; };
         s.run = [this](Entry e, bool preview) { calls << entryName(e) + (preview ? "(true)" : "(false)"); };
-        s.notAvailable = [this](const QString& message, const QString&) { calls << "not available: " + message; };
         return s;
     }
 };
@@ -138,20 +135,6 @@ private slots:
             QCOMPARE(spy.calls.contains("check"), needed);
             QCOMPARE(outcome, needed ? RequestOutcome::Refused : RequestOutcome::Ran);
         }
-    }
-
-    void anEntryNotYetBuiltSaysSoWithoutAskingForThePassword()
-    {
-        Spy spy;
-        spy.everythingAvailable = false;
-        spy.passwordAccepted = false;
-        QCOMPARE(runExportRequest(0, ExportRequest::Send, spy.services()), RequestOutcome::NotAvailable);
-        QCOMPARE(spy.calls,
-                 (QStringList{"words", "report", "groups",
-                              "not available: Send to Server for \"OS X Server Users\" is not available yet."}));
-        spy.calls.clear();
-        QCOMPARE(runExportRequest(0, ExportRequest::Export, spy.services()), RequestOutcome::Refused);
-        QCOMPARE(spy.calls, (QStringList{"words", "report", "groups", "check"}));
     }
 
     void setupWindows_data()

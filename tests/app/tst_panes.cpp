@@ -144,7 +144,7 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("left");
-        QTest::newRow("design width") << 855 << 303;
+        QTest::newRow("laid-out width") << 855 << 303;
         QTest::newRow("1000") << 1000 << 375;
         QTest::newRow("odd 1001") << 1001 << 376;
     }

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QStringList>
 
-// The delimited reader written out pass by pass over the whole text, as the import's design states it: the
+// The delimited reader written out pass by pass over the whole text, as the import's rules state it: the
 // reference the streaming reader is compared with.
 struct LiteralResult
 {

@@ -195,10 +195,10 @@ private slots:
         QCOMPARE(Places::systemTool("dscl"), QString());
     }
 
-    // The design names its tools by Mac paths; each maps to the path this system has.
-    void toolsNamedAsTheDesignNamesThem_data()
+    // The program names its tools by Mac paths; each maps to the path this system has.
+    void toolsNamedByTheirMacPaths_data()
     {
-        QTest::addColumn<QString>("designName");
+        QTest::addColumn<QString>("macName");
         QTest::addColumn<QString>("path");
         QTest::newRow("chown lives elsewhere") << "/usr/sbin/chown"
                                                << "/usr/bin/chown";
@@ -220,11 +220,11 @@ private slots:
                                                          << "";
     }
 
-    void toolsNamedAsTheDesignNamesThem()
+    void toolsNamedByTheirMacPaths()
     {
-        QFETCH(QString, designName);
+        QFETCH(QString, macName);
         QFETCH(QString, path);
-        QCOMPARE(Places::systemToolNamed(designName), path);
+        QCOMPARE(Places::systemToolNamed(macName), path);
     }
 
     // One tool can be pointed at a stand-in while the others stay; its own override wins over a tool folder.

@@ -73,7 +73,7 @@ private:
         return readUntil(terminal, text, [](const QString& t) { return Terminal::endsWithPrompt(t); });
     }
 
-    // Starts the controlled bash the way the design does: sh first, then "bash" typed into it.
+    // Starts the controlled bash the way the program does: sh first, then "bash" typed into it.
     static bool startBash(Terminal& terminal, QString* prompt = nullptr)
     {
         QString text;
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("C|dumb|/dev/null|/dev/null|no PS1|none|kept\nhas-tty\n"));
     }
 
-    // The user's rc files do not run in the bash the design starts, and it keeps no history.
+    // The user's rc files do not run in the bash the program starts, and it keeps no history.
     void bashWithoutRcFiles()
     {
         QTemporaryDir home;

@@ -15,7 +15,7 @@ constexpr const char* kConnectedProperty = "accountsPaneConnected";
 } // namespace
 
 AccountsPane::AccountsPane(const MainControls& controls, MainWindowLink& window)
-    : MainControlsView(controls), m_window(window)
+    : AccountsPaneControls(controls), m_window(window)
 {
 }
 

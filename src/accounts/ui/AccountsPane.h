@@ -17,7 +17,7 @@ struct Graphics;
 // "Export" tabs), bound by the layout when the controls are made, and the little state of the pane that no control
 // holds. What a handler computes lives in the pane's rules (accounts/FormulaMenus.h, PasswordPresets.h,
 // PaneRules.h, ExportDispatch.h); the handlers read the controls, apply the rules and show the result.
-class AccountsPane : public MainControlsView
+class AccountsPane : public AccountsPaneControls
 {
 public:
     AccountsPane(const MainControls& controls, MainWindowLink& window);
@@ -33,7 +33,6 @@ public:
     void SetupButton_Action(window1types::PushButton* control);
     void ExportSelPopup_Open(window1types::PopupMenu* control);
     void ExportSelPopup_Change(window1types::PopupMenu* control);
-    void InternalDupCheckBox_Open(window1types::CheckBox* control);
     void InternalDupCheckBox_Action(window1types::CheckBox* control);
     void constructionfield_TextChange(window1types::TextField* control);
     void ucmenu_Open(window1types::PopupMenu* control);

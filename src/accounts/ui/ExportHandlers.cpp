@@ -23,22 +23,6 @@ namespace {
 using AccountsRules::Entry;
 using AccountsRules::ExportRequest;
 
-constexpr int noteIcon = 2;
-
-void sayNotAvailable(const QString& message, const QString& explanation)
-{
-    Module1::Alert(message, explanation, noteIcon, false);
-}
-
-bool entryAvailable(Entry entry)
-{
-    return entry == Entry::PreviewDORUR || entry == Entry::ExportDORUR || entry == Entry::ExportDORURDirect ||
-           entry == Entry::PreviewComputerLists || entry == Entry::ExportComputerLists ||
-           entry == Entry::ExportComputerListsDirect || entry == Entry::PreviewText || entry == Entry::ExportText ||
-           entry == Entry::ExportTextDirect || entry == Entry::ExportFolders || entry == Entry::ExportTW ||
-           entry == Entry::ExportLD;
-}
-
 void runEntry(Entry entry, bool preview)
 {
     switch (entry) {
@@ -96,9 +80,7 @@ AccountsRules::ExportServices programServices(AccountsPane& w)
         return Module1::CheckPassword(w.MasterKeyField()->text(), w.MasterKeyConfirmField()->text());
     };
     s.textColumns = [] { return Module1::sor; };
-    s.available = entryAvailable;
     s.run = runEntry;
-    s.notAvailable = sayNotAvailable;
     return s;
 }
 
@@ -158,10 +140,6 @@ void AccountsPane::SetupButton_Action(kit::PushButton*)
     case AccountsRules::SetupWindow::LDSetup:
         kit::dialogs::showModal(&LDSetup::instance());
         return;
-    default:
-        sayNotAvailable(AccountsRules::notAvailableMessage(kind, QStringLiteral("Setup")),
-                        AccountsRules::notAvailableExplanation());
-        return;
     }
 }
 
@@ -179,8 +157,6 @@ void AccountsPane::ExportToServerButton_Action(kit::PushButton*)
 {
     request(*this, ExportRequest::Send);
 }
-
-void AccountsPane::InternalDupCheckBox_Open(kit::CheckBox*) {}
 
 void AccountsPane::InternalDupCheckBox_Action(kit::CheckBox*)
 {

@@ -113,11 +113,16 @@ protected:
 #undef KAV_CONTROL_ARRAY
 };
 
-// A pane's controller sees the main window's controls under their own names, as the window's handlers did.
-class MainControlsView
+// A pane's controller sees its own pane's controls under their own names, as the window's handlers did, and no
+// other pane's: each view forwards to the window's controls the accessors of one pane's table.
+class PaneControlsView
 {
 public:
-    explicit MainControlsView(const MainControls& controls) : m_controls(&controls) {}
+    explicit PaneControlsView(const MainControls& controls) : m_controls(&controls) {}
+
+protected:
+    const MainControls* m_controls;
+};
 
 #define KAV_CONTROL(name, cls)                                                                                         \
     window1types::cls* name() const                                                                                    \
@@ -129,15 +134,41 @@ public:
     {                                                                                                                  \
         return m_controls->name(index);                                                                                \
     }
-#include "app/link/MainControls.inc"
+
+class AccountsPaneControls : public PaneControlsView
+{
+public:
+    using PaneControlsView::PaneControlsView;
+#include "app/link/AccountsControls.inc"
+};
+
+class DistributorPaneControls : public PaneControlsView
+{
+public:
+    using PaneControlsView::PaneControlsView;
+#include "app/link/DistributorControls.inc"
+};
+
+class MoverPaneControls : public PaneControlsView
+{
+public:
+    using PaneControlsView::PaneControlsView;
+#include "app/link/MoverControls.inc"
+};
+
+class PermissionsPaneControls : public PaneControlsView
+{
+public:
+    using PaneControlsView::PaneControlsView;
+#include "app/link/PermissionsControls.inc"
+};
+
+class ArchiverPaneControls : public PaneControlsView
+{
+public:
+    using PaneControlsView::PaneControlsView;
+#include "app/link/ArchiverControls.inc"
+};
+
 #undef KAV_CONTROL
 #undef KAV_CONTROL_ARRAY
-
-    const MainControls& controls() const
-    {
-        return *m_controls;
-    }
-
-private:
-    const MainControls* m_controls;
-};

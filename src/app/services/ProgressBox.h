@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The progress sheet: one line of text, a bar and "Stop", hung over the main
@@ -23,10 +24,13 @@ public:
     // window only, so the rest of the program goes on.
     void ShowWithin(QWidget* parent);
 
-    kit::ProgressBar* ProgressBar1() const { return control<kit::ProgressBar>(QStringLiteral("ProgressBar1")); }
-    kit::Label* folderfield() const { return control<kit::Label>(QStringLiteral("folderfield")); }
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::Timer* Timer1() const { return control<kit::Timer>(QStringLiteral("Timer1")); }
+#define KAV_PROGRESSBOX_CONTROLS(X)                                                                                    \
+    X(ProgressBar1, kit::ProgressBar)                                                                                  \
+    X(folderfield, kit::Label)                                                                                         \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(Timer1, kit::Timer)
+    KAV_WINDOW_CONTROLS(KAV_PROGRESSBOX_CONTROLS)
+#undef KAV_PROGRESSBOX_CONTROLS
 
     // Stop: disables the button and raises the cancel request; the sheet stays
     // until the running step answers with a close request.
@@ -44,4 +48,3 @@ protected:
 private:
     bool m_closeRequested = false;
 };
-

@@ -1,5 +1,5 @@
 // The entry and the preview of the folders export.
-#include "export/pupils/FolderTree.h"
+#include "export/pupils/FolderTreeExport.h"
 
 #include "accounts/Module1.h"
 #include "accounts/UserNameTemplate.h"

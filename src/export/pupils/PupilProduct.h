@@ -3,7 +3,7 @@
 #include <QString>
 
 // The two education products whose pupil files the program writes, and everything in which their exports, previews
-// and set-up windows differ. Everything else is one design for both.
+// and set-up windows differ. Everything else is the same for both.
 namespace exportpupils {
 
 enum class Product { Tapwright, Lexidrill };

@@ -19,11 +19,6 @@ QString TextSetupModel::selectedColumnText() const
     return columns.value(columnSelection);
 }
 
-QString TextSetupModel::selectedAttributeText() const
-{
-    return attributes.value(attributeSelection);
-}
-
 QString TextSetupModel::presetText() const
 {
     return presetMenu.value(presetIndex);

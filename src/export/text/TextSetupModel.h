@@ -57,7 +57,6 @@ public:
     bool firstUserIdLoaded = false;
 
     QString selectedColumnText() const;
-    QString selectedAttributeText() const;
     QString presetText() const;
 
     // ---- The window -----------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 #include <QPointer>
@@ -19,7 +20,9 @@ public:
     static HeaderWindow& instance(ImportDialog* owner);
     static HeaderWindow* existing();
 
-    kit::TextArea* EditField1() const { return control<kit::TextArea>(QStringLiteral("EditField1")); }
+#define KAV_HEADERWINDOW_CONTROLS(X) X(EditField1, kit::TextArea)
+    KAV_WINDOW_CONTROLS(KAV_HEADERWINDOW_CONTROLS)
+#undef KAV_HEADERWINDOW_CONTROLS
 
     void EditField1_GotFocus();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The sheet that begins every import: which kind of source to read and which text encoding a text source is in.
@@ -15,14 +16,17 @@ public:
     static ImportChoices& instance();
     static ImportChoices* existing();
 
-    kit::RadioButton* TextButton() const { return control<kit::RadioButton>(QStringLiteral("TextButton")); }
-    kit::RadioButton* FolderButton() const { return control<kit::RadioButton>(QStringLiteral("FolderButton")); }
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::PushButton* CancelButton() const { return control<kit::PushButton>(QStringLiteral("CancelButton")); }
-    kit::CheckBox* CheckBox1() const { return control<kit::CheckBox>(QStringLiteral("CheckBox1")); }
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::PopupMenu* EncodingMenu() const { return control<kit::PopupMenu>(QStringLiteral("EncodingMenu")); }
-    kit::RadioButton* NetworkButton() const { return control<kit::RadioButton>(QStringLiteral("NetworkButton")); }
+#define KAV_IMPORTCHOICES_CONTROLS(X)                                                                                  \
+    X(TextButton, kit::RadioButton)                                                                                    \
+    X(FolderButton, kit::RadioButton)                                                                                  \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(CheckBox1, kit::CheckBox)                                                                                        \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(EncodingMenu, kit::PopupMenu)                                                                                    \
+    X(NetworkButton, kit::RadioButton)
+    KAV_WINDOW_CONTROLS(KAV_IMPORTCHOICES_CONTROLS)
+#undef KAV_IMPORTCHOICES_CONTROLS
 
     void TextButton_Action();
     void FolderButton_Action();

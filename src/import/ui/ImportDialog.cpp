@@ -5,7 +5,7 @@
 #include "import/HandOver.h"
 #include "import/Headings.h"
 #include "import/ui/HeadingLists.h"
-#include "import/ui/MainWindowLink.h"
+#include "import/ui/MainView.h"
 #include "kit/FolderItem.h"
 #include "kit/KitString.h"
 #include "prefs/PresetFolders.h"
@@ -330,7 +330,7 @@ void ImportDialog::MatchButton_Action()
 void ImportDialog::Event_Open()
 {
     const ChangingSet opening(changingSet);
-    const QRect main = Import::mainwindow::frame();
+    const QRect main = Import::mainview::frame();
     if (main.isValid()) {
         const int left = int(main.left() + main.width() / 2.0 - width() / 2.0);
         setGeometry(QRect(left, main.top(), width(), height()));
@@ -347,7 +347,7 @@ void ImportDialog::Event_Close()
         return;
     // No import: the main window and the table return to having no source. The whole table is cut back, so that
     // its arrays stay in step, and the grid model with it.
-    Import::mainwindow::clearImportView();
+    Import::mainview::clearImportView();
     Module1::ImportedFields = QStringList{QString()};
     Module1::icols = 0;
     Module1::ImportMatrix.redim(0, 0);

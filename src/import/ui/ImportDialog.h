@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 #include <QScrollBar>
@@ -48,31 +49,34 @@ public:
     static ImportDialog* existing();
 
     // Control accessors, in creation order.
-    kit::Listbox* SDelimiterBox() const { return control<kit::Listbox>(QStringLiteral("SDelimiterBox")); }
-    kit::Listbox* DDelimiterBox() const { return control<kit::Listbox>(QStringLiteral("DDelimiterBox")); }
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::Label* StaticText3() const { return control<kit::Label>(QStringLiteral("StaticText3")); }
-    kit::Label* StaticText4() const { return control<kit::Label>(QStringLiteral("StaticText4")); }
-    kit::RadioButton* CommaRadio() const { return control<kit::RadioButton>(QStringLiteral("CommaRadio")); }
-    kit::RadioButton* TabRadio() const { return control<kit::RadioButton>(QStringLiteral("TabRadio")); }
-    kit::PushButton* CancelButton() const { return control<kit::PushButton>(QStringLiteral("CancelButton")); }
-    kit::PushButton* OKButton() const { return control<kit::PushButton>(QStringLiteral("OKButton")); }
-    kit::RadioButton* ColonRadio() const { return control<kit::RadioButton>(QStringLiteral("ColonRadio")); }
-    kit::Label* StaticText2() const { return control<kit::Label>(QStringLiteral("StaticText2")); }
-    kit::Label* StaticText5() const { return control<kit::Label>(QStringLiteral("StaticText5")); }
-    kit::PopupMenu* PresetMenu() const { return control<kit::PopupMenu>(QStringLiteral("PresetMenu")); }
-    kit::PushButton* NsetButton() const { return control<kit::PushButton>(QStringLiteral("NsetButton")); }
-    kit::CheckBox* IgnoreCheckbox() const { return control<kit::CheckBox>(QStringLiteral("IgnoreCheckbox")); }
-    kit::Separator* Separator1() const { return control<kit::Separator>(QStringLiteral("Separator1")); }
-    kit::Label* StaticText6() const { return control<kit::Label>(QStringLiteral("StaticText6")); }
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::Listbox* FieldDataListBox() const { return control<kit::Listbox>(QStringLiteral("FieldDataListBox")); }
-    kit::Label* StaticText7() const { return control<kit::Label>(QStringLiteral("StaticText7")); }
-    kit::Label* RowCountLabel() const { return control<kit::Label>(QStringLiteral("RowCountLabel")); }
-    QScrollBar* DataRowsScroll() const { return control<QScrollBar>(QStringLiteral("DataRowsScroll")); }
-    kit::BevelButton* InspectorButton() const { return control<kit::BevelButton>(QStringLiteral("InspectorButton")); }
-    kit::BevelButton* MatchButton() const { return control<kit::BevelButton>(QStringLiteral("MatchButton")); }
-    kit::RadioButton* SemiColonRadio() const { return control<kit::RadioButton>(QStringLiteral("SemiColonRadio")); }
+#define KAV_IMPORTDIALOG_CONTROLS(X)                                                                                   \
+    X(SDelimiterBox, kit::Listbox)                                                                                     \
+    X(DDelimiterBox, kit::Listbox)                                                                                     \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(StaticText3, kit::Label)                                                                                         \
+    X(StaticText4, kit::Label)                                                                                         \
+    X(CommaRadio, kit::RadioButton)                                                                                    \
+    X(TabRadio, kit::RadioButton)                                                                                      \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(OKButton, kit::PushButton)                                                                                       \
+    X(ColonRadio, kit::RadioButton)                                                                                    \
+    X(StaticText2, kit::Label)                                                                                         \
+    X(StaticText5, kit::Label)                                                                                         \
+    X(PresetMenu, kit::PopupMenu)                                                                                      \
+    X(NsetButton, kit::PushButton)                                                                                     \
+    X(IgnoreCheckbox, kit::CheckBox)                                                                                   \
+    X(Separator1, kit::Separator)                                                                                      \
+    X(StaticText6, kit::Label)                                                                                         \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(FieldDataListBox, kit::Listbox)                                                                                  \
+    X(StaticText7, kit::Label)                                                                                         \
+    X(RowCountLabel, kit::Label)                                                                                       \
+    X(DataRowsScroll, QScrollBar)                                                                                      \
+    X(InspectorButton, kit::BevelButton)                                                                               \
+    X(MatchButton, kit::BevelButton)                                                                                   \
+    X(SemiColonRadio, kit::RadioButton)
+    KAV_WINDOW_CONTROLS(KAV_IMPORTDIALOG_CONTROLS)
+#undef KAV_IMPORTDIALOG_CONTROLS
 
     // Properties.
     bool OKPressed = false;

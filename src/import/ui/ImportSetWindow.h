@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 #include <functional>
@@ -31,10 +32,13 @@ public:
     // Shows the sheet over parent and returns at once; OK or Cancel does the rest.
     void showWithin(QWidget* parent);
 
-    kit::TextField* EditField1() const { return control<kit::TextField>(QStringLiteral("EditField1")); }
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::PushButton* OKButton() const { return control<kit::PushButton>(QStringLiteral("OKButton")); }
-    kit::PushButton* CancelButton() const { return control<kit::PushButton>(QStringLiteral("CancelButton")); }
+#define KAV_IMPORTSETWINDOW_CONTROLS(X)                                                                                \
+    X(EditField1, kit::TextField)                                                                                      \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(OKButton, kit::PushButton)                                                                                       \
+    X(CancelButton, kit::PushButton)
+    KAV_WINDOW_CONTROLS(KAV_IMPORTSETWINDOW_CONTROLS)
+#undef KAV_IMPORTSETWINDOW_CONTROLS
 
     // Control event handlers.
     void EditField1_TextChange();

@@ -7,7 +7,7 @@
 #include "import/XmlUserExport.h"
 #include "import/ui/ImportDialog.h"
 #include "import/ui/ImportSetWindow.h"
-#include "import/ui/MainWindowLink.h"
+#include "import/ui/MainView.h"
 #include "app/services/SystemUtil.h"
 #include "kit/ui/Dialogs.h"
 
@@ -63,11 +63,11 @@ void readXmlSource(const QString& path)
     }
     handOverXml(source);
     if (!Module1::hasusers) {
-        mainwindow::showRowCount(0);
+        mainview::showRowCount(0);
         Module1::Alert(noXmlUsersMessage(), QString(), 2, true);
         return;
     }
-    mainwindow::showRowCount(Module1::numofusers);
+    mainview::showRowCount(Module1::numofusers);
     // The records carry their own layout; there is no column assignment.
     buildTable(QStringList());
 }
@@ -85,22 +85,22 @@ QString exportDirectorySource()
 void importFolderTree(int ich)
 {
     const bool groupFolders = ich == 4;
-    const QString folder = kit::dialogs::selectFolder(mainwindow::window(),
-                                                      QStringLiteral("Select a folder to import child folder names"));
+    const QString folder =
+        kit::dialogs::selectFolder(mainview::window(), QStringLiteral("Select a folder to import child folder names"));
     if (folder.isEmpty())
         return;
 
     resetForFolderTree();
-    mainwindow::showRowCount(0);
-    mainwindow::resetExportButtons();
-    mainwindow::clearGrid();
+    mainview::showRowCount(0);
+    mainview::resetExportButtons();
+    mainview::clearGrid();
 
     const FolderTreeUsers found = walkFolderTree(folder, groupFolders);
     if (found.users.isEmpty())
         return;
     fillFromFolderTree(found, groupFolders);
-    mainwindow::showImported(folder);
-    mainwindow::showRowCount(Module1::numofusers);
+    mainview::showImported(folder);
+    mainview::showRowCount(Module1::numofusers);
 }
 
 } // namespace Import

@@ -6,7 +6,7 @@
 #include "import/ImportFile.h"
 #include "import/ui/ImportChoices.h"
 #include "import/ui/ImportDialog.h"
-#include "import/ui/MainWindowLink.h"
+#include "import/ui/MainView.h"
 #include "kit/ui/Dialogs.h"
 
 namespace Module1 {
@@ -30,8 +30,8 @@ void ImportUsers()
     if (g_running)
         return;
     const Running running;
-    kit::Window* main = Import::mainwindow::window();
-    Import::mainwindow::showAccountsData();
+    kit::Window* main = Import::mainview::window();
+    Import::mainview::showAccountsData();
 
     kit::dialogs::showModal(&ImportChoices::instance(), main);
     const Import::SourceReaders& readers = Import::sourceReaders();
@@ -58,11 +58,11 @@ void ImportUsers()
         return;
 
     const Import::FileRoad road = Import::importFile(path, [] {
-        Import::mainwindow::showRowCount(0);
-        Import::mainwindow::resetExportButtons();
+        Import::mainview::showRowCount(0);
+        Import::mainview::resetExportButtons();
     });
     if (road == Import::FileRoad::Delimited) {
-        Import::mainwindow::showRowCount(numofusers);
+        Import::mainview::showRowCount(numofusers);
         ImportDialog& window = ImportDialog::instance();
         window.setWindowTitle(QStringLiteral("Importing: ") + ImportedFileName);
     }

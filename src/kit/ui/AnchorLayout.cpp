@@ -25,8 +25,8 @@ QRect moved(QRect r, int anchors, int dx, int dy)
 
 } // namespace
 
-AnchorLayout::AnchorLayout(QWidget* content, QSize designSize)
-    : QObject(content), m_content(content), m_design(designSize), m_size(designSize)
+AnchorLayout::AnchorLayout(QWidget* content, QSize layoutSize)
+    : QObject(content), m_content(content), m_layoutSize(layoutSize), m_size(layoutSize)
 {
     setObjectName(QStringLiteral("__anchorLayout"));
     content->installEventFilter(this);
@@ -56,7 +56,7 @@ QPoint AnchorLayout::originOf(const QWidget* container) const
 void AnchorLayout::place(QWidget* control, const QRect& rect, int anchors)
 {
     m_entries.append({control, anchors});
-    const QSize delta = m_size - m_design;
+    const QSize delta = m_size - m_layoutSize;
     const QRect r = moved(rect, anchors, delta.width(), delta.height());
     control->setGeometry(QRect(r.topLeft() - originOf(control->parentWidget()), r.size()));
 }

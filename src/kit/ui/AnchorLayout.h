@@ -26,14 +26,14 @@ class AnchorLayout : public QObject
 {
     Q_OBJECT
 public:
-    // content: the window's content area; designSize: the content size the
+    // content: the window's content area; layoutSize: the content size the
     // positions of the table are given for.
-    AnchorLayout(QWidget* content, QSize designSize);
+    AnchorLayout(QWidget* content, QSize layoutSize);
 
     // The layout of a content area, or nullptr.
     static AnchorLayout* of(const QWidget* content);
 
-    // Puts control at rect (content coordinates at the design size) with the
+    // Puts control at rect (content coordinates at the layout size) with the
     // given anchors. Its container must be placed, or be a page, already.
     void place(QWidget* control, const QRect& rect, int anchors);
 
@@ -62,7 +62,7 @@ private:
     };
     void follow(QSize size);
     QWidget* m_content;
-    QSize m_design;
+    QSize m_layoutSize;
     QSize m_size; // the content size the controls stand for now
     QList<Entry> m_entries;
 };

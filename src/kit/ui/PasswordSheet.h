@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -11,10 +12,13 @@ class PasswordSheet : public kit::Window
 {
     Q_OBJECT
 public:
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::TextField* EditField1() const { return control<kit::TextField>(QStringLiteral("EditField1")); }
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::PushButton* PushButton2() const { return control<kit::PushButton>(QStringLiteral("PushButton2")); }
+#define KAV_PASSWORDSHEET_CONTROLS(X)                                                                                  \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(EditField1, kit::TextField)                                                                                      \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(PushButton2, kit::PushButton)
+    KAV_WINDOW_CONTROLS(KAV_PASSWORDSHEET_CONTROLS)
+#undef KAV_PASSWORDSHEET_CONTROLS
 
     virtual void PushButton1_Action() = 0;
     virtual void PushButton2_Action() = 0;

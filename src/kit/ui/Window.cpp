@@ -121,15 +121,11 @@ void Window::construct()
 {
     Layout();
     CreateControls();
+    bindControls();
     const auto events = m_openEvents;
     for (const auto& event : events)
         event();
     Event_Open();
-}
-
-bool Window::requestClose()
-{
-    return close();
 }
 
 void Window::closeEvent(QCloseEvent* event)

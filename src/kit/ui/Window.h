@@ -71,8 +71,6 @@ public:
     int modalResult() const { return m_modalResult; }
     void setModalResult(int result) { m_modalResult = result; }
 
-    // Asks the window to close through its CancelClose and Close events.
-    bool requestClose();
     // The window has closed (its deletion may still be pending).
     bool hasClosed() const { return m_closing; }
 
@@ -86,6 +84,9 @@ signals:
 protected:
     virtual void Layout() {}
     virtual void CreateControls() {}
+    // Binds the window's table of controls (see ControlTable.h) once its controls are made, before their open
+    // events run.
+    virtual void bindControls() {}
     virtual void Event_Open() {}
     // Returns true to refuse the close.
     virtual bool Event_CancelClose(bool appQuitting) { return false; }
@@ -112,14 +113,10 @@ public:
             assertNoWorker();
             W* w = new W();
             w->setAttribute(Qt::WA_DeleteOnClose);
+            // A failed construction still leaves the window known, as the
+            // framework does; the exception passes to the caller.
             instance() = w;
-            try {
-                w->construct();
-            } catch (...) {
-                // A failed construction still leaves the window known, as the
-                // framework does; the exception passes to the caller.
-                throw;
-            }
+            w->construct();
         }
         return *instance();
     }

@@ -28,12 +28,6 @@ namespace {
     return override;
 }
 
-::prefs::Updater*& applicationUpdater()
-{
-    static ::prefs::Updater* updater = nullptr;
-    return updater;
-}
-
 // The main window, created on first use.
 MainWindowLink& mainWindow()
 {
@@ -177,14 +171,7 @@ bool readSteps()
 
 ::prefs::Updater* updater()
 {
-    if (updaterOverride())
-        return updaterOverride();
-    return applicationUpdater();
-}
-
-void setApplicationUpdater(::prefs::Updater* updater)
-{
-    applicationUpdater() = updater;
+    return updaterOverride();
 }
 
 void setUpdaterOverride(::prefs::Updater* updater)

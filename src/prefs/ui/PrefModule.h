@@ -24,11 +24,9 @@ void ReadPreferences();
 // Writes every setting into the document and saves it; a save that fails is reported before the program ends.
 void WritePreferences();
 
-// The updater the preferences drive: the application's, when it has one; none otherwise.
+// The updater the preferences drive: the one set below; none otherwise, as the application has none of its own.
 ::prefs::Updater* updater();
-// The application's updater, set by the application when it has one (nullptr: none).
-void setApplicationUpdater(::prefs::Updater* updater);
-// Makes the preferences drive this updater instead (nullptr goes back to the application's).
+// Makes the preferences drive this updater (nullptr: none).
 void setUpdaterOverride(::prefs::Updater* updater);
 
 // The size of the first screen, to which the main window's saved bounds are fitted.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The small "Preferences" window behind the application menu's "Preferences…" item. It holds one setting,
@@ -19,9 +20,12 @@ public:
     // Shows the window modally; returns when it has closed.
     int ShowModal();
 
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::PushButton* PushButton2() const { return control<kit::PushButton>(QStringLiteral("PushButton2")); }
-    kit::CheckBox* UpdateCheckBox() const { return control<kit::CheckBox>(QStringLiteral("UpdateCheckBox")); }
+#define KAV_PREFWINDOW_CONTROLS(X)                                                                                     \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(PushButton2, kit::PushButton)                                                                                    \
+    X(UpdateCheckBox, kit::CheckBox)
+    KAV_WINDOW_CONTROLS(KAV_PREFWINDOW_CONTROLS)
+#undef KAV_PREFWINDOW_CONTROLS
 
     void Layout() override;
     void CreateControls() override;

@@ -17,9 +17,9 @@ bool isPlainWordCharacter(QChar c)
            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringLiteral("-_./=,:+").contains(c);
 }
 
-QString tool(const char* designName)
+QString tool(const char* macName)
 {
-    return commandWord(kit::Places::systemToolNamed(QLatin1String(designName)));
+    return commandWord(kit::Places::systemToolNamed(QLatin1String(macName)));
 }
 
 } // namespace

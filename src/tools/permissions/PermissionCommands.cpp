@@ -42,9 +42,9 @@ LineCommands commandsFor(const QString& prefix, const QString& chownArgs, const 
 
 } // namespace
 
-QString toolWord(const QString& designName)
+QString toolWord(const QString& macName)
 {
-    const QString path = kit::Places::systemToolNamed(designName);
+    const QString path = kit::Places::systemToolNamed(macName);
     const bool plain = !path.isEmpty() && std::all_of(path.begin(), path.end(), [](QChar c) {
         return isAsciiLetterOrDigit(c) || QStringLiteral("/._+-").contains(c);
     });
@@ -221,7 +221,7 @@ void appendLineCommands(QStringList& list, const BPermissionLine& line, const QS
 
 const QStringList& failureWords()
 {
-    // The design's four refusals, and the words GNU chown and chmod and sudo refuse with where the Mac's tools say
+    // The Mac tools' four refusals, and the words GNU chown and chmod and sudo refuse with where the Mac's tools say
     // one of those: an unknown user or group, a mode they cannot read (the Mac's access-control entries among them),
     // a usage error, a password given up on.
     static const QStringList words{

@@ -14,9 +14,9 @@
 // as they are. Tools are named by their paths on this system, from the tool-path table.
 namespace Permissions {
 
-// A tool named as the design names it ("/usr/sbin/chown", "ls"), as the first word of a command: its path on this
+// A tool named by its Mac path or bare name ("/usr/sbin/chown", "ls"), as the first word of a command: its path on this
 // system from the tool-path table, quoted only where it needs to be.
-QString toolWord(const QString& designName);
+QString toolWord(const QString& macName);
 // chown or chmod argument text as a command takes it: as typed, but with line breaks and TABs turned into blanks,
 // so that one command stays one line (a line typed into the multi-line chmod field would otherwise run alone).
 QString commandArguments(QString args);

@@ -58,7 +58,7 @@ struct RunLink
     std::function<void()> lookAgainSoon;
 };
 
-// The run's state keeps the design's names: the pane's controller inherits it.
+// The run's state, under the names its handlers use: the pane's controller inherits it.
 class Conversation
 {
 public:

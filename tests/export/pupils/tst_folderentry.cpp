@@ -1,6 +1,6 @@
 // The folders export entry and its preview: which names are formulated and checked for each naming choice, where
 // each stop ends the run and whether the append report follows, the root folder's test, and the preview list.
-#include "export/pupils/FolderTree.h"
+#include "export/pupils/FolderTreeExport.h"
 
 #include "EntryRecorder.h"
 #include "PupilsTestSupport.h"

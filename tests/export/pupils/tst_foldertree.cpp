@@ -1,6 +1,6 @@
 // The folder tree worker: the tree it leaves over a table of settings and folders that exist before, the order of
 // creation, failures counted and reported, names that must not leave the root, Stop per row, and how a run ends.
-#include "export/pupils/FolderTree.h"
+#include "export/pupils/FolderTreeExport.h"
 
 #include "PupilsTestSupport.h"
 #include "kit/CoopThread.h"

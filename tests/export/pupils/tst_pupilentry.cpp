@@ -6,7 +6,7 @@
 #include "PupilsTestSupport.h"
 #include "accounts/PasswordDerivation.h"
 #include "accounts/UserNameAssembly.h"
-#include "export/pupils/FolderTree.h"
+#include "export/pupils/FolderTreeExport.h"
 #include "export/pupils/PupilWriter.h"
 
 #include <QSignalSpy>

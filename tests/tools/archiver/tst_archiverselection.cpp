@@ -19,7 +19,7 @@ const QStringList kSelectItems = {
     "all", "none", "usernames", "short names", "those not in usernames", "those not in short names"};
 const QStringList kFilterItems = {"any", "None", "Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Gray"};
 
-// zipCheckUncheck as the design words it, on menu texts: the names joined with carriage returns, searched for a
+// zipCheckUncheck worked out literally on menu texts: the names joined with carriage returns, searched for a
 // carriage return, the row's name and a carriage return, ignoring case; the label test compares the filter's text
 // with the row's Label cell.
 QList<bool> literalChecks(const QList<FolderRow>& rows, const QString& selection, const QString& filter,
@@ -67,7 +67,7 @@ QString checksText(const QList<bool>& checks)
 }
 
 // JSmith (Red), mlee (None), smith (Red), guest (Green).
-QList<FolderRow> designRows()
+QList<FolderRow> sampleRows()
 {
     return {{"JSmith", 6, false}, {"mlee", 0, false}, {"smith", 6, false}, {"guest", 2, false}};
 }
@@ -108,7 +108,7 @@ private slots:
         QFETCH(int, filter);
         QFETCH(QString, checks);
         bool formulated = false;
-        const CheckResult result = checkUncheck(designRows(), select, filter,
+        const CheckResult result = checkUncheck(sampleRows(), select, filter,
                                                 fixedNames({"jsmith", "mlee"}, {"smith", "gu,guest"}, &formulated));
         QVERIFY(result.applied);
         QVERIFY(result.labelFilterEnabled);
@@ -121,7 +121,7 @@ private slots:
     void selectNone()
     {
         bool formulated = false;
-        const CheckResult result = checkUncheck(designRows(), 1, 2, fixedNames({"jsmith"}, {}, &formulated));
+        const CheckResult result = checkUncheck(sampleRows(), 1, 2, fixedNames({"jsmith"}, {}, &formulated));
         QVERIFY(result.applied);
         QVERIFY(!result.labelFilterEnabled);
         QVERIFY(result.startDisabled);
@@ -134,13 +134,13 @@ private slots:
     {
         NameSource names = fixedNames({"jsmith"}, {"smith"});
         names.formulateUserNames = [] { return false; };
-        const CheckResult result = checkUncheck(designRows(), 4, 0, names);
+        const CheckResult result = checkUncheck(sampleRows(), 4, 0, names);
         QVERIFY(!result.applied);
         QVERIFY(result.labelFilterEnabled);
         QVERIFY(result.checks.isEmpty());
     }
 
-    // The selection by a set of names gives the checks of the design's search in the joined list, on many random
+    // The selection by a set of names gives the checks of the literal search in the joined list, on many random
     // rows, names and labels, for every item of both menus.
     void selectionDifferential()
     {

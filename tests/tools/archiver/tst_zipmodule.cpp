@@ -654,7 +654,7 @@ private slots:
         QTest::addColumn<quint64>("items");
         QTest::addColumn<quint64>("bytes");
         QTest::addColumn<QString>("line");
-        QTest::newRow("the design's example") << 1234ull << 52428800ull << "/U/a (1,234 items, 50.00 MB)\r";
+        QTest::newRow("thousands and megabytes") << 1234ull << 52428800ull << "/U/a (1,234 items, 50.00 MB)\r";
         QTest::newRow("nothing") << 0ull << 0ull << "/U/a (0 items, 0.00 MB)\r";
         QTest::newRow("below one MB") << 1ull << 4096ull << "/U/a (1 items, 0.00 MB)\r";
         QTest::newRow("half a MB") << 7ull << 524288ull << "/U/a (7 items, 0.50 MB)\r";

@@ -129,7 +129,7 @@ private slots:
         QTest::newRow("a plain name") << "jdoe" << true;
         QTest::newRow("trimmed") << "  jdoe.smith_2-b " << true;
         QTest::newRow("the echoed listing") << "/bin/ls -1 '/Users/'" << false;
-        QTest::newRow("the design's echoed listing") << "ls -1 '/Users/'" << false;
+        QTest::newRow("the Mac's echoed listing") << "ls -1 '/Users/'" << false;
         QTest::newRow("the prompt, cut off") << "bash-5.2$" << false;
         QTest::newRow("a name like the prompt") << "bash-users" << false;
         QTest::newRow("hidden") << ".Trash" << false;
@@ -257,7 +257,7 @@ private slots:
         QTest::newRow("no such file") << "chmod: cannot access 'x': No such file or directory" << true;
         QTest::newRow("not permitted") << "chown: changing ownership of 'x': Operation not permitted" << true;
         QTest::newRow("denied, any case") << "ls: cannot open directory 'x': Permission denied" << true;
-        QTest::newRow("the design's invalid argument") << "chmod: Invalid argument" << true;
+        QTest::newRow("the Mac's invalid argument") << "chmod: Invalid argument" << true;
         QTest::newRow("GNU chmod refuses a Mac entry") << "/bin/chmod: invalid mode: '+a'" << true;
         QTest::newRow("unknown user") << "/usr/bin/chown: invalid user: 'jdoe:staff'" << true;
         QTest::newRow("unknown group") << "/usr/bin/chown: invalid group: 'root:wheel'" << true;

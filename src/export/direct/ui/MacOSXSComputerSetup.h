@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The "OS X Computers Export Setup" window, shown modally from "Setup…" for the computers export: whether the
@@ -16,19 +17,19 @@ public:
     static MacOSXSComputerSetup& instance();
     static MacOSXSComputerSetup* existing();
 
-    kit::CheckBox* ComputerListExportCheckbox() const
-    {
-        return control<kit::CheckBox>(QStringLiteral("ComputerListExportCheckbox"));
-    }
-    kit::GroupBox* ListsGroupBox() const { return control<kit::GroupBox>(QStringLiteral("ListsGroupBox")); }
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::TextField* ListNameField() const { return control<kit::TextField>(QStringLiteral("ListNameField")); }
-    kit::Label* StaticText35() const { return control<kit::Label>(QStringLiteral("StaticText35")); }
-    kit::Label* StaticText16() const { return control<kit::Label>(QStringLiteral("StaticText16")); }
-    kit::TextArea* CommentField() const { return control<kit::TextArea>(QStringLiteral("CommentField")); }
-    kit::Label* StaticText17() const { return control<kit::Label>(QStringLiteral("StaticText17")); }
-    kit::PushButton* CancelButton() const { return control<kit::PushButton>(QStringLiteral("CancelButton")); }
-    kit::PushButton* OKButton() const { return control<kit::PushButton>(QStringLiteral("OKButton")); }
+#define KAV_MACOSXSCOMPUTERSETUP_CONTROLS(X)                                                                           \
+    X(ComputerListExportCheckbox, kit::CheckBox)                                                                       \
+    X(ListsGroupBox, kit::GroupBox)                                                                                    \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(ListNameField, kit::TextField)                                                                                   \
+    X(StaticText35, kit::Label)                                                                                        \
+    X(StaticText16, kit::Label)                                                                                        \
+    X(CommentField, kit::TextArea)                                                                                     \
+    X(StaticText17, kit::Label)                                                                                        \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(OKButton, kit::PushButton)
+    KAV_WINDOW_CONTROLS(KAV_MACOSXSCOMPUTERSETUP_CONTROLS)
+#undef KAV_MACOSXSCOMPUTERSETUP_CONTROLS
 
     void OKButton_Action();
     void CancelButton_Action();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The sheet that asks where a direct send goes: the directory node, the administrator's name and password, and
@@ -19,26 +20,20 @@ public:
     // Shows the sheet over the main window and returns when it has closed.
     void ShowModalWithin(QWidget* parent);
 
-    kit::Label* Label1() const { return control<kit::Label>(QStringLiteral("Label1")); }
-    kit::PopupMenu* PopupMenu1() const { return control<kit::PopupMenu>(QStringLiteral("PopupMenu1")); }
-    kit::TextField* DirectoryNodePathField() const
-    {
-        return control<kit::TextField>(QStringLiteral("DirectoryNodePathField"));
-    }
-    kit::Label* Label2() const { return control<kit::Label>(QStringLiteral("Label2")); }
-    kit::TextField* DirectoryUsernameField() const
-    {
-        return control<kit::TextField>(QStringLiteral("DirectoryUsernameField"));
-    }
-    kit::Label* Label3() const { return control<kit::Label>(QStringLiteral("Label3")); }
-    kit::TextField* PasswordField() const { return control<kit::TextField>(QStringLiteral("PasswordField")); }
-    kit::Label* Label4() const { return control<kit::Label>(QStringLiteral("Label4")); }
-    kit::PopupMenu* DuplicateHandlingMenu() const
-    {
-        return control<kit::PopupMenu>(QStringLiteral("DuplicateHandlingMenu"));
-    }
-    kit::PushButton* CancelButton() const { return control<kit::PushButton>(QStringLiteral("CancelButton")); }
-    kit::PushButton* OKButton() const { return control<kit::PushButton>(QStringLiteral("OKButton")); }
+#define KAV_SERVERDIRECTDIALOG_CONTROLS(X)                                                                             \
+    X(Label1, kit::Label)                                                                                              \
+    X(PopupMenu1, kit::PopupMenu)                                                                                      \
+    X(DirectoryNodePathField, kit::TextField)                                                                          \
+    X(Label2, kit::Label)                                                                                              \
+    X(DirectoryUsernameField, kit::TextField)                                                                          \
+    X(Label3, kit::Label)                                                                                              \
+    X(PasswordField, kit::TextField)                                                                                   \
+    X(Label4, kit::Label)                                                                                              \
+    X(DuplicateHandlingMenu, kit::PopupMenu)                                                                           \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(OKButton, kit::PushButton)
+    KAV_WINDOW_CONTROLS(KAV_SERVERDIRECTDIALOG_CONTROLS)
+#undef KAV_SERVERDIRECTDIALOG_CONTROLS
 
     void PopupMenu1_Change();
     void OKButton_Action();

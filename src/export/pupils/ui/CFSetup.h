@@ -3,6 +3,7 @@
 #include "export/pupils/FoldersSetup.h"
 #include "export/pupils/ui/SetupWindowParts.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // "Folders Export Setup": how the folder tree export names the user folders (short names or user names), whether it
@@ -16,15 +17,18 @@ public:
     CFSetup();
 
     // Controls, in tab order.
-    kit::PushButton* OKButton() const { return control<kit::PushButton>(QStringLiteral("OKButton")); }
-    kit::PushButton* CancelButton() const { return control<kit::PushButton>(QStringLiteral("CancelButton")); }
-    kit::CheckBox* egfbox() const { return control<kit::CheckBox>(QStringLiteral("egfbox")); }
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::TextArea* insidefolderfield() const { return control<kit::TextArea>(QStringLiteral("insidefolderfield")); }
-    kit::Label* StaticText8() const { return control<kit::Label>(QStringLiteral("StaticText8")); }
-    kit::TextArea* ginsidefolderfield() const { return control<kit::TextArea>(QStringLiteral("ginsidefolderfield")); }
-    kit::Label* StaticText2() const { return control<kit::Label>(QStringLiteral("StaticText2")); }
-    kit::PopupMenu* NameMenu() const { return control<kit::PopupMenu>(QStringLiteral("NameMenu")); }
+#define KAV_CFSETUP_CONTROLS(X)                                                                                        \
+    X(OKButton, kit::PushButton)                                                                                       \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(egfbox, kit::CheckBox)                                                                                           \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(insidefolderfield, kit::TextArea)                                                                                \
+    X(StaticText8, kit::Label)                                                                                         \
+    X(ginsidefolderfield, kit::TextArea)                                                                               \
+    X(StaticText2, kit::Label)                                                                                         \
+    X(NameMenu, kit::PopupMenu)
+    KAV_WINDOW_CONTROLS(KAV_CFSETUP_CONTROLS)
+#undef KAV_CFSETUP_CONTROLS
 
     void NameMenu_Open();
     void egfbox_Action();

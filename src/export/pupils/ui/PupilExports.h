@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/pupils/ExportLink.h"
-#include "export/pupils/FolderTree.h"
+#include "export/pupils/FolderTreeExport.h"
 #include "export/pupils/PupilEntry.h"
 
 // The entries of the pupil and folder exports (Module1::ExportTW, ExportLD, ExportFolders), and what they need of

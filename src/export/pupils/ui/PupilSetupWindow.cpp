@@ -20,7 +20,7 @@ PupilSetupWindow::PupilSetupWindow(Product product) : m_product(product) {}
 
 kit::CheckBox* PupilSetupWindow::encryptBox() const
 {
-    return control<kit::CheckBox>(profile(m_product).encryptBoxName);
+    return m_encryptBox ? m_encryptBox : throw kit::NilObjectException();
 }
 
 void PupilSetupWindow::Layout()
@@ -54,8 +54,8 @@ void PupilSetupWindow::CreateControls()
     connect(useASIP, &QAbstractButton::toggled, this, &PupilSetupWindow::UseASIPbox_Action);
     addControl<kit::CheckBox>(*this, "PupilChooseCheckbox", 20, 72, 272, 20)
         ->setText(QStringLiteral("Pupil Chooses password"));
-    addControl<kit::CheckBox>(*this, p.encryptBoxName.toLatin1().constData(), 20, pick(98, 97), 316, 20)
-        ->setText(QStringLiteral("Encrypt Password"));
+    m_encryptBox = addControl<kit::CheckBox>(*this, p.encryptBoxName.toLatin1().constData(), 20, pick(98, 97), 316, 20);
+    m_encryptBox->setText(QStringLiteral("Encrypt Password"));
 
     auto* note = addControl<kit::Label>(*this, "StaticText1", 42, pick(120, 119), 220, 20);
     note->setText(p.setupNote);

@@ -4,6 +4,7 @@
 #include "export/pupils/PupilSetup.h"
 #include "export/pupils/ui/SetupWindowParts.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The set-up window of one education product's pupil files: the class folder (one fixed name, or each pupil's
@@ -17,15 +18,18 @@ public:
     exportpupils::Product product() const { return m_product; }
 
     // Controls, in creation order (also the tab order).
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::PushButton* PushButton2() const { return control<kit::PushButton>(QStringLiteral("PushButton2")); }
-    kit::Label* StaticText3() const { return control<kit::Label>(QStringLiteral("StaticText3")); }
-    kit::TextField* WGField() const { return control<kit::TextField>(QStringLiteral("WGField")); }
-    kit::CheckBox* UseASIPbox() const { return control<kit::CheckBox>(QStringLiteral("UseASIPbox")); }
-    kit::CheckBox* PupilChooseCheckbox() const { return control<kit::CheckBox>(QStringLiteral("PupilChooseCheckbox")); }
+#define KAV_PUPILSETUPWINDOW_CONTROLS(X)                                                                               \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(PushButton2, kit::PushButton)                                                                                    \
+    X(StaticText3, kit::Label)                                                                                         \
+    X(WGField, kit::TextField)                                                                                         \
+    X(UseASIPbox, kit::CheckBox)                                                                                       \
+    X(PupilChooseCheckbox, kit::CheckBox)                                                                              \
+    X(StaticText1, kit::Label)
+    KAV_WINDOW_CONTROLS(KAV_PUPILSETUPWINDOW_CONTROLS)
+#undef KAV_PUPILSETUPWINDOW_CONTROLS
     // "Encrypt Password": EncryptCheckbox in TWSetup, EncryptCheckbox1 in LDSetup.
     kit::CheckBox* encryptBox() const;
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
 
     // OK: stores the four settings, refreshes the Export tab's buttons, closes.
     void PushButton1_Action();
@@ -44,6 +48,8 @@ private:
     void showForm(const exportpupils::PupilSetupForm& form);
 
     const exportpupils::Product m_product;
+    // The "Encrypt Password" box, bound when it is made: its name differs between the two products.
+    kit::CheckBox* m_encryptBox = nullptr;
 };
 
 // "Tapwright Pupils Setup"; TWSetup::instance() is the open window or a new one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 #include <QComboBox>
@@ -38,111 +39,108 @@ public:
     static QPoint placement(const QRect& mainWindow, int ownWidth);
 
     // Control accessors, in creation order.
-#define KAV_SETUP_CONTROL(name, cls)                                                                                   \
-    cls* name() const                                                                                                  \
-    {                                                                                                                  \
-        return control<cls>(QStringLiteral(#name));                                                                    \
-    }
-    KAV_SETUP_CONTROL(OKButton, kit::PushButton)
-    KAV_SETUP_CONTROL(CancelButton, kit::PushButton)
-    KAV_SETUP_CONTROL(TabPanel1, kit::TabPanel)
-    KAV_SETUP_CONTROL(MailGroupBox, kit::GroupBox)
-    KAV_SETUP_CONTROL(Poponlybutton, kit::RadioButton)
-    KAV_SETUP_CONTROL(IMAPonlybutton, kit::RadioButton)
-    KAV_SETUP_CONTROL(Bothbutton, kit::RadioButton)
-    KAV_SETUP_CONTROL(MailLocation, kit::TextField)
-    KAV_SETUP_CONTROL(MailAccountLabel, kit::Label)
-    KAV_SETUP_CONTROL(MailQuotaLabel, kit::Label)
-    KAV_SETUP_CONTROL(MailQuotaField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText5, kit::Label)
-    KAV_SETUP_CONTROL(Nonebutton, kit::RadioButton)
-    KAV_SETUP_CONTROL(Enablebutton, kit::RadioButton)
-    KAV_SETUP_CONTROL(CreateUIDbox, kit::CheckBox)
-    KAV_SETUP_CONTROL(UIDStartField, kit::TextField)
-    KAV_SETUP_CONTROL(ShellField, kit::TextField)
-    KAV_SETUP_CONTROL(PictureField, kit::TextField)
-    KAV_SETUP_CONTROL(CommentField, kit::TextField)
-    KAV_SETUP_CONTROL(KeywordsField, kit::TextField)
-    KAV_SETUP_CONTROL(GroupExportCheckbox, kit::CheckBox)
-    KAV_SETUP_CONTROL(StaticText4, kit::Label)
-    KAV_SETUP_CONTROL(GIDField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText2, kit::Label)
-    KAV_SETUP_CONTROL(GroupsGroupBox, kit::GroupBox)
-    KAV_SETUP_CONTROL(GIDStartField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText50, kit::Label)
-    KAV_SETUP_CONTROL(GroupExportIncrementCheckbox, kit::Label)
-    KAV_SETUP_CONTROL(Separator2, kit::Separator)
-    KAV_SETUP_CONTROL(GroupExportTipLabel, kit::Label)
-    KAV_SETUP_CONTROL(GroupExportListBox, kit::Listbox)
-    KAV_SETUP_CONTROL(StaticText7, kit::Label)
-    KAV_SETUP_CONTROL(StaticText6, kit::Label)
-    KAV_SETUP_CONTROL(PathMenu, kit::PopupMenu)
-    KAV_SETUP_CONTROL(GroupBox1, kit::GroupBox)
-    KAV_SETUP_CONTROL(StaticText3, kit::Label)
-    KAV_SETUP_CONTROL(SharepointField, kit::TextArea)
-    KAV_SETUP_CONTROL(GroupBox2, kit::GroupBox)
-    KAV_SETUP_CONTROL(StaticText8, kit::Label)
-    KAV_SETUP_CONTROL(AFPServerAddressField, kit::TextArea)
-    KAV_SETUP_CONTROL(StaticText11, kit::Label)
-    KAV_SETUP_CONTROL(Pathfield, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText9, kit::Label)
-    KAV_SETUP_CONTROL(StaticText12, kit::Label)
-    KAV_SETUP_CONTROL(StaticText13, kit::Label)
-    KAV_SETUP_CONTROL(DiskQuotaField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText14, kit::Label)
-    KAV_SETUP_CONTROL(StaticText16, kit::Label)
-    KAV_SETUP_CONTROL(StaticText17, kit::Label)
-    KAV_SETUP_CONTROL(StaticText10, kit::Label)
-    KAV_SETUP_CONTROL(ForwardButton, kit::RadioButton)
-    KAV_SETUP_CONTROL(StaticText18, kit::Label)
-    KAV_SETUP_CONTROL(StaticText19, kit::Label)
-    KAV_SETUP_CONTROL(WinProfileField, kit::TextField)
-    KAV_SETUP_CONTROL(WinScriptField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText20, kit::Label)
-    KAV_SETUP_CONTROL(StaticText21, kit::Label)
-    KAV_SETUP_CONTROL(StaticText23, kit::Label)
-    KAV_SETUP_CONTROL(WinPathField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText25, kit::Label)
-    KAV_SETUP_CONTROL(StaticText26, kit::Label)
-    KAV_SETUP_CONTROL(StaticText27, kit::Label)
-    KAV_SETUP_CONTROL(StaticText28, kit::Label)
-    KAV_SETUP_CONTROL(StaticText29, kit::Label)
-    KAV_SETUP_CONTROL(StaticText30, kit::Label)
-    KAV_SETUP_CONTROL(StaticText31, kit::Label)
-    KAV_SETUP_CONTROL(Separator1, kit::Separator)
-    KAV_SETUP_CONTROL(StaticText38, kit::Label)
-    KAV_SETUP_CONTROL(StaticText45, kit::Label)
-    KAV_SETUP_CONTROL(StaticText46, kit::Label)
-    KAV_SETUP_CONTROL(StaticText47, kit::Label)
-    KAV_SETUP_CONTROL(StaticText41, kit::Label)
-    KAV_SETUP_CONTROL(StaticText48, kit::Label)
-    KAV_SETUP_CONTROL(StaticText49, kit::Label)
-    KAV_SETUP_CONTROL(AIMField, kit::TextField)
-    KAV_SETUP_CONTROL(JabberField, kit::TextField)
-    KAV_SETUP_CONTROL(MSNField, kit::TextField)
-    KAV_SETUP_CONTROL(ICQField, kit::TextField)
-    KAV_SETUP_CONTROL(YahooField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText51, kit::Label)
-    KAV_SETUP_CONTROL(StaticText52, kit::Label)
-    KAV_SETUP_CONTROL(StaticText53, kit::Label)
-    KAV_SETUP_CONTROL(StaticText54, kit::Label)
-    KAV_SETUP_CONTROL(StaticText55, kit::Label)
-    KAV_SETUP_CONTROL(EmailField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText56, kit::Label)
-    KAV_SETUP_CONTROL(WeblogField, kit::TextField)
-    KAV_SETUP_CONTROL(StaticText57, kit::Label)
-    KAV_SETUP_CONTROL(StaticText59, kit::Label)
-    KAV_SETUP_CONTROL(WinHDCombo, QComboBox)
-    KAV_SETUP_CONTROL(EmailasForwardCheckbox, kit::CheckBox)
-    KAV_SETUP_CONTROL(StaticText43, kit::Label)
-    KAV_SETUP_CONTROL(StaticText39, kit::Label)
-    KAV_SETUP_CONTROL(PresetMenu, kit::PopupMenu)
-    KAV_SETUP_CONTROL(PushButton1, kit::PushButton)
-    KAV_SETUP_CONTROL(StaticText40, kit::Label)
-    KAV_SETUP_CONTROL(PushButton2, kit::PushButton)
-    KAV_SETUP_CONTROL(Separator3, kit::Separator)
-    KAV_SETUP_CONTROL(Timer1, kit::Timer)
-#undef KAV_SETUP_CONTROL
+#define KAV_MACOSXSSETUP_CONTROLS(X)                                                                                   \
+    X(OKButton, kit::PushButton)                                                                                       \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(TabPanel1, kit::TabPanel)                                                                                        \
+    X(MailGroupBox, kit::GroupBox)                                                                                     \
+    X(Poponlybutton, kit::RadioButton)                                                                                 \
+    X(IMAPonlybutton, kit::RadioButton)                                                                                \
+    X(Bothbutton, kit::RadioButton)                                                                                    \
+    X(MailLocation, kit::TextField)                                                                                    \
+    X(MailAccountLabel, kit::Label)                                                                                    \
+    X(MailQuotaLabel, kit::Label)                                                                                      \
+    X(MailQuotaField, kit::TextField)                                                                                  \
+    X(StaticText5, kit::Label)                                                                                         \
+    X(Nonebutton, kit::RadioButton)                                                                                    \
+    X(Enablebutton, kit::RadioButton)                                                                                  \
+    X(CreateUIDbox, kit::CheckBox)                                                                                     \
+    X(UIDStartField, kit::TextField)                                                                                   \
+    X(ShellField, kit::TextField)                                                                                      \
+    X(PictureField, kit::TextField)                                                                                    \
+    X(CommentField, kit::TextField)                                                                                    \
+    X(KeywordsField, kit::TextField)                                                                                   \
+    X(GroupExportCheckbox, kit::CheckBox)                                                                              \
+    X(StaticText4, kit::Label)                                                                                         \
+    X(GIDField, kit::TextField)                                                                                        \
+    X(StaticText2, kit::Label)                                                                                         \
+    X(GroupsGroupBox, kit::GroupBox)                                                                                   \
+    X(GIDStartField, kit::TextField)                                                                                   \
+    X(StaticText50, kit::Label)                                                                                        \
+    X(GroupExportIncrementCheckbox, kit::Label)                                                                        \
+    X(Separator2, kit::Separator)                                                                                      \
+    X(GroupExportTipLabel, kit::Label)                                                                                 \
+    X(GroupExportListBox, kit::Listbox)                                                                                \
+    X(StaticText7, kit::Label)                                                                                         \
+    X(StaticText6, kit::Label)                                                                                         \
+    X(PathMenu, kit::PopupMenu)                                                                                        \
+    X(GroupBox1, kit::GroupBox)                                                                                        \
+    X(StaticText3, kit::Label)                                                                                         \
+    X(SharepointField, kit::TextArea)                                                                                  \
+    X(GroupBox2, kit::GroupBox)                                                                                        \
+    X(StaticText8, kit::Label)                                                                                         \
+    X(AFPServerAddressField, kit::TextArea)                                                                            \
+    X(StaticText11, kit::Label)                                                                                        \
+    X(Pathfield, kit::TextField)                                                                                       \
+    X(StaticText9, kit::Label)                                                                                         \
+    X(StaticText12, kit::Label)                                                                                        \
+    X(StaticText13, kit::Label)                                                                                        \
+    X(DiskQuotaField, kit::TextField)                                                                                  \
+    X(StaticText14, kit::Label)                                                                                        \
+    X(StaticText16, kit::Label)                                                                                        \
+    X(StaticText17, kit::Label)                                                                                        \
+    X(StaticText10, kit::Label)                                                                                        \
+    X(ForwardButton, kit::RadioButton)                                                                                 \
+    X(StaticText18, kit::Label)                                                                                        \
+    X(StaticText19, kit::Label)                                                                                        \
+    X(WinProfileField, kit::TextField)                                                                                 \
+    X(WinScriptField, kit::TextField)                                                                                  \
+    X(StaticText20, kit::Label)                                                                                        \
+    X(StaticText21, kit::Label)                                                                                        \
+    X(StaticText23, kit::Label)                                                                                        \
+    X(WinPathField, kit::TextField)                                                                                    \
+    X(StaticText25, kit::Label)                                                                                        \
+    X(StaticText26, kit::Label)                                                                                        \
+    X(StaticText27, kit::Label)                                                                                        \
+    X(StaticText28, kit::Label)                                                                                        \
+    X(StaticText29, kit::Label)                                                                                        \
+    X(StaticText30, kit::Label)                                                                                        \
+    X(StaticText31, kit::Label)                                                                                        \
+    X(Separator1, kit::Separator)                                                                                      \
+    X(StaticText38, kit::Label)                                                                                        \
+    X(StaticText45, kit::Label)                                                                                        \
+    X(StaticText46, kit::Label)                                                                                        \
+    X(StaticText47, kit::Label)                                                                                        \
+    X(StaticText41, kit::Label)                                                                                        \
+    X(StaticText48, kit::Label)                                                                                        \
+    X(StaticText49, kit::Label)                                                                                        \
+    X(AIMField, kit::TextField)                                                                                        \
+    X(JabberField, kit::TextField)                                                                                     \
+    X(MSNField, kit::TextField)                                                                                        \
+    X(ICQField, kit::TextField)                                                                                        \
+    X(YahooField, kit::TextField)                                                                                      \
+    X(StaticText51, kit::Label)                                                                                        \
+    X(StaticText52, kit::Label)                                                                                        \
+    X(StaticText53, kit::Label)                                                                                        \
+    X(StaticText54, kit::Label)                                                                                        \
+    X(StaticText55, kit::Label)                                                                                        \
+    X(EmailField, kit::TextField)                                                                                      \
+    X(StaticText56, kit::Label)                                                                                        \
+    X(WeblogField, kit::TextField)                                                                                     \
+    X(StaticText57, kit::Label)                                                                                        \
+    X(StaticText59, kit::Label)                                                                                        \
+    X(WinHDCombo, QComboBox)                                                                                           \
+    X(EmailasForwardCheckbox, kit::CheckBox)                                                                           \
+    X(StaticText43, kit::Label)                                                                                        \
+    X(StaticText39, kit::Label)                                                                                        \
+    X(PresetMenu, kit::PopupMenu)                                                                                      \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(StaticText40, kit::Label)                                                                                        \
+    X(PushButton2, kit::PushButton)                                                                                    \
+    X(Separator3, kit::Separator)                                                                                      \
+    X(Timer1, kit::Timer)
+    KAV_WINDOW_CONTROLS(KAV_MACOSXSSETUP_CONTROLS)
+#undef KAV_MACOSXSSETUP_CONTROLS
 
     // The window's state.
     bool changingset = false; // true while the window fills its controls in bulk

@@ -45,6 +45,8 @@ void MacOSXSSetup::CreateControls()
 {
     new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
     _CreateControls0();
+    // The later parts place their controls on the tab panel the first made.
+    bindControls();
     _CreateControls1();
     _CreateControls2();
     _CreateControls3();
@@ -401,6 +403,7 @@ void MacOSXSSetup::_CreateControls3()
     connect(timer, &kit::Timer::action, this, &MacOSXSSetup::Timer1_Action);
 
     // Keyboard order: the window's own controls, then each page's.
+    bindControls();
     const auto chain = [this](std::initializer_list<QWidget*> widgets) {
         QWidget* previous = nullptr;
         for (QWidget* w : widgets) {

@@ -67,6 +67,7 @@ void EditContainer::CreateControls()
     auto* ok = add<kit::PushButton>(this, "PushButton1", 346, 166, 80, 20, R | B);
     ok->setText(QStringLiteral("OK"));
     connect(ok, &QAbstractButton::clicked, this, &EditContainer::PushButton1_Action);
+    bindControls();
     StaticText1()->setFocusPolicy(Qt::NoFocus);
     setTabOrder(field, ok);
     setTabOrder(ok, cancel);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The "Edit Export Field" sheet: edits the text of the column selected in the set-up window's column list, a free
@@ -16,12 +17,15 @@ public:
     static EditContainer* existing();
     bool isClosed() const { return m_closed; }
 
-    kit::TextArea* ContainerField() const { return control<kit::TextArea>(QStringLiteral("ContainerField")); }
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::PushButton* PushButton2() const { return control<kit::PushButton>(QStringLiteral("PushButton2")); }
-    kit::PopupMenu* DynamicMenu() const { return control<kit::PopupMenu>(QStringLiteral("DynamicMenu")); }
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::PushButton* AddButton() const { return control<kit::PushButton>(QStringLiteral("AddButton")); }
+#define KAV_EDITCONTAINER_CONTROLS(X)                                                                                  \
+    X(ContainerField, kit::TextArea)                                                                                   \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(PushButton2, kit::PushButton)                                                                                    \
+    X(DynamicMenu, kit::PopupMenu)                                                                                     \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(AddButton, kit::PushButton)
+    KAV_WINDOW_CONTROLS(KAV_EDITCONTAINER_CONTROLS)
+#undef KAV_EDITCONTAINER_CONTROLS
 
     void PushButton1_Action();
     void PushButton2_Action();

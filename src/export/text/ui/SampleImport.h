@@ -2,6 +2,7 @@
 
 #include "export/text/TextPreview.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The "Sample Export" window: the values of the set-up window's current columns for the first users of the table,
@@ -17,9 +18,12 @@ public:
     static SampleImport* existing();
     bool isClosed() const { return m_closed; }
 
-    kit::Label* StaticText1() const { return control<kit::Label>(QStringLiteral("StaticText1")); }
-    kit::PushButton* PushButton1() const { return control<kit::PushButton>(QStringLiteral("PushButton1")); }
-    kit::Listbox* ListBox1() const { return control<kit::Listbox>(QStringLiteral("ListBox1")); }
+#define KAV_SAMPLEIMPORT_CONTROLS(X)                                                                                   \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(ListBox1, kit::Listbox)
+    KAV_WINDOW_CONTROLS(KAV_SAMPLEIMPORT_CONTROLS)
+#undef KAV_SAMPLEIMPORT_CONTROLS
 
     // The set-up window's "Preview…": the columns of the sample (as many as it has) with their headings, and its
     // rows added below those the list holds.

@@ -3,6 +3,7 @@
 #include "export/text/TextSetupModel.h"
 #include "export/text/ui/TextRowList.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The "Custom Text Export Setup" window: the columns of the custom text export, their field delimiter, line ending
@@ -29,46 +30,43 @@ public:
     TextExport::TextSetupModel& model() { return m_model; }
 
     // Control accessors, in creation order.
-#define KAV_TEXTSETUP_CONTROL(name, cls)                                                                               \
-    cls* name() const                                                                                                  \
-    {                                                                                                                  \
-        return control<cls>(QStringLiteral(#name));                                                                    \
-    }
-    KAV_TEXTSETUP_CONTROL(SDelimiterBox, TextRowList)
-    KAV_TEXTSETUP_CONTROL(DDelimiterBox, TextRowList)
-    KAV_TEXTSETUP_CONTROL(StaticText1, kit::Label)
-    KAV_TEXTSETUP_CONTROL(StaticText3, kit::Label)
-    KAV_TEXTSETUP_CONTROL(StaticText4, kit::Label)
-    KAV_TEXTSETUP_CONTROL(SampleExportButton, kit::PushButton)
-    KAV_TEXTSETUP_CONTROL(CancelButton, kit::PushButton)
-    KAV_TEXTSETUP_CONTROL(OKButton, kit::PushButton)
-    KAV_TEXTSETUP_CONTROL(StaticText2, kit::Label)
-    KAV_TEXTSETUP_CONTROL(PresetMenu, kit::PopupMenu)
-    KAV_TEXTSETUP_CONTROL(NsetButton, kit::PushButton)
-    KAV_TEXTSETUP_CONTROL(Separator2, kit::Separator)
-    KAV_TEXTSETUP_CONTROL(StaticText6, kit::Label)
-    KAV_TEXTSETUP_CONTROL(PushButton1, kit::PushButton)
-    KAV_TEXTSETUP_CONTROL(HeaderField, kit::TextArea)
-    KAV_TEXTSETUP_CONTROL(StaticText7, kit::Label)
-    KAV_TEXTSETUP_CONTROL(FieldDelmiterGroupBox, kit::GroupBox)
-    KAV_TEXTSETUP_CONTROL(tabRadio, kit::RadioButton)
-    KAV_TEXTSETUP_CONTROL(CommaRadio, kit::RadioButton)
-    KAV_TEXTSETUP_CONTROL(ColonRadio, kit::RadioButton)
-    KAV_TEXTSETUP_CONTROL(SemicolonRadio, kit::RadioButton)
-    KAV_TEXTSETUP_CONTROL(LineEndingGroupBox, kit::GroupBox)
-    KAV_TEXTSETUP_CONTROL(CRRadio, kit::RadioButton)
-    KAV_TEXTSETUP_CONTROL(LFRadio, kit::RadioButton)
-    KAV_TEXTSETUP_CONTROL(BothRadio, kit::RadioButton)
-    KAV_TEXTSETUP_CONTROL(UIDStartField, kit::TextField)
-    KAV_TEXTSETUP_CONTROL(CreateUIDLabel, kit::Label)
-    KAV_TEXTSETUP_CONTROL(XDelimiterBox, TextRowList)
-    KAV_TEXTSETUP_CONTROL(StaticText5, kit::Label)
-    KAV_TEXTSETUP_CONTROL(XSDelimiterBox, TextRowList)
-    KAV_TEXTSETUP_CONTROL(StaticText8, kit::Label)
-    KAV_TEXTSETUP_CONTROL(AutoConstructBox, kit::CheckBox)
-    KAV_TEXTSETUP_CONTROL(ContainerButton, kit::BevelButton)
-    KAV_TEXTSETUP_CONTROL(MatchButton, kit::BevelButton)
-#undef KAV_TEXTSETUP_CONTROL
+#define KAV_TEXTSETUP_CONTROLS(X)                                                                                      \
+    X(SDelimiterBox, TextRowList)                                                                                      \
+    X(DDelimiterBox, TextRowList)                                                                                      \
+    X(StaticText1, kit::Label)                                                                                         \
+    X(StaticText3, kit::Label)                                                                                         \
+    X(StaticText4, kit::Label)                                                                                         \
+    X(SampleExportButton, kit::PushButton)                                                                             \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(OKButton, kit::PushButton)                                                                                       \
+    X(StaticText2, kit::Label)                                                                                         \
+    X(PresetMenu, kit::PopupMenu)                                                                                      \
+    X(NsetButton, kit::PushButton)                                                                                     \
+    X(Separator2, kit::Separator)                                                                                      \
+    X(StaticText6, kit::Label)                                                                                         \
+    X(PushButton1, kit::PushButton)                                                                                    \
+    X(HeaderField, kit::TextArea)                                                                                      \
+    X(StaticText7, kit::Label)                                                                                         \
+    X(FieldDelmiterGroupBox, kit::GroupBox)                                                                            \
+    X(tabRadio, kit::RadioButton)                                                                                      \
+    X(CommaRadio, kit::RadioButton)                                                                                    \
+    X(ColonRadio, kit::RadioButton)                                                                                    \
+    X(SemicolonRadio, kit::RadioButton)                                                                                \
+    X(LineEndingGroupBox, kit::GroupBox)                                                                               \
+    X(CRRadio, kit::RadioButton)                                                                                       \
+    X(LFRadio, kit::RadioButton)                                                                                       \
+    X(BothRadio, kit::RadioButton)                                                                                     \
+    X(UIDStartField, kit::TextField)                                                                                   \
+    X(CreateUIDLabel, kit::Label)                                                                                      \
+    X(XDelimiterBox, TextRowList)                                                                                      \
+    X(StaticText5, kit::Label)                                                                                         \
+    X(XSDelimiterBox, TextRowList)                                                                                     \
+    X(StaticText8, kit::Label)                                                                                         \
+    X(AutoConstructBox, kit::CheckBox)                                                                                 \
+    X(ContainerButton, kit::BevelButton)                                                                               \
+    X(MatchButton, kit::BevelButton)
+    KAV_WINDOW_CONTROLS(KAV_TEXTSETUP_CONTROLS)
+#undef KAV_TEXTSETUP_CONTROLS
 
     // The control event handlers.
     void SDelimiterBox_DoubleClick();

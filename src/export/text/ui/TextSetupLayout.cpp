@@ -204,6 +204,7 @@ void TextSetup::CreateControls()
     connect(match, &QAbstractButton::clicked, this, &TextSetup::MatchButton_Action);
 
     // The keyboard's order through the window.
+    bindControls();
     const QList<QWidget*> order{uid,         tags,         columns,      chosen,           available, header,
                                 sample,      cancel,       ok,           presets,          newSet,    showFolder,
                                 tabRadio(),  CommaRadio(), ColonRadio(), SemicolonRadio(), CRRadio(), LFRadio(),

@@ -39,7 +39,7 @@ QPixmap folderIcon(const kit::FolderItem& folder)
 } // namespace
 
 ArchiverPane::ArchiverPane(const MainControls& controls, MainWindowLink& window)
-    : MainControlsView(controls), m_window(window)
+    : ArchiverPaneControls(controls), m_window(window)
 {
 }
 
@@ -268,6 +268,3 @@ ZipModule::RunLink ArchiverPane::runLink()
     link.destinationFolder = [this] { return m_state.destinationFolder; };
     return link;
 }
-
-void ArchiverPane::zipLogTextArea_Open(kit::TextArea*) {}
-void ArchiverPane::zipTimer_Action(kit::Timer*) {}

@@ -28,7 +28,7 @@ struct RunLink;
 // folders, the destination well, the label menus, "Start"), bound by the layout when the controls are made, and
 // the pane's folders and rows. What a handler computes lives in the Archiver's logic (ArchiverSelection.h,
 // ArchiverPaneState.h, ZipModule.h); the handlers read the controls, call it and show the result.
-class ArchiverPane : public MainControlsView
+class ArchiverPane : public ArchiverPaneControls
 {
 public:
     ArchiverPane(const MainControls& controls, MainWindowLink& window);
@@ -49,9 +49,7 @@ public:
     void zipListbox_CellAction(kit::Listbox* control, int row, int column);
     void zipSelectLabelMenu_Change(kit::PopupMenu* control);
     void zipChooseSourceFolder_Action(kit::BevelButton* control);
-    void zipLogTextArea_Open(kit::TextArea* control);
     void zipSelectMenu_Change(kit::PopupMenu* control);
-    void zipTimer_Action(kit::Timer* control);
 
     // Shows the folder in the list (source true: its users' folders, with the selection applied) or in the
     // destination well (source false: its icon and path, or the empty well when it is unset or gone); then

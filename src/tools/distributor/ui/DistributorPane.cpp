@@ -46,7 +46,7 @@ template <typename Button> int chosenIndex(Button button, int count)
 } // namespace
 
 DistributorPane::DistributorPane(const MainControls& controls, MainWindowLink& window)
-    : MainControlsView(controls), m_window(window), m_alive(std::make_shared<DistributorPane*>(this))
+    : DistributorPaneControls(controls), m_window(window), m_alive(std::make_shared<DistributorPane*>(this))
 {
     panes().insert(&window, this);
 }

@@ -34,7 +34,7 @@ struct DistPictures
 // wells, the copy and delete options, "Start"), bound by the layout when the controls are made, and the pane's
 // state: the distribution jobs and the guard raised while a job is loaded into the controls. Row i of DistListbox
 // shows job i of DistributionObject; every handler that adds, removes or moves rows keeps the two in step.
-class DistributorPane : public MainControlsView
+class DistributorPane : public DistributorPaneControls
 {
 public:
     DistributorPane(const MainControls& controls, MainWindowLink& window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
 // The sheet on which the administrator lists the files and folders a migration leaves where they are, one name
@@ -19,11 +20,14 @@ public:
     // Shows the sheet over parent and returns at once; OK or Cancel closes it.
     void showWithin(QWidget* parent);
 
-    kit::TextArea* TextArea1() const { return control<kit::TextArea>(QStringLiteral("TextArea1")); }
-    kit::PushButton* OKButton() const { return control<kit::PushButton>(QStringLiteral("OKButton")); }
-    kit::PushButton* CancelButton() const { return control<kit::PushButton>(QStringLiteral("CancelButton")); }
-    kit::Label* Label1() const { return control<kit::Label>(QStringLiteral("Label1")); }
-    kit::PushButton* PushButton3() const { return control<kit::PushButton>(QStringLiteral("PushButton3")); }
+#define KAV_MOVEREXCLUSIONSWINDOW_CONTROLS(X)                                                                          \
+    X(TextArea1, kit::TextArea)                                                                                        \
+    X(OKButton, kit::PushButton)                                                                                       \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(Label1, kit::Label)                                                                                              \
+    X(PushButton3, kit::PushButton)
+    KAV_WINDOW_CONTROLS(KAV_MOVEREXCLUSIONSWINDOW_CONTROLS)
+#undef KAV_MOVEREXCLUSIONSWINDOW_CONTROLS
 
     void OKButton_Action();
     void CancelButton_Action();

@@ -10,7 +10,7 @@
 #include <QtGlobal>
 
 MoverPane::MoverPane(const MainControls& controls, MainWindowLink& window)
-    : MainControlsView(controls), m_window(window)
+    : MoverPaneControls(controls), m_window(window)
 {
     m_handOver.interfaceoff = [this] { interfaceoff(); };
     m_handOver.interfaceon = [this] { interfaceon(); };

@@ -14,7 +14,7 @@ class MainWindowLink;
 // The Mover pane's controller: the handlers of its controls (the source and destination roots and their name
 // menus, "Migrate All" / "Stop", the report and the exclusions), bound by the layout when the controls are made,
 // and what the main window's interface timer applies to the pane of a run's hand-over.
-class MoverPane : public MainControlsView
+class MoverPane : public MoverPaneControls
 {
 public:
     MoverPane(const MainControls& controls, MainWindowLink& window);

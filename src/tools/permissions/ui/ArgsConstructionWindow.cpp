@@ -171,6 +171,7 @@ void ArgsConstructionWindow::_CreateControls1()
 {
     for (const Row& row : Batch1)
         makeRow(this, row);
+    bindControls();
     // The keyboard goes from the entry text to Cancel and OK; the buttons and labels never take the focus.
     setTabOrder(argsField(), CancelButton());
     setTabOrder(CancelButton(), OKButton());

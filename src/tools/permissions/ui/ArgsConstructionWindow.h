@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 #include "tools/permissions/AccessControlEntry.h"
 
@@ -31,47 +32,44 @@ public:
     QString newArgs() const { return m_builder.newArgs; }
 
     // Control accessors, in creation order.
-#define KAV_ACE_CONTROL(name, cls)                                                                                     \
-    cls* name() const                                                                                                  \
-    {                                                                                                                  \
-        return control<cls>(QStringLiteral(#name));                                                                    \
-    }
-    KAV_ACE_CONTROL(argsField, kit::TextArea)
-    KAV_ACE_CONTROL(CancelButton, kit::PushButton)
-    KAV_ACE_CONTROL(OKButton, kit::PushButton)
-    KAV_ACE_CONTROL(UsernameButton, kit::BevelButton)
-    KAV_ACE_CONTROL(PlusButton, kit::BevelButton)
-    KAV_ACE_CONTROL(MinusButton, kit::BevelButton)
-    KAV_ACE_CONTROL(EqualsButton, kit::BevelButton)
-    KAV_ACE_CONTROL(OrderMenu, kit::PopupMenu)
-    KAV_ACE_CONTROL(AllowButton, kit::BevelButton)
-    KAV_ACE_CONTROL(DenyButton, kit::BevelButton)
-    KAV_ACE_CONTROL(readButton, kit::BevelButton)
-    KAV_ACE_CONTROL(deleteButton, kit::BevelButton)
-    KAV_ACE_CONTROL(writeButton, kit::BevelButton)
-    KAV_ACE_CONTROL(listButton, kit::BevelButton)
-    KAV_ACE_CONTROL(searchButton, kit::BevelButton)
-    KAV_ACE_CONTROL(add_fileButton, kit::BevelButton)
-    KAV_ACE_CONTROL(add_subdirectoryButton, kit::BevelButton)
-    KAV_ACE_CONTROL(delete_childButton, kit::BevelButton)
-    KAV_ACE_CONTROL(appendButton, kit::BevelButton)
-    KAV_ACE_CONTROL(executeButton, kit::BevelButton)
-    KAV_ACE_CONTROL(readattrButton, kit::BevelButton)
-    KAV_ACE_CONTROL(writeattrButton, kit::BevelButton)
-    KAV_ACE_CONTROL(writeextattrButton, kit::BevelButton)
-    KAV_ACE_CONTROL(readextattrButton, kit::BevelButton)
-    KAV_ACE_CONTROL(readsecurityButton, kit::BevelButton)
-    KAV_ACE_CONTROL(writesecurityButton, kit::BevelButton)
-    KAV_ACE_CONTROL(chownButton, kit::BevelButton)
-    KAV_ACE_CONTROL(Label1, kit::Label)
-    KAV_ACE_CONTROL(Label2, kit::Label)
-    KAV_ACE_CONTROL(Label3, kit::Label)
-    KAV_ACE_CONTROL(file_inheritButton, kit::BevelButton)
-    KAV_ACE_CONTROL(directory_inheritButton, kit::BevelButton)
-    KAV_ACE_CONTROL(limit_inheritButton, kit::BevelButton)
-    KAV_ACE_CONTROL(only_inheritButton, kit::BevelButton)
-    KAV_ACE_CONTROL(Label4, kit::Label)
-#undef KAV_ACE_CONTROL
+#define KAV_ARGSCONSTRUCTIONWINDOW_CONTROLS(X)                                                                         \
+    X(argsField, kit::TextArea)                                                                                        \
+    X(CancelButton, kit::PushButton)                                                                                   \
+    X(OKButton, kit::PushButton)                                                                                       \
+    X(UsernameButton, kit::BevelButton)                                                                                \
+    X(PlusButton, kit::BevelButton)                                                                                    \
+    X(MinusButton, kit::BevelButton)                                                                                   \
+    X(EqualsButton, kit::BevelButton)                                                                                  \
+    X(OrderMenu, kit::PopupMenu)                                                                                       \
+    X(AllowButton, kit::BevelButton)                                                                                   \
+    X(DenyButton, kit::BevelButton)                                                                                    \
+    X(readButton, kit::BevelButton)                                                                                    \
+    X(deleteButton, kit::BevelButton)                                                                                  \
+    X(writeButton, kit::BevelButton)                                                                                   \
+    X(listButton, kit::BevelButton)                                                                                    \
+    X(searchButton, kit::BevelButton)                                                                                  \
+    X(add_fileButton, kit::BevelButton)                                                                                \
+    X(add_subdirectoryButton, kit::BevelButton)                                                                        \
+    X(delete_childButton, kit::BevelButton)                                                                            \
+    X(appendButton, kit::BevelButton)                                                                                  \
+    X(executeButton, kit::BevelButton)                                                                                 \
+    X(readattrButton, kit::BevelButton)                                                                                \
+    X(writeattrButton, kit::BevelButton)                                                                               \
+    X(writeextattrButton, kit::BevelButton)                                                                            \
+    X(readextattrButton, kit::BevelButton)                                                                             \
+    X(readsecurityButton, kit::BevelButton)                                                                            \
+    X(writesecurityButton, kit::BevelButton)                                                                           \
+    X(chownButton, kit::BevelButton)                                                                                   \
+    X(Label1, kit::Label)                                                                                              \
+    X(Label2, kit::Label)                                                                                              \
+    X(Label3, kit::Label)                                                                                              \
+    X(file_inheritButton, kit::BevelButton)                                                                            \
+    X(directory_inheritButton, kit::BevelButton)                                                                       \
+    X(limit_inheritButton, kit::BevelButton)                                                                           \
+    X(only_inheritButton, kit::BevelButton)                                                                            \
+    X(Label4, kit::Label)
+    KAV_WINDOW_CONTROLS(KAV_ARGSCONSTRUCTIONWINDOW_CONTROLS)
+#undef KAV_ARGSCONSTRUCTIONWINDOW_CONTROLS
 
     // The handlers: a click on a sign, qualifier, kind or right button (by its name), a change of the position,
     // OK and Cancel.

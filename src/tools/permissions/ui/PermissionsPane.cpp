@@ -28,7 +28,7 @@ private:
 } // namespace
 
 PermissionsPane::PermissionsPane(const MainControls& controls, MainWindowLink& window)
-    : MainControlsView(controls), m_window(window)
+    : PermissionsPaneControls(controls), m_window(window)
 {
     connectRun();
 }

@@ -24,8 +24,8 @@ struct Graphics;
 // The Permissions pane's controller: the handlers of its controls (the permission sets and their lines, the
 // owner, group and privilege menus, the login fields, "Set All"), of its login timer and of its shell, bound by
 // the layout when the controls are made, and the state of the pane and of its shell conversation (the run's state
-// is the Conversation it inherits, under the design's names).
-class PermissionsPane : public MainControlsView, public Permissions::Conversation
+// is the Conversation it inherits).
+class PermissionsPane : public PermissionsPaneControls, public Permissions::Conversation
 {
 public:
     PermissionsPane(const MainControls& controls, MainWindowLink& window);

@@ -6,7 +6,7 @@
 
 #include "app/services/ProgressBox.h"
 #include "app/Window1.h"
-#include "export/pupils/FolderTree.h"
+#include "export/pupils/FolderTreeExport.h"
 #include "export/pupils/PupilWriter.h"
 #include "export/pupils/ui/CFSetup.h"
 #include "export/pupils/ui/PupilSetupWindow.h"

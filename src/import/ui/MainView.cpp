@@ -1,4 +1,4 @@
-#include "import/ui/MainWindowLink.h"
+#include "import/ui/MainView.h"
 
 #include "app/link/MainControls.h"
 #include "app/link/MainWindowLink.h"
@@ -7,7 +7,7 @@
 #include "kit/ui/GridBox.h"
 #include "kit/ui/Window.h"
 
-namespace Import::mainwindow {
+namespace Import::mainview {
 
 namespace {
 
@@ -71,4 +71,4 @@ QRect frame()
     return w ? w->mainWindow().geometry() : QRect();
 }
 
-} // namespace Import::mainwindow
+} // namespace Import::mainview

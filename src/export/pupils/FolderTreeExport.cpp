@@ -1,4 +1,4 @@
-#include "export/pupils/FolderTree.h"
+#include "export/pupils/FolderTreeExport.h"
 
 #include "accounts/Module1.h"
 #include "accounts/UserNameTemplate.h"
