@@ -13,7 +13,7 @@
 #include "TextExportTable.h"
 #include "accounts/Module1.h"
 #include "app/services/ProgressBox.h"
-#include "export/server/ExportPreparation.h"
+#include "export/common/ExportPreparation.h"
 #include "export/text/TextExportRun.h"
 #include "kit/CoopThread.h"
 #include "kit/ui/Application.h"

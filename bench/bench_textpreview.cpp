@@ -9,7 +9,7 @@
 #include "TextExportTable.h"
 
 #include "app/Window1.h"
-#include "export/server/ExportPreparation.h"
+#include "export/common/ExportPreparation.h"
 #include "export/text/ExportText.h"
 #include "export/text/TextPreview.h"
 #include "export/text/ui/TextSetup.h"

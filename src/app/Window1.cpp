@@ -9,7 +9,7 @@
 #include "app/services/ProgressBox.h"
 #include "app/services/SystemUtil.h"
 #include "duplicates/ui/DuplicatesTab.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 #include "export/text/ui/TextExportWindows.h"
 #include "kit/Shell.h"
 #include "prefs/ui/PrefModule.h"

@@ -4,6 +4,3 @@ foreach(t dupusernames dupshortnames dupdifferential dupoptions)
                  ${CMAKE_CURRENT_LIST_DIR}/LiteralChecks.h ${CMAKE_CURRENT_LIST_DIR}/LiteralChecks.cpp
                  LIBS kav_duplicates)
 endforeach()
-# The Duplicates tab's side: options read from the main window, reports shown in it.
-kav_add_test(tst_duptab SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_duptab.cpp ${CMAKE_CURRENT_LIST_DIR}/DupTestSupport.h
-             LIBS kav_all)

@@ -8,6 +8,3 @@ target_compile_definitions(tst_serverpasses PRIVATE KAV_BIN_DIR="${KAV_BIN_DIR}"
 add_dependencies(tst_serverpasses dsimport dsexport)
 kav_add_test(tst_serverdiff SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_serverdiff.cpp ${CMAKE_CURRENT_LIST_DIR}/ServerTranscription.h
     LIBS kav_duplicates)
-kav_add_test(tst_servercheckwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_servercheckwindow.cpp LIBS kav_all)
-target_compile_definitions(tst_servercheckwindow PRIVATE KAV_BIN_DIR="${KAV_BIN_DIR}")
-add_dependencies(tst_servercheckwindow dsimport dsexport)

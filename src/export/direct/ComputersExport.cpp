@@ -3,10 +3,10 @@
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "export/direct/ComputersFile.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 #include "export/server/ExportGroups.h"
-#include "export/server/ExportPreparation.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportPreparation.h"
+#include "export/common/ExportProgress.h"
 
 #include <memory>
 

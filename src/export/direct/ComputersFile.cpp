@@ -2,8 +2,8 @@
 
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
-#include "export/server/ExportFormat.h"
-#include "export/server/ExportUserRecord.h"
+#include "export/common/DirectoryValue.h"
+#include "export/common/ExportFormat.h"
 #include "kit/CoopThread.h"
 
 #include <QSet>
@@ -24,11 +24,11 @@ QString batchOrRow(const QString& batch, const QStringList& rowValues, int row)
     return batch.isEmpty() ? cell(rowValues, row) : batch;
 }
 
-// The address as the table holds it, taken back to the colons it stands for, so that escaping it for the file
-// escapes every colon, also the bare ones of an address the table keeps partly escaped.
+// The address as the table holds it, its tags filled and taken back to the colons it stands for, so that escaping
+// it for the file escapes every colon, also the bare ones of an address the table keeps partly escaped.
 QString addressValue(int row)
 {
-    QString address = exportusers::filled(cell(UsersModule::EthernetAddress, row), row, 0);
+    QString address = exportfile::tagsFilled(cell(UsersModule::EthernetAddress, row), row, 0);
     return address.replace(QStringLiteral("\\:"), QStringLiteral(":"));
 }
 
@@ -82,26 +82,26 @@ QString escapedEthernetAddress(const QString& address)
 
 QString recordName(int row)
 {
-    return exportusers::filled(cell(UsersModule::ComputerName, row), row, 0);
+    return exportfile::filled(cell(UsersModule::ComputerName, row), row, 0);
 }
 
 void buildComputerRecord(QString& r, int row)
 {
     using namespace UsersModule;
     r.resize(0);
-    exportfile::appendEscaped(r, recordName(row));
+    exportfile::appendDirectoryValue(r, exportfile::tagsFilled(cell(ComputerName, row), row, 0));
     r.append(u':');
-    exportfile::appendEscaped(r, addressValue(row));
+    exportfile::appendDirectoryValue(r, addressValue(row));
     r.append(u':');
     QStringList keywords = exportfile::splitValues(batchOrRow(Module1::DORURKeywords, iKeyword, row));
     for (QString& k : keywords)
-        k = exportusers::filled(k, row, 0);
-    exportfile::appendValues(r, keywords);
+        k = exportfile::tagsFilled(k, row, 0);
+    exportfile::appendDirectoryValues(r, keywords);
     r.append(u':');
     // A comment may come with its commas escaped already; taken as the commas they stand for, they are escaped
     // once with the rest.
-    QString comment = exportusers::filled(batchOrRow(Module1::CommentBatch, ASIPComment, row), row, 0);
-    exportfile::appendEscaped(r, comment.replace(QStringLiteral("\\,"), QStringLiteral(",")));
+    QString comment = exportfile::tagsFilled(batchOrRow(Module1::CommentBatch, ASIPComment, row), row, 0);
+    exportfile::appendDirectoryValue(r, comment.replace(QStringLiteral("\\,"), QStringLiteral(",")));
     r.append(QStringLiteral("::"));
 }
 

@@ -1,7 +1,7 @@
 #include "export/direct/SendRoads.h"
 
 #include "export/direct/ComputersExport.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 
 namespace Module1 {
 

@@ -3,8 +3,8 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "export/direct/ServerDirect.h"
-#include "export/server/ExportFormat.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportFormat.h"
+#include "export/common/ExportProgress.h"
 #include "kit/CoopThread.h"
 #include "kit/Places.h"
 

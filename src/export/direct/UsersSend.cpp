@@ -1,6 +1,6 @@
 #include "export/direct/SendRoads.h"
 
-#include "export/server/ExportPreparation.h"
+#include "export/common/ExportPreparation.h"
 #include "export/server/ExportThread.h"
 
 namespace Module1 {

@@ -1,8 +1,8 @@
 #include "export/pupils/ExportLink.h"
 
 #include "accounts/Module1.h"
-#include "export/server/ExportPreparation.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportPreparation.h"
+#include "export/common/ExportProgress.h"
 
 namespace exportpupils::entry {
 

@@ -5,7 +5,7 @@
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
 #include "export/pupils/PupilWriter.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 
 namespace exportpupils {
 

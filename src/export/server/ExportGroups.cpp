@@ -3,7 +3,7 @@
 #include "accounts/Module1.h"
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 #include "kit/CoopThread.h"
 
 #include <algorithm>

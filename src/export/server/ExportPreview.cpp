@@ -4,6 +4,7 @@
 #include "accounts/RowTags.h"
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
+#include "export/common/DirectoryValue.h"
 #include "export/server/ExportGroups.h"
 #include "export/server/ExportUserRecord.h"
 #include "kit/CoopThread.h"
@@ -61,7 +62,7 @@ std::vector<QStringList> previewRows()
                 numbered(cell(ASIPShort, row), k),
                 numbered(cell(username, row), k),
                 pw.generated ? QStringLiteral("ClearText") : cell(passwordtype, row),
-                pw.generated ? exportusers::filled(pw.text, row, k) : pw.text,
+                pw.generated ? exportfile::filled(pw.text, row, k) : pw.text,
                 batchOrRow(Module1::CommentBatch, ASIPComment, row, k),
                 batchOrRow(Module1::DORURKeywords, iKeyword, row, k),
                 groupsText,

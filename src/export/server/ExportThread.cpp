@@ -2,7 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 #include "export/server/ExportGroups.h"
 #include "export/server/ExportUserRecord.h"
 

@@ -6,7 +6,8 @@
 #include "accounts/TagGuard.h"
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/DirectoryValue.h"
+#include "export/common/ExportFormat.h"
 #include "kit/KitString.h"
 
 #include <limits>
@@ -15,6 +16,7 @@ namespace exportusers {
 
 using exportfile::appendEscaped;
 using exportfile::appendValues;
+using exportfile::filled;
 using UsersModule::cell;
 
 namespace {
@@ -31,12 +33,12 @@ QString numbered(const QString& text, int repeatNo)
     return repeatNo != 0 ? Module1::DisplayRepeat(text, repeatNo) : text;
 }
 
-// Several values, each with its tags filled.
-QStringList filledValues(const QString& text, int row, int repeatNo)
+// Several values, each with its tags filled; the stored form is left to the caller.
+QStringList tagsFilledValues(const QString& text, int row, int repeatNo)
 {
     QStringList values = exportfile::splitValues(text);
     for (QString& v : values)
-        v = filled(v, row, repeatNo);
+        v = exportfile::tagsFilled(v, row, repeatNo);
     return values;
 }
 
@@ -144,11 +146,12 @@ bool needsFilling(QStringView text)
     return false;
 }
 
-// One value, filled and escaped, as a field of the record. Most values need no filling: they go in as they stand.
+// One value, filled and made a directory value, as a field of the record. Most values need no filling: they go in
+// as they stand.
 void filledField(exportfile::RecordText& record, const QString& text, int row, int k)
 {
     if (needsFilling(text))
-        appendEscaped(record, filled(text, row, k));
+        exportfile::appendDirectoryValue(record, exportfile::tagsFilled(text, row, k));
     else
         appendEscaped(record, text);
     record.append(u':');
@@ -159,7 +162,7 @@ void filledField(exportfile::RecordText& record, const QString& text, int row, i
 void appendFilledValues(exportfile::RecordText& record, const QString& text, int row, int k)
 {
     if (text.contains(u'\\') || needsFilling(text)) {
-        appendValues(record, filledValues(text, row, k));
+        exportfile::appendDirectoryValues(record, tagsFilledValues(text, row, k));
         return;
     }
     exportfile::appendSplitValues(record, text);
@@ -220,23 +223,6 @@ bool userIdsInRange(QString* why)
                    .arg(last);
     }
     return false;
-}
-
-QString filled(const QString& text, int row, int repeatNo)
-{
-    bool tags = false;
-    bool lineFeed = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        tags = tags || u == u'<' || u == Module1::TagGuardMark;
-        lineFeed = lineFeed || u == u'\n';
-    }
-    if (!tags && !lineFeed)
-        return text;
-    QString t = tags ? Module1::preplace(text, row, repeatNo, false) : text;
-    if (t.contains(u'\n'))
-        t.replace(QStringLiteral("\\\n"), QStringLiteral("\n"));
-    return t;
 }
 
 AccountPassword accountPassword(int row, int repeatNo)

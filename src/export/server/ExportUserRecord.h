@@ -30,10 +30,6 @@ qint64 nextUserId(int row, UidCounter& counter);
 // 2,147,483,647); otherwise false with the alert's explanation in *why.
 bool userIdsInRange(QString* why);
 
-// The per-row tags of a value filled in for one account (repeat number 0 in single mode), with escaping off; a
-// "<linefeed>", and every backslash-line feed pair of a stored text, becomes a plain line feed.
-QString filled(const QString& text, int row, int repeatNo);
-
 // What every record of a run takes alike from the batch settings, worked out once for the run: whether the batch
 // mail attribute forwards mail, the chat handles, and the case change of the first and last names.
 struct RecordBatch

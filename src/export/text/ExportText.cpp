@@ -1,8 +1,8 @@
 #include "export/text/ExportText.h"
 
 #include "accounts/Module1.h"
-#include "export/server/ExportPreparation.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportPreparation.h"
+#include "export/common/ExportProgress.h"
 #include "export/text/TextExportRun.h"
 #include "export/text/TextSettings.h"
 

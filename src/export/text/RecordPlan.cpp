@@ -97,13 +97,10 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
 {
     if (m_format.directory) {
         const DeclaredDelimiters& d = *m_format.directory;
-        QString escaped = format.delimiter;
-        for (const QChar c : {d.escape, d.field, d.value, QChar(u'\r'), QChar(u'\n')})
-            escaped += c;
-        for (const QChar c : escaped) {
-            if (c.unicode() < m_escapes.size())
-                m_escapes[c.unicode()] = true;
-        }
+        QString special = format.delimiter;
+        for (const QChar c : {d.field, d.value, QChar(u'\r'), QChar(u'\n')})
+            special += c;
+        m_escapes.emplace(d.escape, special);
     }
 
     const QHash<QString, TagRef>& tags = tagIndex();
@@ -176,22 +173,7 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
     // separates the fields, where it must not end the field.
     const bool keepSeparators =
         escape == Escape::Multiple && d.value != d.field && !m_format.delimiter.contains(d.value);
-    qsizetype plain = 0; // the start of the characters not yet appended
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (!needsEscape(c))
-            continue;
-        if (keepSeparators && c == d.value)
-            continue;
-        if (keepSeparators && c == d.escape && i + 1 < value.size() && value[i + 1] == d.value) {
-            ++i;
-            continue;
-        }
-        out += QStringView(value).sliced(plain, i - plain);
-        out += d.escape;
-        plain = i;
-    }
-    out += QStringView(value).sliced(plain);
+    exportfile::appendDirectoryValue(out, value, *m_escapes, keepSeparators ? d.value : QChar());
 }
 
 void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/common/DirectoryValue.h"
 #include "export/text/DirectoryHeader.h"
 
 #include <QList>
@@ -25,8 +26,10 @@ struct RecordFormat
     // The delimiter is ":": "<colon>" gives "\:", and "afp://" and "smb://" in a field become "afp\://" and
     // "smb\://".
     bool colonEscapes = false;
-    // Set when the file begins with a directory-import header: then every value taken from the table is escaped
-    // as that header declares, so that no character of a value can end its field, add a field or end its record.
+    // Set when the file begins with a directory-import header: then every value taken from the table is written as
+    // a directory value (exportfile::appendDirectoryValue) with the escapes that header declares, so that no
+    // character of a value can end its field, add a field or end its record, and a line break stored in the table
+    // reaches the directory as the users export sends it.
     std::optional<DeclaredDelimiters> directory;
 
     // The format of a run over the current settings: Module1::TextDelim and the given header line.
@@ -66,11 +69,9 @@ private:
     void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const;
     void appendValue(QString& out, const QString& value, Escape escape, int row) const;
 
-    bool needsEscape(QChar c) const { return c.unicode() < 256 && m_escapes[c.unicode()]; }
-
     QList<Column> m_columns;
     RecordFormat m_format;
-    std::array<bool, 256> m_escapes{}; // the characters a single value gets an escape before
+    std::optional<exportfile::DirectoryEscapes> m_escapes; // the escapes of a directory-import header's values
 };
 
 } // namespace TextExport

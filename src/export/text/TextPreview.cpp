@@ -2,7 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
-#include "export/server/ExportPreparation.h"
+#include "export/common/ExportPreparation.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/ExportText.h"
 #include "export/text/TextExportRun.h"

@@ -1,7 +1,7 @@
 #include "export/text/TextSend.h"
 
 #include "export/direct/SendRoads.h"
-#include "export/server/ExportPreparation.h"
+#include "export/common/ExportPreparation.h"
 #include "export/text/TextExportRun.h"
 
 namespace Module1 {

@@ -3,7 +3,7 @@
 #include "export/direct/ComputersExport.h"
 
 #include "DirectTestSupport.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 #include "kit/CoopThread.h"
 
 #include <QTemporaryDir>

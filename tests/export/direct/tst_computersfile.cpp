@@ -5,7 +5,7 @@
 #include "DirectTestSupport.h"
 #include "TestData.h"
 #include "export/direct/ComputersExport.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

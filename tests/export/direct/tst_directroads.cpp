@@ -6,10 +6,10 @@
 #include "DirectTestSupport.h"
 #include "TestData.h"
 #include "export/direct/ComputersFile.h"
-#include "export/server/ExportPreparation.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportPreparation.h"
+#include "export/common/ExportProgress.h"
 #include "export/direct/ServerDirect.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

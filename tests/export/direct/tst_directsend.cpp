@@ -6,7 +6,7 @@
 #include "DirectTestSupport.h"
 #include "accounts/RowLoop.h"
 #include "export/direct/ServerDirect.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 #include "kit/CoopThread.h"
 
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "accounts/RowLoop.h"
 #include "duplicates/DuplicateState.h"
 #include "export/pupils/ExportLink.h"
-#include "export/server/ExportPreparation.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportPreparation.h"
+#include "export/common/ExportProgress.h"
 
 #include <QStringList>
 

@@ -1,4 +1,2 @@
 # Set-up window tests.
 kav_add_test(tst_setupsettings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_setupsettings.cpp LIBS kav_export_server)
-kav_add_test(tst_macosxssetup SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_macosxssetup.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SetupControlRows.inc LIBS kav_all)

@@ -1,5 +1,5 @@
 // The directory import file as the users export writes it: the two header lines and the escape form of values.
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 
 #include "ds/DsFormat.h"
 

@@ -7,7 +7,7 @@
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "ds/DsImport.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

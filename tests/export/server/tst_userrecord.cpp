@@ -8,7 +8,7 @@
 #include "accounts/PasswordDerivation.h"
 #include "accounts/UsersModule.h"
 #include "ds/DsFormat.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 
 #include <QTest>
 

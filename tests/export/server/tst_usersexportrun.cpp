@@ -6,7 +6,7 @@
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "ds/DsImport.h"
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 #include "kit/CoopThread.h"
 
 #include <QCoreApplication>

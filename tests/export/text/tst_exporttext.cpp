@@ -6,8 +6,8 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
-#include "export/server/ExportPreparation.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportPreparation.h"
+#include "export/common/ExportProgress.h"
 #include "export/text/TextExportRun.h"
 #include "export/text/TextPreview.h"
 

@@ -1,5 +1,6 @@
 // "Send to Server…" of the custom text export into a node of the program's own directory tools, read back with
-// dsexport: the records arrive with every value as the table held it, in each delimiter and line ending; a wrong
+// dsexport: the records arrive with every value as the table held it, in each delimiter and line ending, and as the
+// users export sends the same values (a line break stored in the table arrives as a plain line break); a wrong
 // password and the files the tool refuses are reported as failures and leave the node as it was; a send that ends
 // before the tool (Stop, Cancel, a writer that fails, no temporary file) shows no server dialog or sends nothing;
 // and no temporary file is left at any ending.
@@ -7,9 +8,10 @@
 
 #include "../direct/DirectTestSupport.h"
 #include "TextTestSupport.h"
+#include "export/direct/SendRoads.h"
 #include "export/direct/ServerDirect.h"
-#include "export/server/ExportPreparation.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportPreparation.h"
+#include "export/common/ExportProgress.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/FieldLists.h"
 #include "export/text/TextExportRun.h"
@@ -45,6 +47,8 @@ private slots:
     void cleanup();
     void recordsReachTheNode_data();
     void recordsReachTheNode();
+    void valuesArriveAsTheUsersExportSendsThem_data();
+    void valuesArriveAsTheUsersExportSendsThem();
     void failuresLeaveTheNode_data();
     void failuresLeaveTheNode();
     void endsBeforeTheTool_data();
@@ -201,6 +205,52 @@ void TestTextSend::recordsReachTheNode()
         const QString url = UsersModule::iServerURL[r];
         QCOMPARE(record.value("HomeDirectory"), url.isEmpty() ? QStringList() : QStringList{url});
     }
+}
+
+void TestTextSend::valuesArriveAsTheUsersExportSendsThem_data()
+{
+    QTest::addColumn<QString>("value");    // as the table holds it
+    QTest::addColumn<QString>("arrives"); // as the directory gets it from the users export
+    QTest::newRow("an imported line break") << "Cy Nu\\\n0x0A:Users"
+                                            << "Cy Nu\n0x0A:Users";
+    QTest::newRow("a line break typed in the table") << "Cy\nNu"
+                                                     << "Cy\nNu";
+    QTest::newRow("separators and escapes") << "Nu, Cy: a\\b\\,c\tend"
+                                            << "Nu, Cy: a\\b\\,c\tend";
+}
+
+void TestTextSend::valuesArriveAsTheUsersExportSendsThem()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, arrives);
+    freshTable(1);
+    UsersModule::username[1] = value;
+    UsersModule::lastname[1] = value;
+    UsersModule::ipassword[1] = QStringLiteral("pw");
+    UsersModule::passwordtype[1] = QStringLiteral("ClearText");
+    Module1::UIDStart = 5001;
+
+    // The users export, then the custom text export of the same row under the header "Match" builds.
+    UsersModule::ASIPShort[1] = QStringLiteral("byusers");
+    QCOMPARE(Module1::ExportDORURDirect(link()).end, SendEnd::Sent);
+    const QStringList columns{"<Kavrelund Short Name>", "<Kavrelund Username>", "<Last Name>",
+                              "<Imported Password>"};
+    setUp(FieldDelimiter::Comma, LineEnding::LineFeeds, true);
+    Module1::sor = columns;
+    Module1::DelimitedTextHeader = TextExport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Comma,
+                                                               TextExport::MatchedAttributes(columns));
+    UsersModule::ASIPShort[1] = QStringLiteral("bytext");
+    QCOMPARE(Module1::ExportTextDirect(link()).end, SendEnd::Sent);
+
+    QString error;
+    const directtest::Records users = exported(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QMap<QString, QStringList> byUsers = users.value("byusers");
+    const QMap<QString, QStringList> byText = users.value("bytext");
+    QCOMPARE(byUsers.value("RealName"), QStringList{arrives});
+    QCOMPARE(byUsers.value("LastName"), QStringList{arrives});
+    QCOMPARE(byText.value("RealName"), byUsers.value("RealName"));
+    QCOMPARE(byText.value("LastName"), byUsers.value("LastName"));
 }
 
 void TestTextSend::failuresLeaveTheNode_data()

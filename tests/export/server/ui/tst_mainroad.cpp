@@ -1,8 +1,8 @@
 // The main road of the users export, as an administrator takes it: a delimited file imported through the import
 // window, the batch settings stored by the set-up window, "Export…" with the master password, and the files the
 // worker writes handed to the directory tools, which take them and give the same records back.
-#include "../../import/ImportTestSupport.h"
-#include "ExportTestTable.h"
+#include "../../../import/ui/ImportTestSupport.h"
+#include "../ExportTestTable.h"
 #include "TestData.h"
 #include "app/services/ProgressBox.h"
 #include "app/Window1.h"

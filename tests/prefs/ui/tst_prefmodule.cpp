@@ -1,6 +1,6 @@
-#include "../app/AppTestSupport.h"
+#include "../../app/AppTestSupport.h"
 #include "TestData.h"
-#include "XmlPlistReader.h"
+#include "../XmlPlistReader.h"
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
 #include "prefs/ui/PrefModule.h"

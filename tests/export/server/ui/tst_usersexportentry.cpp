@@ -1,13 +1,13 @@
 // "Export…" of the users export: the preparation's steps, messages and stops, the save dialog and the start of the
 // worker.
-#include "export/server/ExportPreparation.h"
+#include "export/common/ExportPreparation.h"
 #include "export/server/ui/UsersExport.h"
 
-#include "ExportTestTable.h"
+#include "../ExportTestTable.h"
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 #include "export/server/ExportThread.h"
 #include "kit/ui/Dialogs.h"
 

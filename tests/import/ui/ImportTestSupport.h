@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/AppTestSupport.h"
+#include "../../app/AppTestSupport.h"
 #include "TestData.h"
 #include "import/HandOver.h"
 #include "import/ui/ImportChoices.h"

@@ -1,4 +1,4 @@
-#include "export/server/ExportFormat.h"
+#include "export/common/ExportFormat.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"

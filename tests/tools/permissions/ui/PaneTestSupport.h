@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../../app/AppTestSupport.h"
-#include "PermissionsTestSupport.h"
+#include "../../../app/AppTestSupport.h"
+#include "../PermissionsTestSupport.h"
 #include "TestData.h"
 #include "kit/ui/Listbox.h"
 #include "tools/permissions/ui/PermissionsPane.h"

@@ -1,4 +1,4 @@
-#include "../app/AppTestSupport.h"
+#include "../../app/AppTestSupport.h"
 #include "kit/ui/Application.h"
 #include "prefs/ui/PrefModule.h"
 #include "prefs/ui/PrefWindow.h"

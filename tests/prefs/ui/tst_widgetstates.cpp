@@ -1,4 +1,4 @@
-#include "PlistDescribe.h"
+#include "../PlistDescribe.h"
 #include "kit/ui/Controls.h"
 #include "kit/ui/Window.h"
 #include "prefs/PlistDict.h"

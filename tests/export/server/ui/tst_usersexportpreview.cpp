@@ -1,15 +1,15 @@
 // "Preview…" of the users export: the preview list shows, account by account, what an export would write.
-#include "export/server/ExportPreparation.h"
+#include "export/common/ExportPreparation.h"
 #include "export/server/ui/UsersExport.h"
 
-#include "../../app/AppTestSupport.h"
-#include "ExportTestTable.h"
+#include "../../../app/AppTestSupport.h"
+#include "../ExportTestTable.h"
 #include "accounts/Module1.h"
 #include "accounts/PasswordDerivation.h"
 #include "accounts/UsersModule.h"
 #include "app/Window1.h"
 #include "export/server/ExportPreview.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 #include "export/server/ExportThread.h"
 #include "kit/ui/Dialogs.h"
 

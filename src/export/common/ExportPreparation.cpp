@@ -1,4 +1,4 @@
-#include "export/server/ExportPreparation.h"
+#include "export/common/ExportPreparation.h"
 
 #include "accounts/Module1.h"
 #include "accounts/ShortNameTemplate.h"
@@ -6,7 +6,7 @@
 #include "accounts/UsersModule.h"
 #include "duplicates/InternalChecks.h"
 #include "duplicates/ServerPasses.h"
-#include "export/server/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 #include "kit/CoopThread.h"
 
 namespace exportserver {

@@ -1,5 +1,5 @@
-#include "../app/AppTestSupport.h"
-#include "TableTestSupport.h"
+#include "../../app/AppTestSupport.h"
+#include "../TableTestSupport.h"
 #include "TestData.h"
 #include "import/HandOver.h"
 #include "import/ui/ImportDialog.h"

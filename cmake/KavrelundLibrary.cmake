@@ -1,0 +1,18 @@
+# kav_add_library(name [INTERFACE] [SOURCES a.h a.cpp ...] [LINKS lib ...])
+# Declares one of the application's libraries: a static library of its sources (or, with INTERFACE, headers
+# only) that its users include as "folder/File.h" from src/, and that passes its links on to them.
+function(kav_add_library name)
+    cmake_parse_arguments(L "INTERFACE" "" "SOURCES;LINKS" ${ARGN})
+    if(L_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "kav_add_library(${name}): unknown arguments ${L_UNPARSED_ARGUMENTS}")
+    endif()
+    if(L_INTERFACE)
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE ${L_LINKS})
+        return()
+    endif()
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${L_LINKS})
+endfunction()

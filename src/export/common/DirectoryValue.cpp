@@ -1,0 +1,123 @@
+#include "export/common/DirectoryValue.h"
+
+#include "accounts/Module1.h"
+#include "accounts/RowTags.h"
+#include "accounts/TagGuard.h"
+#include "export/common/ExportFormat.h"
+
+namespace exportfile {
+
+namespace {
+
+bool holdsStoredBreak(QStringView text)
+{
+    return text.contains(u'\n') && text.contains(u"\\\n");
+}
+
+template <typename Record>
+void appendValueTo(Record& out, QStringView value, const DirectoryEscapes& escapes, QChar keptSeparator)
+{
+    QString text;
+    if (holdsStoredBreak(value)) {
+        text = storedText(value);
+        value = text;
+    }
+    if (&escapes == &DirectoryEscapes::usersFile() && keptSeparator.isNull()) {
+        appendEscaped(out, value);
+        return;
+    }
+    const bool keep = !keptSeparator.isNull();
+    qsizetype plain = 0; // the start of the characters not yet appended
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (!escapes.escapes(c))
+            continue;
+        if (keep && c == keptSeparator)
+            continue;
+        if (keep && c == escapes.escape() && i + 1 < value.size() && value[i + 1] == keptSeparator) {
+            ++i;
+            continue;
+        }
+        out.append(value.sliced(plain, i - plain));
+        out.append(escapes.escape());
+        plain = i;
+    }
+    out.append(value.sliced(plain));
+}
+
+template <typename Record> void appendValuesTo(Record& out, const QStringList& values)
+{
+    bool first = true;
+    for (const QString& v : values) {
+        if (v.isEmpty())
+            continue;
+        if (!first)
+            out.append(QChar(u','));
+        appendValueTo(out, v, DirectoryEscapes::usersFile(), QChar());
+        first = false;
+    }
+}
+
+} // namespace
+
+QString tagsFilled(const QString& text, int row, int repeatNo)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'<' || u == Module1::TagGuardMark)
+            return Module1::preplace(text, row, repeatNo, false);
+    }
+    return text;
+}
+
+QString storedText(QStringView stored)
+{
+    QString t = stored.toString();
+    if (holdsStoredBreak(stored))
+        t.replace(QStringLiteral("\\\n"), QStringLiteral("\n"));
+    return t;
+}
+
+QString filled(const QString& text, int row, int repeatNo)
+{
+    QString t = tagsFilled(text, row, repeatNo);
+    return holdsStoredBreak(t) ? storedText(t) : t;
+}
+
+DirectoryEscapes::DirectoryEscapes(QChar escape, QStringView special) : m_escape(escape)
+{
+    if (escape.unicode() < m_special.size())
+        m_special[escape.unicode()] = true;
+    for (const QChar c : special) {
+        if (c.unicode() < m_special.size())
+            m_special[c.unicode()] = true;
+    }
+}
+
+const DirectoryEscapes& DirectoryEscapes::usersFile()
+{
+    static const DirectoryEscapes escapes(u'\\', u":,\n\r");
+    return escapes;
+}
+
+void appendDirectoryValue(QString& out, QStringView value, const DirectoryEscapes& escapes, QChar keptSeparator)
+{
+    appendValueTo(out, value, escapes, keptSeparator);
+}
+
+void appendDirectoryValue(RecordText& out, QStringView value)
+{
+    appendValueTo(out, value, DirectoryEscapes::usersFile(), QChar());
+}
+
+void appendDirectoryValues(QString& out, const QStringList& values)
+{
+    appendValuesTo(out, values);
+}
+
+void appendDirectoryValues(RecordText& out, const QStringList& values)
+{
+    appendValuesTo(out, values);
+}
+
+} // namespace exportfile
