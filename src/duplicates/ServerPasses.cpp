@@ -154,6 +154,34 @@ private:
         log(s, CR() + CR() + first + CR() + second + CR() + third);
     }
 
+    // The record a row is compared with, as its conflict lines name it.
+    struct Against
+    {
+        int record;
+        const QString& fullname;
+        const QString& uid;
+    };
+
+    // One of the row's names (ours, of kind ourKind) equal to a server name of kind serverKind: numbered against
+    // the server name `theirs` when numbering may settle it, reported otherwise. The log line names the server
+    // side by `logged`, the report names the row's side by `shown`. Returns whether ours changed.
+    bool clash(const Against& a, bool settle, QStringView ourKind, QStringView serverKind, QString& ours,
+               int& number, const QString& theirs, const QString& logged, const QString& shown)
+    {
+        const QString kind = ourKind.toString();
+        const QString server =
+            QStringLiteral(" server ") + serverKind.toString() + QStringLiteral(" (UID ") + a.uid + u')';
+        if (!settle) {
+            report(a.record, kind + QStringLiteral(" conflict between: ") + shown + QStringLiteral(" and") + server);
+            return false;
+        }
+        numberAgainstServer(ours, number, theirs);
+        logEntry(a.record, kind + QStringLiteral(": ") + logged + QStringLiteral("; Fullname: ") + a.fullname,
+                 QStringLiteral(" conflicted with") + server,
+                 QStringLiteral(" Resolved by changing our ") + kind + QStringLiteral(" to ") + ours);
+        return true;
+    }
+
     // The row step against record s: user ID, user name against the real name, short names against the record
     // names, then the two cross checks. Each sees what the ones before it changed.
     bool compare(int s, bool hasUid, std::int64_t uid)
@@ -171,69 +199,33 @@ private:
             report(s, QStringLiteral("User ID conflict between: ") + uidText(uid) + QStringLiteral(" and server: ") +
                           sUid);
 
-        if (sameServerName(user, rec.realName)) {
-            if (m_numbering) {
-                numberAgainstServer(user, anrn, rec.realName);
-                changed = true;
-                logEntry(s, QStringLiteral("Username: ") + rec.realName + QStringLiteral("; Fullname: ") + full,
-                         QStringLiteral(" conflicted with server Real Name (UID ") + sUid + u')',
-                         QStringLiteral(" Resolved by changing our Username to ") + user);
-            } else {
-                report(s, QStringLiteral("Username conflict between: ") + user +
-                              QStringLiteral(" and server Real Name (UID ") + sUid + u')');
-            }
-        }
+        const Against against{s, full, sUid};
+        if (sameServerName(user, rec.realName))
+            changed |=
+                clash(against, m_numbering, u"Username", u"Real Name", user, anrn, rec.realName, rec.realName, user);
 
         const int p = partCount(shortNames);
         const int q = int(rec.names.size());
         for (int i = 1; i <= p; ++i) {
             for (int j = 1; j <= q; ++j) {
                 const QString part = partOf(shortNames, i);
-                if (!sameServerName(rec.names[j - 1], part))
-                    continue;
-                if (m_numbering && p == 1 && q == 1) {
-                    numberAgainstServer(shortNames, ansn, rec.names[j - 1]);
-                    changed = true;
-                    logEntry(s,
-                             QStringLiteral("Short Name: ") + rec.names[j - 1] + QStringLiteral("; Fullname: ") + full,
-                             QStringLiteral(" conflicted with server Short Name (UID ") + sUid + u')',
-                             QStringLiteral(" Resolved by changing our Short Name to ") + shortNames);
-                } else {
-                    report(s, QStringLiteral("Short Name conflict between: ") + part +
-                                  QStringLiteral(" and server Short Name (UID ") + sUid + u')');
-                }
+                if (sameServerName(rec.names[j - 1], part))
+                    changed |= clash(against, m_numbering && p == 1 && q == 1, u"Short Name", u"Short Name",
+                                     shortNames, ansn, rec.names[j - 1], rec.names[j - 1], part);
             }
         }
 
         for (int i = 1; i <= p; ++i) {
             const QString part = partOf(shortNames, i);
-            if (!sameServerName(rec.realName, part))
-                continue;
-            if (m_numbering && p == 1) {
-                numberAgainstServer(shortNames, ansn, rec.realName);
-                changed = true;
-                logEntry(s, QStringLiteral("Short Name: ") + rec.realName + QStringLiteral("; Fullname: ") + full,
-                         QStringLiteral(" conflicted with server Real Name (UID ") + sUid + u')',
-                         QStringLiteral(" Resolved by changing our Short Name to ") + shortNames);
-            } else {
-                report(s, QStringLiteral("Short Name conflict between: ") + part +
-                              QStringLiteral(" and server Real Name (UID ") + sUid + u')');
-            }
+            if (sameServerName(rec.realName, part))
+                changed |= clash(against, m_numbering && p == 1, u"Short Name", u"Real Name", shortNames, ansn,
+                                 rec.realName, rec.realName, part);
         }
 
         for (int j = 1; j <= q; ++j) {
-            if (!sameServerName(rec.names[j - 1], user))
-                continue;
-            if (m_numbering && q == 1) {
-                numberAgainstServer(user, anrn, rec.names[j - 1]);
-                changed = true;
-                logEntry(s, QStringLiteral("Username: ") + rec.namesText + QStringLiteral("; Fullname: ") + full,
-                         QStringLiteral(" conflicted with server Short Name (UID ") + sUid + u')',
-                         QStringLiteral(" Resolved by changing our Username to ") + user);
-            } else {
-                report(s, QStringLiteral("Username conflict between: ") + user +
-                              QStringLiteral(" and server Short Name (UID ") + sUid + u')');
-            }
+            if (sameServerName(rec.names[j - 1], user))
+                changed |= clash(against, m_numbering && q == 1, u"Username", u"Short Name", user, anrn,
+                                 rec.names[j - 1], rec.namesText, user);
         }
         return changed;
     }

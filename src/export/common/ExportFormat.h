@@ -93,21 +93,6 @@ QString xmlEscaped(const QString& text);
 // to be written in and, when given, the system's reason.
 void alertCannotCreate(const kit::FolderItem& file, const QString& reason = {});
 
-// The body of an export's worker: the run's result, or, for an error that escapes the run, failed, after the
-// alert (stopped, with the error's text) and the sheet's close request. Whatever stopped the run, the sheet must
-// close and the administrator must learn that the files are not complete; a file written aside is dropped with its
-// stream.
-template <typename End, typename Run> End runCatching(Run run, End failed, const QString& stopped)
-{
-    try {
-        return run();
-    } catch (const std::exception& e) {
-        Module1::Alert(stopped, QString::fromUtf8(e.what()), 0, false);
-        Module1::progress.clse = true;
-        return failed;
-    }
-}
-
 // A directory import file being written: UTF-8 without a byte-order mark, every line ended by a line feed. It is
 // written aside and put in place of an earlier file of that name only by commit(), with permissions for its owner
 // alone (the users file holds passwords); dropping it without commit() leaves the earlier file as it was.

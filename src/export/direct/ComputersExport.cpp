@@ -142,15 +142,8 @@ ThreadMOSXSC* lastComputersExportThread()
 
 } // namespace Module1
 
-ThreadMOSXSC::ThreadMOSXSC(QObject* parent) : kit::Thread(parent) {}
-
-ThreadMOSXSC::~ThreadMOSXSC()
+ThreadMOSXSC::ThreadMOSXSC(QObject* parent)
+    : ExportWorker(Module1::RunComputersExport, Module1::ComputersExportEnd::Failed,
+                   QStringLiteral("The computers export stopped."), parent)
 {
-    killAndWait();
-}
-
-void ThreadMOSXSC::Run()
-{
-    m_result = exportfile::runCatching(Module1::RunComputersExport, Module1::ComputersExportEnd::Failed,
-                                       QStringLiteral("The computers export stopped."));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/CoopThread.h"
+#include "export/common/ExportWorker.h"
 
 #include <QString>
 
@@ -46,21 +46,11 @@ void ExportComputerLists(const ComputersExportLink& link);
 
 // The cooperative worker thread of the computers export; its starters create one, call Start and read result()
 // once it has finished.
-class ThreadMOSXSC : public kit::Thread
+class ThreadMOSXSC : public exportfile::ExportWorker<Module1::ComputersExportEnd>
 {
     Q_OBJECT
 public:
     explicit ThreadMOSXSC(QObject* parent = nullptr);
-    ~ThreadMOSXSC() override;
-
-    Module1::ComputersExportEnd result() const { return m_result; }
-    bool running() const { return state() != NotRunning; }
-
-protected:
-    void Run() override;
-
-private:
-    Module1::ComputersExportEnd m_result = Module1::ComputersExportEnd::NoTarget;
 };
 
 namespace Module1 {

@@ -175,21 +175,8 @@ Threader* lastFolderTreeWorker()
 
 } // namespace exportpupils
 
-Threader::Threader(QObject* parent) : kit::Thread(parent) {}
-
-Threader::~Threader()
+Threader::Threader(QObject* parent)
+    : ExportWorker(exportpupils::RunFolderTree, exportpupils::FolderRunResult{exportpupils::FolderRunEnd::Failed},
+                   QStringLiteral("The folders export stopped."), parent)
 {
-    killAndWait();
-}
-
-void Threader::Run()
-{
-    try {
-        m_result = exportpupils::RunFolderTree();
-    } catch (const std::exception& e) {
-        m_result.end = exportpupils::FolderRunEnd::Failed;
-        constexpr int stopIcon = 0;
-        Module1::Alert(QStringLiteral("The folders export stopped."), QString::fromUtf8(e.what()), stopIcon, false);
-        Module1::progress.clse = true;
-    }
 }

@@ -2,7 +2,7 @@
 
 #include "export/pupils/ExportLink.h"
 #include "export/pupils/RunReport.h"
-#include "kit/CoopThread.h"
+#include "export/common/ExportWorker.h"
 
 #include <QStringList>
 
@@ -64,19 +64,11 @@ void setPreviewFaultInjector(PreviewFaultInjector injector);
 } // namespace exportpupils
 
 // The folder tree export's cooperative worker; a new one for every run.
-class Threader : public kit::Thread
+class Threader : public exportfile::ExportWorker<exportpupils::FolderRunResult>
 {
     Q_OBJECT
 public:
     explicit Threader(QObject* parent = nullptr);
-    ~Threader() override;
-    const exportpupils::FolderRunResult& result() const { return m_result; }
-
-protected:
-    void Run() override;
-
-private:
-    exportpupils::FolderRunResult m_result;
 };
 
 namespace exportpupils {

@@ -172,23 +172,11 @@ PupilWriterThread* lastPupilWriter()
     return workerSlot<PupilWriterThread>().last();
 }
 
-PupilWriterThread::PupilWriterThread(Product product, QObject* parent) : kit::Thread(parent), m_product(product) {}
-
-PupilWriterThread::~PupilWriterThread()
+PupilWriterThread::PupilWriterThread(Product product, QObject* parent)
+    : ExportWorker([product] { return RunPupilWriter(product); }, PupilRunResult{PupilRunEnd::Failed},
+                   QStringLiteral("The pupil export stopped."), parent),
+      m_product(product)
 {
-    killAndWait();
-}
-
-void PupilWriterThread::Run()
-{
-    try {
-        m_result = RunPupilWriter(m_product);
-    } catch (const std::exception& e) {
-        // The sheet must close, and the administrator learn that the export did not finish.
-        m_result.end = PupilRunEnd::Failed;
-        Module1::Alert(QStringLiteral("The pupil export stopped."), QString::fromUtf8(e.what()), stopIcon, false);
-        Module1::progress.clse = true;
-    }
 }
 
 } // namespace exportpupils

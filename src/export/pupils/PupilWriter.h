@@ -2,7 +2,7 @@
 
 #include "export/pupils/PupilProduct.h"
 #include "export/pupils/RunReport.h"
-#include "kit/CoopThread.h"
+#include "export/common/ExportWorker.h"
 
 // The pupil file writer: one pupil file for every row of the user table and every repeat of it, into the folder
 // Module1::fim or into a class folder inside it, never replacing a file that exists. It reports through the
@@ -31,22 +31,16 @@ struct PupilRunResult
 PupilRunResult RunPupilWriter(Product product);
 
 // The cooperative worker of one product's pupil export; a new one for every run.
-class PupilWriterThread : public kit::Thread
+class PupilWriterThread : public exportfile::ExportWorker<PupilRunResult>
 {
     Q_OBJECT
 public:
     explicit PupilWriterThread(Product product, QObject* parent = nullptr);
-    ~PupilWriterThread() override;
 
     Product product() const { return m_product; }
-    const PupilRunResult& result() const { return m_result; }
-
-protected:
-    void Run() override;
 
 private:
     Product m_product;
-    PupilRunResult m_result;
 };
 
 // Starts a new writer for the product and keeps it as lastPupilWriter() until the next start.

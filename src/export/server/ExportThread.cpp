@@ -126,20 +126,13 @@ ThreadDORUR* StartUsersExportThread()
 
 } // namespace Module1
 
-ThreadDORUR::ThreadDORUR(QObject* parent) : kit::Thread(parent) {}
-
-ThreadDORUR::~ThreadDORUR()
+ThreadDORUR::ThreadDORUR(QObject* parent)
+    : ExportWorker(Module1::RunUsersExport, Module1::UsersExportEnd::Failed, QStringLiteral("The users export stopped."),
+                   parent)
 {
-    killAndWait();
 }
 
 QString ThreadDORUR::ConstructChat()
 {
     return exportusers::ConstructChat();
-}
-
-void ThreadDORUR::Run()
-{
-    m_result = exportfile::runCatching(Module1::RunUsersExport, Module1::UsersExportEnd::Failed,
-                                       QStringLiteral("The users export stopped."));
 }

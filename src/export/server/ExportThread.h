@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/CoopThread.h"
+#include "export/common/ExportWorker.h"
 
 #include <QString>
 
@@ -27,25 +27,14 @@ UsersExportEnd RunUsersExport();
 
 // The cooperative worker thread of the users export; its starters create one, call Start and read result() once
 // it has finished.
-class ThreadDORUR : public kit::Thread
+class ThreadDORUR : public exportfile::ExportWorker<Module1::UsersExportEnd>
 {
     Q_OBJECT
 public:
     explicit ThreadDORUR(QObject* parent = nullptr);
-    ~ThreadDORUR() override;
-
-    Module1::UsersExportEnd result() const { return m_result; }
-    // True while the worker is alive (started and not yet ended).
-    bool running() const { return state() != NotRunning; }
 
     // The IMHandle values of the batch chat handles, as the users file holds them.
     static QString ConstructChat();
-
-protected:
-    void Run() override;
-
-private:
-    Module1::UsersExportEnd m_result = Module1::UsersExportEnd::NoTarget;
 };
 
 namespace Module1 {

@@ -162,22 +162,10 @@ ThreadText* StartTextExportThread()
 
 } // namespace TextExport
 
-ThreadText::ThreadText(QObject* parent) : kit::Thread(parent) {}
-
-ThreadText::~ThreadText()
+// Whatever stops the run, the sheet closes and the administrator learns that the file is not complete; the file
+// written aside is dropped with the stream.
+ThreadText::ThreadText(QObject* parent)
+    : ExportWorker([] { return TextExport::RunTextExport(); }, TextExport::RunEnd::Failed,
+                   QStringLiteral("The text export stopped."), parent)
 {
-    killAndWait();
-}
-
-void ThreadText::Run()
-{
-    try {
-        m_result = TextExport::RunTextExport();
-    } catch (const std::exception& e) {
-        // Whatever stopped the run, the sheet must close and the administrator must learn that the file is not
-        // complete; the file written aside is dropped with the stream.
-        m_result = TextExport::RunEnd::Failed;
-        Module1::Alert(QStringLiteral("The text export stopped."), QString::fromUtf8(e.what()), 0, false);
-        Module1::progress.clse = true;
-    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/CoopThread.h"
+#include "export/common/ExportWorker.h"
 
 #include <QString>
 
@@ -37,21 +37,11 @@ qint64 recordCount();
 
 // The cooperative worker of the custom text export. Each export creates and starts one; result() tells how it
 // ended once it has finished (the direct send reads it, so that a file that was never written is never sent).
-class ThreadText : public kit::Thread
+class ThreadText : public exportfile::ExportWorker<TextExport::RunEnd>
 {
     Q_OBJECT
 public:
     explicit ThreadText(QObject* parent = nullptr);
-    ~ThreadText() override;
-
-    TextExport::RunEnd result() const { return m_result; }
-    bool running() const { return state() != NotRunning; }
-
-protected:
-    void Run() override;
-
-private:
-    TextExport::RunEnd m_result = TextExport::RunEnd::NoTarget;
 };
 
 namespace TextExport {

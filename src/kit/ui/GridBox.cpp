@@ -199,7 +199,7 @@ void GridModel::sort(int column, Qt::SortOrder order)
 
 // ---- GridBox -------------------------------------------------------------------------------------------------------
 
-GridBox::GridBox(QWidget* parent) : QTableView(parent), m_model(new GridModel(this))
+GridBox::GridBox(QWidget* parent) : ListLook(parent), m_model(new GridModel(this))
 {
     setModel(m_model);
     setItemDelegate(new CellDelegate<GridBox>(this));
@@ -296,32 +296,13 @@ void GridBox::setResizableColumns(bool on)
     horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
-QColor GridBox::stripeColor()
-{
-    return QColor(0xF3, 0xF6, 0xFA);
-}
-
-void GridBox::setStriped(bool on)
-{
-    m_striped = on;
-    viewport()->update();
-}
-
-void GridBox::setColumnWidths(const QString& widths)
-{
-    m_columnWidths = widths;
-    applyColumnWidths();
-}
-
 void GridBox::applyColumnWidths()
 {
     // Without a width list the columns keep the widths their owner set.
     const int columns = columnCount();
-    if (columns == 0 || m_columnWidths.isEmpty())
+    if (columns == 0 || columnWidths().isEmpty())
         return;
-    const QList<int> widths = resolveColumnWidths(m_columnWidths, columns, viewport()->width());
-    for (int c = 0; c < columns; ++c)
-        horizontalHeader()->resizeSection(c, widths[c]);
+    sizeColumns(columns);
 }
 
 void GridBox::sortRows(int column, Qt::SortOrder order)

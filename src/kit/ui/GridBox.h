@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ListLook.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -63,7 +64,7 @@ private:
 // The framework's list box for large lists: the same heading row, stripes,
 // column widths, painting and comparison hooks as Listbox, over a model, so
 // that filling and scrolling cost the rows on screen, not the rows held.
-class GridBox : public QTableView
+class GridBox : public ListLook<GridBox, QTableView>
 {
     Q_OBJECT
 public:
@@ -98,11 +99,6 @@ public:
     bool hasResizableColumns() const { return m_resizableColumns; }
     void setResizableColumns(bool on);
 
-    static QColor stripeColor();
-    bool isStriped() const { return m_striped; }
-    void setStriped(bool on);
-    QString columnWidths() const { return m_columnWidths; }
-    void setColumnWidths(const QString& widths);
     void applyColumnWidths();
 
     // Sorts the rows by a column: the compare hook decides where it answers,
@@ -123,8 +119,6 @@ protected:
 
 private:
     GridModel* m_model;
-    QString m_columnWidths;
-    bool m_striped = false;
     bool m_resizableColumns = false;
     int m_sortColumn = -1;
 };

@@ -40,7 +40,7 @@ public:
 
 } // namespace
 
-Listbox::Listbox(QWidget* parent) : QTableWidget(parent)
+Listbox::Listbox(QWidget* parent) : ListLook(parent)
 {
     setItemDelegate(new ListboxDelegate(this));
     verticalHeader()->hide();
@@ -77,21 +77,11 @@ Listbox::Listbox(int rows, int columns, QWidget* parent) : Listbox(parent)
     setRowCount(rows);
 }
 
-QColor Listbox::stripeColor()
+void sizeColumns(QTableView* view, const QString& widths, int columns)
 {
-    return QColor(0xF3, 0xF6, 0xFA);
-}
-
-void Listbox::setStriped(bool on)
-{
-    m_striped = on;
-    viewport()->update();
-}
-
-void Listbox::setColumnWidths(const QString& widths)
-{
-    m_columnWidths = widths;
-    applyColumnWidths();
+    const QList<int> sizes = resolveColumnWidths(widths, columns, view->viewport()->width());
+    for (int c = 0; c < columns; ++c)
+        view->horizontalHeader()->resizeSection(c, sizes[c]);
 }
 
 QList<int> resolveColumnWidths(const QString& widths, int columns, int available)
@@ -131,9 +121,7 @@ void Listbox::applyColumnWidths()
     const int columns = columnCount();
     if (columns == 0)
         return;
-    const QList<int> widths = resolveColumnWidths(m_columnWidths, columns, viewport()->width());
-    for (int c = 0; c < columns; ++c)
-        horizontalHeader()->resizeSection(c, widths[c]);
+    sizeColumns(columns);
 }
 
 bool Listbox::hasHeading() const

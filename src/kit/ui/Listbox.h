@@ -1,15 +1,11 @@
 #pragma once
 
 #include "kit/ui/Controls.h"
+#include "kit/ui/ListLook.h"
 
 #include <QTableWidget>
 
 namespace kit {
-
-// The pixel width of each of columns columns from the framework's width text
-// ("24,*,24": points, "*" or "2*" shares of the rest, "n%" percentages of
-// available; columns without an entry share the rest).
-QList<int> resolveColumnWidths(const QString& widths, int columns, int available);
 
 // The framework's list box over a table widget: rows of cells under an
 // optional heading row, column widths kept as the framework's comma-separated
@@ -17,19 +13,13 @@ QList<int> resolveColumnWidths(const QString& widths, int columns, int available
 // without an entry share the rest), every second row from the first striped
 // in #F3F6FA when striping is on, and hooks for the owner's cell painting,
 // row comparison, row reordering by dragging and key handling.
-class Listbox : public QTableWidget
+class Listbox : public ListLook<Listbox, QTableWidget>
 {
     Q_OBJECT
 public:
     explicit Listbox(QWidget* parent = nullptr);
     Listbox(int rows, int columns, QWidget* parent = nullptr);
 
-    static QColor stripeColor();
-    bool isStriped() const { return m_striped; }
-    void setStriped(bool on);
-
-    QString columnWidths() const { return m_columnWidths; }
-    void setColumnWidths(const QString& widths);
     void applyColumnWidths();
 
     bool hasHeading() const;
@@ -81,8 +71,6 @@ protected:
 private:
     friend class ListboxDelegate;
     void moveRow(int from, int to);
-    QString m_columnWidths;
-    bool m_striped = false;
     bool m_selectionRequired = false;
     bool m_dragReorder = false;
     bool m_fileDrops = false;

@@ -1,0 +1,14 @@
+#include "export/common/ExportWorker.h"
+
+#include "accounts/Module1.h"
+
+namespace exportfile {
+
+void reportStopped(const QString& stopped, const std::exception& e)
+{
+    constexpr int stopIcon = 0;
+    Module1::Alert(stopped, QString::fromUtf8(e.what()), stopIcon, false);
+    Module1::progress.clse = true;
+}
+
+} // namespace exportfile
