@@ -16,11 +16,11 @@ namespace bench {
 // home, every dialog answered from what the benchmark stages; returns the main window, not yet shown.
 inline Window1& startProgram(const QTemporaryDir& home)
 {
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, home.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
+    kit::places::setOverride(kit::places::Place::ApplicationFolder, home.path());
+    kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
     kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
     return Window1::instance();
 }
 

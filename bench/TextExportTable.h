@@ -145,7 +145,7 @@ inline TextSetup* chooseColumns(Window1& main)
     main.SetupButton()->click();
     TextSetup* w = TextSetup::existing();
     for (const QString& c : Columns) {
-        const int row = int(TextExport::ExportFieldRows().indexOf(c));
+        const int row = int(textexport::ExportFieldRows().indexOf(c));
         if (row >= 0) {
             w->SDelimiterBox()->selectRow(row);
             w->SDelimiterBox_DoubleClick();

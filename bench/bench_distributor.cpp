@@ -125,15 +125,15 @@ int main(int argc, char** argv)
 
     // The program's own folder, where it keeps its preferences and the saved distributions.
     QDir().mkpath(dir.filePath(QStringLiteral("app")));
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, dir.filePath(QStringLiteral("app")));
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.filePath(QStringLiteral("support")));
-    kit::Places::setToolOverride(QStringLiteral("sudo"), sudo);
-    kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+    kit::places::setOverride(kit::places::Place::ApplicationFolder, dir.filePath(QStringLiteral("app")));
+    kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, dir.filePath(QStringLiteral("support")));
+    kit::places::setToolOverride(QStringLiteral("sudo"), sudo);
+    kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
     qputenv("KAV_SUDO_MODE", "ask");
     qputenv("KAV_SUDO_PASSWORD", "right one");
     kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
 
     double window = 1e9;
     double windowCpu = 0;

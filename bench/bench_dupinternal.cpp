@@ -73,10 +73,10 @@ void fill(int rows, bool lists)
     Module1::ConcatenationShort();
 }
 
-bool run(const char* what, int rows, bool lists, bool numbering, bool (*ours)(const Duplicates::Options&),
-         bool (*theirs)(const Duplicates::Options&), int literalRows)
+bool run(const char* what, int rows, bool lists, bool numbering, bool (*ours)(const dupcheck::Options&),
+         bool (*theirs)(const dupcheck::Options&), int literalRows)
 {
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = numbering;
     values.moreOrderly = lists;
     fill(rows, lists);
@@ -84,7 +84,7 @@ bool run(const char* what, int rows, bool lists, bool numbering, bool (*ours)(co
     const std::clock_t cpuStart = std::clock();
     QElapsedTimer clock;
     clock.start();
-    const bool result = ours(Duplicates::optionsOf(values));
+    const bool result = ours(dupcheck::optionsOf(values));
     const double wall = seconds(clock.nsecsElapsed());
     const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     int numbered = 0;
@@ -97,10 +97,10 @@ bool run(const char* what, int rows, bool lists, bool numbering, bool (*ours)(co
         return cpu < 2.0;
     }
     fill(literalRows, lists);
-    ours(Duplicates::optionsOf(values));
+    ours(dupcheck::optionsOf(values));
     const Table a = snapshot();
     fill(literalRows, lists);
-    theirs(Duplicates::optionsOf(values));
+    theirs(dupcheck::optionsOf(values));
     const bool same = a == snapshot();
 
     const bool fast = cpu < 2.0;
@@ -118,17 +118,17 @@ int main(int argc, char** argv)
     const int rows = qEnvironmentVariableIsSet("DUPROWS") ? qEnvironmentVariableIntValue("DUPROWS") : 200'000;
     bool ok = true;
     if (qEnvironmentVariableIsSet("DUPPAIR"))
-        return run("pairwise", rows, true, qEnvironmentVariableIntValue("DUPPAIR") == 1, Duplicates::checkShortNames,
+        return run("pairwise", rows, true, qEnvironmentVariableIntValue("DUPPAIR") == 1, dupcheck::checkShortNames,
                    literal::DupCheckShort, 0) ? 0 : 1;
-    ok &= run("user names, numbering", rows, false, true, Duplicates::checkUserNames, literal::DupCheck, rows);
-    ok &= run("user names, reporting", rows, false, false, Duplicates::checkUserNames, literal::DupCheck, rows);
-    ok &= run("short names (sorted), numbering", rows, false, true, Duplicates::checkShortNames,
+    ok &= run("user names, numbering", rows, false, true, dupcheck::checkUserNames, literal::DupCheck, rows);
+    ok &= run("user names, reporting", rows, false, false, dupcheck::checkUserNames, literal::DupCheck, rows);
+    ok &= run("short names (sorted), numbering", rows, false, true, dupcheck::checkShortNames,
               literal::DupCheckShort, rows);
-    ok &= run("short names (sorted), reporting", rows, false, false, Duplicates::checkShortNames,
+    ok &= run("short names (sorted), reporting", rows, false, false, dupcheck::checkShortNames,
               literal::DupCheckShort, rows);
-    ok &= run("short names (pairwise, two per row), numbering", rows, true, true, Duplicates::checkShortNames,
+    ok &= run("short names (pairwise, two per row), numbering", rows, true, true, dupcheck::checkShortNames,
               literal::DupCheckShort, 3000);
-    ok &= run("short names (pairwise, two per row), reporting", rows, true, false, Duplicates::checkShortNames,
+    ok &= run("short names (pairwise, two per row), reporting", rows, true, false, dupcheck::checkShortNames,
               literal::DupCheckShort, 3000);
     return ok ? 0 : 1;
 }

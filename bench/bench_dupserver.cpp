@@ -47,7 +47,7 @@ QString lastName(int i)
 
 struct Data
 {
-    ServerCheck::ServerRecords records;
+    servercheck::ServerRecords records;
     QStringList users, shorts;
 };
 
@@ -65,7 +65,7 @@ Data makeData(int records, int rows, quint32 seed)
         const int n = taken[shortName]++;
         if (n > 0)
             shortName += QString::number(n);
-        ServerCheck::ServerRecord r;
+        servercheck::ServerRecord r;
         r.names = QStringList{shortName};
         r.namesText = shortName;
         r.realName = first + u' ' + last.left(1).toUpper() + last.mid(1) + (n > 0 ? QString::number(n) : QString());
@@ -99,7 +99,7 @@ void load(const Data& d)
     Module1::UIDStart = 900000;
     Module1::appendreport.clear();
     Module1::duppass = 0;
-    Module1::dupinfo = ServerCheck::reportHeading();
+    Module1::dupinfo = servercheck::reportHeading();
     Module1::progress.clse = false;
 }
 
@@ -117,7 +117,7 @@ Outcome outcome(bool result)
 }
 
 // The node file for dsimport: record name, real name, user ID.
-bool writeImportFile(const QString& path, const ServerCheck::ServerRecords& records)
+bool writeImportFile(const QString& path, const servercheck::ServerRecords& records)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -138,22 +138,22 @@ int main(int argc, char** argv)
     digitNames = app.arguments().contains(QStringLiteral("--digits"));
     Module1::init();
     Module1::vchr13 = QStringLiteral("\r");
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = true;
     values.checkInternally = true;
     values.node = 2;
-    const Duplicates::Options options = Duplicates::optionsOf(values);
-    const ServerCheck::Pump pump = ServerCheck::defaultPump();
+    const dupcheck::Options options = dupcheck::optionsOf(values);
+    const servercheck::Pump pump = servercheck::defaultPump();
     bool ok = true;
 
     // Identity with the transcription, on a slice.
     {
         const Data slice = full ? makeData(200000, 20000, 7) : makeData(8000, 800, 7);
         load(slice);
-        const Outcome expected = outcome(Transcription::passes(slice.records, options));
+        const Outcome expected = outcome(transcription::passes(slice.records, options));
         load(slice);
-        const Outcome got = outcome(ServerCheck::runPasses(slice.records, options, pump));
-        const int passes = int(expected.log.count(ServerCheck::passHeading()));
+        const Outcome got = outcome(servercheck::runPasses(slice.records, options, pump));
+        const int passes = int(expected.log.count(servercheck::passHeading()));
         const bool same = got == expected;
         std::printf("transcription check: %lld rows x %lld records, %d passes: %s\n", qlonglong(slice.users.size()),
                     qlonglong(slice.records.size()), passes, same ? "identical" : "DIFFERENT");
@@ -165,27 +165,27 @@ int main(int argc, char** argv)
     // The passes alone, first without the internal checks between them (the share of the comparisons with the
     // server), then with them.
     {
-        Duplicates::OptionValues alone = values;
+        dupcheck::OptionValues alone = values;
         alone.checkInternally = false;
         load(data);
         QElapsedTimer t;
         t.start();
-        ServerCheck::runPasses(data.records, Duplicates::optionsOf(alone), pump);
+        servercheck::runPasses(data.records, dupcheck::optionsOf(alone), pump);
         std::printf("passes without the internal checks: %lld passes: %lld ms\n",
-                    qlonglong(Module1::appendreport.count(ServerCheck::passHeading())), t.elapsed());
+                    qlonglong(Module1::appendreport.count(servercheck::passHeading())), t.elapsed());
     }
     {
         load(data);
         QElapsedTimer t;
         t.start();
-        const bool stop = ServerCheck::runPasses(data.records, options, pump);
+        const bool stop = servercheck::runPasses(data.records, options, pump);
         const qint64 ms = t.elapsed();
         int numbered = 0;
         for (int r = 1; r <= Module1::numofusers; ++r)
             numbered += UsersModule::anrn[r] != 0 || UsersModule::ansn[r] != 0;
         std::printf("passes: %lld rows x %lld records, %d rows numbered, %lld passes, result %d: %lld ms\n",
                     qlonglong(data.users.size()), qlonglong(data.records.size()), numbered,
-                    qlonglong(Module1::appendreport.count(ServerCheck::passHeading())), int(stop), ms);
+                    qlonglong(Module1::appendreport.count(servercheck::passHeading())), int(stop), ms);
         ok &= ms < 5000;
     }
 
@@ -193,8 +193,8 @@ int main(int argc, char** argv)
     {
         QTemporaryDir dir;
         qputenv("KAVRELUND_DIRECTORY_DATA", dir.filePath(QStringLiteral("directory")).toUtf8());
-        kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.path());
-        kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+        kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, dir.path());
+        kit::places::setOverride(kit::places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
         const QString file = dir.filePath(QStringLiteral("node.txt"));
         QProcess import;
         if (!writeImportFile(file, data.records))
@@ -212,11 +212,11 @@ int main(int argc, char** argv)
         load(data);
         QElapsedTimer t;
         t.start();
-        const ServerCheck::ExportResult exported = ServerCheck::exportNodeUsers(ServerCheck::Node::Local);
+        const servercheck::ExportResult exported = servercheck::exportNodeUsers(servercheck::Node::Local);
         const qint64 exportMs = t.elapsed();
         load(data);
         t.restart();
-        const bool stop = ServerCheck::checkServer(options, pump);
+        const bool stop = servercheck::checkServer(options, pump);
         const qint64 ms = t.elapsed();
         std::printf("whole check: %lld records read (export and reading %lld ms), result %d: %lld ms\n",
                     qlonglong(exported.records.size()), exportMs, int(stop), ms);

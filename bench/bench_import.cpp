@@ -55,10 +55,10 @@ qint64 readAndSplit(const QString& path, qint64* readNs, qint64* splitNs)
 {
     QElapsedTimer clock;
     clock.start();
-    Import::DelimitedSource source = Import::readDelimitedSource(path, kit::Encoding::UTF8);
-    if (source.problem != Import::SourceProblem::None)
+    importer::DelimitedSource source = importer::readDelimitedSource(path, kit::Encoding::UTF8);
+    if (source.problem != importer::SourceProblem::None)
         return -1;
-    Import::handOverDelimited(source.hints, std::move(source.rows));
+    importer::handOverDelimited(source.hints, std::move(source.rows));
     *readNs = clock.nsecsElapsed();
     qint64 fields = 0;
     for (int k = 1; k <= Module1::numofusers; ++k)
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
             for (int run = 0; run < 3; ++run) {
                 QElapsedTimer clock;
                 clock.start();
-                const Import::DelimitedSource source = Import::readDelimitedSource(path, kit::Encoding::UTF8);
+                const importer::DelimitedSource source = importer::readDelimitedSource(path, kit::Encoding::UTF8);
                 const qint64 ns = clock.nsecsElapsed();
                 if (source.rows.size() != rows + 2) {
                     std::printf("FAIL: %lld rows with blank lines gave %lld rows\n", static_cast<long long>(rows),
@@ -144,11 +144,11 @@ int main(int argc, char** argv)
         const qint64 bytes = writeRoster(path, rows, 50);
         QElapsedTimer clock;
         clock.start();
-        const Import::SourceProbe probe = Import::probeSource(path, QStringLiteral("UTF-8"));
-        Import::DelimitedSource source = Import::readDelimitedSource(path, probe.encoding);
+        const importer::SourceProbe probe = importer::probeSource(path, QStringLiteral("UTF-8"));
+        importer::DelimitedSource source = importer::readDelimitedSource(path, probe.encoding);
         const qint64 ns = clock.nsecsElapsed();
-        const bool pass = probe.problem == Import::SourceProblem::None &&
-                          source.problem == Import::SourceProblem::None && source.rows.size() == rows + 2;
+        const bool pass = probe.problem == importer::SourceProblem::None &&
+                          source.problem == importer::SourceProblem::None && source.rows.size() == rows + 2;
         ok = ok && pass;
         std::printf("%.0f MB file: %lld rows read in %.2f s, peak memory %.0f MB: %s\n", double(bytes) / 1e6,
                     static_cast<long long>(source.rows.size() - 1), seconds(ns), double(peakMemoryKiB()) / 1024.0,

@@ -77,16 +77,16 @@ bool runOnce(const QString& csv, const QString& out, Timings* t)
     const qint64 cpuStart = cpuNs();
     QElapsedTimer clock;
     clock.start();
-    Import::DelimitedSource source = Import::readDelimitedSource(csv, kit::Encoding::UTF8);
-    if (source.problem != Import::SourceProblem::None)
+    importer::DelimitedSource source = importer::readDelimitedSource(csv, kit::Encoding::UTF8);
+    if (source.problem != importer::SourceProblem::None)
         return false;
-    Import::handOverDelimited(source.hints, std::move(source.rows));
+    importer::handOverDelimited(source.hints, std::move(source.rows));
     Module1::ignoreFirstLine = true;
     t->read = clock.nsecsElapsed();
 
     clock.restart();
     // The build as the import window's OK runs it, without drawing the grid.
-    if (!Table::build({"First Name", "Last Name", "Password", "Group(s)", "Comment", "Email Address"}, {}))
+    if (!usertable::build({"First Name", "Last Name", "Password", "Group(s)", "Comment", "Email Address"}, {}))
         return false;
     t->build = clock.nsecsElapsed();
     if (Module1::numofusers != Rows || UsersModule::firstname.value(Rows) != QStringLiteral("Pupil%1").arg(Rows)) {
@@ -101,15 +101,15 @@ bool runOnce(const QString& csv, const QString& out, Timings* t)
     t->formulate = clock.nsecsElapsed();
 
     clock.restart();
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.checkInternally = true;
     values.appendNumbers = true;
-    const Duplicates::Options options = Duplicates::optionsOf(values);
+    const dupcheck::Options options = dupcheck::optionsOf(values);
     UsersModule::anrn.fill(0);
-    if (Duplicates::checkUserNames(options))
+    if (dupcheck::checkUserNames(options))
         return false;
     UsersModule::ansn.fill(0);
-    if (Duplicates::checkShortNames(options))
+    if (dupcheck::checkShortNames(options))
         return false;
     t->check = clock.nsecsElapsed();
 

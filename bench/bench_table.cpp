@@ -41,7 +41,7 @@ QStringList sourceLines()
     return lines;
 }
 
-class Grid : public Table::GridSource
+class Grid : public usertable::GridSource
 {
 public:
     QStringList heads;
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     Module1::init();
     Module1::Users[0] = std::make_shared<UClass>();
     const QStringList lines = sourceLines();
-    Table::WindowLink noWindow;
+    usertable::WindowLink noWindow;
     // Run with "--keep-freed-memory" the allocator keeps what a pass frees and gives it to the next, so that the
     // best pass shows the builder's own work without the kernel's cost of handing out fresh pages.
     if (argc > 1 && qstrcmp(argv[1], "--keep-freed-memory") == 0) {
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
         Module1::ignoreFirstLine = false;
         Module1::IsXML = false;
         Module1::hasusers = false;
-        if (!Table::build(headings, noWindow))
+        if (!usertable::build(headings, noWindow))
             std::printf("no names?\n");
     });
     if (Module1::numofusers != rows || !UsersModule::tableInStep() || UsersModule::uid[rows] != 1025 + rows)
@@ -152,12 +152,12 @@ int main(int argc, char** argv)
             row << Module1::ImportMatrix.at(r, c);
         grid.cells.push_back(std::move(row));
     }
-    const Timing rebuild = bestOfThree([&] { Table::rebuild(grid, noWindow); });
+    const Timing rebuild = bestOfThree([&] { usertable::rebuild(grid, noWindow); });
     report("rebuild from the grid, 200,000 x 20", rebuild, 0);
 
     const Timing oneRow = bestOfThree([&] {
         for (int k = 0; k < 10; ++k)
-            Table::rebuildRow(grid, 1000 * k, noWindow);
+            usertable::rebuildRow(grid, 1000 * k, noWindow);
     });
     report("one-row update, 10 edits", oneRow, 0, 10);
     return 0;

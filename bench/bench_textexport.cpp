@@ -57,7 +57,7 @@ bool exportRoad(Window1& main, const QString& path, Span* click, Span* run)
     const Stopwatch clicking;
     main.CreateButton()->click();
     *click = clicking.span();
-    ThreadText* worker = TextExport::lastTextExportThread();
+    ThreadText* worker = textexport::lastTextExportThread();
     if (!worker)
         return false;
     const Stopwatch running;
@@ -66,7 +66,7 @@ bool exportRoad(Window1& main, const QString& path, Span* click, Span* run)
     *run = running.span();
     while (ProgressBox::existing())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return worker->result() == TextExport::RunEnd::Finished;
+    return worker->result() == textexport::RunEnd::Finished;
 }
 
 // The run alone for the first users of the table: its CPU time, the best of three.
@@ -77,7 +77,7 @@ qint64 directRun(int users, const QString& path)
     qint64 best = -1;
     for (int k = 0; k < 3; ++k) {
         const Stopwatch watch;
-        if (TextExport::RunTextExport() != TextExport::RunEnd::Finished)
+        if (textexport::RunTextExport() != textexport::RunEnd::Finished)
             return -1;
         const qint64 ns = watch.span().cpu;
         best = best < 0 ? ns : qMin(best, ns);

@@ -80,10 +80,10 @@ int main(int argc, char** argv)
     exportserver::PreparationSteps& steps = exportserver::preparationSteps();
     steps.dupCheck = steps.dupCheckShort = steps.dupNetInfo = [] { return false; };
     // The list's fill, timed inside the click.
-    TextExport::ExportLink& link = TextExport::exportLink();
+    textexport::ExportLink& link = textexport::exportLink();
     const auto fill = link.showPreview;
     Span filled;
-    link.showPreview = [&](const TextExport::PreviewTable& table) {
+    link.showPreview = [&](const textexport::PreviewTable& table) {
         const Stopwatch watch;
         fill(table);
         filled = watch.span();

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString whole = kit::decode(bytes, encoding);
     kit::Decoder decoder(encoding);
-    Import::DelimitedRowReader reader;
+    importer::DelimitedRowReader reader;
     QString decoded;
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
         const QString piece =

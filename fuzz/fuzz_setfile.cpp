@@ -17,12 +17,12 @@ void check(bool condition)
         std::abort();
 }
 
-Permissions::SetList read(QByteArray bytes)
+permissionstool::SetList read(QByteArray bytes)
 {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    Permissions::SetList sets;
-    Permissions::readSetFile(&buffer, sets);
+    permissionstool::SetList sets;
+    permissionstool::readSetFile(&buffer, sets);
     return sets;
 }
 
@@ -32,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 1 << 16)
         return 0;
-    const Permissions::SetList sets = read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const permissionstool::SetList sets = read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (const auto& set : sets) {
-        const Permissions::SetList again = read(Permissions::setFileText(*set).toUtf8());
+        const permissionstool::SetList again = read(permissionstool::setFileText(*set).toUtf8());
         check(again.size() == 1);
         check(again.first()->name == set->name && again.first()->user == set->user && again.first()->ip == set->ip);
         check(again.first()->bpLine == set->bpLine);
-        check(!Permissions::setFileName(1, set->name).contains(QLatin1Char('/')));
+        check(!permissionstool::setFileName(1, set->name).contains(QLatin1Char('/')));
     }
     return 0;
 }

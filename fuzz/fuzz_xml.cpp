@@ -62,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    const Import::XmlUserExport read = Import::readXmlUserExport(text);
-    checkRecords(read.records, read.serverLayout, Import::normaliseXmlText(fromLineFour(text)));
+    const importer::XmlUserExport read = importer::readXmlUserExport(text);
+    checkRecords(read.records, read.serverLayout, importer::normaliseXmlText(fromLineFour(text)));
 
-    const QString normalised = Import::normaliseXmlText(text);
+    const QString normalised = importer::normaliseXmlText(text);
     check(!normalised.contains(u'\t') && !normalised.contains(u'\r') && !normalised.contains(u'\n'));
-    checkRecords(Import::xmlRecords(normalised, true), true, normalised);
-    checkRecords(Import::xmlRecords(normalised, false), false, normalised);
+    checkRecords(importer::xmlRecords(normalised, true), true, normalised);
+    checkRecords(importer::xmlRecords(normalised, false), false, normalised);
     return 0;
 }

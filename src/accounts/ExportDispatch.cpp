@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace AccountsRules {
+namespace accountsrules {
 
 namespace {
 
@@ -167,4 +167,4 @@ RequestOutcome runExportRequest(int kind, ExportRequest request, const ExportSer
     return RequestOutcome::Ran;
 }
 
-} // namespace AccountsRules
+} // namespace accountsrules

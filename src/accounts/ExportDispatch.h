@@ -8,7 +8,7 @@
 // Where "Setup…", "Preview…", "Export…" and "Send to Server…" of the Accounts pane's Export tab lead for each
 // export kind, and the request routine that runs before every entry point. No widgets: the window hands in the
 // services, so that a test can run every route with spies.
-namespace AccountsRules {
+namespace accountsrules {
 
 // The items of the export kind menu, in menu order.
 enum class ExportKind { Users = 0, Computers, CustomText, Folders, Tapwright, Lexidrill };
@@ -86,4 +86,4 @@ enum class RequestOutcome { NoRoute, Refused, Ran };
 // passes.
 RequestOutcome runExportRequest(int kind, ExportRequest request, const ExportServices& services);
 
-} // namespace AccountsRules
+} // namespace accountsrules

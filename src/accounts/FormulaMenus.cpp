@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace AccountsRules {
+namespace accountsrules {
 
 namespace {
 
@@ -135,4 +135,4 @@ QString passwordSample(const QString& formula)
                           sampleImportedPassword());
 }
 
-} // namespace AccountsRules
+} // namespace accountsrules

@@ -4,7 +4,7 @@
 
 // What the Accounts pane's formula controls stand for, and the sample names and password shown in the header of
 // the "Concatenation" tab. No widgets: the window's handlers read their controls and call these.
-namespace AccountsRules {
+namespace accountsrules {
 
 // ---- Example menus ----------------------------------------------------------------------------------------------
 // Each returns the formula text an item stands for; an index outside the menu (no item chosen) stands for nothing.
@@ -49,4 +49,4 @@ QString passwordSample(const QString& formula);
 // secret of the program appears on screen.
 QString sampleImportedPassword();
 
-} // namespace AccountsRules
+} // namespace accountsrules

@@ -53,7 +53,7 @@ bool CheckPassword(const QString& masterKey, const QString& masterKeyConfirm)
 
 QString customWordListPath()
 {
-    return QDir(kit::Places::preferencesFolder()).filePath(QStringLiteral("Kavrelund Word List"));
+    return QDir(kit::places::preferencesFolder()).filePath(QStringLiteral("Kavrelund Word List"));
 }
 
 void ReadSourceTextCustom()

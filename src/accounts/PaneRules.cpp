@@ -3,7 +3,7 @@
 #include "accounts/TagText.h"
 #include "kit/KitString.h"
 
-namespace AccountsRules {
+namespace accountsrules {
 
 unsigned masterFieldsRgb(const QString& masterKey, const QString& confirmation)
 {
@@ -87,4 +87,4 @@ bool appendNumberLocked(bool internalCheck, int nodeIndex, const QString& userNa
     return noCheckLeft || formulaRepeats(userNameFormula);
 }
 
-} // namespace AccountsRules
+} // namespace accountsrules

@@ -5,7 +5,7 @@
 // Small rules of the Accounts pane that its handlers apply to what the controls show: the master password cue,
 // the single password's result text, the grid's and preview list's sorting and painting, the "Remove Row" caption
 // and the rule for "Append number for duplicates". No widgets.
-namespace AccountsRules {
+namespace accountsrules {
 
 // ---- Master password --------------------------------------------------------------------------------------------
 
@@ -56,4 +56,4 @@ bool formulaRepeats(const QString& userNameFormula);
 // check unticked and the node "None", index 0), or the user-name formula repeats.
 bool appendNumberLocked(bool internalCheck, int nodeIndex, const QString& userNameFormula);
 
-} // namespace AccountsRules
+} // namespace accountsrules

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace AccountsRules {
+namespace accountsrules {
 
 namespace {
 
@@ -65,4 +65,4 @@ QString withoutFieldSeparator(const QString& text)
     return out;
 }
 
-} // namespace AccountsRules
+} // namespace accountsrules

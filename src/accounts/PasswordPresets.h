@@ -7,7 +7,7 @@
 // The password presets of the "Passwords" tab: eight built-in formulas and the presets the administrator saves.
 // The menu lists the built-in entries at 0 to 7, a separator at 8 while saved presets exist, and saved preset k
 // (element k of Module1::passwordpresets) at 9 + k.
-namespace AccountsRules {
+namespace accountsrules {
 
 inline constexpr int BuiltinPresetCount = 8;
 inline constexpr int PresetSeparatorIndex = 8;
@@ -45,4 +45,4 @@ QString presetLabel(const QString& stored);
 // that a saved preset always reads back as it was saved.
 QString withoutFieldSeparator(const QString& text);
 
-} // namespace AccountsRules
+} // namespace accountsrules

@@ -88,7 +88,7 @@ void AboutBox::CreateControls()
     canvas->setGeometry(143, 14, 64, 64);
     canvas->setFocusPolicy(Qt::NoFocus);
     canvas->paintHandler = [](kit::Graphics& g, const QList<QRect>&) {
-        const QPixmap icon = Pictures::Kavrelun64icon();
+        const QPixmap icon = apppictures::Kavrelun64icon();
         if (!icon.isNull())
             g.painter.drawPixmap(QRect(0, 0, g.width, g.height), icon);
     };
@@ -120,20 +120,20 @@ void AboutBox::Event_Open()
         const int left = int(std::lround(m.x() + m.width() / 2.0 - width() / 2.0));
         move(left, m.y());
     }
-    if (QAction* item = MenuItems::WindowAboutKavrelund())
+    if (QAction* item = menuitems::WindowAboutKavrelund())
         item->setVisible(true);
 }
 
 void AboutBox::Event_Close()
 {
-    if (QAction* item = MenuItems::WindowAboutKavrelund())
+    if (QAction* item = menuitems::WindowAboutKavrelund())
         item->setVisible(false);
     kit::ImplicitInstance<AboutBox>::forget();
 }
 
 void AboutBox::Event_EnableMenuItems()
 {
-    if (QAction* close = MenuItems::FileCloseWindow())
+    if (QAction* close = menuitems::FileCloseWindow())
         close->setEnabled(true);
 }
 

@@ -53,7 +53,7 @@ void App::Event_Open()
 {
     startupTrace().append(QStringLiteral("App:open"));
     // 1. The updater, from the bundle's MacOS folder.
-    const QString framework = QDir(kit::Places::contentsFolder()).filePath(QStringLiteral("MacOS/Sparkle.framework"));
+    const QString framework = QDir(kit::places::contentsFolder()).filePath(QStringLiteral("MacOS/Sparkle.framework"));
     if (SparkleUpdater::LoadFramework(framework)) {
         supdater = std::make_unique<SparkleUpdater>();
         supdater->updateCheckInterval = 86400;
@@ -92,7 +92,7 @@ void App::Event_Open()
     Module1::appendreport = QStringLiteral("No appending numbers for duplicates were done.");
     // 10. The about item of the Window menu stays hidden until the about box
     // shows it.
-    if (QAction* about = MenuItems::WindowAboutKavrelund())
+    if (QAction* about = menuitems::WindowAboutKavrelund())
         about->setVisible(false);
     // 11. The scratch row of the user table.
     Module1::Users[0] = std::make_shared<UClass>();
@@ -105,13 +105,13 @@ void App::Event_EnableMenuItems()
         if (item)
             item->setEnabled(true);
     };
-    enable(MenuItems::AppleAboutKavrelund());
-    enable(MenuItems::EditPreferences());
+    enable(menuitems::AppleAboutKavrelund());
+    enable(menuitems::EditPreferences());
     if (kit::Window* front = kit::Application::frontWindow(); front && !Module1::GetWindowCollapsed(front))
-        enable(MenuItems::WindowMinimize());
-    enable(MenuItems::KavrelundMenu());
-    enable(MenuItems::UpdateMenu());
-    enable(MenuItems::WindowAboutKavrelund());
+        enable(menuitems::WindowMinimize());
+    enable(menuitems::KavrelundMenu());
+    enable(menuitems::UpdateMenu());
+    enable(menuitems::WindowAboutKavrelund());
 }
 
 bool App::Event_UnhandledException(std::exception_ptr)

@@ -24,7 +24,7 @@ QString columnWidthList()
 
 } // namespace
 
-namespace GridFill {
+namespace gridfill {
 
 ColumnMap mapColumns(const QStringList& importedFields, int icols)
 {
@@ -64,11 +64,11 @@ std::vector<QStringList> gridRows(const ColumnMap& map, int from, int to)
     return rows;
 }
 
-} // namespace GridFill
+} // namespace gridfill
 
 void Window1::ViewData()
 {
-    const GridFill::ColumnMap map = GridFill::mapColumns(Module1::ImportedFields, Module1::icols);
+    const gridfill::ColumnMap map = gridfill::mapColumns(Module1::ImportedFields, Module1::icols);
     kit::GridBox* grid = Grid1();
     grid->setColumnCount(int(map.source.size()) + 1);
     grid->setHeading(0, QStringLiteral(" "));
@@ -84,7 +84,7 @@ void Window1::ViewData()
     rows.reserve(size_t(qMax(0, Module1::numofusers)));
     for (int from = 1; from <= Module1::numofusers; from += kChunkRows) {
         const int to = qMin(Module1::numofusers, from + kChunkRows - 1);
-        std::vector<QStringList> chunk = GridFill::gridRows(map, from, to);
+        std::vector<QStringList> chunk = gridfill::gridRows(map, from, to);
         std::move(chunk.begin(), chunk.end(), std::back_inserter(rows));
         kit::YieldToNextThread();
     }

@@ -13,7 +13,7 @@
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
 
-namespace Startup {
+namespace startup {
 
 namespace {
 App*& theApp()
@@ -27,8 +27,8 @@ void initModuleState()
 {
     Module1::init();
     MoverModule::init();
-    Table::install();
-    Import::install();
+    usertable::install();
+    importer::install();
     startupTrace().append(QStringLiteral("initModuleState"));
 }
 
@@ -112,4 +112,4 @@ int _Main(kit::Application& runtime)
     return status;
 }
 
-} // namespace Startup
+} // namespace startup

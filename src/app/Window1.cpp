@@ -107,7 +107,7 @@ Window1::~Window1()
 {
     // The links must not outlive the controls they read.
     if (m_linksInstalled) {
-        Duplicates::installWindowOptions({});
+        dupcheck::installWindowOptions({});
         exportserver::setProgressSheet({});
     }
 }
@@ -138,9 +138,9 @@ void Window1::bindControl(QObject* c, const char* name, int index)
 
 void Window1::installLinks()
 {
-    Duplicates::installWindowOptions(Duplicates::tabOptions(*this));
+    dupcheck::installWindowOptions(dupcheck::tabOptions(*this));
     exportserver::setProgressSheet([this] { ProgressBox::instance().ShowWithin(this); });
-    textexportui::installExportLink();
+    textexport::ui::installExportLink();
     m_linksInstalled = true;
 }
 
@@ -220,7 +220,7 @@ void Window1::Event_Open()
 
 bool Window1::Event_CancelClose(bool)
 {
-    if (!Archiver::isRunning(zipStartButton()->text()))
+    if (!archivertool::isRunning(zipStartButton()->text()))
         return false;
     if (QAction* archiver = Toolbar11()->item(6); archiver && archiver->isCheckable())
         archiver->setChecked(true);

@@ -30,14 +30,14 @@ void Window1::Event_EnableMenuItems()
         if (item)
             item->setEnabled(true);
     };
-    enable(MenuItems::FileImport());
+    enable(menuitems::FileImport());
     if (CreateButton()->isEnabled())
-        enable(MenuItems::FileExportMenu());
+        enable(menuitems::FileExportMenu());
     if (previewbutton()->isEnabled())
-        enable(MenuItems::PreviewMenu());
+        enable(menuitems::PreviewMenu());
     if (SetupButton()->isEnabled())
-        enable(MenuItems::FileSetupMenu());
-    if (QAction* fullScreen = MenuItems::ViewEnterFullScreen())
+        enable(menuitems::FileSetupMenu());
+    if (QAction* fullScreen = menuitems::ViewEnterFullScreen())
         fullScreen->setText(isFullScreen() ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen"));
 }
 

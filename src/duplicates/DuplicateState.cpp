@@ -11,7 +11,7 @@ bool stillhasdupsg = false;
 
 } // namespace Module1
 
-namespace Duplicates {
+namespace dupcheck {
 
 bool Options::numbering() const
 {
@@ -168,9 +168,9 @@ QString partOf(const QString& shortNames, int n)
     return shortNames.mid(from, end < 0 ? -1 : end - from);
 }
 
-} // namespace Duplicates
+} // namespace dupcheck
 
-namespace Duplicates {
+namespace dupcheck {
 
 namespace {
 
@@ -202,23 +202,23 @@ Options windowOptions()
     return o;
 }
 
-} // namespace Duplicates
+} // namespace dupcheck
 
 namespace Module1 {
 
 bool DupCheck(bool)
 {
-    return Duplicates::checkUserNames(Duplicates::windowOptions());
+    return dupcheck::checkUserNames(dupcheck::windowOptions());
 }
 
 bool DupCheckShort()
 {
-    return Duplicates::checkShortNames(Duplicates::windowOptions());
+    return dupcheck::checkShortNames(dupcheck::windowOptions());
 }
 
 void DoAppendReport()
 {
-    Duplicates::windowOptions().showAppendLog(appendreport);
+    dupcheck::windowOptions().showAppendLog(appendreport);
 }
 
 } // namespace Module1

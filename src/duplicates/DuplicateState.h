@@ -19,7 +19,7 @@ extern bool stillhasdupsg;
 
 } // namespace Module1
 
-namespace Duplicates {
+namespace dupcheck {
 
 // The "Duplicates" tab as a check reads and shows it. A check reads the values through an OptionState: once when
 // it starts, and again whenever it has let events run, so that a box ticked during a check takes effect from the
@@ -133,4 +133,4 @@ QString partOf(const QString& shortNames, int n);
 // or three; a table that still changes after this many passes ends the check with its failure message.
 constexpr int MaxPasses = 100;
 
-} // namespace Duplicates
+} // namespace dupcheck

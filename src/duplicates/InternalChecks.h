@@ -13,7 +13,7 @@
 // progress sheet to close and, except after a Stop, shown the conflict report on the "Duplicates" tab. False means
 // go on. Callers reset UsersModule::anrn (before the user-name check) or UsersModule::ansn (before the short-name
 // check) to 0 for rows 1 to Module1::numofusers, as the export sequence does.
-namespace Duplicates {
+namespace dupcheck {
 
 // The user-name check over the given options.
 bool checkUserNames(const Options& options);
@@ -28,12 +28,12 @@ bool checkShortNames(const Options& options);
 bool sortedShortNameMethod(const Options& options);
 bool pairwiseShortNameMethod(const Options& options);
 
-} // namespace Duplicates
+} // namespace dupcheck
 
 namespace Module1 {
 
 // The checks as the exports, previews and the Mover call them, over the main window's "Duplicates" tab
-// (Duplicates::windowOptions). The argument of DupCheck has no effect.
+// (dupcheck::windowOptions). The argument of DupCheck has no effect.
 bool DupCheck(bool unused = false);
 bool DupCheckShort();
 

@@ -21,7 +21,7 @@
 // case-folded parts to the rows that hold them, and runs the part-by-part comparison only for those pairs; every
 // other pair holds no equal text and so no conflict. The outcome, the reports and the append log are those of
 // the comparison of all pairs in that order.
-namespace Duplicates {
+namespace dupcheck {
 
 namespace {
 
@@ -159,7 +159,7 @@ bool pairwiseShortNameMethod(const Options& options)
     return finishShortNameCheck(options, conflict);
 }
 
-} // namespace Duplicates
+} // namespace dupcheck
 
 namespace Module1 {
 
@@ -168,15 +168,15 @@ void DupResolve(bool enable, int i, int j, int l)
     using namespace UsersModule;
     if (!enable)
         return;
-    const QString cr = Duplicates::CR();
+    const QString cr = dupcheck::CR();
     appendreport += cr % cr % u"Short Name: " % ASIPShort[i] % u" or Username: "
                     % cell(username, i) % u" (Fullname: " % cell(fullname, i) % u')' % cr
                     % u" conflicted with Short Name (Fullname: " % cell(fullname, j) % u')'
                     % cr % u" Resolved by changing second Short Name";
 
-    QString part = ASIPShort[j].contains(QLatin1Char(',')) ? Duplicates::partOf(ASIPShort[j], l) : QString();
+    QString part = ASIPShort[j].contains(QLatin1Char(',')) ? dupcheck::partOf(ASIPShort[j], l) : QString();
     if (ansn[j] > 0) {
-        const QString previous = Duplicates::numberText(ansn[j]);
+        const QString previous = dupcheck::numberText(ansn[j]);
         if (!part.isEmpty()) {
             if (part.endsWith(previous))
                 part.chop(previous.size());
@@ -191,7 +191,7 @@ void DupResolve(bool enable, int i, int j, int l)
     const bool formulated = xoiu || cell(ishortname, j).isEmpty();
     if (!part.isEmpty()) {
         QStringList parts = ASIPShort[j].split(QLatin1Char(','));
-        parts[l - 1] = part + Duplicates::numberText(number);
+        parts[l - 1] = part + dupcheck::numberText(number);
         ASIPShort[j] = parts.join(QLatin1Char(','));
     } else if (formulated) {
         const QString again =
@@ -200,7 +200,7 @@ void DupResolve(bool enable, int i, int j, int l)
                       ValueTags::Guarded);
         ASIPShort[j] = preplace(again, j, 0, false);
     } else {
-        ASIPShort[j] += Duplicates::numberText(number);
+        ASIPShort[j] += dupcheck::numberText(number);
     }
     ASIPShort[j] = filterSname(ASIPShort[j]);
     if (formulated && xlc)

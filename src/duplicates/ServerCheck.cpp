@@ -3,7 +3,7 @@
 
 #include "accounts/Module1.h"
 
-namespace ServerCheck {
+namespace servercheck {
 
 namespace {
 
@@ -17,16 +17,16 @@ bool failureOutcome(const QString& why)
 
 } // namespace
 
-bool checkServer(const Duplicates::Options& options, const Pump& pump, const Exporter& exporter)
+bool checkServer(const dupcheck::Options& options, const Pump& pump, const Exporter& exporter)
 {
     const int chosen = options.node ? options.node() : 0;
     const Node node = chosen == 1 ? Node::Ldap : chosen == 2 ? Node::Local : Node::None;
     if (node == Node::None)
         return false;
 
-    const Duplicates::TableGuard guard;
+    const dupcheck::TableGuard guard;
     if (!guard.acquired())
-        return Duplicates::busyOutcome(options);
+        return dupcheck::busyOutcome(options);
 
     Module1::progress.message = QStringLiteral("Checking for duplicates with server...");
     Module1::progress.Rfresh = true;
@@ -49,13 +49,13 @@ bool checkServer(const Duplicates::Options& options, const Pump& pump, const Exp
     return runPasses(records, options, pump);
 }
 
-} // namespace ServerCheck
+} // namespace servercheck
 
 namespace Module1 {
 
 bool DupNetInfo()
 {
-    return ServerCheck::checkServer(Duplicates::windowOptions());
+    return servercheck::checkServer(dupcheck::windowOptions());
 }
 
 } // namespace Module1

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ServerCheck {
+namespace servercheck {
 
 namespace {
 
@@ -87,12 +87,12 @@ ExportResult exportNodeUsers(Node node)
         return result;
     }
     QString error;
-    if (!kit::Places::ensureTemporaryFolder(&error)) {
+    if (!kit::places::ensureTemporaryFolder(&error)) {
         result.error = error;
         return result;
     }
     // A folder of this run alone: no file of an earlier run, and nobody else's, can be found in it.
-    QTemporaryDir folder(QDir(kit::Places::temporaryFolder()).filePath(FileName + QStringLiteral("-XXXXXX")));
+    QTemporaryDir folder(QDir(kit::places::temporaryFolder()).filePath(FileName + QStringLiteral("-XXXXXX")));
     if (!folder.isValid()) {
         result.error = QStringLiteral("The folder for the export could not be created: ") + folder.errorString();
         return result;
@@ -101,7 +101,7 @@ ExportResult exportNodeUsers(Node node)
     // Seconds are what every file system keeps; a file older than the second before the run is not this run's.
     const qint64 started = QDateTime::currentSecsSinceEpoch() - 1;
 
-    const QString tool = kit::Places::toolPath(QStringLiteral("dsexport"));
+    const QString tool = kit::places::toolPath(QStringLiteral("dsexport"));
     const kit::ShellResult run = kit::runProgram(tool, exportArguments(file, node));
     if (!run.started) {
         result.error = QStringLiteral("dsexport could not be started (%1).").arg(tool);
@@ -139,4 +139,4 @@ ExportResult exportNodeUsers(Node node)
     return result;
 }
 
-} // namespace ServerCheck
+} // namespace servercheck

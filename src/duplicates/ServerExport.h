@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // Exports the users of a directory node with dsexport and reads them, once per run of the check against the server.
-namespace ServerCheck {
+namespace servercheck {
 
 // The attributes the export leaves out: passwords and authentication data never reach the file, and the file
 // stays small. Each goes to dsexport as "-e dsAttrTypeStandard:<name>".
@@ -23,10 +23,10 @@ struct ExportResult
     QString error;
 };
 
-// Runs dsexport (kit::Places::toolPath) for the node's users into a file of this run's own: a fresh folder, made
+// Runs dsexport (kit::places::toolPath) for the node's users into a file of this run's own: a fresh folder, made
 // for the run inside the temporary folder and readable by its owner only, holds the file "DupCheck". The run counts
 // as failed when the tool cannot start, ends with a status other than 0, leaves no file there, or leaves something
 // that is not a regular file written during the run. The file and its folder are deleted on every road.
 ExportResult exportNodeUsers(Node node);
 
-} // namespace ServerCheck
+} // namespace servercheck

@@ -12,16 +12,16 @@
 #include <cmath>
 #include <limits>
 
-namespace ServerCheck {
+namespace servercheck {
 
 using detail::Index;
 using detail::Line;
 using detail::sameServerName;
 using detail::uidText;
-using Duplicates::CR;
-using Duplicates::numberText;
-using Duplicates::partCount;
-using Duplicates::partOf;
+using dupcheck::CR;
+using dupcheck::numberText;
+using dupcheck::partCount;
+using dupcheck::partOf;
 
 namespace detail {
 
@@ -58,7 +58,7 @@ QString uidText(std::int64_t uid)
 
 bool sameServerName(const QString& a, const QString& b)
 {
-    return !a.isEmpty() && !b.isEmpty() && Duplicates::sameName(a, b);
+    return !a.isEmpty() && !b.isEmpty() && dupcheck::sameName(a, b);
 }
 
 } // namespace detail
@@ -321,7 +321,7 @@ bool exportedUid(int row, int repeat, std::int64_t* uid)
     return *uid != 0;
 }
 
-bool runPasses(const ServerRecords& records, const Duplicates::Options& options, const Pump& pump)
+bool runPasses(const ServerRecords& records, const dupcheck::Options& options, const Pump& pump)
 {
     const Index index(records);
     const int n = Module1::numofusers;
@@ -335,7 +335,7 @@ bool runPasses(const ServerRecords& records, const Duplicates::Options& options,
             Module1::dupinfo = QStringLiteral("Duplicate checking against the server stopped: after %1 passes, "
                                               "appending numbers still made names equal to server names.")
                                    .arg(MaxServerPasses);
-            return Duplicates::stopOutcome(options);
+            return dupcheck::stopOutcome(options);
         }
         if (pass > 1)
             Module1::dupinfo = reportHeading();
@@ -348,7 +348,7 @@ bool runPasses(const ServerRecords& records, const Duplicates::Options& options,
         if (Module1::urpt != 0) {
             if (!detail::repeatModeStep(
                     records, index, [&] { return poll.keepGoing(); }, &conflict))
-                return Duplicates::cancelOutcome();
+                return dupcheck::cancelOutcome();
         } else if (!records.empty()) {
             const bool numbering = options.numbering();
             RowStep step(records, index, numbering, lines, conflict);
@@ -358,7 +358,7 @@ bool runPasses(const ServerRecords& records, const Duplicates::Options& options,
                     next[size_t(r)] = step.run(r);
                 if (!poll.keepGoing()) {
                     detail::writeLines(lines);
-                    return Duplicates::cancelOutcome();
+                    return dupcheck::cancelOutcome();
                 }
             }
             detail::writeLines(lines);
@@ -366,7 +366,7 @@ bool runPasses(const ServerRecords& records, const Duplicates::Options& options,
         }
 
         if (conflict)
-            return Duplicates::stopOutcome(options);
+            return dupcheck::stopOutcome(options);
         Module1::dupinfo = QStringLiteral("No server duplicates to report.");
         if (!Module1::stillhasdupsg)
             return false;
@@ -375,7 +375,7 @@ bool runPasses(const ServerRecords& records, const Duplicates::Options& options,
         // again before the next pass. Rows they change are compared again too.
         Module1::appendreport += CR() + CR();
         const Names before = Names::take();
-        if (Duplicates::checkUserNames(options) || Duplicates::checkShortNames(options))
+        if (dupcheck::checkUserNames(options) || dupcheck::checkShortNames(options))
             return true;
         kit::YieldToNextThread();
         for (int r = 1; r <= n; ++r)
@@ -384,4 +384,4 @@ bool runPasses(const ServerRecords& records, const Duplicates::Options& options,
     }
 }
 
-} // namespace ServerCheck
+} // namespace servercheck

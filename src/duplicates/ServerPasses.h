@@ -17,7 +17,7 @@
 //
 // Names are equal when they are equal without regard to case; an empty name equals nothing, so a row without a
 // short name never meets a server record without a real name.
-namespace ServerCheck {
+namespace servercheck {
 
 // The event pump and the clock of a check, replaceable in tests.
 struct Pump
@@ -51,15 +51,15 @@ bool exportedUid(int row, int repeat, std::int64_t* uid);
 // and append-log entries follow; the outcome follows the checks' common protocol (true: the export must stop, the
 // check has asked the sheet to close). After a pass that numbered names both internal checks run again; when one
 // of them stops (a conflict it reports, a blank, the user's Stop), so does this check.
-bool runPasses(const ServerRecords& records, const Duplicates::Options& options, const Pump& pump);
+bool runPasses(const ServerRecords& records, const dupcheck::Options& options, const Pump& pump);
 
 // The whole check: the gate on the chosen node, the progress message, the heading, the export of the node
 // (exportNodeUsers unless a test gives another exporter) and the passes; a failed export ends in the failure
 // outcome (an alert, "Unable to get a report from the server.", the sheet closed, true).
 using Exporter = std::function<bool(Node node, ServerRecords* records, QString* error)>;
-bool checkServer(const Duplicates::Options& options, const Pump& pump = defaultPump(), const Exporter& exporter = {});
+bool checkServer(const dupcheck::Options& options, const Pump& pump = defaultPump(), const Exporter& exporter = {});
 
-} // namespace ServerCheck
+} // namespace servercheck
 
 namespace Module1 {
 

@@ -7,7 +7,7 @@
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
 
-namespace ServerCheck::detail {
+namespace servercheck::detail {
 
 namespace {
 
@@ -22,7 +22,7 @@ template <typename Map, typename Key> const auto* find(const Map& map, const Key
 bool repeatModeStep(const ServerRecords& records, const Index& index, const std::function<bool()>& keepGoing,
                     bool* conflict)
 {
-    using Duplicates::CR;
+    using dupcheck::CR;
     std::vector<Line> lines;
     const int repeats = Module1::urpt;
     const int n = Module1::numofusers;
@@ -36,12 +36,12 @@ bool repeatModeStep(const ServerRecords& records, const Index& index, const std:
     for (int i = 1; i <= n && completed; ++i) {
         const QString user = UsersModule::username[i];
         const QString shortNames = UsersModule::ASIPShort[i];
-        const int p = Duplicates::partCount(shortNames);
+        const int p = dupcheck::partCount(shortNames);
         for (int k = 1; k <= repeats; ++k) {
             const QString ourUser = Module1::DisplayRepeat(user, k);
             QStringList ourParts;
             for (int a = 1; a <= p; ++a)
-                ourParts.append(Module1::DisplayRepeat(Duplicates::partOf(shortNames, a), k));
+                ourParts.append(Module1::DisplayRepeat(dupcheck::partOf(shortNames, a), k));
 
             std::int64_t uid = 0;
             if (exportedUid(i, k, &uid))
@@ -86,4 +86,4 @@ bool repeatModeStep(const ServerRecords& records, const Index& index, const std:
     return completed;
 }
 
-} // namespace ServerCheck::detail
+} // namespace servercheck::detail

@@ -11,7 +11,7 @@
 // The frame of the short-name check and its sorted method. The sorted method puts the rows in short-name order
 // (through a list of row numbers; the table never moves) and compares every sorted position with the next: equal
 // short names, a run of numbered names, and a short name equal to the next row's user name.
-namespace Duplicates {
+namespace dupcheck {
 
 namespace {
 
@@ -174,4 +174,4 @@ bool sortedShortNameMethod(const Options& options)
     return finishShortNameCheck(options, conflict);
 }
 
-} // namespace Duplicates
+} // namespace dupcheck

@@ -5,9 +5,9 @@
 #include <QString>
 
 // What both methods of the short-name check share of its frame.
-namespace Duplicates {
+namespace dupcheck {
 
 // The check's ending: the stop outcome when a conflict was reported (true), otherwise the clean outcome (false).
 bool finishShortNameCheck(const Options& options, bool conflict);
 
-} // namespace Duplicates
+} // namespace dupcheck

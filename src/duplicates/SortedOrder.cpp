@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace Duplicates {
+namespace dupcheck {
 
 int tableRows(const QList<const QStringList*>& texts, const QList<const QList<int>*>& numbers)
 {
@@ -171,4 +171,4 @@ void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString&
     name.append(kit::DecimalDigits(numbers[b]).view());
 }
 
-} // namespace Duplicates
+} // namespace dupcheck

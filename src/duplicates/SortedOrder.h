@@ -7,7 +7,7 @@
 #include <vector>
 
 // Helpers of the internal checks: the sorted view of the user table and the numbering rule they share.
-namespace Duplicates {
+namespace dupcheck {
 
 // The rows the internal checks cover: 1 to Module1::numofusers, never beyond the arrays they read.
 int tableRows(const QList<const QStringList*>& texts, const QList<const QList<int>*>& numbers);
@@ -37,4 +37,4 @@ private:
 // own number plus one when it starts a new run (and becomes the chain); the number goes on the end of the name.
 void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain);
 
-} // namespace Duplicates
+} // namespace dupcheck

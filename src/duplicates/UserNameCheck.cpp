@@ -11,7 +11,7 @@
 // The user-name check: the table is put in user-name order (through a list of row numbers, so the table itself
 // never moves), every sorted position is compared with the next, and in numbering mode the later one of every
 // equal pair takes a number; passes repeat until one appends nothing.
-namespace Duplicates {
+namespace dupcheck {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool checkUserNames(const Options& options)
     return false;
 }
 
-} // namespace Duplicates
+} // namespace dupcheck

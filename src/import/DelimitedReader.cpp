@@ -2,7 +2,7 @@
 
 #include <QStringMatcher>
 
-namespace Import {
+namespace importer {
 
 namespace {
 
@@ -178,4 +178,4 @@ QStringList DelimitedRowReader::takeRows()
     return rows;
 }
 
-} // namespace Import
+} // namespace importer

@@ -7,7 +7,7 @@
 // The reader of delimited sources: comma, TAB or semicolon text and directory-service import files. It turns the
 // text into source rows and notes what the text says about its delimiter; it does not split the rows into fields
 // (the import window and the table builder do that at the delimiter chosen).
-namespace Import {
+namespace importer {
 
 // What the text shows about its layout, looked for in the text as it stands, before any row is made of it.
 struct LayoutHints
@@ -64,4 +64,4 @@ QString colonTag();     // "<colon>"
 QString linefeedTag();  // "<linefeed>"
 QString escapedBreak(); // backslash and LF
 
-} // namespace Import
+} // namespace importer

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace Import {
+namespace importer {
 
 namespace {
 
@@ -75,9 +75,9 @@ QStringList directoryExportArguments(const QString& file)
 DirectoryExport exportDirectoryUsers()
 {
     QString error;
-    if (!kit::Places::ensureTemporaryFolder(&error))
+    if (!kit::places::ensureTemporaryFolder(&error))
         return failure(error);
-    const QString folder = kit::Places::temporaryFolder();
+    const QString folder = kit::places::temporaryFolder();
     // A file of the fixed name left in the shared folder by an earlier run is never this run's.
     QFile::remove(QDir(folder).filePath(directoryExportFileName()));
 
@@ -87,7 +87,7 @@ DirectoryExport exportDirectoryUsers()
             QStringLiteral("No temporary folder could be made in \"%1\": %2").arg(folder, run.errorString()));
     const QString path = run.filePath(directoryExportFileName());
 
-    const QString tool = kit::Places::toolPath(QStringLiteral("dsexport"));
+    const QString tool = kit::places::toolPath(QStringLiteral("dsexport"));
     const kit::ShellResult shell = kit::runProgram(tool, directoryExportArguments(path), {}, timeoutMs());
     if (!shell.started)
         return failure(QStringLiteral("The program %1 could not be started: %2").arg(tool, toolOutput(shell.output)));
@@ -137,4 +137,4 @@ void setDirectoryExportTimeoutMs(int ms)
     timeoutMs() = ms;
 }
 
-} // namespace Import
+} // namespace importer

@@ -7,7 +7,7 @@
 // as a directory import file into a temporary file, which the import then reads like a chosen file. Every run gets
 // a folder of its own (0700) in the program's temporary folder, so a file left by an earlier run can never be read
 // as this run's, and a run that fails or writes nothing is reported instead of being taken for an empty node.
-namespace Import {
+namespace importer {
 
 // The node and record type that are exported, and the name of the temporary file ("Kavrelund Import").
 QString directoryExportNode();
@@ -27,7 +27,7 @@ struct DirectoryExport
     bool emptyNode = false;
 };
 
-// Runs dsexport (found through kit::Places::toolPath) synchronously with an argument list, no shell, and checks
+// Runs dsexport (found through kit::places::toolPath) synchronously with an argument list, no shell, and checks
 // that it ended with status 0, that it wrote this run's file and that the file holds at least one user record
 // after its header line. A failed run leaves no folder behind.
 DirectoryExport exportDirectoryUsers();
@@ -38,4 +38,4 @@ void discardDirectoryExport(const QString& path);
 // The time dsexport is given before it is stopped, in milliseconds (10 minutes unless set); tests shorten it.
 void setDirectoryExportTimeoutMs(int ms);
 
-} // namespace Import
+} // namespace importer

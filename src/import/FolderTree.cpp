@@ -5,7 +5,7 @@
 #include "kit/CoopThread.h"
 #include "kit/FolderItem.h"
 
-namespace Import {
+namespace importer {
 
 namespace {
 
@@ -94,4 +94,4 @@ void fillFromFolderTree(const FolderTreeUsers& found, bool groupFolders)
     }
 }
 
-} // namespace Import
+} // namespace importer

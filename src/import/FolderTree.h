@@ -5,7 +5,7 @@
 
 // The folder-tree import: the names of a folder's subfolders become imported user names. In the group-folder mode
 // the subfolders of the chosen folder are groups and their own subfolders the users, each carrying its group.
-namespace Import {
+namespace importer {
 
 // A user or group folder is an entry that is a folder, or a link that leads to one, and is visible (its name, and
 // for a link its target's name, does not begin with "."). A link counts under the name of the folder it leads to.
@@ -31,4 +31,4 @@ void resetForFolderTree();
 // columns "Username" and, in the group-folder mode, the group column.
 void fillFromFolderTree(const FolderTreeUsers& found, bool groupFolders);
 
-} // namespace Import
+} // namespace importer

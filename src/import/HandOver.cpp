@@ -7,7 +7,7 @@
 
 #include <QFileInfo>
 
-namespace Import {
+namespace importer {
 
 namespace {
 
@@ -149,4 +149,4 @@ QString noXmlUsersMessage()
     return QStringLiteral("Unable to find any user data in this XML file.");
 }
 
-} // namespace Import
+} // namespace importer

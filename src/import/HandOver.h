@@ -9,7 +9,7 @@
 
 // The import hand-over: what the import command and its readers leave in the Module1 globals for the import window
 // and the table builder, and the seams through which the neighbouring parts of the import plug in.
-namespace Import {
+namespace importer {
 
 // The common start of every file source, once its file has been opened: Module1::ImportedFileName and
 // ImportedShellPath name the file, Module1::numofusers is 0 and Module1::hasusers false. The user table and the
@@ -83,4 +83,4 @@ struct SourceReaders
 };
 SourceReaders& sourceReaders();
 
-} // namespace Import
+} // namespace importer

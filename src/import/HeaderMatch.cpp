@@ -4,7 +4,7 @@
 
 #include <QHash>
 
-namespace Import {
+namespace importer {
 
 namespace {
 
@@ -114,4 +114,4 @@ HeaderMatch matchHeader(const QString& headerLine)
     return match;
 }
 
-} // namespace Import
+} // namespace importer

@@ -7,7 +7,7 @@
 // line ("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 3 dsAttrTypeStandard:RecordName ..."). Words are separated by
 // single blanks; the first five are the escape codes and the record type, the sixth the attribute count, and each
 // word from the seventh on names the attribute of one column.
-namespace Import {
+namespace importer {
 
 // The marker of a standard attribute word, found byte-exactly (letter case included) anywhere in the word.
 inline constexpr char16_t StandardAttributeMarker[] = u"dsAttrTypeStandard";
@@ -32,4 +32,4 @@ struct HeaderMatch
 // column.
 HeaderMatch matchHeader(const QString& headerLine);
 
-} // namespace Import
+} // namespace importer

@@ -2,7 +2,7 @@
 
 #include "kit/KitString.h"
 
-namespace Import {
+namespace importer {
 
 const QStringList& attributeHeadings()
 {
@@ -93,4 +93,4 @@ bool mayAppend(const QStringList& importingRows, const QString& heading)
     return true;
 }
 
-} // namespace Import
+} // namespace importer

@@ -5,7 +5,7 @@
 
 // The attribute headings: the one vocabulary of column headings that the import window offers, the presets store,
 // the table builder reads and the grid shows.
-namespace Import {
+namespace importer {
 
 // The 60 rows of the import window's "Available Fields:" list, "<ignore>" first and "<replacetag5>" last, spelled
 // exactly as the table builder expects them.
@@ -21,4 +21,4 @@ bool mayRepeat(const QString& heading);
 // other one only when no row equals it (ignoring case).
 bool mayAppend(const QStringList& importingRows, const QString& heading);
 
-} // namespace Import
+} // namespace importer

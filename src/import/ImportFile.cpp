@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-namespace Import {
+namespace importer {
 
 namespace {
 
@@ -56,4 +56,4 @@ FileRoad importFile(const QString& path, const std::function<void()>& commonStar
     return FileRoad::Delimited;
 }
 
-} // namespace Import
+} // namespace importer

@@ -6,7 +6,7 @@
 
 // The road of one chosen or exported file through the import command, from opening it to the hand-over; the
 // command around it does the window work.
-namespace Import {
+namespace importer {
 
 enum class FileRoad {
     Ended,     // nothing to show: the file could not be opened, or a problem was alerted
@@ -17,9 +17,9 @@ enum class FileRoad {
 // Reads the file at path in the encoding that Module1::importfileencoding names:
 //   - a file that cannot be opened ends the road silently, with nothing of the previous import changed;
 //   - a file that is not text or is too large ends it with an alert, also with nothing changed;
-//   - otherwise the common start runs (Import::beginFileSource, then commonStartShown for the window's part),
+//   - otherwise the common start runs (importer::beginFileSource, then commonStartShown for the window's part),
 //     the XML marker on the first line sends the file to the XML reader, and any other file is read as a
 //     delimited source and handed over. Bytes not valid in the encoding are alerted as a warning; the rows stay.
 FileRoad importFile(const QString& path, const std::function<void()>& commonStartShown);
 
-} // namespace Import
+} // namespace importer

@@ -3,7 +3,7 @@
 #include "kit/FolderItem.h"
 #include "kit/TextStream.h"
 
-namespace Import {
+namespace importer {
 
 bool writeImportPreset(const QString& path, const ImportPreset& preset, QString* error)
 {
@@ -85,4 +85,4 @@ int presetNameUses(const QString& folderPath, const QString& name)
     return uses;
 }
 
-} // namespace Import
+} // namespace importer

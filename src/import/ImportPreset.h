@@ -6,7 +6,7 @@
 // Import presets: the import window's column assignment kept under a name, one small text file per preset in the
 // import preset folder. A file holds, one per line: the delimiter (a TAB, ",", ":" or ";"), "ignoreFirstLine" or
 // "includeFirstLine", an empty line, then the importing fields in list order.
-namespace Import {
+namespace importer {
 
 struct ImportPreset
 {
@@ -34,4 +34,4 @@ bool presetNameAllowed(const QString& name, QString* message, QString* explanati
 // The items of the folder, hidden ones included, whose names equal name ignoring letter case.
 int presetNameUses(const QString& folderPath, const QString& name);
 
-} // namespace Import
+} // namespace importer

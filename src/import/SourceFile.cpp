@@ -9,7 +9,7 @@
 
 #include <new>
 
-namespace Import {
+namespace importer {
 
 namespace {
 
@@ -151,14 +151,14 @@ SourceMessage invalidBytesMessage(const QString& fileName, kit::Encoding encodin
                            "it again and choose MacRoman or WindowsANSI as its text encoding.")};
 }
 
-} // namespace Import
+} // namespace importer
 
 namespace Module1 {
 
 QString ChangeFileEncoding(const QByteArray& text, bool* invalidBytes)
 {
     bool clean = true;
-    QString converted = kit::decode(text, Import::encodingForName(importfileencoding), &clean);
+    QString converted = kit::decode(text, importer::encodingForName(importfileencoding), &clean);
     if (invalidBytes)
         *invalidBytes = !clean;
     return converted;

@@ -10,7 +10,7 @@
 // Opening a source file of the import: which text encoding it is read in, whether it is text at all, its first
 // line, and the reading of a delimited source in blocks. A file the user chose can be unreadable, not text, or too
 // large; each case comes back as a problem with the message the user sees.
-namespace Import {
+namespace importer {
 
 enum class SourceProblem {
     None,
@@ -67,12 +67,12 @@ SourceMessage invalidBytesMessage(const QString& fileName, kit::Encoding encodin
 // The first line of a text: everything before its first CR or LF.
 QString firstLineOf(const QString& text);
 
-} // namespace Import
+} // namespace importer
 
 namespace Module1 {
 
 // The whole text of a source file, converted from the encoding that Module1::importfileencoding names (see
-// Import::encodingForName). *invalidBytes, when given, tells whether some bytes were not valid in it; they are read
+// importer::encodingForName). *invalidBytes, when given, tells whether some bytes were not valid in it; they are read
 // as U+FFFD, so the text is always valid.
 QString ChangeFileEncoding(const QByteArray& text, bool* invalidBytes = nullptr);
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
-namespace Import {
+namespace importer {
 
 namespace {
 
@@ -237,4 +237,4 @@ bool readXmlUserExportFile(const QString& path, XmlUserExport* result, QString* 
     return true;
 }
 
-} // namespace Import
+} // namespace importer

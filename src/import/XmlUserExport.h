@@ -8,7 +8,7 @@
 // one user joined by TAB characters:
 //   server layout: user ID, short name, user name, password type, password (five fields)
 //   plain layout:  user name, a second value, password type, password (four fields)
-namespace Import {
+namespace importer {
 
 struct XmlUserExport
 {
@@ -45,4 +45,4 @@ void handOverXml(const XmlUserExport& source);
 // The alert for an export in which no user was found.
 QString noXmlUsersMessage();
 
-} // namespace Import
+} // namespace importer

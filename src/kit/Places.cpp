@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-namespace kit::Places {
+namespace kit::places {
 
 namespace {
 
@@ -209,4 +209,4 @@ void setToolOverride(const QString& name, const QString& program)
     toolOverrides().insert(name, program);
 }
 
-} // namespace kit::Places
+} // namespace kit::places

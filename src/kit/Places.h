@@ -12,7 +12,7 @@
 // The user's own data lies in the XDG data folder. Every answer can be overridden, so that a test points the
 // program at a temporary folder; a folder derived from another follows that one's override. Nothing here is read
 // from environment variables of our own.
-namespace kit::Places {
+namespace kit::places {
 
 enum class Place {
     ExecutableFile,           // the running program's executable
@@ -83,4 +83,4 @@ QString systemToolNamed(const QString& macName);
 // Points the tool name at program until clearOverrides().
 void setToolOverride(const QString& name, const QString& program);
 
-} // namespace kit::Places
+} // namespace kit::places

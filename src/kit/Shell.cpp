@@ -58,7 +58,7 @@ QString currentLoginName()
 {
     if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
-    const QString whoami = Places::systemTool(QStringLiteral("whoami"));
+    const QString whoami = places::systemTool(QStringLiteral("whoami"));
     if (whoami.isEmpty())
         return {};
     const ShellResult result = runProgram(whoami, {}, {}, 10000);

@@ -223,16 +223,16 @@ bool Terminal::start(const QStringList& argv)
 bool Terminal::execute(const QString& command)
 {
     if (command == QLatin1String("sh"))
-        return start({Places::systemTool(QStringLiteral("sh"))});
+        return start({places::systemTool(QStringLiteral("sh"))});
     if (command == QLatin1String("bash"))
-        return start({Places::systemTool(QStringLiteral("bash")), QStringLiteral("--norc"), QStringLiteral("--noprofile"),
+        return start({places::systemTool(QStringLiteral("bash")), QStringLiteral("--norc"), QStringLiteral("--noprofile"),
                       QStringLiteral("--noediting")});
-    return start({Places::systemTool(QStringLiteral("sh")), QStringLiteral("-c"), command});
+    return start({places::systemTool(QStringLiteral("sh")), QStringLiteral("-c"), command});
 }
 
 QString Terminal::bashCommand()
 {
-    return shellQuote(Places::systemTool(QStringLiteral("bash"))) + QStringLiteral(" --norc --noprofile --noediting");
+    return shellQuote(places::systemTool(QStringLiteral("bash"))) + QStringLiteral(" --norc --noprofile --noediting");
 }
 
 bool Terminal::endsWithPrompt(const QString& text)

@@ -34,7 +34,7 @@ namespace Module1 {
 
 kit::FolderItem CreatePresetFolder(const QString& kind)
 {
-    const QString application = kit::Places::applicationFolder();
+    const QString application = kit::places::applicationFolder();
     if (application.isEmpty())
         return kit::FolderItem();
     const kit::FolderItem preferences = folderIn(kit::FolderItem(application), QStringLiteral("Preferences"));
@@ -47,7 +47,7 @@ namespace PrefModule {
 
 bool MakePreferencesFolder(kit::FolderItem* folder)
 {
-    const QString application = kit::Places::applicationFolder();
+    const QString application = kit::places::applicationFolder();
     if (application.isEmpty())
         return false;
     const kit::FolderItem preferences = folderIn(kit::FolderItem(application), QStringLiteral("Preferences"));
@@ -85,7 +85,7 @@ bool RemoveOldPresets()
 
 void InstallPresets()
 {
-    const QString resources = kit::Places::resourcesFolder();
+    const QString resources = kit::places::resourcesFolder();
     if (resources.isEmpty())
         return;
     const kit::FolderItem shipped = kit::FolderItem(resources).child(QStringLiteral("Presets"));

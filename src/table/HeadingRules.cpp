@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace Table {
+namespace usertable {
 
 namespace {
 
@@ -244,4 +244,4 @@ bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource
     return true;
 }
 
-} // namespace Table
+} // namespace usertable

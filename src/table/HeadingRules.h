@@ -7,7 +7,7 @@
 // What every attribute heading means to the user table: which array a column under it fills, how a value becomes
 // the stored value, and what the grid model cell of the row receives. The table build applies the rules to the
 // values split from the source lines, the rebuild to the cell texts of the Accounts grid.
-namespace Table {
+namespace usertable {
 
 // How a heading turns a value into the stored value.
 enum class RuleKind {
@@ -64,4 +64,4 @@ qint32 numberAtStart(const QString& text);
 // that a rebuild reads back the number that was stored.
 QString idText(qint32 value);
 
-} // namespace Table
+} // namespace usertable

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace Table {
+namespace usertable {
 
 namespace {
 
@@ -335,4 +335,4 @@ bool rebuildRow(const GridSource& grid, int gridRow, const WindowLink& window)
     return true;
 }
 
-} // namespace Table
+} // namespace usertable

@@ -8,7 +8,7 @@
 // The user table builder's work, apart from the main window: the build from the import's lines, the XML record
 // layouts, and the rebuild from the Accounts grid. The main window is reached through a WindowLink and the grid
 // through a GridSource, so that the same code runs under the window and in tests and benchmarks without one.
-namespace Table {
+namespace usertable {
 
 // What the builder does to the main window. An empty function does nothing.
 struct WindowLink
@@ -62,4 +62,4 @@ bool busy();
 QStringList serverExportHeadings();
 QStringList userListHeadings();
 
-} // namespace Table
+} // namespace usertable

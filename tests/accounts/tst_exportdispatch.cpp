@@ -2,11 +2,11 @@
 
 #include <QTest>
 
-using namespace AccountsRules;
+using namespace accountsrules;
 
-Q_DECLARE_METATYPE(AccountsRules::ExportRequest)
-Q_DECLARE_METATYPE(AccountsRules::Entry)
-Q_DECLARE_METATYPE(AccountsRules::RequestOutcome)
+Q_DECLARE_METATYPE(accountsrules::ExportRequest)
+Q_DECLARE_METATYPE(accountsrules::Entry)
+Q_DECLARE_METATYPE(accountsrules::RequestOutcome)
 
 namespace {
 

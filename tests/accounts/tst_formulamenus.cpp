@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-using namespace AccountsRules;
+using namespace accountsrules;
 
 // The example menus' formula texts, the case menu and the sample names and password of the formula tabs.
 class TestFormulaMenus : public QObject

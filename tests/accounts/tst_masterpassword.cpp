@@ -40,12 +40,12 @@ void TestMasterPassword::init()
     QVERIFY(m_prefs.isValid());
     QDir(m_prefs.path()).removeRecursively();
     QDir().mkpath(m_prefs.path());
-    kit::Places::setOverride(kit::Places::Place::PreferencesFolder, m_prefs.path());
+    kit::places::setOverride(kit::places::Place::PreferencesFolder, m_prefs.path());
 }
 
 void TestMasterPassword::cleanup()
 {
-    kit::Places::clearOverrides();
+    kit::places::clearOverrides();
     Module1::MasterPasswordRejected = nullptr;
 }
 
@@ -166,7 +166,7 @@ void TestMasterPassword::noFileMeansNoListAndNoAlert()
     QVERIFY(!Module1::alert.pending);
 
     // Nor when the Preferences folder itself is missing.
-    kit::Places::setOverride(kit::Places::Place::PreferencesFolder, m_prefs.path() + "/missing");
+    kit::places::setOverride(kit::places::Place::PreferencesFolder, m_prefs.path() + "/missing");
     Module1::ReadSourceTextCustom();
     QCOMPARE(Module1::numofwordsCustom, 0);
     QVERIFY(!Module1::alert.pending);

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-using namespace AccountsRules;
+using namespace accountsrules;
 
 // The master password cue, the single password's text, the lists' sort and paint rules and the rule for
 // "Append number for duplicates".

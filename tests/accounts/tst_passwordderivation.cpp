@@ -163,7 +163,7 @@ void TestPasswordDerivation::init()
 
 void TestPasswordDerivation::cleanup()
 {
-    kit::Places::clearOverrides();
+    kit::places::clearOverrides();
 }
 
 void TestPasswordDerivation::sampleRow()
@@ -180,7 +180,7 @@ void TestPasswordDerivation::sampleRow()
 void TestPasswordDerivation::loadCustomFixture()
 {
     QVERIFY(m_prefs.isValid());
-    kit::Places::setOverride(kit::Places::Place::PreferencesFolder, m_prefs.path());
+    kit::places::setOverride(kit::places::Place::PreferencesFolder, m_prefs.path());
     QFile::remove(customWordListPath());
     QVERIFY(QFile::copy(KAV_TEST_DATA_DIR "/formulation/custom-words.txt", customWordListPath()));
     ReadSourceTextCustom();

@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-using namespace AccountsRules;
+using namespace accountsrules;
 
-Q_DECLARE_METATYPE(AccountsRules::PasswordPreset)
+Q_DECLARE_METATYPE(accountsrules::PasswordPreset)
 
 // The stored form of a saved password preset: five ":"-separated fields, read leniently, written canonically.
 class TestPasswordPresets : public QObject

@@ -16,11 +16,11 @@ inline void resetApplication(const QTemporaryDir& dir)
 {
     if (Window1* w = Window1::existing())
         delete w;
-    Startup::releaseModuleState();
+    startup::releaseModuleState();
     startupTrace().clear();
-    kit::Places::clearOverrides();
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, dir.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, dir.filePath(QStringLiteral("support")));
+    kit::places::clearOverrides();
+    kit::places::setOverride(kit::places::Place::ApplicationFolder, dir.path());
+    kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, dir.filePath(QStringLiteral("support")));
     kit::setEmulatedVersion(QStringLiteral("10.10.5"));
     kit::dialogs::clearStaged();
     kit::dialogs::clearRequests();

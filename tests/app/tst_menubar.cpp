@@ -19,8 +19,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         Window1& w = Window1::instance();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -97,7 +97,7 @@ private slots:
     {
         QFETCH(QString, notation);
         QFETCH(QKeySequence, keys);
-        QCOMPARE(MenuItems::keySequence(notation), keys);
+        QCOMPARE(menuitems::keySequence(notation), keys);
     }
 
     // The enabling pass, by front window and item.
@@ -175,11 +175,11 @@ private slots:
         Window1& w = Window1::instance();
         w.CreateButton()->setEnabled(true);
         Menu::existing()->enableMenuItems(&w);
-        QVERIFY(MenuItems::FileExportMenu()->isEnabled());
-        QVERIFY(!MenuItems::PreviewMenu()->isEnabled());
+        QVERIFY(menuitems::FileExportMenu()->isEnabled());
+        QVERIFY(!menuitems::PreviewMenu()->isEnabled());
         w.ResetButtons();
         Menu::existing()->enableMenuItems(&w);
-        QVERIFY(!MenuItems::FileExportMenu()->isEnabled());
+        QVERIFY(!menuitems::FileExportMenu()->isEnabled());
     }
 
     void dispatchByNameIgnoresCase_data()
@@ -266,15 +266,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(w.isVisible());
-        QVERIFY(!MenuItems::WindowAboutKavrelund()->isVisible());
+        QVERIFY(!menuitems::WindowAboutKavrelund()->isVisible());
         AboutBox& box = AboutBox::instance();
         box.showBox();
         QVERIFY(QTest::qWaitForWindowActive(&box));
-        QVERIFY(MenuItems::WindowAboutKavrelund()->isVisible());
+        QVERIFY(menuitems::WindowAboutKavrelund()->isVisible());
         QPointer<AboutBox> guard(&box);
         QTest::keyClick(&box, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(!AboutBox::existing());
-        QVERIFY(!MenuItems::WindowAboutKavrelund()->isVisible());
+        QVERIFY(!menuitems::WindowAboutKavrelund()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 60000);
         // The View keys are dead while another window is in front.
         kit::Window other;

@@ -93,21 +93,21 @@ private slots:
     void picturesAreReadOnceAndRetriedWhileMissing()
     {
         QTemporaryDir resources;
-        kit::Places::setOverride(kit::Places::Place::ResourcesFolder, resources.path());
-        Pictures::clearCache();
-        QVERIFY(Pictures::importicon().isNull());
+        kit::places::setOverride(kit::places::Place::ResourcesFolder, resources.path());
+        apppictures::clearCache();
+        QVERIFY(apppictures::importicon().isNull());
         QImage image(8, 8, QImage::Format_ARGB32);
         image.fill(Qt::red);
         QVERIFY(image.save(resources.filePath("importicon.png"), "PNG"));
         // Missing before: the next call reads the file.
-        QVERIFY(!Pictures::importicon().isNull());
+        QVERIFY(!apppictures::importicon().isNull());
         // Read once: removing the file later changes nothing.
         QFile::remove(resources.filePath("importicon.png"));
-        QVERIFY(!Pictures::importicon().isNull());
-        QVERIFY(Pictures::Helpicon().isNull());
-        QCOMPARE(Pictures::fileNames().size(), 10);
-        Pictures::clearCache();
-        kit::Places::clearOverrides();
+        QVERIFY(!apppictures::importicon().isNull());
+        QVERIFY(apppictures::Helpicon().isNull());
+        QCOMPARE(apppictures::fileNames().size(), 10);
+        apppictures::clearCache();
+        kit::places::clearOverrides();
     }
 
     void quitIsRefusedWhileTheArchiverRuns()
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(Module1::alert.message, QString("Archiver is working"));
         QCOMPARE(Module1::alert.icon, 2);
         QVERIFY(!Module1::alert.beep);
-        QVERIFY(!QFileInfo::exists(kit::Places::preferencesFolder() + "/Kavrelund Preferences"));
+        QVERIFY(!QFileInfo::exists(kit::places::preferencesFolder() + "/Kavrelund Preferences"));
         w.zipStartButton()->setText("Start");
     }
 
@@ -187,8 +187,8 @@ private:
     {
         resetApplication(m_dir);
         kit::setEmulatedVersion(version);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
     }
     QTemporaryDir m_dir;
 };

@@ -11,8 +11,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
     }
     void cleanupTestCase()
     {

@@ -18,8 +18,8 @@ private slots:
 
     void startsInOrderAndCreatesTheWindowInsideThePreferenceReading()
     {
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         const QStringList expected = {
             "initModuleState", "InitFileTypes", "NewAppInstance", "ApplicationAddMenuHandlers", "App:open",
             "ReadSourceText", "ReadPreferences:begin", "Window1:create", "Window1:open", "ReadPreferences:end",
@@ -35,8 +35,8 @@ private slots:
 
     void writesTheStartUpDefaults()
     {
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         QCOMPARE(Module1::vchr9, QString("\t"));
         QCOMPARE(Module1::vchr10, QString("\n"));
         QCOMPARE(Module1::vchr13, QString("\r"));
@@ -68,8 +68,8 @@ private slots:
         QFETCH(bool, fullStopAllowed);
         QFETCH(bool, hasWorkgroupManager);
         kit::setEmulatedVersion(version);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         QCOMPARE(Module1::legalsnchars.contains('.'), fullStopAllowed);
         QCOMPARE(Module1::legalsnchars.size(), fullStopAllowed ? 65 : 64);
         auto* bar = Window1::instance().Toolbar11();
@@ -89,10 +89,10 @@ private slots:
         QFile blocker(m_dir.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        kit::Places::setOverride(kit::Places::Place::ApplicationFolder, blocker.fileName());
+        kit::places::setOverride(kit::places::Place::ApplicationFolder, blocker.fileName());
 
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         QVERIFY(Module1::quitting);
         QCOMPARE(Module1::alert.message, QString("Unable to run in a read-only folder"));
         QVERIFY(Module1::alert.explanation.startsWith("Please move Kavrelund to a writeable folder"));
@@ -115,8 +115,8 @@ private slots:
 
     void applicationMenuCommandsWorkWithoutAWindow()
     {
-        Startup::initModuleState();
-        Startup::_EarlyStartup();
+        startup::initModuleState();
+        startup::_EarlyStartup();
         QVERIFY(!Window1::existing());
         // Names match without regard to case.
         QVERIFY(App::dispatchMenuCommand("updatemenu"));
@@ -127,8 +127,8 @@ private slots:
 
     void aCommandThatRaisesADialogIsAnsweredByTheTest()
     {
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         QString chosen;
         Window1::instance().menuHandlers().add("FileImport", [&] {
             chosen = kit::dialogs::getOpenFile(&Window1::instance(), "Select a delimited or XML file to import",
@@ -148,8 +148,8 @@ private slots:
 
     void anEscapedExceptionLeavesTheApplicationRunning()
     {
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         bool afterwards = false;
         QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
         QTimer::singleShot(20, [&] { afterwards = true; });

@@ -166,15 +166,15 @@ private slots:
     {
         QTemporaryDir app;
         resetApplication(app);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         Window1& w = Window1::instance();
         w.SendtoServerLogTextArea()->setText("old");
         w.ExportTabPanel()->setValue(0);
         // No log folder: nothing changes.
         Module1::DisplayImportExportLog();
         QCOMPARE(w.SendtoServerLogTextArea()->text(), QString("old"));
-        const QString logs = kit::Places::importExportLogFolder();
+        const QString logs = kit::places::importExportLogFolder();
         QVERIFY(QDir().mkpath(logs));
         QFile f(logs + "/dsimport-1.log");
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -190,7 +190,7 @@ private slots:
     void helpOpensOnlyAnExistingIndex()
     {
         QTemporaryDir app;
-        kit::Places::setOverride(kit::Places::Place::ResourcesFolder, app.path());
+        kit::places::setOverride(kit::places::Place::ResourcesFolder, app.path());
         QList<QUrl> opened;
         Module1::setUrlOpener([&](const QUrl& url) { opened << url; });
         Module1::OpenHelp();
@@ -200,7 +200,7 @@ private slots:
         Module1::OpenHelp();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(app.filePath("Help/index.htm"))});
         Module1::setUrlOpener({});
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
     }
 
 private:

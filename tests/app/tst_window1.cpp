@@ -12,8 +12,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
     }
     void cleanupTestCase() { resetApplication(m_dir); }
 

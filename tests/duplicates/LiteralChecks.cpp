@@ -18,7 +18,7 @@ namespace literal {
 namespace {
 
 using namespace UsersModule;
-using Duplicates::CR;
+using dupcheck::CR;
 
 QString num(int n)
 {
@@ -98,7 +98,7 @@ void numberRule(QStringList& names, QList<int>& numbers, int a, int b, QString& 
     names[b] = names[b] + num(numbers[b]);
 }
 
-bool endCheck(const Duplicates::Options& options, bool flag, const QString& clean)
+bool endCheck(const dupcheck::Options& options, bool flag, const QString& clean)
 {
     if (flag) {
         Module1::progress.clse = true;
@@ -135,7 +135,7 @@ QString sortedEntries(int i)
     return out;
 }
 
-bool sortedMethod(const Duplicates::Options& options)
+bool sortedMethod(const dupcheck::Options& options)
 {
     const QString cr = CR();
     const int n = Module1::numofusers;
@@ -183,10 +183,10 @@ bool sortedMethod(const Duplicates::Options& options)
                 numberRule(ASIPShort, ansn, i, i + 1, chain);
             }
         }
-        if (passFlag && ++passes >= Duplicates::MaxPasses) {
+        if (passFlag && ++passes >= dupcheck::MaxPasses) {
             Module1::dupinfo = QString("Duplicate checking halted because appending numbers did not make the short "
                                        "names unique after %1 passes.")
-                                   .arg(Duplicates::MaxPasses);
+                                   .arg(dupcheck::MaxPasses);
             flag = true;
             unsettled.clear();
             break;
@@ -212,7 +212,7 @@ bool sortedMethod(const Duplicates::Options& options)
     return endCheck(options, flag, "No short name duplicates to report.");
 }
 
-bool pairwiseMethod(const Duplicates::Options& options)
+bool pairwiseMethod(const dupcheck::Options& options)
 {
     const QString cr = CR();
     bool flag = false;
@@ -255,10 +255,10 @@ bool pairwiseMethod(const Duplicates::Options& options)
         }
         if (!numbered)
             break;
-        if (pass >= Duplicates::MaxPasses) {
+        if (pass >= dupcheck::MaxPasses) {
             Module1::dupinfo = QString("Duplicate checking halted because appending numbers did not make the short "
                                        "names unique after %1 passes.")
-                                   .arg(Duplicates::MaxPasses);
+                                   .arg(dupcheck::MaxPasses);
             flag = true;
             break;
         }
@@ -268,7 +268,7 @@ bool pairwiseMethod(const Duplicates::Options& options)
 
 } // namespace
 
-bool DupCheck(const Duplicates::Options& options)
+bool DupCheck(const dupcheck::Options& options)
 {
     if (!options.checkInternally())
         return false;
@@ -317,10 +317,10 @@ bool DupCheck(const Duplicates::Options& options)
                                     + " conflicts with Username (Fullname: " + fullname[i + 1] + ")";
             }
         }
-        if (passFlag && ++passes >= Duplicates::MaxPasses) {
+        if (passFlag && ++passes >= dupcheck::MaxPasses) {
             Module1::dupinfo = QString("Duplicate checking halted because appending numbers did not make the "
                                        "usernames unique after %1 passes.")
-                                   .arg(Duplicates::MaxPasses);
+                                   .arg(dupcheck::MaxPasses);
             flag = true;
             break;
         }
@@ -338,7 +338,7 @@ bool DupCheck(const Duplicates::Options& options)
     return endCheck(options, flag, "No Username duplicates to report.");
 }
 
-bool DupCheckShort(const Duplicates::Options& options)
+bool DupCheckShort(const dupcheck::Options& options)
 {
     if (!options.checkInternally())
         return false;

@@ -9,8 +9,8 @@
 // are capped), so that the program's faster forms can be compared with them on random tables.
 namespace literal {
 
-bool DupCheck(const Duplicates::Options& options);
-bool DupCheckShort(const Duplicates::Options& options);
+bool DupCheck(const dupcheck::Options& options);
+bool DupCheckShort(const dupcheck::Options& options);
 void DupResolve(bool enable, int i, int j, int l);
 
 } // namespace literal

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QString>
 
-namespace FakeTool {
+namespace faketool {
 
 inline const char* Script = R"(#!/bin/sh
 printf '%s\n' "$@" > "$FAKE_DIR/argv.txt"
@@ -28,7 +28,7 @@ esac
 exit 9
 )";
 
-// Writes the tool into <folder>/fake tools and points kit::Places' tool folder at it.
+// Writes the tool into <folder>/fake tools and points kit::places' tool folder at it.
 inline bool install(const QString& folder, const QString& mode, const QString& fixture)
 {
     const QString tools = folder + QStringLiteral("/fake tools");
@@ -39,7 +39,7 @@ inline bool install(const QString& folder, const QString& mode, const QString& f
         return false;
     tool.close();
     tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    kit::Places::setOverride(kit::Places::Place::ToolFolder, tools);
+    kit::places::setOverride(kit::places::Place::ToolFolder, tools);
     qputenv("FAKE_DIR", folder.toUtf8());
     qputenv("FAKE_MODE", mode.toUtf8());
     qputenv("FAKE_FIXTURE", fixture.toUtf8());
@@ -51,4 +51,4 @@ inline void uninstall()
     qunsetenv("FAKE_MODE");
 }
 
-} // namespace FakeTool
+} // namespace faketool

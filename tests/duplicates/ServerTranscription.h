@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace Transcription {
+namespace transcription {
 
 inline const QString CR = QStringLiteral("\r");
 
@@ -48,8 +48,8 @@ inline void number(QString& name, int& n, const QString& server)
 
 struct Pass
 {
-    const ServerCheck::ServerRecords& records;
-    const Duplicates::Options& options;
+    const servercheck::ServerRecords& records;
+    const dupcheck::Options& options;
     bool conflict = false;
 
     void report(const QString& line)
@@ -62,7 +62,7 @@ struct Pass
         Module1::appendreport += CR + CR + a + CR + b + CR + c;
     }
 
-    void rowStep(const ServerCheck::ServerRecord& rec, int r, std::int64_t& counter)
+    void rowStep(const servercheck::ServerRecord& rec, int r, std::int64_t& counter)
     {
         const QString uid = QString::number(rec.uid);
         QString& user = UsersModule::username[r];
@@ -125,7 +125,7 @@ struct Pass
             }
     }
 
-    void repeatStep(const ServerCheck::ServerRecord& rec, std::int64_t& counter)
+    void repeatStep(const servercheck::ServerRecord& rec, std::int64_t& counter)
     {
         const QString uid = QString::number(rec.uid);
         for (int i = 1; i <= Module1::numofusers; ++i) {
@@ -159,22 +159,22 @@ struct Pass
     }
 };
 
-// The passes, entered with Module1::dupinfo holding the heading, as ServerCheck::runPasses is.
-inline bool passes(const ServerCheck::ServerRecords& records, const Duplicates::Options& options)
+// The passes, entered with Module1::dupinfo holding the heading, as servercheck::runPasses is.
+inline bool passes(const servercheck::ServerRecords& records, const dupcheck::Options& options)
 {
     for (int pass = 1;; ++pass) {
-        if (pass > ServerCheck::MaxServerPasses) {
+        if (pass > servercheck::MaxServerPasses) {
             Module1::dupinfo = QStringLiteral("Duplicate checking against the server stopped: after %1 passes, "
                                               "appending numbers still made names equal to server names.")
-                                   .arg(ServerCheck::MaxServerPasses);
-            return Duplicates::stopOutcome(options);
+                                   .arg(servercheck::MaxServerPasses);
+            return dupcheck::stopOutcome(options);
         }
         if (pass > 1)
-            Module1::dupinfo = ServerCheck::reportHeading();
+            Module1::dupinfo = servercheck::reportHeading();
         Module1::stillhasdupsg = false;
-        Module1::appendreport += ServerCheck::passHeading();
+        Module1::appendreport += servercheck::passHeading();
         Pass p{records, options};
-        for (const ServerCheck::ServerRecord& rec : records) {
+        for (const servercheck::ServerRecord& rec : records) {
             std::int64_t counter = std::int64_t(std::trunc(Module1::UIDStart));
             if (Module1::urpt != 0)
                 p.repeatStep(rec, counter);
@@ -183,14 +183,14 @@ inline bool passes(const ServerCheck::ServerRecords& records, const Duplicates::
                     p.rowStep(rec, r, counter);
         }
         if (p.conflict)
-            return Duplicates::stopOutcome(options);
+            return dupcheck::stopOutcome(options);
         Module1::dupinfo = QStringLiteral("No server duplicates to report.");
         if (!Module1::stillhasdupsg)
             return false;
         Module1::appendreport += CR + CR;
-        if (Duplicates::checkUserNames(options) || Duplicates::checkShortNames(options))
+        if (dupcheck::checkUserNames(options) || dupcheck::checkShortNames(options))
             return true;
     }
 }
 
-} // namespace Transcription
+} // namespace transcription

@@ -71,7 +71,7 @@ struct Setup
 };
 
 // Builds the table and settings of one random case; the same seed gives the same state.
-Duplicates::OptionValues build(const Setup& s)
+dupcheck::OptionValues build(const Setup& s)
 {
     QRandomGenerator r(s.seed);
     const int n = int(r.bounded(13));
@@ -95,14 +95,14 @@ Duplicates::OptionValues build(const Setup& s)
     Module1::xlc = r.bounded(2) == 0;
     Module1::urpt = r.bounded(8) == 0 ? 2 : 0;
     Module1::duppass = int(r.bounded(2));
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = r.bounded(3) != 0;
     values.moreOrderly = r.bounded(2) == 0;
     values.checkInternally = r.bounded(20) != 0;
     return values;
 }
 
-Outcome outcome(bool result, const Duplicates::OptionValues& values)
+Outcome outcome(bool result, const dupcheck::OptionValues& values)
 {
     Outcome o;
     o.username = UsersModule::username;
@@ -142,11 +142,11 @@ Tally tally;
 template <typename Ours, typename Theirs>
 void compareOn(const Setup& s, Ours ours, Theirs theirs)
 {
-    Duplicates::OptionValues v1 = build(s);
-    const bool r1 = ours(Duplicates::optionsOf(v1));
+    dupcheck::OptionValues v1 = build(s);
+    const bool r1 = ours(dupcheck::optionsOf(v1));
     const Outcome a = outcome(r1, v1);
-    Duplicates::OptionValues v2 = build(s);
-    const bool r2 = theirs(Duplicates::optionsOf(v2));
+    dupcheck::OptionValues v2 = build(s);
+    const bool r2 = theirs(dupcheck::optionsOf(v2));
     const Outcome b = outcome(r2, v2);
     QVERIFY2(a == b, describe(s, a, b).constData());
     ++(a.result ? tally.stopped : tally.clean);
@@ -170,7 +170,7 @@ void checkTally(int cases)
 void TestDupDifferential::userNames()
 {
     for (quint32 seed = 1; seed <= 3000; ++seed)
-        compareOn({seed, false, seed % 7 == 0 ? 6 : 0}, Duplicates::checkUserNames, literal::DupCheck);
+        compareOn({seed, false, seed % 7 == 0 ? 6 : 0}, dupcheck::checkUserNames, literal::DupCheck);
     checkTally(3000);
 }
 
@@ -179,13 +179,13 @@ void TestDupDifferential::sortedShortNames()
     for (quint32 seed = 1; seed <= 3000; ++seed)
         compareOn(
             {seed, false, 0},
-            [](const Duplicates::Options& o) {
-                Duplicates::Options sorted = o;
+            [](const dupcheck::Options& o) {
+                dupcheck::Options sorted = o;
                 sorted.moreOrderly = [] { return false; };
-                return Duplicates::checkShortNames(sorted);
+                return dupcheck::checkShortNames(sorted);
             },
-            [](const Duplicates::Options& o) {
-                Duplicates::Options sorted = o;
+            [](const dupcheck::Options& o) {
+                dupcheck::Options sorted = o;
                 sorted.moreOrderly = [] { return false; };
                 return literal::DupCheckShort(sorted);
             });
@@ -195,7 +195,7 @@ void TestDupDifferential::sortedShortNames()
 void TestDupDifferential::pairwiseShortNames()
 {
     for (quint32 seed = 1; seed <= 3000; ++seed)
-        compareOn({seed, true, 0}, Duplicates::checkShortNames, literal::DupCheckShort);
+        compareOn({seed, true, 0}, dupcheck::checkShortNames, literal::DupCheckShort);
     checkTally(3000);
 }
 
@@ -203,7 +203,7 @@ void TestDupDifferential::wholeSequence()
 {
     // An export's order: user names, then short names over the numbered user names.
     const auto sequence = [](auto userCheck, auto shortCheck) {
-        return [=](const Duplicates::Options& o) {
+        return [=](const dupcheck::Options& o) {
             for (int k = 1; k <= Module1::numofusers; ++k)
                 UsersModule::anrn[k] = 0;
             if (userCheck(o))
@@ -214,7 +214,7 @@ void TestDupDifferential::wholeSequence()
         };
     };
     for (quint32 seed = 1; seed <= 2000; ++seed)
-        compareOn({seed, seed % 2 == 0, 0}, sequence(Duplicates::checkUserNames, Duplicates::checkShortNames),
+        compareOn({seed, seed % 2 == 0, 0}, sequence(dupcheck::checkUserNames, dupcheck::checkShortNames),
                   sequence(literal::DupCheck, literal::DupCheckShort));
     checkTally(2000);
 }
@@ -225,7 +225,7 @@ void TestDupDifferential::cancelAtRandomPoints()
     for (quint32 seed = 1; seed <= 2000; ++seed) {
         const int stopAt = int(seed % 4) + 1;
         const auto withStop = [stopAt](auto check) {
-            return [=](const Duplicates::Options& o) {
+            return [=](const dupcheck::Options& o) {
                 int pumps = 0;
                 qint64 now = 0;
                 Module1::setTickSource([&now] { return now += 6; });
@@ -239,7 +239,7 @@ void TestDupDifferential::cancelAtRandomPoints()
                 return result;
             };
         };
-        compareOn({seed, seed % 2 == 0, 0}, withStop(Duplicates::checkShortNames), withStop(literal::DupCheckShort));
+        compareOn({seed, seed % 2 == 0, 0}, withStop(dupcheck::checkShortNames), withStop(literal::DupCheckShort));
     }
     tally = Tally();
 }
@@ -262,7 +262,7 @@ void TestDupDifferential::sameNameAgreesWithTheFrameworkComparison()
             b += r.bounded(3) == 0 ? pieces[int(r.bounded(int(pieces.size())))] : pieces[p ^ int(r.bounded(2))];
         }
         const bool plain = a.size() == b.size() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
-        QVERIFY2(Duplicates::sameName(a, b) == plain, qPrintable(shown(a) + " / " + shown(b)));
+        QVERIFY2(dupcheck::sameName(a, b) == plain, qPrintable(shown(a) + " / " + shown(b)));
         equal += plain;
     }
     QVERIFY(equal > 1000);

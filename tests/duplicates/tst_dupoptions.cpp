@@ -24,11 +24,11 @@ enum class Method { UserNames, SortedShortNames, PairwiseShortNames };
 // Options over plain values that count how often the check asks for each value.
 struct CountedOptions
 {
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     int reads = 0;
-    Duplicates::Options options()
+    dupcheck::Options options()
     {
-        Duplicates::Options o = Duplicates::optionsOf(values);
+        dupcheck::Options o = dupcheck::optionsOf(values);
         o.checkInternally = [this] { ++reads; return values.checkInternally; };
         o.appendNumbers = [this] { ++reads; return values.appendNumbers; };
         o.moreOrderly = [this] { ++reads; return values.moreOrderly; };
@@ -36,17 +36,17 @@ struct CountedOptions
     }
 };
 
-bool run(Method method, const Duplicates::Options& options)
+bool run(Method method, const dupcheck::Options& options)
 {
     switch (method) {
     case Method::UserNames:
-        return Duplicates::checkUserNames(options);
+        return dupcheck::checkUserNames(options);
     case Method::SortedShortNames:
-        return Duplicates::checkShortNames(options);
+        return dupcheck::checkShortNames(options);
     case Method::PairwiseShortNames:
         break;
     }
-    return Duplicates::checkShortNames(options);
+    return dupcheck::checkShortNames(options);
 }
 
 } // namespace
@@ -96,7 +96,7 @@ void TestDupOptions::boxTickedDuringTheCheckCountsFromTheNextPass()
     freshDupTable({"anna", "anna", "ben"});
     CountedOptions counted;
     Module1::setEventPump([&counted] { counted.values.appendNumbers = true; });
-    QVERIFY(!Duplicates::checkUserNames(counted.options()));
+    QVERIFY(!dupcheck::checkUserNames(counted.options()));
     QCOMPARE(rowsOf(UsersModule::username), (QStringList{"anna", "anna1", "ben"}));
     // The heading was chosen by the box as the check started: the conflict report's, not the append log's.
     QVERIFY(Module1::appendreport.contains(QStringLiteral("Resolved by changing second Username to anna1")));

@@ -97,9 +97,9 @@ void TestDupShortNames::sorted()
     QFETCH(QStringList, shorts);
     QFETCH(bool, append);
     freshDupTable(users, shorts);
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = append;
-    const bool result = Duplicates::checkShortNames(Duplicates::optionsOf(values));
+    const bool result = dupcheck::checkShortNames(dupcheck::optionsOf(values));
     QTEST(rowsOf(UsersModule::ASIPShort), "expected");
     QTEST(rowsOf(UsersModule::ansn), "numbers");
     QTEST(result, "result");
@@ -158,9 +158,9 @@ void TestDupShortNames::pairwise()
     QFETCH(QStringList, shorts);
     QFETCH(QStringList, report);
     freshDupTable(users, shorts);
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.moreOrderly = true;
-    const bool result = Duplicates::checkShortNames(Duplicates::optionsOf(values));
+    const bool result = dupcheck::checkShortNames(dupcheck::optionsOf(values));
     QCOMPARE(result, !report.isEmpty());
     QCOMPARE(shown(Module1::dupinfo), report.isEmpty() ? Clean : Heading + report.join(QString()));
     QCOMPARE(rowsOf(UsersModule::ASIPShort), shorts);
@@ -202,10 +202,10 @@ void TestDupShortNames::reformulated()
     QFETCH(QStringList, imported);
     for (int k = 1; k <= imported.size(); ++k)
         UsersModule::ishortname[k] = imported[k - 1];
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = true;
     values.moreOrderly = true;
-    QVERIFY(!Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
     QTEST(rowsOf(UsersModule::ASIPShort), "expected");
     QTEST(rowsOf(UsersModule::ansn), "numbers");
     QCOMPARE(Module1::dupinfo, Clean);
@@ -275,9 +275,9 @@ void TestDupShortNames::sortedCancelInSecondPass()
         if (++pumps == 2)
             Module1::cncld = true;
     });
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = true;
-    QVERIFY(Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
     QCOMPARE(pumps, 2);
     QCOMPARE(rowsOf(UsersModule::ASIPShort), (QStringList{"a", "a1", "b"}));
     QVERIFY(Module1::progress.clse);
@@ -296,8 +296,8 @@ void TestDupShortNames::pairwiseCancelAfterFifteenTicks()
         ++pumps;
         Module1::cncld = true;
     });
-    Duplicates::OptionValues values;
-    QVERIFY(Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
     QCOMPARE(pumps, 1);
     QVERIFY(Module1::progress.clse);
     QCOMPARE(values.reportsShown, 0);
@@ -311,8 +311,8 @@ void TestDupShortNames::pairwiseNoPollWithinFifteenTicks()
     int pumps = 0;
     Module1::setEventPump([&pumps] { ++pumps; });
     Module1::cncld = true; // never looked at: no poll runs
-    Duplicates::OptionValues values;
-    QVERIFY(Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
     QCOMPARE(pumps, 0);
     QCOMPARE(values.reportsShown, 1);
 }
@@ -324,32 +324,32 @@ void TestDupShortNames::frameChoosesTheMethod()
     const QStringList users{"x", "bob"};
     const QStringList shorts{"bob", "bobby"};
     freshDupTable(users, shorts);
-    Duplicates::OptionValues values;
-    QVERIFY(Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
 
     freshDupTable(users, shorts);
     values.moreOrderly = true;
-    QVERIFY(!Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
 
     // A list anywhere in the table chooses the pairwise method.
     freshDupTable(users, {"bob", "bobby,b2"});
     values.moreOrderly = false;
-    QVERIFY(!Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
 
     // With the box ticked but a repeat tag in force, the pairwise method reports.
     freshDupTable({"u1", "u2"}, {"a", "a"});
     Module1::urpt = 2;
     values.appendNumbers = true;
     values.moreOrderly = true;
-    QVERIFY(Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
     QCOMPARE(rowsOf(UsersModule::ASIPShort), (QStringList{"a", "a"}));
 }
 
 void TestDupShortNames::reportEntriesAreExact()
 {
     freshDupTable({"x", "bob", "y"}, {"bob", "bobby", "bobby"}, {"Ann", "Bo", "Cy"});
-    Duplicates::OptionValues values;
-    QVERIFY(Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
     QCOMPARE(shown(Module1::dupinfo),
              Heading + "||Short Name: bob (Full Name: Ann)| conflicts with Username: bob"
                  + "||Short Name: bob (Full Name: Ann)| conflicts with Short Name bobby or Username: bob (Full Name: Bo)"
@@ -358,7 +358,7 @@ void TestDupShortNames::reportEntriesAreExact()
 
     freshDupTable({"x", "y", "z"}, {"kim", "Kim", "ann"}, {"Ann", "Bo", "Cy"});
     values.appendNumbers = true;
-    QVERIFY(!Duplicates::checkShortNames(Duplicates::optionsOf(values)));
+    QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
     QCOMPARE(shown(Module1::appendreport),
              LogHeading + "||Short Name: kim or Username: x (Fullname: Ann)| conflicted with Short Name (Fullname: "
                           "Bo)| Resolved by changing second Short Name to Kim1||");

@@ -94,9 +94,9 @@ void TestDupUserNames::table()
     QFETCH(QStringList, names);
     QFETCH(bool, append);
     freshDupTable(names);
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = append;
-    const bool result = Duplicates::checkUserNames(Duplicates::optionsOf(values));
+    const bool result = dupcheck::checkUserNames(dupcheck::optionsOf(values));
 
     QTEST(rowsOf(UsersModule::username), "expected");
     QTEST(rowsOf(UsersModule::anrn), "numbers");
@@ -121,10 +121,10 @@ void TestDupUserNames::gateLeavesEverythingAlone()
 {
     freshDupTable({"a", "a", ""});
     Module1::appendreport = QStringLiteral("log");
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.checkInternally = false;
     values.appendNumbers = true;
-    QVERIFY(!Duplicates::checkUserNames(Duplicates::optionsOf(values)));
+    QVERIFY(!dupcheck::checkUserNames(dupcheck::optionsOf(values)));
     QCOMPARE(Module1::dupinfo, QStringLiteral("No export or preview done yet."));
     QCOMPARE(Module1::appendreport, QStringLiteral("log"));
     QCOMPARE(Module1::duppass, 0);
@@ -135,9 +135,9 @@ void TestDupUserNames::secondRunCountsPasses()
 {
     // Eleven equal names: one pass numbers them 1 to 10; the listing follows text order (1, 10, 2, ...).
     freshDupTable(QStringList(11, QStringLiteral("kim")));
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = true;
-    QVERIFY(!Duplicates::checkUserNames(Duplicates::optionsOf(values)));
+    QVERIFY(!dupcheck::checkUserNames(dupcheck::optionsOf(values)));
     QStringList expected{"kim"};
     for (int k = 1; k <= 10; ++k)
         expected << QStringLiteral("kim%1").arg(k);
@@ -148,7 +148,7 @@ void TestDupUserNames::secondRunCountsPasses()
 
     // A second run (as the server check does after numbering) counts on, after an empty line.
     UsersModule::username[2] = QStringLiteral("kim");
-    QVERIFY(!Duplicates::checkUserNames(Duplicates::optionsOf(values)));
+    QVERIFY(!dupcheck::checkUserNames(dupcheck::optionsOf(values)));
     QCOMPARE(Module1::duppass, 2);
     QVERIFY(shown(Module1::appendreport).contains("||||Pass 2|------------||The following usernames"));
     // The row keeps its number 1 although its name lost it, so it starts a new run with 2; every name ends unique.
@@ -163,8 +163,8 @@ void TestDupUserNames::secondRunCountsPasses()
 void TestDupUserNames::stopShowsTheReportOnTheTab()
 {
     freshDupTable({"x", "y", "X"}, {}, {"Ann", "Bo", "Cy"});
-    Duplicates::OptionValues values;
-    QVERIFY(Duplicates::checkUserNames(Duplicates::optionsOf(values)));
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkUserNames(dupcheck::optionsOf(values)));
     QCOMPARE(values.reportsShown, 1);
     QCOMPARE(shown(values.shownReport), Heading + reportEntry("x", "Ann", "Cy"));
     QVERIFY(Module1::progress.clse);
@@ -173,9 +173,9 @@ void TestDupUserNames::stopShowsTheReportOnTheTab()
 void TestDupUserNames::blankHaltInNumberingMode()
 {
     freshDupTable({"b", "", "a"});
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = true;
-    QVERIFY(Duplicates::checkUserNames(Duplicates::optionsOf(values)));
+    QVERIFY(dupcheck::checkUserNames(dupcheck::optionsOf(values)));
     QCOMPARE(rowsOf(UsersModule::username), (QStringList{"b", "", "a"}));
     QCOMPARE(shown(Module1::appendreport), LogHeading);
     QCOMPARE(values.shownReport,
@@ -187,8 +187,8 @@ void TestDupUserNames::scratchRowTakesNoPart()
 {
     freshDupTable({"amy", "bea"});
     UsersModule::username[0] = QStringLiteral("amy");
-    Duplicates::OptionValues values;
-    QVERIFY(!Duplicates::checkUserNames(Duplicates::optionsOf(values)));
+    dupcheck::OptionValues values;
+    QVERIFY(!dupcheck::checkUserNames(dupcheck::optionsOf(values)));
     QCOMPARE(UsersModule::username[0], QStringLiteral("amy"));
 }
 
@@ -196,9 +196,9 @@ void TestDupUserNames::repeatTagMeansReporting()
 {
     freshDupTable({"lab<r>", "lab<r>"});
     Module1::urpt = 3;
-    Duplicates::OptionValues values;
+    dupcheck::OptionValues values;
     values.appendNumbers = true;
-    QVERIFY(Duplicates::checkUserNames(Duplicates::optionsOf(values)));
+    QVERIFY(dupcheck::checkUserNames(dupcheck::optionsOf(values)));
     QCOMPARE(rowsOf(UsersModule::username), (QStringList{"lab<r>", "lab<r>"}));
     // The heading follows the box alone: the log heading, and the entries go to the conflict report.
     QCOMPARE(shown(Module1::appendreport), LogHeading);

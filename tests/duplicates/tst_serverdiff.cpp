@@ -16,7 +16,7 @@ struct Case
 {
     QStringList users, shorts, fulls;
     QList<int> uids;
-    ServerCheck::ServerRecords records;
+    servercheck::ServerRecords records;
     double uidStart = 0;
     int repeats = 0;
     int fd = 0;
@@ -74,7 +74,7 @@ Case randomCase(QRandomGenerator& g)
     }
     const int records = int(g.bounded(0, 9));
     for (int s = 0; s < records; ++s) {
-        ServerCheck::ServerRecord rec;
+        servercheck::ServerRecord rec;
         const int names = int(g.bounded(0, 4)) == 0 ? 0 : int(g.bounded(1, 3));
         for (int j = 0; j < names; ++j)
             rec.names << name(g, false);
@@ -107,7 +107,7 @@ void load(const Case& c)
     Module1::UIDStart = c.uidStart;
     Module1::appendreport.clear();
     Module1::duppass = 0;
-    Module1::dupinfo = ServerCheck::reportHeading();
+    Module1::dupinfo = servercheck::reportHeading();
     Module1::progress.clse = false;
 }
 
@@ -180,24 +180,24 @@ void TestServerDiff::indexedEqualsTranscription()
     int repeat = 0;
     for (int i = 0; i < cases; ++i) {
         const Case c = randomCase(g);
-        Duplicates::OptionValues values;
+        dupcheck::OptionValues values;
         values.appendNumbers = c.numbering;
         values.checkInternally = c.internal;
         values.node = 2;
-        const Duplicates::Options options = Duplicates::optionsOf(values);
+        const dupcheck::Options options = dupcheck::optionsOf(values);
 
         load(c);
-        const Outcome expected = outcome(Transcription::passes(c.records, options));
+        const Outcome expected = outcome(transcription::passes(c.records, options));
         load(c);
-        const ServerCheck::Pump pump{[] {}, [] { return std::int64_t(0); }};
-        const Outcome got = outcome(ServerCheck::runPasses(c.records, options, pump));
+        const servercheck::Pump pump{[] {}, [] { return std::int64_t(0); }};
+        const Outcome got = outcome(servercheck::runPasses(c.records, options, pump));
         if (!(got == expected))
             QFAIL(qPrintable(QStringLiteral("case %1 of seed %2:\n%3\n--- expected\n%4\n--- got\n%5")
                                  .arg(i)
                                  .arg(seed)
                                  .arg(describe(c), show(expected), show(got))));
         numbered += expected.anrn.count(0) != expected.anrn.size() || expected.ansn.count(0) != expected.ansn.size();
-        multiPass += expected.appendreport.count(ServerCheck::passHeading()) > 1;
+        multiPass += expected.appendreport.count(servercheck::passHeading()) > 1;
         repeat += c.repeats > 0 && expected.result;
     }
     // The random cases reach the roads that matter.

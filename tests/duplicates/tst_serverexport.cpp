@@ -14,15 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using ServerCheck::Node;
-namespace Places = kit::Places;
+using servercheck::Node;
+namespace places = kit::places;
 
 namespace {
 
 const QString BinDir = QStringLiteral(KAV_BIN_DIR);
 const QString Fixtures = QStringLiteral(KAV_TEST_DATA_DIR "/duplicates/server/");
 
-QStringList describe(const ServerCheck::ServerRecords& records)
+QStringList describe(const servercheck::ServerRecords& records)
 {
     QStringList out;
     for (const auto& r : records)
@@ -65,20 +65,20 @@ void TestServerExport::init()
     // The user's data folder, with a blank in its name as on the server.
     const QString support = m_dir->filePath(QStringLiteral("Application Support"));
     QVERIFY(QDir().mkpath(support));
-    Places::setOverride(Places::Place::ApplicationSupportFolder, support);
-    Places::setOverride(Places::Place::ToolFolder, BinDir);
+    places::setOverride(places::Place::ApplicationSupportFolder, support);
+    places::setOverride(places::Place::ToolFolder, BinDir);
 }
 
 void TestServerExport::cleanup()
 {
-    Places::clearOverrides();
-    FakeTool::uninstall();
+    places::clearOverrides();
+    faketool::uninstall();
     m_dir.reset();
 }
 
 void TestServerExport::useFakeTool(const QString& mode, const QString& fixture)
 {
-    QVERIFY(FakeTool::install(m_dir->path(), mode, Fixtures + fixture));
+    QVERIFY(faketool::install(m_dir->path(), mode, Fixtures + fixture));
 }
 
 bool TestServerExport::importNode(const QString& node)
@@ -97,7 +97,7 @@ bool TestServerExport::importNode(const QString& node)
 // What the runs left in the temporary folder: nothing, whatever the road.
 QStringList TestServerExport::leftovers() const
 {
-    return QDir(Places::temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    return QDir(places::temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 void TestServerExport::realNodes_data()
@@ -112,8 +112,8 @@ void TestServerExport::realNodes_data()
 void TestServerExport::realNodes()
 {
     QFETCH(int, node);
-    QVERIFY(importNode(ServerCheck::nodePath(Node(node))));
-    const ServerCheck::ExportResult result = ServerCheck::exportNodeUsers(Node(node));
+    QVERIFY(importNode(servercheck::nodePath(Node(node))));
+    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node(node));
     QVERIFY2(result.ok, qPrintable(result.error));
     QStringList got = describe(result.records);
     got.sort();
@@ -127,7 +127,7 @@ void TestServerExport::unknownNodeFailsOnTheRealTool()
     // A node never written exports no users but still succeeds; a store the tool cannot read fails.
     const QString store = m_dir->filePath(QStringLiteral("directory/Local/Default.dsnode"));
     QVERIFY(QDir().mkpath(store)); // a folder where the node's file belongs
-    const ServerCheck::ExportResult result = ServerCheck::exportNodeUsers(Node::Local);
+    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Local);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(QStringLiteral("status")), qPrintable(result.error));
     QCOMPARE(leftovers(), QStringList{});
@@ -136,7 +136,7 @@ void TestServerExport::unknownNodeFailsOnTheRealTool()
 void TestServerExport::argumentsAreExact()
 {
     useFakeTool(QStringLiteral("ok"));
-    QVERIFY(ServerCheck::exportNodeUsers(Node::Ldap).ok);
+    QVERIFY(servercheck::exportNodeUsers(Node::Ldap).ok);
     QFile argv(m_dir->filePath(QStringLiteral("argv.txt")));
     QVERIFY(argv.open(QIODevice::ReadOnly));
     QStringList args = QString::fromUtf8(argv.readAll()).split(u'\n');
@@ -154,17 +154,17 @@ void TestServerExport::argumentsAreExact()
     QCOMPARE(args.join(u' '), expected);
     // The file lies in a folder of this run's own inside the temporary folder, named DupCheck.
     QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DupCheck"));
-    QCOMPARE(QFileInfo(QFileInfo(file).path()).path(), Places::temporaryFolder());
-    QVERIFY(QFileInfo(file).path() != Places::temporaryFolder());
+    QCOMPARE(QFileInfo(QFileInfo(file).path()).path(), places::temporaryFolder());
+    QVERIFY(QFileInfo(file).path() != places::temporaryFolder());
     QCOMPARE(leftovers(), QStringList{});
 }
 
 void TestServerExport::pathWithBlanksIsOneArgument()
 {
     useFakeTool(QStringLiteral("ok"));
-    const ServerCheck::ExportResult result = ServerCheck::exportNodeUsers(Node::Local);
+    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Local);
     QVERIFY2(result.ok, qPrintable(result.error));
-    QVERIFY(Places::temporaryFolder().contains(u' '));
+    QVERIFY(places::temporaryFolder().contains(u' '));
     QCOMPARE(describe(result.records), (QStringList{"jsmith/John Smith/1025", "adoe/Ann Doe/1026"}));
 }
 
@@ -192,7 +192,7 @@ void TestServerExport::failures()
     QFETCH(QString, mode);
     QFETCH(QString, reason);
     useFakeTool(mode);
-    const ServerCheck::ExportResult result = ServerCheck::exportNodeUsers(Node::Local);
+    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Local);
     QVERIFY(!result.ok);
     QVERIFY(result.records.empty());
     QCOMPARE(result.error, reason);
@@ -204,10 +204,10 @@ void TestServerExport::failures()
 // read nor taken for this run's export when the tool writes nothing.
 void TestServerExport::staleFileOfTheFixedNameIsNeverRead()
 {
-    QVERIFY(Places::ensureTemporaryFolder());
-    QVERIFY(QFile::copy(Fixtures + QStringLiteral("trailing-lf.txt"), Places::temporaryFolder() + "/DupCheck"));
+    QVERIFY(places::ensureTemporaryFolder());
+    QVERIFY(QFile::copy(Fixtures + QStringLiteral("trailing-lf.txt"), places::temporaryFolder() + "/DupCheck"));
     useFakeTool(QStringLiteral("nofile"));
-    const ServerCheck::ExportResult result = ServerCheck::exportNodeUsers(Node::Local);
+    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Local);
     QVERIFY(!result.ok);
     QCOMPARE(result.error, QStringLiteral("The export left no file."));
     QCOMPARE(leftovers(), QStringList{"DupCheck"});
@@ -215,8 +215,8 @@ void TestServerExport::staleFileOfTheFixedNameIsNeverRead()
 
 void TestServerExport::missingToolFails()
 {
-    Places::setOverride(Places::Place::ToolFolder, m_dir->filePath(QStringLiteral("nowhere")));
-    const ServerCheck::ExportResult result = ServerCheck::exportNodeUsers(Node::Ldap);
+    places::setOverride(places::Place::ToolFolder, m_dir->filePath(QStringLiteral("nowhere")));
+    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Ldap);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.startsWith(QStringLiteral("dsexport could not be started")), qPrintable(result.error));
 }

@@ -18,17 +18,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using ServerCheck::Node;
-using ServerCheck::ServerRecords;
-namespace Places = kit::Places;
+using servercheck::Node;
+using servercheck::ServerRecords;
+namespace places = kit::places;
 
 namespace {
 
 const QString BinDir = QStringLiteral(KAV_BIN_DIR);
 const QString Fixtures = QStringLiteral(KAV_TEST_DATA_DIR "/duplicates/server/");
 
-const QString Heading = ServerCheck::reportHeading();
-const QString PassHeading = ServerCheck::passHeading();
+const QString Heading = servercheck::reportHeading();
+const QString PassHeading = servercheck::passHeading();
 
 // Rows as "user name/short names/user ID/full name".
 void setTable(const QStringList& rows)
@@ -63,7 +63,7 @@ ServerRecords records(const QStringList& texts)
     ServerRecords out;
     for (const QString& text : texts) {
         const QStringList f = text.split(u'/');
-        ServerCheck::ServerRecord r;
+        servercheck::ServerRecord r;
         if (!f.value(0).isEmpty())
             r.names = f.value(0).split(u',');
         r.namesText = f.value(0);
@@ -74,7 +74,7 @@ ServerRecords records(const QStringList& texts)
     return out;
 }
 
-ServerCheck::Exporter exporterOf(const ServerRecords& given)
+servercheck::Exporter exporterOf(const ServerRecords& given)
 {
     return [given](Node, ServerRecords* out, QString*) {
         *out = given;
@@ -90,9 +90,9 @@ struct TestPump
     int events = 0;
     std::function<void()> onEvents;
 
-    ServerCheck::Pump pump()
+    servercheck::Pump pump()
     {
-        return ServerCheck::Pump{[this] {
+        return servercheck::Pump{[this] {
                                      ++events;
                                      if (onEvents)
                                          onEvents();
@@ -137,19 +137,19 @@ private slots:
     void busyTableStops();
 
 private:
-    bool run(const Duplicates::Options& options, const ServerCheck::Exporter& exporter = {});
+    bool run(const dupcheck::Options& options, const servercheck::Exporter& exporter = {});
 
     QTemporaryDir m_dir;
     TestPump m_pump;
-    Duplicates::OptionValues m_values;
+    dupcheck::OptionValues m_values;
 };
 
 void TestServerPasses::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("KAVRELUND_DIRECTORY_DATA", m_dir.filePath(QStringLiteral("directory")).toUtf8());
-    Places::setOverride(Places::Place::ApplicationSupportFolder, m_dir.filePath(QStringLiteral("Application Support")));
-    Places::setOverride(Places::Place::ToolFolder, BinDir);
+    places::setOverride(places::Place::ApplicationSupportFolder, m_dir.filePath(QStringLiteral("Application Support")));
+    places::setOverride(places::Place::ToolFolder, BinDir);
     QProcess process;
     process.start(BinDir + QStringLiteral("/dsimport"),
                   {Fixtures + QStringLiteral("node-users.txt"), QStringLiteral("/Local/Default"), QStringLiteral("O"),
@@ -163,7 +163,7 @@ void TestServerPasses::initTestCase()
 
 void TestServerPasses::cleanupTestCase()
 {
-    Places::clearOverrides();
+    places::clearOverrides();
 }
 
 void TestServerPasses::init()
@@ -175,15 +175,15 @@ void TestServerPasses::init()
     Module1::UIDStart = 0;
     Module1::urpt = 0;
     Module1::fd = 0;
-    m_values = Duplicates::OptionValues();
+    m_values = dupcheck::OptionValues();
     m_values.checkInternally = false;
     m_values.node = 2;
     m_pump = TestPump();
 }
 
-bool TestServerPasses::run(const Duplicates::Options& options, const ServerCheck::Exporter& exporter)
+bool TestServerPasses::run(const dupcheck::Options& options, const servercheck::Exporter& exporter)
 {
-    return ServerCheck::checkServer(options, m_pump.pump(), exporter);
+    return servercheck::checkServer(options, m_pump.pump(), exporter);
 }
 
 void TestServerPasses::againstRealNode_data()
@@ -285,7 +285,7 @@ void TestServerPasses::againstRealNode()
     setTable(rows);
     m_values.appendNumbers = numbering;
     Module1::UIDStart = uidStart;
-    QCOMPARE(run(Duplicates::optionsOf(m_values)), stops);
+    QCOMPARE(run(dupcheck::optionsOf(m_values)), stops);
     QCOMPARE(column(UsersModule::username), users);
     QCOMPARE(column(UsersModule::ASIPShort), shorts);
     QCOMPARE(Module1::dupinfo, dupinfo);
@@ -319,7 +319,7 @@ void TestServerPasses::recordOrder()
     QFETCH(int, passes);
     setTable({user + "/zz/0/F"});
     m_values.appendNumbers = true;
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporterOf(records(server))), false);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records(server))), false);
     QCOMPARE(UsersModule::username[1], numbered);
     QCOMPARE(Module1::appendreport.count(PassHeading), passes);
     QCOMPARE(UsersModule::anrn[1], numbered.right(1).toInt());
@@ -372,7 +372,7 @@ void TestServerPasses::listsAreReported()
     setTable({row});
     m_values.appendNumbers = !QByteArray(QTest::currentDataTag()).startsWith("one row");
     const QStringList before{UsersModule::username[1], UsersModule::ASIPShort[1]};
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporterOf(records({server}))), true);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records({server}))), true);
     QCOMPARE(Module1::dupinfo, Heading + lines);
     QCOMPARE((QStringList{UsersModule::username[1], UsersModule::ASIPShort[1]}), before);
     QCOMPARE(Module1::appendreport, PassHeading);
@@ -415,7 +415,7 @@ void TestServerPasses::numberingRule()
     QFETCH(QString, newName);
     QFETCH(int, newNumber);
     Module1::stillhasdupsg = false;
-    ServerCheck::numberAgainstServer(name, number, server);
+    servercheck::numberAgainstServer(name, number, server);
     QCOMPARE(name, newName);
     QCOMPARE(number, newNumber);
     QVERIFY(Module1::stillhasdupsg);
@@ -469,7 +469,7 @@ void TestServerPasses::repeatMode()
     Module1::UIDStart = uidStart;
     m_values.appendNumbers = true; // repeat mode never numbers
     const bool stops = !lines.isEmpty();
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporterOf(records(server))), stops);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records(server))), stops);
     QCOMPARE(Module1::dupinfo, stops ? Heading + lines : QStringLiteral("No server duplicates to report."));
     QCOMPARE(Module1::appendreport, PassHeading);
     QCOMPARE(column(UsersModule::anrn), QList<int>(rows.size(), 0));
@@ -482,8 +482,8 @@ void TestServerPasses::noneChosenTouchesNothing()
     m_values.node = 0;
     Module1::progress.message = QStringLiteral("before");
     bool exported = false;
-    const ServerCheck::Exporter exporter = [&](Node, ServerRecords*, QString*) { return exported = true; };
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporter), false);
+    const servercheck::Exporter exporter = [&](Node, ServerRecords*, QString*) { return exported = true; };
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporter), false);
     QVERIFY(!exported);
     QCOMPARE(Module1::progress.message, QStringLiteral("before"));
     QCOMPARE(Module1::dupinfo, QStringLiteral("No export or preview done yet."));
@@ -495,11 +495,11 @@ void TestServerPasses::failedExportIsNeverClean()
 {
     setTable({"Kim/kim/0/K"});
     Module1::appendreport = QStringLiteral("log so far");
-    const ServerCheck::Exporter exporter = [](Node node, ServerRecords*, QString* error) {
+    const servercheck::Exporter exporter = [](Node node, ServerRecords*, QString* error) {
         *error = QStringLiteral("dsexport ended with status 4.");
         return node != Node::Local;
     };
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporter), true);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporter), true);
     QCOMPARE(Module1::dupinfo, QStringLiteral("Unable to get a report from the server."));
     QVERIFY(Module1::alert.pending);
     QCOMPARE(Module1::alert.message, QStringLiteral("Unable to get a report from the server"));
@@ -528,17 +528,17 @@ void TestServerPasses::failedToolRunsAreFailures()
     QFETCH(QString, mode);
     QFETCH(bool, staleFile);
     QTemporaryDir dir;
-    QVERIFY(FakeTool::install(dir.path(), mode, Fixtures + QStringLiteral("trailing-lf.txt")));
+    QVERIFY(faketool::install(dir.path(), mode, Fixtures + QStringLiteral("trailing-lf.txt")));
     if (staleFile) {
-        QVERIFY(Places::ensureTemporaryFolder());
-        QFile::remove(Places::temporaryFolder() + QStringLiteral("/DupCheck"));
+        QVERIFY(places::ensureTemporaryFolder());
+        QFile::remove(places::temporaryFolder() + QStringLiteral("/DupCheck"));
         QVERIFY(QFile::copy(Fixtures + QStringLiteral("trailing-lf.txt"),
-                            Places::temporaryFolder() + QStringLiteral("/DupCheck")));
+                            places::temporaryFolder() + QStringLiteral("/DupCheck")));
     }
     setTable({"Kim Park/kpark/0/K"});
-    const bool result = run(Duplicates::optionsOf(m_values));
-    FakeTool::uninstall();
-    Places::setOverride(Places::Place::ToolFolder, BinDir);
+    const bool result = run(dupcheck::optionsOf(m_values));
+    faketool::uninstall();
+    places::setOverride(places::Place::ToolFolder, BinDir);
     QCOMPARE(result, true);
     QCOMPARE(Module1::dupinfo, QStringLiteral("Unable to get a report from the server."));
     QVERIFY(Module1::alert.pending);
@@ -555,13 +555,13 @@ void TestServerPasses::stopEndsTheCheck()
     setTable(rows);
     m_values.appendNumbers = true;
     // Stop is pressed while the first pass runs: the next poll sees it.
-    m_pump.step = ServerCheck::PollIntervalMs + 50;
+    m_pump.step = servercheck::PollIntervalMs + 50;
     m_pump.onEvents = [this] {
         if (m_pump.events == 2)
             Module1::cncld = true;
     };
     const ServerRecords server = records({"a/Smith/1"});
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporterOf(server)), true);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(server)), true);
     QVERIFY(Module1::progress.clse);
     QCOMPARE(m_values.reportsShown, 0);
     // What was numbered before the Stop stays numbered.
@@ -575,7 +575,7 @@ void TestServerPasses::rerunThatStopsEndsTheCheck()
     setTable({"JDoe/jd/0/J", "Other/x/0/O", "Third//0/T"});
     m_values.appendNumbers = true;
     m_values.checkInternally = true;
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporterOf(records({"q/JDoe/1"}))), true);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records({"q/JDoe/1"}))), true);
     QCOMPARE(UsersModule::username[1], QStringLiteral("JDoe1"));
     QCOMPARE(Module1::dupinfo,
              QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names."));
@@ -589,7 +589,7 @@ void TestServerPasses::rerunNumbersInternalDuplicates()
     setTable({"JDoe/a/0/J", "JDoe1/b/0/K"});
     m_values.appendNumbers = true;
     m_values.checkInternally = true;
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporterOf(records({"q/JDoe/1"}))), false);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records({"q/JDoe/1"}))), false);
     const QStringList users = column(UsersModule::username);
     QVERIFY2(QString::compare(users[0], users[1], Qt::CaseInsensitive) != 0, qPrintable(users.join(u' ')));
     QVERIFY(!users.contains(QStringLiteral("JDoe"), Qt::CaseInsensitive));
@@ -601,15 +601,15 @@ void TestServerPasses::passesAreBounded()
 {
     // Each pass meets the number just appended only at a record before the one that made it: one number per pass.
     QStringList server;
-    for (int i = ServerCheck::MaxServerPasses + 5; i >= 1; --i)
+    for (int i = servercheck::MaxServerPasses + 5; i >= 1; --i)
         server << QStringLiteral("r%1/u%1/%1").arg(i);
     server << QStringLiteral("r0/u/0");
     setTable({"u/s/0/U"});
     m_values.appendNumbers = true;
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporterOf(records(server))), true);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records(server))), true);
     QVERIFY(Module1::dupinfo.startsWith(QStringLiteral("Duplicate checking against the server stopped")));
     QCOMPARE(m_values.reportsShown, 1);
-    QCOMPARE(Module1::appendreport.count(PassHeading), ServerCheck::MaxServerPasses);
+    QCOMPARE(Module1::appendreport.count(PassHeading), servercheck::MaxServerPasses);
 }
 
 // While a check of another cooperative thread (a migration's, say) holds the table, the server check does not
@@ -621,14 +621,14 @@ void TestServerPasses::busyTableStops()
     bool holding = false;
     bool done = false;
     kit::Thread holder([&] {
-        const Duplicates::TableGuard guard;
+        const dupcheck::TableGuard guard;
         holding = guard.acquired();
         while (!done)
             kit::YieldToNextThread();
     });
     holder.Start();
     QTRY_VERIFY_WITH_TIMEOUT(holding, 60000);
-    QCOMPARE(run(Duplicates::optionsOf(m_values), exporterOf(records({"jdoe/JDoe/1"}))), true);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records({"jdoe/JDoe/1"}))), true);
     QVERIFY(Module1::progress.clse);
     QCOMPARE(UsersModule::username[1], QStringLiteral("JDoe"));
     done = true;

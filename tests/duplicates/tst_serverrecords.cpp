@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QTest>
 
-using ServerCheck::Node;
-using ServerCheck::ServerRecords;
+using servercheck::Node;
+using servercheck::ServerRecords;
 
 namespace {
 
@@ -83,12 +83,12 @@ void TestServerRecords::parse()
     QFETCH(QString, file);
     QFETCH(int, node);
     QFETCH(QStringList, expected);
-    QCOMPARE(describe(ServerCheck::parseServerExport(fixture(file), Node(node))), expected);
+    QCOMPARE(describe(servercheck::parseServerExport(fixture(file), Node(node))), expected);
 }
 
 void TestServerRecords::namesTextJoinsNames()
 {
-    const ServerRecords records = ServerCheck::parseServerExport(fixture("ldap-order.txt"), Node::Ldap);
+    const ServerRecords records = servercheck::parseServerExport(fixture("ldap-order.txt"), Node::Ldap);
     QCOMPARE(records.size(), size_t(2));
     QCOMPARE(records[0].namesText, QStringLiteral("jsmith,john.smith"));
     QCOMPARE(records[1].namesText, QStringLiteral("bare"));
@@ -113,7 +113,7 @@ void TestServerRecords::leadingNumber()
 {
     QFETCH(QString, text);
     QFETCH(qint64, value);
-    QCOMPARE(qint64(ServerCheck::leadingNumber(text)), value);
+    QCOMPARE(qint64(servercheck::leadingNumber(text)), value);
 }
 
 // The indexes find names by this key; the checks compare without regard to case. The two must agree on every pair,
@@ -133,12 +133,12 @@ void TestServerRecords::foldKeyMatchesCaseInsensitiveEquality()
         const QString upper = a.toUpper();
         for (const QString& b : {lower, upper, a.toCaseFolded()}) {
             const bool same = QString::compare(a, b, Qt::CaseInsensitive) == 0;
-            if (same != (ServerCheck::foldKey(a) == ServerCheck::foldKey(b)))
+            if (same != (servercheck::foldKey(a) == servercheck::foldKey(b)))
                 QFAIL(qPrintable(QStringLiteral("U+%1 against %2").arg(uint(c), 4, 16, QChar(u'0')).arg(b)));
         }
     }
-    QCOMPARE(ServerCheck::foldKey(QStringLiteral("JSmith")), ServerCheck::foldKey(QStringLiteral("jsMITH")));
-    QVERIFY(ServerCheck::foldKey(QStringLiteral("jsmith")) != ServerCheck::foldKey(QStringLiteral("jsmith1")));
+    QCOMPARE(servercheck::foldKey(QStringLiteral("JSmith")), servercheck::foldKey(QStringLiteral("jsMITH")));
+    QVERIFY(servercheck::foldKey(QStringLiteral("jsmith")) != servercheck::foldKey(QStringLiteral("jsmith1")));
 }
 
 QTEST_GUILESS_MAIN(TestServerRecords)

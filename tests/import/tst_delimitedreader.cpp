@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using Import::DelimitedRowReader;
+using importer::DelimitedRowReader;
 
 namespace {
 
@@ -239,11 +239,11 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, encodingName);
-        const Import::SourceProbe probe = Import::probeSource(fixture(file), encodingName);
-        QCOMPARE(int(probe.problem), int(Import::SourceProblem::None));
+        const importer::SourceProbe probe = importer::probeSource(fixture(file), encodingName);
+        QCOMPARE(int(probe.problem), int(importer::SourceProblem::None));
         QCOMPARE(probe.firstLine, QString("First Name,Last Name,Short Name,Password,Home"));
-        const Import::DelimitedSource source = Import::readDelimitedSource(fixture(file), probe.encoding);
-        QCOMPARE(int(source.problem), int(Import::SourceProblem::None));
+        const importer::DelimitedSource source = importer::readDelimitedSource(fixture(file), probe.encoding);
+        QCOMPARE(int(source.problem), int(importer::SourceProblem::None));
         QVERIFY(!source.invalidBytes);
         QCOMPARE(source.rows, expectedRoster());
         QVERIFY(!source.hints.tab && !source.hints.semicolon && !source.hints.directoryService);
@@ -252,16 +252,16 @@ private slots:
     // Read in a wrong 8-bit encoding the file still gives every row; only the accented letters differ.
     void wrongEightBitEncodingKeepsEveryRow()
     {
-        const Import::DelimitedSource source =
-            Import::readDelimitedSource(fixture("roster-cp1252-crlf.csv"), kit::Encoding::MacRoman);
+        const importer::DelimitedSource source =
+            importer::readDelimitedSource(fixture("roster-cp1252-crlf.csv"), kit::Encoding::MacRoman);
         QCOMPARE(source.rows.size(), expectedRoster().size());
         QCOMPARE(source.rows.at(2).left(5), QString("Jos\u00C8,")); // 0xE9 in Mac Roman
     }
 
     void directoryServiceFixture()
     {
-        const Import::DelimitedSource source =
-            Import::readDelimitedSource(fixture("directory-users.txt"), kit::Encoding::UTF8);
+        const importer::DelimitedSource source =
+            importer::readDelimitedSource(fixture("directory-users.txt"), kit::Encoding::UTF8);
         QVERIFY(source.hints.directoryService);
         QCOMPARE(source.rows.size(), 5);
         QVERIFY(source.rows.at(1).startsWith("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 4 "));
@@ -294,8 +294,8 @@ private slots:
         f.write(chunk);
         f.close();
         QVERIFY(f.size() > 2 * 1024 * 1024);
-        const Import::DelimitedSource source = Import::readDelimitedSource(path, kit::Encoding::UTF8);
-        QCOMPARE(int(source.problem), int(Import::SourceProblem::None));
+        const importer::DelimitedSource source = importer::readDelimitedSource(path, kit::Encoding::UTF8);
+        QCOMPARE(int(source.problem), int(importer::SourceProblem::None));
         QCOMPARE(source.rows.size(), rows + 1);
         for (int i : {1, 2, 97, 98, 12345, rows})
             QCOMPARE(source.rows.at(i), QString("Anna%1,Berg\\\n,M\u00FCller,afp<colon>//s/%1").arg(i));

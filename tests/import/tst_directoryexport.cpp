@@ -28,22 +28,22 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        kit::Places::clearOverrides();
-        kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
-        kit::Places::setOverride(kit::Places::Place::ToolFolder, BinDir);
+        kit::places::clearOverrides();
+        kit::places::setOverride(kit::places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
+        kit::places::setOverride(kit::places::Place::ToolFolder, BinDir);
         qputenv("KAVRELUND_DIRECTORY_DATA", m_dir->filePath("data").toLocal8Bit());
     }
     void cleanup()
     {
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
         qunsetenv("KAVRELUND_DIRECTORY_DATA");
-        Import::setDirectoryExportTimeoutMs(10 * 60 * 1000);
+        importer::setDirectoryExportTimeoutMs(10 * 60 * 1000);
     }
 
     // dsexport gets nine arguments, the file name with its blank as one of them.
     void arguments()
     {
-        QCOMPARE(Import::directoryExportArguments("/tmp/a b/Kavrelund Import"),
+        QCOMPARE(importer::directoryExportArguments("/tmp/a b/Kavrelund Import"),
                  (QStringList{"-e", "dsAttrTypeStandard:AuthenticationAuthority", "-e",
                               "dsAttrTypeStandard:AltSecurityIdentities", "-e", "dsAttrTypeStandard:Expire", "-e",
                               "dsAttrTypeStandard:Password", "-e", "dsAttrTypeStandard:Change", "-e",
@@ -56,10 +56,10 @@ private slots:
     void exportsTheNodesUsers()
     {
         fillNode();
-        const Import::DirectoryExport run = Import::exportDirectoryUsers();
+        const importer::DirectoryExport run = importer::exportDirectoryUsers();
         QVERIFY2(run.ok, qPrintable(run.message + " " + run.explanation));
         QCOMPARE(QFileInfo(run.path).fileName(), QStringLiteral("Kavrelund Import"));
-        QVERIFY(QFileInfo(run.path).absolutePath().startsWith(kit::Places::temporaryFolder() + "/"));
+        QVERIFY(QFileInfo(run.path).absolutePath().startsWith(kit::places::temporaryFolder() + "/"));
         QCOMPARE(QFileInfo(QFileInfo(run.path).absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
         const QStringList lines = readAll(run.path).split('\n', Qt::SkipEmptyParts);
@@ -69,16 +69,16 @@ private slots:
         QVERIFY(lines.at(1).startsWith("aberg:"));
         QVERIFY(!lines.join('\n').contains("apple7"));
 
-        Import::discardDirectoryExport(run.path);
+        importer::discardDirectoryExport(run.path);
         QVERIFY(!QFileInfo::exists(run.path));
-        QCOMPARE(QDir(kit::Places::temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QDir(kit::places::temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
     }
 
     // A node without users is reported as such, not opened as an empty source.
     void emptyNode()
     {
-        const Import::DirectoryExport run = Import::exportDirectoryUsers();
+        const importer::DirectoryExport run = importer::exportDirectoryUsers();
         QVERIFY(!run.ok);
         QVERIFY(run.emptyNode);
         QVERIFY(run.message.contains("holds no users"));
@@ -112,16 +112,16 @@ private slots:
         QVERIFY(QDir().mkpath(tools));
         if (!script.isEmpty())
             writeTool(tools, script);
-        kit::Places::setOverride(kit::Places::Place::ToolFolder, tools);
+        kit::places::setOverride(kit::places::Place::ToolFolder, tools);
 
-        QVERIFY(QDir().mkpath(kit::Places::temporaryFolder()));
-        const QString stale = kit::Places::temporaryFolder() + "/Kavrelund Import";
+        QVERIFY(QDir().mkpath(kit::places::temporaryFolder()));
+        const QString stale = kit::places::temporaryFolder() + "/Kavrelund Import";
         QFile file(stale);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 1 dsAttrTypeStandard:RecordName\nstale\n");
         file.close();
 
-        const Import::DirectoryExport run = Import::exportDirectoryUsers();
+        const importer::DirectoryExport run = importer::exportDirectoryUsers();
         QVERIFY(!run.ok);
         QVERIFY(!run.emptyNode);
         QVERIFY(run.path.isEmpty());
@@ -137,9 +137,9 @@ private slots:
         const QString tools = m_dir->filePath("tools");
         QVERIFY(QDir().mkpath(tools));
         writeTool(tools, "exec sleep 30");
-        kit::Places::setOverride(kit::Places::Place::ToolFolder, tools);
-        Import::setDirectoryExportTimeoutMs(300);
-        const Import::DirectoryExport run = Import::exportDirectoryUsers();
+        kit::places::setOverride(kit::places::Place::ToolFolder, tools);
+        importer::setDirectoryExportTimeoutMs(300);
+        const importer::DirectoryExport run = importer::exportDirectoryUsers();
         QVERIFY(!run.ok);
         QVERIFY2(run.explanation.contains("did not finish"), qPrintable(run.explanation));
         QVERIFY(leftNothing());
@@ -170,7 +170,7 @@ private:
     // The temporary folder holds nothing of the run.
     static bool leftNothing()
     {
-        return QDir(kit::Places::temporaryFolder())
+        return QDir(kit::places::temporaryFolder())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
             .isEmpty();
     }

@@ -38,13 +38,13 @@ private slots:
     void init()
     {
         Module1::init();
-        Import::setTableBuilder({});
-        Import::sourceReaders() = Import::SourceReaders();
+        importer::setTableBuilder({});
+        importer::sourceReaders() = importer::SourceReaders();
     }
 
     void vocabulary()
     {
-        const QStringList& h = Import::attributeHeadings();
+        const QStringList& h = importer::attributeHeadings();
         QCOMPARE(h.size(), 60);
         QCOMPARE(h.first(), QString("<ignore>"));
         QCOMPARE(h.last(), QString("<replacetag5>"));
@@ -75,7 +75,7 @@ private slots:
     {
         QFETCH(QStringList, rows);
         QFETCH(QString, heading);
-        QTEST(Import::mayAppend(rows, heading), "appended");
+        QTEST(importer::mayAppend(rows, heading), "appended");
     }
 
     void delimiterAndHeaderGuess_data()
@@ -101,14 +101,14 @@ private slots:
         QFETCH(bool, semicolon);
         QFETCH(QString, delimBefore);
         QFETCH(bool, ignoreBefore);
-        Import::LayoutHints hints;
+        importer::LayoutHints hints;
         hints.directoryService = directoryService;
         hints.tab = tab;
         hints.semicolon = semicolon;
         earlierImport();
         Module1::delim = delimBefore;
         Module1::ignoreFirstLine = ignoreBefore;
-        Import::handOverDelimited(hints, {"", "a", "b", "c"});
+        importer::handOverDelimited(hints, {"", "a", "b", "c"});
         QTEST(Module1::delim, "delim");
         QTEST(Module1::ignoreFirstLine, "ignore");
         QVERIFY(!Module1::IsXML);
@@ -140,7 +140,7 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(QString, delim);
-        QTEST(Import::viewerFields(line, delim), "fields");
+        QTEST(importer::viewerFields(line, delim), "fields");
     }
 
     void rowView_data()
@@ -168,7 +168,7 @@ private slots:
         QStringList tline{""};
         for (int i = 1; i <= lines; ++i)
             tline << QString("line %1,x").arg(i);
-        const Import::RowView v = Import::rowView(tline, ",", ignore, scroll);
+        const importer::RowView v = importer::rowView(tline, ",", ignore, scroll);
         QTEST(v.line, "shown");
         QTEST(v.minimum, "minimum");
         QTEST(v.maximum, "maximum");
@@ -185,9 +185,9 @@ private slots:
         Module1::numofusers = 2;
         Module1::delim = ",";
         Module1::ignoreFirstLine = true;
-        const int before = Import::lastHandOver().builds;
-        QVERIFY(Import::buildTable({"First Name", "<ignore>"}));
-        const Import::HandOverRecord& r = Import::lastHandOver();
+        const int before = importer::lastHandOver().builds;
+        QVERIFY(importer::buildTable({"First Name", "<ignore>"}));
+        const importer::HandOverRecord& r = importer::lastHandOver();
         QCOMPARE(r.builds, before + 1);
         QCOMPARE(r.importingFields, QStringList({"First Name", "<ignore>"}));
         QCOMPARE(r.tline, Module1::tline);
@@ -198,14 +198,14 @@ private slots:
     void installedTableBuildIsCalled()
     {
         QStringList seen;
-        Import::setTableBuilder([&](const QStringList& fields) {
+        importer::setTableBuilder([&](const QStringList& fields) {
             seen = fields;
             return false;
         });
-        const int before = Import::lastHandOver().builds;
-        QVERIFY(!Import::buildTable({"Username"}));
+        const int before = importer::lastHandOver().builds;
+        QVERIFY(!importer::buildTable({"Username"}));
         QCOMPARE(seen, QStringList{"Username"});
-        QCOMPARE(Import::lastHandOver().builds, before);
+        QCOMPARE(importer::lastHandOver().builds, before);
     }
 
     void xmlMarker_data()
@@ -221,7 +221,7 @@ private slots:
     void xmlMarker()
     {
         QFETCH(QString, line);
-        QTEST(Import::isXmlMarker(line), "xml");
+        QTEST(importer::isXmlMarker(line), "xml");
     }
 
     // Each road through one file: the globals it writes, what it keeps, and what it tells the user.
@@ -234,7 +234,7 @@ private slots:
         QTest::addColumn<QString>("delim");
         QTest::addColumn<bool>("ignore");
         QTest::addColumn<QString>("alert");
-        using R = Import::FileRoad;
+        using R = importer::FileRoad;
         QTest::newRow("missing file") << "missing.csv"
                                       << "UTF-8" << int(R::Ended) << -1 << "," << false << "";
         QTest::newRow("binary data") << "not-text.bin"
@@ -270,9 +270,9 @@ private slots:
         earlierImport();
         Module1::importfileencoding = encodingName;
         QString xmlPath;
-        Import::sourceReaders().readXml = [&](const QString& path) { xmlPath = path; };
+        importer::sourceReaders().readXml = [&](const QString& path) { xmlPath = path; };
         int commonStarts = 0;
-        const Import::FileRoad road = Import::importFile(fixture(file), [&] {
+        const importer::FileRoad road = importer::importFile(fixture(file), [&] {
             ++commonStarts;
             QCOMPARE(Module1::numofusers, 0);
             QVERIFY(!Module1::hasusers);
@@ -307,14 +307,14 @@ private slots:
 
     void raggedLinesArriveWhole()
     {
-        Import::importFile(fixture("ragged.csv"), {});
+        importer::importFile(fixture("ragged.csv"), {});
         QCOMPARE(Module1::tline, QStringList({"", "First Name,Last Name,Password", "Anna,Berg",
                                               "Ben,Olsen,secret,extra,more", ",,", "Carl"}));
     }
 
     void invalidBytesWarnWithoutStopping()
     {
-        Import::importFile(fixture("latin1-as-utf8.csv"), {});
+        importer::importFile(fixture("latin1-as-utf8.csv"), {});
         QVERIFY(Module1::alert.pending);
         QCOMPARE(Module1::alert.icon, 1);
         QVERIFY(!Module1::alert.beep);
@@ -323,10 +323,10 @@ private slots:
     void oversizedFileIsAlertedAndChangesNothing()
     {
         earlierImport();
-        Import::setMaximumSourceSize(16);
-        const Import::FileRoad road = Import::importFile(fixture("ragged.csv"), {});
-        Import::setMaximumSourceSize(qint64(1) << 30);
-        QCOMPARE(int(road), int(Import::FileRoad::Ended));
+        importer::setMaximumSourceSize(16);
+        const importer::FileRoad road = importer::importFile(fixture("ragged.csv"), {});
+        importer::setMaximumSourceSize(qint64(1) << 30);
+        QCOMPARE(int(road), int(importer::FileRoad::Ended));
         QCOMPARE(Module1::alert.message, QString("The file “ragged.csv” is too large to import."));
         QCOMPARE(Module1::ImportedFileName, QString("earlier.csv"));
         QCOMPARE(Module1::numofusers, 2);

@@ -61,7 +61,7 @@ private slots:
         QFETCH(QString, header);
         QFETCH(QStringList, headings);
         QFETCH(bool, realField);
-        const Import::HeaderMatch match = Import::matchHeader(header);
+        const importer::HeaderMatch match = importer::matchHeader(header);
         QCOMPARE(match.headings, headings);
         QCOMPARE(match.realField, realField);
     }
@@ -121,9 +121,9 @@ private slots:
         };
         QCOMPARE(table.size(), 47);
         for (const auto& [name, heading] : table) {
-            QCOMPARE(Import::headingForAttribute(attr(name)), QString::fromLatin1(heading));
+            QCOMPARE(importer::headingForAttribute(attr(name)), QString::fromLatin1(heading));
             if (QLatin1String(heading) != QLatin1String("Real Name"))
-                QVERIFY2(Import::attributeHeadings().contains(QString::fromLatin1(heading)), heading);
+                QVERIFY2(importer::attributeHeadings().contains(QString::fromLatin1(heading)), heading);
         }
     }
 };

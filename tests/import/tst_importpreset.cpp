@@ -34,15 +34,15 @@ private slots:
     // The seven-line preset reads as TAB, header on and four fields, and writing it unchanged gives the same bytes.
     void roundTrip()
     {
-        Import::ImportPreset preset;
-        QVERIFY(Import::readImportPreset(fixture("roster-tab"), &preset));
+        importer::ImportPreset preset;
+        QVERIFY(importer::readImportPreset(fixture("roster-tab"), &preset));
         QCOMPARE(preset.delimiter, QStringLiteral("\t"));
         QVERIFY(preset.ignoreFirstLine);
         QCOMPARE(preset.fields, (QStringList{"First Name", "Last Name", "<ignore>", "Password"}));
 
         QTemporaryDir dir;
         const QString copy = dir.filePath("roster-tab");
-        QVERIFY(Import::writeImportPreset(copy, preset));
+        QVERIFY(importer::writeImportPreset(copy, preset));
         QCOMPARE(bytesOf(copy), bytesOf(fixture("roster-tab")));
     }
 
@@ -66,8 +66,8 @@ private slots:
         QFETCH(QString, delimiter);
         QFETCH(bool, ignoreFirstLine);
         QFETCH(QStringList, fields);
-        Import::ImportPreset preset;
-        QVERIFY(Import::readImportPreset(fixture(file), &preset));
+        importer::ImportPreset preset;
+        QVERIFY(importer::readImportPreset(fixture(file), &preset));
         QCOMPARE(preset.delimiter, delimiter);
         QCOMPARE(preset.ignoreFirstLine, ignoreFirstLine);
         QCOMPARE(preset.fields, fields);
@@ -75,9 +75,9 @@ private slots:
 
     void missingFile()
     {
-        Import::ImportPreset preset;
+        importer::ImportPreset preset;
         QString error;
-        QVERIFY(!Import::readImportPreset(fixture("no-such-preset"), &preset, &error));
+        QVERIFY(!importer::readImportPreset(fixture("no-such-preset"), &preset, &error));
         QVERIFY(!error.isEmpty());
     }
 
@@ -88,11 +88,11 @@ private slots:
         const QString path = dir.filePath("kept");
         QVERIFY(QFile::copy(fixture("roster-tab"), path));
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        Import::ImportPreset preset;
+        importer::ImportPreset preset;
         preset.delimiter = ",";
         preset.fields = {"Username"};
         QString error;
-        const bool written = Import::writeImportPreset(path, preset, &error);
+        const bool written = importer::writeImportPreset(path, preset, &error);
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (written)
             QSKIP("the folder stays writable for this user (running as root)");
@@ -125,7 +125,7 @@ private slots:
         QFETCH(bool, allowed);
         QString message;
         QString explanation;
-        QCOMPARE(Import::presetNameAllowed(name, &message, &explanation), allowed);
+        QCOMPARE(importer::presetNameAllowed(name, &message, &explanation), allowed);
         QCOMPARE(message.isEmpty(), allowed);
         QCOMPARE(explanation.isEmpty(), allowed);
     }
@@ -139,11 +139,11 @@ private slots:
         touch(dir.filePath("Class 5"));
         touch(dir.filePath(".Secret"));
         QVERIFY(QDir(dir.path()).mkdir("Archive"));
-        QCOMPARE(Import::presetNames(dir.path()), (QStringList{"Archive", "Class 5", "Staff"}));
-        QCOMPARE(Import::presetNameUses(dir.path(), "staff"), 1);
-        QCOMPARE(Import::presetNameUses(dir.path(), ".secret"), 1);
-        QCOMPARE(Import::presetNameUses(dir.path(), "Class"), 0);
-        QCOMPARE(Import::presetNameUses(dir.filePath("missing"), "Staff"), 0);
+        QCOMPARE(importer::presetNames(dir.path()), (QStringList{"Archive", "Class 5", "Staff"}));
+        QCOMPARE(importer::presetNameUses(dir.path(), "staff"), 1);
+        QCOMPARE(importer::presetNameUses(dir.path(), ".secret"), 1);
+        QCOMPARE(importer::presetNameUses(dir.path(), "Class"), 0);
+        QCOMPARE(importer::presetNameUses(dir.filePath("missing"), "Staff"), 0);
     }
 };
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using Import::SourceProblem;
+using importer::SourceProblem;
 
 namespace {
 
@@ -24,7 +24,7 @@ private slots:
     void init()
     {
         Module1::init();
-        Import::setMaximumSourceSize(qint64(1) << 30);
+        importer::setMaximumSourceSize(qint64(1) << 30);
     }
 
     void encodingNames_data()
@@ -41,7 +41,7 @@ private slots:
     void encodingNames()
     {
         QFETCH(QString, name);
-        QTEST(int(Import::encodingForName(name)), "encoding");
+        QTEST(int(importer::encodingForName(name)), "encoding");
     }
 
     // The whole-text conversion: each chosen encoding, and what becomes of bytes it does not allow.
@@ -89,7 +89,7 @@ private slots:
     void probe()
     {
         QFETCH(QString, file);
-        const Import::SourceProbe probe = Import::probeSource(fixture(file), QStringLiteral("UTF-8"));
+        const importer::SourceProbe probe = importer::probeSource(fixture(file), QStringLiteral("UTF-8"));
         QTEST(int(probe.problem), "problem");
         QTEST(probe.firstLine, "firstLine");
         if (probe.problem == SourceProblem::NotText) {
@@ -109,18 +109,18 @@ private slots:
         QVERIFY(f.setPermissions(QFileDevice::Permissions()));
         if (QFile(path).open(QIODevice::ReadOnly))
             QSKIP("running with rights that read any file");
-        QCOMPARE(int(Import::probeSource(path, QString()).problem), int(SourceProblem::CannotOpen));
-        QCOMPARE(int(Import::readDelimitedSource(path, kit::Encoding::UTF8).problem), int(SourceProblem::CannotOpen));
+        QCOMPARE(int(importer::probeSource(path, QString()).problem), int(SourceProblem::CannotOpen));
+        QCOMPARE(int(importer::readDelimitedSource(path, kit::Encoding::UTF8).problem), int(SourceProblem::CannotOpen));
     }
 
     void fileBeyondTheSizeLimitIsRefused()
     {
-        Import::setMaximumSourceSize(100);
-        const Import::SourceProbe probe = Import::probeSource(fixture("roster-utf8-lf.csv"), QString());
+        importer::setMaximumSourceSize(100);
+        const importer::SourceProbe probe = importer::probeSource(fixture("roster-utf8-lf.csv"), QString());
         QCOMPARE(int(probe.problem), int(SourceProblem::TooLarge));
         QCOMPARE(probe.text.message, QString("The file “roster-utf8-lf.csv” is too large to import."));
-        Import::setMaximumSourceSize(212);
-        QCOMPARE(int(Import::probeSource(fixture("roster-utf8-lf.csv"), QString()).problem), int(SourceProblem::None));
+        importer::setMaximumSourceSize(212);
+        QCOMPARE(int(importer::probeSource(fixture("roster-utf8-lf.csv"), QString()).problem), int(SourceProblem::None));
     }
 
     void byteOrderMarksChooseTheEncoding_data()
@@ -144,18 +144,18 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, chosen);
-        const Import::SourceProbe probe = Import::probeSource(fixture(file), chosen);
+        const importer::SourceProbe probe = importer::probeSource(fixture(file), chosen);
         QTEST(int(probe.encoding), "encoding");
         QTEST(probe.encodingFromFile, "fromFile");
     }
 
     void invalidBytesAreKeptAsReplacementCharacters()
     {
-        const Import::DelimitedSource source =
-            Import::readDelimitedSource(fixture("latin1-as-utf8.csv"), kit::Encoding::UTF8);
+        const importer::DelimitedSource source =
+            importer::readDelimitedSource(fixture("latin1-as-utf8.csv"), kit::Encoding::UTF8);
         QVERIFY(source.invalidBytes);
         QCOMPARE(source.rows, QStringList({"", "First Name,Last Name", "Jos\uFFFD,M\uFFFDller", "Anna,Berg"}));
-        const Import::SourceMessage m = Import::invalidBytesMessage("latin1-as-utf8.csv", kit::Encoding::UTF8);
+        const importer::SourceMessage m = importer::invalidBytesMessage("latin1-as-utf8.csv", kit::Encoding::UTF8);
         QCOMPARE(m.message, QString("Some characters of “latin1-as-utf8.csv” are not valid UTF-8 text."));
         QVERIFY(m.explanation.contains("MacRoman"));
     }
@@ -176,7 +176,7 @@ private slots:
     void firstLine()
     {
         QFETCH(QString, text);
-        QTEST(Import::firstLineOf(text), "line");
+        QTEST(importer::firstLineOf(text), "line");
     }
 };
 

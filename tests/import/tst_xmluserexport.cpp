@@ -56,8 +56,8 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, server);
-        Import::XmlUserExport read;
-        QVERIFY(Import::readXmlUserExportFile(fixture(file), &read));
+        importer::XmlUserExport read;
+        QVERIFY(importer::readXmlUserExportFile(fixture(file), &read));
         QCOMPARE(read.serverLayout, server);
         QCOMPARE(read.records, expectedRecords(QString(file).replace(".xml", ".expected")));
     }
@@ -88,7 +88,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, normalised);
-        QCOMPARE(Import::normaliseXmlText(text), normalised);
+        QCOMPARE(importer::normaliseXmlText(text), normalised);
     }
 
     void passwordType_data()
@@ -114,7 +114,7 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(QString, decided);
-        QCOMPARE(Import::xmlPasswordType(type), decided);
+        QCOMPARE(importer::xmlPasswordType(type), decided);
     }
 
     // Layout choice and the edges of the text: the reader never loops, never reads past the end, and never gives
@@ -180,7 +180,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, server);
         QFETCH(QStringList, records);
-        const Import::XmlUserExport read = Import::readXmlUserExport(text);
+        const importer::XmlUserExport read = importer::readXmlUserExport(text);
         QCOMPARE(read.records, records);
         if (!records.isEmpty())
             QCOMPARE(read.serverLayout, server);
@@ -194,7 +194,7 @@ private slots:
             users += QStringLiteral("<user uid = \"%1\">\n\t<name text = \"u%1\"/>\n\t<name text = \"User %1\"/>\n\t"
                                     "<password type = \"clearText\" text = \"p%1\"/>\n</user>\n")
                          .arg(1000 + i);
-        const Import::XmlUserExport read = Import::readXmlUserExport(serverExport(users));
+        const importer::XmlUserExport read = importer::readXmlUserExport(serverExport(users));
         QCOMPARE(read.records.size(), 500);
         for (const QString& record : read.records)
             QCOMPARE(record.count(u'\t'), 4);
@@ -207,9 +207,9 @@ private slots:
     {
         Module1::ignoreFirstLine = true;
         Module1::delim = QStringLiteral(";");
-        Import::XmlUserExport read;
-        QVERIFY(Import::readXmlUserExportFile(fixture("xml-server.xml"), &read));
-        Import::handOverXml(read);
+        importer::XmlUserExport read;
+        QVERIFY(importer::readXmlUserExportFile(fixture("xml-server.xml"), &read));
+        importer::handOverXml(read);
         QVERIFY(Module1::IsXML);
         QVERIFY(Module1::isXxML);
         QVERIFY(!Module1::ignoreFirstLine);
@@ -220,10 +220,10 @@ private slots:
         QCOMPARE(Module1::tline.at(1), expectedRecords("xml-server.expected").at(0));
         QCOMPARE(Module1::delim, QStringLiteral(";"));
 
-        Import::XmlUserExport none;
-        QVERIFY(Import::readXmlUserExportFile(fixture("xml-no-users.xml"), &none));
+        importer::XmlUserExport none;
+        QVERIFY(importer::readXmlUserExportFile(fixture("xml-no-users.xml"), &none));
         QVERIFY(none.records.isEmpty());
-        Import::handOverXml(none);
+        importer::handOverXml(none);
         QVERIFY(!Module1::hasusers);
         QCOMPARE(Module1::numofusers, 0);
         QCOMPARE(Module1::tline, QStringList{QString()});
@@ -231,9 +231,9 @@ private slots:
 
     void unreadableFile()
     {
-        Import::XmlUserExport read;
+        importer::XmlUserExport read;
         QString error;
-        QVERIFY(!Import::readXmlUserExportFile(fixture("no-such-file.xml"), &read, &error));
+        QVERIFY(!importer::readXmlUserExportFile(fixture("no-such-file.xml"), &read, &error));
         QVERIFY(!error.isEmpty());
     }
 };

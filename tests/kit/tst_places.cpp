@@ -7,7 +7,7 @@
 #include <QTest>
 
 using namespace kit;
-using Places::Place;
+using places::Place;
 
 class TestPlaces : public QObject
 {
@@ -23,7 +23,7 @@ private:
         QFile exe(macos + "/Kavrelund");
         exe.open(QIODevice::WriteOnly);
         exe.setPermissions(exe.permissions() | QFileDevice::ExeOwner);
-        Places::setOverride(Place::ExecutableFile, exe.fileName());
+        places::setOverride(Place::ExecutableFile, exe.fileName());
         return m_temp->path();
     }
 
@@ -43,21 +43,21 @@ private:
 private slots:
     void cleanup()
     {
-        Places::clearOverrides();
+        places::clearOverrides();
         m_temp.reset();
     }
 
     // The running test stands where the program would: everything hangs off its executable.
     void derivedFromTheRunningExecutable()
     {
-        const QString exe = Places::executableFile();
+        const QString exe = places::executableFile();
         QCOMPARE(exe, QCoreApplication::applicationFilePath());
         const QString contents = QFileInfo(QFileInfo(exe).absolutePath()).absolutePath();
-        QCOMPARE(Places::contentsFolder(), contents);
-        QCOMPARE(Places::resourcesFolder(), contents + "/Resources");
-        QCOMPARE(Places::bundleFolder(), QFileInfo(contents).absolutePath());
-        QCOMPARE(Places::applicationFolder(), QFileInfo(Places::bundleFolder()).absolutePath());
-        QCOMPARE(Places::preferencesFolder(), Places::applicationFolder() + "/Preferences");
+        QCOMPARE(places::contentsFolder(), contents);
+        QCOMPARE(places::resourcesFolder(), contents + "/Resources");
+        QCOMPARE(places::bundleFolder(), QFileInfo(contents).absolutePath());
+        QCOMPARE(places::applicationFolder(), QFileInfo(places::bundleFolder()).absolutePath());
+        QCOMPARE(places::preferencesFolder(), places::applicationFolder() + "/Preferences");
     }
 
     void installedLayout_data()
@@ -77,11 +77,11 @@ private slots:
         QFETCH(QString, relative);
         const QString root = makeLayout();
         const QHash<int, QString> answers = {
-            {int(Place::ContentsFolder), Places::contentsFolder()},
-            {int(Place::ResourcesFolder), Places::resourcesFolder()},
-            {int(Place::BundleFolder), Places::bundleFolder()},
-            {int(Place::ApplicationFolder), Places::applicationFolder()},
-            {int(Place::PreferencesFolder), Places::preferencesFolder()},
+            {int(Place::ContentsFolder), places::contentsFolder()},
+            {int(Place::ResourcesFolder), places::resourcesFolder()},
+            {int(Place::BundleFolder), places::bundleFolder()},
+            {int(Place::ApplicationFolder), places::applicationFolder()},
+            {int(Place::PreferencesFolder), places::preferencesFolder()},
         };
         QCOMPARE(answers.value(place), root + "/" + relative);
     }
@@ -89,16 +89,16 @@ private slots:
     void overrideOfOneFolderLeavesTheOthers()
     {
         const QString root = makeLayout();
-        Places::setOverride(Place::ContentsFolder, "/elsewhere/Contents/");
-        QCOMPARE(Places::contentsFolder(), QStringLiteral("/elsewhere/Contents"));
-        QCOMPARE(Places::resourcesFolder(), QStringLiteral("/elsewhere/Contents/Resources"));
-        Places::setOverride(Place::PreferencesFolder, "/prefs");
-        QCOMPARE(Places::preferencesFolder(), QStringLiteral("/prefs"));
-        QCOMPARE(Places::bundleFolder(), QStringLiteral("/elsewhere"));
-        QCOMPARE(Places::executableFile(), root + "/Kavrelund/Kavrelund.app/Contents/MacOS/Kavrelund");
-        Places::clearOverrides();
-        QCOMPARE(Places::executableFile(), QCoreApplication::applicationFilePath());
-        QVERIFY(!Places::contentsFolder().startsWith(root));
+        places::setOverride(Place::ContentsFolder, "/elsewhere/Contents/");
+        QCOMPARE(places::contentsFolder(), QStringLiteral("/elsewhere/Contents"));
+        QCOMPARE(places::resourcesFolder(), QStringLiteral("/elsewhere/Contents/Resources"));
+        places::setOverride(Place::PreferencesFolder, "/prefs");
+        QCOMPARE(places::preferencesFolder(), QStringLiteral("/prefs"));
+        QCOMPARE(places::bundleFolder(), QStringLiteral("/elsewhere"));
+        QCOMPARE(places::executableFile(), root + "/Kavrelund/Kavrelund.app/Contents/MacOS/Kavrelund");
+        places::clearOverrides();
+        QCOMPARE(places::executableFile(), QCoreApplication::applicationFilePath());
+        QVERIFY(!places::contentsFolder().startsWith(root));
     }
 
     // The test declaration points HOME and XDG_DATA_HOME at a folder of the test's own.
@@ -106,29 +106,29 @@ private slots:
     {
         const QString dataHome = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
         QVERIFY(!dataHome.isEmpty());
-        QCOMPARE(Places::applicationSupportFolder(), dataHome);
-        QCOMPARE(Places::temporaryFolder(), dataHome + "/Kavrelund");
-        QCOMPARE(Places::directoryDataFolder(), dataHome + "/Kavrelund Directory");
-        QCOMPARE(Places::importExportLogFolder(), QDir::homePath() + "/Library/Logs/ImportExport");
+        QCOMPARE(places::applicationSupportFolder(), dataHome);
+        QCOMPARE(places::temporaryFolder(), dataHome + "/Kavrelund");
+        QCOMPARE(places::directoryDataFolder(), dataHome + "/Kavrelund Directory");
+        QCOMPARE(places::importExportLogFolder(), QDir::homePath() + "/Library/Logs/ImportExport");
 
         QTemporaryDir temp;
-        Places::setOverride(Place::ApplicationSupportFolder, temp.path());
-        QCOMPARE(Places::temporaryFolder(), temp.path() + "/Kavrelund");
-        QCOMPARE(Places::directoryDataFolder(), temp.path() + "/Kavrelund Directory");
-        QVERIFY(!QFileInfo::exists(Places::temporaryFolder()));
-        QVERIFY(Places::ensureTemporaryFolder());
-        QVERIFY(QFileInfo(Places::temporaryFolder()).isDir());
-        QVERIFY(Places::ensureTemporaryFolder());
+        places::setOverride(Place::ApplicationSupportFolder, temp.path());
+        QCOMPARE(places::temporaryFolder(), temp.path() + "/Kavrelund");
+        QCOMPARE(places::directoryDataFolder(), temp.path() + "/Kavrelund Directory");
+        QVERIFY(!QFileInfo::exists(places::temporaryFolder()));
+        QVERIFY(places::ensureTemporaryFolder());
+        QVERIFY(QFileInfo(places::temporaryFolder()).isDir());
+        QVERIFY(places::ensureTemporaryFolder());
 
         QFile blocker(temp.path() + "/blocked");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
-        Places::setOverride(Place::TemporaryFolder, blocker.fileName() + "/Kavrelund");
+        places::setOverride(Place::TemporaryFolder, blocker.fileName() + "/Kavrelund");
         QString error;
-        QVERIFY(!Places::ensureTemporaryFolder(&error));
+        QVERIFY(!places::ensureTemporaryFolder(&error));
         QVERIFY(error.contains(blocker.fileName()));
 
-        Places::setOverride(Place::ImportExportLogFolder, temp.path() + "/logs");
-        QCOMPARE(Places::importExportLogFolder(), temp.path() + "/logs");
+        places::setOverride(Place::ImportExportLogFolder, temp.path() + "/logs");
+        QCOMPARE(places::importExportLogFolder(), temp.path() + "/logs");
     }
 
     void shippedTools()
@@ -137,13 +137,13 @@ private slots:
         const QString macos = root + "/Kavrelund/Kavrelund.app/Contents/MacOS";
         makeTool(macos + "/dsimport", true);
         makeTool(macos + "/dsexport", false);
-        QCOMPARE(Places::toolPath("dsimport"), macos + "/dsimport");
-        QCOMPARE(Places::toolPath("dsexport"), QStringLiteral("/usr/bin/dsexport"));
-        QCOMPARE(Places::toolPath("../dsimport"), QString());
+        QCOMPARE(places::toolPath("dsimport"), macos + "/dsimport");
+        QCOMPARE(places::toolPath("dsexport"), QStringLiteral("/usr/bin/dsexport"));
+        QCOMPARE(places::toolPath("../dsimport"), QString());
 
-        Places::setOverride(Place::ToolFolder, root + "/fakes");
-        QCOMPARE(Places::toolPath("dsimport"), root + "/fakes/dsimport");
-        QCOMPARE(Places::toolPath("dsexport"), root + "/fakes/dsexport");
+        places::setOverride(Place::ToolFolder, root + "/fakes");
+        QCOMPARE(places::toolPath("dsimport"), root + "/fakes/dsimport");
+        QCOMPARE(places::toolPath("dsexport"), root + "/fakes/dsexport");
     }
 
     void systemTools_data()
@@ -184,15 +184,15 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, path);
-        QCOMPARE(Places::systemTool(name), path);
+        QCOMPARE(places::systemTool(name), path);
     }
 
     void systemToolFolderOverride()
     {
-        Places::setOverride(Place::SystemToolFolder, "/fake/bin");
-        QCOMPARE(Places::systemTool("sudo"), QStringLiteral("/fake/bin/sudo"));
-        QCOMPARE(Places::systemTool("plutil"), QStringLiteral("/fake/bin/plutil"));
-        QCOMPARE(Places::systemTool("dscl"), QString());
+        places::setOverride(Place::SystemToolFolder, "/fake/bin");
+        QCOMPARE(places::systemTool("sudo"), QStringLiteral("/fake/bin/sudo"));
+        QCOMPARE(places::systemTool("plutil"), QStringLiteral("/fake/bin/plutil"));
+        QCOMPARE(places::systemTool("dscl"), QString());
     }
 
     // The program names its tools by Mac paths; each maps to the path this system has.
@@ -224,23 +224,23 @@ private slots:
     {
         QFETCH(QString, macName);
         QFETCH(QString, path);
-        QCOMPARE(Places::systemToolNamed(macName), path);
+        QCOMPARE(places::systemToolNamed(macName), path);
     }
 
     // One tool can be pointed at a stand-in while the others stay; its own override wins over a tool folder.
     void oneToolOverridden()
     {
-        Places::setToolOverride("sudo", "/tmp/stand-ins/sudo");
-        QCOMPARE(Places::systemTool("sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
-        QCOMPARE(Places::systemToolNamed("/usr/bin/sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
-        QCOMPARE(Places::systemTool("bash"), QStringLiteral("/bin/bash"));
-        Places::setOverride(Place::SystemToolFolder, "/fake/bin");
-        QCOMPARE(Places::systemTool("sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
-        QCOMPARE(Places::systemTool("chown"), QStringLiteral("/fake/bin/chown"));
-        Places::setToolOverride("dscl", "/tmp/dscl");
-        QCOMPARE(Places::systemTool("dscl"), QString());
-        Places::clearOverrides();
-        QCOMPARE(Places::systemTool("sudo"), QStringLiteral("/usr/bin/sudo"));
+        places::setToolOverride("sudo", "/tmp/stand-ins/sudo");
+        QCOMPARE(places::systemTool("sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
+        QCOMPARE(places::systemToolNamed("/usr/bin/sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
+        QCOMPARE(places::systemTool("bash"), QStringLiteral("/bin/bash"));
+        places::setOverride(Place::SystemToolFolder, "/fake/bin");
+        QCOMPARE(places::systemTool("sudo"), QStringLiteral("/tmp/stand-ins/sudo"));
+        QCOMPARE(places::systemTool("chown"), QStringLiteral("/fake/bin/chown"));
+        places::setToolOverride("dscl", "/tmp/dscl");
+        QCOMPARE(places::systemTool("dscl"), QString());
+        places::clearOverrides();
+        QCOMPARE(places::systemTool("sudo"), QStringLiteral("/usr/bin/sudo"));
     }
 };
 

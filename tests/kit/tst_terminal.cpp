@@ -26,7 +26,7 @@ QString standIn(const char* name)
 
 QString bash()
 {
-    return Places::systemTool(QStringLiteral("bash"));
+    return places::systemTool(QStringLiteral("bash"));
 }
 
 // A process that still runs: it exists and is not a zombie waiting for a parent that is gone.
@@ -100,7 +100,7 @@ private:
 private slots:
     void cleanup()
     {
-        Places::clearOverrides();
+        places::clearOverrides();
     }
 
     // The password goes only to a prompt that reads without echo, and it never comes back in the output.
@@ -266,7 +266,7 @@ private slots:
         file.write("#!/bin/bash\necho \"stand-in sh $#\"\n");
         file.close();
         QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-        Places::setToolOverride(QStringLiteral("sh"), fake);
+        places::setToolOverride(QStringLiteral("sh"), fake);
         Terminal terminal;
         QVERIFY(terminal.execute(QStringLiteral("sh")));
         QString text;

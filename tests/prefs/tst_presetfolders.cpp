@@ -47,14 +47,14 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        kit::Places::clearOverrides();
-        kit::Places::setOverride(kit::Places::Place::ApplicationFolder, app());
-        kit::Places::setOverride(kit::Places::Place::ResourcesFolder, app("Kavrelund.app/Contents/Resources"));
+        kit::places::clearOverrides();
+        kit::places::setOverride(kit::places::Place::ApplicationFolder, app());
+        kit::places::setOverride(kit::places::Place::ResourcesFolder, app("Kavrelund.app/Contents/Resources"));
     }
     void cleanup()
     {
         kit::FolderItem::setFailureInjector({});
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
     }
 
     void presetFoldersAreCreatedOnDemand()
@@ -71,7 +71,7 @@ private slots:
     void aFolderThatCannotBeMadeReadsAsMissing()
     {
         write(app("file"), "not a folder");
-        kit::Places::setOverride(kit::Places::Place::ApplicationFolder, app("file"));
+        kit::places::setOverride(kit::places::Place::ApplicationFolder, app("file"));
         const kit::FolderItem folder = Module1::CreatePresetFolder("Export");
         QVERIFY(folder.isValid());
         QVERIFY(!folder.exists());
@@ -118,7 +118,7 @@ private slots:
     void anUnusableApplicationFolderFailsThePruning()
     {
         write(app("file"), "not a folder");
-        kit::Places::setOverride(kit::Places::Place::ApplicationFolder, app("file"));
+        kit::places::setOverride(kit::places::Place::ApplicationFolder, app("file"));
         QVERIFY(!PrefModule::RemoveOldPresets());
     }
 

@@ -49,9 +49,9 @@ struct RecordedWindow
     QString rowLabel;
     QString status;
 
-    Table::WindowLink link()
+    usertable::WindowLink link()
     {
-        Table::WindowLink l;
+        usertable::WindowLink l;
         l.showRowCount = [this](int rows) {
             rowLabel = QStringLiteral("Rows: %1").arg(rows);
             calls << rowLabel;
@@ -68,7 +68,7 @@ struct RecordedWindow
 };
 
 // A grid held as rows of cells, column 0 the handle column.
-class FakeGrid : public Table::GridSource
+class FakeGrid : public usertable::GridSource
 {
 public:
     QStringList headings;          // element 0 the handle column's blank

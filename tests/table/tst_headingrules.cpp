@@ -22,7 +22,7 @@ void buildOne(const QString& heading, const QString& field)
     freshTable();
     delimitedSource({field}, QStringLiteral("\x1f"));
     RecordedWindow window;
-    Table::build({heading}, window.link());
+    usertable::build({heading}, window.link());
 }
 
 // Rebuilds a one-column table from one grid cell under a heading.
@@ -33,7 +33,7 @@ void rebuildOne(const QString& heading, const QString& cell)
     grid.headings = QStringList{QString(), heading};
     grid.rows = {QStringList{QString(), cell}};
     RecordedWindow window;
-    QVERIFY(Table::rebuild(grid, window.link()));
+    QVERIFY(usertable::rebuild(grid, window.link()));
 }
 
 } // namespace
@@ -47,10 +47,10 @@ private slots:
     // The 60 headings are the import window's 59 attribute headings and "Real Name".
     void vocabulary()
     {
-        QStringList offered = Import::attributeHeadings();
-        QVERIFY(offered.removeAll(Import::ignoreHeading()) == 1);
+        QStringList offered = importer::attributeHeadings();
+        QVERIFY(offered.removeAll(importer::ignoreHeading()) == 1);
         QStringList ruled;
-        for (const Table::HeadingRule& rule : Table::headingRules())
+        for (const usertable::HeadingRule& rule : usertable::headingRules())
             ruled << rule.heading;
         QCOMPARE(ruled.size(), 60);
         QStringList expected = offered;
@@ -274,7 +274,7 @@ private slots:
             rebuildOne(heading, value);
         else
             buildOne(heading, value);
-        const Table::HeadingRule* rule = Table::ruleFor(heading);
+        const usertable::HeadingRule* rule = usertable::ruleFor(heading);
         QVERIFY(rule);
         QCOMPARE(rule->strings ? rule->strings->at(1) : QString::number(rule->integers->at(1)), stored);
         QCOMPARE(Module1::ImportMatrix.at(1, 1), cell);
@@ -312,7 +312,7 @@ private slots:
         for (int k = 0; k < fields.size(); ++k)
             headings << QStringLiteral("Group(s)");
         RecordedWindow window;
-        Table::build(headings, window.link());
+        usertable::build(headings, window.link());
         QCOMPARE(Module1::Users[1]->Groups, groups);
         QCOMPARE(UsersModule::ASIPGroupI[1], first);
         for (int k = 0; k < cells.size(); ++k)
@@ -321,7 +321,7 @@ private slots:
         // The grid shows the last column's cell, and a rebuild from it gives the same list.
         FakeGrid grid = drawnGrid();
         QCOMPARE(grid.headings, (QStringList{QString(), "Group(s)"}));
-        QVERIFY(Table::rebuild(grid, window.link()));
+        QVERIFY(usertable::rebuild(grid, window.link()));
         QCOMPARE(Module1::Users[1]->Groups, groups);
         QCOMPARE(UsersModule::ASIPGroupI[1], groups.first());
     }
@@ -343,8 +343,8 @@ private slots:
         freshTable();
         delimitedSource({"left,right"});
         RecordedWindow window;
-        QVERIFY(Table::build(headings, window.link()));
-        QCOMPARE(Table::ruleFor(headings[0])->strings->at(1), stored);
+        QVERIFY(usertable::build(headings, window.link()));
+        QCOMPARE(usertable::ruleFor(headings[0])->strings->at(1), stored);
         QCOMPARE(Module1::ImportMatrix.at(1, 1), QString("left"));
         QCOMPARE(Module1::ImportMatrix.at(1, 2), QString("right"));
     }
@@ -355,13 +355,13 @@ private slots:
         freshTable();
         delimitedSource({"Anna,secret"});
         RecordedWindow window;
-        QVERIFY(Table::build({"First Name", "Nickname"}, window.link()));
+        QVERIFY(usertable::build({"First Name", "Nickname"}, window.link()));
         QCOMPARE(Module1::icols, 2);
         QCOMPARE(Module1::ImportedFields, (QStringList{QString(), "First Name", "Nickname"}));
         QCOMPARE(Module1::ImportMatrix.at(1, 2), QString());
         QVERIFY(!tableDump().join('\n').contains("secret"));
-        QVERIFY(!Table::ruleFor("Nickname"));
-        QVERIFY(!Table::ruleFor("Group"));
+        QVERIFY(!usertable::ruleFor("Nickname"));
+        QVERIFY(!usertable::ruleFor("Group"));
     }
 
     // The group column of a folder import is carried by a rebuild as a group list.
@@ -372,7 +372,7 @@ private slots:
         grid.headings = QStringList{QString(), "Username", "Group"};
         grid.rows = {QStringList{QString(), "anna", "5a"}, QStringList{QString(), "ben", "6b"}};
         RecordedWindow window;
-        QVERIFY(Table::rebuild(grid, window.link()));
+        QVERIFY(usertable::rebuild(grid, window.link()));
         QCOMPARE(UsersModule::ASIPGroupI, (QStringList{QString(), "5a", "6b"}));
         QCOMPARE(Module1::Users[2]->Groups, QStringList{"6b"});
         QCOMPARE(Module1::ImportMatrix.at(2, 2), QString("6b"));

@@ -41,7 +41,7 @@ private slots:
         const QStringList fields = fixtureLines("pupils-fields.txt");
         QCOMPARE(fields.size(), 12);
         RecordedWindow window;
-        QVERIFY(Table::build(fields, window.link()));
+        QVERIFY(usertable::build(fields, window.link()));
 
         QCOMPARE(Module1::numofusers, 10);
         QCOMPARE(Module1::icols, 10);
@@ -80,13 +80,13 @@ private slots:
             lines << QStringLiteral("pupil %1").arg(k);
         delimitedSource(lines, ",", true);
         RecordedWindow window;
-        QVERIFY(Table::build({"Full Name"}, window.link()));
+        QVERIFY(usertable::build({"Full Name"}, window.link()));
         const QStringList first = tableDump();
         QCOMPARE(window.rowLabel, QString("Rows: 10"));
         QCOMPARE(UsersModule::fullname.at(1), QString("pupil 1"));
         QCOMPARE(UsersModule::fullname.at(10), QString("pupil 10"));
         Module1::hasusers = false;
-        QVERIFY(Table::build({"Full Name"}, window.link()));
+        QVERIFY(usertable::build({"Full Name"}, window.link()));
         QCOMPARE(tableDump(), first);
     }
 
@@ -119,7 +119,7 @@ private slots:
         QFETCH(QStringList, cells);
         delimitedSource({line}, delim);
         RecordedWindow window;
-        Table::build({"Comment", "Mail Attribute", "Expire"}, window.link());
+        usertable::build({"Comment", "Mail Attribute", "Expire"}, window.link());
         QCOMPARE((QStringList{Module1::ImportMatrix.at(1, 1), Module1::ImportMatrix.at(1, 2),
                               Module1::ImportMatrix.at(1, 3)}),
                  cells);
@@ -148,7 +148,7 @@ private slots:
         QFETCH(bool, named);
         delimitedSource(lines);
         RecordedWindow window;
-        QCOMPARE(Table::build(fields, window.link()), named);
+        QCOMPARE(usertable::build(fields, window.link()), named);
         QCOMPARE(Module1::hasusers, named);
         const QString rows = QStringLiteral("Rows: %1").arg(lines.size());
         if (named) {
@@ -182,7 +182,7 @@ private slots:
         Module1::tline = tline;
         Module1::ignoreFirstLine = header;
         RecordedWindow window;
-        QVERIFY(!Table::build({"First Name"}, window.link()));
+        QVERIFY(!usertable::build({"First Name"}, window.link()));
         QCOMPARE(Module1::numofusers, 0);
         QCOMPARE(window.rowLabel, QString("Rows: 0"));
         QVERIFY(UsersModule::tableInStep());
@@ -221,7 +221,7 @@ private slots:
         Module1::hasusers = true; // the import sets it before the build
         Module1::numofusers = int(records.size());
         RecordedWindow window;
-        QVERIFY(Table::build({"<ignore>"}, window.link()));
+        QVERIFY(usertable::build({"<ignore>"}, window.link()));
         QCOMPARE(Module1::numofusers, records.size());
         QCOMPARE(Module1::icols, headings.size());
         QCOMPARE(Module1::ImportedFields, QStringList{QString()} + headings);
@@ -253,7 +253,7 @@ private slots:
         Module1::isXxML = false;
         Module1::hasusers = true;
         RecordedWindow window;
-        QVERIFY(Table::build({}, window.link()));
+        QVERIFY(usertable::build({}, window.link()));
         QCOMPARE(window.calls, (QStringList{"Rows: 2", "clear grid", "view data"}));
         QCOMPARE(UsersModule::passwordtype[1], QString());
     }
@@ -263,10 +263,10 @@ private slots:
     {
         delimitedSource(fixtureLines("pupils.csv"), ",", true);
         RecordedWindow window;
-        QVERIFY(Table::build(fixtureLines("pupils-fields.txt"), window.link()));
+        QVERIFY(usertable::build(fixtureLines("pupils-fields.txt"), window.link()));
         delimitedSource({"Zoe,Nickname"});
         Module1::hasusers = false;
-        QVERIFY(Table::build({"First Name", "Nickname"}, window.link()));
+        QVERIFY(usertable::build({"First Name", "Nickname"}, window.link()));
         const QStringList dump = tableDump();
         QCOMPARE(dump, (QStringList{"numofusers 1", "s0[0]=scratch", "s0[1]=Zoe", "s11[1]=ClearText",
                                     "groups[0]=", "groups[1]=", "matrix 1x2", "m(1,1)=Zoe"}));

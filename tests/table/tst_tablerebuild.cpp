@@ -14,7 +14,7 @@ FakeGrid importedPupils()
     UsersModule::lastname[0] = QStringLiteral("scratch");
     delimitedSource(fixtureLines("pupils.csv"), ",", true);
     RecordedWindow window;
-    Table::build(fixtureLines("pupils-fields.txt"), window.link());
+    usertable::build(fixtureLines("pupils-fields.txt"), window.link());
     return drawnGrid();
 }
 
@@ -37,7 +37,7 @@ private slots:
         const QStringList imported = arraysDump();
         QCOMPARE(grid.headings.size(), 10); // the two "Group(s)" columns shown as one
         RecordedWindow window;
-        QVERIFY(Table::rebuild(grid, window.link()));
+        QVERIFY(usertable::rebuild(grid, window.link()));
         QCOMPARE(arraysDump(), imported);
         QCOMPARE(window.calls, QStringList{"Rows: 10"});
         QCOMPARE(Module1::ImportMatrix.ubound(2), 9);
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(column > 0);
         grid.rows[size_t(row - 1)][column] = text;
         RecordedWindow window;
-        QVERIFY(Table::rebuild(grid, window.link()));
+        QVERIFY(usertable::rebuild(grid, window.link()));
         const QStringList after = arraysDump();
         QVERIFY2(after.contains(changed), qPrintable(after.join('\n')));
         int differences = 0;
@@ -107,7 +107,7 @@ private slots:
         for (auto it = removed.crbegin(); it != removed.crend(); ++it)
             grid.rows.erase(grid.rows.begin() + *it);
         RecordedWindow window;
-        QVERIFY(Table::rebuild(grid, window.link()));
+        QVERIFY(usertable::rebuild(grid, window.link()));
         const int left = 10 - int(removed.size());
         QCOMPARE(Module1::numofusers, left);
         QCOMPARE(window.rowLabel, QStringLiteral("Rows: %1").arg(left));
@@ -131,7 +131,7 @@ private slots:
         grid.headings = QStringList{QString()};
         grid.rows = {QStringList{QString()}, QStringList{QString()}};
         RecordedWindow window;
-        QVERIFY(Table::rebuild(grid, window.link()));
+        QVERIFY(usertable::rebuild(grid, window.link()));
         QCOMPARE(arraysDump(), (QStringList{"numofusers 2", "s2[0]=scratch", "s11[1]=ClearText", "s11[2]=ClearText",
                                             "groups[0]=", "groups[1]=", "groups[2]="}));
     }
@@ -147,7 +147,7 @@ private slots:
             FakeGrid grid = importedPupils();
             grid.headings[1 + random.bounded(int(grid.headings.size()) - 1)] = QStringLiteral("Short Name");
             RecordedWindow window;
-            QVERIFY(Table::rebuild(grid, window.link()));
+            QVERIFY(usertable::rebuild(grid, window.link()));
             const int row = random.bounded(int(grid.rows.size()));
             const int edits = 1 + random.bounded(3);
             for (int e = 0; e < edits; ++e)
@@ -156,11 +156,11 @@ private slots:
             UsersModule::username[1 + random.bounded(10)] = QStringLiteral("formulated");
             UsersModule::ansn[1 + random.bounded(10)] = 3;
 
-            QVERIFY(Table::rebuildRow(grid, row, window.link()));
+            QVERIFY(usertable::rebuildRow(grid, row, window.link()));
             // The arrays no heading fills still share their empty elements.
             QCOMPARE(UsersModule::rtag5.constData(), UsersModule::LDAPfaxnumber.constData());
             const QStringList oneRow = tableDump();
-            QVERIFY(Table::rebuild(grid, window.link()));
+            QVERIFY(usertable::rebuild(grid, window.link()));
             QCOMPARE(oneRow, tableDump());
         }
     }
@@ -171,18 +171,18 @@ private slots:
     {
         FakeGrid grid = importedPupils();
         RecordedWindow window;
-        QVERIFY(Table::rebuild(grid, window.link()));
+        QVERIFY(usertable::rebuild(grid, window.link()));
         const QStringList before = tableDump();
-        QVERIFY(!Table::rebuildRow(grid, -1, window.link()));
-        QVERIFY(!Table::rebuildRow(grid, 10, window.link()));
+        QVERIFY(!usertable::rebuildRow(grid, -1, window.link()));
+        QVERIFY(!usertable::rebuildRow(grid, 10, window.link()));
         FakeGrid fewer = grid;
         fewer.rows.pop_back();
-        QVERIFY(!Table::rebuildRow(fewer, 0, window.link()));
+        QVERIFY(!usertable::rebuildRow(fewer, 0, window.link()));
         FakeGrid wider = grid;
         wider.headings << "Comment";
         for (QStringList& r : wider.rows)
             r << "x";
-        QVERIFY(!Table::rebuildRow(wider, 0, window.link()));
+        QVERIFY(!usertable::rebuildRow(wider, 0, window.link()));
         QCOMPARE(tableDump(), before);
     }
 };

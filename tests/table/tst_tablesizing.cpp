@@ -43,7 +43,7 @@ private slots:
                                &Module1::studentID, &UsersModule::rtag5, &UsersModule::ASIPShort})
             QVERIFY(strings.contains(a));
         // Every array a heading rule writes is among them, so that filling rows 1 to n stays inside.
-        for (const Table::HeadingRule& rule : Table::headingRules())
+        for (const usertable::HeadingRule& rule : usertable::headingRules())
             QVERIFY2(rule.strings ? strings.contains(rule.strings)
                                   : UsersModule::integerArrays().contains(rule.integers),
                      qPrintable(rule.heading));

@@ -59,12 +59,12 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir home;
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, home.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
-    kit::Places::setOverride(kit::Places::Place::ResourcesFolder, QStringLiteral(KAV_RESOURCES_DIR));
+    kit::places::setOverride(kit::places::Place::ApplicationFolder, home.path());
+    kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
+    kit::places::setOverride(kit::places::Place::ResourcesFolder, QStringLiteral(KAV_RESOURCES_DIR));
     kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
     Window1& w = Window1::instance();
 
     const QList<Shot> shots = {
@@ -93,6 +93,6 @@ int main(int argc, char** argv)
         }
     }
     showAccounts(w, 0);
-    Startup::releaseModuleState();
+    startup::releaseModuleState();
     return status;
 }

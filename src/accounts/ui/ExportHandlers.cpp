@@ -20,8 +20,8 @@
 
 namespace {
 
-using AccountsRules::Entry;
-using AccountsRules::ExportRequest;
+using accountsrules::Entry;
+using accountsrules::ExportRequest;
 
 void runEntry(Entry entry, bool preview)
 {
@@ -67,9 +67,9 @@ void runEntry(Entry entry, bool preview)
     }
 }
 
-AccountsRules::ExportServices programServices(AccountsPane& w)
+accountsrules::ExportServices programServices(AccountsPane& w)
 {
-    AccountsRules::ExportServices s;
+    accountsrules::ExportServices s;
     s.readCustomWordList = [] { Module1::ReadSourceTextCustom(); };
     s.resetDuplicateReport = [] {
         Module1::appendreport.clear();
@@ -86,12 +86,12 @@ AccountsRules::ExportServices programServices(AccountsPane& w)
 
 void request(AccountsPane& w, ExportRequest which)
 {
-    AccountsRules::runExportRequest(w.ExportSelPopup()->listIndex(), which, programServices(w));
+    accountsrules::runExportRequest(w.ExportSelPopup()->listIndex(), which, programServices(w));
 }
 
 void applyAppendNumberRule(AccountsPane& w)
 {
-    if (AccountsRules::appendNumberLocked(w.InternalDupCheckBox()->value(), w.NIDupPopup()->listIndex(),
+    if (accountsrules::appendNumberLocked(w.InternalDupCheckBox()->value(), w.NIDupPopup()->listIndex(),
                                           Module1::concformat)) {
         Module1::DupNumberBox.value = false;
         Module1::DupNumberBox.enabled = false;
@@ -118,26 +118,26 @@ void AccountsPane::ExportSelPopup_Change(kit::PopupMenu*)
 void AccountsPane::SetupButton_Action(kit::PushButton*)
 {
     const int kind = ExportSelPopup()->listIndex();
-    const AccountsRules::SetupRoute setup = AccountsRules::setupRoute(kind);
+    const accountsrules::SetupRoute setup = accountsrules::setupRoute(kind);
     switch (setup.window) {
-    case AccountsRules::SetupWindow::None:
+    case accountsrules::SetupWindow::None:
         return;
-    case AccountsRules::SetupWindow::MacOSXSSetup:
+    case accountsrules::SetupWindow::MacOSXSSetup:
         kit::dialogs::showModal(&MacOSXSSetup::instance());
         return;
-    case AccountsRules::SetupWindow::MacOSXSComputerSetup:
+    case accountsrules::SetupWindow::MacOSXSComputerSetup:
         kit::dialogs::showModal(&MacOSXSComputerSetup::instance());
         return;
-    case AccountsRules::SetupWindow::TextSetup:
-        textexportui::showSetup();
+    case accountsrules::SetupWindow::TextSetup:
+        textexport::ui::showSetup();
         return;
-    case AccountsRules::SetupWindow::CFSetup:
+    case accountsrules::SetupWindow::CFSetup:
         kit::dialogs::showModal(&CFSetup::instance());
         return;
-    case AccountsRules::SetupWindow::TWSetup:
+    case accountsrules::SetupWindow::TWSetup:
         kit::dialogs::showModal(&TWSetup::instance());
         return;
-    case AccountsRules::SetupWindow::LDSetup:
+    case accountsrules::SetupWindow::LDSetup:
         kit::dialogs::showModal(&LDSetup::instance());
         return;
     }

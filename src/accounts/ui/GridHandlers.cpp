@@ -14,15 +14,15 @@ void AccountsPane::paintColumnLine(kit::GridBox* list, kit::Graphics& g, int col
 {
     // The cell's own width is the width of its column as the list shows it now, also after the administrator
     // has dragged a column edge and for columns beyond the width list.
-    const int x = AccountsRules::columnLineX(g.width, column == list->columnCount() - 1);
-    g.painter.setPen(QColor::fromRgb(QRgb(AccountsRules::ColumnLineRgb)));
-    g.painter.drawLine(x, AccountsRules::LineTop, x, AccountsRules::LineBottom);
+    const int x = accountsrules::columnLineX(g.width, column == list->columnCount() - 1);
+    g.painter.setPen(QColor::fromRgb(QRgb(accountsrules::ColumnLineRgb)));
+    g.painter.drawLine(x, accountsrules::LineTop, x, accountsrules::LineBottom);
 }
 
 void AccountsPane::paintCellBackground(kit::GridBox* list, kit::Graphics& g, int row, int column)
 {
-    if (AccountsRules::rowIsStriped(row))
-        g.painter.fillRect(0, 0, 3600, AccountsRules::StripeHeight, QColor::fromRgb(QRgb(AccountsRules::StripeRgb)));
+    if (accountsrules::rowIsStriped(row))
+        g.painter.fillRect(0, 0, 3600, accountsrules::StripeHeight, QColor::fromRgb(QRgb(accountsrules::StripeRgb)));
     paintColumnLine(list, g, column);
 }
 
@@ -30,7 +30,7 @@ namespace {
 
 bool compareByNumber(kit::GridBox* list, int row1, int row2, int column, int& result)
 {
-    result = AccountsRules::compareCellNumbers(list->cell(row1, column), list->cell(row2, column));
+    result = accountsrules::compareCellNumbers(list->cell(row1, column), list->cell(row2, column));
     return true;
 }
 
@@ -56,7 +56,7 @@ void removeRows(kit::GridBox* grid, const QList<int>& selected)
 
 void AccountsPane::Grid1_Change(kit::GridBox* control)
 {
-    const QString caption = AccountsRules::removeRowCaption(int(control->selectedRows().size()));
+    const QString caption = accountsrules::removeRowCaption(int(control->selectedRows().size()));
     if (caption.isEmpty()) {
         RemoveRowButton()->setEnabled(false);
         return;
@@ -100,14 +100,14 @@ bool AccountsPane::PreVWindowListBox_CellBackgroundPaint(kit::GridBox* control, 
 
 bool AccountsPane::Grid1_CompareRows(kit::GridBox* control, int row1, int row2, int column, int& result)
 {
-    if (!AccountsRules::gridSortsByNumber(control->heading(column)))
+    if (!accountsrules::gridSortsByNumber(control->heading(column)))
         return false;
     return compareByNumber(control, row1, row2, column, result);
 }
 
 bool AccountsPane::PreVWindowListBox_CompareRows(kit::GridBox* control, int row1, int row2, int column, int& result)
 {
-    if (!AccountsRules::previewSortsByNumber(control->heading(column)))
+    if (!accountsrules::previewSortsByNumber(control->heading(column)))
         return false;
     return compareByNumber(control, row1, row2, column, result);
 }

@@ -13,7 +13,7 @@ constexpr int noteIcon = 2;
 // The field that changed is coloured first, then the other.
 void colourMasterFields(kit::TextField* changed, kit::TextField* other, const QString& key, const QString& confirm)
 {
-    const unsigned rgb = AccountsRules::masterFieldsRgb(key, confirm);
+    const unsigned rgb = accountsrules::masterFieldsRgb(key, confirm);
     AccountsPane::setTextColour(changed, rgb);
     AccountsPane::setTextColour(other, rgb);
 }
@@ -37,14 +37,14 @@ void AccountsPane::GenerateButton_Action(kit::PushButton*)
         return;
     const QString name = UserNameField()->text();
     if (name.isEmpty()) {
-        Module1::Alert(AccountsRules::emptyNameMessage(), QString(), noteIcon, false);
+        Module1::Alert(accountsrules::emptyNameMessage(), QString(), noteIcon, false);
         return;
     }
     Module1::ReadSourceTextCustom();
     // Row 0 is the scratch row: it holds no person, so the typed name can stand in it.
     UsersModule::username[0] = name;
     const QString password = Module1::makepassword(name, 0);
-    ResultField()->setText(AccountsRules::singlePasswordResult(name, password, Module1::vchr13));
+    ResultField()->setText(accountsrules::singlePasswordResult(name, password, Module1::vchr13));
     ResultField()->setFocus();
 }
 

@@ -78,18 +78,18 @@ void AccountsPane::OverwriteUsernameBox_Action(kit::CheckBox* control)
 void AccountsPane::RemoveHyphenBox_Action(kit::CheckBox* control)
 {
     Module1::rh = control->value();
-    unlabel()->setText(AccountsRules::userNameOptionSample());
+    unlabel()->setText(accountsrules::userNameOptionSample());
 }
 
 void AccountsPane::StripAccentsBox_Action(kit::CheckBox* control)
 {
     Module1::removeaccents = control->value();
-    unlabel()->setText(AccountsRules::userNameOptionSample());
+    unlabel()->setText(accountsrules::userNameOptionSample());
 }
 
 void AccountsPane::CaseMenu_Change(kit::PopupMenu* control)
 {
-    const QString caseChange = AccountsRules::caseChangeForIndex(control->listIndex());
+    const QString caseChange = accountsrules::caseChangeForIndex(control->listIndex());
     if (!caseChange.isEmpty())
         Module1::casechange = caseChange;
     UpdateUNFormat();
@@ -105,12 +105,12 @@ void AccountsPane::UnamePresetMenuChange()
 {
     if (opening())
         return;
-    const QString first = AccountsRules::userNameFirstPart(ucmenu()->listIndex());
+    const QString first = accountsrules::userNameFirstPart(ucmenu()->listIndex());
     const QString separator =
-        enabledItself(ucmenu2()) ? AccountsRules::userNameSeparator(ucmenu2()->listIndex()) : QString();
+        enabledItself(ucmenu2()) ? accountsrules::userNameSeparator(ucmenu2()->listIndex()) : QString();
     const QString second =
-        enabledItself(ucmenu3()) ? AccountsRules::userNameSecondPart(ucmenu3()->listIndex()) : QString();
-    constructionfield()->setText(AccountsRules::composeFormula(first, separator, second));
+        enabledItself(ucmenu3()) ? accountsrules::userNameSecondPart(ucmenu3()->listIndex()) : QString();
+    constructionfield()->setText(accountsrules::composeFormula(first, separator, second));
     focusWhole(constructionfield());
 }
 
@@ -119,7 +119,7 @@ void AccountsPane::UpdateUNFormat()
     if (opening())
         return;
     Module1::concformat = constructionfield()->text();
-    unlabel()->setText(AccountsRules::userNameSample());
+    unlabel()->setText(accountsrules::userNameSample());
     UpdateSNFormat();
 }
 
@@ -175,12 +175,12 @@ void AccountsPane::SnamePresetMenuChange()
 {
     if (opening())
         return;
-    const QString first = AccountsRules::shortNameFirstPart(ucmenus()->listIndex());
+    const QString first = accountsrules::shortNameFirstPart(ucmenus()->listIndex());
     const QString separator =
-        enabledItself(ucmenus2()) ? AccountsRules::shortNameSeparator(ucmenus2()->listIndex()) : QString();
+        enabledItself(ucmenus2()) ? accountsrules::shortNameSeparator(ucmenus2()->listIndex()) : QString();
     const QString second =
-        enabledItself(ucmenus3()) ? AccountsRules::shortNameSecondPart(ucmenus3()->listIndex()) : QString();
-    constructionfields()->setText(AccountsRules::composeFormula(first, separator, second));
+        enabledItself(ucmenus3()) ? accountsrules::shortNameSecondPart(ucmenus3()->listIndex()) : QString();
+    constructionfields()->setText(accountsrules::composeFormula(first, separator, second));
     focusWhole(constructionfields());
 }
 
@@ -189,5 +189,5 @@ void AccountsPane::UpdateSNFormat()
     if (opening())
         return;
     Module1::ConcFormatS = constructionfields()->text();
-    snlabel()->setText(AccountsRules::shortNameSample());
+    snlabel()->setText(accountsrules::shortNameSample());
 }

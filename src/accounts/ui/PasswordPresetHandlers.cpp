@@ -6,7 +6,7 @@
 #include "accounts/PasswordPresets.h"
 
 using FillGuard = AccountsPane::FillGuard;
-using AccountsRules::FirstSavedPresetIndex;
+using accountsrules::FirstSavedPresetIndex;
 
 namespace {
 
@@ -15,9 +15,9 @@ bool opening()
     return Module1::openingWindow;
 }
 
-AccountsRules::PasswordPreset presetFromControls(const AccountsPane& w)
+accountsrules::PasswordPreset presetFromControls(const AccountsPane& w)
 {
-    AccountsRules::PasswordPreset p;
+    accountsrules::PasswordPreset p;
     p.formula = w.pwconstructionfield()->text();
     p.basedOnShortName = w.PasswordFromMenu()->listIndex() != 0;
     p.overwriteImported = w.oipbox()->value();
@@ -61,7 +61,7 @@ bool refuseFieldSeparator(kit::TextField* field)
         return false;
     const int cursor = field->cursorPosition();
     const QString before = field->text();
-    const QString cleaned = AccountsRules::withoutFieldSeparator(before);
+    const QString cleaned = accountsrules::withoutFieldSeparator(before);
     field->setText(cleaned);
     field->setCursorPosition(std::max(0, cursor - int(before.size() - cleaned.size())));
     return true;
@@ -78,12 +78,12 @@ void AccountsPane::typemenu_Change(kit::PopupMenu* control)
     setAppliedPreset(-1);
 
     const int index = control->listIndex();
-    const auto& builtin = AccountsRules::builtinPresets();
-    if (index >= 0 && index < AccountsRules::BuiltinPresetCount) {
+    const auto& builtin = accountsrules::builtinPresets();
+    if (index >= 0 && index < accountsrules::BuiltinPresetCount) {
         pwconstructionfield()->setText(QString::fromLatin1(builtin[size_t(index)].formula));
         PresetNamefield()->setText(QString::fromLatin1(builtin[size_t(index)].label));
     } else if (const int k = savedPresetAt(index); k >= 0) {
-        const AccountsRules::PasswordPreset p = AccountsRules::readPreset(Module1::passwordpresets[k]);
+        const accountsrules::PasswordPreset p = accountsrules::readPreset(Module1::passwordpresets[k]);
         {
             // Applying the preset must not save the controls back into it half-way.
             FillGuard guard;
@@ -101,7 +101,7 @@ void AccountsPane::typemenu_Change(kit::PopupMenu* control)
 
     pwconstructionfield()->setFocus();
     pwconstructionfield()->selectAll();
-    pwlabel()->setText(AccountsRules::passwordSample(pwconstructionfield()->text()));
+    pwlabel()->setText(accountsrules::passwordSample(pwconstructionfield()->text()));
     Module1::pwformulation = pwconstructionfield()->text();
 }
 
@@ -116,9 +116,9 @@ void AccountsPane::Addbutton_Action(kit::BevelButton*)
         typemenu()->addItem(name.isEmpty() ? formula : name);
         typemenu()->setListIndex(typemenu()->count() - 1);
     }
-    AccountsRules::PasswordPreset p = presetFromControls(*this);
+    accountsrules::PasswordPreset p = presetFromControls(*this);
     p.formula = formula;
-    Module1::passwordpresets.append(AccountsRules::writePreset(p));
+    Module1::passwordpresets.append(accountsrules::writePreset(p));
     setAppliedPreset(typemenu()->listIndex());
     removebutton()->setEnabled(true);
     PresetNamefield()->setEnabled(true);
@@ -136,7 +136,7 @@ void AccountsPane::removebutton_Action(kit::BevelButton*)
         typemenu()->setListIndex(-1);
         typemenu()->removeItem(index);
         if (typemenu()->count() == FirstSavedPresetIndex)
-            typemenu()->removeItem(AccountsRules::PresetSeparatorIndex);
+            typemenu()->removeItem(accountsrules::PresetSeparatorIndex);
     }
     setAppliedPreset(-1);
     removebutton()->setEnabled(false);
@@ -157,7 +157,7 @@ void AccountsPane::PresetNamefield_TextChange(kit::TextField* control)
 
 void AccountsPane::PresetNamefield_LostFocus(kit::TextField* control)
 {
-    if (typemenu()->listIndex() <= AccountsRules::PresetSeparatorIndex || appliedSavedPreset(*this) < 0)
+    if (typemenu()->listIndex() <= accountsrules::PresetSeparatorIndex || appliedSavedPreset(*this) < 0)
         return;
     relabelChosen(*this, control->text().isEmpty() ? pwconstructionfield()->text() : control->text());
 }
@@ -171,12 +171,12 @@ void AccountsPane::pwconstructionfield_TextChange(kit::TextField* control)
         optionsFromControls(*this);
         UpdatePresetArray();
     }
-    pwlabel()->setText(AccountsRules::passwordSample(control->text()));
+    pwlabel()->setText(accountsrules::passwordSample(control->text()));
 }
 
 void AccountsPane::pwconstructionfield_LostFocus(kit::TextField* control)
 {
-    if (typemenu()->listIndex() <= AccountsRules::PresetSeparatorIndex || !PresetNamefield()->text().isEmpty() ||
+    if (typemenu()->listIndex() <= accountsrules::PresetSeparatorIndex || !PresetNamefield()->text().isEmpty() ||
         appliedSavedPreset(*this) < 0)
         return;
     relabelChosen(*this, control->text());
@@ -202,6 +202,6 @@ void AccountsPane::UpdatePresetArray()
     if (opening())
         return;
     if (const int k = appliedSavedPreset(*this); k >= 0)
-        Module1::passwordpresets[k] = AccountsRules::writePreset(presetFromControls(*this));
+        Module1::passwordpresets[k] = accountsrules::writePreset(presetFromControls(*this));
     optionsFromControls(*this);
 }

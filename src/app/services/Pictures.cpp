@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace Pictures {
+namespace apppictures {
 
 namespace {
 
@@ -27,7 +27,7 @@ QPixmap picture(Id id)
 {
     QPixmap& kept = cache()[id];
     if (kept.isNull()) {
-        const QDir resources(kit::Places::resourcesFolder());
+        const QDir resources(kit::places::resourcesFolder());
         if (resources.exists()) {
             const QString path = resources.filePath(QString::fromLatin1(kFiles[id]));
             if (QFileInfo(path).isFile())
@@ -64,4 +64,4 @@ void clearCache()
         p = QPixmap();
 }
 
-} // namespace Pictures
+} // namespace apppictures

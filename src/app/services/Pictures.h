@@ -7,7 +7,7 @@
 // Each is read on first use and kept for the life of the process; while its
 // file is missing or unreadable the accessor gives a null picture and tries
 // the file again at the next call.
-namespace Pictures {
+namespace apppictures {
 
 QPixmap importicon();
 QPixmap photoID();
@@ -25,4 +25,4 @@ QStringList fileNames();
 // Forgets every kept picture (tests that change the Resources folder).
 void clearCache();
 
-} // namespace Pictures
+} // namespace apppictures

@@ -122,7 +122,7 @@ void openUrl(const QUrl& url)
 
 void OpenHelp()
 {
-    const QString index = QDir(kit::Places::resourcesFolder()).filePath(QStringLiteral("Help/index.htm"));
+    const QString index = QDir(kit::places::resourcesFolder()).filePath(QStringLiteral("Help/index.htm"));
     if (QFileInfo(index).isFile())
         openUrl(QUrl::fromLocalFile(index));
 }
@@ -211,7 +211,7 @@ kit::FolderItem newestImportLog(const kit::FolderItem& folder)
 
 void DisplayImportExportLog()
 {
-    const kit::FolderItem folder(kit::Places::importExportLogFolder());
+    const kit::FolderItem folder(kit::places::importExportLogFolder());
     if (!folder.isFolder())
         return;
     const kit::FolderItem log = newestImportLog(folder);

@@ -46,18 +46,18 @@ Toolbar1::Toolbar1(QWidget* parent) : kit::Toolbar(parent)
     setIconSize(QSize(32, 32));
     auto* panes = new QActionGroup(this);
     panes->setExclusive(true);
-    Import = addButton(this, QStringLiteral("Import"), QStringLiteral("Import"), false, panes, Pictures::importicon());
+    Import = addButton(this, QStringLiteral("Import"), QStringLiteral("Import"), false, panes, apppictures::importicon());
     ToolItem3 = addSpace(this, QStringLiteral("ToolItem3"), false);
-    KavrelundItem = addButton(this, QStringLiteral("KavrelundItem"), QStringLiteral("Accounts"), true, panes, Pictures::photoID());
-    Distributor = addButton(this, QStringLiteral("Distributor"), QStringLiteral("Distributor"), true, panes, Pictures::chevyv8cap());
-    Migration = addButton(this, QStringLiteral("Migration"), QStringLiteral(" Mover "), true, panes, Pictures::folderMigicon());
-    Permissions = addButton(this, QStringLiteral("Permissions"), QStringLiteral("Permissions"), true, panes, Pictures::bpconsole());
-    Archiver = addButton(this, QStringLiteral("Archiver"), QStringLiteral("Archiver"), true, panes, Pictures::zipicon());
+    KavrelundItem = addButton(this, QStringLiteral("KavrelundItem"), QStringLiteral("Accounts"), true, panes, apppictures::photoID());
+    Distributor = addButton(this, QStringLiteral("Distributor"), QStringLiteral("Distributor"), true, panes, apppictures::chevyv8cap());
+    Migration = addButton(this, QStringLiteral("Migration"), QStringLiteral(" Mover "), true, panes, apppictures::folderMigicon());
+    Permissions = addButton(this, QStringLiteral("Permissions"), QStringLiteral("Permissions"), true, panes, apppictures::bpconsole());
+    Archiver = addButton(this, QStringLiteral("Archiver"), QStringLiteral("Archiver"), true, panes, apppictures::zipicon());
     ToolItem1 = addSpace(this, QStringLiteral("ToolItem1"), true);
-    WGM = addButton(this, QStringLiteral("WGM"), QStringLiteral("Workgroup Manager"), false, panes, Pictures::wgmicon());
-    Server = addButton(this, QStringLiteral("Server"), QStringLiteral("Server"), false, panes, Pictures::LionServer());
+    WGM = addButton(this, QStringLiteral("WGM"), QStringLiteral("Workgroup Manager"), false, panes, apppictures::wgmicon());
+    Server = addButton(this, QStringLiteral("Server"), QStringLiteral("Server"), false, panes, apppictures::LionServer());
     ToolItem2 = addSpace(this, QStringLiteral("ToolItem2"), false);
-    Help = addButton(this, QStringLiteral("Help"), QStringLiteral("Help"), false, panes, Pictures::Helpicon());
+    Help = addButton(this, QStringLiteral("Help"), QStringLiteral("Help"), false, panes, apppictures::Helpicon());
     KavrelundItem->setChecked(true);
     connect(this, &QToolBar::actionTriggered, this, &Toolbar1::itemClicked);
 }

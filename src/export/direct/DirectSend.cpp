@@ -92,7 +92,7 @@ TemporaryFiles::~TemporaryFiles()
 
 bool TemporaryFiles::create(QString* error, QString* folder)
 {
-    const QString parent = kit::Places::temporaryFolder();
+    const QString parent = kit::places::temporaryFolder();
     *folder = parent;
     if (parent.isEmpty()) {
         *error = QStringLiteral("There is no folder for temporary files.");
@@ -122,7 +122,7 @@ bool TemporaryFiles::create(QString* error, QString* folder)
 
 int removeLeftoverFolders()
 {
-    const QString parent = kit::Places::temporaryFolder();
+    const QString parent = kit::places::temporaryFolder();
     if (parent.isEmpty() || !QFileInfo(parent).isDir())
         return 0;
     const QDir dir(parent);
@@ -241,7 +241,7 @@ SendResult Send(const SendJob& job, const WindowLink& link)
                 result.end = SendEnd::ToolFailed;
         }
     }
-    result.importLog = newestImportLog(kit::Places::importExportLogFolder());
+    result.importLog = newestImportLog(kit::places::importExportLogFolder());
     if (!result.importLog.path.isEmpty() && link.showImportLog)
         link.showImportLog(result.importLog.text);
     alertOutcome(job, result);

@@ -80,7 +80,7 @@ ToolRun runImportTool(const QStringList& arguments, const QString& password)
     ToolRun run;
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(kit::Places::toolPath(QStringLiteral("dsimport")), arguments);
+    tool.start(kit::places::toolPath(QStringLiteral("dsimport")), arguments);
     if (!tool.waitForStarted()) {
         run.output = tool.errorString();
         return run;

@@ -34,7 +34,7 @@ struct ToolRun
     QString output;
 };
 
-// Runs the tool (kit::Places::toolPath("dsimport")) with the arguments, without a shell, and writes the password
+// Runs the tool (kit::places::toolPath("dsimport")) with the arguments, without a shell, and writes the password
 // and a line feed to its standard input; the copy of the password made for it is wiped once it has been handed
 // over. Until the tool ends, each pass waits up to 50 ms for it, lets the events through (Module1::PumpEvents) and
 // looks at Module1::cncld: on Stop the tool is asked to end, and killed when it has not after 2 seconds.

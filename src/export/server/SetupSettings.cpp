@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace UsersSetup {
+namespace userssetup {
 
 namespace {
 
@@ -267,4 +267,4 @@ bool isUsablePresetName(const QString& name)
     return true;
 }
 
-} // namespace UsersSetup
+} // namespace userssetup

@@ -2,7 +2,7 @@
 
 #include "accounts/TagText.h"
 
-namespace TextExport {
+namespace textexport {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::optional<DeclaredDelimiters> declaredDelimiters(const QString& header)
     return d;
 }
 
-} // namespace TextExport
+} // namespace textexport

@@ -10,7 +10,7 @@
 // "0x0A" otherwise), the escape character "0x5C", the field delimiter ("0x09", "0x3A", "0x2C" or "0x3B"), the value
 // delimiter and record type "0x2C dsRecTypeStandard:Users", the number of attributes, and one
 // "dsAttrTypeStandard:" token per attribute row (a row may be empty: a column without an attribute).
-namespace TextExport {
+namespace textexport {
 
 // The set-up's radio groups; None while no radio of the group is ticked.
 enum class FieldDelimiter { None, Tab, Comma, Colon, Semicolon };
@@ -49,4 +49,4 @@ struct DeclaredDelimiters
 };
 std::optional<DeclaredDelimiters> declaredDelimiters(const QString& header);
 
-} // namespace TextExport
+} // namespace textexport

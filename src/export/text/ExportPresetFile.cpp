@@ -5,7 +5,7 @@
 #include "kit/KitString.h"
 #include "kit/TextStream.h"
 
-namespace TextExport {
+namespace textexport {
 
 namespace {
 
@@ -131,9 +131,9 @@ kit::FolderItem exportPresetFile(const kit::FolderItem& folder, const QString& n
     QString message;
     QString explanation;
     if (!folder.isValid() || name.isEmpty() || isNoneChoice(name) ||
-        !Import::presetNameAllowed(name, &message, &explanation))
+        !importer::presetNameAllowed(name, &message, &explanation))
         return {};
     return folder.child(name);
 }
 
-} // namespace TextExport
+} // namespace textexport

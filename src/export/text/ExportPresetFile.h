@@ -20,7 +20,7 @@ class QIODevice;
 //   6… one column per line, in column order ("<First Name>", "<empty>", a template)
 // The reader takes what a file holds, also one edited by hand: lines may end in LF, CRLF or a bare CR, missing lines
 // count as empty, and empty column lines are skipped.
-namespace TextExport {
+namespace textexport {
 
 struct ExportPreset
 {
@@ -57,4 +57,4 @@ bool readExportPreset(QIODevice* device, ExportPreset* preset);
 kit::FolderItem exportPresetFile(const kit::FolderItem& folder, const QString& name);
 bool isNoneChoice(const QString& menuText);
 
-} // namespace TextExport
+} // namespace textexport

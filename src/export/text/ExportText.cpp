@@ -6,7 +6,7 @@
 #include "export/text/TextExportRun.h"
 #include "export/text/TextSettings.h"
 
-namespace TextExport {
+namespace textexport {
 
 ExportLink& exportLink()
 {
@@ -14,14 +14,14 @@ ExportLink& exportLink()
     return link;
 }
 
-} // namespace TextExport
+} // namespace textexport
 
 namespace Module1 {
 
 ThreadText* ExportText()
 {
     using namespace exportserver;
-    const TextExport::ExportLink& link = TextExport::exportLink();
+    const textexport::ExportLink& link = textexport::exportLink();
     if (prepareAccounts(true) != Preparation::Ready) {
         progress.clse = true;
         return nullptr;
@@ -29,7 +29,7 @@ ThreadText* ExportText()
     // User IDs that the directory cannot keep are refused before a file is chosen.
     QString message;
     QString explanation;
-    if (!TextExport::runUserIdsAllowed(sor, &message, &explanation)) {
+    if (!textexport::runUserIdsAllowed(sor, &message, &explanation)) {
         Alert(message, explanation, 0, false);
         progress.clse = true;
         return nullptr;
@@ -45,7 +45,7 @@ ThreadText* ExportText()
     const QString path = link.askSaveFile ? link.askSaveFile(defaultExportName(ImportedFileName)) : QString();
     if (!path.isEmpty())
         fim = kit::FolderItem(path);
-    return TextExport::StartTextExportThread();
+    return textexport::StartTextExportThread();
 }
 
 } // namespace Module1

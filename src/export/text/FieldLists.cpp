@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-namespace TextExport {
+namespace textexport {
 
 namespace {
 
@@ -239,4 +239,4 @@ QStringList MatchedAttributes(const QStringList& columns)
     return rows;
 }
 
-} // namespace TextExport
+} // namespace textexport

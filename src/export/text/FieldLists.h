@@ -6,7 +6,7 @@
 // The two fixed lists of the custom text export's set-up: the export field rows its columns are taken from, and the
 // directory attribute names its directory-import header is built from, with the table that matches the one to the
 // other.
-namespace TextExport {
+namespace textexport {
 
 // The 65 rows of "Available Export Fields:": "<empty>" first (a column that exports nothing), then the 64 export
 // field tags in the order the list shows them.
@@ -23,4 +23,4 @@ QString MatchedAttribute(const QString& columnText);
 // One attribute row per column, in column order.
 QStringList MatchedAttributes(const QStringList& columns);
 
-} // namespace TextExport
+} // namespace textexport

@@ -10,7 +10,7 @@
 #include <climits>
 #include <utility>
 
-namespace TextExport {
+namespace textexport {
 
 namespace {
 
@@ -222,4 +222,4 @@ QString TextRecordPlan::column(int k, int row, int repeat, qint64 userId) const
     return out;
 }
 
-} // namespace TextExport
+} // namespace textexport

@@ -16,7 +16,7 @@
 // a first name "<Kavrelund Password>" is written as those characters, a comment holding "<tab>" adds no field. For
 // data without tag text every field is the text that filling the template tag after tag (Module1::CustomStor, then
 // Module1::preplace on the field) gives.
-namespace TextExport {
+namespace textexport {
 
 // How the values go into a record.
 struct RecordFormat
@@ -74,4 +74,4 @@ private:
     std::optional<exportfile::DirectoryEscapes> m_escapes; // the escapes of a directory-import header's values
 };
 
-} // namespace TextExport
+} // namespace textexport

@@ -10,7 +10,7 @@
 #include "kit/CoopThread.h"
 #include "prefs/PresetFolders.h"
 
-namespace TextExport {
+namespace textexport {
 
 TextSetupModel::TextSetupModel(SetupLink link) : m_link(std::move(link)) {}
 
@@ -66,7 +66,7 @@ void TextSetupModel::Event_Activate()
     const kit::FolderItem folder = presetFolder();
     if (!folder.isValid() || !folder.exists())
         return;
-    presetMenu = QStringList{QStringLiteral("None")} + Import::presetNames(folder.path());
+    presetMenu = QStringList{QStringLiteral("None")} + importer::presetNames(folder.path());
     PresetMenu_Change(0);
 }
 
@@ -144,4 +144,4 @@ SampleTable TextSetupModel::SampleExportButton_Action()
     return sampleTable(columns, header);
 }
 
-} // namespace TextExport
+} // namespace textexport

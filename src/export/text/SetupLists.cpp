@@ -5,7 +5,7 @@
 #include "export/text/FieldLists.h"
 #include "export/text/TextSettings.h"
 
-namespace TextExport {
+namespace textexport {
 
 namespace {
 
@@ -139,8 +139,8 @@ void TextSetupModel::BuildHeader()
 
 void TextSetupModel::ListFromHeader(const QString& headerText)
 {
-    attributes = TextExport::ListFromHeader(headerText);
+    attributes = textexport::ListFromHeader(headerText);
     attributeSelection = -1;
 }
 
-} // namespace TextExport
+} // namespace textexport

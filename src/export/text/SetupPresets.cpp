@@ -9,13 +9,13 @@
 
 #include <QScopeGuard>
 
-namespace TextExport {
+namespace textexport {
 
 void TextSetupModel::PresetMenu_Open()
 {
     const kit::FolderItem folder = presetFolder();
     if (folder.isValid() && folder.exists())
-        presetMenu += Import::presetNames(folder.path());
+        presetMenu += importer::presetNames(folder.path());
 }
 
 void TextSetupModel::PresetMenu_Change(int index)
@@ -99,4 +99,4 @@ void TextSetupModel::SaveCurrentSet()
     }
 }
 
-} // namespace TextExport
+} // namespace textexport

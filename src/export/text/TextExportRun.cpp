@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace TextExport {
+namespace textexport {
 
 namespace {
 
@@ -160,12 +160,12 @@ ThreadText* StartTextExportThread()
     return kit::startKeptWorker(lastThread);
 }
 
-} // namespace TextExport
+} // namespace textexport
 
 // Whatever stops the run, the sheet closes and the administrator learns that the file is not complete; the file
 // written aside is dropped with the stream.
 ThreadText::ThreadText(QObject* parent)
-    : ExportWorker([] { return TextExport::RunTextExport(); }, TextExport::RunEnd::Failed,
+    : ExportWorker([] { return textexport::RunTextExport(); }, textexport::RunEnd::Failed,
                    QStringLiteral("The text export stopped."), parent)
 {
 }

@@ -10,7 +10,7 @@ class QIODevice;
 // repeat number), the columns joined by Module1::TextDelim, every line ended by the chosen line ending. It writes
 // Module1::fim and reports through the progress sheet's fields (Module1::progress), the alert slot and
 // Module1::ThreadCancelled.
-namespace TextExport {
+namespace textexport {
 
 // How a run ended.
 enum class RunEnd {
@@ -33,22 +33,22 @@ RunEnd RunTextExport(QIODevice* device);
 // The number of records of a run over the current table (users times the repeat count).
 qint64 recordCount();
 
-} // namespace TextExport
+} // namespace textexport
 
 // The cooperative worker of the custom text export. Each export creates and starts one; result() tells how it
 // ended once it has finished (the direct send reads it, so that a file that was never written is never sent).
-class ThreadText : public exportfile::ExportWorker<TextExport::RunEnd>
+class ThreadText : public exportfile::ExportWorker<textexport::RunEnd>
 {
     Q_OBJECT
 public:
     explicit ThreadText(QObject* parent = nullptr);
 };
 
-namespace TextExport {
+namespace textexport {
 
 // The worker started last (nullptr before the first); it stays until the next start.
 ThreadText* lastTextExportThread();
 // Creates the worker, keeps it as lastTextExportThread() and starts it.
 ThreadText* StartTextExportThread();
 
-} // namespace TextExport
+} // namespace textexport

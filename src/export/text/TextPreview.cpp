@@ -8,7 +8,7 @@
 #include "export/text/TextExportRun.h"
 #include "export/text/TextSettings.h"
 
-namespace TextExport {
+namespace textexport {
 
 namespace {
 
@@ -107,19 +107,19 @@ SampleTable sampleTable(const QStringList& columnRows, const QString& header)
     return sample;
 }
 
-} // namespace TextExport
+} // namespace textexport
 
 namespace Module1 {
 
 void PreviewText()
 {
-    const TextExport::ExportLink& link = TextExport::exportLink();
+    const textexport::ExportLink& link = textexport::exportLink();
     if (exportserver::prepareAccounts(false) != exportserver::Preparation::Ready) {
         progress.clse = true;
         return;
     }
     if (link.showPreview)
-        link.showPreview(TextExport::PreviewTable());
+        link.showPreview(textexport::PreviewTable());
     // The sheet's timer shows the numbers this run's checks appended, when "Append number for duplicates" is ticked.
     progress.doAReport = true;
     progress.clse = true;

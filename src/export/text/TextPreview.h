@@ -12,7 +12,7 @@
 // What the two previews of the custom text export show: the main window's preview list (every record of the
 // export, one column per export column) and the set-up window's sample (the first ten users). Both take their cells
 // from the export's own record plan, so that a preview shows what the file gets.
-namespace TextExport {
+namespace textexport {
 
 // The main window's preview of the stored settings. Rows are the export's records in file order; cells are worked
 // out when asked for, so that a model behind the list need not hold them all.
@@ -65,12 +65,12 @@ struct SampleTable
 };
 SampleTable sampleTable(const QStringList& columnRows, const QString& header);
 
-} // namespace TextExport
+} // namespace textexport
 
 namespace Module1 {
 
 // "Preview…" of the Accounts pane for the custom text kind: prepares the accounts as the export does, hands the
-// preview to the window (TextExport::ExportLink::showPreview) and lets the sheet show the appended numbers.
+// preview to the window (textexport::ExportLink::showPreview) and lets the sheet show the appended numbers.
 void PreviewText();
 
 } // namespace Module1

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace TextExport {
+namespace textexport {
 
 namespace {
 
@@ -122,4 +122,4 @@ QString effectiveLineEnding()
     return Module1::DelimitedTextLineEnding.isEmpty() ? QStringLiteral("\r") : Module1::DelimitedTextLineEnding;
 }
 
-} // namespace TextExport
+} // namespace textexport

@@ -7,7 +7,7 @@
 // text is kept, how the first user ID is read and written, and which user IDs a run may hand out. The settings
 // themselves are the Module1 globals sor, ctheading, TextDelim, DelimitedTextLineEnding, DelimitedTextHeader and
 // UIDStart.
-namespace TextExport {
+namespace textexport {
 
 // The row text of "<empty>", a column that exports nothing.
 inline constexpr QStringView EmptyColumn = u"<empty>";
@@ -51,4 +51,4 @@ bool runUserIdsAllowed(const QStringList& columnTemplates, QString* message, QSt
 // makes it one when it first opens).
 QString effectiveLineEnding();
 
-} // namespace TextExport
+} // namespace textexport

@@ -16,7 +16,7 @@
 // The handlers move values between the controls and the settings globals (Module1::sor, ctheading, TextDelim,
 // DelimitedTextLineEnding, DelimitedTextHeader, UIDStart), rebuild the directory-import header, and save the set-up
 // into the chosen export preset after every change.
-namespace TextExport {
+namespace textexport {
 
 // What the set-up needs of the rest of the program.
 struct SetupLink
@@ -130,4 +130,4 @@ private:
     SetupLink m_link;
 };
 
-} // namespace TextExport
+} // namespace textexport

@@ -9,7 +9,7 @@ class ImportDialog;
 
 // The Field Inspector: a small floating window beside the import window that shows the whole text of the field
 // selected in the import window's row viewer, read-only and never focused. The import window opens, docks and
-// closes it (see Import::installInspector); nothing of it is kept between showings.
+// closes it (see importer::installInspector); nothing of it is kept between showings.
 class HeaderWindow : public kit::Window
 {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
-namespace Import {
+namespace importer {
 
 QString headingMimeType()
 {
@@ -76,4 +76,4 @@ void HeadingTargetList::dropEvent(QDropEvent* event)
     kit::Listbox::dropEvent(event);
 }
 
-} // namespace Import
+} // namespace importer

@@ -112,7 +112,7 @@ void ImportDialog::AddItem(const QString& name)
 {
     // A row without a heading could never be removed again (the delete key needs a selected text), so an empty
     // name is refused like a repeated one.
-    if (name.isEmpty() || !Import::mayAppend(importingFields(), name))
+    if (name.isEmpty() || !importer::mayAppend(importingFields(), name))
         return;
     kit::Listbox* list = DDelimiterBox();
     const int row = list->rowCount();
@@ -143,8 +143,8 @@ void ImportDialog::UpdateDataFields()
         return;
     m_updatingViewer = true;
     QScrollBar* scroll = DataRowsScroll();
-    const Import::RowView view =
-        Import::rowView(Module1::tline, Module1::delim, Module1::ignoreFirstLine, scroll->value());
+    const importer::RowView view =
+        importer::rowView(Module1::tline, Module1::delim, Module1::ignoreFirstLine, scroll->value());
     {
         const QSignalBlocker block(scroll);
         scroll->setRange(view.minimum, view.maximum);
@@ -198,7 +198,7 @@ void ImportDialog::SDelimiterBox_DoubleClick()
 void ImportDialog::DDelimiterBox_DropObject(const QMimeData* item, int)
 {
     QString heading;
-    if (Import::headingFromDrag(item, &heading))
+    if (importer::headingFromDrag(item, &heading))
         AddItem(heading);
     SaveCurrentSet();
 }
@@ -250,7 +250,7 @@ void ImportDialog::OKButton_Action()
     OKPressed = true;
     hide();
     Module1::numofusers = int(Module1::tline.size()) - 1;
-    if (Import::buildTable(importingFields())) {
+    if (importer::buildTable(importingFields())) {
         close();
         return;
     }
@@ -330,7 +330,7 @@ void ImportDialog::MatchButton_Action()
 void ImportDialog::Event_Open()
 {
     const ChangingSet opening(changingSet);
-    const QRect main = Import::mainview::frame();
+    const QRect main = importer::mainview::frame();
     if (main.isValid()) {
         const int left = int(main.left() + main.width() / 2.0 - width() / 2.0);
         setGeometry(QRect(left, main.top(), width(), height()));
@@ -347,7 +347,7 @@ void ImportDialog::Event_Close()
         return;
     // No import: the main window and the table return to having no source. The whole table is cut back, so that
     // its arrays stay in step, and the grid model with it.
-    Import::mainview::clearImportView();
+    importer::mainview::clearImportView();
     Module1::ImportedFields = QStringList{QString()};
     Module1::icols = 0;
     Module1::ImportMatrix.redim(0, 0);

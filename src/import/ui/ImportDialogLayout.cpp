@@ -87,18 +87,18 @@ void ImportDialog::CreateControls()
     new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
 
     auto* available =
-        add(this, new Import::HeadingSourceList(content()), "SDelimiterBox", 20, 123, 180, 290, L | T | B);
+        add(this, new importer::HeadingSourceList(content()), "SDelimiterBox", 20, 123, 180, 290, L | T | B);
     setUpList(available);
-    available->setRowCount(int(Import::attributeHeadings().size()));
-    for (int r = 0; r < Import::attributeHeadings().size(); ++r)
-        available->setItem(r, 0, new QTableWidgetItem(Import::attributeHeadings().at(r)));
+    available->setRowCount(int(importer::attributeHeadings().size()));
+    for (int r = 0; r < importer::attributeHeadings().size(); ++r)
+        available->setItem(r, 0, new QTableWidgetItem(importer::attributeHeadings().at(r)));
     available->cellBackgroundPaint = [this, available](kit::Graphics& g, int row, int column) {
         return ListCellBackgroundPaint(available, g, row, column);
     };
     connect(available, &QTableWidget::cellDoubleClicked, this, [this] { SDelimiterBox_DoubleClick(); });
 
     auto* importing =
-        add(this, new Import::HeadingTargetList(content()), "DDelimiterBox", 218, 123, 180, 290, L | T | B);
+        add(this, new importer::HeadingTargetList(content()), "DDelimiterBox", 218, 123, 180, 290, L | T | B);
     setUpList(importing);
     importing->setDragReorderRows(true);
     importing->cellBackgroundPaint = [this, importing](kit::Graphics& g, int row, int column) {

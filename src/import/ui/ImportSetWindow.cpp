@@ -126,12 +126,12 @@ void ImportSetWindow::OKButton_Action()
     // The name becomes a file in the preset folder, so it must stay a plain name inside it.
     QString message;
     QString explanation;
-    if (!Import::presetNameAllowed(name, &message, &explanation)) {
+    if (!importer::presetNameAllowed(name, &message, &explanation)) {
         Module1::Alert(message, explanation, 0, true);
         return;
     }
     const kit::FolderItem folder = Module1::CreatePresetFolder(kind);
-    if (folder.isValid() && folder.exists() && Import::presetNameUses(folder.path(), name) > 0) {
+    if (folder.isValid() && folder.exists() && importer::presetNameUses(folder.path(), name) > 0) {
         Module1::Alert(QStringLiteral("That preset name is in use."),
                        QStringLiteral("Please choose another name or edit the existing preset \"") + name +
                            QStringLiteral("\" instead."),

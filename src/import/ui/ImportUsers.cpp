@@ -30,11 +30,11 @@ void ImportUsers()
     if (g_running)
         return;
     const Running running;
-    kit::Window* main = Import::mainview::window();
-    Import::mainview::showAccountsData();
+    kit::Window* main = importer::mainview::window();
+    importer::mainview::showAccountsData();
 
     kit::dialogs::showModal(&ImportChoices::instance(), main);
-    const Import::SourceReaders& readers = Import::sourceReaders();
+    const importer::SourceReaders& readers = importer::sourceReaders();
     switch (ich) {
     case 1:
     case 6:
@@ -57,18 +57,18 @@ void ImportUsers()
     if (path.isEmpty())
         return;
 
-    const Import::FileRoad road = Import::importFile(path, [] {
-        Import::mainview::showRowCount(0);
-        Import::mainview::resetExportButtons();
+    const importer::FileRoad road = importer::importFile(path, [] {
+        importer::mainview::showRowCount(0);
+        importer::mainview::resetExportButtons();
     });
-    if (road == Import::FileRoad::Delimited) {
-        Import::mainview::showRowCount(numofusers);
+    if (road == importer::FileRoad::Delimited) {
+        importer::mainview::showRowCount(numofusers);
         ImportDialog& window = ImportDialog::instance();
         window.setWindowTitle(QStringLiteral("Importing: ") + ImportedFileName);
     }
     // The directory node's users were exported into a temporary file of this run, which is not kept.
     if (ich == 6)
-        Import::discardDirectoryExport(path);
+        importer::discardDirectoryExport(path);
 }
 
 } // namespace Module1

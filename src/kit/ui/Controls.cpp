@@ -464,7 +464,7 @@ void Shell::execute(const QString& command)
         return;
     }
     const ShellResult run =
-        runProgram(Places::systemTool(QStringLiteral("sh")), {QStringLiteral("-c"), command}, {}, timeout);
+        runProgram(places::systemTool(QStringLiteral("sh")), {QStringLiteral("-c"), command}, {}, timeout);
     m_result = run.output;
     m_errorCode = run.exitCode;
 }

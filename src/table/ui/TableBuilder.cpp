@@ -28,9 +28,9 @@ const MainControls& controls()
 }
 
 // The main window as the builder uses it.
-Table::WindowLink mainWindow()
+usertable::WindowLink mainWindow()
 {
-    Table::WindowLink link;
+    usertable::WindowLink link;
     link.showRowCount = [](int rows) { controls().NOULabel()->setText(QStringLiteral("Rows: %1").arg(rows)); };
     link.showStatus = [](const QString& path) { controls().StaticText1()->setText(path); };
     link.clearGridRows = [] { controls().Grid1()->removeAllRows(); };
@@ -39,7 +39,7 @@ Table::WindowLink mainWindow()
     return link;
 }
 
-class AccountsGrid : public Table::GridSource
+class AccountsGrid : public usertable::GridSource
 {
 public:
     explicit AccountsGrid(const kit::GridBox& grid) : m_grid(grid) {}
@@ -130,16 +130,16 @@ namespace Module1 {
 bool FormatData(const QStringList& importingFields)
 {
     watch().lose();
-    const bool named = Table::build(importingFields, mainWindow());
+    const bool named = usertable::build(importingFields, mainWindow());
     // The grid was emptied and drawn anew: an edit that came in meanwhile has nothing left to carry back.
-    if (!Table::busy())
+    if (!usertable::busy())
         rebuildAgain = false;
     return named;
 }
 
 void ReformatData()
 {
-    if (Table::busy()) {
+    if (usertable::busy()) {
         rebuildAgain = true;
         return;
     }
@@ -147,7 +147,7 @@ void ReformatData()
     do {
         rebuildAgain = false;
         watch().follow(grid->gridModel());
-        if (Table::rebuild(AccountsGrid(*grid), mainWindow()))
+        if (usertable::rebuild(AccountsGrid(*grid), mainWindow()))
             watch().rebuilt();
         else
             watch().lose();
@@ -156,13 +156,13 @@ void ReformatData()
 
 void ReformatRow(int gridRow)
 {
-    if (Table::busy()) {
+    if (usertable::busy()) {
         rebuildAgain = true;
         return;
     }
     kit::GridBox* grid = controls().Grid1();
     watch().follow(grid->gridModel());
-    if (watch().rowWillDo(gridRow) && Table::rebuildRow(AccountsGrid(*grid), gridRow, mainWindow())) {
+    if (watch().rowWillDo(gridRow) && usertable::rebuildRow(AccountsGrid(*grid), gridRow, mainWindow())) {
         watch().rebuilt();
         if (!rebuildAgain)
             return;
@@ -172,11 +172,11 @@ void ReformatRow(int gridRow)
 
 } // namespace Module1
 
-namespace Table {
+namespace usertable {
 
 void install()
 {
-    Import::setTableBuilder([](const QStringList& fields) { return Module1::FormatData(fields); });
+    importer::setTableBuilder([](const QStringList& fields) { return Module1::FormatData(fields); });
 }
 
-} // namespace Table
+} // namespace usertable

@@ -17,9 +17,9 @@ void ReformatRow(int gridRow);
 
 } // namespace Module1
 
-namespace Table {
+namespace usertable {
 
 // Makes the import window's "Import" run the table build.
 void install();
 
-} // namespace Table
+} // namespace usertable

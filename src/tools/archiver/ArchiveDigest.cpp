@@ -2,7 +2,7 @@
 
 #include <QtEndian>
 
-namespace Archiver {
+namespace archivertool {
 
 void ArchiveDigest::add(const QByteArray& name, quint64 size, unsigned long crc, unsigned long attributes)
 {
@@ -14,4 +14,4 @@ void ArchiveDigest::add(const QByteArray& name, quint64 size, unsigned long crc,
     m_hash.addData(QByteArrayView(reinterpret_cast<const char*>(&fields[1]), 3 * sizeof fields[1]));
 }
 
-} // namespace Archiver
+} // namespace archivertool

@@ -5,7 +5,7 @@
 
 // A fingerprint of an archive's entries in order (name, size, CRC and external attributes of each), made while the
 // archive is written and again while it is read back; two equal fingerprints mean the archive holds what was written.
-namespace Archiver {
+namespace archivertool {
 
 class ArchiveDigest
 {
@@ -17,4 +17,4 @@ private:
     QCryptographicHash m_hash{QCryptographicHash::Sha1};
 };
 
-} // namespace Archiver
+} // namespace archivertool

@@ -39,7 +39,7 @@ Outcome failedOn(FolderJob& job, const QString& what, const QString& path, int e
 // Reads up to size bytes, as many as the file holds; -1 (errno set) on a failure.
 qint64 readChunk(int fd, char* data, qint64 size, const QString& path)
 {
-    if (Archiver::faultInjected("read", path))
+    if (archivertool::faultInjected("read", path))
         return -1;
     qint64 done = 0;
     while (done < size) {
@@ -72,7 +72,7 @@ void showProgress(FolderJob& job, quint64 position)
 }
 
 // A link is stored as a link: its text as the entry's data, never what it points to.
-Outcome zipLink(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, const QByteArray& name,
+Outcome zipLink(FolderJob& job, int dirFd, const archivertool::FolderEntry& entry, const QByteArray& name,
                 const QString& path)
 {
     QByteArray target(PATH_MAX, '\0');
@@ -81,7 +81,7 @@ Outcome zipLink(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, c
         return failedOn(job, QStringLiteral("could not read the link"), path, errno);
     target.truncate(n);
     showFile(job, path);
-    if (!job.zip.openEntry(name, entry.info.st_mtim.tv_sec, quint64(n), Archiver::ZipWriter::Kind::Link) ||
+    if (!job.zip.openEntry(name, entry.info.st_mtim.tv_sec, quint64(n), archivertool::ZipWriter::Kind::Link) ||
         !job.zip.write(target.constData(), target.size()) || !job.zip.closeEntry())
         return failed(job, job.zip.errorString());
     srcProg += quint64(n);
@@ -116,7 +116,7 @@ bool KeepAlive::afterItem()
     return false;
 }
 
-Outcome ZipFile(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, const QByteArray& prefix,
+Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entry, const QByteArray& prefix,
                 const QString& path)
 {
     const QByteArray name = prefix + entry.name;
@@ -126,8 +126,8 @@ Outcome ZipFile(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, c
         return leaveOut(job, path);
 
     // Not following a link, and not waiting for a pipe, should the entry have been replaced by one.
-    const Archiver::Descriptor file(
-        Archiver::faultInjected("open", path)
+    const archivertool::Descriptor file(
+        archivertool::faultInjected("open", path)
             ? -1
             : ::openat(dirFd, entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen() && errno == ELOOP)
@@ -141,7 +141,7 @@ Outcome ZipFile(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, c
     // The length when the file is opened is what goes into the archive, should the file grow meanwhile.
     const quint64 length = quint64(info.st_size);
     showFile(job, path);
-    if (!job.zip.openEntry(name, info.st_mtim.tv_sec, length, Archiver::ZipWriter::Kind::File,
+    if (!job.zip.openEntry(name, info.st_mtim.tv_sec, length, archivertool::ZipWriter::Kind::File,
                            unsigned(info.st_mode & 07777)))
         return failed(job, job.zip.errorString());
     quint64 position = 0;
@@ -179,14 +179,14 @@ Outcome ZipFolder(FolderJob& job, int dirFd, const QByteArray& folderName, const
     if (!job.zip.addFolder(itemPrefix, info.st_mtim.tv_sec, unsigned(info.st_mode & 07777)))
         return failed(job, job.zip.errorString());
     int error = 0;
-    const QList<Archiver::FolderEntry> entries = Archiver::folderEntries(dirFd, &error);
+    const QList<archivertool::FolderEntry> entries = archivertool::folderEntries(dirFd, &error);
     if (error)
         return failedOn(job, QStringLiteral("could not list the folder"), path, error);
-    for (const Archiver::FolderEntry& entry : entries) {
+    for (const archivertool::FolderEntry& entry : entries) {
         const QString entryPath = path + QLatin1Char('/') + QFile::decodeName(entry.name);
         Outcome outcome;
         if (S_ISDIR(entry.info.st_mode)) {
-            const Archiver::Descriptor folder(Archiver::openFolderAt(dirFd, entry.name));
+            const archivertool::Descriptor folder(archivertool::openFolderAt(dirFd, entry.name));
             if (!folder.isOpen())
                 return failedOn(job, QStringLiteral("could not open the folder"), entryPath, errno);
             outcome = ZipFolder(job, folder.get(), entry.name, itemPrefix, entryPath);

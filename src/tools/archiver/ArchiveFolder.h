@@ -35,12 +35,12 @@ enum class Outcome { Done, Failed, Stopped };
 // One folder's archive in the making.
 struct FolderJob
 {
-    FolderJob(Archiver::ZipWriter& writer, const RunLink& runLink, KeepAlive& keepAlive)
+    FolderJob(archivertool::ZipWriter& writer, const RunLink& runLink, KeepAlive& keepAlive)
         : zip(writer), link(runLink), alive(keepAlive)
     {
     }
 
-    Archiver::ZipWriter& zip;
+    archivertool::ZipWriter& zip;
     const RunLink& link;
     KeepAlive& alive;
     QString error;       // the failure that ended the job
@@ -54,7 +54,7 @@ Outcome ZipFolder(FolderJob& job, int dirFd, const QByteArray& folderName, const
                   const QString& path);
 
 // Adds one entry of the folder dirFd (not a folder) as prefix + its name.
-Outcome ZipFile(FolderJob& job, int dirFd, const Archiver::FolderEntry& entry, const QByteArray& prefix,
+Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entry, const QByteArray& prefix,
                 const QString& path);
 
 } // namespace ZipModule

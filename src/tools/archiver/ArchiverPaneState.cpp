@@ -2,7 +2,7 @@
 
 #include "kit/FinderLabels.h"
 
-namespace Archiver {
+namespace archivertool {
 
 QString labelCell(int label)
 {
@@ -51,4 +51,4 @@ const QStringList& lockedControls()
     return names;
 }
 
-} // namespace Archiver
+} // namespace archivertool

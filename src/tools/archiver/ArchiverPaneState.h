@@ -8,7 +8,7 @@
 
 // What the Archiver pane and the archiving run share: the two folders, the rows of the folder list, the Start/Stop
 // caption that marks a run, and the controls a run locks. Everything here lives on the main thread.
-namespace Archiver {
+namespace archivertool {
 
 // One row of the folder list zipListbox: a folder of the users' parent folder.
 struct FolderRow
@@ -56,4 +56,4 @@ StartStop startStopAction(const QString& startButtonCaption, const PaneState& st
 // works; Start/Stop, the destination's "Select…" and "Show", the progress bars and the log stay live.
 const QStringList& lockedControls();
 
-} // namespace Archiver
+} // namespace archivertool

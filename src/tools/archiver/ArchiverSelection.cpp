@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace Archiver {
+namespace archivertool {
 
 namespace {
 
@@ -137,4 +137,4 @@ bool startEnabled(const PaneState& state)
     return std::any_of(state.rows.begin(), state.rows.end(), [](const FolderRow& row) { return row.checked; });
 }
 
-} // namespace Archiver
+} // namespace archivertool

@@ -12,7 +12,7 @@
 // folder a drop stands for, the labels behind the pop-up menus, the checks that the selection menu and the label
 // filter give, and whether Start may be pressed. The menus are read by item index, never by their text, so that
 // renamed or translated items cannot change what they mean.
-namespace Archiver {
+namespace archivertool {
 
 // zipSelectMenu's items, in menu order.
 enum class Selection { All, None, Usernames, ShortNames, NotInUsernames, NotInShortNames };
@@ -68,4 +68,4 @@ CheckResult checkUncheck(const QList<FolderRow>& rows, int selectMenuIndex, int 
 // zipReady: Start may be pressed when a destination is set and at least one row is checked.
 bool startEnabled(const PaneState& state);
 
-} // namespace Archiver
+} // namespace archivertool

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace Archiver {
+namespace archivertool {
 
 namespace {
 
@@ -61,4 +61,4 @@ FolderSize measureFolder(const QString& path)
     return size;
 }
 
-} // namespace Archiver
+} // namespace archivertool

@@ -8,7 +8,7 @@
 
 // Walking a user's folder through descriptors, so that a link met on the way is only ever looked at, never
 // followed, even when it replaces a folder while the walk runs.
-namespace Archiver {
+namespace archivertool {
 
 // One entry of a folder with what lstat() says of it.
 struct FolderEntry
@@ -49,4 +49,4 @@ struct FolderSize
 // Measures the folder at path; what cannot be read counts as empty.
 FolderSize measureFolder(const QString& path);
 
-} // namespace Archiver
+} // namespace archivertool

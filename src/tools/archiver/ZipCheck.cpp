@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace Archiver {
+namespace archivertool {
 
 namespace {
 
@@ -310,4 +310,4 @@ CheckOutcome testArchive(const QString& path, quint64 entries, const QByteArray&
     return CheckOutcome::Passed;
 }
 
-} // namespace Archiver
+} // namespace archivertool

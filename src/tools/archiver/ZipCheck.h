@@ -13,7 +13,7 @@
 //
 // The reader is our own: the system's minizip reader cannot read back an entry of 4 GiB or more, nor an entry that
 // starts beyond 4 GiB, on a 64-bit system.
-namespace Archiver {
+namespace archivertool {
 
 enum class CheckOutcome { Passed, Failed, Stopped };
 
@@ -22,4 +22,4 @@ enum class CheckOutcome { Passed, Failed, Stopped };
 CheckOutcome testArchive(const QString& path, quint64 entries, const QByteArray& digest,
                          const std::function<bool()>& keepAlive, QString* problem);
 
-} // namespace Archiver
+} // namespace archivertool

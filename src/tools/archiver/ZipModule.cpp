@@ -91,13 +91,13 @@ void sweepDestination(RunState& run, const kit::FolderItem& destination)
     if (!destination.isValid() || run.swept.contains(destination.path()))
         return;
     run.swept.insert(destination.path());
-    Archiver::ZipWriter::removeLeftovers(destination.path());
+    archivertool::ZipWriter::removeLeftovers(destination.path());
 }
 
 // Zips the folder into the temporary archive, tests it and puts it in place.
-Outcome writeArchive(RunState& run, Archiver::ZipWriter& zip, const kit::FolderItem& folder, QString* problem)
+Outcome writeArchive(RunState& run, archivertool::ZipWriter& zip, const kit::FolderItem& folder, QString* problem)
 {
-    const Archiver::Descriptor top(
+    const archivertool::Descriptor top(
         ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.isOpen()) {
         *problem = QStringLiteral("could not open the folder %1 (%2)")
@@ -117,14 +117,14 @@ Outcome writeArchive(RunState& run, Archiver::ZipWriter& zip, const kit::FolderI
         return Outcome::Failed;
     }
     QString flaw;
-    switch (Archiver::testArchive(
+    switch (archivertool::testArchive(
         zip.temporaryPath(), zip.entryCount(), zip.digest(), [&run] { return run.alive.beforeChunk(); }, &flaw)) {
-    case Archiver::CheckOutcome::Stopped:
+    case archivertool::CheckOutcome::Stopped:
         return Outcome::Stopped;
-    case Archiver::CheckOutcome::Failed:
+    case archivertool::CheckOutcome::Failed:
         *problem = QStringLiteral("the archive failed its test: %1").arg(flaw);
         return Outcome::Failed;
-    case Archiver::CheckOutcome::Passed:
+    case archivertool::CheckOutcome::Passed:
         break;
     }
     if (!zip.commit(dest.path())) {
@@ -138,7 +138,7 @@ Outcome writeArchive(RunState& run, Archiver::ZipWriter& zip, const kit::FolderI
 void archiveFolder(RunState& run, const kit::FolderItem& folder, const QString& checkedName, int row)
 {
     ++p;
-    const Archiver::FolderSize size = Archiver::measureFolder(folder.path());
+    const archivertool::FolderSize size = archivertool::measureFolder(folder.path());
     srcTotal = size.bytes;
     srcProg = 0;
     const kit::FolderItem destination = run.link.destinationFolder ? run.link.destinationFolder() : kit::FolderItem();
@@ -153,7 +153,7 @@ void archiveFolder(RunState& run, const kit::FolderItem& folder, const QString& 
         problem = QStringLiteral("the destination folder %1 is not available").arg(destination.path());
     } else {
         sweepDestination(run, destination);
-        Archiver::ZipWriter zip(run.options.level);
+        archivertool::ZipWriter zip(run.options.level);
         outcome = zip.create(destination.path()) ? writeArchive(run, zip, folder, &problem) : Outcome::Failed;
         if (problem.isEmpty())
             problem = zip.errorString();
@@ -257,7 +257,7 @@ BarValues barValues(int p, quint64 done, quint64 total)
 RunResult Run(const RunOptions& options, const RunLink& link)
 {
     RunState run(options, link);
-    run.label = Archiver::labelToSet(options.setLabelIndex);
+    run.label = archivertool::labelToSet(options.setLabelIndex);
     if (link.enableInterface)
         link.enableInterface(false);
     try {

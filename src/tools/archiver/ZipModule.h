@@ -54,7 +54,7 @@ struct RunLink
 // What the run reads of the pane once, when it starts.
 struct RunOptions
 {
-    QList<Archiver::FolderRow> rows; // zipListbox's rows in list order; the checked ones are archived
+    QList<archivertool::FolderRow> rows; // zipListbox's rows in list order; the checked ones are archived
     int setLabelIndex = 0;           // zipSetLabelMenu's selected index (0 "Don't change": no label is set)
     int level = 9;                   // the deflate level of every entry
 };

@@ -20,7 +20,7 @@
 
 #include <zip.h>
 
-namespace Archiver {
+namespace archivertool {
 
 namespace {
 
@@ -455,4 +455,4 @@ void ZipWriter::abandon()
     m_entryOpen = false;
 }
 
-} // namespace Archiver
+} // namespace archivertool

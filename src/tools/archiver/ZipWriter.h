@@ -18,7 +18,7 @@
 // Entries are compressed with deflate here and handed to minizip as raw data, so that each entry's attributes are
 // exactly the ones asked for. Zip64 records are written where the format needs them: for an entry that may reach
 // 4 GiB, for data beyond 4 GiB, and for 65,535 entries or more.
-namespace Archiver {
+namespace archivertool {
 
 // A test seam: asked before each step with the step and the path it works on; true makes the step fail as if the
 // system had refused it (EIO). The steps are "create" (the temporary archive), "write" (each write to it), "rename"
@@ -107,4 +107,4 @@ private:
     std::unique_ptr<unsigned char[]> m_out;
 };
 
-} // namespace Archiver
+} // namespace archivertool

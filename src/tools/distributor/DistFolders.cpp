@@ -7,7 +7,7 @@
 #include "kit/CoopThread.h"
 #include "tools/distributor/DistScript.h"
 
-namespace Distributor {
+namespace distributortool {
 
 std::optional<QString> logHeader(int copydelete, const QString& sourcePath)
 {
@@ -73,4 +73,4 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
     return choice;
 }
 
-} // namespace Distributor
+} // namespace distributortool

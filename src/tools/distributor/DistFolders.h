@@ -9,7 +9,7 @@
 #include <optional>
 
 // The choice of destination folders: which subfolders of the parent folder receive the item.
-namespace Distributor {
+namespace distributortool {
 
 // The log's first lines for the mode, each ended by a carriage return and followed by an empty line; none for a
 // mode that is not 0, 1 or 2.
@@ -33,4 +33,4 @@ struct FolderChoice
 FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QString& subfolder,
                            const QSet<QString>& names);
 
-} // namespace Distributor
+} // namespace distributortool

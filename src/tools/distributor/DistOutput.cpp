@@ -7,7 +7,7 @@
 #include <climits>
 #include <utility>
 
-namespace Distributor {
+namespace distributortool {
 
 namespace {
 
@@ -54,4 +54,4 @@ void DistOutput::line(const QString& piece)
     kit::YieldToNextThread();
 }
 
-} // namespace Distributor
+} // namespace distributortool

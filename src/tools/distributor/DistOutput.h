@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Distributor {
+namespace distributortool {
 
 // The script's output as a run reads it, piece by piece in whatever amounts the terminal gives: split into lines
 // (a line cut between two reads is joined again), a progress line "pp" and a number taken as the count of folders
@@ -36,4 +36,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace Distributor
+} // namespace distributortool

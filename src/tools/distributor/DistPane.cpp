@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace Distributor {
+namespace distributortool {
 
 bool AreAnyThreadsRunning(const Jobs& jobs, int rowCount)
 {
@@ -181,4 +181,4 @@ bool saveShellScript(const QString& path, const QString& script)
     return false;
 }
 
-} // namespace Distributor
+} // namespace distributortool

@@ -13,7 +13,7 @@
 
 // What the Distributor pane's handlers compute, without the pane: the job list beside its rows, the option
 // pop-ups, the Start/Cancel button, the busy-row marker and "Save as Shell Script…".
-namespace Distributor {
+namespace distributortool {
 
 using Jobs = QList<std::shared_ptr<DistributionObj>>;
 
@@ -75,4 +75,4 @@ bool scriptForSaving(DistributionObj& job, QString* script, QString* message);
 // naming the file's folder, and gives false.
 bool saveShellScript(const QString& path, const QString& script);
 
-} // namespace Distributor
+} // namespace distributortool

@@ -74,7 +74,7 @@ private:
                (shellGroup > 0 && kit::Terminal::endsWithPrompt(buffer) && terminal.foregroundGroup() == shellGroup);
     }
 
-    void converse(const Distributor::DistScriptFile& file);
+    void converse(const distributortool::DistScriptFile& file);
     bool answerPassword();
     void follow();
     // Keeps what the session said (sudo's refusal, the shell's complaint) in the log.
@@ -85,7 +85,7 @@ private:
     DistributionObj& job;
     const DistLink& link;
     kit::Terminal terminal;
-    Distributor::DistOutput output;
+    distributortool::DistOutput output;
     QString buffer;
     QString prompt;
     qint64 shellGroup = -1;
@@ -184,18 +184,18 @@ void DistributionObj::Runner::run()
     shownProgress = shown() ? 0 : -1;
 
     job.shscript.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    Distributor::DistScriptFile file;
+    distributortool::DistScriptFile file;
     switch (file.write(job.shscript.toUtf8())) {
-    case Distributor::DistScriptFile::Result::Written:
+    case distributortool::DistScriptFile::Result::Written:
         converse(file);
         break;
-    case Distributor::DistScriptFile::Result::NoFolder:
+    case distributortool::DistScriptFile::Result::NoFolder:
         report(QStringLiteral("Missing Application Support folder in user directory."));
         break;
-    case Distributor::DistScriptFile::Result::NotCreated:
+    case distributortool::DistScriptFile::Result::NotCreated:
         report(QStringLiteral("Failed to create script file ") + file.path());
         break;
-    case Distributor::DistScriptFile::Result::NotExecutable:
+    case distributortool::DistScriptFile::Result::NotExecutable:
         report(QStringLiteral("Failed to set permissions on script file. ") + QString::number(file.error()));
         break;
     }
@@ -210,7 +210,7 @@ void DistributionObj::Runner::run()
         restorePane();
 }
 
-void DistributionObj::Runner::converse(const Distributor::DistScriptFile& file)
+void DistributionObj::Runner::converse(const distributortool::DistScriptFile& file)
 {
     if (!terminal.execute(QStringLiteral("sh"))) {
         report(QStringLiteral("Can't start the shell. ") + terminal.errorString());
@@ -236,7 +236,7 @@ void DistributionObj::Runner::converse(const Distributor::DistScriptFile& file)
     prompt = QStringLiteral("Password [kavrelund %1]: ")
                  .arg(QRandomGenerator::system()->generate64() & 0xffffffffffffULL, 12, 16, QLatin1Char('0'));
     buffer.clear();
-    terminal.writeLine(Distributor::commandWord(kit::Places::systemTool(QStringLiteral("sudo"))) + QStringLiteral(" -p ") +
+    terminal.writeLine(distributortool::commandWord(kit::places::systemTool(QStringLiteral("sudo"))) + QStringLiteral(" -p ") +
                        kit::shellQuote(prompt) + QLatin1Char(' ') + kit::shellQuote(file.path()));
     step = waitFor([this] { return passwordPending(0) || holds(buffer, "executing as user") || shellBack(); });
     if (step == Wait::Cancelled)

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace Distributor {
+namespace distributortool {
 
 namespace {
 
@@ -19,7 +19,7 @@ bool isPlainWordCharacter(QChar c)
 
 QString tool(const char* macName)
 {
-    return commandWord(kit::Places::systemToolNamed(QLatin1String(macName)));
+    return commandWord(kit::places::systemToolNamed(QLatin1String(macName)));
 }
 
 } // namespace
@@ -122,4 +122,4 @@ QString newEndToken()
     return QStringLiteral("%1%2").arg(high, 16, 16, QLatin1Char('0')).arg(low, 16, 16, QLatin1Char('0'));
 }
 
-} // namespace Distributor
+} // namespace distributortool

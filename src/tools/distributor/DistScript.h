@@ -13,7 +13,7 @@
 // served by the program's helper kav-safeop, which walks from the parent folder by descriptors, refusing any link
 // on the way ("Skipped: a symbolic link in the path"), removes by descriptor, copies into a folder of its own and
 // moves the copy into place, and gives the item away with chown -R -h on its bare name in the folder it reached.
-namespace Distributor {
+namespace distributortool {
 
 struct ScriptValues
 {
@@ -47,4 +47,4 @@ QString commandWord(const QString& text);
 // The option text split at blanks into words, each a commandWord, joined by single blanks.
 QString optionWords(const QString& options);
 
-} // namespace Distributor
+} // namespace distributortool

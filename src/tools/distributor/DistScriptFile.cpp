@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Distributor {
+namespace distributortool {
 
 namespace {
 
@@ -40,9 +40,9 @@ DistScriptFile::~DistScriptFile()
 DistScriptFile::Result DistScriptFile::write(const QByteArray& script)
 {
     remove();
-    const QString temporary = kit::Places::temporaryFolder();
+    const QString temporary = kit::places::temporaryFolder();
     m_path = temporary + QLatin1Char('/') + QLatin1String(ScriptName);
-    if (temporary.isEmpty() || !kit::Places::ensureTemporaryFolder())
+    if (temporary.isEmpty() || !kit::places::ensureTemporaryFolder())
         return Result::NoFolder;
 
     QByteArray folder = QFile::encodeName(temporary + QStringLiteral("/distribution-XXXXXX"));
@@ -97,4 +97,4 @@ void DistScriptFile::remove()
     m_folder.clear();
 }
 
-} // namespace Distributor
+} // namespace distributortool

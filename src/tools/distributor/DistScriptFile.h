@@ -5,7 +5,7 @@
 
 #include <sys/types.h>
 
-namespace Distributor {
+namespace distributortool {
 
 // The file of one run's script, which root executes: "Kavrelund Distribution Script" in a folder of the run's own
 // that only the user may enter (made fresh, 0700, in the program's temporary folder). The file is created there
@@ -45,4 +45,4 @@ private:
     int m_error = 0;
 };
 
-} // namespace Distributor
+} // namespace distributortool

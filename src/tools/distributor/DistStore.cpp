@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace Distributor {
+namespace distributortool {
 
 namespace {
 
@@ -83,7 +83,7 @@ void applyLine(DistributionObj& job, const QString& key, const QString& value)
 
 QString distributionsFolder()
 {
-    return kit::Places::preferencesFolder() + QStringLiteral("/Distributions");
+    return kit::places::preferencesFolder() + QStringLiteral("/Distributions");
 }
 
 QString setFileName(int index, const QString& dName)
@@ -203,4 +203,4 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     return true;
 }
 
-} // namespace Distributor
+} // namespace distributortool

@@ -20,7 +20,7 @@
 //
 // Keys are read without regard to case and nothing is trimmed; lines end at CR, LF or CR LF. A "copydelete" line
 // starts a job; the other keys set fields of the job started in the same file.
-namespace Distributor {
+namespace distributortool {
 
 QString distributionsFolder();
 
@@ -43,4 +43,4 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore = 0);
 // file." and gives false. Yields per job and per entry.
 bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs);
 
-} // namespace Distributor
+} // namespace distributortool

@@ -7,12 +7,12 @@ bool DistributionObj::GetListOfFolders()
 {
     l.clear();
     LogFolder.clear();
-    if (const auto header = Distributor::logHeader(copydelete, sourceFolder.posixPath()))
+    if (const auto header = distributortool::logHeader(copydelete, sourceFolder.posixPath()))
         Log = *header;
     QSet<QString> names;
-    if (!Distributor::tableNames(within, &names))
+    if (!distributortool::tableNames(within, &names))
         return false;
-    Distributor::FolderChoice choice = Distributor::chooseFolders(destinationFolder, within, subfolder, names);
+    distributortool::FolderChoice choice = distributortool::chooseFolders(destinationFolder, within, subfolder, names);
     l = std::move(choice.l);
     LogFolder = std::move(choice.LogFolder);
     return true;
@@ -24,7 +24,7 @@ bool DistributionObj::BuildScript()
         return false;
     if (l.isEmpty())
         return true;
-    Distributor::ScriptValues values;
+    distributortool::ScriptValues values;
     values.parentPath = destinationFolder.posixPath();
     values.sourcePath = sourceFolder.posixPath();
     values.sourceName = sourceFolder.name();
@@ -33,8 +33,8 @@ bool DistributionObj::BuildScript()
     values.folders = l;
     values.copydelete = copydelete;
     values.setOwner = SetOwner;
-    endToken = Distributor::newEndToken();
+    endToken = distributortool::newEndToken();
     values.endToken = endToken;
-    shscript = Distributor::distributionScript(values);
+    shscript = distributortool::distributionScript(values);
     return true;
 }

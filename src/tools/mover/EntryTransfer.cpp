@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-namespace Mover {
+namespace movertool {
 
 namespace {
 
@@ -321,4 +321,4 @@ void EntryTransfer::dropVariants(const QByteArray& name)
     same = kept;
 }
 
-} // namespace Mover
+} // namespace movertool

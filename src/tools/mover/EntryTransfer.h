@@ -26,7 +26,7 @@
 //     destination subfolder it is a copy not yet in place or an old item already replaced, and goes; in the source
 //     subfolder it is an entry whose removal had begun, and each of its files goes only when the destination holds
 //     the same bytes under the same name.
-namespace Mover {
+namespace movertool {
 
 using Identity = std::pair<std::uint64_t, std::uint64_t>; // device and inode
 
@@ -86,4 +86,4 @@ private:
 // The identities of a folder and of every folder above it.
 QSet<Identity> ancestry(FileSystem& fs, const Path& folder);
 
-} // namespace Mover
+} // namespace movertool

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Mover {
+namespace movertool {
 
 namespace {
 
@@ -357,4 +357,4 @@ int FileSystem::trash(const Path& path)
     return QFile::moveToTrash(QFile::decodeName(path)) ? 0 : EIO;
 }
 
-} // namespace Mover
+} // namespace movertool

@@ -13,7 +13,7 @@
 //
 // Links are never followed: stat() describes the entry itself, list() refuses a link, and removeTree() unlinks
 // the links it meets without entering them.
-namespace Mover {
+namespace movertool {
 
 using Path = QByteArray;
 
@@ -104,4 +104,4 @@ public:
     virtual int trash(const Path& path);
 };
 
-} // namespace Mover
+} // namespace movertool

@@ -4,7 +4,7 @@
 #include "kit/FolderItem.h"
 #include "kit/TextStream.h"
 
-namespace Mover {
+namespace movertool {
 
 namespace {
 
@@ -160,4 +160,4 @@ QString saveFailedExplanation(const kit::FolderItem& file, const QString& error)
     return text;
 }
 
-} // namespace Mover
+} // namespace movertool

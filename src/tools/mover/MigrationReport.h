@@ -12,7 +12,7 @@ class FolderItem;
 
 // The texts of the migration report: its header, the block of one pair, the tail and the end lines. Lines are
 // separated by carriage returns (Module1::vchr13, or a carriage return before start-up has set it).
-namespace Mover {
+namespace movertool {
 
 QString CR();
 
@@ -70,4 +70,4 @@ bool saveReport(const kit::FolderItem& file, const QString& text, QString* error
 QString saveFailedMessage();
 QString saveFailedExplanation(const kit::FolderItem& file, const QString& error);
 
-} // namespace Mover
+} // namespace movertool

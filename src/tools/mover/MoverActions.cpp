@@ -4,7 +4,7 @@
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/MoverModule.h"
 
-namespace Mover {
+namespace movertool {
 
 QString rootChosen(const kit::FolderItem& answer, kit::FolderItem& root, const QString& shownPath)
 {
@@ -88,4 +88,4 @@ QString exclusionsFromTextArea(const QString& text)
     return stored;
 }
 
-} // namespace Mover
+} // namespace movertool

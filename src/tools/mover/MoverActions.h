@@ -8,7 +8,7 @@
 
 // What the Mover pane's handlers and its exclusions window compute, as plain functions; the controls are read
 // before and set after by the pane's controller.
-namespace Mover {
+namespace movertool {
 
 // ---- Roots -------------------------------------------------------------------------------------------------
 
@@ -63,4 +63,4 @@ QString commonHomeFolderItems();
 QString exclusionsForTextArea(const QString& stored);
 QString exclusionsFromTextArea(const QString& text);
 
-} // namespace Mover
+} // namespace movertool

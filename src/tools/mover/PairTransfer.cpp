@@ -12,7 +12,7 @@
 // The work of one pair: finding the two subfolders, leaving out the excluded names, transferring, verifying and
 // writing the pair's block of the report.
 
-using namespace Mover;
+using namespace movertool;
 
 namespace {
 
@@ -184,7 +184,7 @@ QString VerifyFolders(const Path& source, const Path& destination, FileSystem& f
 {
     const std::int64_t s = mFileAdditions::getFileCount(source, fs);
     const std::int64_t d = mFileAdditions::getFileCount(destination, fs);
-    return s == d ? Mover::successful() : Mover::copyCountsDiffer(d, s);
+    return s == d ? movertool::successful() : movertool::copyCountsDiffer(d, s);
 }
 
 } // namespace Module1

@@ -1,6 +1,6 @@
 #include "tools/mover/Pairing.h"
 
-namespace Mover {
+namespace movertool {
 
 QString nameKey(const QString& name)
 {
@@ -47,4 +47,4 @@ QList<Pair> pairFolders(const QStringList& sourceItems, const QStringList& sourc
     return pairs;
 }
 
-} // namespace Mover
+} // namespace movertool

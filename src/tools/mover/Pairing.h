@@ -10,7 +10,7 @@
 // destination-side name equals item k's name, both ignoring case. The names are looked up in hash tables, so the
 // cost grows with the number of items and users, not with their product; the order of the pairs stays the
 // report's order: source items in their root's order, then users in table order, then destination items.
-namespace Mover {
+namespace movertool {
 
 // The key under which a name is filed: two names have the same key exactly when kit::Same finds them equal
 // (every code point in its simple case folding).
@@ -49,4 +49,4 @@ private:
 QList<Pair> pairFolders(const QStringList& sourceItems, const QStringList& sourceNames, const QStringList& destNames,
                         const QStringList& destItems);
 
-} // namespace Mover
+} // namespace movertool

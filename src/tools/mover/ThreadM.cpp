@@ -11,7 +11,7 @@
 
 #include <QFile>
 
-namespace Mover {
+namespace movertool {
 
 RunLink::RunLink()
     : Concatenation([] { return Module1::Concatenation(); }),
@@ -21,9 +21,9 @@ RunLink::RunLink()
 {
 }
 
-} // namespace Mover
+} // namespace movertool
 
-using namespace Mover;
+using namespace movertool;
 
 namespace {
 

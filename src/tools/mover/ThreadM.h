@@ -11,13 +11,13 @@
 #include <functional>
 #include <stdexcept>
 
-namespace Mover {
+namespace movertool {
 
 class TreeCopy;
 
 // What a run needs from outside, filled once before it starts. Each step defaults to the account tools' own: the
 // formulation, and the internal duplicate checks over the duplicate options the main window installed
-// (Duplicates::windowOptions), so the run never reads a window itself. A test replaces any of them; a check left
+// (dupcheck::windowOptions), so the run never reads a window itself. A test replaces any of them; a check left
 // empty counts as "Check internally" turned off.
 struct RunLink
 {
@@ -61,7 +61,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-} // namespace Mover
+} // namespace movertool
 
 // The Mover's worker: pairs the users' home folders of the source root Module1::sf with those of the destination
 // root Module1::df by the users' formulated names, transfers the chosen subfolder of every pair and writes the
@@ -84,7 +84,7 @@ public:
     // The failure lists of the run, entries from index 1 (element 0 is never read).
     QStringList repverify{QString()};
     QStringList repwriteable{QString()};
-    // The pane's choices (see Mover::Settings).
+    // The pane's choices (see movertool::Settings).
     QString sfolder;
     QString dfolder;
     int cmMenu = 0;
@@ -93,54 +93,54 @@ public:
     int smatchmenu = 0;
     int dmatchmenu = 0;
 
-    Mover::RunLink link;
+    movertool::RunLink link;
 
-    void take(const Mover::Settings& settings);
+    void take(const movertool::Settings& settings);
     // Starts the worker and counts it in MoverModule::busy() until it has ended; the object deletes itself then.
     void begin();
 
     // The whole run.
     void Event_Run();
     // Transfers one pair: the subfolder of the source home folder into that of the destination home folder (the
-    // entries through Mover::EntryTransfer; a copy that adds joins folders through Mover::TreeCopy::merge).
-    void mv(const Mover::Path& sourceHome, const Mover::Path& destHome);
+    // entries through movertool::EntryTransfer; a copy that adds joins folders through movertool::TreeCopy::merge).
+    void mv(const movertool::Path& sourceHome, const movertool::Path& destHome);
     // Copies a file, or a folder with everything in it, to target; every copy the Mover makes goes through here.
     // Joining (a copy that adds): a folder is created at target, or entered when one is there, and its entries are
     // copied into it level by level; a file or link whose name is taken stays as it is, and the copy goes on after
     // a failure. Not joining (a copy made complete beside its place): nothing may exist at target, and the copy
     // ends at the first failure. True when nothing failed and no stop was seen.
-    static bool CopyAnything(Mover::TreeCopy& copy, const Mover::Path& item, const Mover::Path& target, bool join);
+    static bool CopyAnything(movertool::TreeCopy& copy, const movertool::Path& item, const movertool::Path& target, bool join);
     // Cuts the subfolder texts into levels: "/" separates them, and empty levels (a leading, trailing or doubled
     // "/") are dropped, so the text always names a folder inside the home folder.
     void ExtractPathAdditions();
 
-    Mover::RunEnd result() const { return m_end; }
+    movertool::RunEnd result() const { return m_end; }
 
 protected:
     void Run() override;
 
 private:
-    Mover::RunEnd migrate();
+    movertool::RunEnd migrate();
     bool prepareSide(bool shortNames, QStringList& names);
     bool stopRequested() const;
     // A subfolder that is not there may mean a root that went away (a volume unmounted): that ends the run.
     void checkRoots() const;
-    Mover::FileSystem& fs() const;
+    movertool::FileSystem& fs() const;
 
-    Mover::RunEnd m_end = Mover::RunEnd::NotRun;
+    movertool::RunEnd m_end = movertool::RunEnd::NotRun;
     bool m_counted = false;
     bool m_stopSeen = false; // a transfer stopped part way on the stop request
-    Mover::Path m_sourceRoot;
-    Mover::Path m_destRoot;
+    movertool::Path m_sourceRoot;
+    movertool::Path m_destRoot;
 };
 
-// The visible files under a folder, all levels, links never followed (see Mover::countVisibleFiles).
+// The visible files under a folder, all levels, links never followed (see movertool::countVisibleFiles).
 namespace mFileAdditions {
-std::int64_t getFileCount(const Mover::Path& folder, Mover::FileSystem& fs = Mover::FileSystem::real());
+std::int64_t getFileCount(const movertool::Path& folder, movertool::FileSystem& fs = movertool::FileSystem::real());
 }
 
 namespace Module1 {
 // "Successful!" when the two folders hold as many visible files, else the failure text with both counts.
-QString VerifyFolders(const Mover::Path& source, const Mover::Path& destination,
-                      Mover::FileSystem& fs = Mover::FileSystem::real());
+QString VerifyFolders(const movertool::Path& source, const movertool::Path& destination,
+                      movertool::FileSystem& fs = movertool::FileSystem::real());
 } // namespace Module1

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Mover {
+namespace movertool {
 
 namespace {
 
@@ -345,4 +345,4 @@ bool deleteAnything(FileSystem& fs, const Path& path)
     return !fs.stat(path).exists();
 }
 
-} // namespace Mover
+} // namespace movertool

@@ -14,7 +14,7 @@
 // takes the final name only once every byte is written and the file is closed, and that is removed when anything
 // fails. A file whose size, times or inode changed while it was copied never takes its name. Links are copied as links and never followed; entries that are neither files, folders nor links (pipes,
 // sockets, devices) are not copied and count as failures.
-namespace Mover {
+namespace movertool {
 
 // What went wrong in a walk: how many entries failed and the first reason.
 struct Tally
@@ -103,4 +103,4 @@ std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder);
 // Removes the entry; when something of it stays (a refusal), moves what stays to the trash. True when it is gone.
 bool deleteAnything(FileSystem& fs, const Path& path);
 
-} // namespace Mover
+} // namespace movertool

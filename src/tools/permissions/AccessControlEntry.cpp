@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace Permissions::Ace {
+namespace permissionstool::ace {
 
 namespace {
 
@@ -185,4 +185,4 @@ void ArgsConstruction::RegenInterface()
     RegneratingInterface = false;
 }
 
-} // namespace Permissions::Ace
+} // namespace permissionstool::ace

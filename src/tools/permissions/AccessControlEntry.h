@@ -11,7 +11,7 @@
 //   [+a|-a|=a]["# " position] " \"" ["<username>"] [" allow"|" deny"] " " [rights joined by ","] "\""
 //
 // The rights always stand in the vocabulary's order, whatever the order of the clicks.
-namespace Permissions::Ace {
+namespace permissionstool::ace {
 
 struct Right
 {
@@ -83,4 +83,4 @@ public:
     bool RegneratingInterface = false;
 };
 
-} // namespace Permissions::Ace
+} // namespace permissionstool::ace

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace Permissions {
+namespace permissionstool {
 
 const QStringList& privMenuItems()
 {
@@ -209,4 +209,4 @@ PaneState paneState(int setRow, int lineRow, int lineCount, bool running)
     return state;
 }
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -9,7 +9,7 @@
 // What the line editor of the Permissions pane computes: the owner, group and everyone privilege menus read from
 // a line's chmod arguments and composed back into them, the coupling of the three menus, the pick-lists beside
 // the owner and group fields, and the text of the chown target's group part.
-namespace Permissions {
+namespace permissionstool {
 
 // ---- Privilege menus --------------------------------------------------------------------------------------------
 
@@ -108,4 +108,4 @@ struct PaneState
 };
 PaneState paneState(int setRow, int lineRow, int lineCount, bool running);
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Permissions {
+namespace permissionstool {
 
 namespace {
 
@@ -44,7 +44,7 @@ LineCommands commandsFor(const QString& prefix, const QString& chownArgs, const 
 
 QString toolWord(const QString& macName)
 {
-    const QString path = kit::Places::systemToolNamed(macName);
+    const QString path = kit::places::systemToolNamed(macName);
     const bool plain = !path.isEmpty() && std::all_of(path.begin(), path.end(), [](QChar c) {
         return isAsciiLetterOrDigit(c) || QStringLiteral("/._+-").contains(c);
     });
@@ -263,4 +263,4 @@ QString remoteShellCommand()
     return QStringLiteral("env LC_ALL=C bash --norc --noprofile --noediting");
 }
 
-} // namespace Permissions
+} // namespace permissionstool

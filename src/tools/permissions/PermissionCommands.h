@@ -12,7 +12,7 @@
 // Every value the program puts into a command as one word (a path, an owner, a group, a listed base) is written as
 // a single-quoted shell word; the chown and chmod argument texts are shell text the administrator typed and stand
 // as they are. Tools are named by their paths on this system, from the tool-path table.
-namespace Permissions {
+namespace permissionstool {
 
 // A tool named by its Mac path or bare name ("/usr/sbin/chown", "ls"), as the first word of a command: its path on this
 // system from the tool-path table, quoted only where it needs to be.
@@ -88,4 +88,4 @@ bool unusableLoginWord(const QString& word);
 // The line that starts the shell the remote commands run in: bash without rc files or line editing, in English.
 QString remoteShellCommand();
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -7,7 +7,7 @@
 
 #include <QRandomGenerator>
 
-namespace Permissions {
+namespace permissionstool {
 
 namespace {
 
@@ -431,4 +431,4 @@ void Conversation::bpSetPrivs()
     }
 }
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -11,7 +11,7 @@
 // each prompt, then sends one anchored chown or chmod step per prompt, marks failures in the log and stops after 100 in
 // a row. It is driven by the pane's Set All button, its login timer and its shell's output, and returns between
 // them; what it needs of the pane and the shell comes through the link the pane fills.
-namespace Permissions {
+namespace permissionstool {
 
 struct RunLink
 {
@@ -134,4 +134,4 @@ bool asksPassword(const QString& lastLine);
 // The text ends at a shell prompt: "$ ", "% " or "# ".
 bool atPrompt(const QString& text);
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-namespace Permissions {
+namespace permissionstool {
 
 namespace {
 
@@ -134,4 +134,4 @@ bool saveScript(const QString& path, const QString& script, QString* error)
     return out.commit(error);
 }
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -8,7 +8,7 @@
 // not a plain folder name; there the owner and a "<username>" in the arguments become the entry's name, as the run
 // makes them. Every command is skipped where a symbolic link stands on its way. Values are written as single-quoted
 // shell words; the chown and chmod argument texts as they stand. Lines end in LF, the last included.
-namespace Permissions {
+namespace permissionstool {
 
 QString permissionScript(const BPermissionSet& set);
 
@@ -18,4 +18,4 @@ QString scriptFileName(const QString& setName);
 // Writes the script to path, aside and then in place; false with the reason in error when it cannot be written.
 bool saveScript(const QString& path, const QString& script, QString* error);
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -1,6 +1,6 @@
 #include "tools/permissions/PermissionSet.h"
 
-namespace Permissions {
+namespace permissionstool {
 
 namespace {
 
@@ -46,4 +46,4 @@ BPermissionSet* setAt(const SetList& sets, int row)
     return sets.at(row).get();
 }
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -33,7 +33,7 @@ public:
     int logScrollPos = 0;
 };
 
-namespace Permissions {
+namespace permissionstool {
 
 // The main window's BPSet: element i is row i of the set list; element 0 is the built-in set.
 using SetList = QList<std::shared_ptr<BPermissionSet>>;
@@ -58,4 +58,4 @@ inline bool isBuiltIn(int setRow)
 // The set at row, or null when row is not a row of sets (-1 for "no set selected").
 BPermissionSet* setAt(const SetList& sets, int row);
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -1,6 +1,6 @@
 #include "tools/permissions/SetEditing.h"
 
-namespace Permissions {
+namespace permissionstool {
 
 namespace {
 
@@ -150,4 +150,4 @@ bool rebaseLines(SetList& sets, int setRow, const QString& base)
     return true;
 }
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -9,7 +9,7 @@
 // line list stays line j of the selected set; the pane then does the same to its rows and selects the row the
 // operation returns. Rows are 0-based and -1 means "no row selected". An operation the pane would not allow
 // (on the built-in set, with no set or line selected) changes nothing and returns nothing or false.
-namespace Permissions {
+namespace permissionstool {
 
 // ---- Sets -------------------------------------------------------------------------------------------------------
 
@@ -60,4 +60,4 @@ QString rebasedPath(const QString& path, const QString& base);
 // Applies rebasedPath to every line of the set. True when the set's lines may be changed.
 bool rebaseLines(SetList& sets, int setRow, const QString& base);
 
-} // namespace Permissions
+} // namespace permissionstool

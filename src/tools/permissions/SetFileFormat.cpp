@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace Permissions {
+namespace permissionstool {
 
 namespace {
 
@@ -92,4 +92,4 @@ int readSetFile(QIODevice* device, SetList& sets)
     return added;
 }
 
-} // namespace Permissions
+} // namespace permissionstool

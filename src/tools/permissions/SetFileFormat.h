@@ -15,7 +15,7 @@ class QIODevice;
 //
 // in UTF-8, each line ended by a line feed. The key is the text before the first "=" (letter case ignored), the
 // value everything after it. The built-in set is never written.
-namespace Permissions {
+namespace permissionstool {
 
 // The file name of the set at position (1 for the first saved set): the position in at least three digits, "-"
 // and the name as the file holds it. A "/" in the name is written "%2F" (and a NUL "%00"), so that the name stays
@@ -32,4 +32,4 @@ QString setFileText(const BPermissionSet& set);
 // CR. Returns the number of sets appended.
 int readSetFile(QIODevice* device, SetList& sets);
 
-} // namespace Permissions
+} // namespace permissionstool

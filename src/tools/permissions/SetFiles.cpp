@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace Permissions {
+namespace permissionstool {
 
 namespace {
 
@@ -33,7 +33,7 @@ qint64 savedPosition(const QString& fileName)
 
 QString permissionsFolder()
 {
-    return QDir(kit::Places::preferencesFolder()).filePath(QStringLiteral("Permissions"));
+    return QDir(kit::places::preferencesFolder()).filePath(QStringLiteral("Permissions"));
 }
 
 int readSetFolder(const QString& folder, SetList& sets)
@@ -116,4 +116,4 @@ void bpWrite(const SetList& sets)
     }
 }
 
-} // namespace Permissions
+} // namespace permissionstool

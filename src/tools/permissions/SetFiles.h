@@ -6,7 +6,7 @@
 
 // The folder of the saved permission sets (see SetFileFormat.h for the files), read when the main window opens and
 // written when it closes.
-namespace Permissions {
+namespace permissionstool {
 
 // "Permissions" in the "Preferences" folder beside the application.
 QString permissionsFolder();
@@ -30,4 +30,4 @@ int bpRead(SetList& sets);
 // set.
 void bpWrite(const SetList& sets);
 
-} // namespace Permissions
+} // namespace permissionstool

@@ -18,8 +18,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         QVERIFY(Window1::existing());
     }
     void cleanupTestCase() { resetApplication(m_dir); }
@@ -110,8 +110,8 @@ private slots:
         const int rowHeight = grid->rowHeight(0);
         const int x1 = grid->columnViewportPosition(1);
         const int mid = x1 + 70;
-        const QColor stripe = QColor::fromRgb(AccountsRules::StripeRgb);
-        const QColor line = QColor::fromRgb(AccountsRules::ColumnLineRgb);
+        const QColor stripe = QColor::fromRgb(accountsrules::StripeRgb);
+        const QColor line = QColor::fromRgb(accountsrules::ColumnLineRgb);
         QCOMPARE(QColor(image.pixel(mid, rowHeight / 2)), stripe);
         QVERIFY(QColor(image.pixel(mid, rowHeight + rowHeight / 2)) != stripe);
         QCOMPARE(QColor(image.pixel(mid, 2 * rowHeight + rowHeight / 2)), stripe);

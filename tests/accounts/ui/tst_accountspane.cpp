@@ -30,8 +30,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         QVERIFY(Window1::existing());
     }
     void cleanupTestCase() { resetApplication(m_dir); }
@@ -252,7 +252,7 @@ private slots:
         // Nor into the formula, where it would shift the fields of the saved text.
         w().pwconstructionfield()->setText("<u0>:<n2>");
         QCOMPARE(w().pwconstructionfield()->text(), QString("<u0><n2>"));
-        QCOMPARE(AccountsRules::readPreset(Module1::passwordpresets[0]).formula, QString("<u0><n2>"));
+        QCOMPARE(accountsrules::readPreset(Module1::passwordpresets[0]).formula, QString("<u0><n2>"));
         w().pwconstructionfield()->setText("<fw0>-<sw0>");
 
         // An unnamed second preset is labelled with its formula, also after the formula changes.
@@ -330,7 +330,7 @@ private slots:
         QTest::mouseClick(w().GenerateButton(), Qt::LeftButton);
         QVERIFY(takeAlert().isEmpty());
         const QString expected =
-            AccountsRules::singlePasswordResult("jsmith", Module1::makepassword("jsmith", 0), Module1::vchr13);
+            accountsrules::singlePasswordResult("jsmith", Module1::makepassword("jsmith", 0), Module1::vchr13);
         QCOMPARE(w().ResultField()->text(), expected);
         QVERIFY(w().ResultField()->text().startsWith("Username: jsmith\rPassword: "));
         QCOMPARE(UsersModule::username[0], QString("jsmith"));

@@ -83,8 +83,8 @@ void TestWindow1Layout::initTestCase()
         m_trace.append({const_cast<QObject*>(c), nameOf(c), event});
         return m_runHandlers;
     });
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
     QVERIFY(Window1::existing());
     // From here on the bound handlers are only recorded, so that raising
     // events here never runs a tool.

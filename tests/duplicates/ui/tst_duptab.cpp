@@ -51,13 +51,13 @@ void table(const QStringList& users, const QStringList& shorts)
 
 void TestDupTab::initTestCase()
 {
-    kit::Places::clearOverrides();
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, m_dir.path());
-    kit::Places::setOverride(kit::Places::Place::ApplicationSupportFolder, m_dir.filePath(QStringLiteral("support")));
+    kit::places::clearOverrides();
+    kit::places::setOverride(kit::places::Place::ApplicationFolder, m_dir.path());
+    kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, m_dir.filePath(QStringLiteral("support")));
     kit::setEmulatedVersion(QStringLiteral("10.10.5"));
     kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
     QVERIFY(Window1::existing());
 }
 
@@ -76,7 +76,7 @@ void TestDupTab::init()
 
 void TestDupTab::startUpStates()
 {
-    const Duplicates::Options o = Duplicates::windowOptions();
+    const dupcheck::Options o = dupcheck::windowOptions();
     QVERIFY(o.checkInternally());
     QVERIFY(!o.appendNumbers());
     QVERIFY(!o.moreOrderly());
@@ -139,19 +139,19 @@ void TestDupTab::busyTableStopsASecondCheck()
     table({"a", "b"}, {"a", "b"});
     bool inner = false;
     kit::Thread worker([&inner] {
-        Duplicates::TableGuard guard;
+        dupcheck::TableGuard guard;
         QVERIFY(guard.acquired());
         inner = true;
         kit::Thread::current()->Suspend();
     });
     worker.Start();
     QTRY_VERIFY_WITH_TIMEOUT(inner, 60000);
-    QVERIFY(Duplicates::TableGuard::busy());
+    QVERIFY(dupcheck::TableGuard::busy());
     QVERIFY(Module1::DupCheck(false));
     QVERIFY(Module1::alert.pending);
     QCOMPARE(Window1::instance().AppendReportField()->text(), Module1::dupinfo);
     QVERIFY(worker.killAndWait());
-    QVERIFY(!Duplicates::TableGuard::busy());
+    QVERIFY(!dupcheck::TableGuard::busy());
     QVERIFY(!Module1::DupCheck(false));
 }
 

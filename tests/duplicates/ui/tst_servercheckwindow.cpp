@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace Places = kit::Places;
+namespace places = kit::places;
 
 class TestServerCheckWindow : public QObject
 {
@@ -40,10 +40,10 @@ void TestServerCheckWindow::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("KAVRELUND_DIRECTORY_DATA", m_dir.filePath(QStringLiteral("directory")).toUtf8());
-    Places::clearOverrides();
-    Places::setOverride(Places::Place::ApplicationFolder, m_dir.path());
-    Places::setOverride(Places::Place::ApplicationSupportFolder, m_dir.filePath(QStringLiteral("Application Support")));
-    Places::setOverride(Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+    places::clearOverrides();
+    places::setOverride(places::Place::ApplicationFolder, m_dir.path());
+    places::setOverride(places::Place::ApplicationSupportFolder, m_dir.filePath(QStringLiteral("Application Support")));
+    places::setOverride(places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
     QProcess process;
     process.start(QStringLiteral(KAV_BIN_DIR "/dsimport"),
                   {QStringLiteral(KAV_TEST_DATA_DIR "/duplicates/server/node-users.txt"),
@@ -56,14 +56,14 @@ void TestServerCheckWindow::initTestCase()
     QCOMPARE(process.exitCode(), 0);
     kit::setEmulatedVersion(QStringLiteral("10.10.5"));
     kit::dialogs::setUnattended(true);
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
     QVERIFY(Window1::existing());
 }
 
 void TestServerCheckWindow::cleanupTestCase()
 {
-    Places::clearOverrides();
+    places::clearOverrides();
 }
 
 void TestServerCheckWindow::init()
@@ -106,7 +106,7 @@ void TestServerCheckWindow::conflictShownOnTheDuplicatesTab()
 {
     setRow(QStringLiteral("JDoe"), QStringLiteral("jd"));
     QCOMPARE(Module1::DupNetInfo(), true);
-    const QString report = ServerCheck::reportHeading() +
+    const QString report = servercheck::reportHeading() +
                            QStringLiteral("\rUsername conflict between: JDoe and server Real Name (UID 1030)"
                                           "\rUsername conflict between: JDoe and server Short Name (UID 1030)");
     QCOMPARE(Module1::dupinfo, report);

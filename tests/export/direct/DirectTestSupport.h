@@ -123,8 +123,8 @@ public:
             return false;
         tool.close();
         tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        kit::Places::setOverride(kit::Places::Place::ToolFolder, tools);
-        kit::Places::setOverride(kit::Places::Place::ImportExportLogFolder, logs());
+        kit::places::setOverride(kit::places::Place::ToolFolder, tools);
+        kit::places::setOverride(kit::places::Place::ImportExportLogFolder, logs());
         qputenv("FAKE_DIR", folder.toUtf8());
         qputenv("FAKE_LOGS", logs().toUtf8());
         setMode(mode);

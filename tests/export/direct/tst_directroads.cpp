@@ -60,8 +60,8 @@ void TestDirectRoads::init()
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("HOME", m_dir->filePath("home").toUtf8());
     qputenv("KAVRELUND_DIRECTORY_DATA", m_dir->filePath("data").toUtf8());
-    kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
-    kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
+    kit::places::setOverride(kit::places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+    kit::places::setOverride(kit::places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
     exporttest::freshTable(0);
     ServerDirect::init();
     // The stand-in directory's administrator, as it makes itself on first use.
@@ -89,10 +89,10 @@ void TestDirectRoads::init()
 
 void TestDirectRoads::cleanup()
 {
-    const QString folder = kit::Places::temporaryFolder();
+    const QString folder = kit::places::temporaryFolder();
     if (QFileInfo(folder).isDir())
         QCOMPARE(entries(folder), QStringList());
-    kit::Places::clearOverrides();
+    kit::places::clearOverrides();
     exportserver::setProgressSheetShower({});
     exportserver::resetPreparationSteps();
 }
@@ -276,7 +276,7 @@ void TestDirectRoads::preparationThatStopsSendsNothing()
     QCOMPARE(result.end, SendEnd::PreparationStopped);
     QVERIFY(Module1::progress.clse);
     QCOMPARE(m_dialogs, 0);
-    QVERIFY(!QFileInfo::exists(kit::Places::temporaryFolder()));
+    QVERIFY(!QFileInfo::exists(kit::places::temporaryFolder()));
 }
 
 QTEST_GUILESS_MAIN(TestDirectRoads)

@@ -76,7 +76,7 @@ private:
 void TestDirectSend::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
+    kit::places::setOverride(kit::places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
     QVERIFY(m_tool.install(m_dir->filePath("fake"), "ok"));
     exporttest::freshTable(0);
     ServerDirect::init();
@@ -90,12 +90,12 @@ void TestDirectSend::init()
 void TestDirectSend::cleanup()
 {
     // Whatever happened, no file of a send is left behind; the program's temporary folder itself stays.
-    const QString folder = kit::Places::temporaryFolder();
+    const QString folder = kit::places::temporaryFolder();
     if (QFileInfo(folder).isDir())
         QCOMPARE(entries(folder), QStringList());
     Module1::setEventPump({});
     exportserver::setProgressSheetShower({});
-    kit::Places::clearOverrides();
+    kit::places::clearOverrides();
 }
 
 directsend::SendResult TestDirectSend::send(bool groups, WriterEnd writerEnd)
@@ -166,7 +166,7 @@ void TestDirectSend::argumentsReachTheToolUnchanged()
     QCOMPARE(m_tool.runs(), 1);
     const QStringList argv = m_tool.argv(1);
     QCOMPARE(argv.size(), 5);
-    QVERIFY2(argv[0].startsWith(kit::Places::temporaryFolder() + "/Send-"), qPrintable(argv[0]));
+    QVERIFY2(argv[0].startsWith(kit::places::temporaryFolder() + "/Send-"), qPrintable(argv[0]));
     QVERIFY(argv[0].endsWith("/Kavrelund Export.txt"));
     QCOMPARE(argv.mid(1), (QStringList{node, letter, "--username", user}));
     // The password reaches the tool on its standard input only. The file's path is pinned above; its folder's
@@ -185,7 +185,7 @@ void TestDirectSend::temporaryFilesArePrivate()
         QCOMPARE(m_tool.recorded(run, "dirmode"), "700");
     }
     // The program's temporary folder is made for its own use and stays, empty.
-    const QFileInfo folder(kit::Places::temporaryFolder());
+    const QFileInfo folder(kit::places::temporaryFolder());
     QVERIFY(folder.isDir());
     QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
                                      QFile::ExeGroup | QFile::ExeOther),
@@ -342,7 +342,7 @@ void TestDirectSend::toolFailures()
 void TestDirectSend::toolThatCannotStart()
 {
     QVERIFY(QDir().mkpath(m_dir->filePath("no tools")));
-    kit::Places::setOverride(kit::Places::Place::ToolFolder, m_dir->filePath("no tools"));
+    kit::places::setOverride(kit::places::Place::ToolFolder, m_dir->filePath("no tools"));
     const directsend::SendResult result = send(false);
     QCOMPARE(result.end, SendEnd::ToolFailed);
     QCOMPARE(result.runs.size(), 1);
@@ -417,7 +417,7 @@ void TestDirectSend::importLogReading()
 void TestDirectSend::leftoverFoldersOfEndedSends()
 {
     // A send's own folder carries this process's id, so that a later start can tell it from a crashed send's.
-    const QString folder = kit::Places::temporaryFolder();
+    const QString folder = kit::places::temporaryFolder();
     const QString own = QStringLiteral("Send-%1-").arg(QCoreApplication::applicationPid());
     directsend::TemporaryFiles files;
     QString error, sendFolder;

@@ -43,16 +43,16 @@ public:
         s.dupCheck = [this] { return step("DupCheck", dupCheckStops); };
         s.dupCheckShort = [this] { return step("DupCheckShort", dupCheckShortStops); };
         s.dupNetInfo = [this] { return step("DupNetInfo", dupNetInfoStops); };
-        Duplicates::Options options = Duplicates::optionsOf(m_values);
+        dupcheck::Options options = dupcheck::optionsOf(m_values);
         options.showAppendLog = [this](const QString&) { log << "DoAppendReport"; };
-        Duplicates::installWindowOptions(options);
+        dupcheck::installWindowOptions(options);
     }
     ~EntryRecorder()
     {
         exportserver::setProgressSheetShower({});
         Module1::setEventPump({});
         exportserver::resetPreparationSteps();
-        Duplicates::installWindowOptions({});
+        dupcheck::installWindowOptions({});
     }
     EntryRecorder(const EntryRecorder&) = delete;
     EntryRecorder& operator=(const EntryRecorder&) = delete;
@@ -79,7 +79,7 @@ private:
         return answer;
     }
 
-    Duplicates::OptionValues m_values;
+    dupcheck::OptionValues m_values;
 };
 
 } // namespace pupilstest

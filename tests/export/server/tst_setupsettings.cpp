@@ -42,9 +42,9 @@ private slots:
     {
         QFETCH(QString, field);
         QFETCH(QString, stored);
-        QCOMPARE(UsersSetup::quotaBytes(field), stored);
+        QCOMPARE(userssetup::quotaBytes(field), stored);
         // Whatever was stored shows again as the megabytes that lead back to it.
-        QCOMPARE(UsersSetup::quotaBytes(UsersSetup::quotaMegabytes(stored)), stored);
+        QCOMPARE(userssetup::quotaBytes(userssetup::quotaMegabytes(stored)), stored);
     }
 
     void quotaShownAgain_data()
@@ -62,7 +62,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        QCOMPARE(UsersSetup::quotaMegabytes(stored), shown);
+        QCOMPARE(userssetup::quotaMegabytes(stored), shown);
     }
 
     void userIdStart_data()
@@ -85,7 +85,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, ok);
-        const UsersSetup::IdCheck check = UsersSetup::checkUserIdStart(text);
+        const userssetup::IdCheck check = userssetup::checkUserIdStart(text);
         QCOMPARE(check.ok, ok);
         if (!ok) {
             QCOMPARE(check.message, QString("User ID is out of range."));
@@ -113,10 +113,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(int, stored);
-        const UsersSetup::IdCheck check = UsersSetup::checkGroupId(text);
+        const userssetup::IdCheck check = userssetup::checkGroupId(text);
         QCOMPARE(check.ok, ok);
         if (ok)
-            QCOMPARE(UsersSetup::toInt32(UsersSetup::numericValue(text)), stored);
+            QCOMPARE(userssetup::toInt32(userssetup::numericValue(text)), stored);
         else
             QCOMPARE(check.message, QString("Group ID is out of range"));
     }
@@ -135,13 +135,13 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(UsersSetup::wholeNumber(value), text);
+        QCOMPARE(userssetup::wholeNumber(value), text);
     }
 
     void mailAttributeText_data()
     {
-        using UsersSetup::MailAccess;
-        using UsersSetup::MailState;
+        using userssetup::MailAccess;
+        using userssetup::MailState;
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("access");
         QTest::addColumn<QString>("location");
@@ -168,17 +168,17 @@ private slots:
         QFETCH(QString, location);
         QFETCH(QString, quota);
         QFETCH(QString, file);
-        const UsersSetup::MailSettings mail{UsersSetup::MailState(state), UsersSetup::MailAccess(access), location,
+        const userssetup::MailSettings mail{userssetup::MailState(state), userssetup::MailAccess(access), location,
                                             quota};
         const QString expected = fixture(file);
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(UsersSetup::mailAttribute(mail), expected);
+        QCOMPARE(userssetup::mailAttribute(mail), expected);
 
         // Read back, the text gives the same choices and texts; an access left unchosen reads as both.
-        UsersSetup::MailSettings back = UsersSetup::readMailAttribute(expected);
-        UsersSetup::MailSettings want = mail;
-        if (want.access == UsersSetup::MailAccess::Unset)
-            want.access = UsersSetup::MailAccess::Both;
+        userssetup::MailSettings back = userssetup::readMailAttribute(expected);
+        userssetup::MailSettings want = mail;
+        if (want.access == userssetup::MailAccess::Unset)
+            want.access = userssetup::MailAccess::Both;
         QCOMPARE(int(back.state), int(want.state));
         QCOMPARE(int(back.access), int(want.access));
         QCOMPARE(back.location, want.location);
@@ -195,17 +195,17 @@ private slots:
     void mailStateComesFromItsKeyOnly()
     {
         QFETCH(QString, location);
-        const UsersSetup::MailSettings off{UsersSetup::MailState::None, UsersSetup::MailAccess::Unset, location, ""};
-        const UsersSetup::MailSettings back = UsersSetup::readMailAttribute(UsersSetup::mailAttribute(off));
-        QCOMPARE(int(back.state), int(UsersSetup::MailState::None));
+        const userssetup::MailSettings off{userssetup::MailState::None, userssetup::MailAccess::Unset, location, ""};
+        const userssetup::MailSettings back = userssetup::readMailAttribute(userssetup::mailAttribute(off));
+        QCOMPARE(int(back.state), int(userssetup::MailState::None));
         QCOMPARE(back.location, location);
     }
 
     void mailAttributeNeverStored()
     {
-        const UsersSetup::MailSettings back = UsersSetup::readMailAttribute(QString());
-        QCOMPARE(int(back.state), int(UsersSetup::MailState::None));
-        QCOMPARE(int(back.access), int(UsersSetup::MailAccess::Unset));
+        const userssetup::MailSettings back = userssetup::readMailAttribute(QString());
+        QCOMPARE(int(back.state), int(userssetup::MailState::None));
+        QCOMPARE(int(back.access), int(userssetup::MailAccess::Unset));
         QVERIFY(back.location.isEmpty());
         QVERIFY(back.quota.isEmpty());
     }
@@ -213,33 +213,33 @@ private slots:
     void presetLinesRoundTrip()
     {
         const QString text = fixture(QStringLiteral("every-control.preset"));
-        const QList<UsersSetup::PresetRecord> records = UsersSetup::readPresetText(text);
+        const QList<userssetup::PresetRecord> records = userssetup::readPresetText(text);
         QCOMPARE(records.size(), 28 + 16); // 28 single keys and 16 group rows
-        QCOMPARE(UsersSetup::presetText(records), text);
+        QCOMPARE(userssetup::presetText(records), text);
     }
 
     void presetLinesAreReadAsTheWriterSpellsThem()
     {
-        const QList<UsersSetup::PresetRecord> records =
-            UsersSetup::readPresetText(fixture(QStringLiteral("hand-edited.preset")));
-        QCOMPARE(records.first(), (UsersSetup::PresetRecord{"Shell", "/bin/tcsh", ""}));
-        QCOMPARE(records.at(1), (UsersSetup::PresetRecord{"Comment", "first", ""}));
+        const QList<userssetup::PresetRecord> records =
+            userssetup::readPresetText(fixture(QStringLiteral("hand-edited.preset")));
+        QCOMPARE(records.first(), (userssetup::PresetRecord{"Shell", "/bin/tcsh", ""}));
+        QCOMPARE(records.at(1), (userssetup::PresetRecord{"Comment", "first", ""}));
         // Unknown keys, an empty line and a line without a tab are left out; a third field is cut off.
-        QCOMPARE(records.at(2), (UsersSetup::PresetRecord{"Picturepath", "/pics/<sname>.jpg", ""}));
-        QCOMPARE(records.at(6), (UsersSetup::PresetRecord{"POPIMAP", "weird", ""}));
-        QCOMPARE(records.at(7), (UsersSetup::PresetRecord{"Comment", "second", ""}));
-        QCOMPARE(records.at(8), (UsersSetup::PresetRecord{"GroupList", "class01", "3001"}));
-        QCOMPARE(records.at(28), (UsersSetup::PresetRecord{"GroupList", "noid", ""}));
-        QCOMPARE(records.last(), (UsersSetup::PresetRecord{"WinHD", "q", ""}));
+        QCOMPARE(records.at(2), (userssetup::PresetRecord{"Picturepath", "/pics/<sname>.jpg", ""}));
+        QCOMPARE(records.at(6), (userssetup::PresetRecord{"POPIMAP", "weird", ""}));
+        QCOMPARE(records.at(7), (userssetup::PresetRecord{"Comment", "second", ""}));
+        QCOMPARE(records.at(8), (userssetup::PresetRecord{"GroupList", "class01", "3001"}));
+        QCOMPARE(records.at(28), (userssetup::PresetRecord{"GroupList", "noid", ""}));
+        QCOMPARE(records.last(), (userssetup::PresetRecord{"WinHD", "q", ""}));
     }
 
     void lineBreaksInValuesStartNoRecord()
     {
-        const QList<UsersSetup::PresetRecord> written{{"Sharepoint", "/Network/Servers\r\nShell\t/bin/evil", ""},
+        const QList<userssetup::PresetRecord> written{{"Sharepoint", "/Network/Servers\r\nShell\t/bin/evil", ""},
                                                       {"AFPURL", "host\r/Users", ""}};
-        const QString text = UsersSetup::presetText(written);
+        const QString text = userssetup::presetText(written);
         QCOMPARE(text, QString("Sharepoint\t/Network/ServersShell\t/bin/evil\nAFPURL\thost/Users\n"));
-        const QList<UsersSetup::PresetRecord> read = UsersSetup::readPresetText(text);
+        const QList<userssetup::PresetRecord> read = userssetup::readPresetText(text);
         QCOMPARE(read.size(), 2);
         QCOMPARE(read.at(0).key, QString("Sharepoint"));
     }
@@ -264,7 +264,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, usable);
-        QCOMPARE(UsersSetup::isUsablePresetName(name), usable);
+        QCOMPARE(userssetup::isUsablePresetName(name), usable);
     }
 };
 

@@ -7,10 +7,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-using namespace TextExport;
+using namespace textexport;
 
-Q_DECLARE_METATYPE(TextExport::FieldDelimiter)
-Q_DECLARE_METATYPE(TextExport::LineEnding)
+Q_DECLARE_METATYPE(textexport::FieldDelimiter)
+Q_DECLARE_METATYPE(textexport::LineEnding)
 
 class TestDirectoryHeader : public QObject
 {

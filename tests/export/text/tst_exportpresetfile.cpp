@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace TextExport;
+using namespace textexport;
 using namespace texttest;
 
-Q_DECLARE_METATYPE(TextExport::FieldDelimiter)
-Q_DECLARE_METATYPE(TextExport::LineEnding)
+Q_DECLARE_METATYPE(textexport::FieldDelimiter)
+Q_DECLARE_METATYPE(textexport::LineEnding)
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace TextExport;
+using namespace textexport;
 using namespace texttest;
 
 namespace {

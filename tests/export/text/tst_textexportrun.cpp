@@ -18,13 +18,13 @@
 #include <QTest>
 
 using namespace texttest;
-using TextExport::FieldDelimiter;
-using TextExport::LineEnding;
-using TextExport::RunEnd;
+using textexport::FieldDelimiter;
+using textexport::LineEnding;
+using textexport::RunEnd;
 
-Q_DECLARE_METATYPE(TextExport::RunEnd)
-Q_DECLARE_METATYPE(TextExport::FieldDelimiter)
-Q_DECLARE_METATYPE(TextExport::LineEnding)
+Q_DECLARE_METATYPE(textexport::RunEnd)
+Q_DECLARE_METATYPE(textexport::FieldDelimiter)
+Q_DECLARE_METATYPE(textexport::LineEnding)
 
 namespace {
 
@@ -133,10 +133,10 @@ void TestTextExportRun::cleanup()
 
 void TestTextExportRun::useFixture(FieldDelimiter delimiter, LineEnding ending, bool header)
 {
-    Module1::TextDelim = TextExport::delimiterText(delimiter);
-    Module1::DelimitedTextLineEnding = TextExport::lineEndingText(ending);
+    Module1::TextDelim = textexport::delimiterText(delimiter);
+    Module1::DelimitedTextLineEnding = textexport::lineEndingText(ending);
     Module1::DelimitedTextHeader =
-        header ? TextExport::BuildHeaderLine(ending, delimiter, TextExport::MatchedAttributes(fixtureRows()))
+        header ? textexport::BuildHeaderLine(ending, delimiter, textexport::MatchedAttributes(fixtureRows()))
                : QString();
 }
 
@@ -163,13 +163,13 @@ void TestTextExportRun::fixtureFiles()
     QFETCH(bool, header);
     QFETCH(QString, golden);
     useFixture(delimiter, ending, header);
-    QCOMPARE(TextExport::RunTextExport(), RunEnd::Finished);
+    QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
     const QByteArray written = readFile(path("out.txt"));
     if (qEnvironmentVariableIsSet("KAV_WRITE_GOLDEN"))
         QVERIFY(writeFile(dataPath(golden), written));
     QCOMPARE(written, readFile(dataPath(golden)));
     // Every line ends with the chosen ending, the last one included.
-    QVERIFY(written.endsWith(TextExport::lineEndingText(ending).toUtf8()));
+    QVERIFY(written.endsWith(textexport::lineEndingText(ending).toUtf8()));
 }
 
 void TestTextExportRun::directoryFilesReadBack_data()
@@ -302,7 +302,7 @@ void TestTextExportRun::ends()
     Module1::UIDStart = firstUserId;
     Module1::cncld = stop;
 
-    QCOMPARE(TextExport::RunTextExport(), end);
+    QCOMPARE(textexport::RunTextExport(), end);
     QVERIFY(Module1::progress.clse);
     QCOMPARE(Module1::progress.doAReport, end == RunEnd::Finished);
     QCOMPARE(Module1::ThreadCancelled, stop);
@@ -336,7 +336,7 @@ void TestTextExportRun::stopKeepsTheUsersBefore()
         Module1::cncld = true;
     });
     stopper.Start();
-    QCOMPARE(TextExport::RunTextExport(), RunEnd::Cancelled);
+    QCOMPARE(textexport::RunTextExport(), RunEnd::Cancelled);
     const QList<QByteArray> written = linesOf(readFile(path("out.txt")), "\n");
     QCOMPARE(written.size(), 41);
     QCOMPARE(written.first(), "Short");
@@ -355,7 +355,7 @@ void TestTextExportRun::repeatModeNumbersRecords()
     Module1::sor = QStringList{"<Kavrelund Short Name>", "<Kavrelund User ID>", "id <Kavrelund User ID>"};
     Module1::DelimitedTextLineEnding = QStringLiteral("\n");
     Module1::fim = kit::FolderItem(path("out.txt"));
-    QCOMPARE(TextExport::RunTextExport(), RunEnd::Finished);
+    QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
     QCOMPARE(linesOf(readFile(path("out.txt")), "\n"),
              (QList<QByteArray>{"a1,1025,id 1025", "a2,1026,id 1026", "a3,1027,id 1027", "b1,1028,id 1028",
                                 "b2,1029,id 1029", "b3,1030,id 1030"}));
@@ -379,7 +379,7 @@ void TestTextExportRun::progressCountsTenthsOfUsers()
     Module1::sor = QStringList{"<Full Name>"};
     Module1::fim = kit::FolderItem(path("out.txt"));
     Module1::pbvalue = -1;
-    QCOMPARE(TextExport::RunTextExport(), RunEnd::Finished);
+    QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
     QCOMPARE(Module1::progress.max, max);
     QCOMPARE(Module1::progress.val, users / 10);
     QCOMPARE(Module1::progress.message, QStringLiteral("Exporting %1 users as delimited text").arg(users));
@@ -393,7 +393,7 @@ void TestTextExportRun::writeFailureIsReported()
     Module1::sor = QStringList{"<Full Name>"};
     Module1::fim = kit::FolderItem(path("out.txt"));
     FailingDevice device(1000);
-    QCOMPARE(TextExport::RunTextExport(&device), RunEnd::WriteFailed);
+    QCOMPARE(textexport::RunTextExport(&device), RunEnd::WriteFailed);
     QVERIFY(Module1::progress.clse);
     QVERIFY(!Module1::progress.doAReport);
     QCOMPARE(Module1::alert.message, "Unable to create the file.");
@@ -406,7 +406,7 @@ void TestTextExportRun::existingFileIsReplaced()
 {
     QVERIFY(writeFile(path("out.txt"), "an older export\nwith more lines\nthan this one\nwill have\n"));
     Module1::sor = QStringList{"<Full Name>"};
-    QCOMPARE(TextExport::RunTextExport(), RunEnd::Finished);
+    QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
     QCOMPARE(readFile(path("out.txt")), "Smith, Ann\nBob Jones\nCy Young\n");
 }
 
@@ -414,7 +414,7 @@ void TestTextExportRun::endingNotChosenYetIsCarriageReturn()
 {
     Module1::sor = QStringList{"<Full Name>"};
     Module1::DelimitedTextLineEnding.clear();
-    QCOMPARE(TextExport::RunTextExport(), RunEnd::Finished);
+    QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
     QCOMPARE(readFile(path("out.txt")), "Smith, Ann\rBob Jones\rCy Young\r");
 }
 
@@ -422,8 +422,8 @@ void TestTextExportRun::workerThreadWritesTheFile()
 {
     Module1::sor = QStringList{"<Kavrelund Short Name>", "<Full Name>"};
     Module1::TextDelim = QStringLiteral(";");
-    ThreadText* worker = TextExport::StartTextExportThread();
-    QCOMPARE(TextExport::lastTextExportThread(), worker);
+    ThreadText* worker = textexport::StartTextExportThread();
+    QCOMPARE(textexport::lastTextExportThread(), worker);
     waitForWorker(worker);
     QVERIFY(!worker->running());
     QCOMPARE(worker->result(), RunEnd::Finished);

@@ -8,7 +8,7 @@
 #include <QSet>
 #include <QTest>
 
-using namespace TextExport;
+using namespace textexport;
 
 class TestTextFieldLists : public QObject
 {

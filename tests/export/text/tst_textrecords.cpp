@@ -12,10 +12,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-using namespace TextExport;
+using namespace textexport;
 using namespace texttest;
 
-Q_DECLARE_METATYPE(TextExport::FieldDelimiter)
+Q_DECLARE_METATYPE(textexport::FieldDelimiter)
 
 namespace {
 

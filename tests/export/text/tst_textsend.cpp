@@ -24,11 +24,11 @@
 
 using namespace texttest;
 using directsend::SendEnd;
-using TextExport::FieldDelimiter;
-using TextExport::LineEnding;
+using textexport::FieldDelimiter;
+using textexport::LineEnding;
 
-Q_DECLARE_METATYPE(TextExport::FieldDelimiter)
-Q_DECLARE_METATYPE(TextExport::LineEnding)
+Q_DECLARE_METATYPE(textexport::FieldDelimiter)
+Q_DECLARE_METATYPE(textexport::LineEnding)
 
 namespace {
 
@@ -77,9 +77,9 @@ void TestTextSend::init()
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("HOME", m_dir->filePath("home").toUtf8());
     qputenv("KAVRELUND_DIRECTORY_DATA", m_dir->filePath("data").toUtf8());
-    kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
-    kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
-    kit::Places::setOverride(kit::Places::Place::ImportExportLogFolder,
+    kit::places::setOverride(kit::places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+    kit::places::setOverride(kit::places::Place::TemporaryFolder, m_dir->filePath("support/Kavrelund"));
+    kit::places::setOverride(kit::places::Place::ImportExportLogFolder,
                              m_dir->filePath("home/Library/Logs/ImportExport"));
     threePupils();
     ServerDirect::init();
@@ -103,10 +103,10 @@ void TestTextSend::init()
 void TestTextSend::cleanup()
 {
     // Whatever the ending, no temporary file is left.
-    const QString folder = kit::Places::temporaryFolder();
+    const QString folder = kit::places::temporaryFolder();
     if (QFileInfo(folder).isDir())
         QCOMPARE(directtest::entries(folder), QStringList());
-    kit::Places::clearOverrides();
+    kit::places::clearOverrides();
     exportserver::setProgressSheetShower({});
     exportserver::resetPreparationSteps();
 }
@@ -129,11 +129,11 @@ void TestTextSend::threePupils()
 void TestTextSend::setUp(FieldDelimiter delimiter, LineEnding ending, bool directoryHeader)
 {
     Module1::sor = Columns;
-    Module1::TextDelim = TextExport::delimiterText(delimiter);
-    Module1::DelimitedTextLineEnding = TextExport::lineEndingText(ending);
+    Module1::TextDelim = textexport::delimiterText(delimiter);
+    Module1::DelimitedTextLineEnding = textexport::lineEndingText(ending);
     Module1::UIDStart = 5001;
     Module1::DelimitedTextHeader =
-        directoryHeader ? TextExport::BuildHeaderLine(ending, delimiter, TextExport::MatchedAttributes(Columns))
+        directoryHeader ? textexport::BuildHeaderLine(ending, delimiter, textexport::MatchedAttributes(Columns))
                         : QString();
 }
 
@@ -237,8 +237,8 @@ void TestTextSend::valuesArriveAsTheUsersExportSendsThem()
                               "<Imported Password>"};
     setUp(FieldDelimiter::Comma, LineEnding::LineFeeds, true);
     Module1::sor = columns;
-    Module1::DelimitedTextHeader = TextExport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Comma,
-                                                               TextExport::MatchedAttributes(columns));
+    Module1::DelimitedTextHeader = textexport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Comma,
+                                                               textexport::MatchedAttributes(columns));
     UsersModule::ASIPShort[1] = QStringLiteral("bytext");
     QCOMPARE(Module1::ExportTextDirect(link()).end, SendEnd::Sent);
 
@@ -255,8 +255,8 @@ void TestTextSend::valuesArriveAsTheUsersExportSendsThem()
 
 void TestTextSend::failuresLeaveTheNode_data()
 {
-    const QString built = TextExport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Comma,
-                                                      TextExport::MatchedAttributes(Columns));
+    const QString built = textexport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Comma,
+                                                      textexport::MatchedAttributes(Columns));
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QStringList>("columns");
@@ -370,7 +370,7 @@ void TestTextSend::theFileSentIsTheExport()
     QCOMPARE(Module1::ExportTextDirect(link()).end, SendEnd::Sent);
     QCOMPARE(tool.runs(), 1);
     Module1::fim = kit::FolderItem(m_dir->filePath("export-file.txt"));
-    QCOMPARE(TextExport::RunTextExport(), TextExport::RunEnd::Finished);
+    QCOMPARE(textexport::RunTextExport(), textexport::RunEnd::Finished);
     QCOMPARE(tool.file(1), readFile(m_dir->filePath("export-file.txt")));
     QCOMPARE(tool.recorded(1, "mode"), QByteArray("600"));
     QCOMPARE(tool.recorded(1, "dirmode"), QByteArray("700"));

@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace TextExport;
+using namespace textexport;
 using namespace texttest;
 
-Q_DECLARE_METATYPE(TextExport::FieldDelimiter)
-Q_DECLARE_METATYPE(TextExport::LineEnding)
+Q_DECLARE_METATYPE(textexport::FieldDelimiter)
+Q_DECLARE_METATYPE(textexport::LineEnding)
 
 class TestTextSetup : public QObject
 {
@@ -65,7 +65,7 @@ private:
 void TestTextSetup::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    kit::Places::setOverride(kit::Places::Place::ApplicationFolder, m_dir->path());
+    kit::places::setOverride(kit::places::Place::ApplicationFolder, m_dir->path());
     freshTable(3);
     m_resets = 0;
     m_revealed.clear();
@@ -78,7 +78,7 @@ void TestTextSetup::init()
 
 void TestTextSetup::cleanup()
 {
-    kit::Places::clearOverrides();
+    kit::places::clearOverrides();
 }
 
 QString TestTextSetup::presetPath(const QString& name) const

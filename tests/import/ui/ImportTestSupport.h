@@ -24,8 +24,8 @@ inline void resetImport()
         delete c;
     importDialogExtensions() = ImportDialogExtensions();
     importDialogExtensions().revealFolder = [](const QString&) {};
-    Import::setTableBuilder({});
-    Import::sourceReaders() = Import::SourceReaders();
+    importer::setTableBuilder({});
+    importer::sourceReaders() = importer::SourceReaders();
     kit::dialogs::clearStaged();
     kit::dialogs::clearRequests();
     Module1::alert = Module1::AlertSlot();
@@ -36,8 +36,8 @@ inline void startApplication(const QTemporaryDir& dir)
 {
     resetImport();
     resetApplication(dir);
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
 }
 
 // Answers the next source sheet: a radio button by name, the group box, an encoding item, OK or Cancel.

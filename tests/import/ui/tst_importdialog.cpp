@@ -32,7 +32,7 @@ ImportDialog& openWindow()
 void doubleClickHeading(ImportDialog& w, const QString& heading)
 {
     kit::Listbox* list = w.SDelimiterBox();
-    const int row = int(Import::attributeHeadings().indexOf(heading));
+    const int row = int(importer::attributeHeadings().indexOf(heading));
     list->scrollToItem(list->item(row, 0));
     const QPoint at = list->visualItemRect(list->item(row, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(w.windowTitle(), QString("Import"));
         QCOMPARE(w.contentSize(), QSize(822, 503));
-        QCOMPARE(listTexts(w.SDelimiterBox()), Import::attributeHeadings());
+        QCOMPARE(listTexts(w.SDelimiterBox()), importer::attributeHeadings());
         QCOMPARE(w.DDelimiterBox()->rowCount(), 0);
         QVERIFY(!w.OKButton()->isEnabled());
         QCOMPARE(w.PresetMenu()->count(), 1);
@@ -131,7 +131,7 @@ private slots:
                  QStringList({"First Name", "<ignore>", "<ignore>", "Group(s)", "Group(s)"}));
         QVERIFY(w.OKButton()->isEnabled());
         QCOMPARE(Module1::sor, listTexts(w.DDelimiterBox()));
-        QCOMPARE(listTexts(w.SDelimiterBox()), Import::attributeHeadings());
+        QCOMPARE(listTexts(w.SDelimiterBox()), importer::attributeHeadings());
     }
 
     void headingFromAPresetInOtherCaseIsRefused()
@@ -152,7 +152,7 @@ private slots:
             w.AddItem(h);
         m_saves = 0;
         kit::Listbox* list = w.DDelimiterBox();
-        dropOn(list, Import::headingDragData("Password"), list->visualItemRect(list->item(1, 0)).center());
+        dropOn(list, importer::headingDragData("Password"), list->visualItemRect(list->item(1, 0)).center());
         QCOMPARE(listTexts(list), QStringList({"A", "B", "C", "Password"}));
         QCOMPARE(m_saves, 2); // the append, and the drop itself
         // A drop without a heading saves all the same and adds nothing.
@@ -167,12 +167,12 @@ private slots:
     void dragCarriesTheHeading()
     {
         QString heading;
-        std::unique_ptr<QMimeData> data(Import::headingDragData("Short Name"));
-        QVERIFY(Import::headingFromDrag(data.get(), &heading));
+        std::unique_ptr<QMimeData> data(importer::headingDragData("Short Name"));
+        QVERIFY(importer::headingFromDrag(data.get(), &heading));
         QCOMPARE(heading, QString("Short Name"));
         QMimeData plain;
         plain.setText("Short Name");
-        QVERIFY(!Import::headingFromDrag(&plain, &heading));
+        QVERIFY(!importer::headingFromDrag(&plain, &heading));
     }
 
     void deleteKeyRemovesTheSelectedRow()
@@ -325,7 +325,7 @@ private slots:
     void importFailsWithoutNamesAndComesBack()
     {
         QStringList handed;
-        Import::setTableBuilder([&](const QStringList& fields) {
+        importer::setTableBuilder([&](const QStringList& fields) {
             handed = fields;
             return fields.contains("First Name");
         });
@@ -360,7 +360,7 @@ private slots:
     void closingWithoutImportClearsTheImportView()
     {
         QFETCH(bool, failedAttempt);
-        Import::setTableBuilder([](const QStringList&) {
+        importer::setTableBuilder([](const QStringList&) {
             Module1::numofusers = 3;
             Module1::RedimImport(3);
             return false;

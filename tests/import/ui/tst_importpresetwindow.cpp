@@ -87,7 +87,7 @@ private slots:
     void init()
     {
         resetImport();
-        Import::install();
+        importer::install();
         if (ImportSetWindow* sheet = ImportSetWindow::existing())
             delete sheet;
         QDir(presetFolder()).removeRecursively();

@@ -105,10 +105,10 @@ private slots:
 
         for (const char* h : {"First Name", "Last Name", "Short Name", "Password", "Server URL"})
             w->AddItem(h);
-        const int builds = Import::lastHandOver().builds;
+        const int builds = importer::lastHandOver().builds;
         w->OKButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
-        const Import::HandOverRecord& r = Import::lastHandOver();
+        const importer::HandOverRecord& r = importer::lastHandOver();
         QCOMPARE(r.builds, builds + 1);
         QCOMPARE(r.importingFields, QStringList({"First Name", "Last Name", "Short Name", "Password", "Server URL"}));
         QCOMPARE(Module1::sor, r.importingFields);
@@ -170,8 +170,8 @@ private slots:
         }
         w->OKButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
-        QCOMPARE(Import::lastHandOver().numofusers, 5);
-        QCOMPARE(Import::lastHandOver().tline.at(3), QString("Ben,Olsen,secret,extra,more"));
+        QCOMPARE(importer::lastHandOver().numofusers, 5);
+        QCOMPARE(importer::lastHandOver().tline.at(3), QString("Ben,Olsen,secret,extra,more"));
     }
 
     void cancelledSheetChangesNothing()
@@ -224,7 +224,7 @@ private slots:
     void xmlFileGoesToTheXmlReader()
     {
         QString read;
-        Import::sourceReaders().readXml = [&](const QString& path) { read = path; };
+        importer::sourceReaders().readXml = [&](const QString& path) { read = path; };
         stageSourceSheet("TextButton", false, 0);
         kit::dialogs::stageOpenFile(importFixture("xml-marker-lowercase.xml"));
         Module1::ImportUsers();
@@ -247,7 +247,7 @@ private slots:
     {
         QFETCH(bool, groups);
         int asked = 0;
-        Import::sourceReaders().importFolderTree = [&](int ich) { asked = ich; };
+        importer::sourceReaders().importFolderTree = [&](int ich) { asked = ich; };
         stageSourceSheet("FolderButton", groups, 0);
         Module1::ImportUsers();
         QTEST(asked, "ich");
@@ -259,7 +259,7 @@ private slots:
     {
         QTemporaryDir support;
         const QString exported = support.filePath("Kavrelund Import");
-        Import::sourceReaders().exportDirectoryNode = [&] {
+        importer::sourceReaders().exportDirectoryNode = [&] {
             QFile::copy(importFixture("directory-users.txt"), exported);
             return exported;
         };

@@ -72,10 +72,10 @@ private slots:
     void init()
     {
         resetImport();
-        Import::install();
+        importer::install();
         earlierImport();
         m_work = std::make_unique<QTemporaryDir>();
-        kit::Places::setOverride(kit::Places::Place::ToolFolder, BinDir);
+        kit::places::setOverride(kit::places::Place::ToolFolder, BinDir);
         qputenv("KAVRELUND_DIRECTORY_DATA", m_work->filePath("data").toLocal8Bit());
     }
     void cleanup() { qunsetenv("KAVRELUND_DIRECTORY_DATA"); }
@@ -94,13 +94,13 @@ private slots:
         QFETCH(QString, file);
         QFETCH(bool, server);
         Module1::ignoreFirstLine = true;
-        const int builds = Import::lastHandOver().builds;
+        const int builds = importer::lastHandOver().builds;
         stageSourceSheet("TextButton", false, 0);
         kit::dialogs::stageOpenFile(importFixture(file + ".xml"));
         Module1::ImportUsers();
 
         QVERIFY(!ImportDialog::existing());
-        const Import::HandOverRecord& handed = Import::lastHandOver();
+        const importer::HandOverRecord& handed = importer::lastHandOver();
         QCOMPARE(handed.builds, builds + 1);
         QVERIFY(handed.IsXML);
         QVERIFY(!handed.ignoreFirstLine);
@@ -117,7 +117,7 @@ private slots:
     // password element with an empty one and nobody else's.
     void xmlExportIntoTheUserTable()
     {
-        Table::install();
+        usertable::install();
         Module1::ignoreFirstLine = true;
         stageSourceSheet("TextButton", false, 0);
         kit::dialogs::stageOpenFile(importFixture("xml-server.xml"));
@@ -131,11 +131,11 @@ private slots:
 
     void xmlExportWithoutUsers()
     {
-        const int builds = Import::lastHandOver().builds;
+        const int builds = importer::lastHandOver().builds;
         stageSourceSheet("TextButton", false, 0);
         kit::dialogs::stageOpenFile(importFixture("xml-no-users.xml"));
         Module1::ImportUsers();
-        QCOMPARE(Import::lastHandOver().builds, builds);
+        QCOMPARE(importer::lastHandOver().builds, builds);
         QCOMPARE(Module1::alert.message, QString("Unable to find any user data in this XML file."));
         QCOMPARE(Module1::alert.icon, 2);
         QVERIFY(Module1::IsXML);
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(Module1::tline.size(), 4);
         QVERIFY(Module1::tline.at(2).startsWith("aberg:"));
         QVERIFY(Module1::tline.at(2).contains("Class 5<colon> room 2"));
-        QCOMPARE(QDir(kit::Places::temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QDir(kit::places::temporaryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
 
         w->MatchButton()->click();
@@ -192,7 +192,7 @@ private slots:
             tool.write(("#!/bin/sh\n" + script + "\n").toUtf8());
             tool.close();
             QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-            kit::Places::setOverride(kit::Places::Place::ToolFolder, tools);
+            kit::places::setOverride(kit::places::Place::ToolFolder, tools);
         }
         stageSourceSheet("NetworkButton", false, 0);
         Module1::ImportUsers();
@@ -268,7 +268,7 @@ private slots:
         QVERIFY(QFile::link(work.filePath("elsewhere/note.txt"), work.filePath("chosen/link-to-note")));
         QVERIFY(QFile::link(work.filePath("elsewhere/.ghost"), work.filePath("chosen/link-to-ghost")));
         QVERIFY(QFile::link(work.filePath("nowhere"), work.filePath("chosen/dangling")));
-        const Import::FolderTreeUsers found = Import::walkFolderTree(work.filePath("chosen"), false);
+        const importer::FolderTreeUsers found = importer::walkFolderTree(work.filePath("chosen"), false);
         QCOMPARE(found.users, (QStringList{"anna", "bob"}));
     }
 
@@ -305,7 +305,7 @@ private slots:
     // a group-folder import keeps every row's group.
     void groupsSurviveAGridEdit()
     {
-        QVERIFY(Import::attributeHeadings().contains(Import::folderTreeGroupHeading()));
+        QVERIFY(importer::attributeHeadings().contains(importer::folderTreeGroupHeading()));
         stageSourceSheet("FolderButton", true, 0);
         kit::dialogs::stageFolder(importFixture("folder-tree"));
         Module1::ImportUsers();

@@ -45,9 +45,9 @@ class TestPrefModule : public QObject
 
     static void start()
     {
-        Startup::initModuleState();
+        startup::initModuleState();
         MoverModule::init();
-        Startup::startUp();
+        startup::startUp();
     }
 
     // The program's quit: the main window closes and writes the preferences.

@@ -49,9 +49,9 @@ struct RunHarness
     }
 
     // Rows named as given, the ones listed in checked ticked.
-    static QList<Archiver::FolderRow> rows(const QStringList& names, const QStringList& checked)
+    static QList<archivertool::FolderRow> rows(const QStringList& names, const QStringList& checked)
     {
-        QList<Archiver::FolderRow> list;
+        QList<archivertool::FolderRow> list;
         for (const QString& name : names)
             list.append({name, 0, checked.contains(name)});
         return list;

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Archiver;
+using namespace archivertool;
 
 Q_DECLARE_METATYPE(std::optional<int>)
 

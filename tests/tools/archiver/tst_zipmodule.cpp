@@ -165,7 +165,7 @@ private slots:
 
     void cleanup()
     {
-        Archiver::setFaultInjector({});
+        archivertool::setFaultInjector({});
         kit::FolderItem::setFailureInjector({});
         ZipModule::wantsAbort = false;
         m_temp.reset();
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(st.st_mode & 07777, 0600u);
         QCOMPARE(temporaryFiles(), QStringList());
 
-        const Archiver::FolderSize size = Archiver::measureFolder(user("alice"));
+        const archivertool::FolderSize size = archivertool::measureFolder(user("alice"));
         QCOMPARE(size.items, 12u);
         QVERIFY(size.bytes >= 250000 && size.bytes % 512 == 0);
         QCOMPARE(m_pane.lines(),
@@ -386,7 +386,7 @@ private slots:
         writeFile(archive("bob"), "the last good archive");
         QVERIFY(kit::FolderItem(user("bob")).setFinderLabel(3));
         int seen = 0;
-        Archiver::setFaultInjector([&](const QString& s, const QString&) {
+        archivertool::setFaultInjector([&](const QString& s, const QString&) {
             return s == step && ZipModule::dest.name() == QStringLiteral("bob.zip") && seen++ >= after;
         });
 
@@ -506,7 +506,7 @@ private slots:
         QVERIFY2(living.first().startsWith(QStringLiteral(".kavrelund-")) &&
                      living.first().contains(QStringLiteral("-%1-").arg(child)),
                  qPrintable(living.first()));
-        QCOMPARE(living.first().size(), Archiver::ZipWriter::temporaryName(child, 0).size());
+        QCOMPARE(living.first().size(), archivertool::ZipWriter::temporaryName(child, 0).size());
 
         // Its process lives: the next run leaves its archive alone, and puts its own in place beside it.
         QCOMPARE(m_pane.run({"dave"}, {"dave"}).archived, 1);
@@ -522,7 +522,7 @@ private slots:
         // Look-alikes of the same dead process, and a leftover of this living one.
         const QString dead = QString::number(child);
         const QString in = m_archives + QLatin1Char('/');
-        const auto leftover = [child](quint64 random) { return Archiver::ZipWriter::temporaryName(child, random); };
+        const auto leftover = [child](quint64 random) { return archivertool::ZipWriter::temporaryName(child, random); };
         const QStringList kept = {
             leftover(0xa) + ".keep",
             leftover(0xb).chopped(5),
@@ -530,7 +530,7 @@ private slots:
             leftover(0xd).mid(1),
             leftover(0xe).replace("00000000000e", "00000000000E"),
             ".kavrelund-another.host-" + dead + "-00000000000f.zip.part",
-            Archiver::ZipWriter::temporaryName(::getpid(), 0xf),
+            archivertool::ZipWriter::temporaryName(::getpid(), 0xf),
         };
         for (const QString& name : kept)
             writeFile(in + name, "not a leftover");

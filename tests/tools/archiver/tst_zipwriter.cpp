@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 using namespace ArchiverTest;
-using Archiver::CheckOutcome;
-using Archiver::ZipWriter;
+using archivertool::CheckOutcome;
+using archivertool::ZipWriter;
 
 // The zip writer and the test that an archive passes before it is put in place.
 class TestZipWriter : public QObject
@@ -52,7 +52,7 @@ private:
 
     static CheckOutcome test(const Written& w, QString* problem)
     {
-        return Archiver::testArchive(w.path, w.entries, w.digest, {}, problem);
+        return archivertool::testArchive(w.path, w.entries, w.digest, {}, problem);
     }
 
     static void patch(const QString& path, qint64 at, const QByteArray& bytes)
@@ -72,7 +72,7 @@ private slots:
     void init() { m_temp = std::make_unique<QTemporaryDir>(); }
     void cleanup()
     {
-        Archiver::setFaultInjector({});
+        archivertool::setFaultInjector({});
         m_temp.reset();
     }
 
@@ -197,7 +197,7 @@ private slots:
         const Written w = writeSample(zip);
         int calls = 0;
         QString problem;
-        QCOMPARE(Archiver::testArchive(
+        QCOMPARE(archivertool::testArchive(
                      w.path, w.entries, w.digest, [&] { return ++calls == 3; }, &problem),
                  CheckOutcome::Stopped);
         QCOMPARE(calls, 3);
@@ -278,7 +278,7 @@ private slots:
     {
         int total = 0;
         {
-            Archiver::setFaultInjector(
+            archivertool::setFaultInjector(
                 [&](const QString& step, const QString&) { return step == "write" && !++total; });
             ZipWriter zip(9);
             QVERIFY(!writeSample(zip).path.isEmpty());
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(total > 20);
         int writes = 0;
         int failAt = 0;
-        Archiver::setFaultInjector(
+        archivertool::setFaultInjector(
             [&](const QString& step, const QString&) { return step == "write" && writes++ == failAt; });
         for (; failAt < total; ++failAt) {
             writes = 0;

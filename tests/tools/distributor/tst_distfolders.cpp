@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Distributor;
+using namespace distributortool;
 
 // A parent folder of users' folders as a server holds it: plain folders, a hidden one, one whose name differs
 // from an account only in case, a file, links to folders inside and outside, a dangling link and a link to a file.
@@ -200,8 +200,8 @@ private slots:
         job.SetOwner = true;
         QVERIFY(job.BuildScript());
         QVERIFY(job.shscript.contains("\nfolders=(\"Bob\" \"alice\" \"alice\")\n"));
-        QVERIFY(job.shscript.contains("\n/bin/cp -a \"" + m_home + "/notes.txt\" \"" + m_home + "/${folders[$index]}/\"\n"));
-        QVERIFY(job.shscript.contains("\" \"" + m_home + "/${folders[$index]}/notes.txt\"\n"));
+        QVERIFY(job.shscript.contains(" distribute --parent \"" + m_home + "\" --folder \"${folders[$index]}\" --sub \"/\" --item \"notes.txt\" --copy \"" + m_home + "/notes.txt\" --cp /bin/cp --chown "));
+        QVERIFY(job.shscript.contains(" -- -a\n"));
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using namespace Distributor;
+using namespace distributortool;
 
 // The script's output as the run reads it. Each case is a list of reads; the log and the progress count that
 // result must not depend on where the reads were cut.

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Distributor;
+using namespace distributortool;
 
 namespace {
 
@@ -45,7 +45,7 @@ private slots:
 
     void cleanup()
     {
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
     }
 
     // A new job carries the starting values and is named after the rows with its own.

@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-using kit::Places::Place;
+using kit::places::Place;
 
 namespace {
 
@@ -127,12 +127,12 @@ private slots:
         m_source = path(QStringLiteral("src/Welcome.txt"));
         QVERIFY(writeFile(m_source, "Welcome to the school server.\n"));
         m_temporary = path(QStringLiteral("support/Kavrelund"));
-        kit::Places::setOverride(Place::TemporaryFolder, m_temporary);
+        kit::places::setOverride(Place::TemporaryFolder, m_temporary);
 
         QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
-        kit::Places::setToolOverride(QStringLiteral("sudo"), installStandIn(path(QStringLiteral("bin")), "sudo"));
-        kit::Places::setToolOverride(QStringLiteral("chown"), installStandIn(path(QStringLiteral("bin")), "chown"));
-        kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        kit::places::setToolOverride(QStringLiteral("sudo"), installStandIn(path(QStringLiteral("bin")), "sudo"));
+        kit::places::setToolOverride(QStringLiteral("chown"), installStandIn(path(QStringLiteral("bin")), "chown"));
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
         m_sudoRecord = path(QStringLiteral("sudo.txt"));
         m_chownRecord = path(QStringLiteral("chown.txt"));
         qputenv("USER", "tester");
@@ -147,7 +147,7 @@ private slots:
 
     void cleanup()
     {
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
         m_dir.reset();
     }
 
@@ -296,7 +296,7 @@ private slots:
     {
         qputenv("KAV_SUDO_MODE", "none");
         m_temporary = path(QStringLiteral("Password folder"));
-        kit::Places::setOverride(Place::TemporaryFolder, m_temporary);
+        kit::places::setOverride(Place::TemporaryFolder, m_temporary);
         DistributionObj j = job();
         PaneProbe pane;
         pane.answer = QStringLiteral("right one");
@@ -313,7 +313,7 @@ private slots:
     {
         const QString pidFile = path(QStringLiteral("cp.pid"));
         qputenv("KAV_CP_PID", pidFile.toLocal8Bit());
-        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(path(QStringLiteral("bin")), "cp-slow"));
+        kit::places::setToolOverride(QStringLiteral("cp"), installStandIn(path(QStringLiteral("bin")), "cp-slow"));
         DistributionObj j = job();
         PaneProbe pane;
         pane.shownJob = &j;
@@ -413,7 +413,7 @@ private slots:
         QVERIFY(!QFile::exists(m_sudoRecord));
 
         QVERIFY(writeFile(path(QStringLiteral("support-file")), "a file where the folder would be\n"));
-        kit::Places::setOverride(Place::TemporaryFolder, path(QStringLiteral("support-file/Kavrelund")));
+        kit::places::setOverride(Place::TemporaryFolder, path(QStringLiteral("support-file/Kavrelund")));
         DistributionObj noFolder = job();
         pane.shownJob = &noFolder;
         noFolder.Run(pane.link());
@@ -433,7 +433,7 @@ private slots:
         const QString gate = path(QStringLiteral("gate"));
         QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
         qputenv("KAV_CP_GATE", gate.toLocal8Bit());
-        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(path(QStringLiteral("bin")), "cp-gated"));
+        kit::places::setToolOverride(QStringLiteral("cp"), installStandIn(path(QStringLiteral("bin")), "cp-gated"));
         DistributionObj first = job();
         DistributionObj second = job(0, QStringLiteral("/"));
         second.dName = QStringLiteral("Second");

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Distributor;
+using namespace distributortool;
 
 class TestDistScript : public QObject
 {
@@ -37,13 +37,13 @@ private slots:
     void init()
     {
         // The helper lies beside the program's executable; the golden scripts name it where an installed copy has it.
-        kit::Places::setToolOverride(QStringLiteral("kav-safeop"),
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"),
                                      QStringLiteral("/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop"));
     }
 
     void cleanup()
     {
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
     }
 
     // The script other programs (sudo, bash, a saved .sh) get, byte for byte, for each mode and owner flag.
@@ -89,8 +89,8 @@ private slots:
     // The tools come from the tool-path table; a path that needs quoting is quoted.
     void toolsFromTheTable()
     {
-        kit::Places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
-        kit::Places::setToolOverride(QStringLiteral("rm"), QStringLiteral("/opt/bin/rm"));
+        kit::places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
+        kit::places::setToolOverride(QStringLiteral("rm"), QStringLiteral("/opt/bin/rm"));
         const QString script = distributionScript(welcome(1, true));
         QVERIFY(script.contains(QLatin1String(" --chown '/opt/stand ins/chown' --")));
         QVERIFY(script.contains(QLatin1String(" --cp /bin/cp ")));
@@ -136,7 +136,7 @@ private slots:
     {
         QFETCH(QString, options);
         QFETCH(QString, words);
-        QCOMPARE(Distributor::optionWords(options), words);
+        QCOMPARE(distributortool::optionWords(options), words);
     }
 
     // The awkward script run by bash on a real tree: every name and path arrives unchanged, and the item lands
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(writeFile(source, "hello\n"));
         const QString record = dir.filePath(QStringLiteral("chown.txt"));
         qputenv("KAV_CHOWN_RECORD", record.toLocal8Bit());
-        kit::Places::setToolOverride(QStringLiteral("chown"), installStandIn(dir.path(), "chown"));
+        kit::places::setToolOverride(QStringLiteral("chown"), installStandIn(dir.path(), "chown"));
 
         ScriptValues v;
         v.parentPath = home;
@@ -165,7 +165,7 @@ private slots:
         v.copydelete = 1;
         v.setOwner = true;
         v.endToken = QStringLiteral("f00d");
-        kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
                                                                                     distributionScript(v)});
         QCOMPARE(run.exitCode, 0);

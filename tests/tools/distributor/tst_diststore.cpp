@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Distributor;
-using kit::Places::Place;
+using namespace distributortool;
+using kit::places::Place;
 
 namespace {
 
@@ -60,12 +60,12 @@ private slots:
     {
         Module1::init();
         m_dir = std::make_unique<QTemporaryDir>();
-        kit::Places::setOverride(Place::PreferencesFolder, m_dir->filePath(QStringLiteral("Preferences")));
+        kit::places::setOverride(Place::PreferencesFolder, m_dir->filePath(QStringLiteral("Preferences")));
     }
 
     void cleanup()
     {
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
         m_dir.reset();
     }
 
@@ -194,7 +194,7 @@ private slots:
     {
         Module1::quitting = true;
         QVERIFY(DistRead().isEmpty());
-        QVERIFY(!QFileInfo::exists(kit::Places::preferencesFolder()));
+        QVERIFY(!QFileInfo::exists(kit::places::preferencesFolder()));
     }
 
     // The folder holds the jobs and nothing else afterwards: old set files, foreign files, empty folders and links
@@ -248,7 +248,7 @@ private slots:
 
     void folderThatCannotBeMade()
     {
-        QVERIFY(writeFile(kit::Places::preferencesFolder(), "a file where the folder should be"));
+        QVERIFY(writeFile(kit::places::preferencesFolder(), "a file where the folder should be"));
         QVERIFY(!DistWrite({makeJob(QStringLiteral("Lost?"))}));
         QVERIFY(Module1::alert.pending);
     }

@@ -54,15 +54,15 @@ class TestRootSafety : public QObject
         return entries;
     }
 
-    Distributor::ScriptValues distribution(int copydelete) const
+    distributortool::ScriptValues distribution(int copydelete) const
     {
-        Distributor::ScriptValues v;
+        distributortool::ScriptValues v;
         v.parentPath = m_users;
         v.sourcePath = path(QStringLiteral("src/Kit"));
         v.sourceName = QStringLiteral("Kit");
         v.subfolder = QStringLiteral("/Documents/");
         v.cpoptions = QStringLiteral("-a");
-        v.folders = {Distributor::quotedName(QFileInfo(m_pupil).fileName())};
+        v.folders = {distributortool::quotedName(QFileInfo(m_pupil).fileName())};
         v.copydelete = copydelete;
         v.setOwner = true;
         v.endToken = QStringLiteral("t0k");
@@ -78,13 +78,13 @@ class TestRootSafety : public QObject
         owner.owner = QStringLiteral("<username>");
         owner.chownArgs = QStringLiteral("-R");
         owner.chmodArgs = QStringLiteral("-R 777");
-        Permissions::appendLineCommands(steps, owner, QString(), QFileInfo(m_pupil).fileName() + QStringLiteral("\r"));
+        permissionstool::appendLineCommands(steps, owner, QString(), QFileInfo(m_pupil).fileName() + QStringLiteral("\r"));
         BPermissionLine direct;
         direct.path = m_pupil + QStringLiteral("/Documents");
         direct.owner = QStringLiteral("root");
         direct.group = QStringLiteral("root");
         direct.chmodArgs = QStringLiteral("-R 700");
-        Permissions::appendLineCommands(steps, direct, QString(), QString());
+        permissionstool::appendLineCommands(steps, direct, QString(), QString());
         return steps;
     }
 
@@ -142,12 +142,12 @@ private slots:
         QVERIFY(QDir().mkpath(path(QStringLiteral("src/Kit/sub"))));
         QVERIFY(writeFile(path(QStringLiteral("src/Kit/passwd")), "pupil was here\n"));
         QVERIFY(writeFile(path(QStringLiteral("src/Kit/sub/x")), "x\n"));
-        kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
     }
 
     void cleanup()
     {
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
         qunsetenv("KAV_SAFEOP_GATE");
         qunsetenv("KAV_TOOL_GATE");
         m_dir.reset();
@@ -178,7 +178,7 @@ private slots:
         for (int run = 0; run < 100; ++run) {
             for (int mode : {0, 1, 2})
                 kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
-                                                              Distributor::distributionScript(distribution(mode))});
+                                                              distributortool::distributionScript(distribution(mode))});
             for (const QString& step : steps)
                 kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step});
         }
@@ -208,7 +208,7 @@ private slots:
         qputenv("KAV_SAFEOP_GATE", (kind + ":" + gate).toLocal8Bit());
         QProcess script;
         script.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
-                                                   Distributor::distributionScript(distribution(copydelete))});
+                                                   distributortool::distributionScript(distribution(copydelete))});
         QVERIFY(arrived(gate));
         swapDocuments();
         release(gate);
@@ -241,15 +241,15 @@ private slots:
         makeFifo(gate);
         makeFifo(gate + ".go");
         qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
-        qputenv("KAV_REAL_TOOL", kit::Places::systemTool(tool).toLocal8Bit());
-        kit::Places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
+        qputenv("KAV_REAL_TOOL", kit::places::systemTool(tool).toLocal8Bit());
+        kit::places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
         BPermissionLine line;
         line.path = m_users + QStringLiteral("/<username>/Documents/Kit");
         line.owner = QStringLiteral("<username>");
         line.chownArgs = QStringLiteral("-R");
         line.chmodArgs = QStringLiteral("-R 777");
         QStringList steps;
-        Permissions::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"));
+        permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"));
         QCOMPARE(steps.size(), 2);
         QProcess step;
         step.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps.at(tool == QLatin1String("chown") ? 0 : 1)});

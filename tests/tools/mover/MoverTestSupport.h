@@ -79,7 +79,7 @@ inline QByteArray contentsOf(const QByteArray& path)
 // Removes a tree whatever bytes its names hold.
 inline void removeAll(const QString& path)
 {
-    Mover::FileSystem::real().removeTree(bytesOf(path));
+    movertool::FileSystem::real().removeTree(bytesOf(path));
 }
 
 // Every entry under root (not root itself), by its path relative to root: "d", "l <target>" or
@@ -89,16 +89,16 @@ inline QMap<QByteArray, QByteArray> pictureOf(const QByteArray& root)
     QMap<QByteArray, QByteArray> picture;
     std::function<void(const QByteArray&)> walk = [&](const QByteArray& rel) {
         const QByteArray dir = rel.isEmpty() ? root : root + '/' + rel;
-        Mover::FileSystem& fs = Mover::FileSystem::real();
+        movertool::FileSystem& fs = movertool::FileSystem::real();
         int error = 0;
         for (const QByteArray& name : fs.list(dir, &error)) {
             const QByteArray r = rel.isEmpty() ? name : rel + '/' + name;
             const QByteArray path = root + '/' + r;
-            const Mover::Entry e = fs.stat(path);
-            if (e.kind == Mover::Entry::Folder) {
+            const movertool::Entry e = fs.stat(path);
+            if (e.kind == movertool::Entry::Folder) {
                 picture[r] = "d";
                 walk(r);
-            } else if (e.kind == Mover::Entry::Link) {
+            } else if (e.kind == movertool::Entry::Link) {
                 QByteArray target;
                 fs.readLink(path, &target);
                 picture[r] = "l " + target;
@@ -154,10 +154,10 @@ inline QString shown(const QString& text)
 
 // The system's file system with faults where a test puts them. Every step that changes something is counted, and
 // onStep sees it before it happens (with the path it acts on), so a test can press Stop or end the process there.
-class FaultyFileSystem : public Mover::FileSystem
+class FaultyFileSystem : public movertool::FileSystem
 {
 public:
-    using Path = Mover::Path;
+    using Path = movertool::Path;
 
     // Fails every step named op whose path contains part, with error. A rename's path reads "from -> to".
     struct Rule
@@ -184,7 +184,7 @@ public:
     // The source file of the copy step being taken (its path is the target's).
     Path copyingFrom;
 
-    Mover::Entry stat(const Path& path) override { return FileSystem::stat(path); }
+    movertool::Entry stat(const Path& path) override { return FileSystem::stat(path); }
     QList<QByteArray> list(const Path& folder, int* error) override
     {
         if (const int e = refused("list", folder)) {
@@ -247,7 +247,7 @@ public:
         }
         return n;
     }
-    int finishTarget(int fd, const Mover::Entry& like) override
+    int finishTarget(int fd, const movertool::Entry& like) override
     {
         const Path target = m_targets.take(fd);
         m_written.remove(fd);
@@ -281,12 +281,12 @@ public:
     int removeTree(const Path& path) override
     {
         // Entry by entry, so that a refusal or the end of the process can come between two of them.
-        const Mover::Entry e = FileSystem::stat(path);
+        const movertool::Entry e = FileSystem::stat(path);
         int first = 0;
-        if (e.kind == Mover::Entry::Folder) {
+        if (e.kind == movertool::Entry::Folder) {
             int error = 0;
             for (const QByteArray& name : FileSystem::list(path, &error)) {
-                const int r = removeTree(Mover::childPath(path, name));
+                const int r = removeTree(movertool::childPath(path, name));
                 first = first ? first : r;
             }
         }
@@ -295,7 +295,7 @@ public:
         const int r = FileSystem::removeTree(path);
         return first ? first : r;
     }
-    int setFolderAttributes(const Path& path, const Mover::Entry& like) override
+    int setFolderAttributes(const Path& path, const movertool::Entry& like) override
     {
         return step("setFolderAttributes", path) ? lastRefusal : FileSystem::setFolderAttributes(path, like);
     }

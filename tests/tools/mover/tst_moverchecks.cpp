@@ -13,7 +13,7 @@ class TestMoverChecks : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    Duplicates::OptionValues m_values;
+    dupcheck::OptionValues m_values;
 
 
     void table(const QStringList& names)
@@ -37,10 +37,10 @@ private slots:
         freshMover();
         Module1::setEventPump([] {});
         Module1::dupinfo = "No export or preview done yet.";
-        m_values = Duplicates::OptionValues();
-        Duplicates::installWindowOptions(Duplicates::optionsOf(m_values));
+        m_values = dupcheck::OptionValues();
+        dupcheck::installWindowOptions(dupcheck::optionsOf(m_values));
     }
-    void cleanup() { Duplicates::installWindowOptions({}); }
+    void cleanup() { dupcheck::installWindowOptions({}); }
 
     void aConflictStopsTheRunSilently()
     {
@@ -48,7 +48,7 @@ private slots:
         makeTree(m_dir.path(), {"f Old/sam/Documents/a.txt", "d New/sam"});
         ThreadM t;
         t.Event_Run();
-        QCOMPARE(t.result(), Mover::RunEnd::Duplicates);
+        QCOMPARE(t.result(), movertool::RunEnd::Duplicates);
         QVERIFY(MoverModule::Details.isEmpty());
         QVERIFY(MoverModule::InterfaceToggle.isEmpty());
         QCOMPARE(m_values.reportsShown, 1);
@@ -64,7 +64,7 @@ private slots:
         makeTree(m_dir.path(), {"f Old/sam/Documents/a.txt", "f Old/sam1/Documents/b.txt", "d New/sam", "d New/sam1"});
         ThreadM t;
         t.Event_Run();
-        QCOMPARE(t.result(), Mover::RunEnd::Completed);
+        QCOMPARE(t.result(), movertool::RunEnd::Completed);
         QCOMPARE(UsersModule::username.mid(1), QStringList({"sam", "sam1"}));
         QVERIFY(QFile::exists(m_dir.path() + "/New/sam/Documents/a.txt"));
         QVERIFY(QFile::exists(m_dir.path() + "/New/sam1/Documents/b.txt"));

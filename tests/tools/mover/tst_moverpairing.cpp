@@ -11,10 +11,10 @@ class TestMoverPairing : public QObject
 {
     Q_OBJECT
 
-    static QList<Mover::Pair> literalPairs(const QStringList& sourceItems, const QStringList& sourceNames,
+    static QList<movertool::Pair> literalPairs(const QStringList& sourceItems, const QStringList& sourceNames,
                                            const QStringList& destNames, const QStringList& destItems)
     {
-        QList<Mover::Pair> pairs;
+        QList<movertool::Pair> pairs;
         for (int i = 1; i <= sourceItems.size(); ++i) {
             for (int j = 1; j < sourceNames.size(); ++j) {
                 if (!kit::Same(sourceItems.at(i - 1), sourceNames.at(j)))
@@ -52,7 +52,7 @@ private slots:
         for (int round = 0; round < 20000; ++round) {
             const QString a = randomName(rng);
             const QString b = randomName(rng);
-            QVERIFY2((Mover::nameKey(a) == Mover::nameKey(b)) == kit::Same(a, b), qPrintable(a + " / " + b));
+            QVERIFY2((movertool::nameKey(a) == movertool::nameKey(b)) == kit::Same(a, b), qPrintable(a + " / " + b));
         }
     }
 
@@ -71,15 +71,15 @@ private slots:
             const int users = rng.bounded(6);
             const QStringList sourceNames = QStringList{QString()} + names(users);
             const QStringList destNames = QStringList{QString()} + names(users);
-            QCOMPARE(Mover::pairFolders(sourceItems, sourceNames, destNames, destItems),
+            QCOMPARE(movertool::pairFolders(sourceItems, sourceNames, destNames, destItems),
                      literalPairs(sourceItems, sourceNames, destNames, destItems));
         }
     }
 
     void emptyNamesPairNothing()
     {
-        QCOMPARE(Mover::pairFolders({"a"}, {QString(), QString()}, {QString(), "a"}, {"a"}), QList<Mover::Pair>());
-        QCOMPARE(Mover::pairFolders({}, {QString(), "a"}, {QString(), "a"}, {"a"}), QList<Mover::Pair>());
+        QCOMPARE(movertool::pairFolders({"a"}, {QString(), QString()}, {QString(), "a"}, {"a"}), QList<movertool::Pair>());
+        QCOMPARE(movertool::pairFolders({}, {QString(), "a"}, {QString(), "a"}, {"a"}), QList<movertool::Pair>());
     }
 };
 

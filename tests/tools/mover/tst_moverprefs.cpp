@@ -19,7 +19,7 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::newRow("empty") << "";
-        QTest::newRow("the common items") << Mover::commonHomeFolderItems();
+        QTest::newRow("the common items") << movertool::commonHomeFolderItems();
         QTest::newRow("blanks, empty lines and markup")
             << "Library \r\r  Cache\r<Temp> & Co\rDokumente \u00e9t\u00e9\r";
         QTest::newRow("typed with line feeds") << "Music\nMovies\n";
@@ -31,7 +31,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("Kavrelund Preferences.plist");
         // The window's OK stores what the text area holds, its breaks made carriage returns.
-        MoverModule::FolderExclusions = Mover::exclusionsFromTextArea(typed);
+        MoverModule::FolderExclusions = movertool::exclusionsFromTextArea(typed);
         {
             plist doc(path);
             prefs::PreferenceEntries e = prefs::readEntries(*doc.root);

@@ -51,18 +51,18 @@ class TestMoverRun : public QObject
     }
 
     // The run with its own formulation, the duplicate checks off and a fixed clock.
-    static Mover::RunLink quietLink()
+    static movertool::RunLink quietLink()
     {
-        Mover::RunLink link;
+        movertool::RunLink link;
         link.DupCheck = {};
         link.DupCheckShort = {};
         link.now = [] { return QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)); };
         return link;
     }
 
-    static Mover::Settings copying(int smatch = 0, int dmatch = 0)
+    static movertool::Settings copying(int smatch = 0, int dmatch = 0)
     {
-        Mover::Settings s;
+        movertool::Settings s;
         s.cmMenu = 0;
         s.ReplacePopup = 0;
         s.VerifyCheckBox = false;
@@ -71,7 +71,7 @@ class TestMoverRun : public QObject
         return s;
     }
 
-    static Mover::RunEnd run(const Mover::Settings& settings, const Mover::RunLink& link = quietLink(),
+    static movertool::RunEnd run(const movertool::Settings& settings, const movertool::RunLink& link = quietLink(),
                              ThreadM* out = nullptr)
     {
         ThreadM t;
@@ -196,7 +196,7 @@ void TestMoverRun::pairing()
     }
     for (const QString& home : destHomes)
         QDir().mkpath(m_dest + "/" + home);
-    QCOMPARE(run(copying(smatch, dmatch)), Mover::RunEnd::Completed);
+    QCOMPARE(run(copying(smatch, dmatch)), movertool::RunEnd::Completed);
     QCOMPARE(pairsReported(), pairs);
     QCOMPARE(shown(section("Source Names not matched:")), shown(namesNotMatched));
     QCOMPARE(shown(section("Source folders not matched:")), shown(foldersNotMatched));
@@ -215,11 +215,11 @@ void TestMoverRun::goldenReport()
     makeTree(m_dest, {"d amy", "d bob", "f cal/Documents/old1.txt", "f cal/Documents/old2.txt"});
     FaultyFileSystem fs;
     fs.notWriteablePart = bytesOf(m_dest + "/bob/Documents");
-    Mover::RunLink link = quietLink();
+    movertool::RunLink link = quietLink();
     link.fs = &fs;
-    Mover::Settings s = copying();
+    movertool::Settings s = copying();
     s.VerifyCheckBox = true;
-    QCOMPARE(run(s, link), Mover::RunEnd::Completed);
+    QCOMPARE(run(s, link), movertool::RunEnd::Completed);
 
     QFile golden(QStringLiteral(KAV_TEST_DATA_DIR "/tools/mover/report-completed.txt"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
@@ -243,9 +243,9 @@ void TestMoverRun::stopEndsTheRunBetweenPairs()
         if (op == "createTarget" && path.contains("/bob/"))
             Module1::cncld = true;
     };
-    Mover::RunLink link = quietLink();
+    movertool::RunLink link = quietLink();
     link.fs = &fs;
-    QCOMPARE(run(copying(), link), Mover::RunEnd::Cancelled);
+    QCOMPARE(run(copying(), link), movertool::RunEnd::Cancelled);
     QCOMPARE(pairsReported(), QStringList({"amy -> amy", "bob -> bob"}));
     QVERIFY(MoverModule::Details.endsWith("--------------------\r\r2016-03-01 10:22:33: Migration cancelled"));
     QVERIFY(!MoverModule::Details.contains("not matched"));
@@ -259,29 +259,29 @@ void TestMoverRun::stopEndsTheRunBetweenPairs()
 void TestMoverRun::endings_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::addColumn<Mover::RunEnd>("end");
+    QTest::addColumn<movertool::RunEnd>("end");
     QTest::addColumn<QList<int>>("requests");
     QTest::addColumn<bool>("alert");
-    QTest::newRow("source root not chosen") << "no source" << Mover::RunEnd::Failed << QList<int>{2} << true;
-    QTest::newRow("destination root gone") << "gone" << Mover::RunEnd::RootGone << QList<int>{} << false;
-    QTest::newRow("formulation cancelled") << "cancelled" << Mover::RunEnd::NotFormulated << QList<int>{} << false;
-    QTest::newRow("duplicate user names") << "duplicates" << Mover::RunEnd::Duplicates << QList<int>{} << false;
+    QTest::newRow("source root not chosen") << "no source" << movertool::RunEnd::Failed << QList<int>{2} << true;
+    QTest::newRow("destination root gone") << "gone" << movertool::RunEnd::RootGone << QList<int>{} << false;
+    QTest::newRow("formulation cancelled") << "cancelled" << movertool::RunEnd::NotFormulated << QList<int>{} << false;
+    QTest::newRow("duplicate user names") << "duplicates" << movertool::RunEnd::Duplicates << QList<int>{} << false;
     QTest::newRow("a destination home is a file")
-        << "home is a file" << Mover::RunEnd::Failed << QList<int>{1, 2} << true;
+        << "home is a file" << movertool::RunEnd::Failed << QList<int>{1, 2} << true;
     QTest::newRow("the source root goes away during the run")
-        << "root goes away" << Mover::RunEnd::Failed << QList<int>{1, 2} << true;
+        << "root goes away" << movertool::RunEnd::Failed << QList<int>{1, 2} << true;
 }
 
 void TestMoverRun::endings()
 {
     QFETCH(QString, situation);
-    QFETCH(Mover::RunEnd, end);
+    QFETCH(movertool::RunEnd, end);
     QFETCH(QList<int>, requests);
     QFETCH(bool, alert);
     users({"amy"});
     homes(m_source, {"amy"});
     QDir().mkpath(m_dest + "/amy");
-    Mover::RunLink link = quietLink();
+    movertool::RunLink link = quietLink();
     int checks = 0;
     link.DupCheck = [&] { return ++checks, situation == "duplicates"; };
     if (situation == "no source")
@@ -330,13 +330,13 @@ void TestMoverRun::appendedNumbersTakePartInMatching()
     homes(m_source, {"sam", "sam2"});
     QDir().mkpath(m_dest + "/sam");
     QDir().mkpath(m_dest + "/sam2");
-    Mover::RunLink link = quietLink();
+    movertool::RunLink link = quietLink();
     link.DupCheck = [] {
         UsersModule::anrn[2] = 2;
         UsersModule::username[2] = "sam2";
         return false;
     };
-    QCOMPARE(run(copying(), link), Mover::RunEnd::Completed);
+    QCOMPARE(run(copying(), link), movertool::RunEnd::Completed);
     QCOMPARE(pairsReported(), QStringList({"sam -> sam", "sam2 -> sam2"}));
 }
 
@@ -352,9 +352,9 @@ void TestMoverRun::itemsAddedDuringThePairingAreLeftAlone()
         if (op == "createTarget" && !QFile::exists(late))
             homes(QFileInfo(late).path(), {"late"});
     };
-    Mover::RunLink link = quietLink();
+    movertool::RunLink link = quietLink();
     link.fs = &fs;
-    QCOMPARE(run(copying(), link), Mover::RunEnd::Completed);
+    QCOMPARE(run(copying(), link), movertool::RunEnd::Completed);
     QCOMPARE(pairsReported(), QStringList({"amy -> amy"}));
     QCOMPARE(shown(section("Source Names not matched:")), QString("late|"));
     QCOMPARE(section("Source folders not matched:"), QString());
@@ -367,7 +367,7 @@ void TestMoverRun::progressCountsItemsTimesUsers()
     QList<qint64> seen;
     FaultyFileSystem fs;
     fs.onStep = [&seen](const QByteArray&, const QByteArray&) { seen.append(MoverModule::fmprogressbar); };
-    Mover::RunLink link = quietLink();
+    movertool::RunLink link = quietLink();
     link.fs = &fs;
     QDir().mkpath(m_dest + "/amy");
     QDir().mkpath(m_dest + "/bob");
@@ -384,7 +384,7 @@ void TestMoverRun::exclusionsAreTakenAtTheStart()
     makeTree(m_source, {"f amy/Documents/keep.txt", "f amy/Documents/Cache/c.bin", "f amy/Documents/x "});
     QDir().mkpath(m_dest + "/amy");
     MoverModule::FolderExclusions = "cache\r\rx ";
-    QCOMPARE(run(copying()), Mover::RunEnd::Completed);
+    QCOMPARE(run(copying()), movertool::RunEnd::Completed);
     QCOMPARE(MoverModule::FolderExcArray, QStringList({"cache", "", "x "}));
     QVERIFY(QFile::exists(m_dest + "/amy/Documents/keep.txt"));
     QVERIFY(!QFile::exists(m_dest + "/amy/Documents/Cache"));
@@ -396,7 +396,7 @@ void TestMoverRun::workerThreadAndOneRunAtATime()
     users({"amy"});
     homes(m_source, {"amy"});
     QDir().mkpath(m_dest + "/amy");
-    Mover::RunLink link = quietLink();
+    movertool::RunLink link = quietLink();
     bool release = false;
     bool waiting = false;
     link.DupCheck = [&release, &waiting] {
@@ -406,18 +406,18 @@ void TestMoverRun::workerThreadAndOneRunAtATime()
         return false;
     };
     ThreadM* started = nullptr;
-    QCOMPARE(Mover::migrateButtonAction("Migrate All", copying(), link, &started), Mover::MigrateOutcome::Started);
+    QCOMPARE(movertool::migrateButtonAction("Migrate All", copying(), link, &started), movertool::MigrateOutcome::Started);
     const QPointer<ThreadM> worker = started;
     QVERIFY(worker);
-    QCOMPARE(Mover::migrateButtonAction("Migrate All", copying(), link), Mover::MigrateOutcome::Busy);
+    QCOMPARE(movertool::migrateButtonAction("Migrate All", copying(), link), movertool::MigrateOutcome::Busy);
     // The worker is held inside its preparation until the test lets it go on.
     QVERIFY(QTest::qWaitFor([&waiting] { return waiting; }, 10000));
-    QCOMPARE(Mover::migrateButtonAction("Migrate All", copying(), link), Mover::MigrateOutcome::Busy);
+    QCOMPARE(movertool::migrateButtonAction("Migrate All", copying(), link), movertool::MigrateOutcome::Busy);
     release = true;
     QTRY_VERIFY_WITH_TIMEOUT(!worker, 10000);
     QVERIFY(MoverModule::Details.contains("Migration completed"));
     // The worker has gone, but the pane has not shown its end yet.
-    QCOMPARE(Mover::migrateButtonAction("Migrate All", copying(), link), Mover::MigrateOutcome::Busy);
+    QCOMPARE(movertool::migrateButtonAction("Migrate All", copying(), link), movertool::MigrateOutcome::Busy);
     int starts = 0, ends = 0;
     MoverModule::PaneLink pane;
     pane.interfaceoff = [&] { ++starts; };

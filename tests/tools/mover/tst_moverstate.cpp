@@ -144,11 +144,11 @@ void TestMoverState::migrateButton_data()
     QTest::addColumn<bool>("hasusers");
     QTest::addColumn<QString>("roots"); // "both", "no source", "destination gone"
     QTest::addColumn<bool>("busy");
-    QTest::addColumn<Mover::MigrateOutcome>("outcome");
+    QTest::addColumn<movertool::MigrateOutcome>("outcome");
     QTest::addColumn<QString>("alert");
     QTest::addColumn<int>("icon");
     QTest::addColumn<bool>("beep");
-    using O = Mover::MigrateOutcome;
+    using O = movertool::MigrateOutcome;
     QTest::newRow("stop") << "Stop" << true << "both" << true << O::StopRequested << "" << 0 << false;
     QTest::newRow("no users, even with both roots")
         << "Migrate All" << false << "both" << false << O::NoUsers
@@ -167,7 +167,7 @@ void TestMoverState::migrateButton()
     QFETCH(bool, hasusers);
     QFETCH(QString, roots);
     QFETCH(bool, busy);
-    QFETCH(Mover::MigrateOutcome, outcome);
+    QFETCH(movertool::MigrateOutcome, outcome);
     QFETCH(QString, alert);
     QFETCH(int, icon);
     QFETCH(bool, beep);
@@ -179,33 +179,33 @@ void TestMoverState::migrateButton()
     Module1::df = kit::FolderItem(dir.path() + (roots == "destination gone" ? "/gone" : "/b"));
     if (busy)
         MoverModule::request(2);
-    QCOMPARE(Mover::migrateButtonAction(caption, Mover::Settings(), Mover::RunLink()), outcome);
+    QCOMPARE(movertool::migrateButtonAction(caption, movertool::Settings(), movertool::RunLink()), outcome);
     QCOMPARE(Module1::alert.pending, !alert.isEmpty());
     QCOMPARE(Module1::alert.message, alert);
     if (!alert.isEmpty()) {
         QCOMPARE(Module1::alert.icon, icon);
         QCOMPARE(Module1::alert.beep, beep);
     }
-    QCOMPARE(Module1::cncld, outcome == Mover::MigrateOutcome::StopRequested);
+    QCOMPARE(Module1::cncld, outcome == movertool::MigrateOutcome::StopRequested);
 }
 
 void TestMoverState::choosingRoots()
 {
     QTemporaryDir dir;
     kit::FolderItem root;
-    QString shown = Mover::rootChosen(kit::FolderItem(dir.path()), root, QString());
+    QString shown = movertool::rootChosen(kit::FolderItem(dir.path()), root, QString());
     QCOMPARE(shown, dir.path());
     QCOMPARE(root.posixPath(), dir.path());
-    QVERIFY(!Mover::migrateEnabled(shown, QString()));
-    QVERIFY(Mover::migrateEnabled(shown, "/Volumes/New/Users"));
+    QVERIFY(!movertool::migrateEnabled(shown, QString()));
+    QVERIFY(movertool::migrateEnabled(shown, "/Volumes/New/Users"));
     // A cancelled dialog leaves the root none but the old path shown.
-    shown = Mover::rootChosen(kit::FolderItem(), root, shown);
+    shown = movertool::rootChosen(kit::FolderItem(), root, shown);
     QCOMPARE(shown, dir.path());
     QVERIFY(!root.isValid());
-    QCOMPARE(Mover::sourcePrompt, QString("Select a source folder which contains home directories"));
-    QCOMPARE(Mover::destinationPrompt, QString("Select a destination folder which contains home directories"));
-    QCOMPARE(Mover::chooseButtonCaption, QString("Select"));
-    QCOMPARE(Mover::lockedWhileRunning(), QStringList({"Smatchmenu", "Dmatchmenu", "choosebutton", "Dchoosebutton",
+    QCOMPARE(movertool::sourcePrompt, QString("Select a source folder which contains home directories"));
+    QCOMPARE(movertool::destinationPrompt, QString("Select a destination folder which contains home directories"));
+    QCOMPARE(movertool::chooseButtonCaption, QString("Select"));
+    QCOMPARE(movertool::lockedWhileRunning(), QStringList({"Smatchmenu", "Dmatchmenu", "choosebutton", "Dchoosebutton",
                                                        "CMMenu", "SFolder", "DFolder", "SaveReportButton"}));
 }
 
@@ -231,22 +231,22 @@ void TestMoverState::headerText()
     QFETCH(bool, sourceShort);
     QFETCH(bool, destShort);
     QFETCH(QString, header);
-    Mover::ReportSettings s{
+    movertool::ReportSettings s{
         "/Volumes/Old/Users", "/Volumes/New/Users", "Documents", "Documents", move, sourceShort, destShort};
-    QCOMPARE(shown(Mover::header(s, QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)))), shown(header));
+    QCOMPARE(shown(movertool::header(s, QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)))), shown(header));
 }
 
 void TestMoverState::savedReportIsTheTextByteForByte()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(Mover::reportFileName);
+    const QString path = dir.filePath(movertool::reportFileName);
     QFile old(path);
     old.open(QIODevice::WriteOnly);
     old.write("an older, longer report that must not show through at the end");
     old.close();
     const QString text = "2016-03-01 10:22:33: Starting Copy Migration of\r/Volumes/Old/Users/<Username>/Dokumente "
                          "\u00e9\r\r2016-03-01 10:22:34: Migration completed";
-    QVERIFY(Mover::saveReportAction(kit::FolderItem(path), text));
+    QVERIFY(movertool::saveReportAction(kit::FolderItem(path), text));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), text.toUtf8());
@@ -257,7 +257,7 @@ void TestMoverState::aFailedSaveIsReported()
 {
     QTemporaryDir dir;
     const kit::FolderItem target(dir.filePath("no such folder/Migration Report.txt"));
-    QVERIFY(!Mover::saveReportAction(target, "report"));
+    QVERIFY(!movertool::saveReportAction(target, "report"));
     QVERIFY(Module1::alert.pending);
     QCOMPARE(Module1::alert.message, QString("Unable to create the file."));
     QVERIFY(Module1::alert.explanation.startsWith("Perhaps the permissions don't allow this file to be written in " +
@@ -266,14 +266,14 @@ void TestMoverState::aFailedSaveIsReported()
 
 void TestMoverState::exclusionTexts()
 {
-    QCOMPARE(Mover::commonHomeFolderItems(),
+    QCOMPARE(movertool::commonHomeFolderItems(),
              QString("Desktop\rDocuments\rDownloads\rLibrary\rMovies\rMusic\rPictures\rPublic\rSites"));
-    QCOMPARE(Mover::exclusionsFromTextArea("Library\nCache \n\nTemp\r\nx\u2029y"),
+    QCOMPARE(movertool::exclusionsFromTextArea("Library\nCache \n\nTemp\r\nx\u2029y"),
              QString("Library\rCache \r\rTemp\rx\ry"));
     const QString stored = "Library\rCache \r\rTemp";
-    QCOMPARE(Mover::exclusionsFromTextArea(Mover::exclusionsForTextArea(stored)), stored);
-    QCOMPARE(Mover::exclusionsLabel, QString("Exclude these files or folders"));
-    QCOMPARE(Mover::commonItemsCaption, QString("Common home folder items"));
+    QCOMPARE(movertool::exclusionsFromTextArea(movertool::exclusionsForTextArea(stored)), stored);
+    QCOMPARE(movertool::exclusionsLabel, QString("Exclude these files or folders"));
+    QCOMPARE(movertool::commonItemsCaption, QString("Common home folder items"));
 }
 
 QTEST_GUILESS_MAIN(TestMoverState)

@@ -291,7 +291,7 @@ void TestMoverTransfer::copyAnything()
     makeTree(dir.path(), tree);
     const auto before = pictureOf(dir.path() + "/dst");
     const auto source = pictureOf(dir.path() + "/src");
-    Mover::TreeCopy copy(Mover::FileSystem::real(), [] { return false; });
+    movertool::TreeCopy copy(movertool::FileSystem::real(), [] { return false; });
     QVERIFY(ThreadM::CopyAnything(copy, bytesOf(dir.path() + "/src/" + item), bytesOf(dir.path() + "/dst/" + target),
                                   join));
     const auto after = pictureOf(dir.path() + "/dst");
@@ -339,7 +339,7 @@ void TestMoverTransfer::countTexts()
 {
     QFETCH(qint64, n);
     QFETCH(QString, text);
-    QCOMPARE(Mover::countText(n), text);
+    QCOMPARE(movertool::countText(n), text);
 }
 
 QTEST_GUILESS_MAIN(TestMoverTransfer)

@@ -6,7 +6,7 @@
 #include <QTest>
 
 // Sets written as short texts, so that a table row names a whole set and a failure shows both sets.
-namespace PermissionsTest {
+namespace permissionstest {
 
 inline const QString Whoami = QStringLiteral("admin");
 inline const QString MyIP = QStringLiteral("10.0.0.5");
@@ -38,7 +38,7 @@ inline QStringList describe(const BPermissionSet& set)
     return text;
 }
 
-inline QStringList describe(const Permissions::SetList& sets, int from = 0)
+inline QStringList describe(const permissionstool::SetList& sets, int from = 0)
 {
     QStringList text;
     for (qsizetype i = from; i < sets.size(); ++i)
@@ -59,18 +59,18 @@ inline std::shared_ptr<BPermissionSet> set(const QString& name, const QStringLis
 }
 
 // The list the main window holds after it opened: the built-in set, then the given sets.
-inline Permissions::SetList withBuiltIn(const Permissions::SetList& saved = {})
+inline permissionstool::SetList withBuiltIn(const permissionstool::SetList& saved = {})
 {
-    Permissions::SetList sets;
-    Permissions::bpBuildPermissionSets(sets, Whoami, MyIP);
+    permissionstool::SetList sets;
+    permissionstool::bpBuildPermissionSets(sets, Whoami, MyIP);
     return sets + saved;
 }
 
 // Set 0 is exactly the built-in set as it was built, whatever happened to the others.
-inline void verifyBuiltInUnchanged(const Permissions::SetList& sets)
+inline void verifyBuiltInUnchanged(const permissionstool::SetList& sets)
 {
     QVERIFY(!sets.isEmpty());
-    QCOMPARE(describe(*sets.first()), describe(*Permissions::userFolderDefaults(Whoami, MyIP)));
+    QCOMPARE(describe(*sets.first()), describe(*permissionstool::userFolderDefaults(Whoami, MyIP)));
 }
 
-} // namespace PermissionsTest
+} // namespace permissionstest

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using namespace Permissions::Ace;
+using namespace permissionstool::ace;
 
 namespace {
 

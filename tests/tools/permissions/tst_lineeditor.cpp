@@ -5,8 +5,8 @@
 
 #include <QTest>
 
-using namespace Permissions;
-using namespace PermissionsTest;
+using namespace permissionstool;
+using namespace permissionstest;
 
 namespace {
 
@@ -186,7 +186,7 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(bool, recursiveOwner);
-        const BPermissionLine l = PermissionsTest::line(line);
+        const BPermissionLine l = permissionstest::line(line);
         const LineView view = showLine(&l);
         QCOMPARE(view.owner, l.owner);
         QCOMPARE(view.group, l.group);

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Permissions;
+using namespace permissionstool;
 
 namespace {
 
@@ -32,7 +32,7 @@ class TestPermissionCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { kit::Places::clearOverrides(); }
+    void init() { kit::places::clearOverrides(); }
 
     void commandTexts_data()
     {
@@ -107,7 +107,7 @@ private slots:
         QFETCH(QString, setUser);
         QFETCH(QString, owner);
         QFETCH(QString, mode);
-        const BPermissionLine l = PermissionsTest::line(line);
+        const BPermissionLine l = permissionstest::line(line);
         const QString prefix = commandPrefix(setUser);
         const LineCommands commands = folder.isEmpty() ? directCommands(l, prefix) : folderCommands(l, folder, prefix);
         QCOMPARE(commands.owner, owner);
@@ -116,8 +116,8 @@ private slots:
 
     void theToolsComeFromTheToolPathTable()
     {
-        kit::Places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
-        const LineCommands commands = directCommands(PermissionsTest::line("/x|root|wheel||700"), QString());
+        kit::places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
+        const LineCommands commands = directCommands(permissionstest::line("/x|root|wheel||700"), QString());
         QCOMPARE(commands.owner, QStringLiteral("'/opt/stand ins/chown'  'root':'wheel' '/x'"));
         QCOMPARE(listingCommand(QStringLiteral("/Users/")), QStringLiteral("/bin/ls -1b -- '/Users/'"));
     }
@@ -150,7 +150,7 @@ private slots:
 
     void namesThatGetNoCommands()
     {
-        const BPermissionLine line = PermissionsTest::line("/Users/<username>|<Username>|staff||700");
+        const BPermissionLine line = permissionstest::line("/Users/<username>|<Username>|staff||700");
         QStringList list;
         appendLineCommands(list, line, QString(),
                            QStringLiteral("Shared\rshared\rxTemporaryx\rtemporary\rjdoe\rbob\r"));
@@ -193,7 +193,7 @@ private slots:
                                                    listingCommand(dir.path() + "/", frame)}).output;
         QStringList skipped;
         QStringList list;
-        BPermissionLine line = PermissionsTest::line(dir.path() + "/<username>|<Username>|||700");
+        BPermissionLine line = permissionstest::line(dir.path() + "/<username>|<Username>|||700");
         appendLineCommands(list, line, QString(), QString(output).replace(QLatin1Char('\n'), QLatin1Char('\r')),
                            frame, &skipped);
         QCOMPARE(list.size(), 2);
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(QFile::link(victim, users + "/bob/Public"));
         QString prefix;
         if (throughSudo) {
-            kit::Places::setToolOverride(QStringLiteral("sudo"),
+            kit::places::setToolOverride(QStringLiteral("sudo"),
                                          QStringLiteral(KAV_TEST_DATA_DIR "/tools/permissions/stand-ins/sudo"));
             const QString cache = dir.filePath(QStringLiteral("cache"));
             QFile(cache).open(QIODevice::WriteOnly);
@@ -230,7 +230,7 @@ private slots:
             prefix = commandPrefix(QStringLiteral("admin"));
             QVERIFY(prefix.endsWith(QLatin1String("stand-ins/sudo ")));
         }
-        const BPermissionLine line = PermissionsTest::line(users + "/<username>/Public/Drop Box|root|root||777");
+        const BPermissionLine line = permissionstest::line(users + "/<username>/Public/Drop Box|root|root||777");
         QStringList list;
         appendLineCommands(list, line, prefix, QStringLiteral("jdoe\rbob\r"));
         QDir().mkpath(users + "/jdoe/Public/Drop Box");

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-using namespace Permissions;
+using namespace permissionstool;
 
 namespace {
 
@@ -40,8 +40,8 @@ struct Probe
         l.selectedSet = [this]() -> const BPermissionSet* { return set.get(); };
         l.user = [this] { return user; };
         l.address = [this] { return address; };
-        l.whoami = [] { return PermissionsTest::Whoami; };
-        l.myIP = [] { return PermissionsTest::MyIP; };
+        l.whoami = [] { return permissionstest::Whoami; };
+        l.myIP = [] { return permissionstest::MyIP; };
         l.onlyLogErrors = [this] { return onlyErrors; };
         l.lockPane = [] {};
         l.releasePane = [this] { ++releases; };
@@ -99,7 +99,7 @@ class TestPermissionConversation : public QObject
     }
 
 private slots:
-    void init() { kit::Places::clearOverrides(); }
+    void init() { kit::places::clearOverrides(); }
 
     void remoteLogins_data()
     {
@@ -171,7 +171,7 @@ private slots:
 
         Conversation run;
         Probe probe;
-        probe.set = PermissionsTest::set("Remote", {"/srv/<username>|<Username>|staff||700"});
+        probe.set = permissionstest::set("Remote", {"/srv/<username>|<Username>|staff||700"});
         probe.sheetAnswers = answers;
         probe.connect(run);
         run.setAll(QStringLiteral("Set All"));
@@ -192,7 +192,7 @@ private slots:
     {
         Conversation run;
         Probe probe;
-        probe.set = PermissionsTest::set("Remote", {"/srv/x|root|wheel||700", "/srv/y|root|wheel||700"});
+        probe.set = permissionstest::set("Remote", {"/srv/x|root|wheel||700", "/srv/y|root|wheel||700"});
         probe.sheetAnswers = {"pw"};
         probe.connect(run);
         run.setAll(QStringLiteral("Set All"));
@@ -227,9 +227,9 @@ private slots:
     {
         Conversation run;
         Probe probe;
-        probe.user = PermissionsTest::Whoami;
-        probe.address = PermissionsTest::MyIP;
-        probe.set = PermissionsTest::set("Local", {"/Users/<username>|<Username>|staff|-R|-R 700",
+        probe.user = permissionstest::Whoami;
+        probe.address = permissionstest::MyIP;
+        probe.set = permissionstest::set("Local", {"/Users/<username>|<Username>|staff|-R|-R 700",
                                                    "/Users/<username>/Public|<Username>|staff|-R|-R 755"});
         probe.connect(run);
         run.setAll(QStringLiteral("Set All"));
@@ -274,9 +274,9 @@ private slots:
         // 150 folders: 300 commands; 99 failures, a success, then 100 failures stop the run.
         Conversation run;
         Probe probe;
-        probe.user = PermissionsTest::Whoami;
-        probe.address = PermissionsTest::MyIP;
-        probe.set = PermissionsTest::set("Local", {"/Users/<username>|<Username>|staff||700"});
+        probe.user = permissionstest::Whoami;
+        probe.address = permissionstest::MyIP;
+        probe.set = permissionstest::set("Local", {"/Users/<username>|<Username>|staff||700"});
         probe.connect(run);
         run.setAll(QStringLiteral("Set All"));
         feed(run, probe, QStringLiteral("S|bash-5.2$ "));
@@ -309,7 +309,7 @@ private slots:
     {
         Conversation run;
         Probe probe;
-        probe.set = PermissionsTest::set("Remote", {"/srv/x|root|wheel||700"});
+        probe.set = permissionstest::set("Remote", {"/srv/x|root|wheel||700"});
         probe.connect(run);
         run.setAll(QStringLiteral("Set All"));
         for (const char* step : {"S|bash-5.2$ ", "R|admin@far:~$ ", "R|bash-5.2$ "})

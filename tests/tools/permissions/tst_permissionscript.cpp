@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Permissions;
+using namespace permissionstool;
 
 namespace {
 
@@ -24,7 +24,7 @@ QByteArray golden(const QString& name)
 // A set whose values try every way out of a shell word, and the script forms the built-in set does not use.
 std::shared_ptr<BPermissionSet> awkwardSet()
 {
-    return PermissionsTest::set(
+    return permissionstest::set(
         "Awkward", {"/Users/<USERNAME>/Public/Drop Box|<username>||-R|+a \"<username> allow add_file\"",
                     "/Volumes/Home $x/pre-<username>|o'brien|it's|-R|-R 750",
                     "/Users/<username>/Sites/<username>|<lcusername>|staff||755", "/Library/`date`|root|wheel||644"});
@@ -39,7 +39,7 @@ class TestPermissionScript : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { kit::Places::clearOverrides(); }
+    void init() { kit::places::clearOverrides(); }
 
     void goldenScripts_data()
     {
@@ -47,9 +47,9 @@ private slots:
         QTest::addColumn<std::shared_ptr<BPermissionSet>>("set");
         QTest::newRow("the built-in set")
             << "Userfolderdefaults.sh"
-            << Permissions::userFolderDefaults(PermissionsTest::Whoami, PermissionsTest::MyIP);
+            << permissionstool::userFolderDefaults(permissionstest::Whoami, permissionstest::MyIP);
         QTest::newRow("awkward values") << "Awkward.sh" << awkwardSet();
-        QTest::newRow("no lines") << "Empty.sh" << PermissionsTest::set("Empty");
+        QTest::newRow("no lines") << "Empty.sh" << permissionstest::set("Empty");
     }
     void goldenScripts()
     {
@@ -90,9 +90,9 @@ private slots:
         QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const char* tool : {"chown", "chmod"}) {
             QVERIFY(QFile::link(recorder, dir.filePath(QString::fromLatin1(tool))));
-            kit::Places::setToolOverride(QString::fromLatin1(tool), dir.filePath(QString::fromLatin1(tool)));
+            kit::places::setToolOverride(QString::fromLatin1(tool), dir.filePath(QString::fromLatin1(tool)));
         }
-        const auto set = PermissionsTest::set(
+        const auto set = permissionstest::set(
             "Run", {users + "<username>/Public/Drop Box|<Username>|staff|-R|-R 733", users + "Shared|root||-R|1777"});
         const QString text = permissionScript(*set);
         qputenv("KAV_RECORD", record.toUtf8());

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-using namespace Permissions;
-using namespace PermissionsTest;
+using namespace permissionstool;
+using namespace permissionstest;
 
 namespace {
 
@@ -319,7 +319,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        QCOMPARE(Permissions::rebasedPath(path, QStringLiteral("/Volumes/Homes")), expected);
+        QCOMPARE(permissionstool::rebasedPath(path, QStringLiteral("/Volumes/Homes")), expected);
     }
 
     void rebasingChangesOnlyOwnSets()

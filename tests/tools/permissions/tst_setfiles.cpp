@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace Permissions;
-using namespace PermissionsTest;
+using namespace permissionstool;
+using namespace permissionstest;
 
 namespace {
 
@@ -80,13 +80,13 @@ private slots:
     {
         Module1::init();
         m_dir = std::make_unique<QTemporaryDir>();
-        kit::Places::clearOverrides();
-        kit::Places::setOverride(kit::Places::Place::ApplicationFolder, m_dir->path());
+        kit::places::clearOverrides();
+        kit::places::setOverride(kit::places::Place::ApplicationFolder, m_dir->path());
     }
 
     void cleanup()
     {
-        kit::Places::clearOverrides();
+        kit::places::clearOverrides();
         Module1::quitting = false;
     }
 

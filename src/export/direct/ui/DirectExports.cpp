@@ -28,7 +28,7 @@ void closeFinishedSheet()
 
 } // namespace
 
-namespace directui {
+namespace directsend::ui {
 
 directsend::WindowLink sendWindowLink()
 {
@@ -47,7 +47,7 @@ directsend::WindowLink sendWindowLink()
     return link;
 }
 
-} // namespace directui
+} // namespace directsend::ui
 
 namespace Module1 {
 
@@ -71,12 +71,12 @@ void ExportComputerLists()
 
 void ExportDORURDirect()
 {
-    ExportDORURDirect(directui::sendWindowLink());
+    ExportDORURDirect(directsend::ui::sendWindowLink());
 }
 
 void ExportComputerListsDirect()
 {
-    ExportComputerListsDirect(directui::sendWindowLink());
+    ExportComputerListsDirect(directsend::ui::sendWindowLink());
 }
 
 } // namespace Module1

@@ -71,12 +71,12 @@ void MacOSXSSetup::writePreset(const QString& name)
     if (!folder.isValid() || !folder.exists())
         return;
     // A name that would lead out of the preset folder (or to a hidden file) names no preset file.
-    if (!UsersSetup::isUsablePresetName(name)) {
+    if (!userssetup::isUsablePresetName(name)) {
         presetNotWritten();
         return;
     }
 
-    using UsersSetup::PresetRecord;
+    using userssetup::PresetRecord;
     QList<PresetRecord> records;
     const auto add = [&records](const char* key, const QString& value) {
         records.append(PresetRecord{QString::fromLatin1(key), value, QString()});
@@ -126,7 +126,7 @@ void MacOSXSSetup::writePreset(const QString& name)
         presetNotWritten();
         return;
     }
-    file.write(UsersSetup::presetText(records).toUtf8());
+    file.write(userssetup::presetText(records).toUtf8());
     if (!file.commit()) {
         presetNotWritten();
         return;
@@ -234,7 +234,7 @@ void MacOSXSSetup::PresetMenu_Change()
     if (isNone(name))
         return;
     const kit::FolderItem folder = Module1::CreatePresetFolder(kKind);
-    if (!folder.isValid() || !folder.exists() || !UsersSetup::isUsablePresetName(name))
+    if (!folder.isValid() || !folder.exists() || !userssetup::isUsablePresetName(name))
         return;
     const QString path = QDir(folder.path()).filePath(name);
     if (!QFileInfo::exists(path))
@@ -251,7 +251,7 @@ void MacOSXSSetup::PresetMenu_Change()
         const QString text = QString::fromUtf8(file.readAll());
         file.close();
         int groupRow = 0;
-        for (const UsersSetup::PresetRecord& r : UsersSetup::readPresetText(text))
+        for (const userssetup::PresetRecord& r : userssetup::readPresetText(text))
             applyPresetRecord(r.key, r.value, r.groupId, groupRow);
     }
     changingset = false;

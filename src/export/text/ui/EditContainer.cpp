@@ -13,7 +13,7 @@ constexpr int kHeight = 205;
 
 template <typename C> C* add(EditContainer* w, const char* name, int l, int t, int width, int height, int anchors)
 {
-    C* c = textui::placeControl<C>(w, w->content(), name, QRect(l, t, width, height), anchors);
+    C* c = textexport::ui::placeControl<C>(w, w->content(), name, QRect(l, t, width, height), anchors);
     c->setFont(kit::layoutFont(QStringLiteral("System"), 0));
     return c;
 }
@@ -27,12 +27,12 @@ EditContainer::EditContainer()
 
 EditContainer& EditContainer::instance()
 {
-    return textui::openInstance<EditContainer>();
+    return textexport::ui::openInstance<EditContainer>();
 }
 
 EditContainer* EditContainer::existing()
 {
-    return textui::openExisting<EditContainer>();
+    return textexport::ui::openExisting<EditContainer>();
 }
 
 void EditContainer::Layout()
@@ -79,7 +79,7 @@ void EditContainer::CreateControls()
 void EditContainer::DynamicMenu_Open()
 {
     // The set-up window's tag list after its first row, "<empty>".
-    QStringList rows = TextExport::ExportFieldRows();
+    QStringList rows = textexport::ExportFieldRows();
     if (TextSetup* setup = TextSetup::existing())
         rows = setup->SDelimiterBox()->rows();
     for (qsizetype i = 1; i < rows.size(); ++i)
@@ -124,7 +124,7 @@ void EditContainer::AddMenuHandlers()
 
 void EditContainer::Event_EnableMenuItems()
 {
-    if (QAction* item = textui::menuItem(QStringLiteral("EditSelectAll")))
+    if (QAction* item = textexport::ui::menuItem(QStringLiteral("EditSelectAll")))
         item->setEnabled(true);
 }
 

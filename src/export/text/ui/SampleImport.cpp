@@ -12,7 +12,7 @@ constexpr int kColumns = 50;
 
 template <typename C> C* add(SampleImport* w, const char* name, const QRect& r, int anchors)
 {
-    return textui::placeControl<C>(w, w->content(), name, r, anchors);
+    return textexport::ui::placeControl<C>(w, w->content(), name, r, anchors);
 }
 
 } // namespace
@@ -25,7 +25,7 @@ SampleImport::SampleImport()
 SampleImport& SampleImport::instance()
 {
     const bool made = !existing();
-    SampleImport& w = textui::openInstance<SampleImport>();
+    SampleImport& w = textexport::ui::openInstance<SampleImport>();
     if (made) {
         w.setWindowModality(Qt::ApplicationModal);
         w.show();
@@ -35,13 +35,13 @@ SampleImport& SampleImport::instance()
 
 SampleImport* SampleImport::existing()
 {
-    return textui::openExisting<SampleImport>();
+    return textexport::ui::openExisting<SampleImport>();
 }
 
 void SampleImport::Layout()
 {
     setWindowTitle(QStringLiteral("Sample Export"));
-    setWindowFlags(textui::WindowWithoutCloseBox);
+    setWindowFlags(textexport::ui::WindowWithoutCloseBox);
     setContentSize(kWidth, kHeight);
     setMinimumContentSize(289, 289);
     setMaximumContentSize(32000, 289);
@@ -88,7 +88,7 @@ void SampleImport::Event_Close()
     m_closed = true;
 }
 
-void SampleImport::addSample(const TextExport::SampleTable& sample)
+void SampleImport::addSample(const textexport::SampleTable& sample)
 {
     kit::Listbox* list = ListBox1();
     const int columns = int(sample.headings.size());
@@ -131,7 +131,7 @@ void SampleImport::AddMenuHandlers()
 
 void SampleImport::Event_EnableMenuItems()
 {
-    if (QAction* item = textui::menuItem(QStringLiteral("FileCloseWindow")))
+    if (QAction* item = textexport::ui::menuItem(QStringLiteral("FileCloseWindow")))
         item->setEnabled(true);
 }
 

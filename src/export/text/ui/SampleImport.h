@@ -27,7 +27,7 @@ public:
 
     // The set-up window's "Preview…": the columns of the sample (as many as it has) with their headings, and its
     // rows added below those the list holds.
-    void addSample(const TextExport::SampleTable& sample);
+    void addSample(const textexport::SampleTable& sample);
 
     void PushButton1_Action();
     bool ListBox1_CellBackgroundPaint(kit::Graphics& g, int row, int column);

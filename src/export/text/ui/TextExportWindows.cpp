@@ -21,7 +21,7 @@ kit::Window* dialogParent()
 
 // The list is emptied and given its columns first, so that a Stop while the rows are made leaves the rows made
 // until then under the right headings.
-void fillPreviewList(const TextExport::PreviewTable& table)
+void fillPreviewList(const textexport::PreviewTable& table)
 {
     MainWindowLink* main = mainwindow::get();
     if (!main)
@@ -31,16 +31,16 @@ void fillPreviewList(const TextExport::PreviewTable& table)
     list->setColumnCount(table.columnCount());
     list->setHeadings(table.headings());
     list->setColumnWidths(table.widths());
-    list->addRows(TextExport::previewRows(table));
+    list->addRows(textexport::previewRows(table));
 }
 
 } // namespace
 
-namespace textexportui {
+namespace textexport::ui {
 
 void installExportLink()
 {
-    TextExport::ExportLink& link = TextExport::exportLink();
+    textexport::ExportLink& link = textexport::exportLink();
     link.askSaveFile = [](const QString& proposedName) {
         return kit::dialogs::getSaveFile(dialogParent(), QStringLiteral("Export Custom Text"), QStringLiteral("text"),
                                          proposedName);
@@ -53,13 +53,13 @@ void showSetup()
     TextSetup::showOverMainWindow();
 }
 
-} // namespace textexportui
+} // namespace textexport::ui
 
 namespace Module1 {
 
 void ExportTextDirect()
 {
-    ExportTextDirect(directui::sendWindowLink());
+    ExportTextDirect(directsend::ui::sendWindowLink());
 }
 
 } // namespace Module1

@@ -2,16 +2,16 @@
 
 // The custom text export as the main window runs it: its entry points' link to the window (the save dialog and the
 // preview list) and "Setup…".
-namespace textexportui {
+namespace textexport::ui {
 
-// Fills the entry points' link (TextExport::exportLink): the save dialog over the main window for a "text" file,
+// Fills the entry points' link (textexport::exportLink): the save dialog over the main window for a "text" file,
 // and the preview list of the Export tab filled with the preview's records.
 void installExportLink();
 
 // "Setup…" for "Custom Text:": the set-up window over the main window, not waited for.
 void showSetup();
 
-} // namespace textexportui
+} // namespace textexport::ui
 
 namespace Module1 {
 

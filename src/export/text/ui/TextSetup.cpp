@@ -14,12 +14,12 @@
 
 namespace {
 
-using TextExport::FieldDelimiter;
-using TextExport::LineEnding;
+using textexport::FieldDelimiter;
+using textexport::LineEnding;
 
-TextExport::SetupLink setupLink()
+textexport::SetupLink setupLink()
 {
-    TextExport::SetupLink link;
+    textexport::SetupLink link;
     link.resetCreatePreviewButtons = Module1::ResetCreatePreviewButtons;
     link.revealInFinder = Module1::RevealinFinder;
     return link;
@@ -75,12 +75,12 @@ TextSetup::TextSetup() : m_model(setupLink())
 
 TextSetup& TextSetup::instance()
 {
-    return textui::openInstance<TextSetup>();
+    return textexport::ui::openInstance<TextSetup>();
 }
 
 TextSetup* TextSetup::existing()
 {
-    return textui::openExisting<TextSetup>();
+    return textexport::ui::openExisting<TextSetup>();
 }
 
 void TextSetup::showOverMainWindow()
@@ -117,7 +117,7 @@ template <typename Fn> void TextSetup::pass(Fn&& handler)
 void TextSetup::Layout()
 {
     setWindowTitle(QStringLiteral("Custom Text Export Setup"));
-    setWindowFlags(textui::WindowWithoutCloseBox);
+    setWindowFlags(textexport::ui::WindowWithoutCloseBox);
     setContentSize(804, 534);
     setMinimumContentSize(804, 534);
     setMaximumContentSize(804, 32000);
@@ -248,7 +248,7 @@ void TextSetup::SampleExportButton_Action()
 {
     if (m_showing)
         return;
-    const TextExport::SampleTable sample = m_model.SampleExportButton_Action();
+    const textexport::SampleTable sample = m_model.SampleExportButton_Action();
     SampleImport::instance().addSample(sample);
 }
 
@@ -357,7 +357,7 @@ bool TextSetup::UIDStartField_KeyDown(const QString& key)
     // filter on the platform the window follows.
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
         return false;
-    return TextExport::TextSetupModel::UIDStartField_KeyDown(firstChar(key));
+    return textexport::TextSetupModel::UIDStartField_KeyDown(firstChar(key));
 }
 
 // ---- Directory-import header ------------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 // The "Custom Text Export Setup" window: the columns of the custom text export, their field delimiter, line ending
 // and first user ID, the header line (typed, or built from directory attribute names) and presets of all of these.
 // "Setup…" shows it over the main window without waiting for it. The window keeps no state of its own: its logic
-// (TextExport::TextSetupModel) holds what the controls show, each control event is passed to the handler of that
+// (textexport::TextSetupModel) holds what the controls show, each control event is passed to the handler of that
 // name, and the controls then show the logic's state again.
 class TextSetup : public kit::Window
 {
@@ -27,7 +27,7 @@ public:
     // Where the window opens over the main window: top edges aligned, centred horizontally, the fraction dropped.
     static QPoint placement(const QRect& mainWindow, int ownWidth);
 
-    TextExport::TextSetupModel& model() { return m_model; }
+    textexport::TextSetupModel& model() { return m_model; }
 
     // Control accessors, in creation order.
 #define KAV_TEXTSETUP_CONTROLS(X)                                                                                      \
@@ -121,9 +121,9 @@ private:
     // Runs a handler of the logic with the controls' selections passed in first, then shows the outcome.
     template <typename Fn> void pass(Fn&& handler);
     void placeOverMainWindow();
-    void tickedDelimiter(TextExport::FieldDelimiter d, bool on);
-    void tickedEnding(TextExport::LineEnding e, bool on);
+    void tickedDelimiter(textexport::FieldDelimiter d, bool on);
+    void tickedEnding(textexport::LineEnding e, bool on);
 
-    TextExport::TextSetupModel m_model;
+    textexport::TextSetupModel m_model;
     bool m_showing = false;
 };

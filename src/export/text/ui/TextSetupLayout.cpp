@@ -24,7 +24,7 @@ template <typename C>
 C* add(TextSetup* w, QWidget* parent, const char* name, int l, int t, int width, int height, int anchors,
        Font font = Font::Standard)
 {
-    C* c = textui::placeControl<C>(w, parent, name, QRect(l, t, width, height), anchors);
+    C* c = textexport::ui::placeControl<C>(w, parent, name, QRect(l, t, width, height), anchors);
     if (font != Font::Standard)
         c->setFont(kit::layoutFont(QStringLiteral("System"), 11, font == Font::SmallBold));
     return c;
@@ -80,7 +80,7 @@ void TextSetup::CreateControls()
     QWidget* win = content();
 
     auto* tags = list(this, "SDelimiterBox", 20);
-    fill(tags, TextExport::ExportFieldRows());
+    fill(tags, textexport::ExportFieldRows());
     tags->setDragsRowsOut(true);
     connect(tags, &TextRowList::doubleClick, this, &TextSetup::SDelimiterBox_DoubleClick);
 
@@ -148,9 +148,9 @@ void TextSetup::CreateControls()
     radio(this, delimiters, "SemicolonRadio", QStringLiteral("Semicolon"), 694, 79, &TextSetup::SemicolonRadio_Action);
     // The delimiter radios' open handlers: the one of the stored delimiter is ticked.
     addOpenEvent([this] {
-        for (const auto d : {TextExport::FieldDelimiter::Tab, TextExport::FieldDelimiter::Comma,
-                             TextExport::FieldDelimiter::Colon, TextExport::FieldDelimiter::Semicolon}) {
-            if (Module1::TextDelim == TextExport::delimiterText(d))
+        for (const auto d : {textexport::FieldDelimiter::Tab, textexport::FieldDelimiter::Comma,
+                             textexport::FieldDelimiter::Colon, textexport::FieldDelimiter::Semicolon}) {
+            if (Module1::TextDelim == textexport::delimiterText(d))
                 m_model.tickDelimiter(d);
         }
         showModel();
@@ -183,7 +183,7 @@ void TextSetup::CreateControls()
     label(this, "StaticText5", QStringLiteral("OS X Server Fields:"), 410, 140, 146, 16, L | T, Font::SmallBold);
 
     auto* available = list(this, "XSDelimiterBox", 604);
-    fill(available, TextExport::DirectoryAttributeNames());
+    fill(available, textexport::DirectoryAttributeNames());
     available->setDragReorderRows(true);
     available->setDragsRowsOut(true);
     connect(available, &TextRowList::doubleClick, this, &TextSetup::XSDelimiterBox_DoubleClick);

@@ -8,7 +8,7 @@
 
 // What the custom text export's windows share: how a control is made and placed, how the one instance of a window
 // is kept, and how a window reaches the menu bar's items it serves.
-namespace textui {
+namespace textexport::ui {
 
 // A movable window with minimise and zoom buttons and no close box: it ends by its own buttons.
 inline constexpr Qt::WindowFlags WindowWithoutCloseBox = Qt::Window | Qt::WindowTitleHint |
@@ -52,4 +52,4 @@ inline QAction* menuItem(const QString& name)
     return nullptr;
 }
 
-} // namespace textui
+} // namespace textexport::ui

@@ -19,7 +19,7 @@ constexpr int kLabelRole = Qt::UserRole + 1;
 
 const QColor kListColour(0xED, 0xED, 0xED);
 
-QTableWidgetItem* nameCell(const Archiver::FolderRow& row, int place)
+QTableWidgetItem* nameCell(const archivertool::FolderRow& row, int place)
 {
     auto* cell = new QTableWidgetItem(row.name);
     cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -30,7 +30,7 @@ QTableWidgetItem* nameCell(const Archiver::FolderRow& row, int place)
 
 QTableWidgetItem* labelCell(int label)
 {
-    auto* cell = new QTableWidgetItem(Archiver::labelCell(label));
+    auto* cell = new QTableWidgetItem(archivertool::labelCell(label));
     cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     cell->setTextAlignment(Qt::AlignCenter);
     cell->setData(kLabelRole, label);
@@ -95,7 +95,7 @@ void ArchiverPane::showLabel(int row)
 void ArchiverPane::followListOrder()
 {
     kit::Listbox* list = zipListbox();
-    QList<Archiver::FolderRow> ordered;
+    QList<archivertool::FolderRow> ordered;
     ordered.reserve(m_state.rows.size());
     for (int r = 0; r < list->rowCount(); ++r) {
         QTableWidgetItem* cell = list->item(r, 0);
@@ -120,10 +120,10 @@ bool ArchiverPane::zipListbox_CellBackgroundPaint(kit::Listbox*, G& g, int row, 
 {
     const int label = column == 1 && row < m_state.rows.size() ? m_state.rows[row].label : -1;
     g.painter.fillRect(QRect(0, 0, g.width, g.height), kListColour);
-    if (column == 1 && Archiver::hasLabelBar(label)) {
+    if (column == 1 && archivertool::hasLabelBar(label)) {
         g.painter.setRenderHint(QPainter::Antialiasing);
         g.painter.setPen(Qt::NoPen);
-        g.painter.setBrush(QColor::fromRgb(QRgb(Archiver::labelColour(label))));
+        g.painter.setBrush(QColor::fromRgb(QRgb(archivertool::labelColour(label))));
         g.painter.drawRoundedRect(QRectF(2, 0, 100, 19), 9.5, 9.5);
     }
     // The list draws the rest, the selection's highlight included.
@@ -136,6 +136,6 @@ bool ArchiverPane::zipListbox_CompareRows(kit::Listbox* control, int row1, int r
     if (column != 1)
         return false;
     result =
-        Archiver::compareLabels({QString(), labelOf(control, row1), false}, {QString(), labelOf(control, row2), false});
+        archivertool::compareLabels({QString(), labelOf(control, row1), false}, {QString(), labelOf(control, row2), false});
     return true;
 }

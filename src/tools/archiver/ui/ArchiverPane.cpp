@@ -80,7 +80,7 @@ void ArchiverPane::takeDrop(const QMimeData* item, bool source)
         const QList<QUrl> urls = item ? item->urls() : QList<QUrl>();
         if (urls.isEmpty() || !urls.first().isLocalFile())
             return;
-        const kit::FolderItem folder = Archiver::folderForDrop(kit::FolderItem(urls.first().toLocalFile()));
+        const kit::FolderItem folder = archivertool::folderForDrop(kit::FolderItem(urls.first().toLocalFile()));
         if (folder.isValid())
             takeFolder(folder, source);
     } catch (...) {
@@ -142,7 +142,7 @@ void ArchiverPane::zipRefreshWell(const kit::FolderItem& folder, bool source)
     if (source) {
         zipDropLabel()->hide();
         zipSourceLabel()->setText(folder.posixPath());
-        m_state.rows = Archiver::listSourceFolders(folder);
+        m_state.rows = archivertool::listSourceFolders(folder);
         showRows();
         zipListbox()->sortRows(0, Qt::AscendingOrder);
         followListOrder();
@@ -170,13 +170,13 @@ void ArchiverPane::zipDestinationCanvas_Paint(kit::Canvas*, G& g, const QList<QR
 void ArchiverPane::zipReady()
 {
     kit::PushButton* start = zipStartButton();
-    start->setEnabled(Archiver::isRunning(start->text()) || Archiver::startEnabled(m_state));
+    start->setEnabled(archivertool::isRunning(start->text()) || archivertool::startEnabled(m_state));
 }
 
 void ArchiverPane::zipCheckUncheck()
 {
-    const Archiver::CheckResult result =
-        Archiver::checkUncheck(m_state.rows, zipSelectMenu()->listIndex(), zipSelectLabelMenu()->listIndex());
+    const archivertool::CheckResult result =
+        archivertool::checkUncheck(m_state.rows, zipSelectMenu()->listIndex(), zipSelectLabelMenu()->listIndex());
     zipSelectLabelMenu()->setEnabled(result.labelFilterEnabled);
     // A cancelled formulation leaves the checks as they were.
     if (!result.applied)
@@ -203,7 +203,7 @@ void ArchiverPane::zipSelectLabelMenu_Change(kit::PopupMenu*)
 void ArchiverPane::zipEnableInterface(bool enabled)
 {
     kit::ImageWell* well = zipDestinationWell();
-    for (const QString& name : Archiver::lockedControls()) {
+    for (const QString& name : archivertool::lockedControls()) {
         QObject* control = m_window.mainWindow().findControl(name);
         if (control == well)
             well->setAcceptDrops(enabled);
@@ -220,20 +220,20 @@ void ArchiverPane::zipStartButton_Open(kit::PushButton*)
 
 void ArchiverPane::zipStartButton_Action(kit::PushButton* control)
 {
-    switch (Archiver::startStopAction(control->text(), m_state)) {
-    case Archiver::StartStop::Start: {
+    switch (archivertool::startStopAction(control->text(), m_state)) {
+    case archivertool::StartStop::Start: {
         zipTimer()->setMode(2);
-        control->setText(QString::fromLatin1(Archiver::kStopCaption));
+        control->setText(QString::fromLatin1(archivertool::kStopCaption));
         ZipModule::RunOptions options;
         options.rows = m_state.rows;
         options.setLabelIndex = zipSetLabelMenu()->listIndex();
         ZipModule::Run(options, runLink());
         break;
     }
-    case Archiver::StartStop::Stop:
+    case archivertool::StartStop::Stop:
         ZipModule::wantsAbort = true;
         break;
-    case Archiver::StartStop::Nothing:
+    case archivertool::StartStop::Nothing:
         break;
     }
 }
@@ -263,7 +263,7 @@ ZipModule::RunLink ArchiverPane::runLink()
         m_state.rows[row].label = label;
         showLabel(row);
     };
-    link.runEnded = [this] { zipStartButton()->setText(QString::fromLatin1(Archiver::kStartCaption)); };
+    link.runEnded = [this] { zipStartButton()->setText(QString::fromLatin1(archivertool::kStartCaption)); };
     link.sourceFolder = [this] { return m_state.sourceFolder; };
     link.destinationFolder = [this] { return m_state.destinationFolder; };
     return link;

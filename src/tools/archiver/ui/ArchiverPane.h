@@ -65,7 +65,7 @@ public:
     void zipEnableInterface(bool enabled);
 
     // zipSourceFolder, zipDestinationFolder and the rows of zipListbox, in list order.
-    const Archiver::PaneState& state() const { return m_state; }
+    const archivertool::PaneState& state() const { return m_state; }
     // The 32 x 32 picture the destination canvas shows: the destination's icon or the empty-destination picture.
     QPixmap zipDestinationPicture;
 
@@ -98,5 +98,5 @@ private:
     void showDestinationPath(const QString& text, const QColor& colour);
 
     MainWindowLink& m_window;
-    Archiver::PaneState m_state;
+    archivertool::PaneState m_state;
 };

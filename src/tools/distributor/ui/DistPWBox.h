@@ -19,7 +19,7 @@ public:
 
     // The job that asks, by its index in jobs; the caller sets both before showing the sheet.
     int whichDist = 0;
-    Distributor::Jobs* jobs = nullptr;
+    distributortool::Jobs* jobs = nullptr;
 
     void PushButton1_Action() override;
     void PushButton2_Action() override;

@@ -65,7 +65,7 @@ void DistributorPane::DistStartButton_Action(kit::PushButton* control)
     if (!job)
         return;
     const QPointer<kit::PushButton> button(control);
-    Distributor::pressStartButton(
+    distributortool::pressStartButton(
         control->text(), job, selectedRow(),
         [button](const QString& caption) {
             if (button)
@@ -97,7 +97,7 @@ void DistributorPane::markBusyRows()
         const QTableWidgetItem* marker = list->item(row, 2);
         markers.append(marker ? marker->text() : QString());
     }
-    for (const auto& [row, text] : Distributor::markerUpdates(DistributionObject, markers)) {
+    for (const auto& [row, text] : distributortool::markerUpdates(DistributionObject, markers)) {
         if (QTableWidgetItem* marker = list->item(row, 2))
             marker->setText(text);
     }
@@ -106,17 +106,17 @@ void DistributorPane::markBusyRows()
 void DistributorPane::distSaveAsSSButton_Action(kit::BevelButton*)
 {
     const std::shared_ptr<DistributionObj> job = selectedJob();
-    if (!job || !Distributor::canStart(*job))
+    if (!job || !distributortool::canStart(*job))
         return;
     job->myIndex = selectedRow();
     QString script;
     QString message;
-    if (!Distributor::scriptForSaving(*job, &script, &message)) {
+    if (!distributortool::scriptForSaving(*job, &script, &message)) {
         Module1::Alert(message, QString(), 1, false);
         return;
     }
     const QString path = kit::dialogs::getSaveFile(&m_window.mainWindow(), QStringLiteral("Save as Shell Script"),
-                                                   QString(), Distributor::shellScriptFileName(job->dName));
+                                                   QString(), distributortool::shellScriptFileName(job->dName));
     if (!path.isEmpty())
-        Distributor::saveShellScript(path, script);
+        distributortool::saveShellScript(path, script);
 }

@@ -16,7 +16,7 @@
 
 // The source and destination wells: drops, "Select…", "Show", the path labels and the pictures.
 
-namespace DistWells {
+namespace distwells {
 
 QPixmap itemIcon(const kit::FolderItem& item)
 {
@@ -64,7 +64,7 @@ DistPictures& picturesOf(DistributionObj& job)
     return *job.pictures;
 }
 
-} // namespace DistWells
+} // namespace distwells
 
 namespace {
 
@@ -94,18 +94,18 @@ void DistributorPane::DistRefreshWell(const kit::FolderItem& item, bool source)
     const std::shared_ptr<DistributionObj> job = selectedJob();
     if (!job)
         return;
-    DistPictures& pictures = DistWells::picturesOf(*job);
+    DistPictures& pictures = distwells::picturesOf(*job);
     QPixmap& picture = source ? pictures.sourcePicture : pictures.destinationPicture;
     kit::Label* label = source ? SourcePathLabel() : DestinationPathLabel();
     if (item.isValid() && item.exists()) {
         showPath(label, item.posixPath(), PathColour);
-        picture = DistWells::itemIcon(item);
+        picture = distwells::itemIcon(item);
     } else {
         showPath(label,
                  source ? QStringLiteral("Drop source file or folder here")
                         : QStringLiteral("Drop parent destination folder here"),
                  PromptColour);
-        picture = DistWells::emptyWellPicture();
+        picture = distwells::emptyWellPicture();
     }
     (source ? SourceCanvas() : DestinationCanvas())->repaint();
     if (source) {
@@ -135,7 +135,7 @@ void DistributorPane::setWellItem(const kit::FolderItem& item, bool source)
         stored = item;
         DistRefreshWell(stored, source);
     }
-    DistStartButton()->setEnabled(Distributor::canStart(*job));
+    DistStartButton()->setEnabled(distributortool::canStart(*job));
     saveUnlessLoading();
 }
 
@@ -161,13 +161,13 @@ void DistributorPane::DestinationWell_Open(kit::ImageWell* control)
 
 void DistributorPane::SourceWell_DropObject(kit::ImageWell*, const QMimeData* item, int)
 {
-    setWellItem(DistWells::firstDroppedItem(item), true);
+    setWellItem(distwells::firstDroppedItem(item), true);
 }
 
 void DistributorPane::DestinationWell_DropObject(kit::ImageWell*, const QMimeData* item, int)
 {
-    const kit::FolderItem dropped = DistWells::firstDroppedItem(item);
-    setWellItem(dropped.isValid() ? Distributor::destinationForDrop(dropped) : dropped, false);
+    const kit::FolderItem dropped = distwells::firstDroppedItem(item);
+    setWellItem(dropped.isValid() ? distributortool::destinationForDrop(dropped) : dropped, false);
 }
 
 void DistributorPane::SelectSourceButton_Action(kit::BevelButton*)
@@ -200,10 +200,10 @@ void paintWell(const std::shared_ptr<DistributionObj>& job, bool source, kit::Gr
 {
     if (!job)
         return;
-    DistPictures& pictures = DistWells::picturesOf(*job);
+    DistPictures& pictures = distwells::picturesOf(*job);
     QPixmap& picture = source ? pictures.sourcePicture : pictures.destinationPicture;
     if (picture.isNull())
-        picture = DistWells::emptyWellPicture();
+        picture = distwells::emptyWellPicture();
     g.painter.drawPixmap(0, 0, picture);
 }
 

@@ -113,9 +113,9 @@ void DistributorPane::DistListbox_Change(kit::Listbox* control)
     DistSetOwnerCheckbox()->setValue(job->SetOwner);
     DistRefreshWell(job->sourceFolder, true);
     DistRefreshWell(job->destinationFolder, false);
-    DistStartButton()->setEnabled(Distributor::canStart(*job));
+    DistStartButton()->setEnabled(distributortool::canStart(*job));
     DistEnableInterface(job->state == 4);
-    DistStartButton()->setText(Distributor::startCaption(*job));
+    DistStartButton()->setText(distributortool::startCaption(*job));
 }
 
 // The list paints its own stripes, every second row from the first.
@@ -144,12 +144,12 @@ bool DistributorPane::DistListbox_DragReorderRows(kit::Listbox*, int newPosition
     // A running job is known by its row, so nothing moves while one runs.
     if (AreAnyThreadsRunning())
         return true;
-    return !Distributor::moveJob(DistributionObject, selectedRow(), newPosition);
+    return !distributortool::moveJob(DistributionObject, selectedRow(), newPosition);
 }
 
 void DistributorPane::DistListbox_DropObject(kit::Listbox*, const QMimeData* item, int)
 {
-    const kit::FolderItem dropped = DistWells::firstDroppedItem(item);
+    const kit::FolderItem dropped = distwells::firstDroppedItem(item);
     if (!dropped.isValid())
         return;
     DistNewItem(dropped.name());
@@ -177,7 +177,7 @@ void DistributorPane::DistRemoveButton_Action(kit::BevelButton*)
 
 void DistributorPane::DistNewItem(const QString& base)
 {
-    std::shared_ptr<DistributionObj> job = Distributor::newJob(base, DistListbox()->rowCount() + 1);
+    std::shared_ptr<DistributionObj> job = distributortool::newJob(base, DistListbox()->rowCount() + 1);
     DistributionObject.append(job);
     addJobRow(*job, QString());
     DistListbox()->selectRow(DistListbox()->rowCount() - 1);
@@ -186,7 +186,7 @@ void DistributorPane::DistNewItem(const QString& base)
 void DistributorPane::DistRemoveRow()
 {
     const int row = selectedRow();
-    if (!Distributor::canRemoveRow(DistributionObject, row))
+    if (!distributortool::canRemoveRow(DistributionObject, row))
         return;
     DistributionObject.removeAt(row);
     DistListbox()->removeRow(row);
@@ -194,18 +194,18 @@ void DistributorPane::DistRemoveRow()
     for (int i = row; i < DistributionObject.size(); ++i)
         if (DistributionObject.at(i)->state != 4)
             DistributionObject.at(i)->myIndex = i;
-    DistListbox()->selectRow(Distributor::rowAfterRemoval(row));
+    DistListbox()->selectRow(distributortool::rowAfterRemoval(row));
 }
 
 // ---- Saved distributions -----------------------------------------------------------------------------------------
 
 void DistributorPane::DistRead()
 {
-    for (const std::shared_ptr<DistributionObj>& job : Distributor::DistRead(DistListbox()->rowCount())) {
+    for (const std::shared_ptr<DistributionObj>& job : distributortool::DistRead(DistListbox()->rowCount())) {
         DistributionObject.append(job);
         addJobRow(*job, QStringLiteral(" "));
         if (job->sourceFolder.isValid() && job->sourceFolder.exists()) {
-            DistWells::picturesOf(*job).sourcePicture = DistWells::itemIcon(job->sourceFolder);
+            distwells::picturesOf(*job).sourcePicture = distwells::itemIcon(job->sourceFolder);
             showRowIcon(DistListbox()->rowCount() - 1, *job);
         }
     }
@@ -215,12 +215,12 @@ void DistributorPane::DistRead()
 
 void DistributorPane::DistWrite()
 {
-    Distributor::DistWrite(DistributionObject);
+    distributortool::DistWrite(DistributionObject);
 }
 
 bool DistributorPane::AreAnyThreadsRunning()
 {
-    return Distributor::AreAnyThreadsRunning(DistributionObject, DistListbox()->rowCount());
+    return distributortool::AreAnyThreadsRunning(DistributionObject, DistListbox()->rowCount());
 }
 
 // ---- The options -------------------------------------------------------------------------------------------------
@@ -306,7 +306,7 @@ void DistributorPane::cpPopup_Change(kit::PopupMenu* control)
     const int index = control->listIndex();
     if (index < 0)
         return;
-    if (const QString option = Distributor::cpPopupOption(index); !option.isEmpty())
+    if (const QString option = distributortool::cpPopupOption(index); !option.isEmpty())
         cpArgsField()->setText(option);
     const QSignalBlocker quiet(control);
     control->setListIndex(-1);

@@ -74,9 +74,9 @@ void MoverExclusionsWindow::_CreateControls0()
     connect(cancel, &QAbstractButton::clicked, this, [this] { CancelButton_Action(); });
 
     auto* label = layout::addControl<kit::Label>(c, "Label1", QRect(20, 14, 255, 26));
-    label->setText(Mover::exclusionsLabel);
+    label->setText(movertool::exclusionsLabel);
 
-    auto* common = button(c, "PushButton3", QRect(20, 46, 206, 20), Mover::commonItemsCaption);
+    auto* common = button(c, "PushButton3", QRect(20, 46, 206, 20), movertool::commonItemsCaption);
     connect(common, &QAbstractButton::clicked, this, [this] { PushButton3_Action(); });
 
     setTabOrder(list, ok);
@@ -98,20 +98,20 @@ void MoverExclusionsWindow::Event_Close()
 void MoverExclusionsWindow::showList(const QString& stored)
 {
     kit::TextArea* area = TextArea1();
-    area->setPlainText(Mover::exclusionsForTextArea(stored));
+    area->setPlainText(movertool::exclusionsForTextArea(stored));
     area->moveCursor(QTextCursor::End);
 }
 
 void MoverExclusionsWindow::PushButton3_Action()
 {
-    showList(Mover::commonHomeFolderItems());
+    showList(movertool::commonHomeFolderItems());
 }
 
 void MoverExclusionsWindow::OKButton_Action()
 {
     // The raw text keeps every character as typed (toPlainText would turn no-break spaces into blanks); its
     // paragraph breaks become the carriage returns the list is cut at.
-    MoverModule::FolderExclusions = Mover::exclusionsFromTextArea(TextArea1()->document()->toRawText());
+    MoverModule::FolderExclusions = movertool::exclusionsFromTextArea(TextArea1()->document()->toRawText());
     close();
 }
 

@@ -40,27 +40,27 @@ void MoverPane::CMMenu_Open(kit::PopupMenu* control)
 
 void MoverPane::choosebutton_Action(kit::PushButton*)
 {
-    chooseRoot(Mover::sourcePrompt, Module1::sf, SLocText());
+    chooseRoot(movertool::sourcePrompt, Module1::sf, SLocText());
 }
 
 void MoverPane::Dchoosebutton_Action(kit::PushButton*)
 {
-    chooseRoot(Mover::destinationPrompt, Module1::df, DLocText());
+    chooseRoot(movertool::destinationPrompt, Module1::df, DLocText());
 }
 
 void MoverPane::chooseRoot(const QString& prompt, kit::FolderItem& root, kit::TextArea* pathField)
 {
     const QString answer =
-        kit::dialogs::selectFolder(&m_window.mainWindow(), prompt, QString(), QString(), Mover::chooseButtonCaption);
-    pathField->setText(Mover::rootChosen(kit::FolderItem(answer), root, pathField->text()));
-    MigrateButton()->setEnabled(Mover::migrateEnabled(SLocText()->text(), DLocText()->text()));
+        kit::dialogs::selectFolder(&m_window.mainWindow(), prompt, QString(), QString(), movertool::chooseButtonCaption);
+    pathField->setText(movertool::rootChosen(kit::FolderItem(answer), root, pathField->text()));
+    MigrateButton()->setEnabled(movertool::migrateEnabled(SLocText()->text(), DLocText()->text()));
 }
 
 // ---- Migrate All and Stop -----------------------------------------------------------------------------------------
 
 void MoverPane::MigrateButton_Action(kit::PushButton* control)
 {
-    Mover::Settings s;
+    movertool::Settings s;
     s.sfolder = SFolder()->text();
     s.dfolder = DFolder()->text();
     s.cmMenu = CMMenu()->listIndex();
@@ -69,7 +69,7 @@ void MoverPane::MigrateButton_Action(kit::PushButton* control)
     s.smatchmenu = Smatchmenu()->listIndex();
     s.dmatchmenu = Dmatchmenu()->listIndex();
     ThreadM* worker = nullptr;
-    if (Mover::migrateButtonAction(control->text(), s, runLink, &worker) == Mover::MigrateOutcome::Started) {
+    if (movertool::migrateButtonAction(control->text(), s, runLink, &worker) == movertool::MigrateOutcome::Started) {
         m_lastRun = worker;
         fmDetailsField()->moveCursor(QTextCursor::End);
     }
@@ -78,7 +78,7 @@ void MoverPane::MigrateButton_Action(kit::PushButton* control)
 void MoverPane::interfaceoff()
 {
     // The run's header comes next through the outbox, written from the choices the run took at its start.
-    MigrateButton()->setText(Mover::stopCaption);
+    MigrateButton()->setText(movertool::stopCaption);
     // A run over an empty root has nothing to count; a maximum of 0 would turn the bar into a busy indicator.
     fmprogressbar()->setMaximum(qMax(1, MoverModule::barMaximum()));
     m_report.clear();
@@ -88,7 +88,7 @@ void MoverPane::interfaceoff()
 
 void MoverPane::interfaceon()
 {
-    MigrateButton()->setText(Mover::migrateCaption);
+    MigrateButton()->setText(movertool::migrateCaption);
     fmprogressbar()->setValue(0);
     setRunControlsEnabled(true);
 }
@@ -102,7 +102,7 @@ void MoverPane::appendReport(const QString& text)
 void MoverPane::setRunControlsEnabled(bool enabled)
 {
     const kit::Window& window = m_window.mainWindow();
-    for (const QString& name : Mover::lockedWhileRunning()) {
+    for (const QString& name : movertool::lockedWhileRunning()) {
         if (auto* control = qobject_cast<QWidget*>(window.findControl(name)))
             control->setEnabled(enabled);
     }
@@ -113,10 +113,10 @@ void MoverPane::setRunControlsEnabled(bool enabled)
 void MoverPane::SaveReportButton_Action(kit::PushButton*)
 {
     const QString path = kit::dialogs::getSaveFile(&m_window.mainWindow(), QStringLiteral("Save Report"),
-                                                   QStringLiteral("text"), Mover::reportFileName);
+                                                   QStringLiteral("text"), movertool::reportFileName);
     if (path.isEmpty())
         return;
-    Mover::saveReportAction(kit::FolderItem(path), m_report);
+    movertool::saveReportAction(kit::FolderItem(path), m_report);
 }
 
 void MoverPane::MoverFolderExclusions_Action(kit::PushButton*)

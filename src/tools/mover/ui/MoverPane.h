@@ -37,7 +37,7 @@ public:
 
     // What each run started from this pane works with: the account tools' formulation and duplicate checks, the
     // clock and the system's file system unless a test puts others here.
-    Mover::RunLink runLink;
+    movertool::RunLink runLink;
     // The worker of the last run started here while it is alive, for whoever watches it end (a benchmark); the
     // pane itself never calls it.
     ThreadM* lastRun() const { return m_lastRun.data(); }

@@ -88,7 +88,7 @@ private:
     // Shows the builder's button states (and, after a composition, its text) without running a handler.
     void showState(bool withText);
 
-    Permissions::Ace::ArgsConstruction m_builder;
+    permissionstool::ace::ArgsConstruction m_builder;
     std::function<void(const QString&)> m_ok;
     bool m_showing = false;
 };

@@ -11,17 +11,17 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
-using namespace PermissionsLists;
+using namespace permissionslists;
 
 namespace {
 
-Permissions::PrivMenus menusOf(const PermissionsPane& p)
+permissionstool::PrivMenus menusOf(const PermissionsPane& p)
 {
     return {p.bpPrivMenu(1)->currentIndex(), p.bpPrivMenu(2)->currentIndex(), p.bpPrivMenu(3)->currentIndex()};
 }
 
 // Menus set from code run no handler of theirs.
-void showMenus(const PermissionsPane& p, const Permissions::PrivMenus& menus)
+void showMenus(const PermissionsPane& p, const permissionstool::PrivMenus& menus)
 {
     for (int i = 0; i < 3; ++i) {
         kit::PopupMenu* menu = p.bpPrivMenu(i + 1);
@@ -63,15 +63,15 @@ void PermissionsPane::bpPSetList_Change(kit::Listbox* control)
     bpinterfaceChanging = true;
     const int s = setRow();
     const int r = lineRow();
-    const Permissions::PaneState state = Permissions::paneState(s, r, control->rowCount(), false);
+    const permissionstool::PaneState state = permissionstool::paneState(s, r, control->rowCount(), false);
     bpSetAllButton()->setEnabled(state.setAllButton);
     for (QWidget* c : lineControls())
         c->setEnabled(state.lineControls);
     bpDeleteButton()->setEnabled(state.deleteLineButton);
 
-    const BPermissionSet* set = Permissions::setAt(BPSet, s);
+    const BPermissionSet* set = permissionstool::setAt(BPSet, s);
     const BPermissionLine* line = set && r >= 0 && r < set->bpLine.size() ? &set->bpLine.at(r) : nullptr;
-    const Permissions::LineView view = Permissions::showLine(line);
+    const permissionstool::LineView view = permissionstool::showLine(line);
     bpOwnerField()->setText(view.owner);
     bpGroupField()->setText(view.group);
     bpChownArgField()->setText(view.chownArgs);
@@ -91,7 +91,7 @@ bool PermissionsPane::bpPSetList_CellBackgroundPaint(kit::Listbox*, G& g, int ro
 
 bool PermissionsPane::bpPSetList_DragReorderRows(kit::Listbox*, int newPosition, int)
 {
-    return !Permissions::moveLine(BPSet, setRow(), lineRow(), newPosition);
+    return !permissionstool::moveLine(BPSet, setRow(), lineRow(), newPosition);
 }
 
 void PermissionsPane::bpPSetList_CellTextChange(kit::Listbox*, int, int)
@@ -101,7 +101,7 @@ void PermissionsPane::bpPSetList_CellTextChange(kit::Listbox*, int, int)
 
 void PermissionsPane::bpNewButton_Action(kit::BevelButton*)
 {
-    const std::optional<int> row = Permissions::newLine(BPSet, setRow());
+    const std::optional<int> row = permissionstool::newLine(BPSet, setRow());
     if (!row)
         return;
     kit::Listbox* list = bpPSetList();
@@ -112,7 +112,7 @@ void PermissionsPane::bpNewButton_Action(kit::BevelButton*)
 void PermissionsPane::bpDeleteButton_Action(kit::BevelButton*)
 {
     const int r = lineRow();
-    const std::optional<int> row = Permissions::deleteLine(BPSet, setRow(), r);
+    const std::optional<int> row = permissionstool::deleteLine(BPSet, setRow(), r);
     if (!row)
         return;
     kit::Listbox* list = bpPSetList();
@@ -122,7 +122,7 @@ void PermissionsPane::bpDeleteButton_Action(kit::BevelButton*)
 void PermissionsPane::bpbasepathbutton_Action(kit::BevelButton*)
 {
     const int s = setRow();
-    if (!Permissions::linesEditable(BPSet, s))
+    if (!permissionstool::linesEditable(BPSet, s))
         return;
     const QString base = kit::dialogs::selectFolder(
         &m_window.mainWindow(), QStringLiteral("Choose Base Path"), QString(),
@@ -132,7 +132,7 @@ void PermissionsPane::bpbasepathbutton_Action(kit::BevelButton*)
     kit::Listbox* list = bpPSetList();
     const int r = lineRow();
     selectRow(list, -1);
-    Permissions::rebaseLines(BPSet, s, base);
+    permissionstool::rebaseLines(BPSet, s, base);
     const QList<BPermissionLine>& lines = BPSet.at(s)->bpLine;
     for (int i = 0; i < list->rowCount() && i < lines.size(); ++i) {
         if (QTableWidgetItem* cell = list->item(i, 1))
@@ -159,25 +159,25 @@ void PermissionsPane::bpLineInterfaceChange()
     const int r = lineRow();
     if (s < 0 || r < 0)
         return;
-    Permissions::LineView view;
+    permissionstool::LineView view;
     view.owner = bpOwnerField()->text();
     view.group = bpGroupField()->text();
     view.chownArgs = bpChownArgField()->text();
     view.chmodArgs = bpChmodArgField()->text();
-    Permissions::storeLine(BPSet, s, r, Permissions::shownLine(cellText(bpPSetList(), r, 1), view));
+    permissionstool::storeLine(BPSet, s, r, permissionstool::shownLine(cellText(bpPSetList(), r, 1), view));
 }
 
 void PermissionsPane::bpMakeCPmodArgs()
 {
     if (bpinterfaceChanging)
         return;
-    bpChmodArgField()->setText(Permissions::bpMakeCPmodArgs(bpRPCheckBox()->isChecked(), menusOf(*this)));
+    bpChmodArgField()->setText(permissionstool::bpMakeCPmodArgs(bpRPCheckBox()->isChecked(), menusOf(*this)));
 }
 
 void PermissionsPane::bpPrivBehave(int which)
 {
-    Permissions::PrivMenus menus = menusOf(*this);
-    Permissions::bpPrivBehave(menus, which);
+    permissionstool::PrivMenus menus = menusOf(*this);
+    permissionstool::bpPrivBehave(menus, which);
     showMenus(*this, menus);
     bpMakeCPmodArgs();
 }
@@ -204,12 +204,12 @@ void PermissionsPane::bpChmodArgField_TextChange(kit::TextArea*)
 
 void PermissionsPane::bpOwnerMenu_Change(kit::PopupMenu* control)
 {
-    pick(control, bpOwnerField(), Permissions::ownerPickItems());
+    pick(control, bpOwnerField(), permissionstool::ownerPickItems());
 }
 
 void PermissionsPane::bpGroupMenu_Change(kit::PopupMenu* control)
 {
-    pick(control, bpGroupField(), Permissions::groupPickItems());
+    pick(control, bpGroupField(), permissionstool::groupPickItems());
 }
 
 void PermissionsPane::bpPrivMenu_Change(kit::PopupMenu* control)
@@ -220,7 +220,7 @@ void PermissionsPane::bpPrivMenu_Change(kit::PopupMenu* control)
 void PermissionsPane::bpROCheckBox_Action(kit::CheckBox* control)
 {
     if (!bpinterfaceChanging)
-        bpChownArgField()->setText(Permissions::chownArgsForBox(control->isChecked()));
+        bpChownArgField()->setText(permissionstool::chownArgsForBox(control->isChecked()));
 }
 
 void PermissionsPane::bpRPCheckBox_Action(kit::CheckBox*)

@@ -9,7 +9,7 @@
 
 #include <QPainter>
 
-using namespace PermissionsLists;
+using namespace permissionslists;
 
 namespace {
 
@@ -47,12 +47,12 @@ int PermissionsPane::lineRow() const
 
 void PermissionsPane::bpBuildPermissionSets()
 {
-    Permissions::bpBuildPermissionSets(BPSet, m_window.whoami, m_window.myIP);
+    permissionstool::bpBuildPermissionSets(BPSet, m_window.whoami, m_window.myIP);
 }
 
 void PermissionsPane::bpRead()
 {
-    const int added = Permissions::bpRead(BPSet);
+    const int added = permissionstool::bpRead(BPSet);
     kit::Listbox* list = bpPermissionSetList();
     for (qsizetype i = BPSet.size() - added; i < BPSet.size(); ++i)
         appendRow(list, BPSet.at(i)->name, true);
@@ -60,7 +60,7 @@ void PermissionsPane::bpRead()
 
 void PermissionsPane::bpWrite()
 {
-    Permissions::bpWrite(BPSet);
+    permissionstool::bpWrite(BPSet);
 }
 
 // ---- The set list -----------------------------------------------------------------------------------------------
@@ -83,7 +83,7 @@ bool PermissionsPane::bpPermissionSetList_CellBackgroundPaint(kit::Listbox* cont
 void PermissionsPane::bpPermissionSetList_Change(kit::Listbox*)
 {
     const int s = setRow();
-    BPermissionSet* set = Permissions::setAt(BPSet, s);
+    BPermissionSet* set = permissionstool::setAt(BPSet, s);
     // While a run applies the set, the pane stays as the run locked it (the tool bar's refill included).
     if (!set || isRunning())
         return;
@@ -91,7 +91,7 @@ void PermissionsPane::bpPermissionSetList_Change(kit::Listbox*)
     Loading loading(bpinterfaceChanging);
     kit::Listbox* lines = bpPSetList();
     lines->setRowCount(0);
-    const bool ownSet = !Permissions::isBuiltIn(s);
+    const bool ownSet = !permissionstool::isBuiltIn(s);
     for (const BPermissionLine& line : set->bpLine)
         appendRow(lines, line.path, ownSet);
     if (lines->rowCount() > 0)
@@ -110,18 +110,18 @@ void PermissionsPane::bpPermissionSetList_Change(kit::Listbox*)
 void PermissionsPane::bpPermissionSetList_CellTextChange(kit::Listbox* control, int row, int column)
 {
     if (column == 1)
-        Permissions::renameSet(BPSet, row, cellText(control, row, 1));
+        permissionstool::renameSet(BPSet, row, cellText(control, row, 1));
 }
 
 bool PermissionsPane::bpPermissionSetList_DragReorderRows(kit::Listbox*, int newPosition, int)
 {
     Loading loading(bpinterfaceChanging);
-    return !Permissions::moveSet(BPSet, setRow(), newPosition);
+    return !permissionstool::moveSet(BPSet, setRow(), newPosition);
 }
 
 void PermissionsPane::bpNsetButton_Action(kit::BevelButton*)
 {
-    const std::optional<int> row = Permissions::newSet(BPSet, setRow(), m_window.whoami, m_window.myIP);
+    const std::optional<int> row = permissionstool::newSet(BPSet, setRow(), m_window.whoami, m_window.myIP);
     if (!row)
         return;
     kit::Listbox* list = bpPermissionSetList();
@@ -132,7 +132,7 @@ void PermissionsPane::bpNsetButton_Action(kit::BevelButton*)
 void PermissionsPane::bpRSetButton_Action(kit::BevelButton*)
 {
     const int s = setRow();
-    const std::optional<int> row = Permissions::removeSet(BPSet, s);
+    const std::optional<int> row = permissionstool::removeSet(BPSet, s);
     if (!row)
         return;
     kit::Listbox* list = bpPermissionSetList();
@@ -144,19 +144,19 @@ void PermissionsPane::bpRSetButton_Action(kit::BevelButton*)
 void PermissionsPane::bpRuserBox_TextChange(kit::TextField* control)
 {
     if (!bpinterfaceChanging)
-        Permissions::storeUser(BPSet, setRow(), control->text());
+        permissionstool::storeUser(BPSet, setRow(), control->text());
 }
 
 void PermissionsPane::bpRipbox_TextChange(kit::TextField* control)
 {
     if (!bpinterfaceChanging)
-        Permissions::storeIp(BPSet, setRow(), control->text());
+        permissionstool::storeIp(BPSet, setRow(), control->text());
 }
 
 void PermissionsPane::bpResultField_TextChange(kit::TextArea*)
 {
     // A run appends to the log at every step; the whole text is stored once the run has ended.
-    if (Permissions::setAt(BPSet, setRow()))
+    if (permissionstool::setAt(BPSet, setRow()))
         m_logOwner = BPSet.at(setRow());
     if (!isRunning())
         storeLog();

@@ -25,7 +25,7 @@ struct Graphics;
 // owner, group and privilege menus, the login fields, "Set All"), of its login timer and of its shell, bound by
 // the layout when the controls are made, and the state of the pane and of its shell conversation (the run's state
 // is the Conversation it inherits).
-class PermissionsPane : public PermissionsPaneControls, public Permissions::Conversation
+class PermissionsPane : public PermissionsPaneControls, public permissionstool::Conversation
 {
 public:
     PermissionsPane(const MainControls& controls, MainWindowLink& window);
@@ -79,7 +79,7 @@ public:
     // With false, locks the pane for a run; with true, ends the run and gives the pane back.
     void bpinterfaceon(bool enable);
 
-    Permissions::SetList BPSet;
+    permissionstool::SetList BPSet;
     QString bpf;
     bool bpinterfaceChanging = false;
 

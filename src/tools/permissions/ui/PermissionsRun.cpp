@@ -13,7 +13,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
-using namespace PermissionsLists;
+using namespace permissionslists;
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int LookAgainMs = 25;
 
 void PermissionsPane::connectRun()
 {
-    link.selectedSet = [this]() -> const BPermissionSet* { return Permissions::setAt(BPSet, setRow()); };
+    link.selectedSet = [this]() -> const BPermissionSet* { return permissionstool::setAt(BPSet, setRow()); };
     link.user = [this] { return bpRuserBox()->text(); };
     link.address = [this] { return bpRipbox()->text(); };
     link.whoami = [this] { return m_window.whoami; };
@@ -163,7 +163,7 @@ void PermissionsPane::bpinterfaceon(bool enable)
 
 void PermissionsPane::applySelectionState()
 {
-    const Permissions::PaneState state = Permissions::paneState(setRow(), lineRow(), bpPSetList()->rowCount(), false);
+    const permissionstool::PaneState state = permissionstool::paneState(setRow(), lineRow(), bpPSetList()->rowCount(), false);
     bpPermissionSetList()->setEnabled(state.setList);
     bpRuserBox()->setEnabled(state.userField);
     bpRipbox()->setEnabled(state.addressField);
@@ -186,18 +186,18 @@ void PermissionsPane::applySelectionState()
 void PermissionsPane::bpSaveAsSSButton_Action(kit::BevelButton*)
 {
     const int s = setRow();
-    const BPermissionSet* set = Permissions::setAt(BPSet, s);
+    const BPermissionSet* set = permissionstool::setAt(BPSet, s);
     if (!set)
         return;
-    const QString script = Permissions::permissionScript(*set);
-    const QString name = Permissions::scriptFileName(cellText(bpPermissionSetList(), s, 1));
+    const QString script = permissionstool::permissionScript(*set);
+    const QString name = permissionstool::scriptFileName(cellText(bpPermissionSetList(), s, 1));
     const QString path =
         kit::dialogs::getSaveFile(&m_window.mainWindow(), QStringLiteral("Save as Shell Script"), QString(), name);
     if (path.isEmpty())
         return;
     bpf = path;
     QString error;
-    if (!Permissions::saveScript(path, script, &error))
+    if (!permissionstool::saveScript(path, script, &error))
         Module1::Alert(QStringLiteral("Unable to create the file."),
                        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
                            QFileInfo(path).absolutePath(),

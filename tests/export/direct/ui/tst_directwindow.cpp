@@ -3,7 +3,7 @@
 // Server…" for computers and for users, answered in the server dialog and stopped on the progress sheet. The sends
 // run a stand-in dsimport that records how it was run, and the real directory tools, whose node is read back with
 // dsexport. No case leaves a temporary file behind.
-#include "../../../import/ImportTestSupport.h"
+#include "../../../import/ui/ImportTestSupport.h"
 #include "../DirectTestSupport.h"
 #include "TestData.h"
 #include "app/services/ProgressBox.h"
@@ -72,7 +72,7 @@ private:
     bool writeGolden() const { return qEnvironmentVariableIsSet("KAV_WRITE_GOLDEN"); }
     void compareWithGolden(const QByteArray& written, const QString& name);
     Records exported(const QString& recordType, QString* error);
-    QString temporaryFolder() const { return kit::Places::temporaryFolder(); }
+    QString temporaryFolder() const { return kit::places::temporaryFolder(); }
 
     QTemporaryDir m_appDir;
     std::unique_ptr<QTemporaryDir> m_work;
@@ -84,7 +84,7 @@ void TestDirectWindow::init()
     startApplication(m_appDir);
     m_work = std::make_unique<QTemporaryDir>();
     qputenv("HOME", m_work->filePath("home").toUtf8());
-    kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_work->filePath("support/Kavrelund"));
+    kit::places::setOverride(kit::places::Place::TemporaryFolder, m_work->filePath("support/Kavrelund"));
     QVERIFY(m_tool.install(m_work->filePath("fake"), "ok"));
     ServerDirect::init();
     Module1::alert = Module1::AlertSlot();
@@ -406,8 +406,8 @@ void TestDirectWindow::usersSendAsksForTheMasterPassword()
 void TestDirectWindow::sendsReachTheNode()
 {
     qputenv("KAVRELUND_DIRECTORY_DATA", m_work->filePath("data").toUtf8());
-    kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
-    kit::Places::setOverride(kit::Places::Place::ImportExportLogFolder,
+    kit::places::setOverride(kit::places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+    kit::places::setOverride(kit::places::Place::ImportExportLogFolder,
                              m_work->filePath("home/Library/Logs/ImportExport"));
     // The stand-in directory's administrator, as it makes itself on first use.
     const serverdialog::Fields admin{Node, "admin", "admin", 0};

@@ -47,8 +47,8 @@ private slots:
     void init()
     {
         resetApplication(m_dir);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         Window1::instance().ExportSelPopup()->setListIndex(1);
     }
     void cleanup()

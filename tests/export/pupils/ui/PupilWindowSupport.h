@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../../import/ImportTestSupport.h"
+#include "../../../import/ui/ImportTestSupport.h"
 #include "../../../kit/ControlTable.h"
 #include "../PupilsTestSupport.h"
 

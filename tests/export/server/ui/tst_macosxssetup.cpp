@@ -411,8 +411,8 @@ private slots:
             QVERIFY(!Module1::alert.pending);
             QVERIFY(!MacOSXSSetup::existing());
             QCOMPARE(Module1::XShell, QString("/bin/zsh"));
-            QCOMPARE(Module1::UIDStart, createUid ? UsersSetup::numericValue(uid) : 0.0);
-            QCOMPARE(Module1::GID, UsersSetup::toInt32(UsersSetup::numericValue(gid)));
+            QCOMPARE(Module1::UIDStart, createUid ? userssetup::numericValue(uid) : 0.0);
+            QCOMPARE(Module1::GID, userssetup::toInt32(userssetup::numericValue(gid)));
             QCOMPARE(m_buttonResets, 1);
         } else {
             QVERIFY(Module1::alert.pending);
@@ -461,9 +461,9 @@ private slots:
         QCOMPARE(UsersModule::MOSXGIDs.at(15), 2016);
         QCOMPARE(Module1::GIDStart, 5000);
         QCOMPARE(Module1::DORURUseEmailasForward, true);
-        UsersSetup::MailSettings mail{UsersSetup::MailState::Enabled, UsersSetup::MailAccess::ImapOnly,
+        userssetup::MailSettings mail{userssetup::MailState::Enabled, userssetup::MailAccess::ImapOnly,
                                       "mail.school.lan", "100"};
-        QCOMPARE(Module1::ASIPMADm, UsersSetup::mailAttribute(mail));
+        QCOMPARE(Module1::ASIPMADm, userssetup::mailAttribute(mail));
         QCOMPARE(Module1::DORUREmail, QString("school.lan"));
         QCOMPARE(Module1::DORURChatAIM, QString("aim-<sname>"));
         QCOMPARE(Module1::DORURChatICQ, QString("1234567"));

@@ -76,8 +76,8 @@ private slots:
 void TestUsersExportPreview::initTestCase()
 {
     resetApplication(m_dir);
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
 }
 
 void TestUsersExportPreview::cleanupTestCase()

@@ -4,7 +4,7 @@
 // temporary directory, a small table, the real import of the road's fixture file through the import window, and
 // ways to click, double-click, type and drop on the set-up window's lists as a person does.
 
-#include "../../../import/ImportTestSupport.h"
+#include "../../../import/ui/ImportTestSupport.h"
 #include "../TextTestSupport.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"

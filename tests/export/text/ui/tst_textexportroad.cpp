@@ -48,7 +48,7 @@ class TestTextExportRoad : public QObject
     static void addTags(TextSetup& w, const QStringList& tags)
     {
         for (const QString& tag : tags)
-            doubleClickRow(w.SDelimiterBox(), int(TextExport::ExportFieldRows().indexOf(tag)));
+            doubleClickRow(w.SDelimiterBox(), int(textexport::ExportFieldRows().indexOf(tag)));
     }
     // The set-up window's columns, delimiter and ending, then its header: built by "Match" or typed.
     static void setUp(const QStringList& tags, const char* delimiter, const char* ending, const QString& typedHeader)
@@ -73,7 +73,7 @@ class TestTextExportRoad : public QObject
         main.MasterKeyConfirmField()->setText("kavrelund");
         kit::dialogs::stageSaveFile(path);
         main.CreateButton()->click();
-        return TextExport::lastTextExportThread();
+        return textexport::lastTextExportThread();
     }
     static bool waitForWorker(ThreadText* worker)
     {
@@ -93,7 +93,7 @@ private slots:
         closeTextWindows();
         // However a send ended, the server dialog is gone and no file of it is left.
         QVERIFY(!ServerDirectDialog::existing());
-        const QString temporary = kit::Places::temporaryFolder();
+        const QString temporary = kit::places::temporaryFolder();
         if (QFileInfo(temporary).isDir())
             QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         Module1::setTickSource({});
@@ -140,7 +140,7 @@ private slots:
         QFile::remove(out);
         ThreadText* worker = exportTo(out);
         QVERIFY(waitForWorker(worker));
-        QCOMPARE(worker->result(), TextExport::RunEnd::Finished);
+        QCOMPARE(worker->result(), textexport::RunEnd::Finished);
         // The save dialog offered a text file named after the imported one.
         const kit::dialogs::Request asked = kit::dialogs::requests().last();
         QCOMPARE(asked.kind, kit::dialogs::Kind::SaveFile);
@@ -174,7 +174,7 @@ private slots:
         Module1::alert = {};
         ThreadText* worker = exportTo(target);
         QVERIFY(waitForWorker(worker));
-        QVERIFY(worker->result() != TextExport::RunEnd::Finished);
+        QVERIFY(worker->result() != textexport::RunEnd::Finished);
         QCOMPARE(Module1::alert.message, alert);
         if (!alert.isEmpty()) {
             QCOMPARE(Module1::alert.explanation,
@@ -235,7 +235,7 @@ private slots:
         sheet->PushButton1()->click();
         gate.release();
         QVERIFY(waitForWorker(worker));
-        QCOMPARE(worker->result(), TextExport::RunEnd::Cancelled);
+        QCOMPARE(worker->result(), textexport::RunEnd::Cancelled);
         QVERIFY(Module1::ThreadCancelled);
         // The header and the records of the rows before the Stop.
         const QList<QByteArray> stopped = texttest::linesOf(readFile(out), "\n");
@@ -246,7 +246,7 @@ private slots:
         const QString whole = m_work.filePath("whole.txt");
         ThreadText* again = exportTo(whole);
         QVERIFY(waitForWorker(again));
-        QCOMPARE(again->result(), TextExport::RunEnd::Finished);
+        QCOMPARE(again->result(), textexport::RunEnd::Finished);
         const QList<QByteArray> all = texttest::linesOf(readFile(whole), "\n");
         QCOMPARE(all.size(), users + 1);
         QCOMPARE(stopped, all.mid(0, stopped.size()));
@@ -257,10 +257,10 @@ private slots:
     {
         qputenv("HOME", m_work.filePath("home").toUtf8());
         qputenv("KAVRELUND_DIRECTORY_DATA", m_work.filePath("data").toUtf8());
-        kit::Places::setOverride(kit::Places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
-        kit::Places::setOverride(kit::Places::Place::ImportExportLogFolder,
+        kit::places::setOverride(kit::places::Place::ToolFolder, QStringLiteral(KAV_BIN_DIR));
+        kit::places::setOverride(kit::places::Place::ImportExportLogFolder,
                                  m_work.filePath("home/Library/Logs/ImportExport"));
-        kit::Places::setOverride(kit::Places::Place::TemporaryFolder, m_work.filePath("support/Kavrelund"));
+        kit::places::setOverride(kit::places::Place::TemporaryFolder, m_work.filePath("support/Kavrelund"));
         ServerDirect::init();
         const QString nodeFile = m_work.filePath("data") + Node + ".dsnode";
         QVERIFY(importRoadFile());

@@ -56,7 +56,7 @@ class TestTextPresetWindow : public QObject
     }
     static void addTag(TextSetup& w, const QString& tag)
     {
-        doubleClickRow(w.SDelimiterBox(), int(TextExport::ExportFieldRows().indexOf(tag)));
+        doubleClickRow(w.SDelimiterBox(), int(textexport::ExportFieldRows().indexOf(tag)));
     }
     // "New...", the name typed into the sheet, its OK; the sheet when it stayed open.
     static ImportSetWindow* newPreset(TextSetup& w, const QString& name)

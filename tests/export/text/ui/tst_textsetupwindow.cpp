@@ -54,7 +54,7 @@ class TestTextSetupWindow : public QObject
     static void addTags(TextSetup& w, const QStringList& tags)
     {
         for (const QString& tag : tags)
-            doubleClickRow(w.SDelimiterBox(), int(TextExport::ExportFieldRows().indexOf(tag)));
+            doubleClickRow(w.SDelimiterBox(), int(textexport::ExportFieldRows().indexOf(tag)));
     }
     static QStringList columns(TextSetup& w) { return w.DDelimiterBox()->rows(); }
 
@@ -139,7 +139,7 @@ private slots:
             QTest::newRow(name) << QString(cls) << container << r << anchors << text << enabled << QString(font);
         };
         row("SDelimiterBox", "TextRowList", win, {20, 162, 180, 251}, L | T | B,
-            TextExport::ExportFieldRows().join('\n'), true, "11");
+            textexport::ExportFieldRows().join('\n'), true, "11");
         row("DDelimiterBox", "TextRowList", win, {215, 162, 180, 251}, L | T | B, "", true, "11");
         row("StaticText1", "Label", win, {20, 490, 455, 30}, L | B,
             "Double-click to add to Export Fields and OS X Server Fields from the available lists. Use the <empty> "
@@ -176,7 +176,7 @@ private slots:
         row("XDelimiterBox", "TextRowList", win, {410, 162, 180, 251}, L | T | B, "", true, "11");
         row("StaticText5", "Label", win, {410, 140, 146, 16}, L | T, "OS X Server Fields:", true, "11 bold");
         row("XSDelimiterBox", "TextRowList", win, {604, 162, 180, 251}, L | T | B,
-            TextExport::DirectoryAttributeNames().join('\n'), true, "11");
+            textexport::DirectoryAttributeNames().join('\n'), true, "11");
         row("StaticText8", "Label", win, {604, 140, 160, 16}, L | T, "Available OS X Server Fields:", true, "11 bold");
         row("AutoConstructBox", "CheckBox", win, {674, 8, 110, 20}, T | R, "Auto-construct", true, "11 bold");
         row("ContainerButton", "BevelButton", win, {335, 138, 60, 20}, L | T, "Edit…", false, "11");
@@ -237,7 +237,7 @@ private slots:
     void fixedListsAndOpeningStates()
     {
         TextSetup& w = openSetup();
-        QCOMPARE(w.SDelimiterBox()->rows(), TextExport::ExportFieldRows());
+        QCOMPARE(w.SDelimiterBox()->rows(), textexport::ExportFieldRows());
         QCOMPARE(w.SDelimiterBox()->rowCount(), 65);
         QCOMPARE(w.SDelimiterBox()->rows().first(), QString("<empty>"));
         QCOMPARE(w.SDelimiterBox()->rows().last(), QString("<replacetag5>"));
@@ -753,7 +753,7 @@ private slots:
         doubleClickRow(w.DDelimiterBox(), 0);
         QCOMPARE(title, QString("Edit Export Field"));
         QCOMPARE(size, QSize(439, 205));
-        QCOMPARE(menu, TextExport::EditorTagMenu());
+        QCOMPARE(menu, textexport::EditorTagMenu());
         QCOMPARE(menu.size(), 64);
         QCOMPARE(menu.first(), QString("<First Name>"));
         QVERIFY(!menu.contains("<empty>"));

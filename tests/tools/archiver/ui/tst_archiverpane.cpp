@@ -150,8 +150,8 @@ void TestArchiverPane::init()
     resetApplication(m_appDir);
     m_renewed = 0;
     ArchiverPane::renewAnimationTimer() = [this](MainWindowLink&) { ++m_renewed; };
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
     w().show();
     w().PagePanel1()->setValue(4);
     QVERIFY(QTest::qWaitForWindowExposed(&w()));
@@ -337,7 +337,7 @@ void TestArchiverPane::selectionThroughTheMenus()
     w().zipSelectMenu()->setCurrentText(selection);
     QCOMPARE(checkedNames(w().zipListbox()), checked);
     QCOMPARE(pane().state().rows.size(), 4);
-    for (const Archiver::FolderRow& row : pane().state().rows)
+    for (const archivertool::FolderRow& row : pane().state().rows)
         QCOMPARE(row.checked, checked.contains(row.name));
     QCOMPARE(w().zipSelectLabelMenu()->isEnabled(), selection != "none");
     QCOMPARE(w().zipStartButton()->isEnabled(), !checked.isEmpty());
@@ -390,7 +390,7 @@ void TestArchiverPane::theLabelColumnSortsByLabel()
     // By label number (None 0, Gray 1, Green 2, Red 6), names in their order among equals.
     QCOMPARE(columnTexts(list, 0), (QStringList{"ben", "dan", "cat", "eve", "ann"}));
     QStringList rows;
-    for (const Archiver::FolderRow& row : pane().state().rows)
+    for (const archivertool::FolderRow& row : pane().state().rows)
         rows << row.name;
     QCOMPARE(rows, columnTexts(list, 0));
     // A tick after the sort reaches the folder of its row, and a run archives that one.
@@ -438,7 +438,7 @@ void TestArchiverPane::lockingLeavesTheDestinationButtonsLive()
 {
     writeFile(out() + "/old.zip", "old\n");
     pane().zipEnableInterface(false);
-    for (const QString& name : Archiver::lockedControls()) {
+    for (const QString& name : archivertool::lockedControls()) {
         if (name != "zipDestinationWell")
             QVERIFY2(!w().control<QWidget>(name)->isEnabled(), qPrintable(name));
     }
@@ -451,7 +451,7 @@ void TestArchiverPane::lockingLeavesTheDestinationButtonsLive()
     w().zipSelectDestinationButton()->click();
     QCOMPARE(pane().state().destinationFolder.path(), out());
     pane().zipEnableInterface(true);
-    for (const QString& name : Archiver::lockedControls())
+    for (const QString& name : archivertool::lockedControls())
         QVERIFY2(w().control<QWidget>(name)->isEnabled(), qPrintable(name));
     QVERIFY(w().zipDestinationWell()->acceptDrops());
 }
@@ -527,7 +527,7 @@ void TestArchiverPane::runFromTheWindow()
     QCOMPARE(w().zip2ndProgressbar()->value(), 0);
     QCOMPARE(w().zipProgressLabel()->text(), QString());
     QVERIFY(ZipModule::curFilePath.isEmpty());
-    for (const QString& name : Archiver::lockedControls())
+    for (const QString& name : archivertool::lockedControls())
         QVERIFY2(w().control<QWidget>(name)->isEnabled(), qPrintable(name));
     // The label filter sees the new labels.
     w().zipSelectLabelMenu()->setCurrentText("Green");

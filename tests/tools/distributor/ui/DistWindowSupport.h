@@ -151,12 +151,12 @@ struct UsersTree
         source = root + QStringLiteral("/src/Welcome.txt");
         writeFile(source, "Welcome to the school server.\n");
         temporary = root + QStringLiteral("/support/Kavrelund");
-        kit::Places::setOverride(kit::Places::Place::TemporaryFolder, temporary);
+        kit::places::setOverride(kit::places::Place::TemporaryFolder, temporary);
         bin = root + QStringLiteral("/bin");
         QDir().mkpath(bin);
-        kit::Places::setToolOverride(QStringLiteral("sudo"), installStandIn(bin, QStringLiteral("sudo")));
-        kit::Places::setToolOverride(QStringLiteral("chown"), installStandIn(bin, QStringLiteral("chown")));
-        kit::Places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        kit::places::setToolOverride(QStringLiteral("sudo"), installStandIn(bin, QStringLiteral("sudo")));
+        kit::places::setToolOverride(QStringLiteral("chown"), installStandIn(bin, QStringLiteral("chown")));
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
         qputenv("USER", "tester");
         qputenv("KAV_SUDO_MODE", "ask");
         qputenv("KAV_SUDO_PASSWORD", "right one");

@@ -23,9 +23,9 @@ private:
     void startWith(int rows)
     {
         resetApplication(m_dir);
-        QDir(kit::Places::preferencesFolder() + "/Distributions").removeRecursively();
-        Startup::initModuleState();
-        Startup::startUp();
+        QDir(kit::places::preferencesFolder() + "/Distributions").removeRecursively();
+        startup::initModuleState();
+        startup::startUp();
         w().PagePanel1()->setValue(1);
         for (int r = 1; r < rows; ++r)
             click(w().DistAddButton());
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(w().SourcePathLabel()->text(), QString("Drop source file or folder here"));
         QCOMPARE(textColour(w().SourcePathLabel()), QColor(0x7D, 0x7D, 0x7D));
         QCOMPARE(w().DestinationPathLabel()->text(), QString("Drop parent destination folder here"));
-        QVERIFY(QFileInfo(kit::Places::preferencesFolder() + "/Distributions").isDir());
+        QVERIFY(QFileInfo(kit::places::preferencesFolder() + "/Distributions").isDir());
     }
 
     // "+" on a list of three rows makes and selects Distribution 4, with a new job's settings.
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(w().DestinationPathLabel()->text(), m_dir.path());
         QVERIFY(w().DistStartButton()->isEnabled());
         QCOMPARE(w().SourceCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32),
-                 DistWells::emptyWellPicture().toImage().convertToFormat(QImage::Format_RGB32));
+                 distwells::emptyWellPicture().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     // "Show" reveals the job's item in the file manager, and does nothing while the well is empty.
@@ -447,7 +447,7 @@ private slots:
     // The empty well: a grey rounded outline cut into dashes by white lines every 8 pixels.
     void emptyWellPicture()
     {
-        const QImage picture = DistWells::emptyWellPicture().toImage();
+        const QImage picture = distwells::emptyWellPicture().toImage();
         QCOMPARE(picture.size(), QSize(32, 32));
         QCOMPARE(picture.pixelColor(4, 1), QColor(0xBB, 0xBB, 0xBB));
         QCOMPARE(picture.pixelColor(1, 12), QColor(0xBB, 0xBB, 0xBB));
@@ -605,7 +605,7 @@ private slots:
     void toolBarSavesTheJobs()
     {
         click(w().DistAddButton());
-        const QString folder = Distributor::distributionsFolder();
+        const QString folder = distributortool::distributionsFolder();
         QVERIFY(QDir(folder).isEmpty());
         QAction* item = w().Toolbar11()->itemNamed("Migration");
         QTest::mouseClick(w().Toolbar11()->widgetForAction(item), Qt::LeftButton);

@@ -62,8 +62,8 @@ private:
     void start()
     {
         resetApplication(*m_dir);
-        Startup::initModuleState();
-        Startup::startUp();
+        startup::initModuleState();
+        startup::startUp();
         w().PagePanel1()->setValue(1);
         Module1::alert = {};
     }
@@ -75,7 +75,7 @@ private:
         qputenv("KAV_SUDO_MODE", "none");
         const QString pidFile = tree.root + "/cp.pid";
         qputenv("KAV_CP_PID", pidFile.toLocal8Bit());
-        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-slow")));
+        kit::places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-slow")));
         setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
         return pidFile;
     }
@@ -191,7 +191,7 @@ private slots:
         const QString gate = tree.root + "/gate";
         QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
         qputenv("KAV_CP_GATE", gate.toLocal8Bit());
-        kit::Places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-gated")));
+        kit::places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-gated")));
         setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
         click(w().DistAddButton());
         setUpSelectedJob(tree.source, tree.home, QStringLiteral("/"));
@@ -267,7 +267,7 @@ private slots:
         QVERIFY2(running->Log.endsWith("Canceled"), qPrintable(running->Log));
         QCOMPARE(running->state, 4);
         QVERIFY(tree.scriptFolders().isEmpty());
-        QCOMPARE(QDir(Distributor::distributionsFolder()).entryList(QDir::Files), QStringList{"000-Distribution 1"});
+        QCOMPARE(QDir(distributortool::distributionsFolder()).entryList(QDir::Files), QStringList{"000-Distribution 1"});
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
@@ -299,9 +299,9 @@ private slots:
         QCOMPARE(rowNames(), QStringList{"Distribution 1"});
         QCOMPARE(jobNames(), QStringList{"Distribution 1"});
         QCOMPARE(selectedRow(), 0);
-        QVERIFY(QDir(Distributor::distributionsFolder()).isEmpty());
+        QVERIFY(QDir(distributortool::distributionsFolder()).isEmpty());
         closeWindow();
-        QCOMPARE(QDir(Distributor::distributionsFolder()).entryList(QDir::Files), QStringList{"000-Distribution 1"});
+        QCOMPARE(QDir(distributortool::distributionsFolder()).entryList(QDir::Files), QStringList{"000-Distribution 1"});
         start();
         QCOMPARE(rowNames(), QStringList{"Distribution 1"});
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../../import/ImportTestSupport.h"
+#include "../../../import/ui/ImportTestSupport.h"
 #include "../MoverTestSupport.h"
 #include "TestData.h"
 #include "app/services/AlertModule.h"
@@ -89,9 +89,9 @@ inline QDateTime reportTime()
 }
 
 // The pane's run link as the program makes it, with the report's fixed clock and, when given, a file system.
-inline void linkRuns(Mover::FileSystem* fs = nullptr)
+inline void linkRuns(movertool::FileSystem* fs = nullptr)
 {
-    w().mover().runLink = Mover::RunLink();
+    w().mover().runLink = movertool::RunLink();
     w().mover().runLink.now = [] { return reportTime(); };
     w().mover().runLink.fs = fs;
 }

@@ -209,7 +209,7 @@ private slots:
         QTest::keyClick(sheet->TextArea1(), Qt::Key_Return);
         QTest::keyClicks(sheet->TextArea1(), "Library ");
         sheet->OKButton()->click();
-        const QString stored = Mover::commonHomeFolderItems() + "\rLibrary ";
+        const QString stored = movertool::commonHomeFolderItems() + "\rLibrary ";
         QCOMPARE(shown(MoverModule::FolderExclusions), shown(stored));
         quitAndStartAgain(*m_app);
         QCOMPARE(shown(MoverModule::FolderExclusions), shown(stored));

@@ -60,7 +60,7 @@ class TestMoverPane : public QObject
         return QString::fromUtf8(file.readAll()).replace("@SOURCE@", m_source).replace("@DEST@", m_dest);
     }
 
-    static QStringList lockedControls() { return Mover::lockedWhileRunning(); }
+    static QStringList lockedControls() { return movertool::lockedWhileRunning(); }
     static bool enabled(const QString& name)
     {
         auto* control = qobject_cast<QWidget*>(w().findControl(name));

@@ -15,13 +15,13 @@
 #include <sys/stat.h>
 
 // The Permissions pane of a freshly started program, driven as the administrator drives it.
-namespace PaneTest {
+namespace permissionspanetest {
 
 inline void startProgram(const QTemporaryDir& dir)
 {
     resetApplication(dir);
-    Startup::initModuleState();
-    Startup::startUp();
+    startup::initModuleState();
+    startup::startUp();
     Window1& w = Window1::instance();
     w.PagePanel1()->setValue(3);
 }
@@ -134,4 +134,4 @@ inline void makeFolder(const QString& path, int mode)
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
 }
 
-} // namespace PaneTest
+} // namespace permissionspanetest

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-using namespace PaneTest;
+using namespace permissionspanetest;
 
 namespace {
 
@@ -65,7 +65,7 @@ class TestPermissionsLogin : public QObject
 
     int addRemoteSet(const QString& user)
     {
-        return addSet(PermissionsTest::set(QStringLiteral("Remote"), {m_users + "<username>|<Username>|staff||750"},
+        return addSet(permissionstest::set(QStringLiteral("Remote"), {m_users + "<username>|<Username>|staff||750"},
                                            user, Address));
     }
 
@@ -75,8 +75,8 @@ private slots:
         if (::geteuid() != 0)
             QSKIP("Setting owners needs root.");
         startProgram(m_dir);
-        kit::Places::setToolOverride(QStringLiteral("ssh"), standIn("ssh"));
-        kit::Places::setToolOverride(QStringLiteral("sudo"), standIn("sudo"));
+        kit::places::setToolOverride(QStringLiteral("ssh"), standIn("ssh"));
+        kit::places::setToolOverride(QStringLiteral("sudo"), standIn("sudo"));
         m_users = m_dir.filePath(QStringLiteral("Users")) + QLatin1Char('/');
         QDir(m_users).removeRecursively();
         makeFolder(m_users + "daemon", 0711);
@@ -113,8 +113,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("applied");
 
-        const QString idle = Permissions::Conversation::IdleStatus;
-        const QString stopped = Permissions::Conversation::StoppedStatus;
+        const QString idle = permissionstool::Conversation::IdleStatus;
+        const QString stopped = permissionstool::Conversation::StoppedStatus;
         const QString ask = QStringLiteral("Password:");
         const QString again = QStringLiteral("Password incorrect, please try again.");
         // A password login's stored password answers the far side's sudo too: one sheet.
@@ -218,7 +218,7 @@ private slots:
         setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
         stageSheets({QStringLiteral("secret")});
         addSet(
-            PermissionsTest::set(QStringLiteral("Remote"),
+            permissionstest::set(QStringLiteral("Remote"),
                                  {m_users + "Password:|root|root||700", m_users + "<username>|<Username>|staff||750"},
                                  QStringLiteral("admin"), Address));
         window().bpLogErrorsCheckbox()->setChecked(false);
@@ -259,7 +259,7 @@ private slots:
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }));
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QCOMPARE(window().bpLoginstatfield()->text(), Permissions::Conversation::StoppedStatus);
+        QCOMPARE(window().bpLoginstatfield()->text(), permissionstool::Conversation::StoppedStatus);
         QVERIFY(!window().bpsh()->isRunning());
         QCOMPARE(m_labels, QStringList());
 
@@ -284,7 +284,7 @@ private slots:
     {
         QFETCH(QString, user);
         QFETCH(QString, address);
-        addSet(PermissionsTest::set(QStringLiteral("Refused"), {m_users + "<username>|<Username>|staff||750"}, user,
+        addSet(permissionstest::set(QStringLiteral("Refused"), {m_users + "<username>|<Username>|staff||750"}, user,
                                     address));
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
         QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));

@@ -9,7 +9,7 @@
 
 #include <QLineEdit>
 
-using namespace PaneTest;
+using namespace permissionspanetest;
 
 namespace {
 
@@ -26,7 +26,7 @@ QStringList menuTexts()
 // A user's own set with the given lines, selected, and its first line selected.
 void ownSet(const QStringList& lines)
 {
-    addSet(PermissionsTest::set(QStringLiteral("Mine"), lines, window().whoami, window().myIP));
+    addSet(permissionstest::set(QStringLiteral("Mine"), lines, window().whoami, window().myIP));
 }
 
 BPermissionLine& selectedLine()
@@ -56,8 +56,8 @@ QStringList lineControlStates()
 // The built-in set is exactly as the window built it.
 void builtInUnchanged()
 {
-    QCOMPARE(PermissionsTest::describe(*pane().BPSet.first()),
-             PermissionsTest::describe(*Permissions::userFolderDefaults(window().whoami, window().myIP)));
+    QCOMPARE(permissionstest::describe(*pane().BPSet.first()),
+             permissionstest::describe(*permissionstool::userFolderDefaults(window().whoami, window().myIP)));
 }
 
 } // namespace
@@ -75,7 +75,7 @@ private slots:
     void init() { startProgram(m_dir); }
     void cleanup()
     {
-        QDir(kit::Places::preferencesFolder()).removeRecursively();
+        QDir(kit::places::preferencesFolder()).removeRecursively();
         resetApplication(m_dir);
     }
 
@@ -206,7 +206,7 @@ private slots:
 
     void aSetWithoutUserOrAddressIsCopiedWithThisLogin()
     {
-        addSet(PermissionsTest::set(QStringLiteral("Bare"), {}, QString(), QString()));
+        addSet(permissionstest::set(QStringLiteral("Bare"), {}, QString(), QString()));
         QCOMPARE(window().bpPSetList()->rowCount(), 0);
         QVERIFY(!window().bpSetAllButton()->isEnabled());
         window().bpNsetButton()->click();
@@ -218,7 +218,7 @@ private slots:
     void setsAreMovedBehindTheBuiltInOneOnly()
     {
         for (const char* name : {"A", "B", "C"})
-            addSet(PermissionsTest::set(QString::fromLatin1(name)));
+            addSet(permissionstest::set(QString::fromLatin1(name)));
         kit::Listbox* sets = window().bpPermissionSetList();
         clickRow(sets, 3);
         QVERIFY(sets->dragReorderRowsHandler(0, -1)); // before the built-in set: refused
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(w.bpOwnerField()->text(), QStringLiteral("root"));
         QCOMPARE(w.bpOwnerMenu()->currentIndex(), -1);
         choose(w.bpGroupMenu(), 1);
-        QCOMPARE(PermissionsTest::describe(selectedLine()), QStringLiteral("/srv/a|root|wheel||"));
+        QCOMPARE(permissionstest::describe(selectedLine()), QStringLiteral("/srv/a|root|wheel||"));
         // Typing "-R" ticks nothing until the line is shown again; the box replaces what was typed.
         QTest::keyClicks(w.bpChownArgField(), QStringLiteral("-R -v"));
         QVERIFY(!w.bpROCheckBox()->isChecked());
@@ -330,8 +330,8 @@ private slots:
         QTest::keyClicks(editor, QStringLiteral("/srv/c"));
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        QCOMPARE(PermissionsTest::describe(selectedLine()), QStringLiteral("/srv/c|root|wheel|-R|-R 000"));
-        QCOMPARE(PermissionsTest::describe(pane().BPSet.last()->bpLine.at(1)),
+        QCOMPARE(permissionstest::describe(selectedLine()), QStringLiteral("/srv/c|root|wheel|-R|-R 000"));
+        QCOMPARE(permissionstest::describe(pane().BPSet.last()->bpLine.at(1)),
                  QStringLiteral("/srv/b|root|wheel|-R|-R 755"));
     }
 

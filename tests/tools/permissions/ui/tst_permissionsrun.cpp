@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-using namespace PaneTest;
+using namespace permissionspanetest;
 
 namespace {
 
@@ -51,7 +51,7 @@ class TestPermissionsRun : public QObject
     // A set that runs here, as the built-in set does: this login, this computer.
     std::shared_ptr<BPermissionSet> localSet(const QString& name, const QStringList& lines)
     {
-        return PermissionsTest::set(name, lines, window().whoami, window().myIP);
+        return permissionstest::set(name, lines, window().whoami, window().myIP);
     }
 
 private slots:
@@ -118,7 +118,7 @@ private slots:
                      qPrintable(log.plain));
         // The log belongs to the set that ran.
         QCOMPARE(pane().BPSet.last()->log, window().bpResultField()->text());
-        QCOMPARE(window().bpLoginstatfield()->text(), Permissions::Conversation::IdleStatus);
+        QCOMPARE(window().bpLoginstatfield()->text(), permissionstool::Conversation::IdleStatus);
     }
 
     void theToolBarsRefillLeavesARunningPaneLocked()
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(Module1::alert.explanation,
                  QStringLiteral("See log details. This user may not have appropriate permissions to set permissions."));
         QVERIFY(Module1::alert.beep);
-        QCOMPARE(window().bpLoginstatfield()->text(), Permissions::Conversation::StoppedStatus);
+        QCOMPARE(window().bpLoginstatfield()->text(), permissionstool::Conversation::StoppedStatus);
         QCOMPARE(pane().BPerrcount, 0);
         QCOMPARE(pane().bpsharray, QStringList{QString()});
     }
