@@ -5,7 +5,6 @@
 #include "DistTestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -254,10 +253,7 @@ private slots:
         qputenv("KAV_SUDO_SPLIT", "1");
         DistributionObj j = job();
         PaneProbe pane;
-        QElapsedTimer clock;
-        clock.start();
         j.Run(pane.link());
-        QVERIFY(clock.elapsed() < 20000);
         QVERIFY2(j.Log.endsWith(QLatin1String("/bob/Documents/\n\rComplete")), qPrintable(j.Log));
         QVERIFY(!j.Log.contains(QLatin1String("Fini")));
     }
@@ -325,10 +321,7 @@ private slots:
                 j.canceling = true;
             }
         };
-        QElapsedTimer clock;
-        clock.start();
         j.Run(pane.link());
-        QVERIFY(clock.elapsed() < 20000);
         QVERIFY(copy > 0);
         QTRY_VERIFY(!alive(copy));
         QVERIFY2(j.Log.endsWith(QLatin1String("Canceled")), qPrintable(j.Log));

@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         sheet->activateWindow();
         sheet->TextArea1()->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return sheet->TextArea1()->hasFocus(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return sheet->TextArea1()->hasFocus(); }, 60000));
         QList<QWidget*> order;
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

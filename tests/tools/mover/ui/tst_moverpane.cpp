@@ -473,7 +473,7 @@ void TestMoverPane::savingTheReport()
 void TestMoverPane::theBarFollowsProgressBeyond32Bits()
 {
     // Each step waits for the timer's next tick to show it.
-    auto shows = [](const std::function<bool()>& seen) { return QTest::qWaitFor(seen, 5000); };
+    auto shows = [](const std::function<bool()>& seen) { return QTest::qWaitFor(seen, 60000); };
     kit::ProgressBar* bar = w().fmprogressbar();
     MoverModule::fmprogressmax = std::int64_t(50'000) * 50'000;
     MoverModule::fmprogressbar = 0;

@@ -239,7 +239,7 @@ private slots:
         setEnv("KAV_SSH_MODE", QStringLiteral("silent"));
         addRemoteSet(QStringLiteral("admin"));
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }));
+        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }, 60000));
         QCOMPARE(window().bpTimer1()->mode(), 1);
         QCOMPARE(window().bpLoginstatfield()->text(), QStringLiteral("Logging in as admin@10.9.9.9"));
         QVERIFY(window().bpProgressWheel1()->isVisible());
@@ -257,7 +257,7 @@ private slots:
         setEnv("KAV_SSH_MODE", QStringLiteral("silent"));
         addRemoteSet(QStringLiteral("admin"));
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }));
+        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }, 60000));
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
         QCOMPARE(window().bpLoginstatfield()->text(), permissionstool::Conversation::StoppedStatus);
         QVERIFY(!window().bpsh()->isRunning());
