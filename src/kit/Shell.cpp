@@ -4,6 +4,9 @@
 
 #include <QProcess>
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -65,6 +68,13 @@ QString currentLoginName()
     if (!result.started || result.exitCode != 0)
         return {};
     return result.output.trimmed();
+}
+
+bool processEnded(qint64 pid)
+{
+    if (pid <= 0 || pid > qint64(INT_MAX))
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace kit

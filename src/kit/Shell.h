@@ -36,4 +36,8 @@ QString shellCommandLine(const QStringList& argv);
 // whoami; empty when neither answers.
 QString currentLoginName();
 
+// True when no process of that id exists any more on this machine. A process that runs, even one this user may
+// not signal, counts as alive: what it left behind (a temporary file, a staging folder) may still be in use.
+bool processEnded(qint64 pid);
+
 } // namespace kit

@@ -5,6 +5,7 @@
 #include "export/direct/ServerDirect.h"
 #include "export/common/ExportFormat.h"
 #include "export/common/ExportProgress.h"
+#include "kit/Shell.h"
 #include "kit/CoopThread.h"
 #include "kit/Places.h"
 
@@ -136,7 +137,7 @@ int removeLeftoverFolders()
         if (!number || pid <= 0 || name.count(QLatin1Char('-')) < 2)
             continue;
         // A process that still exists (even one this user may not signal) may still be sending.
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        if (!kit::processEnded(pid))
             continue;
         if (QDir(dir.filePath(name)).removeRecursively())
             ++removed;

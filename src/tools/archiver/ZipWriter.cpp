@@ -1,5 +1,6 @@
 #include "tools/archiver/ZipWriter.h"
 
+#include "kit/Shell.h"
 #include "tools/archiver/ZipFormat.h"
 
 #include <QFile>
@@ -429,7 +430,7 @@ int ZipWriter::removeLeftovers(const QString& folder)
             continue;
         // Only a process that is gone leaves its archive for good; one that runs (even another user's, which
         // answers EPERM) may still finish it.
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        if (!kit::processEnded(pid))
             continue;
         if (::unlinkat(dirFd, name.constData(), 0) == 0)
             ++removed;

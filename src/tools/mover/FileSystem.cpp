@@ -1,5 +1,7 @@
 #include "tools/mover/FileSystem.h"
 
+#include "kit/Shell.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -347,7 +349,7 @@ bool FileSystem::processRunning(std::int64_t pid)
 {
     if (pid <= 0 || pid > std::int64_t(INT_MAX))
         return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return !kit::processEnded(pid);
 }
 
 int FileSystem::trash(const Path& path)
