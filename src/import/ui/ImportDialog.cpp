@@ -10,10 +10,8 @@
 #include "kit/KitString.h"
 #include "prefs/PresetFolders.h"
 
-#include <QDesktopServices>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QUrl>
 
 namespace {
 
@@ -298,8 +296,6 @@ void ImportDialog::PushButton1_Action()
     folderwasopened = true;
     if (importDialogExtensions().revealFolder)
         importDialogExtensions().revealFolder(folder.path());
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder.path()));
 }
 
 void ImportDialog::FieldDataListBox_Change()
