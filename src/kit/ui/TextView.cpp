@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kit {
 
@@ -30,6 +31,37 @@ QString withCrLineEnds(const QString& text)
     return t;
 }
 
+// Appends to starts the offset after every CR of text from offset from on, in one pass over the text; stops with
+// false at the first LF (the text's line ends must be made CRs first). Four units are tested at a time for one
+// below U+000E, which is rare in a report apart from its line ends.
+bool indexCrLines(QStringView text, qsizetype from, std::vector<qsizetype>& starts)
+{
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    constexpr quint64 lanes = 0x0001000100010001ULL;
+    constexpr quint64 highBits = 0x8000800080008000ULL;
+    const auto unit = [&](qsizetype k) {
+        if (units[k] == u'\r')
+            starts.push_back(k + 1);
+        return units[k] != u'\n';
+    };
+    qsizetype k = from;
+    for (; k + 4 <= size; k += 4) {
+        quint64 word;
+        std::memcpy(&word, units + k, sizeof word);
+        // A lane below 0x000E sets its high bit (a lane above one that does may too; each lane is looked at again).
+        if (((word - lanes * 0x000E) & ~word & highBits) == 0)
+            continue;
+        for (qsizetype j = k; j < k + 4; ++j)
+            if (!unit(j))
+                return false;
+    }
+    for (; k < size; ++k)
+        if (!unit(k))
+            return false;
+    return true;
+}
+
 } // namespace
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
@@ -46,9 +78,16 @@ TextView::~TextView() = default;
 
 void TextView::setText(const QString& text)
 {
-    m_text = withCrLineEnds(text);
     m_starts.assign(1, 0);
-    indexLines(0);
+    // Room for a line of every 32 characters: a long log is indexed without growing the index again and again, and
+    // the part of the room it does not use is never touched.
+    m_starts.reserve(std::size_t(text.size() / 32) + 1);
+    m_text = text;
+    if (!indexCrLines(m_text, 0, m_starts)) {
+        m_text = withCrLineEnds(text);
+        m_starts.resize(1);
+        indexLines(0);
+    }
     m_anchor = m_cursor = 0;
     updateScrollBar();
     verticalScrollBar()->setValue(0);
@@ -71,9 +110,7 @@ void TextView::appendText(const QString& text)
 
 void TextView::indexLines(qsizetype from)
 {
-    const QStringView all(m_text);
-    for (qsizetype at = all.indexOf(u'\r', from); at >= 0; at = all.indexOf(u'\r', at + 1))
-        m_starts.push_back(at + 1);
+    indexCrLines(m_text, from, m_starts);
 }
 
 QStringView TextView::line(int n) const

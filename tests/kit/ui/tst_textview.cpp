@@ -33,6 +33,11 @@ void TestTextView::textAsTheTextAreaGivesIt_data()
     QTest::newRow("CR LF split by the append") << "a\r" << "\nb";
     QTest::newRow("mixed") << "\n\ra\r\n\nb\r" << "\r\r";
     QTest::newRow("tab") << QString("a\tb") << "\tc";
+    // Line ends are found four units at a time: a line end in every place of a group, beside other low units.
+    QTest::newRow("CR in each place of a group") << "abc\rdefg\rhi\rjklmn\ro\r" << "pq\rrs";
+    QTest::newRow("LF late in a long text") << QString(37, u'x') + "\r" + QString(9, u'y') + "\nz" << "\n";
+    QTest::newRow("low units that end no line") << QString::fromUtf16(u"a\u0001\u000b\u000c\u000e\u010d\u0d0ab\rc")
+                                                << QString::fromUtf16(u"\u0a0d\u000d");
 }
 
 // The report view stands where a text area stood: callers read back what the text area would have given them for
