@@ -98,78 +98,46 @@ bool sortedShortNameMethod(const Options& options)
 
     const QString cr = CR();
     OptionState now(options);
+    // Besides equal short names, a short name equal to the next row's user name conflicts: numbering the later short
+    // name cannot settle it (neither text changes), so in numbering mode such pairs are reported instead, as the last
+    // pass finds them.
+    struct Rules
+    {
+        const bool cancels = true;
+        const QString blankMessage =
+            QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names.");
+        const QString tooManyMessage = QStringLiteral("Duplicate checking halted because appending numbers did not "
+                                                      "make the short names unique after %1 passes.")
+                                           .arg(MaxPasses);
+        QList<std::pair<int, int>> unsettledPairs;
+        void startPass() { unsettledPairs.clear(); }
+        bool clashes(int a, int b) const { return sameName(ASIPShort[a], cellRef(username, b)); }
+        void report(int a, int b) const { Module1::dupinfo += pairEntries(a, b); }
+        void unsettled(int a, int b) { unsettledPairs.append({a, b}); }
+        void tooMany() { unsettledPairs.clear(); }
+    } rules;
+
     SortedOrder order(tableRows({&ASIPShort}, {&ansn}));
-    bool conflict = false;
-    int passes = 0;
-    bool more = true;
-    // A short name equal to the next row's user name: numbering the later short name cannot settle it (neither
-    // text changes), so in numbering mode such pairs are reported instead, as the last pass finds them.
-    QList<std::pair<int, int>> unsettled;
-    while (more) {
-        Module1::PumpEvents();
-        now.refresh();
-        Module1::progress.Rfresh = true;
-        if (Module1::cncld)
-            return cancelOutcome();
-        order.sort(ASIPShort);
-        unsettled.clear();
-        if (order.size() > 0 && ASIPShort[order.row(0)].isEmpty()) {
-            Module1::dupinfo =
-                QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names.");
-            conflict = true;
-            break;
-        }
-        more = false;
-        QString chain;
-        for (int p = 0; p + 1 < order.size(); ++p) {
-            const int a = order.row(p);
-            const int b = order.row(p + 1);
-            const bool equal = sameName(ASIPShort[a], ASIPShort[b]) || sameName(chain, ASIPShort[b]);
-            if (!equal && !sameName(ASIPShort[a], cellRef(username, b))) {
-                chain.clear();
-            } else if (!now.numbering()) {
-                conflict = true;
-                Module1::dupinfo += pairEntries(a, b);
-            } else if (equal) {
-                more = true;
-                numberLater(ASIPShort, ansn, a, b, chain);
-            } else {
-                unsettled.append({a, b});
-                chain.clear();
-            }
-            Module1::YieldPoint();
-        }
-        Module1::YieldPoint();
-        if (more && ++passes >= MaxPasses) {
-            Module1::dupinfo = QStringLiteral("Duplicate checking halted because appending numbers did not make the "
-                                              "short names unique after %1 passes.")
-                                   .arg(MaxPasses);
-            conflict = true;
-            unsettled.clear();
-            break;
-        }
-    }
-    if (!unsettled.isEmpty()) {
+    const PassesEnd end = numberingPasses(order, ASIPShort, ansn, now, rules);
+    if (end == PassesEnd::Cancelled)
+        return cancelOutcome();
+    bool conflict = end != PassesEnd::Settled;
+    if (!rules.unsettledPairs.isEmpty()) {
         conflict = true;
         Module1::dupinfo = heading();
-        for (const auto& [a, b] : unsettled)
+        for (const auto& [a, b] : rules.unsettledPairs)
             Module1::dupinfo += pairEntries(a, b);
     }
 
     now.refresh();
     if (now.numbering()) {
-        for (int p = 0; p + 1 < order.size(); ++p) {
-            const int a = order.row(p);
-            const int b = order.row(p + 1);
-            if (ansn[b] > 0)
-                Module1::appendreport += cr % cr % u"Short Name: " % ASIPShort[a]
-                                         % u" or Username: " % cellRef(username, a)
-                                         % u" (Fullname: " % cellRef(UsersModule::fullname, a)
-                                         % u')' % cr % u" conflicted with Short Name (Fullname: "
-                                         % cellRef(UsersModule::fullname, b) % u')' % cr
-                                         % u" Resolved by changing second Short Name to " % ASIPShort[b];
-            Module1::YieldPoint();
-        }
+        listNumbered(order, ansn, [&](int a, int b) {
+            Module1::appendreport += cr % cr % u"Short Name: " % ASIPShort[a] % u" or Username: " % cellRef(username, a)
+                                     % u" (Fullname: " % cellRef(UsersModule::fullname, a) % u')' % cr
+                                     % u" conflicted with Short Name (Fullname: "
+                                     % cellRef(UsersModule::fullname, b) % u')' % cr
+                                     % u" Resolved by changing second Short Name to " % ASIPShort[b];
+        });
     }
     return finishShortNameCheck(options, conflict);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "accounts/Module1.h"
+#include "accounts/RowLoop.h"
+#include "duplicates/DuplicateState.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,5 +40,79 @@ private:
 // the end of its name, then b takes a's number plus one when the name continues the current run (chain), or its
 // own number plus one when it starts a new run (and becomes the chain); the number goes on the end of the name.
 void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain);
+
+// How the numbering passes of a check over its sorted order ended.
+enum class PassesEnd { Settled, Conflict, Cancelled };
+
+// The numbering passes both internal checks run. Each pass lets events in, sorts the rows by names, halts at a
+// blank name, then compares every sorted position with the next: the later of two equal names (or the next name of
+// a run, see numberLater) is numbered in numbering mode and reported otherwise; passes repeat until one numbers
+// nothing, or end the check after MaxPasses. The rules tell the checks apart:
+//   bool cancels                        the user's Stop ends the check at the start of a pass
+//   void startPass()                    a pass begins
+//   bool clashes(int a, int b)          a pair that is not equal conflicts all the same
+//   void report(int a, int b)           a conflicting pair in reporting mode
+//   void unsettled(int a, int b)        a pair that clashes without being equal, in numbering mode
+//   void tooMany()                      the passes did not settle
+//   QString blankMessage, tooManyMessage  Module1::dupinfo when a blank name or too many passes halt the check
+template <typename Rules>
+PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& numbers, OptionState& now, Rules& rules)
+{
+    int passes = 0;
+    bool conflict = false;
+    bool more = true;
+    while (more) {
+        Module1::PumpEvents();
+        now.refresh();
+        Module1::progress.Rfresh = true;
+        if (rules.cancels && Module1::cncld)
+            return PassesEnd::Cancelled;
+        order.sort(names);
+        rules.startPass();
+        if (order.size() > 0 && names[order.row(0)].isEmpty()) {
+            Module1::dupinfo = rules.blankMessage;
+            return PassesEnd::Conflict;
+        }
+        more = false;
+        QString chain;
+        for (int p = 0; p + 1 < order.size(); ++p) {
+            const int a = order.row(p);
+            const int b = order.row(p + 1);
+            const bool equal = sameName(names[a], names[b]) || sameName(chain, names[b]);
+            if (!equal && !rules.clashes(a, b)) {
+                chain.clear();
+            } else if (!now.numbering()) {
+                conflict = true;
+                rules.report(a, b);
+            } else if (equal) {
+                more = true;
+                numberLater(names, numbers, a, b, chain);
+            } else {
+                rules.unsettled(a, b);
+                chain.clear();
+            }
+            Module1::YieldPoint();
+        }
+        Module1::YieldPoint();
+        if (more && ++passes >= MaxPasses) {
+            Module1::dupinfo = rules.tooManyMessage;
+            rules.tooMany();
+            return PassesEnd::Conflict;
+        }
+    }
+    return conflict ? PassesEnd::Conflict : PassesEnd::Settled;
+}
+
+// The append log's listing of a check in numbering mode: for every sorted neighbour b that took a number, in sorted
+// order, append(a, b) adds the pair's entry to Module1::appendreport.
+template <typename Append> void listNumbered(const SortedOrder& order, const QList<int>& numbers, Append append)
+{
+    for (int p = 0; p + 1 < order.size(); ++p) {
+        const int b = order.row(p + 1);
+        if (numbers[b] > 0)
+            append(order.row(p), b);
+        Module1::YieldPoint();
+    }
+}
 
 } // namespace dupcheck

@@ -52,63 +52,39 @@ bool checkUserNames(const Options& options)
         Module1::dupinfo = heading();
     }
 
+    // Two user names conflict only when they are equal; the reporting mode lists each pair.
+    struct Rules
+    {
+        const QString& cr;
+        const bool cancels = false;
+        const QString blankMessage = QStringLiteral(
+            "Duplicate checking halted because at least one blank was encountered in Usernames/Real Names.");
+        const QString tooManyMessage = QStringLiteral("Duplicate checking halted because appending numbers did not "
+                                                      "make the usernames unique after %1 passes.")
+                                           .arg(MaxPasses);
+        void startPass() {}
+        bool clashes(int, int) const { return false; }
+        void report(int a, int b) const
+        {
+            Module1::dupinfo += cr % cr % u"Username: " % username[a] % u" (Fullname: "
+                                % UsersModule::cellRef(fullname, a) % u')' % cr
+                                % u" conflicts with Username (Fullname: " % UsersModule::cellRef(fullname, b) % u')';
+        }
+        void unsettled(int, int) {}
+        void tooMany() {}
+    } rules{cr};
+
     SortedOrder order(tableRows({&username}, {&anrn}));
-    bool conflict = false;
-    int passes = 0;
-    bool more = true;
-    while (more) {
-        Module1::PumpEvents();
-        now.refresh();
-        Module1::progress.Rfresh = true;
-        order.sort(username);
-        if (order.size() > 0 && UsersModule::cellRef(username, order.row(0)).isEmpty()) {
-            Module1::dupinfo = QStringLiteral(
-                "Duplicate checking halted because at least one blank was encountered in Usernames/Real Names.");
-            conflict = true;
-            break;
-        }
-        more = false;
-        QString chain;
-        for (int p = 0; p + 1 < order.size(); ++p) {
-            const int a = order.row(p);
-            const int b = order.row(p + 1);
-            if (!sameName(username[a], username[b]) && !sameName(chain, username[b])) {
-                chain.clear();
-            } else if (now.numbering()) {
-                more = true;
-                numberLater(username, anrn, a, b, chain);
-            } else {
-                conflict = true;
-                Module1::dupinfo += cr % cr % u"Username: " % username[a]
-                                    % u" (Fullname: " % UsersModule::cellRef(fullname, a) % u')'
-                                    % cr % u" conflicts with Username (Fullname: "
-                                    % UsersModule::cellRef(fullname, b) % u')';
-            }
-            Module1::YieldPoint();
-        }
-        Module1::YieldPoint();
-        if (more && ++passes >= MaxPasses) {
-            Module1::dupinfo = QStringLiteral("Duplicate checking halted because appending numbers did not make the "
-                                              "usernames unique after %1 passes.")
-                                   .arg(MaxPasses);
-            conflict = true;
-            break;
-        }
-    }
+    const bool conflict = numberingPasses(order, username, anrn, now, rules) != PassesEnd::Settled;
 
     now.refresh();
     if (now.numbering()) {
-        for (int p = 0; p + 1 < order.size(); ++p) {
-            const int a = order.row(p);
-            const int b = order.row(p + 1);
-            if (anrn[b] > 0)
-                Module1::appendreport += cr % cr % u"Username: " % username[a]
-                                         % u" (Fullname: " % UsersModule::cellRef(fullname, a)
-                                         % u')' % cr % u" conflicted with Username (Fullname: "
-                                         % UsersModule::cellRef(fullname, b) % u')' % cr
-                                         % u" Resolved by changing second Username to " % username[b];
-            Module1::YieldPoint();
-        }
+        listNumbered(order, anrn, [&](int a, int b) {
+            Module1::appendreport += cr % cr % u"Username: " % username[a] % u" (Fullname: "
+                                     % UsersModule::cellRef(fullname, a) % u')' % cr
+                                     % u" conflicted with Username (Fullname: " % UsersModule::cellRef(fullname, b)
+                                     % u')' % cr % u" Resolved by changing second Username to " % username[b];
+        });
     }
 
     if (conflict)
