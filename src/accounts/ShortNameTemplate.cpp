@@ -159,33 +159,29 @@ void refuseDotShortNames(const QList<int>& rows)
     progress.clse = true;
 }
 
-// The tag passes of the short-name template, in their order; each value is guarded.
-QString tagPasses(const tags::GuardedValue& l, const tags::GuardedValue& m, const tags::GuardedValue& f,
-                  const tags::GuardedValue& u, const tags::GuardedValue& s, const tags::GuardedValue& g,
-                  const tags::GuardedValue& d, int uid, int extra)
+void shortNameFirstNames(tags::WorkText& work, const tags::LetterValues& values, int extra)
 {
-    tags::WorkText work(ConcFormatS);
-    if (work.mayHold(u"<", false)) {
-        work.replaceLazy(u"<l0>", false, l);
-        work.replaceLazy(u"<m0>", false, m);
-        work.replaceLazy(u"<f0>", false, f);
-        work.replaceLazy(u"<u0>", false, u);
-        work.replaceLazy(u"<s0>", false, s);
-        work.replaceLazy(u"<i0>", false, [&] { return tags::uidWhole(uid); });
-        work.replaceLazy(u"<d0>", false, d);
-        work.replaceLazy(u"<g0>", false, g);
+    if (work.mayHold(u"<f", false))
+        firstNameFamily(work, (*values.f)(), extra);
+}
 
-        work.family(u"<l", false, 9, [&](int n) { return kit::Left(l(), n); });
-        work.family(u"<m", false, 9, [&](int n) { return kit::Left(m(), n); });
-        if (work.mayHold(u"<f", false))
-            firstNameFamily(work, f(), extra);
-        work.family(u"<u", false, 9, [&](int n) { return kit::Left(u(), n); });
-        work.family(u"<s", false, 9, [&](int n) { return kit::Left(s(), n); });
-        work.family(u"<i", false, 9, [&](int n) { return tags::uidLast(uid, n); });
-        work.family(u"<d", false, 9, [&](int n) { return kit::Right(d(), n); });
-        work.family(u"<g", false, 9, [&](int n) { return kit::Left(g(), n); });
-    }
-    return work.take();
+// The short-name language: the plan of its tags, its whole tags and families in the order of its passes.
+const tags::LetterLanguage& shortNameLanguage()
+{
+    static tags::TemplatePlan plan(
+        [](QStringView text, int* tag) { return tags::readLetterTag(text, u"lmfusidg", u"", tag); });
+    static const tags::LetterLanguage language{plan,
+                                               {{u"<l0>", u'l'},
+                                                {u"<m0>", u'm'},
+                                                {u"<f0>", u'f'},
+                                                {u"<u0>", u'u'},
+                                                {u"<s0>", u's'},
+                                                {u"<i0>", u'i'},
+                                                {u"<d0>", u'd'},
+                                                {u"<g0>", u'g'}},
+                                               u"lmfusidg",
+                                               shortNameFirstNames};
+    return language;
 }
 
 } // namespace
@@ -204,33 +200,8 @@ QString ConcShort(const QString& last, const QString& middle, const QString& fir
     const tags::GuardedValue g(group, true);
     const tags::GuardedValue d(studentID, true);
 
-    static tags::TemplatePlan plan(
-        [](QStringView text, int* tag) { return tags::readLetterTag(text, u"lmfusidg", u"", tag); });
-    QString text;
-    const bool filled = plan.take(ConcFormatS) && plan.fill(text, [&](int tag, QString& store) {
-        const int n = tag % 16;
-        switch (tag / 16) {
-        case u'l':
-            return tags::head(l(), n);
-        case u'm':
-            return tags::head(m(), n);
-        case u'f':
-            return tags::head(f(), n);
-        case u'u':
-            return tags::head(u(), n);
-        case u's':
-            return tags::head(s(), n);
-        case u'i':
-            store = n == 0 ? tags::uidWhole(uid) : tags::uidLast(uid, n);
-            return QStringView(store);
-        case u'd':
-            return n == 0 ? QStringView(d()) : kit::RightView(d(), n);
-        default:
-            return tags::head(g(), n);
-        }
-    });
-    if (!filled)
-        text = tagPasses(l, m, f, u, s, g, d, uid, extra);
+    const tags::LetterValues values{&f, &l, &m, &u, &s, &g, &d, uid};
+    QString text = tags::fillLetterTags(shortNameLanguage(), ConcFormatS, values, extra);
     if (extra > 0)
         text += QString::number(extra);
     return out == ValueTags::Guarded ? text : ReleaseTags(text);

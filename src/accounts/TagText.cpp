@@ -275,6 +275,73 @@ const QString& GuardedValue::operator()() const
     return m_value;
 }
 
+const GuardedValue& LetterValues::operator[](char16_t letter) const
+{
+    switch (letter) {
+    case u'f':
+        return *f;
+    case u'l':
+        return *l;
+    case u'm':
+        return *m;
+    case u'u':
+        return *u;
+    case u's':
+        return *s;
+    case u'd':
+        return *d;
+    default:
+        return *g;
+    }
+}
+
+QString fillLetterTags(const LetterLanguage& language, const QString& format, const LetterValues& values, int extra)
+{
+    QString text;
+    const bool filled = language.plan.take(format) && language.plan.fill(text, [&](int tag, QString& store) {
+        const int n = tag % 16;
+        const char16_t letter = char16_t(tag / 16);
+        if (letter == u'i') {
+            store = n == 0 ? uidWhole(values.uid) : uidLast(values.uid, n);
+            return QStringView(store);
+        }
+        const QString& value = values[letter]();
+        return letter == u'd' && n != 0 ? kit::RightView(value, n) : head(value, n);
+    });
+    if (filled)
+        return text;
+
+    WorkText work(format);
+    if (!work.mayHold(u"<", false))
+        return work.take();
+    for (const auto& [tag, letter] : language.wholeTags) {
+        if (letter == u'i')
+            work.replaceLazy(tag, false, [&] { return uidWhole(values.uid); });
+        else
+            work.replaceLazy(tag, false, values[letter]);
+    }
+    for (const QChar unit : language.families) {
+        const char16_t letter = unit.unicode();
+        const char16_t prefix[]{u'<', letter};
+        const QStringView family(prefix, 2);
+        switch (letter) {
+        case u'f':
+            language.firstNames(work, values, extra);
+            break;
+        case u'i':
+            work.family(family, false, 9, [&](int n) { return uidLast(values.uid, n); });
+            break;
+        case u'd':
+            work.family(family, false, 9, [&](int n) { return kit::Right(values.d->operator()(), n); });
+            break;
+        default:
+            work.family(family, false, 9, [&](int n) { return kit::Left(values[letter](), n); });
+            break;
+        }
+    }
+    return work.take();
+}
+
 QString beforeHyphen(const QString& name)
 {
     const qsizetype at = name.indexOf(u'-');

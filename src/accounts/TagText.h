@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <utility>
+
 // Text operations shared by the template languages. Tags are plain ASCII; matching without regard to case folds
 // each UTF-16 unit of the text the way QString's case-insensitive search does, so the results agree with the
 // framework's string functions (kit/KitString.h).
@@ -195,6 +197,37 @@ private:
     mutable QString m_value;
     mutable bool m_ready = false;
 };
+
+// The values of the name templates' letter tags (user names and short names): a guarded value per letter the
+// template language has (null for the others), and the user ID.
+struct LetterValues
+{
+    const GuardedValue* f = nullptr; // first name
+    const GuardedValue* l = nullptr; // last name
+    const GuardedValue* m = nullptr; // middle name
+    const GuardedValue* u = nullptr; // formulated user name
+    const GuardedValue* s = nullptr; // imported short name
+    const GuardedValue* g = nullptr; // group
+    const GuardedValue* d = nullptr; // student ID
+    int uid = 0;
+    // The value of a letter other than "i".
+    const GuardedValue& operator[](char16_t letter) const;
+};
+
+// A name template language: its plan (read with readLetterTag over its letters), the whole tags ("<f0>", "<fn>",
+// ...) in the order its passes replace them, and the letters of its numbered families in their order. The family
+// of "f" is the language's own (firstNames): the two languages treat it differently.
+struct LetterLanguage
+{
+    TemplatePlan& plan;
+    QList<std::pair<QStringView, char16_t>> wholeTags;
+    QStringView families;
+    void (*firstNames)(WorkText& work, const LetterValues& values, int extra);
+};
+
+// Formulates a name from template by the language: in one buffer through the plan when it can, otherwise through
+// the tag passes; each value guarded. extra goes to the language's first-name family.
+QString fillLetterTags(const LetterLanguage& language, const QString& format, const LetterValues& values, int extra);
 
 // The part of a last name before its first "-" (all of it without one).
 QString beforeHyphen(const QString& name);

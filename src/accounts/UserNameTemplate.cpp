@@ -47,28 +47,32 @@ void setDupNumberBox(bool repeatInForce)
         DupNumberBoxChanged();
 }
 
-// The tag passes of the user-name template, in their order; each value is guarded.
-QString tagPasses(const tags::GuardedValue& f, const tags::GuardedValue& m, const tags::GuardedValue& l,
-                  const tags::GuardedValue& g, const tags::GuardedValue& d, int uid)
+// The first-name family of user names: "<f0>" once more when the template still holds a first-name tag, then the
+// numbered tags.
+void userNameFirstNames(tags::WorkText& work, const tags::LetterValues& values, int)
 {
-    tags::WorkText work(concformat);
-    work.replaceLazy(u"<fn>", false, f);
-    work.replaceLazy(u"<ln>", false, l);
-    work.replaceLazy(u"<l0>", false, l);
-    work.replaceLazy(u"<m0>", false, m);
-    work.replaceLazy(u"<i0>", false, [&] { return tags::uidWhole(uid); });
-    work.replaceLazy(u"<d0>", false, d);
-    work.replaceLazy(u"<g0>", false, g);
-
-    work.family(u"<l", false, 9, [&](int n) { return kit::Left(l(), n); });
+    const tags::GuardedValue& f = *values.f;
     if (work.contains(u"<f", false))
         work.replaceLazy(u"<f0>", false, f);
     work.family(u"<f", false, 9, [&](int n) { return kit::Left(f(), n); });
-    work.family(u"<m", false, 9, [&](int n) { return kit::Left(m(), n); });
-    work.family(u"<i", false, 9, [&](int n) { return tags::uidLast(uid, n); });
-    work.family(u"<d", false, 9, [&](int n) { return kit::Right(d(), n); });
-    work.family(u"<g", false, 9, [&](int n) { return kit::Left(g(), n); });
-    return work.take();
+}
+
+// The user-name language: the plan of its tags, its whole tags and families in the order of its passes.
+const tags::LetterLanguage& userNameLanguage()
+{
+    static tags::TemplatePlan plan(
+        [](QStringView text, int* tag) { return tags::readLetterTag(text, u"flmidg", u"fl", tag); });
+    static const tags::LetterLanguage userNames{plan,
+                                                {{u"<fn>", u'f'},
+                                                 {u"<ln>", u'l'},
+                                                 {u"<l0>", u'l'},
+                                                 {u"<m0>", u'm'},
+                                                 {u"<i0>", u'i'},
+                                                 {u"<d0>", u'd'},
+                                                 {u"<g0>", u'g'}},
+                                                u"lfmidg",
+                                                userNameFirstNames};
+    return userNames;
 }
 
 } // namespace
@@ -83,29 +87,14 @@ QString ConcSub(const QString& first, const QString& middle, const QString& last
     const tags::GuardedValue g(group, true);
     const tags::GuardedValue d(studentID, true);
 
-    static tags::TemplatePlan plan(
-        [](QStringView text, int* tag) { return tags::readLetterTag(text, u"flmidg", u"fl", tag); });
-    QString text;
-    const bool filled = plan.take(concformat) && plan.fill(text, [&](int tag, QString& store) {
-        const int n = tag % 16;
-        switch (tag / 16) {
-        case u'f':
-            return tags::head(f(), n);
-        case u'l':
-            return tags::head(l(), n);
-        case u'm':
-            return tags::head(m(), n);
-        case u'i':
-            store = n == 0 ? tags::uidWhole(uid) : tags::uidLast(uid, n);
-            return QStringView(store);
-        case u'd':
-            return n == 0 ? QStringView(d()) : kit::RightView(d(), n);
-        default:
-            return tags::head(g(), n);
-        }
-    });
-    if (!filled)
-        text = tagPasses(f, m, l, g, d, uid);
+    tags::LetterValues values;
+    values.f = &f;
+    values.l = &l;
+    values.m = &m;
+    values.g = &g;
+    values.d = &d;
+    values.uid = uid;
+    QString text = tags::fillLetterTags(userNameLanguage(), concformat, values, 0);
 
     qsizetype at = 0;
     qsizetype length = 0;
