@@ -58,19 +58,11 @@ void appendFolded(std::vector<char32_t>& out, const QString& name)
 
 namespace {
 
-// A row's place in the sort: the first units of its folded key packed into one number, in the order the keys
-// compare (a shorter key is padded with zeros, so equal heads are compared again in full), and where its key lies.
-struct SortEntry
-{
-    quint64 head;
-    quint32 from;
-    quint32 size;
-    int row;
-};
+using SortEntry = SortedOrder::SortEntry;
 
-// Sorts the entries by their keys in buffer (stable); Unit is the buffer's element, of Bits significant bits. All
-// keys begin with the prefix they share (often the most of a generated name): the heads and the comparisons start
-// after it, so the heads tell the keys apart.
+// Sorts the entries by their keys in buffer, rows of equal keys in their order of the previous sort (their place in
+// entries); Unit is the buffer's element, of Bits significant bits. All keys begin with the prefix they share (often
+// the most of a generated name): the heads and the comparisons start after it, so the heads tell the keys apart.
 template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffer)
 {
     if (entries.empty())
@@ -93,11 +85,13 @@ template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entr
             head = (head << Bits) | (k < e.size ? quint64(data[e.from + k]) : 0);
         e.head = head;
     }
-    std::stable_sort(entries.begin(), entries.end(), [data, shared](const SortEntry& a, const SortEntry& b) {
+    // The place breaks every tie, so the order is the one a stable sort gives, without its scratch buffer.
+    std::sort(entries.begin(), entries.end(), [data, shared](const SortEntry& a, const SortEntry& b) {
         if (a.head != b.head)
             return a.head < b.head;
-        return std::basic_string_view<Unit>(data + a.from + shared, a.size - shared) <
-               std::basic_string_view<Unit>(data + b.from + shared, b.size - shared);
+        const int byKey = std::basic_string_view<Unit>(data + a.from + shared, a.size - shared)
+                              .compare(std::basic_string_view<Unit>(data + b.from + shared, b.size - shared));
+        return byKey != 0 ? byKey < 0 : a.place < b.place;
     });
 }
 
@@ -106,49 +100,45 @@ template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entr
 void SortedOrder::sort(const QStringList& keys)
 {
     // Every row the order holds has a key; the rows are 1 to size(). Names are nearly always ASCII: then their
-    // folded keys are bytes and compare as bytes do; any other name puts every key in folded code points.
-    std::size_t total = 0;
-    bool ascii = true;
-    for (std::size_t row = 1; row <= m_rows.size(); ++row) {
-        const QString& key = keys[qsizetype(row)];
-        total += std::size_t(key.size());
-        if (ascii) {
-            for (const QChar c : key)
-                if (c.unicode() >= 128) {
-                    ascii = false;
-                    break;
-                }
-        }
-    }
-    std::vector<SortEntry> entries;
+    // folded keys are bytes and compare as bytes do; a name outside ASCII puts every key in folded code points.
+    std::vector<SortEntry>& entries = m_entries;
+    entries.clear();
     entries.reserve(m_rows.size());
-    m_keys.clear();
     std::vector<char>& bytes = m_bytes;
-    if (ascii)
-        bytes.resize(total);
-    else
-        m_keys.reserve(total);
-    quint32 at = 0;
+    std::size_t at = 0;
+    bool ascii = true;
     for (const int row : m_rows) {
         const QString& key = keys[qsizetype(row)];
-        if (ascii) {
-            const char16_t* units = reinterpret_cast<const char16_t*>(key.constData());
-            for (qsizetype k = 0; k < key.size(); ++k) {
-                const char16_t unit = units[k];
-                bytes[at + quint32(k)] = char(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit);
-            }
-            entries.push_back({0, at, quint32(key.size()), row});
-            at += quint32(key.size());
-        } else {
-            const std::size_t from = m_keys.size();
-            appendFolded(m_keys, key);
-            entries.push_back({0, quint32(from), quint32(m_keys.size() - from), row});
+        const char16_t* units = reinterpret_cast<const char16_t*>(key.constData());
+        const std::size_t size = std::size_t(key.size());
+        if (at + size > bytes.size())
+            bytes.resize(std::max(2 * bytes.size(), at + size + 4096));
+        char* out = bytes.data() + at;
+        char16_t any = 0;
+        for (std::size_t k = 0; k < size; ++k) {
+            const char16_t unit = units[k];
+            any |= unit;
+            out[k] = char(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit);
         }
+        if (any >= 128) {
+            ascii = false;
+            break;
+        }
+        entries.push_back({0, quint32(at), quint32(size), row, quint32(entries.size())});
+        at += size;
     }
-    if (ascii)
+    if (ascii) {
         sortEntries<char, 8>(entries, bytes);
-    else
+    } else {
+        entries.clear();
+        m_keys.clear();
+        for (const int row : m_rows) {
+            const std::size_t from = m_keys.size();
+            appendFolded(m_keys, keys[qsizetype(row)]);
+            entries.push_back({0, quint32(from), quint32(m_keys.size() - from), row, quint32(entries.size())});
+        }
         sortEntries<char32_t, 21>(entries, m_keys);
+    }
     for (std::size_t p = 0; p < entries.size(); ++p)
         m_rows[p] = entries[p].row;
 }

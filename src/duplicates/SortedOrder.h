@@ -29,9 +29,23 @@ public:
     // The row at sorted position p, from 0.
     int row(int p) const { return m_rows[std::size_t(p)]; }
 
+    // A row's place in a sort: the first units of its folded key packed into one number, in the order the keys
+    // compare (a shorter key is padded with zeros, so equal heads are compared again in full), where its key lies,
+    // and its place in the order before the sort.
+    struct SortEntry
+    {
+        quint64 head;
+        quint32 from;
+        quint32 size;
+        int row;
+        quint32 place;
+    };
+
 private:
     std::vector<int> m_rows;
-    // The case-folded keys of the last sort in one buffer, as bytes when every key is ASCII, else as code points.
+    std::vector<SortEntry> m_entries;
+    // The case-folded keys of the last sort in one buffer, as bytes when every key is ASCII, else as code points;
+    // the buffers are kept from pass to pass.
     std::vector<char> m_bytes;
     std::vector<char32_t> m_keys;
 };
