@@ -36,7 +36,7 @@ public:
     void append(QStringView text)
     {
         reserveMore(text.size());
-        std::copy(text.utf16(), text.utf16() + text.size(), m_units.data() + m_size);
+        std::copy(text.utf16(), text.utf16() + text.size(), m_units.get() + m_size);
         m_size += text.size();
     }
     void append(QChar c)
@@ -48,21 +48,28 @@ public:
     void appendHead(qsizetype n)
     {
         reserveMore(n);
-        std::copy(m_units.data(), m_units.data() + n, m_units.data() + m_size);
+        std::copy(m_units.get(), m_units.get() + n, m_units.get() + m_size);
         m_size += n;
     }
     qsizetype size() const { return m_size; }
-    QStringView view() const { return QStringView(m_units.data(), m_size); }
+    QStringView view() const { return QStringView(m_units.get(), m_size); }
     QString toString() const { return view().toString(); }
 
 private:
+    // The buffer grows without filling its new room first: every unit is written before it is read.
     void reserveMore(qsizetype n)
     {
-        if (m_size + n > qsizetype(m_units.size()))
-            m_units.resize(std::max(m_units.size() * 2, std::size_t(m_size + n + 1024)));
+        if (m_size + n > m_capacity) {
+            const qsizetype capacity = std::max(m_capacity * 2, m_size + n + 1024);
+            std::unique_ptr<char16_t[]> units(new char16_t[std::size_t(capacity)]);
+            std::copy(m_units.get(), m_units.get() + m_size, units.get());
+            m_units = std::move(units);
+            m_capacity = capacity;
+        }
     }
-    std::vector<char16_t> m_units;
+    std::unique_ptr<char16_t[]> m_units;
     qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 // One value in the escaped form: a backslash before every "\", ":", ",", line feed and carriage return. A tab and
