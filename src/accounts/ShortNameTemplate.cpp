@@ -107,12 +107,17 @@ QString filtered(const QString& shortName, bool* refused)
 
     const QString folded = StripAccents(text);
     legal.refresh();
-    // The kept text is a buffer of its own, just large enough: the table keeps it for every row.
+    // The kept text is a buffer just large enough: the table keeps it for every row. A text that keeps every
+    // character in a buffer of its size already is kept as it is.
     QString kept;
-    kept.reserve(folded.size() + tail.size());
-    if (legal.allowsAllAscii(folded)) {
-        kept.append(folded); // every character stays
+    const bool whole = legal.allowsAllAscii(folded);
+    if (whole && tail.isEmpty() && folded.capacity() == folded.size()) {
+        kept = folded;
+    } else if (whole) {
+        kept.reserve(folded.size() + tail.size());
+        kept.append(folded);
     } else {
+        kept.reserve(folded.size() + tail.size());
         for (qsizetype i = 0; i < folded.size();) {
             const qsizetype width =
                 folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate() ? 2 : 1;
