@@ -4,3 +4,4 @@ foreach(t dupusernames dupshortnames dupdifferential dupoptions)
                  ${CMAKE_CURRENT_LIST_DIR}/LiteralChecks.h ${CMAKE_CURRENT_LIST_DIR}/LiteralChecks.cpp
                  LIBS kav_duplicates)
 endforeach()
+kav_add_test(tst_sortedorder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sortedorder.cpp LIBS kav_duplicates)

@@ -1,0 +1,70 @@
+#include "duplicates/SortedOrder.h"
+
+#include <QTest>
+
+using IntList = QList<int>;
+
+// The sorted view the internal checks number by: rows ordered by their names without regard to case, rows of equal
+// names in their order of the previous sort, whatever mix of ASCII and other names the table holds.
+class TestSortedOrder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void order_data();
+    void order();
+    void equalNamesKeepThePreviousOrder();
+};
+
+void TestSortedOrder::order_data()
+{
+    QTest::addColumn<QStringList>("names"); // rows 1, 2, ...
+    QTest::addColumn<IntList>("rows");      // the rows in sorted order
+    QTest::newRow("case does not count, ties by row")
+        << QStringList{"bert", "Anna", "anna", "ANNA", "Bert"} << IntList{2, 3, 4, 1, 5};
+    QTest::newRow("a name before its longer forms") << QStringList{"ab1", "ab", "ab10", "AB2"} << IntList{2, 1, 3, 4};
+    QTest::newRow("one shared head, told apart late")
+        << QStringList{"pupil-name-00002", "pupil-name-00001", "PUPIL-NAME-00003", "pupil-name-00001"}
+        << IntList{2, 4, 1, 3};
+    // The last row is the first outside ASCII: every key is folded again as code points, and the order stays that
+    // of the folded names.
+    QTest::newRow("a name outside ASCII at the end")
+        << QStringList{"zed", "Emil", "emil", QString::fromUtf16(u"\u00c9mil")} << IntList{2, 3, 1, 4};
+    QTest::newRow("one that folds to ASCII letters")
+        << QStringList{QString::fromUtf16(u"\u212a" "arl"), "karl", "Kalle"} << IntList{3, 1, 2};
+    QTest::newRow("empty names first") << QStringList{"b", "", "a", ""} << IntList{2, 4, 3, 1};
+}
+
+void TestSortedOrder::order()
+{
+    QFETCH(QStringList, names);
+    QFETCH(IntList, rows);
+    QStringList keys{QString()};
+    keys += names;
+    dupcheck::SortedOrder order(int(names.size()));
+    order.sort(keys);
+    QList<int> got;
+    for (int p = 0; p < order.size(); ++p)
+        got.append(order.row(p));
+    QCOMPARE(got, rows);
+}
+
+// A second sort over names that became equal keeps the order of the first, not the order of the table.
+void TestSortedOrder::equalNamesKeepThePreviousOrder()
+{
+    QStringList keys{QString(), "c", "a", "b", "a"};
+    dupcheck::SortedOrder order(4);
+    order.sort(keys);
+    QCOMPARE((IntList{order.row(0), order.row(1), order.row(2), order.row(3)}), (IntList{2, 4, 3, 1}));
+    keys = QStringList{QString(), "x", "X", "x", "x"};
+    order.sort(keys);
+    QCOMPARE((IntList{order.row(0), order.row(1), order.row(2), order.row(3)}), (IntList{2, 4, 3, 1}));
+    // Outside ASCII the same holds.
+    keys = QStringList{QString(), QString::fromUtf16(u"\u00e9"), QString::fromUtf16(u"\u00c9"),
+                       QString::fromUtf16(u"\u00e9"), QString::fromUtf16(u"\u00c9")};
+    order.sort(keys);
+    QCOMPARE((IntList{order.row(0), order.row(1), order.row(2), order.row(3)}), (IntList{2, 4, 3, 1}));
+}
+
+QTEST_APPLESS_MAIN(TestSortedOrder)
+#include "tst_sortedorder.moc"
