@@ -31,10 +31,10 @@ QString withCrLineEnds(const QString& text)
     return t;
 }
 
-// Appends to starts the offset after every CR of text from offset from on, in one pass over the text; stops with
-// false at the first LF (the text's line ends must be made CRs first). Four units are tested at a time for one
-// below U+000E, which is rare in a report apart from its line ends.
-bool indexCrLines(QStringView text, qsizetype from, std::vector<qsizetype>& starts)
+// Calls lineEnd(k) for every CR of text from offset from on, in one pass over the text; stops with false at the
+// first LF (the text's line ends must be made CRs first). Four units are tested at a time for one below U+000E,
+// which is rare in a report apart from its line ends.
+template <typename LineEnd> bool scanCrLines(QStringView text, qsizetype from, LineEnd lineEnd)
 {
     const char16_t* units = text.utf16();
     const qsizetype size = text.size();
@@ -42,7 +42,7 @@ bool indexCrLines(QStringView text, qsizetype from, std::vector<qsizetype>& star
     constexpr quint64 highBits = 0x8000800080008000ULL;
     const auto unit = [&](qsizetype k) {
         if (units[k] == u'\r')
-            starts.push_back(k + 1);
+            lineEnd(k);
         return units[k] != u'\n';
     };
     qsizetype k = from;
@@ -71,21 +71,18 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
-    m_starts.push_back(0);
+    m_blockStarts.push_back(0);
 }
 
 TextView::~TextView() = default;
 
 void TextView::setText(const QString& text)
 {
-    m_starts.assign(1, 0);
-    // Room for a line of every 32 characters: a long log is indexed without growing the index again and again, and
-    // the part of the room it does not use is never touched.
-    m_starts.reserve(std::size_t(text.size() / 32) + 1);
+    clearLines();
     m_text = text;
-    if (!indexCrLines(m_text, 0, m_starts)) {
+    if (!scanCrLines(m_text, 0, [this](qsizetype k) { addLineStart(k + 1); })) {
         m_text = withCrLineEnds(text);
-        m_starts.resize(1);
+        clearLines();
         indexLines(0);
     }
     m_anchor = m_cursor = 0;
@@ -108,17 +105,39 @@ void TextView::appendText(const QString& text)
     viewport()->update();
 }
 
+void TextView::clearLines()
+{
+    m_blockStarts.assign(1, 0);
+    m_lineCount = 1;
+}
+
+void TextView::addLineStart(qsizetype start)
+{
+    if (m_lineCount % LinesPerBlock == 0)
+        m_blockStarts.push_back(start);
+    ++m_lineCount;
+}
+
 void TextView::indexLines(qsizetype from)
 {
-    indexCrLines(m_text, from, m_starts);
+    scanCrLines(m_text, from, [this](qsizetype k) { addLineStart(k + 1); });
+}
+
+qsizetype TextView::lineStart(int n) const
+{
+    qsizetype start = m_blockStarts[std::size_t(n / LinesPerBlock)];
+    const QStringView all(m_text);
+    for (int k = n % LinesPerBlock; k > 0; --k)
+        start = all.indexOf(u'\r', start) + 1;
+    return start;
 }
 
 QStringView TextView::line(int n) const
 {
     if (n < 0 || n >= lineCount())
         return {};
-    const qsizetype start = m_starts[std::size_t(n)];
-    const qsizetype end = n + 1 < lineCount() ? m_starts[std::size_t(n) + 1] - 1 : m_text.size();
+    const qsizetype start = lineStart(n);
+    const qsizetype end = n + 1 < lineCount() ? QStringView(m_text).indexOf(u'\r', start) : m_text.size();
     return QStringView(m_text).mid(start, end - start);
 }
 
@@ -181,7 +200,7 @@ void TextView::paintEvent(QPaintEvent*)
         QTextLayout layout;
         const qreal h = layoutLine(layout, n);
         QList<QTextLayout::FormatRange> selections;
-        const qsizetype start = m_starts[std::size_t(n)];
+        const qsizetype start = lineStart(n);
         const qsizetype end = start + line(n).size();
         if (from < to && from <= end && to > start) {
             const qsizetype a = qMax(from, start) - start;
@@ -197,13 +216,13 @@ void TextView::paintEvent(QPaintEvent*)
 qsizetype TextView::offsetAt(const QPoint& point) const
 {
     if (point.y() < Margin)
-        return m_starts[std::size_t(firstVisibleLine())];
+        return lineStart(firstVisibleLine());
     qreal y = Margin;
     for (int n = firstVisibleLine(); n < lineCount(); ++n) {
         QTextLayout layout;
         const qreal h = layoutLine(layout, n);
         if (point.y() < y + h || n + 1 == lineCount()) {
-            const qsizetype start = m_starts[std::size_t(n)];
+            const qsizetype start = lineStart(n);
             for (int k = 0; k < layout.lineCount(); ++k) {
                 const QTextLine l = layout.lineAt(k);
                 if (point.y() < y + l.y() + l.height() || k + 1 == layout.lineCount())

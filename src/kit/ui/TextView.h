@@ -10,9 +10,10 @@ class QTextLayout;
 
 namespace kit {
 
-// A read-only text area for long reports and logs. It keeps its text as one string beside the offsets at which its
-// lines start, and lays out only the lines on screen, so that showing a text of a million lines costs about what
-// finding its line ends costs, and no memory beyond the text itself (which it shares with the caller's string).
+// A read-only text area for long reports and logs. It keeps its text as one string beside a sparse index of where
+// its lines start, and lays out only the lines on screen, so that showing a text of a million lines costs about what
+// finding its line ends costs, and hardly any memory beyond the text itself (which it shares with the caller's
+// string).
 // Lines wrap at the view's width; the vertical scroll bar moves by whole lines.
 //
 // Its text behaves as the text area's: CR, LF and CR LF all end a line, and the text comes back with every line end
@@ -31,7 +32,7 @@ public:
     void appendText(const QString& text);
     bool isReadOnly() const { return true; }
 
-    int lineCount() const { return int(m_starts.size()); }
+    int lineCount() const { return m_lineCount; }
     // Line n without its line end, from 0.
     QStringView line(int n) const;
     // The line shown at the top.
@@ -55,14 +56,22 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // Appends the starts of the lines that begin after offset from.
+    // Counts the lines that begin after offset from, and keeps the start of every LinesPerBlock-th line.
     void indexLines(qsizetype from);
+    void clearLines();
+    void addLineStart(qsizetype start);
+    // Where line n starts: from the start of its block, line end by line end.
+    qsizetype lineStart(int n) const;
     // Lays line n out at the viewport's width; returns its height.
     qreal layoutLine(QTextLayout& layout, int n) const;
     void updateScrollBar();
 
+    // The index keeps one line start in LinesPerBlock: a log of millions of lines needs a few hundred kilobytes of
+    // it instead of eight bytes a line, and a line is found from its block's start within a few thousand units.
+    static constexpr int LinesPerBlock = 64;
     QString m_text;
-    std::vector<qsizetype> m_starts;
+    std::vector<qsizetype> m_blockStarts;
+    int m_lineCount = 1;
     qsizetype m_anchor = 0;
     qsizetype m_cursor = 0;
 };

@@ -36,6 +36,13 @@ void TestTextView::textAsTheTextAreaGivesIt_data()
     // Line ends are found four units at a time: a line end in every place of a group, beside other low units.
     QTest::newRow("CR in each place of a group") << "abc\rdefg\rhi\rjklmn\ro\r" << "pq\rrs";
     QTest::newRow("LF late in a long text") << QString(37, u'x') + "\r" + QString(9, u'y') + "\nz" << "\n";
+    // Lines are indexed a block at a time: many lines of every length, blank ones among them, set and appended.
+    QString many, more;
+    for (int n = 0; n < 150; ++n)
+        many += QString(n % 7, QChar(u'a' + n % 26)) + (n % 10 == 9 ? "\r\n" : "\r");
+    for (int n = 0; n < 140; ++n)
+        more += QStringLiteral("more %1").arg(n) + (n % 3 ? "\n" : "\r");
+    QTest::newRow("lines across index blocks") << many << more;
     QTest::newRow("low units that end no line") << QString::fromUtf16(u"a\u0001\u000b\u000c\u000e\u010d\u0d0ab\rc")
                                                 << QString::fromUtf16(u"\u0a0d\u000d");
 }
