@@ -97,14 +97,35 @@ template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entr
 
 } // namespace
 
+namespace {
+
+// What a sort works in: the entries and the case-folded keys in one buffer, as bytes when every key is ASCII, else
+// as code points. A sort never yields, so one set serves every order; it is kept from sort to sort (the passes of a
+// check, both checks, the next export), so that its pages are touched once and not fresh for every sort.
+struct SortScratch
+{
+    std::vector<SortEntry> entries;
+    std::vector<char> bytes;
+    std::vector<char32_t> keys;
+};
+
+SortScratch& sortScratch()
+{
+    static SortScratch scratch;
+    return scratch;
+}
+
+} // namespace
+
 void SortedOrder::sort(const QStringList& keys)
 {
     // Every row the order holds has a key; the rows are 1 to size(). Names are nearly always ASCII: then their
     // folded keys are bytes and compare as bytes do; a name outside ASCII puts every key in folded code points.
-    std::vector<SortEntry>& entries = m_entries;
+    SortScratch& scratch = sortScratch();
+    std::vector<SortEntry>& entries = scratch.entries;
     entries.clear();
     entries.reserve(m_rows.size());
-    std::vector<char>& bytes = m_bytes;
+    std::vector<char>& bytes = scratch.bytes;
     std::size_t at = 0;
     bool ascii = true;
     for (const int row : m_rows) {
@@ -131,13 +152,13 @@ void SortedOrder::sort(const QStringList& keys)
         sortEntries<char, 8>(entries, bytes);
     } else {
         entries.clear();
-        m_keys.clear();
+        scratch.keys.clear();
         for (const int row : m_rows) {
-            const std::size_t from = m_keys.size();
-            appendFolded(m_keys, keys[qsizetype(row)]);
-            entries.push_back({0, quint32(from), quint32(m_keys.size() - from), row, quint32(entries.size())});
+            const std::size_t from = scratch.keys.size();
+            appendFolded(scratch.keys, keys[qsizetype(row)]);
+            entries.push_back({0, quint32(from), quint32(scratch.keys.size() - from), row, quint32(entries.size())});
         }
-        sortEntries<char32_t, 21>(entries, m_keys);
+        sortEntries<char32_t, 21>(entries, scratch.keys);
     }
     for (std::size_t p = 0; p < entries.size(); ++p)
         m_rows[p] = entries[p].row;

@@ -43,11 +43,6 @@ public:
 
 private:
     std::vector<int> m_rows;
-    std::vector<SortEntry> m_entries;
-    // The case-folded keys of the last sort in one buffer, as bytes when every key is ASCII, else as code points;
-    // the buffers are kept from pass to pass.
-    std::vector<char> m_bytes;
-    std::vector<char32_t> m_keys;
 };
 
 // The numbering rule for the later row b of a conflicting pair (a the earlier one): b's own last number comes off
