@@ -51,6 +51,8 @@ public:
         std::copy(m_units.get(), m_units.get() + n, m_units.get() + m_size);
         m_size += n;
     }
+    // Room for n units in all; room that is never written costs no memory pages.
+    void reserve(qsizetype n) { reserveMore(n - m_size); }
     qsizetype size() const { return m_size; }
     QStringView view() const { return QStringView(m_units.get(), m_size); }
     QString toString() const { return view().toString(); }

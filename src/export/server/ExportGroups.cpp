@@ -144,6 +144,10 @@ std::vector<QString> groupRecords(const CollectedGroups& groups)
 {
     // Members of every account, for the explicit groups; members by collected group in one pass over the rows.
     exportfile::RecordText everyone;
+    // Every account's short names: room for short names of 15 units, so that the membership of a district's group
+    // seldom grows by copying.
+    if (!UsersModule::MOSXGroups.isEmpty())
+        everyone.reserve(qsizetype(qMax(0, Module1::numofusers)) * 16);
     bool everyoneHasMember = false;
     std::vector<exportfile::RecordText> members(size_t(groups.names.size()));
     std::vector<char> hasMember(size_t(groups.names.size()), 0);
