@@ -62,6 +62,7 @@ QString pairEntries(int a, int b)
 
 bool finishShortNameCheck(const Options& options, bool conflict)
 {
+    SortedOrder::releaseScratch();
     if (conflict)
         return stopOutcome(options);
     const QString cr = CR();
@@ -119,8 +120,10 @@ bool sortedShortNameMethod(const Options& options)
 
     SortedOrder order(tableRows({&ASIPShort}, {&ansn}));
     const PassesEnd end = numberingPasses(order, ASIPShort, ansn, now, rules);
-    if (end == PassesEnd::Cancelled)
+    if (end == PassesEnd::Cancelled) {
+        SortedOrder::releaseScratch();
         return cancelOutcome();
+    }
     bool conflict = end != PassesEnd::Settled;
     if (!rules.unsettledPairs.isEmpty()) {
         conflict = true;

@@ -100,8 +100,7 @@ template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entr
 namespace {
 
 // What a sort works in: the entries and the case-folded keys in one buffer, as bytes when every key is ASCII, else
-// as code points. A sort never yields, so one set serves every order; it is kept from sort to sort (the passes of a
-// check, both checks, the next export), so that its pages are touched once and not fresh for every sort.
+// as code points. A sort never yields, so one set serves every order.
 struct SortScratch
 {
     std::vector<SortEntry> entries;
@@ -116,6 +115,11 @@ SortScratch& sortScratch()
 }
 
 } // namespace
+
+void SortedOrder::releaseScratch()
+{
+    sortScratch() = SortScratch();
+}
 
 void SortedOrder::sort(const QStringList& keys)
 {

@@ -28,6 +28,9 @@ public:
     int size() const { return int(m_rows.size()); }
     // The row at sorted position p, from 0.
     int row(int p) const { return m_rows[std::size_t(p)]; }
+    // Sorts work in one scratch, kept from sort to sort (the passes of a check and the checks that follow it touch
+    // its pages once); the short-name check, the last of a run, gives its memory back.
+    static void releaseScratch();
 
     // A row's place in a sort: the first units of its folded key packed into one number, in the order the keys
     // compare (a shorter key is padded with zeros, so equal heads are compared again in full), where its key lies,
