@@ -183,7 +183,13 @@ void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString&
         numbers[b] = numbers[b] + 1;
         chain = name;
     }
-    name.append(kit::DecimalDigits(numbers[b]).view());
+    // The numbered name in a block of its own size: the table keeps it, and a block of the size of the names
+    // around it is reused as names are numbered and their old texts let go.
+    const kit::DecimalDigits digits(numbers[b]);
+    QString numbered;
+    numbered.reserve(name.size() + digits.view().size());
+    numbered.append(name).append(digits.view());
+    name = std::move(numbered);
 }
 
 } // namespace dupcheck
