@@ -5,6 +5,7 @@
 #include "accounts/UsersModule.h"
 #include "export/common/ExportFormat.h"
 #include "kit/CoopThread.h"
+#include "kit/KitString.h"
 
 #include <algorithm>
 
@@ -59,20 +60,19 @@ void appendMembers(exportfile::RecordText& membership, bool& hasMember, const ex
     hasMember = true;
 }
 
-QString groupRecord(const QString& name, bool imported, qint64 gid, QStringView members)
+// A group's record, in a buffer kept from group to group.
+void buildGroupRecord(exportfile::RecordText& r, const QString& name, bool imported, qint64 gid, QStringView members)
 {
-    QString r;
-    r.reserve(members.size() + name.size() * 2 + 16);
+    r.clear();
     exportfile::appendEscaped(r, foldedName(name, imported));
     r.append(u':');
     exportfile::appendEscaped(r, name);
     r.append(u':');
     if (gid != 0)
-        r.append(QString::number(gid));
+        r.append(kit::DecimalDigits(gid).view());
     r.append(u':');
     r.append(members);
-    r.append(QStringLiteral(":::"));
-    return r;
+    r.append(u":::");
 }
 
 } // namespace
@@ -140,7 +140,11 @@ QStringList memberValues(int row)
     return values;
 }
 
-std::vector<QString> groupRecords(const CollectedGroups& groups)
+namespace {
+
+// Hands every group's record to sink (a QStringView, in order: the explicit groups, then the collected ones) until
+// sink returns false. Each record is built in the same buffer, so a district's groups never stand in memory at once.
+template <typename Sink> void eachGroupRecord(const CollectedGroups& groups, Sink sink)
 {
     // Members of every account, for the explicit groups; members by collected group in one pass over the rows.
     exportfile::RecordText everyone;
@@ -172,21 +176,36 @@ std::vector<QString> groupRecords(const CollectedGroups& groups)
         kit::YieldToNextThread();
     }
 
-    std::vector<QString> records;
-    records.reserve(size_t(UsersModule::MOSXGroups.size() + groups.names.size()));
+    exportfile::RecordText record;
     qint64 counter = Module1::GIDStart;
     for (qsizetype i = 0; i < UsersModule::MOSXGroups.size(); ++i) {
         qint64 gid = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
         if (gid == 0 && counter != 0)
             gid = counter++;
-        records.push_back(groupRecord(UsersModule::MOSXGroups.at(i), false, gid, everyone.view()));
+        buildGroupRecord(record, UsersModule::MOSXGroups.at(i), false, gid, everyone.view());
+        if (!sink(record.view()))
+            return;
         kit::YieldToNextThread();
     }
     for (qsizetype m = 0; m < groups.names.size(); ++m) {
         const qint64 gid = counter != 0 ? counter++ : 0;
-        records.push_back(groupRecord(groups.names.at(m), true, gid, members[size_t(m)].view()));
+        buildGroupRecord(record, groups.names.at(m), true, gid, members[size_t(m)].view());
+        if (!sink(record.view()))
+            return;
         kit::YieldToNextThread();
     }
+}
+
+} // namespace
+
+std::vector<QString> groupRecords(const CollectedGroups& groups)
+{
+    std::vector<QString> records;
+    records.reserve(size_t(UsersModule::MOSXGroups.size() + groups.names.size()));
+    eachGroupRecord(groups, [&records](QStringView record) {
+        records.push_back(record.toString());
+        return true;
+    });
     return records;
 }
 
@@ -205,14 +224,18 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error)
     if (!out.open(target.path(), error))
         return false;
     out.writeLine(exportfile::groupsHeader());
-    for (const QString& record : groupRecords(groups)) {
-        if (exportfile::fieldCount(record) != exportfile::GroupsFieldCount) {
-            out.cancel();
-            if (error)
-                *error = QStringLiteral("A group record did not have %1 fields.").arg(exportfile::GroupsFieldCount);
-            return false;
-        }
-        out.writeLine(record);
+    bool whole = true;
+    eachGroupRecord(groups, [&](QStringView record) {
+        whole = exportfile::fieldCount(record) == exportfile::GroupsFieldCount;
+        if (whole)
+            out.writeLine(record);
+        return whole;
+    });
+    if (!whole) {
+        out.cancel();
+        if (error)
+            *error = QStringLiteral("A group record did not have %1 fields.").arg(exportfile::GroupsFieldCount);
+        return false;
     }
     return out.commit(error);
 }
