@@ -19,6 +19,12 @@ bool special(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\\');
 }
 
+// A row that the finishing (pass 4) leaves as it is: no quote, no scheme separator, no tag.
+bool plainRow(QStringView row)
+{
+    return !row.contains(QLatin1Char('"')) && !row.contains(QLatin1Char('<')) && !row.contains(u"://");
+}
+
 } // namespace
 
 QString colonTag()
@@ -115,6 +121,11 @@ void DelimitedRowReader::feed(QStringView text)
         return;
     scanHints(text);
     const qsizetype n = text.size();
+    // Room for the rows of this piece, grown at least twofold so that many small pieces do not copy the list
+    // each time.
+    const qsizetype breaks = qMax(text.count(QLatin1Char('\n')), text.count(QLatin1Char('\r')));
+    if (m_rows.size() + breaks + 1 > m_rows.capacity())
+        m_rows.reserve(qMax(m_rows.size() + breaks + 1, 2 * m_rows.capacity()));
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
@@ -154,6 +165,13 @@ void DelimitedRowReader::feed(QStringView text)
             qsizetype j = i + 1;
             while (j < n && !special(text[j]))
                 ++j;
+            // A whole row within this piece, ended by a line break, that the finishing leaves as it is goes
+            // straight into the rows' text blocks.
+            if (m_row.isEmpty() && j < n && text[j] != QLatin1Char('\\') && plainRow(text.sliced(i, j - i))) {
+                m_rows.append(m_texts.make(text.sliced(i, j - i)));
+                i = j;
+                continue;
+            }
             m_row.append(text.sliced(i, j - i));
             i = j;
         }

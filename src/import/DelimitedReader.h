@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/TextArena.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -48,6 +50,7 @@ private:
     void endRow();
 
     QStringList m_rows;
+    kit::TextArena m_texts; // the texts of most rows, side by side in a few large blocks
     QString m_row;
     QString m_hintTail; // the end of the text seen so far, for a marker split between two pieces
     LayoutHints m_hints;
