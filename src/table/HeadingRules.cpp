@@ -157,9 +157,20 @@ private:
     bool m_sharing = true;
 };
 
+// The grid's cell of a row's groups: one group is its own text, several are joined by ",".
+QString cellOf(const UClass& record)
+{
+    return record.Groups.size() == 1 ? record.Groups.constFirst() : record.Groups.join(u',');
+}
+
 bool applyGroups(int column, Pass pass, const ValueSource& values, int first, int last, const Yield& yield)
 {
     SingleGroups singles;
+    // Over every row the grid's cells are written once the column is done: when every row has one group, the
+    // column is UsersModule::ASIPGroupI itself, shared, as with the other rules.
+    const bool wholeColumn = first == 1 && last == Module1::ImportMatrix.ubound(1) &&
+                             UsersModule::ASIPGroupI.size() == last + 1;
+    bool oneGroupEach = true;
     for (int r = first; r <= last; ++r) {
         QString field = values.value(r);
         if (pass == Pass::Build)
@@ -181,12 +192,16 @@ bool applyGroups(int column, Pass pass, const ValueSource& values, int first, in
                 return false;
         }
         // One group is its own text: the cell shares it instead of a joined copy.
-        Module1::ImportMatrix.set(r, column,
-                                  record->Groups.size() == 1 ? record->Groups.constFirst() : record->Groups.join(u','));
+        if (!wholeColumn)
+            Module1::ImportMatrix.set(r, column, cellOf(*record));
+        oneGroupEach = oneGroupEach && record->Groups.size() == 1;
         UsersModule::ASIPGroupI[r] = record->Groups.constFirst();
         if (!yield())
             return false;
     }
+    if (wholeColumn && !(oneGroupEach && Module1::ImportMatrix.shareColumn(column, UsersModule::ASIPGroupI)))
+        for (int r = first; r <= last; ++r)
+            Module1::ImportMatrix.set(r, column, cellOf(*Module1::Users.at(r)));
     return true;
 }
 
