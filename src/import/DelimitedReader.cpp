@@ -2,6 +2,8 @@
 
 #include <QStringMatcher>
 
+#include <algorithm>
+
 namespace importer {
 
 namespace {
@@ -19,10 +21,28 @@ bool special(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\\');
 }
 
-// A row that the finishing (pass 4) leaves as it is: no quote, no scheme separator, no tag.
+// A row that the finishing (pass 4) leaves as it is: no quote, no scheme separator, no tag. One look at each
+// character.
 bool plainRow(QStringView row)
 {
-    return !row.contains(QLatin1Char('"')) && !row.contains(QLatin1Char('<')) && !row.contains(u"://");
+    const char16_t* p = row.utf16();
+    const qsizetype n = row.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c > u'<')
+            continue;
+        if (c == u'"' || c == u'<' || (c == u':' && i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/'))
+            return false;
+    }
+    return true;
+}
+
+// How many rows a piece can end at most: its LFs, or its CRs where it has no LF.
+qsizetype lineBreaks(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype lf = std::count(p, p + text.size(), u'\n');
+    return lf > 0 ? lf : std::count(p, p + text.size(), u'\r');
 }
 
 } // namespace
@@ -123,7 +143,7 @@ void DelimitedRowReader::feed(QStringView text)
     const qsizetype n = text.size();
     // Room for the rows of this piece, grown at least twofold so that many small pieces do not copy the list
     // each time.
-    const qsizetype breaks = qMax(text.count(QLatin1Char('\n')), text.count(QLatin1Char('\r')));
+    const qsizetype breaks = lineBreaks(text);
     if (m_rows.size() + breaks + 1 > m_rows.capacity())
         m_rows.reserve(qMax(m_rows.size() + breaks + 1, 2 * m_rows.capacity()));
     qsizetype i = 0;
