@@ -144,6 +144,14 @@ void DelimitedRowReader::feed(QStringView text)
     // Room for the rows of this piece, grown at least twofold so that many small pieces do not copy the list
     // each time.
     const qsizetype breaks = lineBreaks(text);
+    // The rows of the whole text, estimated from the first piece large enough to tell, with a little to spare; a
+    // row takes a character and its line end at least.
+    if (m_expectedChars > 0 && n >= qMin<qsizetype>(m_expectedChars, 64 * 1024)) {
+        const double perChar = double(breaks + 1) / double(n);
+        const qsizetype rows = qMin(qsizetype(perChar * double(m_expectedChars) * 1.05), m_expectedChars / 2) + 16;
+        m_rows.reserve(m_rows.size() + rows);
+        m_expectedChars = 0;
+    }
     if (m_rows.size() + breaks + 1 > m_rows.capacity())
         m_rows.reserve(qMax(m_rows.size() + breaks + 1, 2 * m_rows.capacity()));
     qsizetype i = 0;
