@@ -137,10 +137,9 @@ void GridModel::setCell(int row, int column, const QString& text)
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_headings.size())
         return;
     Column& c = m_columns[size_t(column)];
-    // A cell past the end of a short list is empty already.
-    if (text.isNull() && c.offset + row >= c.list.size())
-        return;
-    ownCells(c)[c.offset + row] = text;
+    // A cell past the end of a short list is empty already; the views hear of the write all the same.
+    if (!text.isNull() || c.offset + row < c.list.size())
+        ownCells(c)[c.offset + row] = text;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i);
 }

@@ -173,6 +173,10 @@ private slots:
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.cell(2, 0), QStringLiteral("e"));
         QCOMPARE(model.cell(2, 1), QString());
+        // Writing an empty cell that is empty already is still a change the views are told of.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setCell(2, 1, QString());
+        QCOMPARE(changed.size(), 1);
     }
 };
 
