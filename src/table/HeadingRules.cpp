@@ -166,6 +166,9 @@ QString cellOf(const UClass& record)
 bool applyGroups(int column, Pass pass, const ValueSource& values, int first, int last, const Yield& yield)
 {
     SingleGroups singles;
+    // An empty field is its own only part (what splitting it gives): the rows without groups share that list.
+    const QStringList nullParts{QString()};
+    const QStringList emptyParts{QStringLiteral("")};
     // Over every row the grid's cells are written once the column is done: when every row has one group, the
     // column is UsersModule::ASIPGroupI itself, shared, as with the other rules.
     const bool wholeColumn = first == 1 && last == Module1::ImportMatrix.ubound(1) &&
@@ -181,7 +184,9 @@ bool applyGroups(int column, Pass pass, const ValueSource& values, int first, in
             record = std::make_shared<UClass>();
         const bool yieldPerPart = !field.isEmpty();
         // A field of one group is its only part: the list shares the field's text rather than a copy of it.
-        const QStringList parts = yieldPerPart && !field.contains(u',') ? singles.listOf(field) : field.split(u',');
+        const QStringList parts = !yieldPerPart        ? (field.isNull() ? nullParts : emptyParts)
+                                  : !field.contains(u',') ? singles.listOf(field)
+                                                          : field.split(u',');
         // A record without groups takes the split list itself rather than a copy of its parts.
         if (record->Groups.isEmpty())
             record->Groups = parts;
@@ -248,7 +253,9 @@ qint32 numberAtStart(const QString& text)
 
 QString idText(qint32 value)
 {
-    return QString::number(value);
+    // Most rows of a column without IDs hold 0: they share one text.
+    static const QString zero = QStringLiteral("0");
+    return value == 0 ? zero : QString::number(value);
 }
 
 bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource& values, int first, int last)
