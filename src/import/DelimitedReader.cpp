@@ -21,20 +21,25 @@ bool special(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\\');
 }
 
-// A row that the finishing (pass 4) leaves as it is: no quote, no scheme separator, no tag. One look at each
-// character.
-bool plainRow(QStringView row)
+// What the finishing (pass 4) does to a row: nothing, deletes its quotes only, or more (a scheme separator or a
+// tag may be there). One look at each character.
+enum class Finishing { None, Quotes, More };
+
+Finishing finishingOf(QStringView row)
 {
     const char16_t* p = row.utf16();
     const qsizetype n = row.size();
+    Finishing found = Finishing::None;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c > u'<')
             continue;
-        if (c == u'"' || c == u'<' || (c == u':' && i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/'))
-            return false;
+        if (c == u'"')
+            found = Finishing::Quotes;
+        else if (c == u'<' || (c == u':' && i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/'))
+            return Finishing::More;
     }
-    return true;
+    return found;
 }
 
 // How many rows a piece can end at most: its LFs, or its CRs where it has no LF.
@@ -193,12 +198,34 @@ void DelimitedRowReader::feed(QStringView text)
             qsizetype j = i + 1;
             while (j < n && !special(text[j]))
                 ++j;
-            // A whole row within this piece, ended by a line break, that the finishing leaves as it is goes
-            // straight into the rows' text blocks.
-            if (m_row.isEmpty() && j < n && text[j] != QLatin1Char('\\') && plainRow(text.sliced(i, j - i))) {
-                m_rows.append(m_texts.make(text.sliced(i, j - i)));
-                i = j;
-                continue;
+            // A whole row within this piece, ended by a line break, whose finishing at most deletes its quotes
+            // goes straight into the rows' text blocks.
+            if (m_row.isEmpty() && j < n && text[j] != QLatin1Char('\\')) {
+                const QStringView row = text.sliced(i, j - i);
+                const Finishing finishing = finishingOf(row);
+                if (finishing != Finishing::More) {
+                    if (finishing == Finishing::None) {
+                        m_rows.append(m_texts.make(row));
+                    } else {
+                        // The scratch row keeps its room from row to row.
+                        m_unquoted.resize(0);
+                        for (qsizetype from = 0; from < row.size();) {
+                            qsizetype quote = row.indexOf(QLatin1Char('"'), from);
+                            if (quote < 0)
+                                quote = row.size();
+                            m_unquoted.append(row.sliced(from, quote - from));
+                            from = quote + 1;
+                        }
+                        // Deleting the quotes may bring a scheme separator together ("afp:/\"/").
+                        if (finishingOf(m_unquoted) == Finishing::More)
+                            m_rows.append(finishRow(QString(m_unquoted)));
+                        else
+                            m_rows.append(m_texts.make(m_unquoted.isEmpty() ? QStringView(u"", 0)
+                                                                            : QStringView(m_unquoted)));
+                    }
+                    i = j;
+                    continue;
+                }
             }
             m_row.append(text.sliced(i, j - i));
             i = j;

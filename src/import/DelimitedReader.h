@@ -56,6 +56,7 @@ private:
     QStringList m_rows;
     kit::TextArena m_texts; // the texts of most rows, side by side in a few large blocks
     QString m_row;
+    QString m_unquoted; // a row with its quotes deleted, on its way into the text blocks
     QString m_hintTail; // the end of the text seen so far, for a marker split between two pieces
     LayoutHints m_hints;
     qsizetype m_expectedChars = 0;
