@@ -55,6 +55,14 @@ public:
         cells[row] = text;
     }
 
+    // The cells of a column, element r holding row r's, without a copy; an empty list when no one has written the
+    // column (every cell empty) or the column does not exist.
+    const QList<QString>& column(int column) const
+    {
+        static const QList<QString> none;
+        return column >= 0 && size_t(column) < m_columns.size() ? m_columns[size_t(column)] : none;
+    }
+
     // Makes column hold the elements of values, row by row, without copying them: values must have exactly one
     // element per row, and its element 0 and the column's row 0 must both be null (row 0 stays an empty cell).
     // Returns false, changing nothing, when values does not fit.

@@ -2,11 +2,8 @@
 
 #include "accounts/Module1.h"
 #include "app/Window1.h"
-#include "kit/CoopThread.h"
 
 namespace {
-
-constexpr int kChunkRows = 4096;
 
 bool isGroups(const QString& heading)
 {
@@ -78,17 +75,14 @@ void Window1::ViewData()
         grid->setColumnEditable(i + 1, true);
     }
     grid->setColumnWidths(columnWidthList());
-    // The rows are built in chunks, with a yield between two, so that workers
-    // go on while a large table is prepared; the grid takes them in one go.
-    std::vector<QStringList> rows;
-    rows.reserve(size_t(qMax(0, Module1::numofusers)));
-    for (int from = 1; from <= Module1::numofusers; from += kChunkRows) {
-        const int to = qMin(Module1::numofusers, from + kChunkRows - 1);
-        std::vector<QStringList> chunk = gridfill::gridRows(map, from, to);
-        std::move(chunk.begin(), chunk.end(), std::back_inserter(rows));
-        kit::YieldToNextThread();
-    }
-    grid->addRows(std::move(rows));
+    // The grid shows the model's columns themselves, shared: no row is copied, and a cell that either side writes
+    // later gets a list of its own on that side.
+    std::vector<kit::GridModel::ColumnCells> columns;
+    columns.reserve(map.source.size() + 1);
+    columns.emplace_back();
+    for (int k : map.source)
+        columns.push_back({Module1::ImportMatrix.column(k), 1});
+    grid->addRows(qMax(0, Module1::numofusers), std::move(columns));
 }
 
 void Window1::ResetButtons()

@@ -2,6 +2,8 @@
 
 #include <QStringMatcher>
 
+#include <algorithm>
+
 namespace importer {
 
 namespace {
@@ -17,6 +19,35 @@ bool holdsMarker(QStringView text)
 bool special(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\\');
+}
+
+// What the finishing (pass 4) does to a row: nothing, deletes its quotes only, or more (a scheme separator or a
+// tag may be there). One look at each character.
+enum class Finishing { None, Quotes, More };
+
+Finishing finishingOf(QStringView row)
+{
+    const char16_t* p = row.utf16();
+    const qsizetype n = row.size();
+    Finishing found = Finishing::None;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c > u'<')
+            continue;
+        if (c == u'"')
+            found = Finishing::Quotes;
+        else if (c == u'<' || (c == u':' && i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/'))
+            return Finishing::More;
+    }
+    return found;
+}
+
+// How many rows a piece can end at most: its LFs, or its CRs where it has no LF.
+qsizetype lineBreaks(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype lf = std::count(p, p + text.size(), u'\n');
+    return lf > 0 ? lf : std::count(p, p + text.size(), u'\r');
 }
 
 } // namespace
@@ -115,6 +146,19 @@ void DelimitedRowReader::feed(QStringView text)
         return;
     scanHints(text);
     const qsizetype n = text.size();
+    // Room for the rows of this piece, grown at least twofold so that many small pieces do not copy the list
+    // each time.
+    const qsizetype breaks = lineBreaks(text);
+    // The rows of the whole text, estimated from the first piece large enough to tell, with a little to spare; a
+    // row takes a character and its line end at least.
+    if (m_expectedChars > 0 && n >= qMin<qsizetype>(m_expectedChars, 64 * 1024)) {
+        const double perChar = double(breaks + 1) / double(n);
+        const qsizetype rows = qMin(qsizetype(perChar * double(m_expectedChars) * 1.05), m_expectedChars / 2) + 16;
+        m_rows.reserve(m_rows.size() + rows);
+        m_expectedChars = 0;
+    }
+    if (m_rows.size() + breaks + 1 > m_rows.capacity())
+        m_rows.reserve(qMax(m_rows.size() + breaks + 1, 2 * m_rows.capacity()));
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
@@ -154,6 +198,35 @@ void DelimitedRowReader::feed(QStringView text)
             qsizetype j = i + 1;
             while (j < n && !special(text[j]))
                 ++j;
+            // A whole row within this piece, ended by a line break, whose finishing at most deletes its quotes
+            // goes straight into the rows' text blocks.
+            if (m_row.isEmpty() && j < n && text[j] != QLatin1Char('\\')) {
+                const QStringView row = text.sliced(i, j - i);
+                const Finishing finishing = finishingOf(row);
+                if (finishing != Finishing::More) {
+                    if (finishing == Finishing::None) {
+                        m_rows.append(m_texts.make(row));
+                    } else {
+                        // The scratch row keeps its room from row to row.
+                        m_unquoted.resize(0);
+                        for (qsizetype from = 0; from < row.size();) {
+                            qsizetype quote = row.indexOf(QLatin1Char('"'), from);
+                            if (quote < 0)
+                                quote = row.size();
+                            m_unquoted.append(row.sliced(from, quote - from));
+                            from = quote + 1;
+                        }
+                        // Deleting the quotes may bring a scheme separator together ("afp:/\"/").
+                        if (finishingOf(m_unquoted) == Finishing::More)
+                            m_rows.append(finishRow(QString(m_unquoted)));
+                        else
+                            m_rows.append(m_texts.make(m_unquoted.isEmpty() ? QStringView(u"", 0)
+                                                                            : QStringView(m_unquoted)));
+                    }
+                    i = j;
+                    continue;
+                }
+            }
             m_row.append(text.sliced(i, j - i));
             i = j;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/TextArena.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -32,6 +34,10 @@ class DelimitedRowReader
 public:
     DelimitedRowReader();
 
+    // The whole text will hold about chars characters (a file's size tells): the first piece's line ends then
+    // tell how many rows to make room for at once, rather than growing the row list piece by piece.
+    void expectChars(qsizetype chars) { m_expectedChars = chars; }
+
     void feed(QStringView text);
     // Ends the text: a last row without a line end is taken.
     void finish();
@@ -48,9 +54,12 @@ private:
     void endRow();
 
     QStringList m_rows;
+    kit::TextArena m_texts; // the texts of most rows, side by side in a few large blocks
     QString m_row;
+    QString m_unquoted; // a row with its quotes deleted, on its way into the text blocks
     QString m_hintTail; // the end of the text seen so far, for a marker split between two pieces
     LayoutHints m_hints;
+    qsizetype m_expectedChars = 0;
     bool m_afterCR = false;   // an LF right after a CR belongs to the same line end
     bool m_backslash = false; // a backslash waits for the character that decides what it is
     bool m_finished = false;

@@ -115,6 +115,9 @@ DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding)
     try {
         kit::Decoder decoder(encoding);
         DelimitedRowReader reader;
+        const bool wide = encoding == kit::Encoding::UTF16 || encoding == kit::Encoding::UTF16BE ||
+                          encoding == kit::Encoding::UTF16LE;
+        reader.expectChars(wide ? file.size() / 2 : file.size());
         QByteArray block;
         while (!file.atEnd()) {
             block = file.read(kBlockSize);

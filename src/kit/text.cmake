@@ -2,4 +2,5 @@
 list(APPEND KIT_SOURCES
     KitString.h KitString.cpp
     TextEncoding.h TextEncoding.cpp
-    TextStream.h TextStream.cpp)
+    TextStream.h TextStream.cpp
+    TextArena.h)

@@ -5,6 +5,8 @@
 #include "accounts/UsersModule.h"
 #include "kit/KitString.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace usertable {
@@ -123,8 +125,55 @@ QString stored(const HeadingRule& rule, Pass pass, QString value)
     }
 }
 
+// The group lists of the records whose group field is one group: records naming the same group share one list
+// (and its text), copy on write keeping a record apart once its list changes. Rosters name a few classes over and
+// over; when the fields seldom repeat, the lookups stop paying and the lists are made one by one.
+class SingleGroups
+{
+public:
+    QStringList listOf(const QString& group)
+    {
+        if (!m_sharing)
+            return QStringList{group};
+        ++m_lookups;
+        const auto found = m_lists.constFind(group);
+        if (found != m_lists.cend()) {
+            ++m_hits;
+            return found.value();
+        }
+        QStringList list{group};
+        m_lists.insert(group, list);
+        if (m_lookups == 4096 && m_hits < m_lookups / 2) {
+            m_sharing = false;
+            m_lists.clear();
+        }
+        return list;
+    }
+
+private:
+    QHash<QString, QStringList> m_lists;
+    qsizetype m_lookups = 0;
+    qsizetype m_hits = 0;
+    bool m_sharing = true;
+};
+
+// The grid's cell of a row's groups: one group is its own text, several are joined by ",".
+QString cellOf(const UClass& record)
+{
+    return record.Groups.size() == 1 ? record.Groups.constFirst() : record.Groups.join(u',');
+}
+
 bool applyGroups(int column, Pass pass, const ValueSource& values, int first, int last, const Yield& yield)
 {
+    SingleGroups singles;
+    // An empty field is its own only part (what splitting it gives): the rows without groups share that list.
+    const QStringList nullParts{QString()};
+    const QStringList emptyParts{QStringLiteral("")};
+    // Over every row the grid's cells are written once the column is done: when every row has one group, the
+    // column is UsersModule::ASIPGroupI itself, shared, as with the other rules.
+    const bool wholeColumn = first == 1 && last == Module1::ImportMatrix.ubound(1) &&
+                             UsersModule::ASIPGroupI.size() == last + 1;
+    bool oneGroupEach = true;
     for (int r = first; r <= last; ++r) {
         QString field = values.value(r);
         if (pass == Pass::Build)
@@ -135,7 +184,9 @@ bool applyGroups(int column, Pass pass, const ValueSource& values, int first, in
             record = std::make_shared<UClass>();
         const bool yieldPerPart = !field.isEmpty();
         // A field of one group is its only part: the list shares the field's text rather than a copy of it.
-        const QStringList parts = yieldPerPart && !field.contains(u',') ? QStringList{field} : field.split(u',');
+        const QStringList parts = !yieldPerPart        ? (field.isNull() ? nullParts : emptyParts)
+                                  : !field.contains(u',') ? singles.listOf(field)
+                                                          : field.split(u',');
         // A record without groups takes the split list itself rather than a copy of its parts.
         if (record->Groups.isEmpty())
             record->Groups = parts;
@@ -146,12 +197,16 @@ bool applyGroups(int column, Pass pass, const ValueSource& values, int first, in
                 return false;
         }
         // One group is its own text: the cell shares it instead of a joined copy.
-        Module1::ImportMatrix.set(r, column,
-                                  record->Groups.size() == 1 ? record->Groups.constFirst() : record->Groups.join(u','));
+        if (!wholeColumn)
+            Module1::ImportMatrix.set(r, column, cellOf(*record));
+        oneGroupEach = oneGroupEach && record->Groups.size() == 1;
         UsersModule::ASIPGroupI[r] = record->Groups.constFirst();
         if (!yield())
             return false;
     }
+    if (wholeColumn && !(oneGroupEach && Module1::ImportMatrix.shareColumn(column, UsersModule::ASIPGroupI)))
+        for (int r = first; r <= last; ++r)
+            Module1::ImportMatrix.set(r, column, cellOf(*Module1::Users.at(r)));
     return true;
 }
 
@@ -198,7 +253,9 @@ qint32 numberAtStart(const QString& text)
 
 QString idText(qint32 value)
 {
-    return QString::number(value);
+    // Most rows of a column without IDs hold 0: they share one text.
+    static const QString zero = QStringLiteral("0");
+    return value == 0 ? zero : QString::number(value);
 }
 
 bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource& values, int first, int last)
@@ -232,7 +289,10 @@ bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource
     // grid fill reads the cells, and it runs after the build.
     const bool wholeColumn = first == 1 && last == Module1::ImportMatrix.ubound(1) && array.size() == last + 1;
     for (int r = first; r <= last; ++r) {
-        array[r] = stored(rule, pass, values.value(r));
+        QString value = stored(rule, pass, values.value(r));
+        // An empty value over an empty element changes nothing: the array keeps sharing its empty elements.
+        if (!value.isNull() || !array.at(r).isNull())
+            array[r] = std::move(value);
         if (!wholeColumn)
             Module1::ImportMatrix.set(r, column, array[r]);
         if (!yield())

@@ -4,6 +4,7 @@
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
 #include "kit/KitString.h"
+#include "kit/TextArena.h"
 #include "table/HeadingRules.h"
 
 #include <memory>
@@ -80,7 +81,7 @@ public:
         ++at.field;
         if (end == start)
             return QString();
-        return QStringView(line).mid(start, end - start).toString();
+        return m_cells.make(QStringView(line).mid(start, end - start));
     }
 
 private:
@@ -98,6 +99,9 @@ private:
     }
 
     const QStringList m_lines; // a shared copy: a newer import may replace Module1::tline during a yield
+    // The fields' texts, side by side in a few large blocks rather than one heap block each: a table's cells live
+    // and go together.
+    kit::TextArena m_cells;
     const int m_offset;
     const QChar m_delimiter;
     std::vector<Cursor> m_next;

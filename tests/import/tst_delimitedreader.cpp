@@ -79,6 +79,7 @@ private slots:
         QTest::newRow("escaped afp colon") << "afp\\://s" << QStringList{"", "afp<colon>//s"};
         QTest::newRow("literal linefeed tag") << "a<LineFeed>b\nc" << QStringList{"", "a\\\nb", "c"};
         QTest::newRow("linefeed tag glued by a quote") << "a<line\"feed>b" << QStringList{"", "a\\\nb"};
+        QTest::newRow("scheme glued by quotes") << "AFP:/\"/\"srv\nb\"c\n" << QStringList{"", "afp<colon>//srv", "bc"};
         QTest::newRow("quoted line break still ends the row") << "\"a\nb\"" << QStringList{"", "a", "b"};
         QTest::newRow("non-Latin text") << QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80") + lf
                                         << QStringList{"", QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80")};

@@ -258,6 +258,59 @@ private slots:
         QCOMPARE(UsersModule::passwordtype[1], QString());
     }
 
+    // Rows that name the same few groups over and over, and rows whose groups never repeat, in either order and
+    // with a second groups column after the first: every record holds its own groups, and a change to one record's
+    // groups or one row's texts reaches no other row.
+    void repeatedAndUniqueGroups_data()
+    {
+        QTest::addColumn<bool>("repeatingFirst");
+        QTest::addColumn<bool>("secondColumn");
+        QTest::newRow("repeating, then unique") << true << false;
+        QTest::newRow("unique, then repeating") << false << false;
+        QTest::newRow("repeating, then unique, two groups columns") << true << true;
+    }
+    void repeatedAndUniqueGroups()
+    {
+        QFETCH(bool, repeatingFirst);
+        QFETCH(bool, secondColumn);
+        const int rows = 10000;
+        auto groupOf = [&](int k) {
+            const bool repeating = (k <= rows / 2) == repeatingFirst;
+            return repeating ? QStringLiteral("Class %1").arg(k % 3) : QStringLiteral("g%1").arg(k);
+        };
+        QStringList lines;
+        for (int k = 1; k <= rows; ++k)
+            lines << QStringLiteral("p%1, %2 ,art%3").arg(k).arg(groupOf(k)).arg(k % 2);
+        delimitedSource(lines);
+        RecordedWindow window;
+        const QStringList fields{"First Name", "Group(s)", secondColumn ? "Group(s)" : "<ignore>"};
+        QVERIFY(usertable::build(fields, window.link()));
+        QCOMPARE(Module1::numofusers, rows);
+        for (int k = 1; k <= rows; ++k) {
+            const QStringList want = secondColumn ? QStringList{groupOf(k), QStringLiteral("art%1").arg(k % 2)}
+                                                  : QStringList{groupOf(k)};
+            QCOMPARE(Module1::Users[k]->Groups, want);
+            QCOMPARE(UsersModule::ASIPGroupI[k], groupOf(k));
+            // The cell of the last groups column shows every group of the row.
+            QCOMPARE(Module1::ImportMatrix.at(k, secondColumn ? 3 : 2), want.join(u','));
+            QCOMPARE(UsersModule::firstname[k], QStringLiteral("p%1").arg(k));
+        }
+        // Rows 3 and 6 (or 5003 and 5006) name "Class 0".
+        const int a = repeatingFirst ? 3 : rows / 2 + 3;
+        const int b = a + 3;
+        QCOMPARE(Module1::Users[a]->Groups.constFirst(), Module1::Users[b]->Groups.constFirst());
+        Module1::Users[a]->Groups[0] = QStringLiteral("changed");
+        Module1::Users[a]->Groups.append(QStringLiteral("more"));
+        UsersModule::ASIPGroupI[a].append(u'!');
+        UsersModule::firstname[a][0] = u'q';
+        QCOMPARE(Module1::Users[b]->Groups.constFirst(), groupOf(b));
+        QCOMPARE(Module1::Users[b]->Groups.size(), secondColumn ? 2 : 1);
+        QCOMPARE(UsersModule::ASIPGroupI[b], groupOf(b));
+        QCOMPARE(Module1::ImportMatrix.at(a, 2), groupOf(a));
+        QCOMPARE(UsersModule::firstname[a + 1], QStringLiteral("p%1").arg(a + 1));
+        QCOMPARE(Module1::ImportMatrix.at(a, 1), QStringLiteral("p%1").arg(a));
+    }
+
     // A build leaves nothing of an earlier, bigger one: not in the arrays, the records or the grid model.
     void nothingOfAnEarlierBuild()
     {

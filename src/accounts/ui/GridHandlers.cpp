@@ -34,22 +34,13 @@ bool compareByNumber(kit::GridBox* list, int row1, int row2, int column, int& re
     return true;
 }
 
-// Removes many rows in one pass: the rows that stay are moved once, and the views are reset once.
+// Removes many rows in one pass: each column's cells that stay are moved once, and the views are reset once.
 void removeRows(kit::GridBox* grid, const QList<int>& selected)
 {
     std::vector<bool> drop(size_t(grid->rowCount()), false);
     for (int r : selected)
         drop[size_t(r)] = true;
-    // No yield while the rows are collected: other work could refill the grid under the loop, and the old rows
-    // would then be written back over the new ones. Copying a row only shares its cells, so this stays quick.
-    std::vector<QStringList> kept;
-    kept.reserve(drop.size() - size_t(selected.size()));
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (!drop[size_t(r)])
-            kept.push_back(grid->gridModel()->row(r));
-    }
-    grid->removeAllRows();
-    grid->addRows(std::move(kept));
+    grid->gridModel()->removeRows(drop);
 }
 
 } // namespace

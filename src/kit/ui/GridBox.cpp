@@ -20,7 +20,7 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -42,7 +42,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const QString text = value.toString();
     if (text == cell(index.row(), index.column()))
         return false;
-    m_rows[size_t(index.row())][index.column()] = text;
+    Column& column = m_columns[size_t(index.column())];
+    ownCells(column)[column.offset + index.row()] = text;
     emit dataChanged(index, index);
     emit cellEdited(index.row(), index.column());
     return true;
@@ -74,8 +75,7 @@ void GridModel::setColumnCount(int columns)
     beginResetModel();
     m_headings.resize(columns);
     m_editable.resize(size_t(columns), false);
-    for (QStringList& r : m_rows)
-        r.resize(columns);
+    m_columns.resize(size_t(columns));
     endResetModel();
 }
 
@@ -103,80 +103,201 @@ void GridModel::setColumnEditable(int column, bool editable)
         m_editable[size_t(column)] = editable;
 }
 
+const QString* GridModel::cellAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || size_t(column) >= m_columns.size())
+        return nullptr;
+    const Column& c = m_columns[size_t(column)];
+    const qsizetype at = c.offset + row;
+    return at < c.list.size() ? c.list.constData() + at : nullptr;
+}
+
+QStringList& GridModel::ownCells(Column& column)
+{
+    const qsizetype want = column.offset + m_rowCount;
+    if (column.list.size() != want)
+        column.list.resize(want);
+    return column.list;
+}
+
+void GridModel::hidePastLastRow(Column& column)
+{
+    if (column.list.size() > column.offset + m_rowCount)
+        column.list.resize(column.offset + m_rowCount);
+}
+
 QString GridModel::cell(int row, int column) const
 {
-    if (row < 0 || size_t(row) >= m_rows.size())
-        return {};
-    const QStringList& r = m_rows[size_t(row)];
-    return column >= 0 && column < r.size() ? r[column] : QString();
+    const QString* text = cellAt(row, column);
+    return text ? *text : QString();
 }
 
 void GridModel::setCell(int row, int column, const QString& text)
 {
-    if (row < 0 || size_t(row) >= m_rows.size() || column < 0 || column >= m_headings.size())
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_headings.size())
         return;
-    m_rows[size_t(row)][column] = text;
+    Column& c = m_columns[size_t(column)];
+    // A cell past the end of a short list is empty already; the views hear of the write all the same.
+    if (!text.isNull() || c.offset + row < c.list.size())
+        ownCells(c)[c.offset + row] = text;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i);
 }
 
-QStringList GridModel::normalized(QStringList cells) const
+QStringList GridModel::row(int row) const
 {
-    cells.resize(m_headings.size());
+    QStringList cells;
+    if (row < 0 || row >= m_rowCount)
+        return cells;
+    cells.reserve(m_headings.size());
+    for (int c = 0; c < m_headings.size(); ++c)
+        cells.append(cell(row, c));
     return cells;
 }
 
 void GridModel::addRow(const QStringList& cells)
 {
-    const int at = int(m_rows.size());
-    beginInsertRows({}, at, at);
-    m_rows.push_back(normalized(cells));
-    endInsertRows();
+    appendRows({cells}, false);
 }
 
 void GridModel::addRows(std::vector<QStringList> rows)
 {
+    appendRows(rows, true);
+}
+
+void GridModel::appendRows(const std::vector<QStringList>& rows, bool reset)
+{
     if (rows.empty())
         return;
+    const bool single = !reset;
+    const int at = m_rowCount;
+    if (single)
+        beginInsertRows({}, at, at);
+    else
+        beginResetModel();
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const qsizetype k = qsizetype(c);
+        bool filled = false;
+        for (const QStringList& r : rows) {
+            if (k < r.size() && !r.at(k).isNull()) {
+                filled = true;
+                break;
+            }
+        }
+        // A column that gets only empty cells stays as short as it is.
+        if (!filled) {
+            hidePastLastRow(m_columns[c]);
+            continue;
+        }
+        QStringList& list = ownCells(m_columns[c]);
+        list.reserve(list.size() + qsizetype(rows.size()));
+        for (const QStringList& r : rows)
+            list.append(k < r.size() ? r.at(k) : QString());
+    }
+    m_rowCount += int(rows.size());
+    if (single)
+        endInsertRows();
+    else
+        endResetModel();
+}
+
+void GridModel::addRows(int rows, std::vector<ColumnCells> columns)
+{
+    if (rows <= 0)
+        return;
     beginResetModel();
-    m_rows.reserve(m_rows.size() + rows.size());
-    for (QStringList& r : rows)
-        m_rows.push_back(normalized(std::move(r)));
+    if (m_rowCount == 0) {
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            m_columns[c] = c < columns.size() ? std::move(columns[c]) : Column();
+    } else {
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const Column from = c < columns.size() ? columns[c] : Column();
+            const qsizetype end = qMin(from.list.size(), from.offset + rows);
+            if (from.offset >= end) {
+                hidePastLastRow(m_columns[c]);
+                continue;
+            }
+            QStringList& list = ownCells(m_columns[c]);
+            list.reserve(list.size() + rows);
+            list.append(QStringList(from.list.cbegin() + from.offset, from.list.cbegin() + end));
+        }
+    }
+    m_rowCount += rows;
     endResetModel();
 }
 
 void GridModel::removeRow(int row)
 {
-    if (row < 0 || size_t(row) >= m_rows.size())
+    if (row < 0 || row >= m_rowCount)
         return;
     beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
+    for (Column& c : m_columns) {
+        if (c.offset + row < c.list.size())
+            c.list.remove(c.offset + row);
+    }
+    --m_rowCount;
     endRemoveRows();
+}
+
+void GridModel::removeRows(const std::vector<bool>& drop)
+{
+    const size_t checked = std::min(drop.size(), size_t(m_rowCount));
+    const auto dropped = size_t(std::count(drop.begin(), drop.begin() + qsizetype(checked), true));
+    if (dropped == 0)
+        return;
+    beginResetModel();
+    for (Column& c : m_columns) {
+        const qsizetype end = qMin(c.list.size(), c.offset + m_rowCount);
+        if (c.offset >= end) {
+            c = Column();
+            continue;
+        }
+        QStringList kept;
+        kept.reserve(end - c.offset);
+        for (qsizetype at = c.offset; at < end; ++at) {
+            const size_t r = size_t(at - c.offset);
+            if (r >= checked || !drop[r])
+                kept.append(c.list.at(at));
+        }
+        c = Column{std::move(kept), 0};
+    }
+    m_rowCount -= int(dropped);
+    endResetModel();
 }
 
 void GridModel::removeAllRows()
 {
-    if (m_rows.empty())
+    if (m_rowCount == 0)
         return;
     beginResetModel();
-    m_rows.clear();
+    for (Column& c : m_columns)
+        c = Column();
+    m_rowCount = 0;
     endResetModel();
 }
 
 void GridModel::reorder(const std::vector<int>& permutation)
 {
-    if (permutation.size() != m_rows.size())
+    if (permutation.size() != size_t(m_rowCount))
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> newIndexOf(permutation.size());
     for (size_t i = 0; i < permutation.size(); ++i)
         newIndexOf[size_t(permutation[i])] = int(i);
-    std::vector<QStringList> rows;
-    rows.reserve(m_rows.size());
-    for (int old : permutation)
-        rows.push_back(std::move(m_rows[size_t(old)]));
-    m_rows = std::move(rows);
+    for (Column& c : m_columns) {
+        if (c.offset >= c.list.size()) {
+            c = Column();
+            continue;
+        }
+        QStringList cells;
+        cells.reserve(m_rowCount);
+        for (int old : permutation) {
+            const qsizetype at = c.offset + old;
+            cells.append(at < c.list.size() ? c.list.at(at) : QString());
+        }
+        c = Column{std::move(cells), 0};
+    }
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& i : before)
@@ -187,7 +308,7 @@ void GridModel::reorder(const std::vector<int>& permutation)
 
 void GridModel::sort(int column, Qt::SortOrder order)
 {
-    std::vector<int> perm(m_rows.size());
+    std::vector<int> perm(static_cast<size_t>(m_rowCount));
     std::iota(perm.begin(), perm.end(), 0);
     auto compare = [&](int a, int b) {
         const int r = comparator ? comparator(a, b, column) : cell(a, column).compare(cell(b, column), Qt::CaseInsensitive);

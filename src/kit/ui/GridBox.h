@@ -11,13 +11,23 @@
 
 namespace kit {
 
-// The cells of a grid list: rows of texts under one heading per column. Rows
-// are kept as plain string lists, so that hundreds of thousands of them cost
-// no more than their texts; the view asks only for the rows it shows.
+// The cells of a grid list: rows of texts under one heading per column. The
+// cells are kept column by column, each column one list of texts that may be
+// shared with the list its owner keeps (copy on write keeps the two apart once
+// either is written), so that hundreds of thousands of rows cost no more than
+// one list per column; the view asks only for the rows it shows.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // The cells of one column handed over in one piece: row r's cell is element offset + r of list. A list that
+    // ends before the last row leaves the rows past its end empty; elements past the last row are not shown.
+    struct ColumnCells
+    {
+        QStringList list;
+        qsizetype offset = 0;
+    };
+
     explicit GridModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,11 +46,17 @@ public:
 
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
-    const QStringList& row(int row) const { return m_rows[size_t(row)]; }
+    // The cells of a row, one per column.
+    QStringList row(int row) const;
     void addRow(const QStringList& cells);
     // Appends many rows under one reset of the views, the way a whole table is shown.
     void addRows(std::vector<QStringList> rows);
+    // Appends rows rows given column by column (element c for column c; missing columns give empty cells), under
+    // one reset of the views. Into a model without rows the lists are taken over as they are, shared.
+    void addRows(int rows, std::vector<ColumnCells> columns);
     void removeRow(int row);
+    // Removes the rows whose element in drop is true (rows past its end stay), under one reset of the views.
+    void removeRows(const std::vector<bool>& drop);
     void removeAllRows();
 
     // Puts the rows in a new order: element i of the permutation is the old
@@ -55,8 +71,18 @@ signals:
     void cellEdited(int row, int column);
 
 private:
-    QStringList normalized(QStringList cells) const;
-    std::vector<QStringList> m_rows;
+    // A column's cells are elements offset to offset + m_rowCount - 1 of cells; a list shorter than that holds
+    // empty cells past its end, and a longer one (still shared with its owner) has elements no row shows.
+    using Column = ColumnCells;
+    const QString* cellAt(int row, int column) const;
+    // Gives the column a list of its own that holds exactly its rows, so that it can be written and appended to.
+    QStringList& ownCells(Column& column);
+    // Cuts off the elements of a list longer than the column's rows, before rows are added that must show empty.
+    void hidePastLastRow(Column& column);
+    // Appends rows given row by row: under one reset of the views, or else as inserted rows.
+    void appendRows(const std::vector<QStringList>& rows, bool reset);
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
     QStringList m_headings;
     std::vector<bool> m_editable;
 };
@@ -87,6 +113,7 @@ public:
     void setCell(int row, int column, const QString& text) { m_model->setCell(row, column, text); }
     void addRow(const QStringList& cells) { m_model->addRow(cells); }
     void addRows(std::vector<QStringList> rows) { m_model->addRows(std::move(rows)); }
+    void addRows(int rows, std::vector<GridModel::ColumnCells> columns) { m_model->addRows(rows, std::move(columns)); }
     void removeRow(int row) { m_model->removeRow(row); }
     void removeAllRows() { m_model->removeAllRows(); }
 
