@@ -349,7 +349,9 @@ int renameNoReplace(int from, const char* name, int to)
 
 // Moves name from the staging folder into dir. Where dir holds a folder of that name already, the copy is merged
 // into it as cp merges a folder into an existing one; an existing file (or link) is replaced, as the rules say.
-bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown)
+// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept).
+bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
+           const std::string& original)
 {
     if (renameNoReplace(from, name.c_str(), to) == 0)
         return true;
@@ -371,7 +373,7 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         if (!ok)
             fail(shown, "cannot copy", errno);
         for (const std::string& child : ok ? entries(in) : std::vector<std::string>())
-            ok = place(in, child, out, rules, shown + "/" + child) && ok;
+            ok = place(in, child, out, rules, shown + "/" + child, original + "/" + child) && ok;
         if (in >= 0)
             close(in);
         if (out >= 0)
@@ -386,7 +388,9 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         say(shown + ": cannot overwrite non-directory with directory");
         return false;
     }
-    if (rules.noClobber || rules.interactive || (rules.update && !newer(source, target)))
+    struct stat originalStat;
+    const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
+    if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
         return true;
     if (rules.backup != Backup::None) {
         // The existing item goes aside first, in the same folder and by descriptor; a backup of that name is
@@ -460,7 +464,7 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     bool ok = runIn(fd, words);
     gate("copy");
     for (const std::string& name : entries(fd))
-        ok = place(fd, name, dir, rules, shown + name) && ok;
+        ok = place(fd, name, dir, rules, shown + name, source) && ok;
     // What could not be placed goes with the staging folder; the folder is emptied through its descriptor, so a
     // link put in its place is never followed.
     for (const std::string& name : entries(fd))
