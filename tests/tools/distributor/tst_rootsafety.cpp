@@ -85,8 +85,15 @@ class TestRootSafety : public QObject
         direct.group = QStringLiteral("root");
         direct.chmodArgs = QStringLiteral("-R 700");
         permissionstool::appendLineCommands(steps, direct, QString(), QString());
+        // A line that ends at a file, through the helper as on this computer.
+        BPermissionLine file = owner;
+        file.path = m_users + QStringLiteral("/<username>/Documents/Kit/old.txt");
+        permissionstool::appendLineCommands(steps, file, QString(), QFileInfo(m_pupil).fileName() + QStringLiteral("\r"),
+                                            QString(), nullptr, helper());
         return steps;
     }
+
+    static QString helper() { return QStringLiteral(KAV_BIN_DIR "/kav-safeop"); }
 
     static void makeFifo(const QString& fifo) { QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); }
 
@@ -226,42 +233,59 @@ private slots:
             QCOMPARE(QFileInfo(real + "/passwd").ownerId(), 54321u);
     }
 
-    // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder.
+    // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder, or,
+    // for a line that ends at a file, swaps the file for a link to a system file.
     void permissionStepHeldAtItsGate_data()
     {
         QTest::addColumn<QString>("tool");
-        QTest::newRow("chown") << "chown";
-        QTest::newRow("chmod") << "chmod";
+        QTest::addColumn<bool>("onFile");
+        QTest::newRow("chown") << "chown" << false;
+        QTest::newRow("chmod") << "chmod" << false;
+        QTest::newRow("chown on a file") << "chown" << true;
+        QTest::newRow("chmod on a file, through the helper") << "chmod" << true;
     }
     void permissionStepHeldAtItsGate()
     {
         QFETCH(QString, tool);
+        QFETCH(bool, onFile);
         const QStringList before = snapshot();
         const QString gate = path(QStringLiteral("gate"));
         makeFifo(gate);
         makeFifo(gate + ".go");
-        qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
-        qputenv("KAV_REAL_TOOL", kit::places::systemTool(tool).toLocal8Bit());
-        kit::places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
+        const bool throughHelper = onFile && tool == QLatin1String("chmod");
+        if (throughHelper) {
+            qputenv("KAV_SAFEOP_GATE", ("file:" + gate).toLocal8Bit());
+        } else {
+            qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
+            qputenv("KAV_REAL_TOOL", kit::places::systemTool(tool).toLocal8Bit());
+            kit::places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
+        }
         BPermissionLine line;
-        line.path = m_users + QStringLiteral("/<username>/Documents/Kit");
+        line.path = m_users + QStringLiteral("/<username>/Documents/Kit") + (onFile ? "/old.txt" : "");
         line.owner = QStringLiteral("<username>");
         line.chownArgs = QStringLiteral("-R");
         line.chmodArgs = QStringLiteral("-R 777");
         QStringList steps;
-        permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"));
+        permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"), QString(), nullptr,
+                                            helper());
         QCOMPARE(steps.size(), 2);
         QProcess step;
         step.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps.at(tool == QLatin1String("chown") ? 0 : 1)});
         QVERIFY(arrived(gate));
-        swapDocuments();
+        if (onFile) {
+            const QString kit = m_pupil + "/Documents/Kit/";
+            QVERIFY(QFile::rename(kit + "old.txt", kit + "old.txt.real"));
+            QVERIFY(QFile::link(m_system + "/Kit/passwd", kit + "old.txt"));
+        } else {
+            swapDocuments();
+        }
         release(gate);
         QVERIFY(step.waitForFinished(60000));
         QCOMPARE(snapshot(), before);
-        const QFileInfo old(m_pupil + "/Documents.real/Kit/old.txt");
-        if (tool == QLatin1String("chown"))
+        const QFileInfo old(onFile ? m_pupil + "/Documents/Kit/old.txt.real" : m_pupil + "/Documents.real/Kit/old.txt");
+        if (tool == QLatin1String("chown") && !onFile)
             QCOMPARE(old.ownerId(), 54321u);
-        else
+        else if (tool == QLatin1String("chmod"))
             QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
     }
 };

@@ -155,10 +155,10 @@ private slots:
         appendLineCommands(list, line, QString(),
                            QStringLiteral("Shared\rshared\rxTemporaryx\rtemporary\rjdoe\rbob\r"));
         QCOMPARE(list.size(), 4);
-        QVERIFY(list.at(0).startsWith(QLatin1String("(if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- 'jdoe' && ")));
-        QVERIFY(list.at(0).contains(QLatin1String("; then /usr/bin/chown  'jdoe':'staff' '.'; else")));
+        QVERIFY(list.at(0).startsWith(QLatin1String("(r=; if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- 'jdoe' 2>/dev/null && ")));
+        QVERIFY(list.at(0).contains(QLatin1String("; then /usr/bin/chown  'jdoe':'staff' '.'; elif")));
         QVERIFY(list.at(3).contains(QLatin1String("cd -P -- 'bob'")));
-        QVERIFY(list.at(3).contains(QLatin1String("; then /bin/chmod 700 '.'; else")));
+        QVERIFY(list.at(3).contains(QLatin1String("; then /bin/chmod 700 '.'; elif")));
     }
 
     // The folder a step is entered from: the base's folder for a marked line, the path's parent for a direct one.
@@ -245,8 +245,100 @@ private slots:
         QCOMPARE(modeOf(victim), 0700);
         QVERIFY(isFailure(output));
         QCOMPARE(output.count(QLatin1String("bob/Public/Drop Box: not changed, a symbolic link is on its way or it is no "
-                                            "folder: Operation not permitted")),
+                                            "folder or file: Operation not permitted")),
                  2);
+    }
+
+    // A line whose path ends at a file: on this computer the helper changes the file through the descriptor it
+    // opened, the owner step uses chown -h on the bare name; without the helper (another computer, a saved
+    // script) only a chmod that can leave a link alone is used, an older one refuses. A link in the file's place
+    // or on the way, and a missing path, are refused and read as failures, and what they lead to stays as it was.
+    void aLineEndingAtAFile_data()
+    {
+        QTest::addColumn<QString>("kind");   // the file, a link to another file, a missing file, a linked folder
+        QTest::addColumn<QString>("chmod");  // helper, newer (has --no-dereference), older
+        QTest::addColumn<int>("mode");       // of the file afterwards, or of the file a link leads to
+        QTest::addColumn<QString>("record"); // what the chmod stand-in was given
+        QTest::addColumn<QString>("said");   // a line of the output
+        QTest::newRow("the helper") << "file" << "helper" << 0604 << "" << "";
+        QTest::newRow("a newer chmod") << "file" << "newer" << 0600 << "[--no-dereference][o+r][./notes.txt]\n"
+                                       << "";
+        QTest::newRow("an older chmod") << "file" << "older" << 0600 << ""
+                                        << "notes.txt: not changed, the chmod here would follow a symbolic link put "
+                                           "in its place: Operation not permitted";
+        QTest::newRow("a link in the file's place, the helper")
+            << "link" << "helper" << 0600 << ""
+            << "notes.txt: not changed, a symbolic link is on its way or it is no folder or file: Operation not "
+               "permitted";
+        QTest::newRow("a link in the file's place, a newer chmod")
+            << "link" << "newer" << 0600 << ""
+            << "notes.txt: not changed, a symbolic link is on its way or it is no folder or file: Operation not "
+               "permitted";
+        QTest::newRow("a linked folder on the way")
+            << "linked folder" << "helper" << 0600 << ""
+            << "notes.txt: not changed, a symbolic link is on its way or it is no folder or file: Operation not "
+               "permitted";
+        QTest::newRow("no such file") << "missing" << "helper" << 0600 << ""
+                                      << "notes.txt: not changed, a symbolic link is on its way or it is no folder "
+                                         "or file: Operation not permitted";
+    }
+    void aLineEndingAtAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, chmod);
+        QFETCH(int, mode);
+        QFETCH(QString, record);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString users = dir.filePath(QStringLiteral("Users"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(users + "/jdoe/Documents"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString other = elsewhere + "/notes.txt";
+        QFile(other).open(QIODevice::WriteOnly);
+        ::chmod(QFile::encodeName(other).constData(), 0600);
+        const QString file = users + "/jdoe/Documents/notes.txt";
+        if (kind == QLatin1String("file")) {
+            QFile(file).open(QIODevice::WriteOnly);
+            ::chmod(QFile::encodeName(file).constData(), 0600);
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(other, file));
+        } else if (kind == QLatin1String("linked folder")) {
+            QVERIFY(QDir(users + "/jdoe/Documents").removeRecursively());
+            QVERIFY(QFile::link(elsewhere, users + "/jdoe/Documents"));
+        }
+        const QString recordFile = dir.filePath(QStringLiteral("chmod.txt"));
+        qputenv("KAV_CHMOD_RECORD", recordFile.toLocal8Bit());
+        if (chmod == QLatin1String("newer"))
+            qputenv("KAV_CHMOD_NODEREF", "1");
+        else
+            qunsetenv("KAV_CHMOD_NODEREF");
+        if (chmod != QLatin1String("helper"))
+            kit::places::setToolOverride(QStringLiteral("chmod"),
+                                         QStringLiteral(KAV_TEST_DATA_DIR "/tools/permissions/stand-ins/chmod"));
+        const QString helper = chmod == QLatin1String("helper") ? QStringLiteral(KAV_BIN_DIR "/kav-safeop") : QString();
+        const uid_t owner = ::geteuid();
+        const BPermissionLine line = permissionstest::line(users + "/<username>/Documents/notes.txt|" +
+                                                           QString::number(owner) + "|||o+r");
+        QStringList steps;
+        appendLineCommands(steps, line, QString(), QStringLiteral("jdoe\r"), QString(), nullptr, helper);
+        QCOMPARE(steps.size(), 2);
+        QString output;
+        for (const QString& step : steps)
+            output += kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step}).output;
+        qunsetenv("KAV_CHMOD_NODEREF");
+        qunsetenv("KAV_CHMOD_RECORD");
+        QFile recorded(recordFile);
+        QCOMPARE(recorded.open(QIODevice::ReadOnly) ? QString::fromUtf8(recorded.readAll()) : QString(), record);
+        QCOMPARE(modeOf(kind == QLatin1String("file") ? file : other), mode);
+        if (kind == QLatin1String("missing"))
+            QVERIFY(!QFile::exists(file));
+        if (said.isEmpty()) {
+            QVERIFY2(!isFailure(output), qPrintable(output));
+        } else {
+            QVERIFY2(isFailure(output), qPrintable(output));
+            QVERIFY2(output.contains(users + "/jdoe/Documents/" + said), qPrintable(output));
+        }
     }
 
     void failureWords_data()

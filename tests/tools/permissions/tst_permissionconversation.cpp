@@ -249,9 +249,9 @@ private slots:
         QVERIFY(run.bpIsSettingPrivs);
         // Through sudo each step is one sh -c, its words quoted once more.
         QVERIFY(run.bpsharray.at(1).contains(QLatin1String(" /bin/sh -c ")));
-        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("cd -P -- '\\''jdoe'\\'' && ")));
+        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("cd -P -- '\\''jdoe'\\'' 2>/dev/null && ")));
         QVERIFY(run.bpsharray.at(1).contains(QLatin1String("'\\''jdoe'\\'':'\\''staff'\\'' '\\''.'\\''")));
-        QVERIFY(run.bpsharray.at(5).contains(QLatin1String("cd -P -- '\\''bob/Public'\\'' && ")));
+        QVERIFY(run.bpsharray.at(5).contains(QLatin1String("cd -P -- '\\''bob/Public'\\'' 2>/dev/null && ")));
         QCOMPARE(probe.writes.size(), 3);
         // A sudo question in the command phase is answered through the sheet, and its step goes on after it.
         probe.sheetAnswers = {"pw"};
