@@ -19,10 +19,10 @@
 // elsewhere, refuse the whole job before any folder. Exit status 0 when every step succeeded, 1 when one failed,
 // 2 when the job was refused.
 //
-//   kav-safeop file --tool TOOL --name NAME -- ARGUMENTS...
+//   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //
-// runs TOOL ARGUMENTS on the regular file NAME of the current folder, through its open descriptor, so that a link
-// put in its place is never followed (a mode change on a file in a folder its user can write).
+// a Permissions step: walks PATH below ROOT by descriptors and runs TOOL WORDS on the folder reached ("."), or on
+// the regular file PATH ends at (see step()).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -571,30 +571,73 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     return ok ? 0 : 1;
 }
 
-// Runs a tool on the regular file name in the current folder, never on what a link of that name leads to: the
-// file is opened without following a link and checked, and the tool is given the path of that open file in
-// /proc/self/fd, which leads to exactly the file checked whatever is renamed in the meantime.
-int onFile(const std::string& tool, const std::string& name, const std::vector<std::string>& arguments)
+// Runs a permission step's tool on root/path without following a link below root: the folders on the way are
+// walked by descriptor; a folder at the end is the tool's "." (its folder entered by descriptor), a regular file
+// at the end is given as its bare name with -h after the tool (fileAs "name", for chown) or as the path of its
+// open descriptor in /proc/self/fd (fileAs "descriptor", for chmod). Anything else is refused with a line that
+// reads as a failure.
+int step(const std::string& root, const std::string& path, const std::string& fileAs, std::vector<std::string> words)
 {
-    const int fd = name.empty() || name.find('/') != std::string::npos
-                       ? -1
-                       : openat(AT_FDCWD, name.c_str(), O_PATH | O_NOFOLLOW);
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        say(name + ": not changed, it is no regular file: Operation not permitted");
+    const std::string shown = root + (root.empty() || root.back() == '/' ? "" : "/") + path;
+    const auto refuse = [&] {
+        say(shown + ": not changed, a symbolic link is on its way or it is no folder or file: Operation not permitted");
         return 1;
+    };
+    std::vector<std::string> parts;
+    for (std::size_t from = 0; from <= path.size();) {
+        std::size_t end = path.find('/', from);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(from, end - from);
+        if (part == "." || part == "..")
+            return refuse();
+        if (!part.empty())
+            parts.push_back(part);
+        from = end + 1;
     }
-    gate("file");
-    std::vector<std::string> words{tool};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    words.push_back("/proc/self/fd/" + std::to_string(fd));
+    if (parts.empty())
+        return refuse();
+    int dir = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return refuse();
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = openFolder(dir, parts[i].c_str());
+        close(dir);
+        if (next < 0)
+            return refuse();
+        dir = next;
+    }
+    const std::string& last = parts.back();
+    int target = openFolder(dir, last.c_str());
+    std::string operand = ".";
+    if (target >= 0) {
+        if (fchdir(target) != 0)
+            return refuse();
+    } else if (fileAs == "name") {
+        struct stat st;
+        if (fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || fchdir(dir) != 0)
+            return refuse();
+        // -h changes a link itself, should one be put in the file's place now, never what it leads to.
+        words.insert(words.begin() + 1, "-h");
+        operand = "./" + last;
+    } else if (fileAs == "descriptor") {
+        target = openat(dir, last.c_str(), O_PATH | O_NOFOLLOW); // kept open for the tool
+        struct stat st;
+        if (target < 0 || fstat(target, &st) != 0 || !S_ISREG(st.st_mode))
+            return refuse();
+        operand = "/proc/self/fd/" + std::to_string(target);
+    } else {
+        return refuse();
+    }
+    gate("step");
+    words.push_back(operand);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     std::fflush(stdout);
-    execv(tool.c_str(), argv.data());
-    fail(tool, "cannot run", errno);
+    execv(words.front().c_str(), argv.data());
+    fail(words.front(), "cannot run", errno);
     return 1;
 }
 
@@ -602,7 +645,7 @@ int usage()
 {
     say("usage: kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] "
         "[--chown CHOWN] [--cp-option WORD]... -- FOLDER...");
-    say("       kav-safeop file --tool TOOL --name NAME -- ARGUMENTS...");
+    say("       kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...");
     return 2;
 }
 
@@ -616,10 +659,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     const bool distributing = std::strcmp(argv[1], "distribute") == 0;
-    if (!distributing && std::strcmp(argv[1], "file") != 0)
+    const bool stepping = std::strcmp(argv[1], "step") == 0;
+    if (!distributing && !stepping)
         return usage();
     Job job;
-    std::string tool, name;
+    std::string root, path, fileAs;
     int i = 2;
     for (; i < argc; ++i) {
         const std::string word = argv[i];
@@ -643,19 +687,21 @@ int main(int argc, char** argv)
             job.chown = argv[++i];
         } else if (hasValue && distributing && word == "--cp-option") {
             job.options.emplace_back(argv[++i]);
-        } else if (hasValue && !distributing && word == "--tool") {
-            tool = argv[++i];
-        } else if (hasValue && !distributing && word == "--name") {
-            name = argv[++i];
+        } else if (hasValue && stepping && word == "--root") {
+            root = argv[++i];
+        } else if (hasValue && stepping && word == "--path") {
+            path = argv[++i];
+        } else if (hasValue && stepping && word == "--file-as") {
+            fileAs = argv[++i];
         } else {
             return usage();
         }
     }
     std::vector<std::string> rest(argv + i, argv + argc);
-    if (!distributing) {
-        if (tool.empty() || tool[0] != '/')
+    if (stepping) {
+        if (root.empty() || rest.empty() || rest.front().empty() || rest.front()[0] != '/')
             return usage();
-        const int status = onFile(tool, name, rest);
+        const int status = step(root, path, fileAs, rest);
         std::fflush(stdout);
         return status;
     }

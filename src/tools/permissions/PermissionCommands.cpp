@@ -152,15 +152,10 @@ QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, con
            QLatin1Char(' ') + ownerWords + QStringLiteral(" ./") + nameWord;
 }
 
-QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord,
-                       const QString& helper)
+QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord)
 {
+    // Only a chmod that can leave a link alone may change it; an older one is not trusted.
     const QString chmod = toolWord(QStringLiteral("/bin/chmod"));
-    // The helper opens the file without following a link and changes it through that descriptor.
-    if (!helper.isEmpty())
-        return helper + QStringLiteral(" file --tool ") + chmod + QStringLiteral(" --name ") + nameWord +
-               QStringLiteral(" -- ") + commandArguments(chmodArgs);
-    // Without the helper only a chmod that can leave a link alone may change it; an older one is not trusted.
     return QStringLiteral("case \"`") + chmod + QStringLiteral(" --help 2>&1`\" in *--no-dereference*) ") + chmod +
            QStringLiteral(" --no-dereference ") + commandArguments(chmodArgs) + QStringLiteral(" ./") + nameWord +
            QStringLiteral(";; *) echo ") + shownWord +
@@ -175,17 +170,20 @@ QString anchoredSnippet(const QString& action, const QString& rootWord, const QS
     // cd -P enters the real folder; the path it reached is compared with the path asked for, so a link anywhere
     // below the root (which would lead elsewhere) refuses the step; the command then acts on "." only: the folder
     // entered, whatever a user renames or swaps afterwards.
-    const QString check = QStringLiteral("cd -P -- ") + rootWord + QStringLiteral(" && r=`pwd -P` && cd -P -- ") +
-                          belowWord + QStringLiteral(" 2>/dev/null && [ \"`pwd -P`\" = \"${r%/}/\"") + belowWord +
-                          QStringLiteral(" ]");
+    // The folder's path comes from the pwd program, which asks the system: bash's own pwd -P looks the path it
+    // remembers up again by name, which a user could have swapped back in the meantime.
+    const QString pwd = QStringLiteral("`") + toolWord(QStringLiteral("pwd")) + QStringLiteral(" -P`");
+    const QString check = QStringLiteral("cd -P -- ") + rootWord + QStringLiteral(" && r=") + pwd +
+                          QStringLiteral(" && cd -P -- ") + belowWord + QStringLiteral(" 2>/dev/null && [ \"") + pwd +
+                          QStringLiteral("\" = \"${r%/}/\"") + belowWord + QStringLiteral(" ]");
     // A path that ends at a file: the folder that holds it is entered and checked the same way, and the file is
     // changed by its bare name with a tool that never follows a link put in its place.
     QString fileCheck;
     if (!fileAction.isEmpty()) {
         fileCheck = QStringLiteral("elif [ -n \"$r\" ] && cd -P -- \"$r\" && ");
         if (!parentWord.isEmpty())
-            fileCheck += QStringLiteral("cd -P -- ") + parentWord + QStringLiteral(" && [ \"`pwd -P`\" = \"${r%/}/\"") +
-                         parentWord + QStringLiteral(" ] && ");
+            fileCheck += QStringLiteral("cd -P -- ") + parentWord + QStringLiteral(" && [ \"") + pwd +
+                         QStringLiteral("\" = \"${r%/}/\"") + parentWord + QStringLiteral(" ] && ");
         fileCheck += QStringLiteral("[ -f ./") + nameWord + QStringLiteral(" ] && [ ! -h ./") +
                      nameWord + QStringLiteral(" ]; then ") + fileAction + QStringLiteral("; ");
     }
@@ -236,9 +234,21 @@ QString anchorRoot(const QString& path, const QString& base)
 
 namespace {
 
+// A step through the helper, which walks path below root by descriptors and runs the tool words on the folder
+// reached or on the file the path ends at (by its bare name with -h, or by its open descriptor).
+QString helperStep(const QString& helper, const QString& root, const QString& path, const QString& fileAs,
+                   const QString& toolWords, const QString& prefix)
+{
+    QString below = path.mid(root.size());
+    while (below.endsWith(QLatin1Char('/')))
+        below.chop(1);
+    return prefix + helper + QStringLiteral(" step --root ") + kit::shellQuote(root) + QStringLiteral(" --path ") +
+           kit::shellQuote(below) + QStringLiteral(" --file-as ") + fileAs + QStringLiteral(" -- ") + toolWords;
+}
+
 // The owner and the mode step of a line, on the folder entered or on the file at the end of the path.
 std::pair<StepActions, StepActions> lineActions(const QString& chownArgs, const QString& owner, const QString& group,
-                                                const QString& chmodArgs, const QString& helper)
+                                                const QString& chmodArgs)
 {
     const LineCommands onFolder = commandsFor(QString(), chownArgs, owner, group, chmodArgs, QStringLiteral("."));
     QString ownerWords = kit::shellQuote(owner);
@@ -248,9 +258,32 @@ std::pair<StepActions, StepActions> lineActions(const QString& chownArgs, const 
                               return fileOwnerAction(chownArgs, ownerWords, name);
                           }};
     StepActions modeStep{onFolder.mode, [=](const QString& name, const QString& shown) {
-                             return fileModeAction(chmodArgs, name, shown, helper);
+                             return fileModeAction(chmodArgs, name, shown);
                          }};
     return {ownerStep, modeStep};
+}
+
+// A line's two steps on path: through the helper where there is one, else in the anchored shell form.
+void appendSteps(QStringList& list, const QString& chownArgs, const QString& owner, const QString& group,
+                 const QString& chmodArgs, const QString& path, const QString& root, const QString& prefix,
+                 const QString& helper)
+{
+    if (helper.isEmpty()) {
+        const auto [ownerStep, modeStep] = lineActions(chownArgs, owner, group, chmodArgs);
+        list.append(anchored(ownerStep, path, root, prefix));
+        list.append(anchored(modeStep, path, root, prefix));
+        return;
+    }
+    QString ownerWords = kit::shellQuote(owner);
+    if (!group.isEmpty())
+        ownerWords += QLatin1Char(':') + kit::shellQuote(group);
+    list.append(helperStep(helper, root, path, QStringLiteral("name"),
+                           toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(chownArgs) +
+                               QLatin1Char(' ') + ownerWords,
+                           prefix));
+    list.append(helperStep(helper, root, path, QStringLiteral("descriptor"),
+                           toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(chmodArgs),
+                           prefix));
 }
 
 } // namespace
@@ -259,10 +292,8 @@ void appendLineCommands(QStringList& list, const BPermissionLine& line, const QS
                         const QString& frame, QStringList* skipped, const QString& helper)
 {
     if (!hasUserMarker(line.path)) {
-        const auto [owner, mode] = lineActions(line.chownArgs, line.owner, line.group, line.chmodArgs, helper);
-        const QString root = anchorRoot(line.path, QString());
-        list.append(anchored(owner, line.path, root, prefix));
-        list.append(anchored(mode, line.path, root, prefix));
+        appendSteps(list, line.chownArgs, line.owner, line.group, line.chmodArgs, line.path,
+                    anchorRoot(line.path, QString()), prefix, helper);
         return;
     }
     const QString base = listingBase(line.path);
@@ -274,11 +305,8 @@ void appendLineCommands(QStringList& list, const BPermissionLine& line, const QS
                 owner = name;
             else if (owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0)
                 owner = name.toLower();
-            const auto [ownerStep, modeStep] = lineActions(replaceMarker(line.chownArgs, name), owner, line.group,
-                                                           replaceMarker(line.chmodArgs, name), helper);
-            const QString path = replaceMarker(line.path, name);
-            list.append(anchored(ownerStep, path, root, prefix));
-            list.append(anchored(modeStep, path, root, prefix));
+            appendSteps(list, replaceMarker(line.chownArgs, name), owner, line.group,
+                        replaceMarker(line.chmodArgs, name), replaceMarker(line.path, name), root, prefix, helper);
         } else if (skipped) {
             skipped->append(name);
         }

@@ -71,12 +71,10 @@ struct StepActions
 
 // The owner step on a file: chown -h args owner ./name, which changes a link itself, never what it leads to.
 QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, const QString& nameWord);
-// The mode step on a file. With the helper (its command word, on this computer), the helper opens the file without
-// following a link and runs chmod args on that open file. Without it (another computer, a saved script), the step
-// uses chmod --no-dereference where that computer's chmod has it, and otherwise refuses with a line that reads as
-// a failure: an older chmod follows a link named on its command line.
-QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord,
-                       const QString& helper);
+// The mode step on a file where this program's helper is not (another computer, a saved script): chmod
+// --no-dereference where that computer's chmod has it, otherwise a refusal that reads as a failure, since an older
+// chmod follows a link named on its command line.
+QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord);
 
 // A step that root takes on path without ever following a link below root (the folder that holds the users'
 // folders, or for a line without "<username>" the folder that holds the path): it enters root, then the path
@@ -96,8 +94,11 @@ QString anchorRoot(const QString& path, const QString& base);
 
 // One line's anchored owner and mode steps appended to list: once for a line without "<username>", once per
 // usable folder name of listing (the output of listingCommand with frame) for a marked one. The listed names
-// that get no steps go to skipped. helper is the safe-step helper's command word where the steps run on this
-// computer, empty elsewhere (see fileModeAction).
+// that get no steps go to skipped. helper is the helper's command word where the steps run on this computer:
+// then each step is "[prefix]helper step --root 'root' --path 'path below it' --file-as name|descriptor -- tool
+// args owner", which walks by descriptors and runs chown or chmod on the folder reached, or on the file the path
+// ends at (chown -h by its bare name, chmod through its open descriptor). Without it (over ssh) the steps take the
+// anchored shell form.
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
                         const QString& frame = QString(), QStringList* skipped = nullptr,
                         const QString& helper = QString());

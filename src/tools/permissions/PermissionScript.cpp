@@ -96,7 +96,7 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     out << QStringLiteral("   ") +
                step(toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + arguments(line.chmodArgs) +
                         QStringLiteral(" ."),
-                    fileModeAction(arguments(line.chmodArgs), nameWord, shownWord, QString()));
+                    fileModeAction(arguments(line.chmodArgs), nameWord, shownWord));
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 

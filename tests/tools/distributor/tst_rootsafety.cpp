@@ -69,27 +69,29 @@ class TestRootSafety : public QObject
         return v;
     }
 
-    // The permission steps of a set with an owner and a mode line through the user's Documents folder.
+    // The permission steps of a set with an owner and a mode line through the user's Documents folder, and one
+    // that ends at a file there: through the helper, as on this computer, and in the shell form used over ssh.
     QStringList permissionSteps() const
     {
         QStringList steps;
-        BPermissionLine owner;
-        owner.path = m_users + QStringLiteral("/<username>/Documents/Kit");
-        owner.owner = QStringLiteral("<username>");
-        owner.chownArgs = QStringLiteral("-R");
-        owner.chmodArgs = QStringLiteral("-R 777");
-        permissionstool::appendLineCommands(steps, owner, QString(), QFileInfo(m_pupil).fileName() + QStringLiteral("\r"));
-        BPermissionLine direct;
-        direct.path = m_pupil + QStringLiteral("/Documents");
-        direct.owner = QStringLiteral("root");
-        direct.group = QStringLiteral("root");
-        direct.chmodArgs = QStringLiteral("-R 700");
-        permissionstool::appendLineCommands(steps, direct, QString(), QString());
-        // A line that ends at a file, through the helper as on this computer.
-        BPermissionLine file = owner;
-        file.path = m_users + QStringLiteral("/<username>/Documents/Kit/old.txt");
-        permissionstool::appendLineCommands(steps, file, QString(), QFileInfo(m_pupil).fileName() + QStringLiteral("\r"),
-                                            QString(), nullptr, helper());
+        for (const QString& helperWord : {QString(), helper()}) {
+            BPermissionLine owner;
+            owner.path = m_users + QStringLiteral("/<username>/Documents/Kit");
+            owner.owner = QStringLiteral("<username>");
+            owner.chownArgs = QStringLiteral("-R");
+            owner.chmodArgs = QStringLiteral("-R 777");
+            const QString listing = QFileInfo(m_pupil).fileName() + QStringLiteral("\r");
+            permissionstool::appendLineCommands(steps, owner, QString(), listing, QString(), nullptr, helperWord);
+            BPermissionLine direct;
+            direct.path = m_pupil + QStringLiteral("/Documents");
+            direct.owner = QStringLiteral("root");
+            direct.group = QStringLiteral("root");
+            direct.chmodArgs = QStringLiteral("-R 700");
+            permissionstool::appendLineCommands(steps, direct, QString(), QString(), QString(), nullptr, helperWord);
+            BPermissionLine file = owner;
+            file.path = m_users + QStringLiteral("/<username>/Documents/Kit/old.txt");
+            permissionstool::appendLineCommands(steps, file, QString(), listing, QString(), nullptr, helperWord);
+        }
         return steps;
     }
 
@@ -161,8 +163,8 @@ private slots:
     }
 
     // A user renames their Documents folder and a link to the system folder into its place in turn, as fast as
-    // they can, while root runs 100 distributions in each mode and 100 permission runs: nothing in the system
-    // folder changes.
+    // they can, while root runs 100 distributions in each mode and 100 permission runs (through the helper and in
+    // the shell form, under sh and bash): nothing in the system folder changes.
     void racingUserNeverLeadsRootOut()
     {
         const QStringList before = snapshot();
@@ -186,8 +188,10 @@ private slots:
             for (int mode : {0, 1, 2})
                 kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
                                                               distributortool::distributionScript(distribution(mode))});
+            // Over ssh the steps may meet bash or another sh: both shells in turn.
             for (const QString& step : steps)
-                kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step});
+                kit::runProgram(run % 2 ? QStringLiteral("/bin/bash") : QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), step});
         }
         kill(racer, SIGKILL);
         waitpid(racer, nullptr, 0);
@@ -254,7 +258,7 @@ private slots:
         makeFifo(gate + ".go");
         const bool throughHelper = onFile && tool == QLatin1String("chmod");
         if (throughHelper) {
-            qputenv("KAV_SAFEOP_GATE", ("file:" + gate).toLocal8Bit());
+            qputenv("KAV_SAFEOP_GATE", ("step:" + gate).toLocal8Bit());
         } else {
             qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
             qputenv("KAV_REAL_TOOL", kit::places::systemTool(tool).toLocal8Bit());

@@ -155,7 +155,7 @@ private slots:
         appendLineCommands(list, line, QString(),
                            QStringLiteral("Shared\rshared\rxTemporaryx\rtemporary\rjdoe\rbob\r"));
         QCOMPARE(list.size(), 4);
-        QVERIFY(list.at(0).startsWith(QLatin1String("(r=; if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- 'jdoe' 2>/dev/null && ")));
+        QVERIFY(list.at(0).startsWith(QLatin1String("(r=; if cd -P -- '/Users/' && r=`/bin/pwd -P` && cd -P -- 'jdoe' 2>/dev/null && ")));
         QVERIFY(list.at(0).contains(QLatin1String("; then /usr/bin/chown  'jdoe':'staff' '.'; elif")));
         QVERIFY(list.at(3).contains(QLatin1String("cd -P -- 'bob'")));
         QVERIFY(list.at(3).contains(QLatin1String("; then /bin/chmod 700 '.'; elif")));
