@@ -571,6 +571,189 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     return ok ? 0 : 1;
 }
 
+// A chmod mode as chmod reads it: an octal number, or symbolic clauses ("u+rwx,go=rX", "a-s", "g=u"), applied to a
+// file's current mode. Done here rather than by chmod because chmod -R looks each entry up again by name after
+// checking it, so a user who swaps a file in their folder for a link at that moment would lead it elsewhere.
+class Mode
+{
+public:
+    explicit Mode(const std::string& text) : m_text(text) { m_valid = parse(); }
+    bool valid() const { return m_valid; }
+
+    mode_t apply(mode_t old, bool directory) const
+    {
+        const mode_t current = old & 07777;
+        if (m_octal) {
+            // A directory keeps its set-user-ID and set-group-ID bits under a mode of up to four digits.
+            return m_value | (directory && m_text.size() <= 4 ? current & 06000 : 0);
+        }
+        mode_t mode = current;
+        const mode_t mask = umaskNow();
+        for (const Action& action : m_actions) {
+            const mode_t who = action.who ? action.who : 07777;
+            // Without a class, the bits the umask holds are left alone (but not the special ones).
+            const mode_t affected = action.who ? who : (who & ~mask);
+            mode_t value = action.bits;
+            if (action.copy) {
+                const mode_t from = (mode >> action.copyFrom) & 07;
+                value = from * 0111;
+            }
+            if (action.ifExecutable && (directory || (mode & 0111)))
+                value |= 0111;
+            value &= affected;
+            if (action.op == '+') {
+                mode |= value;
+            } else if (action.op == '-') {
+                mode &= ~value;
+            } else {
+                mode_t cleared = affected;
+                if (directory)
+                    cleared &= ~mode_t(06000);
+                mode = (mode & ~cleared) | value;
+            }
+        }
+        return mode;
+    }
+
+private:
+    struct Action
+    {
+        mode_t who = 0; // 0: no class named
+        char op = '+';
+        mode_t bits = 0;
+        bool ifExecutable = false; // X
+        bool copy = false;         // "u", "g" or "o" in place of the bits: that class's bits now
+        int copyFrom = 0;          // the shift of that class: 6, 3 or 0
+    };
+
+    static mode_t umaskNow()
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return mask;
+    }
+
+    bool parse()
+    {
+        if (m_text.empty())
+            return false;
+        if (m_text.find_first_not_of("01234567") == std::string::npos) {
+            if (m_text.size() > 5)
+                return false;
+            m_octal = true;
+            m_value = mode_t(std::strtol(m_text.c_str(), nullptr, 8)) & 07777;
+            return true;
+        }
+        std::size_t at = 0;
+        while (at <= m_text.size()) {
+            mode_t who = 0;
+            for (; at < m_text.size() && std::strchr("ugoa", m_text[at]); ++at)
+                who |= m_text[at] == 'u' ? 04700 : m_text[at] == 'g' ? 02070 : m_text[at] == 'o' ? 01007 : 07777;
+            if (at >= m_text.size() || !std::strchr("+-=", m_text[at]))
+                return false;
+            while (at < m_text.size() && std::strchr("+-=", m_text[at])) {
+                Action action;
+                action.who = who;
+                action.op = m_text[at++];
+                if (at < m_text.size() && std::strchr("ugo", m_text[at])) {
+                    action.copy = true;
+                    action.copyFrom = m_text[at] == 'u' ? 6 : m_text[at] == 'g' ? 3 : 0;
+                    ++at;
+                } else {
+                    for (; at < m_text.size() && std::strchr("rwxXst", m_text[at]); ++at) {
+                        const char c = m_text[at];
+                        action.bits |= c == 'r' ? 0444 : c == 'w' ? 0222 : c == 'x' ? 0111 : c == 's' ? 06000
+                                     : c == 't' ? 01000 : 0;
+                        action.ifExecutable = action.ifExecutable || c == 'X';
+                    }
+                }
+                m_actions.push_back(action);
+            }
+            if (at == m_text.size())
+                return true;
+            if (m_text[at] != ',')
+                return false;
+            ++at;
+        }
+        return true;
+    }
+
+    std::string m_text;
+    bool m_valid = false;
+    bool m_octal = false;
+    mode_t m_value = 0;
+    std::vector<Action> m_actions;
+};
+
+// The words of a chmod this program can carry out itself: -R (or --recursive), -f (or --silent, --quiet) and one
+// mode. Anything else is left to chmod.
+bool nativeChmod(const std::vector<std::string>& words, bool* recursive, bool* quiet, std::string* mode)
+{
+    const std::string& tool = words.front();
+    const std::size_t slash = tool.rfind('/');
+    if (tool.substr(slash == std::string::npos ? 0 : slash + 1) != "chmod")
+        return false;
+    *recursive = *quiet = false;
+    mode->clear();
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "-R" || word == "--recursive") {
+            *recursive = true;
+        } else if (word == "-f" || word == "--silent" || word == "--quiet") {
+            *quiet = true;
+        } else if (word == "-Rf" || word == "-fR") {
+            *recursive = *quiet = true;
+        } else if (mode->empty() && !word.empty() && (word[0] != '-' || Mode(word).valid())) {
+            *mode = word;
+        } else {
+            return false;
+        }
+    }
+    return !mode->empty() && Mode(*mode).valid();
+}
+
+// Changes the mode of the entry name in the folder fd, of fd itself when name is null, or of the open file whose
+// /proc/self/fd path name is when fd is AT_FDCWD.
+bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mode, bool quiet, const std::string& shown)
+{
+    const mode_t wanted = mode.apply(st.st_mode, S_ISDIR(st.st_mode));
+    if (wanted == (st.st_mode & 07777))
+        return true;
+    // A link put in the entry's place since it was looked at is left alone: the change never follows one.
+    const int done = !name             ? fchmod(fd, wanted)
+                     : fd == AT_FDCWD ? ::chmod(name, wanted)
+                                      : fchmodat(fd, name, wanted, AT_SYMLINK_NOFOLLOW);
+    if (done == 0 || (name && (errno == EOPNOTSUPP || errno == ENOENT)))
+        return true;
+    if (!quiet)
+        say("chmod: changing permissions of '" + shown + "': " + std::strerror(errno));
+    return false;
+}
+
+// chmod -R below the folder fd, by descriptors: links are passed over, as chmod does, and never followed.
+bool changeModesBelow(int fd, const Mode& mode, bool quiet, const std::string& shown)
+{
+    bool ok = true;
+    for (const std::string& name : entries(fd)) {
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        const std::string path = shown + "/" + name;
+        if (S_ISDIR(st.st_mode)) {
+            const int child = openChecked(fd, name.c_str(), st);
+            if (child < 0)
+                continue;
+            ok = changeMode(child, nullptr, st, mode, quiet, path) && ok;
+            ok = changeModesBelow(child, mode, quiet, path) && ok;
+            close(child);
+        } else {
+            gate("walk");
+            ok = changeMode(fd, name.c_str(), st, mode, quiet, path) && ok;
+        }
+    }
+    return ok;
+}
+
 // Runs a permission step's tool on root/path without following a link below root: the folders on the way are
 // walked by descriptor; a folder at the end is the tool's "." (its folder entered by descriptor), a regular file
 // at the end is given as its bare name with -h after the tool (fileAs "name", for chown) or as the path of its
@@ -630,6 +813,25 @@ int step(const std::string& root, const std::string& path, const std::string& fi
         return refuse();
     }
     gate("step");
+    bool recursive = false;
+    bool quiet = false;
+    std::string modeText;
+    if (nativeChmod(words, &recursive, &quiet, &modeText)) {
+        const Mode mode(modeText);
+        struct stat st;
+        if (fstat(target, &st) != 0)
+            return refuse();
+        bool ok = true;
+        if (S_ISDIR(st.st_mode)) {
+            ok = changeMode(target, nullptr, st, mode, quiet, shown);
+            if (recursive)
+                ok = changeModesBelow(target, mode, quiet, shown) && ok;
+        } else {
+            ok = changeMode(AT_FDCWD, operand.c_str(), st, mode, quiet, shown);
+        }
+        std::fflush(stdout);
+        return ok ? 0 : 1;
+    }
     words.push_back(operand);
     std::vector<char*> argv;
     for (std::string& word : words)

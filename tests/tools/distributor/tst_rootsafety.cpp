@@ -237,60 +237,69 @@ private slots:
             QCOMPARE(QFileInfo(real + "/passwd").ownerId(), 54321u);
     }
 
-    // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder, or,
-    // for a line that ends at a file, swaps the file for a link to a system file.
+    // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder; for
+    // a line that ends at a file, while the user swaps the file for a link to a system file; and for the helper's
+    // own chmod -R, while it walks the folder, a file in it swapped for such a link.
     void permissionStepHeldAtItsGate_data()
     {
         QTest::addColumn<QString>("tool");
-        QTest::addColumn<bool>("onFile");
-        QTest::newRow("chown") << "chown" << false;
-        QTest::newRow("chmod") << "chmod" << false;
-        QTest::newRow("chown on a file") << "chown" << true;
-        QTest::newRow("chmod on a file, through the helper") << "chmod" << true;
+        QTest::addColumn<QString>("swap"); // the folder on the way, the file the line ends at, a file in the walk
+        QTest::newRow("chown") << "chown" << "folder";
+        QTest::newRow("chmod") << "chmod" << "folder";
+        QTest::newRow("chown on a file") << "chown" << "file";
+        QTest::newRow("chmod on a file, through the helper") << "chmod" << "file";
+        QTest::newRow("chmod -R through the helper, a file swapped mid-walk") << "chmod" << "walk";
     }
     void permissionStepHeldAtItsGate()
     {
         QFETCH(QString, tool);
-        QFETCH(bool, onFile);
+        QFETCH(QString, swap);
         const QStringList before = snapshot();
         const QString gate = path(QStringLiteral("gate"));
         makeFifo(gate);
         makeFifo(gate + ".go");
-        const bool throughHelper = onFile && tool == QLatin1String("chmod");
-        if (throughHelper) {
-            qputenv("KAV_SAFEOP_GATE", ("step:" + gate).toLocal8Bit());
+        const bool helperGate = tool == QLatin1String("chmod") && swap != QLatin1String("folder");
+        if (helperGate) {
+            qputenv("KAV_SAFEOP_GATE", ((swap == QLatin1String("walk") ? "walk:" : "step:") + gate).toLocal8Bit());
         } else {
             qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
             qputenv("KAV_REAL_TOOL", kit::places::systemTool(tool).toLocal8Bit());
             kit::places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
         }
         BPermissionLine line;
-        line.path = m_users + QStringLiteral("/<username>/Documents/Kit") + (onFile ? "/old.txt" : "");
+        line.path = m_users + QStringLiteral("/<username>/Documents/Kit") + (swap == QLatin1String("file") ? "/old.txt" : "");
         line.owner = QStringLiteral("<username>");
         line.chownArgs = QStringLiteral("-R");
         line.chmodArgs = QStringLiteral("-R 777");
         QStringList steps;
+        // A gated tool stands in the shell form's place; the helper's own steps are held inside it.
         permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"), QString(), nullptr,
-                                            helper());
+                                            helperGate || swap == QLatin1String("file") ? helper() : QString());
         QCOMPARE(steps.size(), 2);
         QProcess step;
         step.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps.at(tool == QLatin1String("chown") ? 0 : 1)});
         QVERIFY(arrived(gate));
-        if (onFile) {
+        if (swap == QLatin1String("folder")) {
+            swapDocuments();
+        } else {
             const QString kit = m_pupil + "/Documents/Kit/";
             QVERIFY(QFile::rename(kit + "old.txt", kit + "old.txt.real"));
             QVERIFY(QFile::link(m_system + "/Kit/passwd", kit + "old.txt"));
-        } else {
-            swapDocuments();
         }
         release(gate);
         QVERIFY(step.waitForFinished(60000));
         QCOMPARE(snapshot(), before);
-        const QFileInfo old(onFile ? m_pupil + "/Documents/Kit/old.txt.real" : m_pupil + "/Documents.real/Kit/old.txt");
-        if (tool == QLatin1String("chown") && !onFile)
-            QCOMPARE(old.ownerId(), 54321u);
-        else if (tool == QLatin1String("chmod"))
-            QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+        const QString kit = swap == QLatin1String("folder") ? m_pupil + "/Documents.real/Kit" : m_pupil + "/Documents/Kit";
+        if (swap == QLatin1String("walk")) {
+            // The folder itself was changed; the file swapped away at that moment was not reached.
+            QCOMPARE(int(QFileInfo(kit).permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+        } else {
+            const QFileInfo old(swap == QLatin1String("file") ? kit + "/old.txt.real" : kit + "/old.txt");
+            if (tool == QLatin1String("chown") && swap == QLatin1String("folder"))
+                QCOMPARE(old.ownerId(), 54321u);
+            else if (tool == QLatin1String("chmod"))
+                QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+        }
     }
 };
 

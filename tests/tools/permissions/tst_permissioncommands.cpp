@@ -6,6 +6,7 @@
 #include "tools/permissions/PermissionCommands.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -339,6 +340,69 @@ private slots:
             QVERIFY2(isFailure(output), qPrintable(output));
             QVERIFY2(output.contains(users + "/jdoe/Documents/" + said), qPrintable(output));
         }
+    }
+
+    // On this computer the helper changes modes itself, walking by descriptors (chmod -R would look each entry up
+    // again by name): for every mode form, on files and folders with special bits, with and without -R over a
+    // tree holding links, the result is the one chmod gives.
+    void theHelpersModesAreChmods_data()
+    {
+        QTest::addColumn<QString>("args");
+        for (const char* args : {"700", "0755", "00755", "2755", "1777", "u+x", "go-w", "a=r", "u=rwx,go=rx", "a+X",
+                                 "o+t", "g+s", "u-s", "=r", "+w", "-x", "g=u", "o=g", "u+rw-x,g=o", "ug+rwX,o-rwx",
+                                 "a=", "-R 700", "-R go-rwx", "-R u=rwX,go=rX", "-Rf 733"})
+            QTest::newRow(args) << QString::fromLatin1(args);
+    }
+    void theHelpersModesAreChmods()
+    {
+        QFETCH(QString, args);
+        QTemporaryDir dir;
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        QFile(outside).open(QIODevice::WriteOnly);
+        ::chmod(QFile::encodeName(outside).constData(), 0644);
+        // Two copies of each start: one for chmod, one for the helper.
+        const auto make = [&](const QString& top, bool folder, int mode) {
+            if (folder) {
+                QDir().mkpath(top + "/x/y");
+                QFile(top + "/f").open(QIODevice::WriteOnly);
+                QFile(top + "/x/y/h").open(QIODevice::WriteOnly);
+                QFile::link(outside, top + "/x/link");
+            } else {
+                QFile(top).open(QIODevice::WriteOnly);
+            }
+            ::chmod(QFile::encodeName(top).constData(), mode_t(mode));
+        };
+        const auto modes = [](const QString& top) {
+            QStringList found{QString::number(modeOf(top), 8)};
+            QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString entry = it.next();
+                found.append(entry.mid(top.size()) + " " + QString::number(modeOf(entry), 8));
+            }
+            found.sort();
+            return found;
+        };
+        QStringList theirs;
+        QStringList ours;
+        int n = 0;
+        for (const int start : {0644, 0755, 02755, 06711, 01700, 0}) {
+            for (const bool folder : {false, true}) {
+                const QString name = QStringLiteral("e%1").arg(n++);
+                make(dir.filePath("chmod/" + name), folder, start);
+                make(dir.filePath("helper/" + name), folder, start);
+                kit::runProgram(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), "/bin/chmod " + args + " " + kit::shellQuote(dir.filePath("chmod/" + name))});
+                kit::runProgram(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QStringLiteral(KAV_BIN_DIR "/kav-safeop step --root ") +
+                                                           kit::shellQuote(dir.filePath(QStringLiteral("helper/"))) +
+                                                           " --path " + name + " --file-as descriptor -- /bin/chmod " +
+                                                           args});
+                theirs += modes(dir.filePath("chmod/" + name));
+                ours += modes(dir.filePath("helper/" + name));
+            }
+        }
+        QCOMPARE(ours, theirs);
+        QCOMPARE(modeOf(outside), 0644);
     }
 
     void failureWords_data()
