@@ -159,7 +159,8 @@ int main(int argc, char** argv)
     std::printf("    of which the program's own processor time: %.2f s\n", windowCpu);
     std::printf("  plain bash loop of cp -a:                %.2f s (%.2f ms per folder)\n", plain,
                 plain * 1000 / users);
-    std::printf("  ratio window / plain: %.2f\n", window / plain);
+    std::printf("  ratio window / plain: %.2f (target 1.5): %s\n", window / plain,
+                window / plain <= 1.5 ? "PASS" : "FAIL");
     std::printf("  peak memory of the program: %.1f MB\n", double(bench::peakMemoryKiB()) / 1024.0);
     return 0;
 }

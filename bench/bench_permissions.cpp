@@ -6,6 +6,7 @@
 //   bench_permissions [folders]      (root: the commands give the folders to root)
 
 #include "app/Window1.h"
+#include "kit/Places.h"
 #include "kit/Shell.h"
 #include "kit/ui/Application.h"
 #include "tools/permissions/ui/PermissionsPane.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     Window1& w = bench::startProgram(dir);
+    // The steps on this computer go through the helper, which an installed program has beside its executable.
+    kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
     w.PagePanel1()->setValue(3);
 
     const QString users = dir.filePath(QStringLiteral("Users"));
@@ -132,6 +135,10 @@ int main(int argc, char** argv)
                     bench::seconds(paneNs), bench::seconds(paneNs) * 1000.0 / commands, bench::seconds(cpuNs),
                     bench::seconds(plainNs), double(paneNs) / double(qMax<qint64>(1, plainNs)),
                     applied ? "modes set" : "MODES NOT SET", plain.exitCode == 0 ? "" : " (plain script failed)");
+        // The target is for the default 2,000 folders; other counts are scaled to it.
+        const double target = 30.0 * folders / 2000.0;
+        std::printf("  target under %.1f s: %s\n", target,
+                    applied && bench::seconds(paneNs) < target ? "PASS" : "FAIL");
     }
     std::printf("Peak memory: %ld KiB\n", bench::peakMemoryKiB());
     return 0;

@@ -75,6 +75,7 @@ const QList<SystemTool>& systemTools()
         {QStringLiteral("rm"), QStringLiteral("/bin/rm"), QStringLiteral("/bin/rm")},
         {QStringLiteral("find"), QStringLiteral("find"), QStringLiteral("/usr/bin/find")},
         {QStringLiteral("ls"), QStringLiteral("ls"), QStringLiteral("/bin/ls")},
+        {QStringLiteral("pwd"), QStringLiteral("pwd"), QStringLiteral("/bin/pwd")},
         {QStringLiteral("test"), QStringLiteral("test"), QStringLiteral("/usr/bin/test")},
         {QStringLiteral("ssh"), QStringLiteral("ssh"), QStringLiteral("/usr/bin/ssh")},
         {QStringLiteral("whoami"), QStringLiteral("whoami"), QStringLiteral("/usr/bin/whoami")},

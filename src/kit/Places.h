@@ -68,6 +68,7 @@ QString toolPath(const QString& name);
 //   rm       /bin/rm            /bin/rm
 //   find     find               /usr/bin/find
 //   ls       ls                 /bin/ls
+//   pwd      pwd                /bin/pwd
 //   test     test               /usr/bin/test
 //   ssh      ssh                /usr/bin/ssh
 //   whoami   whoami             /usr/bin/whoami

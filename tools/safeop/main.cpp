@@ -1,4 +1,4 @@
-// kav-safeop: the one step of a distribution that root takes in a user's folder.
+// kav-safeop: the steps that root takes in users' folders.
 //
 // Root works in folders that their users own, and a user may swap any folder there for a symbolic link at any
 // moment. So this program never looks a path below the parent folder up by name twice: it walks from the parent
@@ -8,16 +8,26 @@
 // renameat, and giving the item to the user by running chown -R -h in the folder reached. A rename replaces a
 // link that a user plants, it never writes through one.
 //
-//   kav-safeop distribute --parent P --folder F --sub S --item NAME [--remove] [--copy SOURCE --cp CP]
-//                         [--chown CHOWN] [-- CP-OPTIONS...]
+//   kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] [--chown CHOWN]
+//                         [--cp-option WORD]... -- FOLDER...
 //
-// prints the destination path (P/F followed by S) as one line, with every control character written as a
-// backslash escape, so that no name can print a line of its own; then any message, each on one escaped line.
-// Exit status 0 when every step succeeded.
+// serves every folder of the list in one process. For each it prints the destination path (P/FOLDER followed by
+// S) as one line, with every control character written as a backslash escape, so that no name can print a line of
+// its own; then any message, each on one escaped line; then "pp" and the count of folders done. cp's options keep
+// their meaning where the staging folder would change it: -n and -i (nobody can answer) keep an existing file, -u
+// keeps a newer one, -b, --backup and -S move it to its backup name first; -t and -T, which would send the copy
+// elsewhere, refuse the whole job before any folder. Exit status 0 when every step succeeded, 1 when one failed,
+// 2 when the job was refused.
+//
+//   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
+//
+// a Permissions step: walks PATH below ROOT by descriptors and runs TOOL WORDS on the folder reached ("."), or on
+// the regular file PATH ends at (see step()).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +36,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +71,6 @@ void say(const std::string& line)
     const std::string text = escaped(line) + "\n";
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         std::exit(3);
-    std::fflush(stdout);
 }
 
 void fail(const std::string& path, const char* what, int error)
@@ -81,6 +91,7 @@ void gate(const char* kind)
     if (value.compare(0, prefix.size(), prefix) != 0)
         return;
     const std::string fifo = value.substr(prefix.size());
+    std::fflush(stdout);
     if (const int arrived = open(fifo.c_str(), O_WRONLY | O_CLOEXEC); arrived >= 0)
         close(arrived);
     if (const int go = open((fifo + ".go").c_str(), O_RDONLY | O_CLOEXEC); go >= 0) {
@@ -166,34 +177,153 @@ bool removeTree(int dir, const std::string& name, const std::string& shown)
     return ok;
 }
 
+// cp's long options, so that an abbreviation (GNU cp takes any unambiguous start of one) is read as cp reads it.
+const char* const LongOptions[] = {
+    "archive", "attributes-only", "backup", "copy-contents", "context", "debug", "dereference", "force", "help",
+    "interactive", "keep-directory-symlink", "link", "no-clobber", "no-dereference", "no-preserve",
+    "no-target-directory", "one-file-system", "parents", "path", "preserve", "recursive", "reflink",
+    "remove-destination", "sparse", "strip-trailing-slashes", "suffix", "symbolic-link", "target-directory", "update",
+    "verbose", "version",
+};
+
+// The long option a word names ("--no-clob" is "no-clobber"), with its "=value" if it has one; empty when it names
+// none or more than one.
+std::string longOption(const std::string& word, std::string* value)
+{
+    const std::size_t equals = word.find('=');
+    const std::string given = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    if (value)
+        *value = equals == std::string::npos ? std::string() : word.substr(equals + 1);
+    std::string found;
+    for (const char* name : LongOptions) {
+        const std::string option(name);
+        if (option == given)
+            return option;
+        if (!given.empty() && option.compare(0, given.size(), given) == 0) {
+            if (!found.empty())
+                return std::string();
+            found = option;
+        }
+    }
+    return found;
+}
+
+enum class Backup { None, Simple, Numbered, Existing };
+
 struct CopyRules
 {
-    bool noClobber = false; // -n, --no-clobber, --update=none: an existing file stays
-    bool update = false;    // -u, --update[=older]: an existing file is replaced only by a newer one
+    bool noClobber = false;   // -n, --no-clobber, --update=none: an existing file stays
+    bool interactive = false; // -i: nobody can answer in this run, so an existing file stays, as with -n
+    bool update = false;      // -u, --update[=older]: an existing file is replaced only by a newer one
+    Backup backup = Backup::None; // -b, --backup[=CONTROL], -S: an existing file is kept under a backup name
+    std::string suffix = "~";
+    std::string target; // -t, -T or their long forms: the option that would send the copy elsewhere
 };
+
+Backup backupControl(const std::string& control)
+{
+    if (control == "none" || control == "off")
+        return Backup::None;
+    if (control == "numbered" || control == "t")
+        return Backup::Numbered;
+    if (control == "simple" || control == "never")
+        return Backup::Simple;
+    return Backup::Existing; // "existing", "nil" and what cp would refuse anyway
+}
 
 // What cp's options say about files that exist already: the one thing a copy made in a folder of its own cannot
 // see, and which the placing of it does instead.
 CopyRules copyRules(const std::vector<std::string>& options)
 {
     CopyRules rules;
-    for (const std::string& word : options) {
-        if (word == "--no-clobber" || word == "--update=none") {
-            rules.noClobber = true;
-        } else if (word == "--update" || word == "--update=older") {
-            rules.update = true;
+    bool backup = false;
+    std::string control;
+    if (const char* suffix = std::getenv("SIMPLE_BACKUP_SUFFIX"); suffix && *suffix && !std::strchr(suffix, '/'))
+        rules.suffix = suffix;
+    for (std::size_t at = 0; at < options.size(); ++at) {
+        const std::string& word = options[at];
+        const bool hasNext = at + 1 < options.size();
+        if (word == "--")
+            break;
+        if (word.size() > 2 && word[0] == '-' && word[1] == '-') {
+            std::string value;
+            const std::string option = longOption(word, &value);
+            const bool inlineValue = word.find('=') != std::string::npos;
+            if (option == "no-clobber" || (option == "update" && value == "none")) {
+                rules.noClobber = true;
+            } else if (option == "update") {
+                rules.update = true;
+            } else if (option == "interactive") {
+                rules.interactive = true;
+            } else if (option == "backup") {
+                backup = true;
+                if (inlineValue)
+                    control = value;
+            } else if (option == "suffix") {
+                backup = true;
+                if (inlineValue)
+                    rules.suffix = value;
+                else if (hasNext)
+                    rules.suffix = options[++at];
+            } else if (option == "target-directory" || option == "no-target-directory") {
+                rules.target = "--" + option;
+                if (option == "target-directory" && !inlineValue)
+                    ++at;
+            }
         } else if (word.size() > 1 && word[0] == '-' && word[1] != '-') {
             for (std::size_t i = 1; i < word.size(); ++i) {
-                if (word[i] == 'S' || word[i] == 't')
-                    break; // the rest of the word is that option's argument
-                if (word[i] == 'n')
+                const char c = word[i];
+                if (c == 'S' || c == 't') {
+                    // the rest of the word, or the next word, is that option's argument
+                    const std::string argument = i + 1 < word.size() ? word.substr(i + 1)
+                                                 : hasNext           ? options[++at]
+                                                                     : std::string();
+                    if (c == 'S') {
+                        backup = true;
+                        rules.suffix = argument;
+                    } else {
+                        rules.target = "-t";
+                    }
+                    break;
+                }
+                if (c == 'n')
                     rules.noClobber = true;
-                if (word[i] == 'u')
+                if (c == 'u')
                     rules.update = true;
+                if (c == 'i')
+                    rules.interactive = true;
+                if (c == 'b')
+                    backup = true;
+                if (c == 'T')
+                    rules.target = "-T";
             }
         }
     }
+    if (backup) {
+        const char* fromEnvironment = std::getenv("VERSION_CONTROL");
+        rules.backup = backupControl(!control.empty() ? control : fromEnvironment ? fromEnvironment : "existing");
+    }
     return rules;
+}
+
+// The name an existing item is kept under: "name~" (the suffix), or "name.~N~" one above the highest numbered
+// backup in the folder; numbered only where one exists already when the control is "existing".
+std::string backupName(int dir, const std::string& name, const CopyRules& rules)
+{
+    int highest = 0;
+    if (rules.backup != Backup::Simple) {
+        const std::string start = name + ".~";
+        for (const std::string& entry : entries(dir)) {
+            if (entry.size() <= start.size() + 1 || entry.compare(0, start.size(), start) != 0 || entry.back() != '~')
+                continue;
+            const std::string digits = entry.substr(start.size(), entry.size() - start.size() - 1);
+            if (!digits.empty() && digits.size() < 9 && digits.find_first_not_of("0123456789") == std::string::npos)
+                highest = std::max(highest, std::atoi(digits.c_str()));
+        }
+    }
+    if (rules.backup == Backup::Numbered || (rules.backup == Backup::Existing && highest > 0))
+        return name + ".~" + std::to_string(highest + 1) + "~";
+    return name + rules.suffix;
 }
 
 bool newer(const struct stat& a, const struct stat& b)
@@ -219,7 +349,9 @@ int renameNoReplace(int from, const char* name, int to)
 
 // Moves name from the staging folder into dir. Where dir holds a folder of that name already, the copy is merged
 // into it as cp merges a folder into an existing one; an existing file (or link) is replaced, as the rules say.
-bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown)
+// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept).
+bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
+           const std::string& original)
 {
     if (renameNoReplace(from, name.c_str(), to) == 0)
         return true;
@@ -241,7 +373,7 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         if (!ok)
             fail(shown, "cannot copy", errno);
         for (const std::string& child : ok ? entries(in) : std::vector<std::string>())
-            ok = place(in, child, out, rules, shown + "/" + child) && ok;
+            ok = place(in, child, out, rules, shown + "/" + child, original + "/" + child) && ok;
         if (in >= 0)
             close(in);
         if (out >= 0)
@@ -256,8 +388,19 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         say(shown + ": cannot overwrite non-directory with directory");
         return false;
     }
-    if (rules.noClobber || (rules.update && !newer(source, target)))
+    struct stat originalStat;
+    const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
+    if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
         return true;
+    if (rules.backup != Backup::None) {
+        // The existing item goes aside first, in the same folder and by descriptor; a backup of that name is
+        // replaced, as cp replaces it.
+        const std::string backup = backupName(to, name, rules);
+        if (backup != name && renameat(to, name.c_str(), to, backup.c_str()) != 0) {
+            fail(shown, "cannot back up", errno);
+            return false;
+        }
+    }
     if (renameat(from, name.c_str(), to, name.c_str()) != 0) {
         fail(shown, "cannot copy", errno);
         return false;
@@ -265,23 +408,23 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
     return true;
 }
 
-// Runs the program with its words in the folder fd; true when it succeeded.
-bool runIn(int fd, std::vector<std::string> words)
+// Runs the program with its words in the folder fd; true when it succeeded. The child is spawned without copying
+// this process, and in the folder by descriptor, never by a name that could have been swapped.
+bool runIn(int fd, const std::vector<std::string>& words)
 {
     std::fflush(stdout);
-    const pid_t child = fork();
-    if (child < 0)
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addfchdir_np(&actions, fd);
+    pid_t child = -1;
+    const int error = posix_spawn(&child, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
         return false;
-    if (child == 0) {
-        if (fchdir(fd) != 0)
-            _exit(126);
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execv(words.front().c_str(), argv.data());
-        _exit(127);
-    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -289,8 +432,8 @@ bool runIn(int fd, std::vector<std::string> words)
 }
 
 // The copy made in a new folder of root's own inside dir, then moved into place.
-bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const std::string& source,
-              const std::string& shown)
+bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
+              const std::string& source, const std::string& shown)
 {
     unsigned char random[8];
     if (getrandom(random, sizeof random, 0) != sizeof random) {
@@ -320,9 +463,8 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     words.insert(words.end(), {"--", source, "."});
     bool ok = runIn(fd, words);
     gate("copy");
-    const CopyRules rules = copyRules(options);
     for (const std::string& name : entries(fd))
-        ok = place(fd, name, dir, rules, shown + name) && ok;
+        ok = place(fd, name, dir, rules, shown + name, source) && ok;
     // What could not be placed goes with the staging folder; the folder is emptied through its descriptor, so a
     // link put in its place is never followed.
     for (const std::string& name : entries(fd))
@@ -334,25 +476,31 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
 
 struct Job
 {
-    std::string parent, folder, sub, item, source, cp, chown;
+    std::string parent, sub, item, source, cp, chown;
     bool remove = false;
     std::vector<std::string> options;
+    CopyRules rules;
 };
 
-int distribute(const Job& job)
+// Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
+bool serve(const Job& job, const std::string& folder)
 {
-    const std::string target = job.parent + "/" + job.folder + job.sub;
+    const std::string target = job.parent + "/" + folder + job.sub;
     say(target);
-    const std::string itemPath = target + (target.back() == '/' ? "" : "/") + job.item;
+    const std::string shown = target + (target.back() == '/' ? "" : "/");
+    if (folder.empty() || folder.find('/') != std::string::npos || folder == "." || folder == "..") {
+        say("Skipped: not a folder name");
+        return false;
+    }
 
     // The parent folder is the administrator's choice and is taken as named; below it, every step is a real
     // folder reached through the one before.
     int dir = open(job.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
         fail(job.parent, "cannot open", errno);
-        return 1;
+        return false;
     }
-    std::vector<std::string> parts{job.folder};
+    std::vector<std::string> parts{folder};
     for (std::size_t from = 0; from <= job.sub.size();) {
         std::size_t end = job.sub.find('/', from);
         if (end == std::string::npos)
@@ -375,7 +523,7 @@ int distribute(const Job& job)
             } else {
                 fail(target, "cannot enter", error);
             }
-            return 1;
+            return false;
         }
         close(dir);
         dir = next;
@@ -386,26 +534,320 @@ int distribute(const Job& job)
         gate("remove");
         struct stat st;
         if (fstatat(dir, job.item.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            ok = removeTree(dir, job.item, itemPath);
+            ok = removeTree(dir, job.item, shown + job.item);
         else if (errno != ENOENT)
-            fail(itemPath, "cannot remove", errno), ok = false;
+            fail(shown + job.item, "cannot remove", errno), ok = false;
     }
     if (!job.source.empty())
-        ok = copyInto(dir, job.cp, job.options, job.source, target + (target.back() == '/' ? "" : "/")) && ok;
+        ok = copyInto(dir, job.cp, job.options, job.rules, job.source, shown) && ok;
     if (!job.chown.empty() && ok) {
         // Only a copy placed whole is given away. chown with -h changes links themselves and with -R descends
         // into no link; it gets the item's bare name, looked up in the folder reached here.
         gate("owner");
-        ok = runIn(dir, {job.chown, "-R", "-h", "--", job.folder, job.item}) && ok;
+        ok = runIn(dir, {job.chown, "-R", "-h", "--", folder, job.item}) && ok;
     }
     close(dir);
+    return ok;
+}
+
+// Serves every folder in turn, each followed by the line "pp" and the count of folders done. Exit status 0 when
+// every folder was served whole, 1 when a step failed somewhere, 2 when the job was refused before any folder.
+int distribute(const Job& job, const std::vector<std::string>& folders)
+{
+    if (!job.rules.target.empty()) {
+        say("Refused: the copy option " + job.rules.target +
+            " cannot be used, each copy goes into the folder the distribution names");
+        return 2;
+    }
+    if (job.rules.interactive && !job.source.empty())
+        say("The copy option -i cannot ask in this run: an item that exists already is kept, as with -n");
+    bool ok = true;
+    std::size_t done = 0;
+    for (const std::string& folder : folders) {
+        ok = serve(job, folder) && ok;
+        say("pp" + std::to_string(++done));
+        std::fflush(stdout);
+    }
     return ok ? 0 : 1;
+}
+
+// A chmod mode as chmod reads it: an octal number, or symbolic clauses ("u+rwx,go=rX", "a-s", "g=u"), applied to a
+// file's current mode. Done here rather than by chmod because chmod -R looks each entry up again by name after
+// checking it, so a user who swaps a file in their folder for a link at that moment would lead it elsewhere.
+class Mode
+{
+public:
+    explicit Mode(const std::string& text) : m_text(text) { m_valid = parse(); }
+    bool valid() const { return m_valid; }
+
+    mode_t apply(mode_t old, bool directory) const
+    {
+        const mode_t current = old & 07777;
+        if (m_octal) {
+            // A directory keeps its set-user-ID and set-group-ID bits under a mode of up to four digits.
+            return m_value | (directory && m_text.size() <= 4 ? current & 06000 : 0);
+        }
+        mode_t mode = current;
+        const mode_t mask = umaskNow();
+        for (const Action& action : m_actions) {
+            const mode_t who = action.who ? action.who : 07777;
+            // Without a class, the bits the umask holds are left alone (but not the special ones).
+            const mode_t affected = action.who ? who : (who & ~mask);
+            mode_t value = action.bits;
+            if (action.copy) {
+                const mode_t from = (mode >> action.copyFrom) & 07;
+                value = from * 0111;
+            }
+            if (action.ifExecutable && (directory || (mode & 0111)))
+                value |= 0111;
+            value &= affected;
+            if (action.op == '+') {
+                mode |= value;
+            } else if (action.op == '-') {
+                mode &= ~value;
+            } else {
+                mode_t cleared = affected;
+                if (directory)
+                    cleared &= ~mode_t(06000);
+                mode = (mode & ~cleared) | value;
+            }
+        }
+        return mode;
+    }
+
+private:
+    struct Action
+    {
+        mode_t who = 0; // 0: no class named
+        char op = '+';
+        mode_t bits = 0;
+        bool ifExecutable = false; // X
+        bool copy = false;         // "u", "g" or "o" in place of the bits: that class's bits now
+        int copyFrom = 0;          // the shift of that class: 6, 3 or 0
+    };
+
+    static mode_t umaskNow()
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return mask;
+    }
+
+    bool parse()
+    {
+        if (m_text.empty())
+            return false;
+        if (m_text.find_first_not_of("01234567") == std::string::npos) {
+            if (m_text.size() > 5)
+                return false;
+            m_octal = true;
+            m_value = mode_t(std::strtol(m_text.c_str(), nullptr, 8)) & 07777;
+            return true;
+        }
+        std::size_t at = 0;
+        while (at <= m_text.size()) {
+            mode_t who = 0;
+            for (; at < m_text.size() && std::strchr("ugoa", m_text[at]); ++at)
+                who |= m_text[at] == 'u' ? 04700 : m_text[at] == 'g' ? 02070 : m_text[at] == 'o' ? 01007 : 07777;
+            if (at >= m_text.size() || !std::strchr("+-=", m_text[at]))
+                return false;
+            while (at < m_text.size() && std::strchr("+-=", m_text[at])) {
+                Action action;
+                action.who = who;
+                action.op = m_text[at++];
+                if (at < m_text.size() && std::strchr("ugo", m_text[at])) {
+                    action.copy = true;
+                    action.copyFrom = m_text[at] == 'u' ? 6 : m_text[at] == 'g' ? 3 : 0;
+                    ++at;
+                } else {
+                    for (; at < m_text.size() && std::strchr("rwxXst", m_text[at]); ++at) {
+                        const char c = m_text[at];
+                        action.bits |= c == 'r' ? 0444 : c == 'w' ? 0222 : c == 'x' ? 0111 : c == 's' ? 06000
+                                     : c == 't' ? 01000 : 0;
+                        action.ifExecutable = action.ifExecutable || c == 'X';
+                    }
+                }
+                m_actions.push_back(action);
+            }
+            if (at == m_text.size())
+                return true;
+            if (m_text[at] != ',')
+                return false;
+            ++at;
+        }
+        return true;
+    }
+
+    std::string m_text;
+    bool m_valid = false;
+    bool m_octal = false;
+    mode_t m_value = 0;
+    std::vector<Action> m_actions;
+};
+
+// The words of a chmod this program can carry out itself: -R (or --recursive), -f (or --silent, --quiet) and one
+// mode. Anything else is left to chmod.
+bool nativeChmod(const std::vector<std::string>& words, bool* recursive, bool* quiet, std::string* mode)
+{
+    const std::string& tool = words.front();
+    const std::size_t slash = tool.rfind('/');
+    if (tool.substr(slash == std::string::npos ? 0 : slash + 1) != "chmod")
+        return false;
+    *recursive = *quiet = false;
+    mode->clear();
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "-R" || word == "--recursive") {
+            *recursive = true;
+        } else if (word == "-f" || word == "--silent" || word == "--quiet") {
+            *quiet = true;
+        } else if (word == "-Rf" || word == "-fR") {
+            *recursive = *quiet = true;
+        } else if (mode->empty() && !word.empty() && (word[0] != '-' || Mode(word).valid())) {
+            *mode = word;
+        } else {
+            return false;
+        }
+    }
+    return !mode->empty() && Mode(*mode).valid();
+}
+
+// Changes the mode of the entry name in the folder fd, of fd itself when name is null, or of the open file whose
+// /proc/self/fd path name is when fd is AT_FDCWD.
+bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mode, bool quiet, const std::string& shown)
+{
+    const mode_t wanted = mode.apply(st.st_mode, S_ISDIR(st.st_mode));
+    if (wanted == (st.st_mode & 07777))
+        return true;
+    // A link put in the entry's place since it was looked at is left alone: the change never follows one.
+    const int done = !name             ? fchmod(fd, wanted)
+                     : fd == AT_FDCWD ? ::chmod(name, wanted)
+                                      : fchmodat(fd, name, wanted, AT_SYMLINK_NOFOLLOW);
+    if (done == 0 || (name && (errno == EOPNOTSUPP || errno == ENOENT)))
+        return true;
+    if (!quiet)
+        say("chmod: changing permissions of '" + shown + "': " + std::strerror(errno));
+    return false;
+}
+
+// chmod -R below the folder fd, by descriptors: links are passed over, as chmod does, and never followed.
+bool changeModesBelow(int fd, const Mode& mode, bool quiet, const std::string& shown)
+{
+    bool ok = true;
+    for (const std::string& name : entries(fd)) {
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        const std::string path = shown + "/" + name;
+        if (S_ISDIR(st.st_mode)) {
+            const int child = openChecked(fd, name.c_str(), st);
+            if (child < 0)
+                continue;
+            ok = changeMode(child, nullptr, st, mode, quiet, path) && ok;
+            ok = changeModesBelow(child, mode, quiet, path) && ok;
+            close(child);
+        } else {
+            gate("walk");
+            ok = changeMode(fd, name.c_str(), st, mode, quiet, path) && ok;
+        }
+    }
+    return ok;
+}
+
+// Runs a permission step's tool on root/path without following a link below root: the folders on the way are
+// walked by descriptor; a folder at the end is the tool's "." (its folder entered by descriptor), a regular file
+// at the end is given as its bare name with -h after the tool (fileAs "name", for chown) or as the path of its
+// open descriptor in /proc/self/fd (fileAs "descriptor", for chmod). Anything else is refused with a line that
+// reads as a failure.
+int step(const std::string& root, const std::string& path, const std::string& fileAs, std::vector<std::string> words)
+{
+    const std::string shown = root + (root.empty() || root.back() == '/' ? "" : "/") + path;
+    const auto refuse = [&] {
+        say(shown + ": not changed, a symbolic link is on its way or it is no folder or file: Operation not permitted");
+        return 1;
+    };
+    std::vector<std::string> parts;
+    for (std::size_t from = 0; from <= path.size();) {
+        std::size_t end = path.find('/', from);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(from, end - from);
+        if (part == "." || part == "..")
+            return refuse();
+        if (!part.empty())
+            parts.push_back(part);
+        from = end + 1;
+    }
+    if (parts.empty())
+        return refuse();
+    int dir = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return refuse();
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = openFolder(dir, parts[i].c_str());
+        close(dir);
+        if (next < 0)
+            return refuse();
+        dir = next;
+    }
+    const std::string& last = parts.back();
+    int target = openFolder(dir, last.c_str());
+    std::string operand = ".";
+    if (target >= 0) {
+        if (fchdir(target) != 0)
+            return refuse();
+    } else if (fileAs == "name") {
+        struct stat st;
+        if (fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || fchdir(dir) != 0)
+            return refuse();
+        // -h changes a link itself, should one be put in the file's place now, never what it leads to.
+        words.insert(words.begin() + 1, "-h");
+        operand = "./" + last;
+    } else if (fileAs == "descriptor") {
+        target = openat(dir, last.c_str(), O_PATH | O_NOFOLLOW); // kept open for the tool
+        struct stat st;
+        if (target < 0 || fstat(target, &st) != 0 || !S_ISREG(st.st_mode))
+            return refuse();
+        operand = "/proc/self/fd/" + std::to_string(target);
+    } else {
+        return refuse();
+    }
+    gate("step");
+    bool recursive = false;
+    bool quiet = false;
+    std::string modeText;
+    if (nativeChmod(words, &recursive, &quiet, &modeText)) {
+        const Mode mode(modeText);
+        struct stat st;
+        if (fstat(target, &st) != 0)
+            return refuse();
+        bool ok = true;
+        if (S_ISDIR(st.st_mode)) {
+            ok = changeMode(target, nullptr, st, mode, quiet, shown);
+            if (recursive)
+                ok = changeModesBelow(target, mode, quiet, shown) && ok;
+        } else {
+            ok = changeMode(AT_FDCWD, operand.c_str(), st, mode, quiet, shown);
+        }
+        std::fflush(stdout);
+        return ok ? 0 : 1;
+    }
+    words.push_back(operand);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    execv(words.front().c_str(), argv.data());
+    fail(words.front(), "cannot run", errno);
+    return 1;
 }
 
 int usage()
 {
-    say("usage: kav-safeop distribute --parent P --folder F --sub S --item NAME [--remove] [--copy SOURCE --cp CP] "
-        "[--chown CHOWN] [-- CP-OPTIONS...]");
+    say("usage: kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] "
+        "[--chown CHOWN] [--cp-option WORD]... -- FOLDER...");
+    say("       kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...");
     return 2;
 }
 
@@ -413,9 +855,17 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "distribute") != 0)
+    // Lines go out a folder at a time, and before any program this one starts writes its own.
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    if (argc < 2)
+        return usage();
+    const bool distributing = std::strcmp(argv[1], "distribute") == 0;
+    const bool stepping = std::strcmp(argv[1], "step") == 0;
+    if (!distributing && !stepping)
         return usage();
     Job job;
+    std::string root, path, fileAs;
     int i = 2;
     for (; i < argc; ++i) {
         const std::string word = argv[i];
@@ -423,30 +873,45 @@ int main(int argc, char** argv)
         if (word == "--") {
             ++i;
             break;
-        } else if (word == "--remove") {
+        } else if (distributing && word == "--remove") {
             job.remove = true;
-        } else if (hasValue && word == "--parent") {
+        } else if (hasValue && distributing && word == "--parent") {
             job.parent = argv[++i];
-        } else if (hasValue && word == "--folder") {
-            job.folder = argv[++i];
-        } else if (hasValue && word == "--sub") {
+        } else if (hasValue && distributing && word == "--sub") {
             job.sub = argv[++i];
-        } else if (hasValue && word == "--item") {
+        } else if (hasValue && distributing && word == "--item") {
             job.item = argv[++i];
-        } else if (hasValue && word == "--copy") {
+        } else if (hasValue && distributing && word == "--copy") {
             job.source = argv[++i];
-        } else if (hasValue && word == "--cp") {
+        } else if (hasValue && distributing && word == "--cp") {
             job.cp = argv[++i];
-        } else if (hasValue && word == "--chown") {
+        } else if (hasValue && distributing && word == "--chown") {
             job.chown = argv[++i];
+        } else if (hasValue && distributing && word == "--cp-option") {
+            job.options.emplace_back(argv[++i]);
+        } else if (hasValue && stepping && word == "--root") {
+            root = argv[++i];
+        } else if (hasValue && stepping && word == "--path") {
+            path = argv[++i];
+        } else if (hasValue && stepping && word == "--file-as") {
+            fileAs = argv[++i];
         } else {
             return usage();
         }
     }
-    for (; i < argc; ++i)
-        job.options.emplace_back(argv[i]);
-    if (job.parent.empty() || job.folder.empty() || job.item.empty() || job.folder.find('/') != std::string::npos ||
-        job.item.find('/') != std::string::npos || (!job.source.empty() && job.cp.empty()))
+    std::vector<std::string> rest(argv + i, argv + argc);
+    if (stepping) {
+        if (root.empty() || rest.empty() || rest.front().empty() || rest.front()[0] != '/')
+            return usage();
+        const int status = step(root, path, fileAs, rest);
+        std::fflush(stdout);
+        return status;
+    }
+    if (job.parent.empty() || job.item.empty() || job.item.find('/') != std::string::npos ||
+        (!job.source.empty() && job.cp.empty()))
         return usage();
-    return distribute(job);
+    job.rules = copyRules(job.options);
+    const int status = distribute(job, rest);
+    std::fflush(stdout);
+    return status;
 }

@@ -176,6 +176,13 @@ void DistributionObj::Runner::run()
         restorePane();
         return;
     }
+    if (const QString refusal = distributortool::copyOptionRefusal(job.cpoptions);
+        !refusal.isEmpty() && (job.copydelete == 0 || job.copydelete == 1)) {
+        job.Log += refusal;
+        showLog(true);
+        restorePane();
+        return;
+    }
     output.setEndToken(job.endToken);
     job.pmax = int(job.l.size());
     job.sri = 0;

@@ -73,11 +73,12 @@ QString distributionScript(const ScriptValues& values)
     const bool removes = values.copydelete == 1 || values.copydelete == 2;
     const bool copies = values.copydelete == 0 || values.copydelete == 1;
 
-    // Each folder is served by the helper, which reaches it without following a link and prints its path, and
-    // every message, escaped so that no name prints a line of its own.
+    // One helper process serves every folder: it reaches each without following a link, prints its path and every
+    // message escaped, so that no name prints a line of its own, and a progress line after each folder. Its exit
+    // status is 2 or more only when it refused the job or did not reach its end.
     QString step = tool("kav-safeop") + QStringLiteral(" distribute --parent ") + quoted(values.parentPath) +
-                   QStringLiteral(" --folder \"${folders[$index]}\" --sub ") + quoted(values.subfolder) +
-                   QStringLiteral(" --item ") + quoted(itemName);
+                   QStringLiteral(" --sub ") + quoted(values.subfolder) + QStringLiteral(" --item ") +
+                   quoted(itemName);
     if (removes)
         step += QStringLiteral(" --remove");
     if (copies)
@@ -86,28 +87,58 @@ QString distributionScript(const ScriptValues& values)
         step += QStringLiteral(" --chown ") + tool("/usr/sbin/chown");
     if (copies) {
         const QString options = optionWords(values.cpoptions);
-        step += QStringLiteral(" --") + (options.isEmpty() ? QString() : QLatin1Char(' ') + options);
+        for (const QString& word : options.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            step += QStringLiteral(" --cp-option ") + word;
     }
+    step += QStringLiteral(" -- \"${folders[@]}\"");
 
     const QStringList lines = {
         QStringLiteral("#! /bin/bash"),
         QString(),
         QStringLiteral("echo PID $$ executing as user $UID"),
         QStringLiteral("folders=(") + values.folders.join(QLatin1Char(' ')) + QLatin1Char(')'),
-        QStringLiteral("elements=${#folders[@]}"),
-        QStringLiteral("index=0"),
-        QStringLiteral("while [ \"$index\" -lt \"$elements\" ]"),
-        QStringLiteral("do"),
         step,
-        QStringLiteral("let index+=1"),
-        QStringLiteral("echo pp$index"),
-        QStringLiteral("done"),
-        QString(),
-        QStringLiteral("echo \"") + endLine(values.endToken) + QLatin1Char('"'),
+        QStringLiteral("[ $? -lt 2 ] && echo \"") + endLine(values.endToken) + QLatin1Char('"'),
         QString(),
         QStringLiteral("exit 0"),
     };
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString copyOptionRefusal(const QString& options)
+{
+    // The words as the helper reads them: -t and -T name a target of their own, which the staging of each copy
+    // cannot honour, so the job is refused before any folder is touched.
+    const QStringList words = options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        if (word == QLatin1String("--"))
+            break;
+        if (word.startsWith(QLatin1String("--"))) {
+            const QString name = word.mid(2).section(QLatin1Char('='), 0, 0);
+            const bool target = !name.isEmpty() && QStringLiteral("target-directory").startsWith(name);
+            const bool noTarget = name.size() >= 4 && QStringLiteral("no-target-directory").startsWith(name);
+            if (target || noTarget)
+                return QStringLiteral("The copy option ") + word +
+                       QStringLiteral(" cannot be used: each copy goes into the folder the distribution names. "
+                                      "Nothing was changed.");
+            if (QStringLiteral("suffix").startsWith(name) && name.size() >= 2 && !word.contains(QLatin1Char('=')))
+                ++i;
+        } else if (word.size() > 1 && word.startsWith(QLatin1Char('-'))) {
+            for (qsizetype c = 1; c < word.size(); ++c) {
+                if (word.at(c) == QLatin1Char('S')) {
+                    if (c + 1 == word.size())
+                        ++i;
+                    break;
+                }
+                if (word.at(c) == QLatin1Char('t') || word.at(c) == QLatin1Char('T'))
+                    return QStringLiteral("The copy option -") + word.at(c) +
+                           QStringLiteral(" cannot be used: each copy goes into the folder the distribution names. "
+                                          "Nothing was changed.");
+            }
+        }
+    }
+    return QString();
 }
 
 QString endLine(const QString& token)

@@ -7,12 +7,13 @@
 // it and gives it to the folder's user, as the job's mode and owner flag ask. Its output protocol: a first line
 // holding "executing as user", the destination path of each folder (and any message) as one escaped line, "pp"
 // and the count of folders done after each folder, and at the end "---Finished---" followed by the run's own
-// token, which no name can print because every name is escaped.
+// token, which no name can print because every name is escaped; it comes only when the helper reached its end.
 //
-// Root runs it in folders that their users own, so it never works through a link they plant: every folder is
-// served by the program's helper kav-safeop, which walks from the parent folder by descriptors, refusing any link
-// on the way ("Skipped: a symbolic link in the path"), removes by descriptor, copies into a folder of its own and
-// moves the copy into place, and gives the item away with chown -R -h on its bare name in the folder it reached.
+// Root runs it in folders that their users own, so it never works through a link they plant: the folders are
+// served by the program's helper kav-safeop, one process for the whole list, which walks from the parent folder by
+// descriptors, refusing any link on the way ("Skipped: a symbolic link in the path"), removes by descriptor,
+// copies into a folder of its own and moves the copy into place, and gives the item away with chown -R -h on its
+// bare name in the folder it reached.
 namespace distributortool {
 
 struct ScriptValues
@@ -33,6 +34,10 @@ QString distributionScript(const ScriptValues& values);
 
 // The script's last line: "---Finished---", a blank and the token.
 QString endLine(const QString& token);
+// The message that refuses a job whose copy options hold -t or -T (or their long forms, abbreviated as cp takes
+// them): they name a target of their own, which cannot be honoured; empty when the options are usable.
+QString copyOptionRefusal(const QString& options);
+
 // A token for one run: 32 random hexadecimal digits.
 QString newEndToken();
 

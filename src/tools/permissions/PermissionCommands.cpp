@@ -5,6 +5,7 @@
 #include "kit/Shell.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace permissionstool {
 
@@ -144,23 +145,57 @@ LineCommands folderCommands(const BPermissionLine& line, const QString& name, co
                        replaceMarker(line.chmodArgs, name), target.isEmpty() ? replaceMarker(line.path, name) : target);
 }
 
+QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, const QString& nameWord)
+{
+    // -h changes a link itself, should one be put in the file's place, and -R descends into no link.
+    return toolWord(QStringLiteral("/usr/sbin/chown")) + QStringLiteral(" -h ") + commandArguments(chownArgs) +
+           QLatin1Char(' ') + ownerWords + QStringLiteral(" ./") + nameWord;
+}
+
+QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord)
+{
+    // Only a chmod that can leave a link alone may change it; an older one is not trusted.
+    const QString chmod = toolWord(QStringLiteral("/bin/chmod"));
+    return QStringLiteral("case \"`") + chmod + QStringLiteral(" --help 2>&1`\" in *--no-dereference*) ") + chmod +
+           QStringLiteral(" --no-dereference ") + commandArguments(chmodArgs) + QStringLiteral(" ./") + nameWord +
+           QStringLiteral(";; *) echo ") + shownWord +
+           QStringLiteral("': not changed, the chmod here would follow a symbolic link put in its place: Operation "
+                          "not' permitted;; esac");
+}
+
 QString anchoredSnippet(const QString& action, const QString& rootWord, const QString& belowWord,
-                        const QString& shownWord)
+                        const QString& shownWord, const QString& fileAction, const QString& parentWord,
+                        const QString& nameWord)
 {
     // cd -P enters the real folder; the path it reached is compared with the path asked for, so a link anywhere
     // below the root (which would lead elsewhere) refuses the step; the command then acts on "." only: the folder
     // entered, whatever a user renames or swaps afterwards.
-    const QString check = QStringLiteral("cd -P -- ") + rootWord + QStringLiteral(" && r=`pwd -P` && cd -P -- ") +
-                          belowWord + QStringLiteral(" && [ \"`pwd -P`\" = \"${r%/}/\"") + belowWord +
-                          QStringLiteral(" ]");
+    // The folder's path comes from the pwd program, which asks the system: bash's own pwd -P looks the path it
+    // remembers up again by name, which a user could have swapped back in the meantime.
+    const QString pwd = QStringLiteral("`") + toolWord(QStringLiteral("pwd")) + QStringLiteral(" -P`");
+    const QString check = QStringLiteral("cd -P -- ") + rootWord + QStringLiteral(" && r=") + pwd +
+                          QStringLiteral(" && cd -P -- ") + belowWord + QStringLiteral(" 2>/dev/null && [ \"") + pwd +
+                          QStringLiteral("\" = \"${r%/}/\"") + belowWord + QStringLiteral(" ]");
+    // A path that ends at a file: the folder that holds it is entered and checked the same way, and the file is
+    // changed by its bare name with a tool that never follows a link put in its place.
+    QString fileCheck;
+    if (!fileAction.isEmpty()) {
+        fileCheck = QStringLiteral("elif [ -n \"$r\" ] && cd -P -- \"$r\" && ");
+        if (!parentWord.isEmpty())
+            fileCheck += QStringLiteral("cd -P -- ") + parentWord + QStringLiteral(" && [ \"") + pwd +
+                         QStringLiteral("\" = \"${r%/}/\"") + parentWord + QStringLiteral(" ] && ");
+        fileCheck += QStringLiteral("[ -f ./") + nameWord + QStringLiteral(" ] && [ ! -h ./") +
+                     nameWord + QStringLiteral(" ]; then ") + fileAction + QStringLiteral("; ");
+    }
     // The refusal says "Operation not permitted", as chmod does when it may not change a file; the two words stand
     // apart on the command line, so that the echo of every command does not read as a failure too.
-    return QStringLiteral("(if ") + check + QStringLiteral("; then ") + action + QStringLiteral("; else echo ") +
-           shownWord + QStringLiteral("': not changed, a symbolic link is on its way or it is no folder: Operation "
-                                      "not' permitted; fi)");
+    return QStringLiteral("(r=; if ") + check + QStringLiteral("; then ") + action + QStringLiteral("; ") + fileCheck +
+           QStringLiteral("else echo ") + shownWord +
+           QStringLiteral("': not changed, a symbolic link is on its way or it is no folder or file: Operation not' "
+                          "permitted; fi)");
 }
 
-QString anchored(const QString& action, const QString& path, const QString& root, const QString& prefix)
+QString anchored(const StepActions& actions, const QString& path, const QString& root, const QString& prefix)
 {
     QString below = path.mid(root.size());
     while (below.endsWith(QLatin1Char('/')))
@@ -170,11 +205,15 @@ QString anchored(const QString& action, const QString& path, const QString& root
     if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral(".")) ||
         !root.endsWith(QLatin1Char('/'))) {
         snippet = QStringLiteral("echo ") + kit::shellQuote(path) +
-                  QStringLiteral("': not changed, a symbolic link is on its way or it is no folder: Operation not' "
-                                 "permitted");
+                  QStringLiteral("': not changed, a symbolic link is on its way or it is no folder or file: Operation "
+                                 "not' permitted");
     } else {
-        snippet = anchoredSnippet(action, kit::shellQuote(root), kit::shellQuote(parts.join(QLatin1Char('/'))),
-                                  kit::shellQuote(path));
+        const QString shown = kit::shellQuote(path);
+        const QString name = kit::shellQuote(parts.last());
+        const QString parent =
+            parts.size() > 1 ? kit::shellQuote(parts.mid(0, parts.size() - 1).join(QLatin1Char('/'))) : QString();
+        snippet = anchoredSnippet(actions.folder, kit::shellQuote(root), kit::shellQuote(parts.join(QLatin1Char('/'))),
+                                  shown, actions.file ? actions.file(name, shown) : QString(), parent, name);
     }
     // An administrator's steps run as root through sudo, the whole step in one shell, so that folders the
     // administrator may not enter are reached too.
@@ -193,25 +232,81 @@ QString anchorRoot(const QString& path, const QString& base)
     return trimmed.left(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+namespace {
+
+// A step through the helper, which walks path below root by descriptors and runs the tool words on the folder
+// reached or on the file the path ends at (by its bare name with -h, or by its open descriptor).
+QString helperStep(const QString& helper, const QString& root, const QString& path, const QString& fileAs,
+                   const QString& toolWords, const QString& prefix)
+{
+    QString below = path.mid(root.size());
+    while (below.endsWith(QLatin1Char('/')))
+        below.chop(1);
+    return prefix + helper + QStringLiteral(" step --root ") + kit::shellQuote(root) + QStringLiteral(" --path ") +
+           kit::shellQuote(below) + QStringLiteral(" --file-as ") + fileAs + QStringLiteral(" -- ") + toolWords;
+}
+
+// The owner and the mode step of a line, on the folder entered or on the file at the end of the path.
+std::pair<StepActions, StepActions> lineActions(const QString& chownArgs, const QString& owner, const QString& group,
+                                                const QString& chmodArgs)
+{
+    const LineCommands onFolder = commandsFor(QString(), chownArgs, owner, group, chmodArgs, QStringLiteral("."));
+    QString ownerWords = kit::shellQuote(owner);
+    if (!group.isEmpty())
+        ownerWords += QLatin1Char(':') + kit::shellQuote(group);
+    StepActions ownerStep{onFolder.owner, [=](const QString& name, const QString&) {
+                              return fileOwnerAction(chownArgs, ownerWords, name);
+                          }};
+    StepActions modeStep{onFolder.mode, [=](const QString& name, const QString& shown) {
+                             return fileModeAction(chmodArgs, name, shown);
+                         }};
+    return {ownerStep, modeStep};
+}
+
+// A line's two steps on path: through the helper where there is one, else in the anchored shell form.
+void appendSteps(QStringList& list, const QString& chownArgs, const QString& owner, const QString& group,
+                 const QString& chmodArgs, const QString& path, const QString& root, const QString& prefix,
+                 const QString& helper)
+{
+    if (helper.isEmpty()) {
+        const auto [ownerStep, modeStep] = lineActions(chownArgs, owner, group, chmodArgs);
+        list.append(anchored(ownerStep, path, root, prefix));
+        list.append(anchored(modeStep, path, root, prefix));
+        return;
+    }
+    QString ownerWords = kit::shellQuote(owner);
+    if (!group.isEmpty())
+        ownerWords += QLatin1Char(':') + kit::shellQuote(group);
+    list.append(helperStep(helper, root, path, QStringLiteral("name"),
+                           toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(chownArgs) +
+                               QLatin1Char(' ') + ownerWords,
+                           prefix));
+    list.append(helperStep(helper, root, path, QStringLiteral("descriptor"),
+                           toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(chmodArgs),
+                           prefix));
+}
+
+} // namespace
+
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
-                        const QString& frame, QStringList* skipped)
+                        const QString& frame, QStringList* skipped, const QString& helper)
 {
     if (!hasUserMarker(line.path)) {
-        const LineCommands actions = commandsFor(QString(), line.chownArgs, line.owner, line.group, line.chmodArgs,
-                                                 QStringLiteral("."));
-        const QString root = anchorRoot(line.path, QString());
-        list.append(anchored(actions.owner, line.path, root, prefix));
-        list.append(anchored(actions.mode, line.path, root, prefix));
+        appendSteps(list, line.chownArgs, line.owner, line.group, line.chmodArgs, line.path,
+                    anchorRoot(line.path, QString()), prefix, helper);
         return;
     }
     const QString base = listingBase(line.path);
     const QString root = anchorRoot(line.path, base);
     for (const QString& name : folderNames(listing, frame, skipped)) {
         if (!skipsFolder(name)) {
-            const LineCommands actions = folderCommands(line, name, QString(), QStringLiteral("."));
-            const QString path = replaceMarker(line.path, name);
-            list.append(anchored(actions.owner, path, root, prefix));
-            list.append(anchored(actions.mode, path, root, prefix));
+            QString owner = line.owner;
+            if (owner.compare(userMarker(), Qt::CaseInsensitive) == 0)
+                owner = name;
+            else if (owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0)
+                owner = name.toLower();
+            appendSteps(list, replaceMarker(line.chownArgs, name), owner, line.group,
+                        replaceMarker(line.chmodArgs, name), replaceMarker(line.path, name), root, prefix, helper);
         } else if (skipped) {
             skipped->append(name);
         }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // The shell commands a permission set becomes: the folder listing that finds the users' folders, one chown and one
 // chmod per line (or per user folder for a line whose path holds "<username>"), each anchored in the folder it
 // changes so that root never follows a symbolic link a user planted on the way, even one swapped in while the
@@ -58,23 +60,48 @@ LineCommands directCommands(const BPermissionLine& line, const QString& prefix);
 LineCommands folderCommands(const BPermissionLine& line, const QString& name, const QString& prefix,
                             const QString& target = QString());
 
+// What a step does: its command on the folder entered ("."), and, for a path that may end at a file, the command
+// on that file's bare name (a shell word) in the folder entered that holds it; shown is the path as the refusal
+// names it.
+struct StepActions
+{
+    QString folder;
+    std::function<QString(const QString& name, const QString& shown)> file;
+};
+
+// The owner step on a file: chown -h args owner ./name, which changes a link itself, never what it leads to.
+QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, const QString& nameWord);
+// The mode step on a file where this program's helper is not (another computer, a saved script): chmod
+// --no-dereference where that computer's chmod has it, otherwise a refusal that reads as a failure, since an older
+// chmod follows a link named on its command line.
+QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord);
+
 // A step that root takes on path without ever following a link below root (the folder that holds the users'
 // folders, or for a line without "<username>" the folder that holds the path): it enters root, then the path
 // below it with cd -P, checks with pwd -P that it reached the path asked for and not a folder a link leads to, and
-// only then runs action (a chown or chmod on "."), in a subshell. Otherwise it prints a line saying so that reads
-// as a failure ("Operation not permitted"). Through sudo (a prefix) the whole step runs as one sh -c.
-QString anchored(const QString& action, const QString& path, const QString& root, const QString& prefix);
-// The check-and-act text itself, from shell words: the exported script builds it with its loop variables.
+// only then runs the folder action (a chown or chmod on "."), in a subshell. Where the path ends at a regular file
+// instead, it enters and checks the file's folder the same way and runs the file action on its bare name.
+// Otherwise it prints a line saying so that reads as a failure ("Operation not permitted"). Through sudo (a prefix)
+// the whole step runs as one sh -c.
+QString anchored(const StepActions& actions, const QString& path, const QString& root, const QString& prefix);
+// The check-and-act text itself, from shell words: the exported script builds it with its loop variables. The
+// file action, when given, runs in the folder parentWord below the root (the root itself when empty) on nameWord.
 QString anchoredSnippet(const QString& action, const QString& rootWord, const QString& belowWord,
-                        const QString& shownWord);
+                        const QString& shownWord, const QString& fileAction = QString(),
+                        const QString& parentWord = QString(), const QString& nameWord = QString());
 // The folder a step is anchored in: the base up to its last "/" for a marked line, else the path's parent.
 QString anchorRoot(const QString& path, const QString& base);
 
 // One line's anchored owner and mode steps appended to list: once for a line without "<username>", once per
 // usable folder name of listing (the output of listingCommand with frame) for a marked one. The listed names
-// that get no steps go to skipped.
+// that get no steps go to skipped. helper is the helper's command word where the steps run on this computer:
+// then each step is "[prefix]helper step --root 'root' --path 'path below it' --file-as name|descriptor -- tool
+// args owner", which walks by descriptors and runs chown or chmod on the folder reached, or on the file the path
+// ends at (chown -h by its bare name, chmod through its open descriptor). Without it (over ssh) the steps take the
+// anchored shell form.
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
-                        const QString& frame = QString(), QStringList* skipped = nullptr);
+                        const QString& frame = QString(), QStringList* skipped = nullptr,
+                        const QString& helper = QString());
 
 // A command's output shows it failed: it holds (letter case ignored) one of the refusals of chown, chmod, ls and
 // sudo, in the words they use under LC_ALL=C.

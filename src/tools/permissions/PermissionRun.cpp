@@ -359,8 +359,9 @@ void Conversation::bpSetupArray()
             return;
         }
         QStringList skipped;
+        // On this computer a file's mode is changed through the program's helper; elsewhere there is none.
         appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString(), m_listFrame,
-                           &skipped);
+                           &skipped, m_remote ? QString() : toolWord(QStringLiteral("kav-safeop")));
         // The names the exported script skips get nothing here either, and the log names them.
         for (const QString& name : std::as_const(skipped))
             link.appendDetails(listingBase(line.path) + name + QStringLiteral(": skipped, not a plain folder name\r"),

@@ -38,15 +38,11 @@ QString belowFolder(const QString& rest)
 
 void directForm(QStringList& out, const BPermissionLine& line)
 {
-    const QString root = anchorRoot(line.path, QString());
-    const QString target = QStringLiteral("'.'");
-    out << anchored(toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(line.chownArgs) +
-                        QLatin1Char(' ') + kit::shellQuote(line.owner) + groupPart(line.group) + QLatin1Char(' ') +
-                        target,
-                    line.path, root, QString());
-    out << anchored(toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(line.chmodArgs) +
-                        QLatin1Char(' ') + target,
-                    line.path, root, QString());
+    // A saved script may run where this program's helper is not: a file's mode is changed only by a chmod that
+    // leaves links alone.
+    QStringList steps;
+    appendLineCommands(steps, line, QString(), QString());
+    out << steps;
 }
 
 void loopForm(QStringList& out, const BPermissionLine& line)
@@ -73,8 +69,13 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     const QString rootWord = kit::shellQuote(anchorRoot(line.path, base));
     const QString belowWord = QStringLiteral("\"$u\"") + belowFolder(tail);
     const QString shownWord = QStringLiteral("\"$i\"") + belowFolder(rest);
-    const auto step = [&](const QString& action) {
-        return anchoredSnippet(action, rootWord, belowWord, shownWord);
+    // A path that ends at a file is changed by the file's bare name in the folder that holds it.
+    const qsizetype lastSlash = tail.lastIndexOf(QLatin1Char('/'));
+    const QString parentWord =
+        lastSlash < 0 ? QString() : QStringLiteral("\"$u\"") + belowFolder(tail.left(lastSlash));
+    const QString nameWord = lastSlash < 0 ? QStringLiteral("\"$u\"") : belowFolder(tail.mid(lastSlash + 1));
+    const auto step = [&](const QString& action, const QString& fileAction) {
+        return anchoredSnippet(action, rootWord, belowWord, shownWord, fileAction, parentWord, nameWord);
     };
     out << QStringLiteral("for i in ") + kit::shellQuote(base) + QLatin1Char('*');
     out << QStringLiteral("do");
@@ -88,11 +89,14 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     if (lowerCase)
         out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
     out << QStringLiteral("   ") + step(toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
-                                        arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group) +
-                                        QStringLiteral(" ."));
+                                            arguments(line.chownArgs) + QLatin1Char(' ') + owner +
+                                            groupPart(line.group) + QStringLiteral(" ."),
+                                        fileOwnerAction(arguments(line.chownArgs), owner + groupPart(line.group),
+                                                        nameWord));
     out << QStringLiteral("   ") +
                step(toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + arguments(line.chmodArgs) +
-                    QStringLiteral(" ."));
+                        QStringLiteral(" ."),
+                    fileModeAction(arguments(line.chmodArgs), nameWord, shownWord));
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 

@@ -200,8 +200,8 @@ private slots:
         job.SetOwner = true;
         QVERIFY(job.BuildScript());
         QVERIFY(job.shscript.contains("\nfolders=(\"Bob\" \"alice\" \"alice\")\n"));
-        QVERIFY(job.shscript.contains(" distribute --parent \"" + m_home + "\" --folder \"${folders[$index]}\" --sub \"/\" --item \"notes.txt\" --copy \"" + m_home + "/notes.txt\" --cp /bin/cp --chown "));
-        QVERIFY(job.shscript.contains(" -- -a\n"));
+        QVERIFY(job.shscript.contains(" distribute --parent \"" + m_home + "\" --sub \"/\" --item \"notes.txt\" --copy \"" + m_home + "/notes.txt\" --cp /bin/cp --chown "));
+        QVERIFY(job.shscript.contains(" --cp-option -a -- \"${folders[@]}\"\n"));
     }
 };
 

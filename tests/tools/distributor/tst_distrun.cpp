@@ -405,6 +405,18 @@ private slots:
         QCOMPARE(pane.idle, 1);
         QVERIFY(!QFile::exists(m_sudoRecord));
 
+        // A copy option that names a target of its own refuses the job before sudo is asked.
+        DistributionObj target = job();
+        target.cpoptions = QStringLiteral("-a -T");
+        pane.shownJob = &target;
+        target.Run(pane.link());
+        QCOMPARE(target.Log, header() + "The copy option -T cannot be used: each copy goes into the folder the "
+                                        "distribution names. Nothing was changed.");
+        QCOMPARE(pane.logArea, target.Log);
+        QCOMPARE(target.state, 4);
+        QVERIFY(!QFile::exists(m_sudoRecord));
+        QVERIFY(landed().isEmpty());
+
         QVERIFY(writeFile(path(QStringLiteral("support-file")), "a file where the folder would be\n"));
         kit::places::setOverride(Place::TemporaryFolder, path(QStringLiteral("support-file/Kavrelund")));
         DistributionObj noFolder = job();

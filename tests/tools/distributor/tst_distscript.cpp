@@ -6,6 +6,7 @@
 #include "DistTestSupport.h"
 #include "TestData.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -137,6 +138,120 @@ private slots:
         QFETCH(QString, options);
         QFETCH(QString, words);
         QCOMPARE(distributortool::optionWords(options), words);
+    }
+
+    // Options that would send cp's copy to a target of its own refuse the job; an argument that only looks like
+    // one (a backup suffix, a word after "--") does not.
+    void copyOptionRefusal_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("default") << "-a" << "";
+        QTest::newRow("-t in a cluster") << "-at /tmp" << "-t";
+        QTest::newRow("-T") << "-a -T" << "-T";
+        QTest::newRow("long target") << "--target-directory=/tmp" << "--target-directory=/tmp";
+        QTest::newRow("abbreviated no-target") << "--no-target" << "--no-target";
+        QTest::newRow("suffix -T") << "-a -S -T" << "";
+        QTest::newRow("suffix in the cluster") << "-aSt" << "";
+        QTest::newRow("long suffix word") << "--suffix -t" << "";
+        QTest::newRow("after --") << "-a -- -t" << "";
+    }
+    void copyOptionRefusal()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, refused);
+        const QString message = distributortool::copyOptionRefusal(options);
+        if (refused.isEmpty())
+            QCOMPARE(message, QString());
+        else
+            QVERIFY2(message.startsWith("The copy option " + refused + " cannot be used"), qPrintable(message));
+    }
+
+    // What each cp mode does to an item that exists already in two users' folders, copied as root's staged copy:
+    // it is replaced, kept (-n, and -i, which nobody can answer here), kept when newer (-u) or moved to its backup
+    // name first (-b, --backup, -S); -t and -T refuse the whole job before any folder.
+    void copyModesOntoAnExistingItem_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("existingNewer");
+        QTest::addColumn<QString>("content");  // of the item afterwards
+        QTest::addColumn<QString>("backup");   // the name the old item is kept under, if any
+        QTest::addColumn<QString>("message");  // a line the output has exactly once
+        QTest::newRow("replaced") << "-a" << false << "new\n" << "" << "";
+        QTest::newRow("-n keeps it") << "-a -n" << false << "old\n" << "" << "";
+        QTest::newRow("abbreviated --no-clobber") << "-a --no-clob" << false << "old\n" << "" << "";
+        QTest::newRow("-i keeps it and says so") << "-ai" << false << "old\n" << ""
+                                                 << "The copy option -i cannot ask in this run: an item that exists "
+                                                    "already is kept, as with -n";
+        QTest::newRow("-u replaces an older one") << "-a -u" << false << "new\n" << "" << "";
+        QTest::newRow("-u keeps a newer one") << "-a -u" << true << "old\n" << "" << "";
+        QTest::newRow("-u keeps a newer one, times not kept") << "-u" << true << "old\n" << "" << "";
+        QTest::newRow("-u replaces an older one, times not kept") << "-u" << false << "new\n" << "" << "";
+        QTest::newRow("-b") << "-a -b" << false << "new\n" << "Welcome.txt~" << "";
+        QTest::newRow("-b, a numbered one exists") << "-ab" << false << "new\n" << "Welcome.txt.~3~" << "";
+        QTest::newRow("--backup=numbered") << "-a --backup=numbered" << false << "new\n" << "Welcome.txt.~1~" << "";
+        QTest::newRow("-S suffix") << "-a -S .bak" << false << "new\n" << "Welcome.txt.bak" << "";
+        QTest::newRow("--backup=none") << "-a --backup=none" << false << "new\n" << "" << "";
+        QTest::newRow("-t refuses") << "-a -t /tmp" << false << "old\n" << ""
+                                    << "Refused: the copy option -t cannot be used, each copy goes into the folder "
+                                       "the distribution names";
+    }
+    void copyModesOntoAnExistingItem()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, existingNewer);
+        QFETCH(QString, content);
+        QFETCH(QString, backup);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Welcome.txt"));
+        QVERIFY(writeFile(source, "new\n"));
+        QFile sourceFile(source);
+        QVERIFY(sourceFile.open(QIODevice::ReadOnly));
+        QVERIFY(sourceFile.setFileTime(QDateTime(QDate(2010, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+        sourceFile.close();
+        const QStringList users = {QStringLiteral("alice"), QStringLiteral("bob")};
+        for (const QString& user : users) {
+            const QString documents = dir.filePath("home/" + user + "/Documents");
+            QVERIFY(QDir().mkpath(documents));
+            QFile old(documents + "/Welcome.txt");
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\n") == 4 && old.flush());
+            QVERIFY(old.setFileTime(QDateTime(QDate(existingNewer ? 2020 : 2000, 1, 1), QTime(0, 0)),
+                                    QFileDevice::FileModificationTime));
+            if (QTest::currentDataTag() == QLatin1String("-b, a numbered one exists")) {
+                QVERIFY(writeFile(documents + "/Welcome.txt.~2~", "older\n"));
+                QVERIFY(writeFile(documents + "/Welcome.txt.~1~", "oldest\n"));
+            }
+        }
+        ScriptValues v = welcome(0, false);
+        v.parentPath = dir.filePath(QStringLiteral("home"));
+        v.sourcePath = source;
+        v.sourceName = QStringLiteral("Welcome.txt");
+        v.cpoptions = options;
+        v.folders = {quotedName(users.at(0)), quotedName(users.at(1))};
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        const kit::ShellResult run =
+            kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), distributionScript(v)});
+        const bool refused = message.startsWith(QLatin1String("Refused"));
+        QCOMPARE(run.output.endsWith(QLatin1String("---Finished--- 0123456789abcdef0123456789abcdef\n")), !refused);
+        QCOMPARE(run.output.contains(QLatin1String("\npp")), !refused);
+        if (!message.isEmpty())
+            QCOMPARE(run.output.count(message), 1);
+        for (const QString& user : users) {
+            const QString documents = dir.filePath("home/" + user + "/Documents/");
+            QCOMPARE(readText(documents + "Welcome.txt"), content);
+            // Nothing else is there: no staging folder left behind, no backup unasked for.
+            QStringList expected{QStringLiteral("Welcome.txt")};
+            if (QTest::currentDataTag() == QLatin1String("-b, a numbered one exists"))
+                expected << QStringLiteral("Welcome.txt.~1~") << QStringLiteral("Welcome.txt.~2~");
+            if (!backup.isEmpty()) {
+                expected.append(backup);
+                QCOMPARE(readText(documents + backup), QStringLiteral("old\n"));
+            }
+            expected.sort();
+            QCOMPARE(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                     expected);
+        }
     }
 
     // The awkward script run by bash on a real tree: every name and path arrives unchanged, and the item lands

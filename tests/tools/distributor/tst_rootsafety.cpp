@@ -69,24 +69,33 @@ class TestRootSafety : public QObject
         return v;
     }
 
-    // The permission steps of a set with an owner and a mode line through the user's Documents folder.
+    // The permission steps of a set with an owner and a mode line through the user's Documents folder, and one
+    // that ends at a file there: through the helper, as on this computer, and in the shell form used over ssh.
     QStringList permissionSteps() const
     {
         QStringList steps;
-        BPermissionLine owner;
-        owner.path = m_users + QStringLiteral("/<username>/Documents/Kit");
-        owner.owner = QStringLiteral("<username>");
-        owner.chownArgs = QStringLiteral("-R");
-        owner.chmodArgs = QStringLiteral("-R 777");
-        permissionstool::appendLineCommands(steps, owner, QString(), QFileInfo(m_pupil).fileName() + QStringLiteral("\r"));
-        BPermissionLine direct;
-        direct.path = m_pupil + QStringLiteral("/Documents");
-        direct.owner = QStringLiteral("root");
-        direct.group = QStringLiteral("root");
-        direct.chmodArgs = QStringLiteral("-R 700");
-        permissionstool::appendLineCommands(steps, direct, QString(), QString());
+        for (const QString& helperWord : {QString(), helper()}) {
+            BPermissionLine owner;
+            owner.path = m_users + QStringLiteral("/<username>/Documents/Kit");
+            owner.owner = QStringLiteral("<username>");
+            owner.chownArgs = QStringLiteral("-R");
+            owner.chmodArgs = QStringLiteral("-R 777");
+            const QString listing = QFileInfo(m_pupil).fileName() + QStringLiteral("\r");
+            permissionstool::appendLineCommands(steps, owner, QString(), listing, QString(), nullptr, helperWord);
+            BPermissionLine direct;
+            direct.path = m_pupil + QStringLiteral("/Documents");
+            direct.owner = QStringLiteral("root");
+            direct.group = QStringLiteral("root");
+            direct.chmodArgs = QStringLiteral("-R 700");
+            permissionstool::appendLineCommands(steps, direct, QString(), QString(), QString(), nullptr, helperWord);
+            BPermissionLine file = owner;
+            file.path = m_users + QStringLiteral("/<username>/Documents/Kit/old.txt");
+            permissionstool::appendLineCommands(steps, file, QString(), listing, QString(), nullptr, helperWord);
+        }
         return steps;
     }
+
+    static QString helper() { return QStringLiteral(KAV_BIN_DIR "/kav-safeop"); }
 
     static void makeFifo(const QString& fifo) { QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); }
 
@@ -154,8 +163,8 @@ private slots:
     }
 
     // A user renames their Documents folder and a link to the system folder into its place in turn, as fast as
-    // they can, while root runs 100 distributions in each mode and 100 permission runs: nothing in the system
-    // folder changes.
+    // they can, while root runs 100 distributions in each mode and 100 permission runs (through the helper and in
+    // the shell form, under sh and bash): nothing in the system folder changes.
     void racingUserNeverLeadsRootOut()
     {
         const QStringList before = snapshot();
@@ -179,8 +188,10 @@ private slots:
             for (int mode : {0, 1, 2})
                 kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
                                                               distributortool::distributionScript(distribution(mode))});
+            // Over ssh the steps may meet bash or another sh: both shells in turn.
             for (const QString& step : steps)
-                kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step});
+                kit::runProgram(run % 2 ? QStringLiteral("/bin/bash") : QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), step});
         }
         kill(racer, SIGKILL);
         waitpid(racer, nullptr, 0);
@@ -226,43 +237,69 @@ private slots:
             QCOMPARE(QFileInfo(real + "/passwd").ownerId(), 54321u);
     }
 
-    // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder.
+    // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder; for
+    // a line that ends at a file, while the user swaps the file for a link to a system file; and for the helper's
+    // own chmod -R, while it walks the folder, a file in it swapped for such a link.
     void permissionStepHeldAtItsGate_data()
     {
         QTest::addColumn<QString>("tool");
-        QTest::newRow("chown") << "chown";
-        QTest::newRow("chmod") << "chmod";
+        QTest::addColumn<QString>("swap"); // the folder on the way, the file the line ends at, a file in the walk
+        QTest::newRow("chown") << "chown" << "folder";
+        QTest::newRow("chmod") << "chmod" << "folder";
+        QTest::newRow("chown on a file") << "chown" << "file";
+        QTest::newRow("chmod on a file, through the helper") << "chmod" << "file";
+        QTest::newRow("chmod -R through the helper, a file swapped mid-walk") << "chmod" << "walk";
     }
     void permissionStepHeldAtItsGate()
     {
         QFETCH(QString, tool);
+        QFETCH(QString, swap);
         const QStringList before = snapshot();
         const QString gate = path(QStringLiteral("gate"));
         makeFifo(gate);
         makeFifo(gate + ".go");
-        qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
-        qputenv("KAV_REAL_TOOL", kit::places::systemTool(tool).toLocal8Bit());
-        kit::places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
+        const bool helperGate = tool == QLatin1String("chmod") && swap != QLatin1String("folder");
+        if (helperGate) {
+            qputenv("KAV_SAFEOP_GATE", ((swap == QLatin1String("walk") ? "walk:" : "step:") + gate).toLocal8Bit());
+        } else {
+            qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
+            qputenv("KAV_REAL_TOOL", kit::places::systemTool(tool).toLocal8Bit());
+            kit::places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
+        }
         BPermissionLine line;
-        line.path = m_users + QStringLiteral("/<username>/Documents/Kit");
+        line.path = m_users + QStringLiteral("/<username>/Documents/Kit") + (swap == QLatin1String("file") ? "/old.txt" : "");
         line.owner = QStringLiteral("<username>");
         line.chownArgs = QStringLiteral("-R");
         line.chmodArgs = QStringLiteral("-R 777");
         QStringList steps;
-        permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"));
+        // A gated tool stands in the shell form's place; the helper's own steps are held inside it.
+        permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"), QString(), nullptr,
+                                            helperGate || swap == QLatin1String("file") ? helper() : QString());
         QCOMPARE(steps.size(), 2);
         QProcess step;
         step.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps.at(tool == QLatin1String("chown") ? 0 : 1)});
         QVERIFY(arrived(gate));
-        swapDocuments();
+        if (swap == QLatin1String("folder")) {
+            swapDocuments();
+        } else {
+            const QString kit = m_pupil + "/Documents/Kit/";
+            QVERIFY(QFile::rename(kit + "old.txt", kit + "old.txt.real"));
+            QVERIFY(QFile::link(m_system + "/Kit/passwd", kit + "old.txt"));
+        }
         release(gate);
         QVERIFY(step.waitForFinished(60000));
         QCOMPARE(snapshot(), before);
-        const QFileInfo old(m_pupil + "/Documents.real/Kit/old.txt");
-        if (tool == QLatin1String("chown"))
-            QCOMPARE(old.ownerId(), 54321u);
-        else
-            QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+        const QString kit = swap == QLatin1String("folder") ? m_pupil + "/Documents.real/Kit" : m_pupil + "/Documents/Kit";
+        if (swap == QLatin1String("walk")) {
+            // The folder itself was changed; the file swapped away at that moment was not reached.
+            QCOMPARE(int(QFileInfo(kit).permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+        } else {
+            const QFileInfo old(swap == QLatin1String("file") ? kit + "/old.txt.real" : kit + "/old.txt");
+            if (tool == QLatin1String("chown") && swap == QLatin1String("folder"))
+                QCOMPARE(old.ownerId(), 54321u);
+            else if (tool == QLatin1String("chmod"))
+                QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+        }
     }
 };
 

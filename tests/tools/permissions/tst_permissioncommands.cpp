@@ -6,6 +6,7 @@
 #include "tools/permissions/PermissionCommands.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,10 +156,10 @@ private slots:
         appendLineCommands(list, line, QString(),
                            QStringLiteral("Shared\rshared\rxTemporaryx\rtemporary\rjdoe\rbob\r"));
         QCOMPARE(list.size(), 4);
-        QVERIFY(list.at(0).startsWith(QLatin1String("(if cd -P -- '/Users/' && r=`pwd -P` && cd -P -- 'jdoe' && ")));
-        QVERIFY(list.at(0).contains(QLatin1String("; then /usr/bin/chown  'jdoe':'staff' '.'; else")));
+        QVERIFY(list.at(0).startsWith(QLatin1String("(r=; if cd -P -- '/Users/' && r=`/bin/pwd -P` && cd -P -- 'jdoe' 2>/dev/null && ")));
+        QVERIFY(list.at(0).contains(QLatin1String("; then /usr/bin/chown  'jdoe':'staff' '.'; elif")));
         QVERIFY(list.at(3).contains(QLatin1String("cd -P -- 'bob'")));
-        QVERIFY(list.at(3).contains(QLatin1String("; then /bin/chmod 700 '.'; else")));
+        QVERIFY(list.at(3).contains(QLatin1String("; then /bin/chmod 700 '.'; elif")));
     }
 
     // The folder a step is entered from: the base's folder for a marked line, the path's parent for a direct one.
@@ -245,8 +246,163 @@ private slots:
         QCOMPARE(modeOf(victim), 0700);
         QVERIFY(isFailure(output));
         QCOMPARE(output.count(QLatin1String("bob/Public/Drop Box: not changed, a symbolic link is on its way or it is no "
-                                            "folder: Operation not permitted")),
+                                            "folder or file: Operation not permitted")),
                  2);
+    }
+
+    // A line whose path ends at a file: on this computer the helper changes the file through the descriptor it
+    // opened, the owner step uses chown -h on the bare name; without the helper (another computer, a saved
+    // script) only a chmod that can leave a link alone is used, an older one refuses. A link in the file's place
+    // or on the way, and a missing path, are refused and read as failures, and what they lead to stays as it was.
+    void aLineEndingAtAFile_data()
+    {
+        QTest::addColumn<QString>("kind");   // the file, a link to another file, a missing file, a linked folder
+        QTest::addColumn<QString>("chmod");  // helper, newer (has --no-dereference), older
+        QTest::addColumn<int>("mode");       // of the file afterwards, or of the file a link leads to
+        QTest::addColumn<QString>("record"); // what the chmod stand-in was given
+        QTest::addColumn<QString>("said");   // a line of the output
+        QTest::newRow("the helper") << "file" << "helper" << 0604 << "" << "";
+        QTest::newRow("a newer chmod") << "file" << "newer" << 0600 << "[--no-dereference][o+r][./notes.txt]\n"
+                                       << "";
+        QTest::newRow("an older chmod") << "file" << "older" << 0600 << ""
+                                        << "notes.txt: not changed, the chmod here would follow a symbolic link put "
+                                           "in its place: Operation not permitted";
+        QTest::newRow("a link in the file's place, the helper")
+            << "link" << "helper" << 0600 << ""
+            << "notes.txt: not changed, a symbolic link is on its way or it is no folder or file: Operation not "
+               "permitted";
+        QTest::newRow("a link in the file's place, a newer chmod")
+            << "link" << "newer" << 0600 << ""
+            << "notes.txt: not changed, a symbolic link is on its way or it is no folder or file: Operation not "
+               "permitted";
+        QTest::newRow("a linked folder on the way")
+            << "linked folder" << "helper" << 0600 << ""
+            << "notes.txt: not changed, a symbolic link is on its way or it is no folder or file: Operation not "
+               "permitted";
+        QTest::newRow("no such file") << "missing" << "helper" << 0600 << ""
+                                      << "notes.txt: not changed, a symbolic link is on its way or it is no folder "
+                                         "or file: Operation not permitted";
+    }
+    void aLineEndingAtAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, chmod);
+        QFETCH(int, mode);
+        QFETCH(QString, record);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString users = dir.filePath(QStringLiteral("Users"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(users + "/jdoe/Documents"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString other = elsewhere + "/notes.txt";
+        QFile(other).open(QIODevice::WriteOnly);
+        ::chmod(QFile::encodeName(other).constData(), 0600);
+        const QString file = users + "/jdoe/Documents/notes.txt";
+        if (kind == QLatin1String("file")) {
+            QFile(file).open(QIODevice::WriteOnly);
+            ::chmod(QFile::encodeName(file).constData(), 0600);
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(other, file));
+        } else if (kind == QLatin1String("linked folder")) {
+            QVERIFY(QDir(users + "/jdoe/Documents").removeRecursively());
+            QVERIFY(QFile::link(elsewhere, users + "/jdoe/Documents"));
+        }
+        const QString recordFile = dir.filePath(QStringLiteral("chmod.txt"));
+        qputenv("KAV_CHMOD_RECORD", recordFile.toLocal8Bit());
+        if (chmod == QLatin1String("newer"))
+            qputenv("KAV_CHMOD_NODEREF", "1");
+        else
+            qunsetenv("KAV_CHMOD_NODEREF");
+        if (chmod != QLatin1String("helper"))
+            kit::places::setToolOverride(QStringLiteral("chmod"),
+                                         QStringLiteral(KAV_TEST_DATA_DIR "/tools/permissions/stand-ins/chmod"));
+        const QString helper = chmod == QLatin1String("helper") ? QStringLiteral(KAV_BIN_DIR "/kav-safeop") : QString();
+        const uid_t owner = ::geteuid();
+        const BPermissionLine line = permissionstest::line(users + "/<username>/Documents/notes.txt|" +
+                                                           QString::number(owner) + "|||o+r");
+        QStringList steps;
+        appendLineCommands(steps, line, QString(), QStringLiteral("jdoe\r"), QString(), nullptr, helper);
+        QCOMPARE(steps.size(), 2);
+        QString output;
+        for (const QString& step : steps)
+            output += kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step}).output;
+        qunsetenv("KAV_CHMOD_NODEREF");
+        qunsetenv("KAV_CHMOD_RECORD");
+        QFile recorded(recordFile);
+        QCOMPARE(recorded.open(QIODevice::ReadOnly) ? QString::fromUtf8(recorded.readAll()) : QString(), record);
+        QCOMPARE(modeOf(kind == QLatin1String("file") ? file : other), mode);
+        if (kind == QLatin1String("missing"))
+            QVERIFY(!QFile::exists(file));
+        if (said.isEmpty()) {
+            QVERIFY2(!isFailure(output), qPrintable(output));
+        } else {
+            QVERIFY2(isFailure(output), qPrintable(output));
+            QVERIFY2(output.contains(users + "/jdoe/Documents/" + said), qPrintable(output));
+        }
+    }
+
+    // On this computer the helper changes modes itself, walking by descriptors (chmod -R would look each entry up
+    // again by name): for every mode form, on files and folders with special bits, with and without -R over a
+    // tree holding links, the result is the one chmod gives.
+    void theHelpersModesAreChmods_data()
+    {
+        QTest::addColumn<QString>("args");
+        for (const char* args : {"700", "0755", "00755", "2755", "1777", "u+x", "go-w", "a=r", "u=rwx,go=rx", "a+X",
+                                 "o+t", "g+s", "u-s", "=r", "+w", "-x", "g=u", "o=g", "u+rw-x,g=o", "ug+rwX,o-rwx",
+                                 "a=", "-R 700", "-R go-rwx", "-R u=rwX,go=rX", "-Rf 733"})
+            QTest::newRow(args) << QString::fromLatin1(args);
+    }
+    void theHelpersModesAreChmods()
+    {
+        QFETCH(QString, args);
+        QTemporaryDir dir;
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        QFile(outside).open(QIODevice::WriteOnly);
+        ::chmod(QFile::encodeName(outside).constData(), 0644);
+        // Two copies of each start: one for chmod, one for the helper.
+        const auto make = [&](const QString& top, bool folder, int mode) {
+            if (folder) {
+                QDir().mkpath(top + "/x/y");
+                QFile(top + "/f").open(QIODevice::WriteOnly);
+                QFile(top + "/x/y/h").open(QIODevice::WriteOnly);
+                QFile::link(outside, top + "/x/link");
+            } else {
+                QFile(top).open(QIODevice::WriteOnly);
+            }
+            ::chmod(QFile::encodeName(top).constData(), mode_t(mode));
+        };
+        const auto modes = [](const QString& top) {
+            QStringList found{QString::number(modeOf(top), 8)};
+            QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString entry = it.next();
+                found.append(entry.mid(top.size()) + " " + QString::number(modeOf(entry), 8));
+            }
+            found.sort();
+            return found;
+        };
+        QStringList theirs;
+        QStringList ours;
+        int n = 0;
+        for (const int start : {0644, 0755, 02755, 06711, 01700, 0}) {
+            for (const bool folder : {false, true}) {
+                const QString name = QStringLiteral("e%1").arg(n++);
+                make(dir.filePath("chmod/" + name), folder, start);
+                make(dir.filePath("helper/" + name), folder, start);
+                kit::runProgram(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), "/bin/chmod " + args + " " + kit::shellQuote(dir.filePath("chmod/" + name))});
+                kit::runProgram(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QStringLiteral(KAV_BIN_DIR "/kav-safeop step --root ") +
+                                                           kit::shellQuote(dir.filePath(QStringLiteral("helper/"))) +
+                                                           " --path " + name + " --file-as descriptor -- /bin/chmod " +
+                                                           args});
+                theirs += modes(dir.filePath("chmod/" + name));
+                ours += modes(dir.filePath("helper/" + name));
+            }
+        }
+        QCOMPARE(ours, theirs);
+        QCOMPARE(modeOf(outside), 0644);
     }
 
     void failureWords_data()

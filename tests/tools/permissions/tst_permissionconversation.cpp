@@ -247,11 +247,11 @@ private slots:
         QCOMPARE(run.bpsharray.size(), 1 + 2 + 4);
         QCOMPARE(probe.maximum, 6);
         QVERIFY(run.bpIsSettingPrivs);
-        // Through sudo each step is one sh -c, its words quoted once more.
-        QVERIFY(run.bpsharray.at(1).contains(QLatin1String(" /bin/sh -c ")));
-        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("cd -P -- '\\''jdoe'\\'' && ")));
-        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("'\\''jdoe'\\'':'\\''staff'\\'' '\\''.'\\''")));
-        QVERIFY(run.bpsharray.at(5).contains(QLatin1String("cd -P -- '\\''bob/Public'\\'' && ")));
+        // On this computer each step goes through sudo to the helper, which walks to the folder by descriptors.
+        QVERIFY(run.bpsharray.at(1).startsWith(QLatin1String("/usr/bin/sudo /")));
+        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("/kav-safeop step --root '/Users/' --path 'jdoe' --file-as "
+                                                           "name -- /usr/bin/chown -R 'jdoe':'staff'")));
+        QVERIFY(run.bpsharray.at(5).contains(QLatin1String(" --path 'bob/Public' ")));
         QCOMPARE(probe.writes.size(), 3);
         // A sudo question in the command phase is answered through the sheet, and its step goes on after it.
         probe.sheetAnswers = {"pw"};

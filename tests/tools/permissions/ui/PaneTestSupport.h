@@ -3,6 +3,7 @@
 #include "../../../app/AppTestSupport.h"
 #include "../PermissionsTestSupport.h"
 #include "TestData.h"
+#include "kit/Places.h"
 #include "kit/ui/Listbox.h"
 #include "tools/permissions/ui/PermissionsPane.h"
 
@@ -20,6 +21,8 @@ namespace permissionspanetest {
 inline void startProgram(const QTemporaryDir& dir)
 {
     resetApplication(dir);
+    // The steps on this computer run through the helper built beside the application's executable.
+    kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
     startup::initModuleState();
     startup::startUp();
     Window1& w = Window1::instance();

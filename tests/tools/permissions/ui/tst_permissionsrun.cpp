@@ -109,8 +109,8 @@ private slots:
         // "Only Log Errors": Details holds the failures alone, each in red bold.
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chown: invalid user: 'nosuchuser1:staff'"), 3);
-        QCOMPARE(log.red.count("bin/Public: not changed, a symbolic link is on its way or it is no folder: Operation not "
-                                 "permitted"), 2);
+        QCOMPARE(log.red.count("bin/Public: not changed, a symbolic link is on its way or it is no folder or file: "
+                                 "Operation not permitted"), 2);
         QCOMPARE(log.red.count("Operation not permitted"), 2);
         // Besides them only the names that get no steps, each named once.
         for (const QString& line : log.plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -145,11 +145,10 @@ private slots:
         QVERIFY(runToEnd());
 
         const QString transcript = window().bpResultField()->text();
-        QVERIFY2(transcript.contains("cd -P -- 'lab'"), qPrintable(transcript));
-        QVERIFY2(transcript.contains("/bin/chmod " + entry + " '.'"), qPrintable(transcript));
+        QVERIFY2(transcript.contains("--path 'lab' --file-as descriptor -- /bin/chmod " + entry), qPrintable(transcript));
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chmod: invalid mode: '+a'"), 1);
-        QVERIFY2(log.plain.contains("/usr/bin/chown  'root':'root' '.'"), qPrintable(log.plain));
+        QVERIFY2(log.plain.contains("--path 'lab' --file-as name -- /usr/bin/chown  'root':'root'"), qPrintable(log.plain));
         QCOMPARE(describe(nodeOf(m_users + "lab")), QStringLiteral("root:root 0750"));
     }
 
@@ -183,10 +182,10 @@ private slots:
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count(m_users + "missing: not changed"), 2);
         // The chmod of the last line is the run's last command: its output is looked at all the same.
-        QVERIFY2(log.red.endsWith(m_users + "missing: not changed, a symbolic link is on its way or it is no folder: "
-                                            "Operation not permitted\n") ||
+        QVERIFY2(log.red.endsWith(m_users + "missing: not changed, a symbolic link is on its way or it is no folder or "
+                                            "file: Operation not permitted\n") ||
                      log.red.contains(m_users + "missing: not changed, a symbolic link is on its way or it is no "
-                                                "folder: Operation not permitted"),
+                                                "folder or file: Operation not permitted"),
                  qPrintable(log.red));
     }
 

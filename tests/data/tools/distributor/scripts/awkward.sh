@@ -2,15 +2,7 @@
 
 echo PID $$ executing as user $UID
 folders=("o\"dd" "\$x \`y\` \\z" "-rf")
-elements=${#folders[@]}
-index=0
-while [ "$index" -lt "$elements" ]
-do
-/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop distribute --parent "/srv/home \"staff\"/" --folder "${folders[$index]}" --sub "/My Docs" --item "\$HOME \`id\` \\ a:b.txt" --remove --copy "/src/\$HOME \`id\` \\ a.txt" --cp /bin/cp --chown /usr/bin/chown -- -a -v 'it'\''s' '$x'
-let index+=1
-echo pp$index
-done
-
-echo "---Finished--- 0123456789abcdef0123456789abcdef"
+/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop distribute --parent "/srv/home \"staff\"/" --sub "/My Docs" --item "\$HOME \`id\` \\ a:b.txt" --remove --copy "/src/\$HOME \`id\` \\ a.txt" --cp /bin/cp --chown /usr/bin/chown --cp-option -a --cp-option -v --cp-option 'it'\''s' --cp-option '$x' -- "${folders[@]}"
+[ $? -lt 2 ] && echo "---Finished--- 0123456789abcdef0123456789abcdef"
 
 exit 0
