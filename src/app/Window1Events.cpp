@@ -27,14 +27,13 @@ void setContentLeft(QWidget* content, QWidget* control, int x)
     control->move(x - originX, control->y());
 }
 
-// The width a width-following control stretches to.
-void nudgeWidth(QWidget* w)
+} // namespace
+
+void Window1::nudgeWidth(QWidget* w)
 {
     w->resize(w->width() + 1, w->height());
     w->resize(w->width() - 1, w->height());
 }
-
-} // namespace
 
 void Window1::ATimer_Action(window1types::Timer*)
 {
