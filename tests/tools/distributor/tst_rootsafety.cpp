@@ -5,6 +5,7 @@
 #include "kit/Shell.h"
 
 #include "DistTestSupport.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -212,7 +213,7 @@ private slots:
         QVERIFY(arrived(gate));
         swapDocuments();
         release(gate);
-        QVERIFY(script.waitForFinished(60000));
+        QVERIFY(script.waitForFinished(kTestWaitMs));
         const QString output = QString::fromUtf8(script.readAllStandardOutput());
         QVERIFY2(output.endsWith(QLatin1String("---Finished--- t0k\n")), qPrintable(output));
         QCOMPARE(snapshot(), before);
@@ -256,7 +257,7 @@ private slots:
         QVERIFY(arrived(gate));
         swapDocuments();
         release(gate);
-        QVERIFY(step.waitForFinished(60000));
+        QVERIFY(step.waitForFinished(kTestWaitMs));
         QCOMPARE(snapshot(), before);
         const QFileInfo old(m_pupil + "/Documents.real/Kit/old.txt");
         if (tool == QLatin1String("chown"))
