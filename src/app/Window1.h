@@ -111,6 +111,8 @@ private:
     void bindControl(QObject* control, const char* name, int index);
     // Fills the links through which the logic reaches this window.
     void installLinks();
+    // Makes a width-following control stretch to the width its anchors give it now.
+    static void nudgeWidth(QWidget* w);
 
     std::unique_ptr<AccountsPane> m_accounts;
     std::unique_ptr<DistributorPane> m_distributor;

@@ -27,14 +27,13 @@ void setContentLeft(QWidget* content, QWidget* control, int x)
     control->move(x - originX, control->y());
 }
 
-// The width a width-following control stretches to.
-void nudgeWidth(QWidget* w)
+} // namespace
+
+void Window1::nudgeWidth(QWidget* w)
 {
     w->resize(w->width() + 1, w->height());
     w->resize(w->width() - 1, w->height());
 }
-
-} // namespace
 
 void Window1::ATimer_Action(window1types::Timer*)
 {
@@ -72,8 +71,8 @@ void Window1::changeEvent(QEvent* event)
 
 void Window1::Event_Resizing()
 {
-    // The window is resized while it is built, before its controls exist.
-    if (!findControl(QStringLiteral("snlabel")) || !findControl(QStringLiteral("zipProgressLabel")))
+    // The window is resized while it is built, before its controls are bound.
+    if (!m_snlabel || !m_zipProgressLabel)
         return;
     const int w = contentSize().width();
     // The half pixel of an odd width goes to the right: 855 puts the labels at 303.

@@ -9,15 +9,9 @@
 
 namespace {
 
-bool named(const QAction* item, const char* name)
+bool isNamed(const QAction* item, const char* name)
 {
     return item->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-void nudgeWidth(QWidget* w)
-{
-    w->resize(w->width() + 1, w->height());
-    w->resize(w->width() - 1, w->height());
 }
 
 } // namespace
@@ -39,32 +33,32 @@ void Window1::Toolbar11_Action(window1types::Toolbar1*, QAction* item)
         m_distributor->DistWrite();
     if (item->isCheckable())
         item->setChecked(true);
-    if (named(item, "Import")) {
+    if (isNamed(item, "Import")) {
         Module1::ImportUsers();
-    } else if (named(item, "KavrelundItem")) {
+    } else if (isNamed(item, "KavrelundItem")) {
         PagePanel1()->setValue(0);
-    } else if (named(item, "Distributor")) {
+    } else if (isNamed(item, "Distributor")) {
         setBackgroundColor(QColor(0xF4, 0xF4, 0xF4));
         PagePanel1()->setValue(1);
         DistListbox()->setFocus();
         nudgeWidth(SourceWell());
         nudgeWidth(DestinationWell());
-    } else if (named(item, "Migration")) {
+    } else if (isNamed(item, "Migration")) {
         PagePanel1()->setValue(2);
-    } else if (named(item, "Permissions")) {
+    } else if (isNamed(item, "Permissions")) {
         PagePanel1()->setValue(3);
         window1types::Listbox* sets = bpPermissionSetList();
         sets->setFocus();
         // Selecting the selected row again shows its set's lines anew.
         m_permissions->bpPermissionSetList_Change(sets);
-    } else if (named(item, "Archiver")) {
+    } else if (isNamed(item, "Archiver")) {
         setBackgroundColor(QColor(0xF4, 0xF4, 0xF4));
         PagePanel1()->setValue(4);
         nudgeWidth(zipDestinationWell());
-    } else if (named(item, "WGM") || named(item, "Server")) {
+    } else if (isNamed(item, "WGM") || isNamed(item, "Server")) {
         // The server administration applications do not exist on this
         // system; their items open nothing, as a missing application does.
-    } else if (named(item, "Help")) {
+    } else if (isNamed(item, "Help")) {
         Module1::OpenHelp();
     }
 }

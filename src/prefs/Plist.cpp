@@ -3,23 +3,17 @@
 #include "kit/CoopThread.h"
 #include "kit/TextStream.h"
 #include "prefs/BinaryPlist.h"
+#include "prefs/PlistText.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+using prefs::sameText;
+using prefs::isContainerType;
+
 namespace {
-
-bool sameText(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool isContainerType(const QString& type)
-{
-    return sameText(type, u"dict") || sameText(type, u"array");
-}
 
 QByteArray firstBytes(const QString& path, int n)
 {

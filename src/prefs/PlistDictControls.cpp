@@ -5,13 +5,11 @@
 #include "prefs/PlistDict.h"
 
 #include "kit/CoopThread.h"
+#include "prefs/PlistText.h"
+
+using prefs::sameText;
 
 namespace {
-
-bool sameText(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 QString hexPair(uint component)
 {

@@ -12,13 +12,11 @@
 #include "kit/CoopThread.h"
 #include "kit/TextStream.h"
 #include "prefs/Plist.h"
+#include "prefs/PlistText.h"
+
+using prefs::sameText;
 
 namespace {
-
-bool sameText(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 bool isBlank(QChar c)
 {

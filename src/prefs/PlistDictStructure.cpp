@@ -3,22 +3,12 @@
 #include "prefs/PlistDict.h"
 
 #include "kit/CoopThread.h"
+#include "prefs/PlistText.h"
 
 #include <QLocale>
 
-namespace {
-
-bool sameText(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool isContainerType(const QString& type)
-{
-    return sameText(type, u"dict") || sameText(type, u"array");
-}
-
-} // namespace
+using prefs::sameText;
+using prefs::isContainerType;
 
 plistDict& plistDict::attachChild(const QString& key, bool array)
 {

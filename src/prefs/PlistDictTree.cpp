@@ -3,15 +3,9 @@
 #include "prefs/PlistDict.h"
 
 #include "kit/CoopThread.h"
+#include "prefs/PlistText.h"
 
-namespace {
-
-bool sameText(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
+using prefs::sameText;
 
 void plistDict::BuildPath(const plistDict* ancestor)
 {

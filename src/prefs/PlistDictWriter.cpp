@@ -3,13 +3,11 @@
 #include "prefs/PlistDict.h"
 
 #include "kit/TextStream.h"
+#include "prefs/PlistText.h"
+
+using prefs::sameText;
 
 namespace {
-
-bool sameText(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // The character a numeric reference ("#65", "#x41") stands for, or an empty text.
 QString numericReference(QStringView body)

@@ -5,6 +5,7 @@
 
 #include "accounts/RowLoop.h"
 #include "kit/CoopThread.h"
+#include "TestData.h"
 
 #include <QPointer>
 #include <QTest>
@@ -43,7 +44,7 @@ public:
     HeldRow& operator=(const HeldRow&) = delete;
 
     // Waits until a worker is held at the row; false when none got there.
-    [[nodiscard]] bool reached(int timeoutMs = 60000)
+    [[nodiscard]] bool reached(int timeoutMs = kTestWaitMs)
     {
         return QTest::qWaitFor([this] { return m_worker && m_worker->state() == kit::Thread::Suspended; }, timeoutMs);
     }

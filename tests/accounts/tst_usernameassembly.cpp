@@ -6,6 +6,7 @@
 #include "accounts/UserNameAssembly.h"
 #include "accounts/RowLoop.h"
 #include "kit/CoopThread.h"
+#include "TestData.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -338,7 +339,7 @@ void TestUserNameAssembly::yieldsInsideAWorker()
     kit::Thread worker([&] { result = Concatenation(); });
     QSignalSpy finished(&worker, &kit::Thread::finished);
     worker.Start();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(kTestWaitMs));
     QVERIFY(result);
     QVERIFY2(worker.resumeCount() > 1, "the worker never yielded");
     QCOMPARE(UsersModule::username[n], "Anna.");

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "app/services/AlertModule.h"
+#include "TestData.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -128,7 +129,7 @@ private slots:
         QCOMPARE(w.ATimer()->period(), 250);
         QCOMPARE(w.ATimer()->mode(), 2);
         Module1::Alert("by the timer", QString(), 2, false);
-        QTRY_VERIFY_WITH_TIMEOUT(!Module1::alert.pending, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Module1::alert.pending, kTestWaitMs);
         QCOMPARE(kit::dialogs::requests().last().prompt, QString("by the timer"));
     }
 

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Menu.h"
 #include "kit/ui/TextView.h"
+#include "TestData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -275,7 +276,7 @@ private slots:
         QTest::keyClick(&box, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(!AboutBox::existing());
         QVERIFY(!menuitems::WindowAboutKavrelund()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), kTestWaitMs);
         // The View keys are dead while another window is in front.
         kit::Window other;
         other.show();

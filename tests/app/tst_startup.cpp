@@ -2,6 +2,7 @@
 #include "app/services/SystemUtil.h"
 #include "app/App.h"
 #include "kit/ui/Application.h"
+#include "TestData.h"
 
 #include <QFile>
 #include <QTest>
@@ -153,7 +154,7 @@ private slots:
         bool afterwards = false;
         QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
         QTimer::singleShot(20, [&] { afterwards = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(afterwards, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(afterwards, kTestWaitMs);
         QVERIFY(Window1::existing());
     }
 

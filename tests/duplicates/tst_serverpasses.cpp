@@ -627,12 +627,12 @@ void TestServerPasses::busyTableStops()
             kit::YieldToNextThread();
     });
     holder.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(holding, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(holding, kTestWaitMs);
     QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records({"jdoe/JDoe/1"}))), true);
     QVERIFY(Module1::progress.clse);
     QCOMPARE(UsersModule::username[1], QStringLiteral("JDoe"));
     done = true;
-    QTRY_COMPARE_WITH_TIMEOUT(holder.state(), kit::Thread::NotRunning, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(holder.state(), kit::Thread::NotRunning, kTestWaitMs);
 }
 
 QTEST_MAIN(TestServerPasses)

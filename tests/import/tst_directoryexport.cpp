@@ -154,7 +154,7 @@ private:
         QVERIFY(dsimport.waitForStarted());
         dsimport.write("admin\n");
         dsimport.closeWriteChannel();
-        QVERIFY(dsimport.waitForFinished(60000));
+        QVERIFY(dsimport.waitForFinished(kTestWaitMs));
         QVERIFY2(dsimport.exitCode() == 0, dsimport.readAllStandardError().constData());
     }
 

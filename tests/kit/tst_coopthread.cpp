@@ -1,6 +1,7 @@
 #include "kit/CoopThread.h"
 
 #include "kit/Exceptions.h"
+#include "TestData.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -15,8 +16,6 @@
 using kit::Thread;
 
 namespace {
-
-constexpr int kWaitMs = 60000;
 
 // Sets a flag when it leaves scope: proves that a killed worker's stack was unwound.
 struct ScopeFlag
@@ -82,12 +81,12 @@ private slots:
         QCOMPARE(t.state(), Thread::Running);
         QCOMPARE(runs, 0);
         t.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTestWaitMs);
         QCOMPARE(runs, 1);
         QCOMPARE(t.state(), Thread::NotRunning);
 
         t.Start(); // an ended worker runs again
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kTestWaitMs);
         QCOMPARE(runs, 2);
     }
 
@@ -130,7 +129,7 @@ private slots:
         Thread b([&] { body(2); });
         a.Start();
         b.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(a.state() == Thread::NotRunning && b.state() == Thread::NotRunning, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a.state() == Thread::NotRunning && b.state() == Thread::NotRunning, kTestWaitMs);
 
         QCOMPARE(counter, 2 * iterations);
         QCOMPARE(interrupted, 0);
@@ -152,7 +151,7 @@ private slots:
             }
         });
         t.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kTestWaitMs);
         QVERIFY(fired);
         QVERIFY(yields > 0);
     }
@@ -175,7 +174,7 @@ private slots:
         QCOMPARE(a.resumeCount(), quint64(100));
         QCOMPARE(b.resumeCount(), quint64(100));
         stop = true;
-        QTRY_VERIFY_WITH_TIMEOUT(a.state() == Thread::NotRunning && b.state() == Thread::NotRunning, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a.state() == Thread::NotRunning && b.state() == Thread::NotRunning, kTestWaitMs);
     }
 
     // Workers nested through DoEvents: A processes events, which resume B; B processes events, which resume C.
@@ -225,7 +224,7 @@ private slots:
             });
         }
         a.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(log.size(), 6, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(log.size(), 6, kTestWaitMs);
 
         QCOMPARE(log, QStringList({"C done", "B back", "A back", "finished C", "finished B", "finished A"}));
         QCOMPARE(wrongCurrent, 0);
@@ -254,7 +253,7 @@ private slots:
         });
         a.Start();
         b.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(a.state() == Thread::NotRunning && b.state() == Thread::NotRunning, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.state() == Thread::NotRunning && b.state() == Thread::NotRunning, kTestWaitMs);
         QVERIFY(aSawB);
         QCOMPARE(a.resumeCount(), quint64(1));
     }
@@ -322,22 +321,22 @@ private slots:
             break;
         case KillPoint::Sleeping:
         case KillPoint::SwallowedOnce:
-            QTRY_COMPARE_WITH_TIMEOUT(worker.state(), Thread::Sleeping, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(worker.state(), Thread::Sleeping, kTestWaitMs);
             worker.Kill();
             break;
         case KillPoint::Yielding:
-            QTRY_VERIFY_WITH_TIMEOUT(worker.resumeCount() > 2, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(worker.resumeCount() > 2, kTestWaitMs);
             worker.Kill();
             break;
         case KillPoint::Suspended:
-            QTRY_COMPARE_WITH_TIMEOUT(worker.state(), Thread::Suspended, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(worker.state(), Thread::Suspended, kTestWaitMs);
             worker.Kill();
             break;
         case KillPoint::Itself:
         case KillPoint::InDoEvents:
             break;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kTestWaitMs);
         QCOMPARE(worker.state(), Thread::NotRunning);
         QCOMPARE(begun, point != KillPoint::BeforeStart);
         QCOMPARE(unwound, begun);
@@ -366,7 +365,7 @@ private slots:
             pastSleep = true;
         });
         victim->Start();
-        QTRY_COMPARE_WITH_TIMEOUT(victim->state(), Thread::Sleeping, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(victim->state(), Thread::Sleeping, kTestWaitMs);
         if (!fromWorker) {
             victim.reset();
             QVERIFY(unwound);
@@ -377,7 +376,7 @@ private slots:
                 unwoundBeforeResetReturned = unwound;
             });
             killer.Start();
-            QTRY_COMPARE_WITH_TIMEOUT(killer.state(), Thread::NotRunning, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(killer.state(), Thread::NotRunning, kTestWaitMs);
             QVERIFY(unwoundBeforeResetReturned);
         }
         QVERIFY(!pastSleep);
@@ -390,7 +389,7 @@ private slots:
         connect(t, &Thread::finished, t, &QObject::deleteLater);
         QPointer<Thread> watch(t);
         t->Start();
-        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), kTestWaitMs);
     }
 
     void exceptionEndsOnlyThatWorker()
@@ -416,7 +415,7 @@ private slots:
         QSignalSpy goodFinished(&good, &Thread::finished);
         bad.Start();
         good.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(badFinished.count() == 1 && goodFinished.count() == 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(badFinished.count() == 1 && goodFinished.count() == 1, kTestWaitMs);
         QCOMPARE(goodSteps, 200);
         QVERIFY(goodStepsWhenBadEnded > 0 && goodStepsWhenBadEnded < 200);
         QCOMPARE(reports.reports.size(), 1);
@@ -464,7 +463,7 @@ private slots:
         });
         a.Start();
         b.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(a.state() == Thread::NotRunning && b.state() == Thread::NotRunning, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a.state() == Thread::NotRunning && b.state() == Thread::NotRunning, kTestWaitMs);
         QCOMPARE(aSaw, QStringLiteral("from A"));
         QCOMPARE(bSaw, QStringLiteral("from B"));
         QCOMPARE(bUncaughtWhileAUnwinds, 0);
@@ -484,9 +483,9 @@ private slots:
             slept = clock.elapsed();
         });
         t.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::Sleeping, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::Sleeping, kTestWaitMs);
         const int ticksAtSleep = mainTicks;
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kTestWaitMs);
         QVERIFY2(slept >= 60, qPrintable(QString::number(slept)));
         QVERIFY(mainTicks > ticksAtSleep);
     }
@@ -499,9 +498,9 @@ private slots:
             woke = true;
         });
         t.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::Sleeping, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::Sleeping, kTestWaitMs);
         t.Resume();
-        QTRY_VERIFY_WITH_TIMEOUT(woke, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(woke, kTestWaitMs);
     }
 
     void sleepFromOutsideIsIgnored()
@@ -525,13 +524,13 @@ private slots:
             }
         });
         t.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::Suspended, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::Suspended, kTestWaitMs);
         QCOMPARE(steps, 10);
         QTest::qWait(30);
         QCOMPARE(steps, 10);
 
         t.Resume();
-        QTRY_VERIFY_WITH_TIMEOUT(steps > 20, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(steps > 20, kTestWaitMs);
 
         t.Suspend(); // from outside
         QCOMPARE(t.state(), Thread::Suspended);
@@ -540,9 +539,9 @@ private slots:
         QCOMPARE(steps, frozen);
 
         t.Resume();
-        QTRY_VERIFY_WITH_TIMEOUT(steps > frozen + 10, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(steps > frozen + 10, kTestWaitMs);
         stop = true;
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kTestWaitMs);
     }
 
     void currentInsideAndOutside()
@@ -578,7 +577,7 @@ private slots:
             afterDoEvents = Thread::current();
         });
         t.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kTestWaitMs);
         QCOMPARE(inside, &t);
         QVERIFY(inWorkerInside);
         QVERIFY(uiRefused);
@@ -599,7 +598,7 @@ private slots:
                 kit::YieldToNextThread();
         });
         t.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kTestWaitMs);
         QVERIFY2(t.resumeCount() < 10'000, qPrintable(QString::number(t.resumeCount())));
         QVERIFY(t.resumeCount() >= 1);
 
@@ -609,13 +608,13 @@ private slots:
                 kit::YieldToNextThread();
         });
         spinning.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(spinning.resumeCount() > 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(spinning.resumeCount() > 0, kTestWaitMs);
         const quint64 before = spinning.resumeCount();
         for (int i = 0; i < 1'000'000; ++i)
             kit::YieldToNextThread();
         QVERIFY2(spinning.resumeCount() - before < 10'000, qPrintable(QString::number(spinning.resumeCount())));
         stop = true;
-        QTRY_COMPARE_WITH_TIMEOUT(spinning.state(), Thread::NotRunning, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(spinning.state(), Thread::NotRunning, kTestWaitMs);
     }
 
     // Event handling and painting can run on a worker's stack: a few MiB must fit.
@@ -624,7 +623,7 @@ private slots:
         int result = -1;
         Thread t([&] { result = deepRecursion(120); });
         t.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(t.state(), Thread::NotRunning, kTestWaitMs);
         QVERIFY(result >= 0);
     }
 };

@@ -53,7 +53,7 @@ private:
     // to start a shell, but one that never answers must not hold the test up for ever).
     static bool readUntil(Terminal& terminal, QString& text, const std::function<bool(const QString&)>& done)
     {
-        const QDeadlineTimer deadline(60000);
+        const QDeadlineTimer deadline(kTestWaitMs);
         while (!done(text) && !deadline.hasExpired()) {
             terminal.waitForData(20);
             text += terminal.readAll();
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(terminal.writeLine(answer));
         QVERIFY(readUntil(terminal, text, [&](const QString&) { return terminal.atEnd(); }));
         QCOMPARE(text, QStringLiteral("Password: \n") + reply + QLatin1Char('\n'));
-        QTRY_VERIFY_WITH_TIMEOUT(!terminal.isRunning(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal.isRunning(), kTestWaitMs);
         QCOMPARE(terminal.exitCode(), exitCode);
     }
 
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(terminal.start({bash(), standIn(qPrintable(script))}));
         QString got;
         QVERIFY(readUntil(terminal, got, [&](const QString&) { return terminal.atEnd(); }));
-        QTRY_VERIFY_WITH_TIMEOUT(!terminal.isRunning(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!terminal.isRunning(), kTestWaitMs);
         QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
                                         text, QRegularExpression::UnanchoredWildcardConversion))
                      .match(got)
@@ -193,7 +193,7 @@ private slots:
                 terminal.writeLine(QString());
             }
         });
-        QVERIFY(QTest::qWaitFor([&] { return terminal.atEnd(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return terminal.atEnd(); }, kTestWaitMs));
         if (const QString rest = terminal.readAll(); !rest.isEmpty())
             pieces.append(rest);
         QCOMPARE(pieces.join(QString()), QString::fromUtf8("first half, second half\n---Finished---\nGrüße\n"));
@@ -292,12 +292,12 @@ private slots:
         QString text;
         QVERIFY(terminal.writeLine(QStringLiteral("sh -c 'echo job $$; exec sleep 300'")));
         const qint64 job = readNumber(terminal, text, QStringLiteral("job"));
-        QTRY_VERIFY_WITH_TIMEOUT(terminal.foregroundGroup() != shellGroup, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal.foregroundGroup() != shellGroup, kTestWaitMs);
         QVERIFY(alive(job));
         text.clear();
         QVERIFY(terminal.interrupt());
         QVERIFY(readUntilPrompt(terminal, text));
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(job), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(job), kTestWaitMs);
         QCOMPARE(terminal.foregroundGroup(), shellGroup);
         QVERIFY(terminal.isRunning());
     }
@@ -320,8 +320,8 @@ private slots:
         terminal.close();
         QVERIFY(!terminal.isRunning());
         QVERIFY(terminal.atEnd());
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(foreground), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(background), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(foreground), kTestWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(background), kTestWaitMs);
         QVERIFY(!terminal.writeLine(QStringLiteral("echo gone")));
     }
 

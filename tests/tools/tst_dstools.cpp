@@ -135,7 +135,7 @@ Run TestDsTools::run(const QString& tool, const QStringList& arguments, const QB
         return {};
     process->write(input);
     process->closeWriteChannel();
-    if (!process->waitForFinished(60000) || process->exitStatus() != QProcess::NormalExit)
+    if (!process->waitForFinished(kTestWaitMs) || process->exitStatus() != QProcess::NormalExit)
         return {};
     return Run{process->exitCode(), process->readAllStandardOutput(), process->readAllStandardError()};
 }

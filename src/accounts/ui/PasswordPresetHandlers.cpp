@@ -10,11 +10,6 @@ using accountsrules::FirstSavedPresetIndex;
 
 namespace {
 
-bool opening()
-{
-    return Module1::openingWindow;
-}
-
 accountsrules::PasswordPreset presetFromControls(const AccountsPane& w)
 {
     accountsrules::PasswordPreset p;
@@ -57,7 +52,7 @@ void relabelChosen(AccountsPane& w, const QString& label)
 // then runs again with the corrected text).
 bool refuseFieldSeparator(kit::TextField* field)
 {
-    if (opening() || !field->text().contains(QLatin1Char(':')))
+    if (Module1::openingWindow || !field->text().contains(QLatin1Char(':')))
         return false;
     const int cursor = field->cursorPosition();
     const QString before = field->text();
@@ -71,7 +66,7 @@ bool refuseFieldSeparator(kit::TextField* field)
 
 void AccountsPane::typemenu_Change(kit::PopupMenu* control)
 {
-    if (opening())
+    if (Module1::openingWindow)
         return;
     PresetNamefield()->setEnabled(false);
     removebutton()->setEnabled(false);
@@ -166,7 +161,7 @@ void AccountsPane::pwconstructionfield_TextChange(kit::TextField* control)
 {
     if (refuseFieldSeparator(control))
         return;
-    if (!opening()) {
+    if (!Module1::openingWindow) {
         Module1::pwformulation = control->text();
         optionsFromControls(*this);
         UpdatePresetArray();
@@ -199,7 +194,7 @@ void AccountsPane::LCBox_Action(kit::CheckBox*)
 
 void AccountsPane::UpdatePresetArray()
 {
-    if (opening())
+    if (Module1::openingWindow)
         return;
     if (const int k = appliedSavedPreset(*this); k >= 0)
         Module1::passwordpresets[k] = accountsrules::writePreset(presetFromControls(*this));

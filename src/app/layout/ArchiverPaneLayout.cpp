@@ -12,7 +12,7 @@ using Bevel = kit::BevelButton::Bevel;
 
 namespace {
 
-kit::Label* text(Builder& b, QWidget* parent, const char* name, int l, int t, int width, int height, int anchors,
+kit::Label* zipText(Builder& b, QWidget* parent, const char* name, int l, int t, int width, int height, int anchors,
                  const char* caption, Align align = Align::Left)
 {
     auto* label = b.add<kit::Label>(name, parent, l, t, width, height, anchors);
@@ -20,7 +20,7 @@ kit::Label* text(Builder& b, QWidget* parent, const char* name, int l, int t, in
     return label;
 }
 
-kit::BevelButton* wellButton(Builder& b, QWidget* well, const char* name, int top, const char* caption)
+kit::BevelButton* zipWellButton(Builder& b, QWidget* well, const char* name, int top, const char* caption)
 {
     auto* button = b.add<kit::BevelButton>(name, well, 767, top, 61, 18, T | R);
     button->setText(QString::fromUtf8(caption));
@@ -37,15 +37,15 @@ void archiverPane(Builder& b)
 {
     QWidget* page = b.page(4);
 
-    text(b, page, "zipDestinationLabel", 239, 64, 145, 20, L | T, "Destination folder:");
+    zipText(b, page, "zipDestinationLabel", 239, 64, 145, 20, L | T, "Destination folder:");
 
     auto* well = b.add<kit::ImageWell>("zipDestinationWell", page, 239, 87, 596, 54, L | R);
     b.open(well, &ArchiverPane::zipDestinationWell_Open);
     b.dropObject(well, &ArchiverPane::zipDestinationWell_DropObject);
 
-    auto* show = wellButton(b, well, "zipShowDestinationButton", 116, "Show");
+    auto* show = zipWellButton(b, well, "zipShowDestinationButton", 116, "Show");
     b.action(show, &ArchiverPane::zipShowDestinationButton_Action);
-    auto* select = wellButton(b, well, "zipSelectDestinationButton", 95, "Select…");
+    auto* select = zipWellButton(b, well, "zipSelectDestinationButton", 95, "Select…");
     b.action(select, &ArchiverPane::zipSelectDestinationButton_Action);
 
     auto* path = b.add<kit::Label>("zipDestinationPathLabel", well, 294, 102, 465, 27, L | T | R);
@@ -81,11 +81,11 @@ void archiverPane(Builder& b)
     b.compareRows(list, &ArchiverPane::zipListbox_CompareRows);
     b.cellAction(list, &ArchiverPane::zipListbox_CellAction);
 
-    auto* hint = text(b, list, "zipDropLabel", 16, 28, 134, 16, L | T, "Drop source folder here");
+    auto* hint = zipText(b, list, "zipDropLabel", 16, 28, 134, 16, L | T, "Drop source folder here");
     Builder::colour(hint, QColor(0x7E, 0x7E, 0x7E));
     Builder::font(hint, 11);
 
-    text(b, page, "zipSetLabelLabel", 239, 154, 280, 20, L | T, "Set Finder labels for source users' folder to:");
+    zipText(b, page, "zipSetLabelLabel", 239, 154, 280, 20, L | T, "Set Finder labels for source users' folder to:");
     auto* setLabel = b.add<kit::PopupMenu>("zipSetLabelMenu", page, 524, 153, 130, 20, L | T);
     Builder::items(setLabel, QStringList{QStringLiteral("Don't change")} + kLabelNames);
 
@@ -93,7 +93,7 @@ void archiverPane(Builder& b)
     Builder::items(withLabel, QStringList{QStringLiteral("any")} + kLabelNames);
     b.change(withLabel, &ArchiverPane::zipSelectLabelMenu_Change);
 
-    text(b, page, "zipWithLabel", 495, 11, 32, 20, L | T, "with", Align::Right);
+    zipText(b, page, "zipWithLabel", 495, 11, 32, 20, L | T, "with", Align::Right);
     b.add<kit::Separator>("Separator9", page, 239, 43, 596, 9, L | T);
 
     auto* bar = b.add<kit::Rectangle>("Rectangle6", page, 149, 533, 707, 25, L | R | B);
@@ -119,8 +119,8 @@ void archiverPane(Builder& b)
                    {"all", "none", "usernames", "short names", "those not in usernames", "those not in short names"});
     b.change(selectMenu, &ArchiverPane::zipSelectMenu_Change);
 
-    text(b, page, "zipSelectLabel", 239, 11, 43, 20, L | T, "Select");
-    text(b, page, "zipFinderLabel", 681, 11, 78, 20, L | T, "Finder label");
+    zipText(b, page, "zipSelectLabel", 239, 11, 43, 20, L | T, "Select");
+    zipText(b, page, "zipFinderLabel", 681, 11, 78, 20, L | T, "Finder label");
 
     auto* fileProgress = b.add<kit::ProgressBar>("zip2ndProgressbar", page, 239, 231, 596, 12, L | T | R);
     Builder::progress(fileProgress, 0, 500);

@@ -25,14 +25,14 @@ kit::Label* text(Builder& b, QWidget* parent, const char* name, int l, int t, in
     return label;
 }
 
-kit::PopupMenu* menu(Builder& b, QWidget* tab, const char* name, int l, int t, int width, const QStringList& items)
+kit::PopupMenu* formulaMenu(Builder& b, QWidget* tab, const char* name, int l, int t, int width, const QStringList& items)
 {
     auto* popup = b.add<kit::PopupMenu>(name, tab, l, t, width, 20, L | T);
     Builder::items(popup, items);
     return popup;
 }
 
-kit::CheckBox* option(Builder& b, QWidget* tab, const char* name, int l, int t, int width, int height,
+kit::CheckBox* formulaOption(Builder& b, QWidget* tab, const char* name, int l, int t, int width, int height,
                       const char* caption)
 {
     auto* box = b.add<kit::CheckBox>(name, tab, l, t, width, height, L | T);
@@ -62,26 +62,26 @@ void userNameTab(Builder& b)
     formula->setLimitText(30);
     b.textChange(formula, &AccountsPane::constructionfield_TextChange);
 
-    auto* first = menu(b, tab, "ucmenu", 125, 285, 130, kNameParts);
+    auto* first = formulaMenu(b, tab, "ucmenu", 125, 285, 130, kNameParts);
     b.open(first, &AccountsPane::ucmenu_Open);
     b.change(first, &AccountsPane::ucmenu_Change);
-    auto* second = menu(b, tab, "ucmenu3", 390, 285, 130, QStringList{QStringLiteral("None")} + kNameParts);
+    auto* second = formulaMenu(b, tab, "ucmenu3", 390, 285, 130, QStringList{QStringLiteral("None")} + kNameParts);
     b.open(second, &AccountsPane::ucmenu3_Open);
     b.change(second, &AccountsPane::ucmenu3_Change);
-    auto* separator = menu(b, tab, "ucmenu2", 268, 285, 110, {"None", "Dot", "Dash", "Underscore", "Space"});
+    auto* separator = formulaMenu(b, tab, "ucmenu2", 268, 285, 110, {"None", "Dot", "Dash", "Underscore", "Space"});
     separator->setEnabled(false);
     b.open(separator, &AccountsPane::ucmenu2_Open);
     b.change(separator, &AccountsPane::ucmenu2_Change);
 
-    auto* overwrite = option(b, tab, "OverwriteUsernameBox", 125, 445, 227, 20, "Overwrite imported usernames");
+    auto* overwrite = formulaOption(b, tab, "OverwriteUsernameBox", 125, 445, 227, 20, "Overwrite imported usernames");
     b.action(overwrite, &AccountsPane::OverwriteUsernameBox_Action);
-    auto* hyphen = option(b, tab, "RemoveHyphenBox", 125, 385, 339, 20, "Only use first name of hyphenated last name");
+    auto* hyphen = formulaOption(b, tab, "RemoveHyphenBox", 125, 385, 339, 20, "Only use first name of hyphenated last name");
     b.action(hyphen, &AccountsPane::RemoveHyphenBox_Action);
-    auto* accents = option(b, tab, "StripAccentsBox", 125, 415, 241, 20, "Remove accents from characters");
+    auto* accents = formulaOption(b, tab, "StripAccentsBox", 125, 415, 241, 20, "Remove accents from characters");
     b.action(accents, &AccountsPane::StripAccentsBox_Action);
 
     text(b, tab, "StaticText10", 77, 353, 41, 20, QStringLiteral("Case:"), Align::Right);
-    auto* caseMenu = menu(b, tab, "CaseMenu", 125, 352, 164, {"None", "lowercase", "UPPERCASE", "Title Case"});
+    auto* caseMenu = formulaMenu(b, tab, "CaseMenu", 125, 352, 164, {"None", "lowercase", "UPPERCASE", "Title Case"});
     b.change(caseMenu, &AccountsPane::CaseMenu_Change);
     auto* digits = b.add<kit::PopupMenu>("fdbox", tab, 695, 321, 50, 20, L | T);
     Builder::items(digits, {"1", "2", "3"});
@@ -107,15 +107,15 @@ void shortNameTabFields(Builder& b)
     text(b, tab, "StaticText27", 47, 316, 71, 20, QStringLiteral("Examples:"), Align::Right);
     text(b, tab, "StaticText25", 62, 352, 56, 20, QStringLiteral("Formula:"), Align::Right);
 
-    auto* separator = menu(b, tab, "ucmenus2", 266, 315, 110, {"None", "Dash", "Underscore"});
+    auto* separator = formulaMenu(b, tab, "ucmenus2", 266, 315, 110, {"None", "Dash", "Underscore"});
     separator->setEnabled(false);
     b.change(separator, &AccountsPane::ucmenus2_Change);
     auto* second =
-        menu(b, tab, "ucmenus3", 388, 315, 130,
+        formulaMenu(b, tab, "ucmenus3", 388, 315, 130,
              {"None", "Username 8 <u8>", "Username 5 <u5>", "First Name <f0>", "Last Name <l0>", "First Initial <f1>",
               "User ID <i0>", "Group <g0>", "Last Name 3 <l3>", "Last Name 6 <l6>", "Last Name 7 <l7>"});
     b.change(second, &AccountsPane::ucmenus3_Change);
-    auto* first = menu(b, tab, "ucmenus", 124, 315, 130,
+    auto* first = formulaMenu(b, tab, "ucmenus", 124, 315, 130,
                        {"Username 8", "Username 5", "First Name", "Last Name", "First Initial", "User ID", "Group",
                         "Last Name 3", "Last Name 6", "Last Name 7"});
     b.change(first, &AccountsPane::ucmenus_Change);
@@ -161,14 +161,14 @@ void formulaHelpBoxes(Builder& b)
 void shortNameTabOptions(Builder& b)
 {
     QWidget* tab = formulaTab(b, 1);
-    auto* overwrite = option(b, tab, "OverwriteShortnameBox", 124, 476, 248, 19, "Overwrite imported short names");
+    auto* overwrite = formulaOption(b, tab, "OverwriteShortnameBox", 124, 476, 248, 19, "Overwrite imported short names");
     b.action(overwrite, &AccountsPane::OverwriteShortnameBox_Action);
-    auto* hyphen = option(b, tab, "RemoveHyphenBoxS", 124, 446, 319, 16, "Only use first name of hyphenated last name");
+    auto* hyphen = formulaOption(b, tab, "RemoveHyphenBoxS", 124, 446, 319, 16, "Only use first name of hyphenated last name");
     b.action(hyphen, &AccountsPane::RemoveHyphenBoxS_Action);
-    auto* accents = option(b, tab, "StripAccentsBoxS", 124, 416, 408, 20,
+    auto* accents = formulaOption(b, tab, "StripAccentsBoxS", 124, 416, 408, 20,
                            "Remove accents from characters for secondary short names");
     b.action(accents, &AccountsPane::StripAccentsBoxS_Action);
-    auto* lower = option(b, tab, "LowerCaseBox", 124, 384, 100, 20, "Lowercase");
+    auto* lower = formulaOption(b, tab, "LowerCaseBox", 124, 384, 100, 20, "Lowercase");
     b.action(lower, &AccountsPane::LowerCaseBox_Action);
 }
 

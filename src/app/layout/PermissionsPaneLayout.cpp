@@ -22,14 +22,14 @@ kit::BevelButton* bevel(Builder& b, const char* name, int l, int t, int width, i
 }
 
 // "+" and "-" under the lists.
-kit::BevelButton* plusMinus(Builder& b, const char* name, int l, int t, int anchors, const char* caption)
+kit::BevelButton* bpPlusMinus(Builder& b, const char* name, int l, int t, int anchors, const char* caption)
 {
     auto* button = bevel(b, name, l, t, 35, anchors, caption, Bevel::None);
     Builder::font(button, 14, true, "Geneva");
     return button;
 }
 
-kit::Label* text(Builder& b, const char* name, int l, int t, int width, int height, int anchors, const char* caption,
+kit::Label* bpText(Builder& b, const char* name, int l, int t, int width, int height, int anchors, const char* caption,
                  Align align = Align::Left, int size = 0, bool bold = false)
 {
     auto* label = b.add<kit::Label>(name, b.page(3), l, t, width, height, anchors);
@@ -51,9 +51,9 @@ kit::TextField* editor(Builder& b, const char* name, int l, int t, int width, in
 
 void permissionsListButtons(Builder& b)
 {
-    auto* add = plusMinus(b, "bpNsetButton", -2, 533, L | B, "+");
+    auto* add = bpPlusMinus(b, "bpNsetButton", -2, 533, L | B, "+");
     b.action(add, &PermissionsPane::bpNsetButton_Action);
-    auto* remove = plusMinus(b, "bpRSetButton", 32, 533, L | B, "-");
+    auto* remove = bpPlusMinus(b, "bpRSetButton", 32, 533, L | B, "-");
     remove->setEnabled(false);
     b.action(remove, &PermissionsPane::bpRSetButton_Action);
     auto* save = bevel(b, "bpSaveAsSSButton", 66, 533, 127, L | B, "Save as Shell Script…", Bevel::None);
@@ -101,9 +101,9 @@ void permissionsPane(Builder& b)
     Builder::font(ownerMenu, 10);
     b.change(ownerMenu, &PermissionsPane::bpOwnerMenu_Change);
 
-    text(b, "bpStaticText2", 532, 81, 44, 16, T | R, "Owner:", Align::Right, 11, true);
-    text(b, "bpStaticText3", 532, 106, 44, 16, T | R, "Group:", Align::Right, 11, true);
-    text(b, "bpStaticText4", 609, 128, 80, 16, T | R, "Everyone", Align::Right, 11);
+    bpText(b, "bpStaticText2", 532, 81, 44, 16, T | R, "Owner:", Align::Right, 11, true);
+    bpText(b, "bpStaticText3", 532, 106, 44, 16, T | R, "Group:", Align::Right, 11, true);
+    bpText(b, "bpStaticText4", 609, 128, 80, 16, T | R, "Everyone", Align::Right, 11);
 
     auto* groupMenu = b.add<kit::PopupMenu>("bpGroupMenu", page, 686, 103, 19, 20, T | R);
     Builder::items(groupMenu, {"staff", "wheel"}, -1);
@@ -135,8 +135,8 @@ void permissionsPane(Builder& b)
     auto* progress = b.add<kit::ProgressBar>("bpProgressBar", page, 206, 311, 527, 20, L | T | R);
     Builder::progress(progress, 0, 100);
     b.add<kit::Separator>("bpSeparator3", page, 205, 67, 630, 3, L | T | R);
-    text(b, "bpStaticText9", 205, 38, 57, 20, L | T, "As User:");
-    text(b, "bpStaticText10", 418, 38, 119, 20, L | T, "on computer at IP:");
+    bpText(b, "bpStaticText9", 205, 38, 57, 20, L | T, "As User:");
+    bpText(b, "bpStaticText10", 418, 38, 119, 20, L | T, "on computer at IP:");
 
     auto* result = b.add<kit::TextArea>("bpResultField", page, 206, 369, 629, 165, L | T | R | B);
     Builder::textArea(result, true, true);
@@ -159,14 +159,14 @@ void permissionsPane(Builder& b)
     b.dragReorderRows(sets, &PermissionsPane::bpPermissionSetList_DragReorderRows);
     b.cellTextChange(sets, &PermissionsPane::bpPermissionSetList_CellTextChange);
 
-    auto* newLine = plusMinus(b, "bpNewButton", 206, 273, L | T, "+");
+    auto* newLine = bpPlusMinus(b, "bpNewButton", 206, 273, L | T, "+");
     b.action(newLine, &PermissionsPane::bpNewButton_Action);
-    auto* deleteLine = plusMinus(b, "bpDeleteButton", 240, 273, L | T, "-");
+    auto* deleteLine = bpPlusMinus(b, "bpDeleteButton", 240, 273, L | T, "-");
     deleteLine->setEnabled(false);
     b.action(deleteLine, &PermissionsPane::bpDeleteButton_Action);
 
-    text(b, "bpStaticText21", 537, 211, 89, 16, T | R, "chown Args:", Align::Right, 11, true);
-    text(b, "bpStaticText31", 532, 247, 94, 16, T | R, "chmod Args:", Align::Right, 11, true);
+    bpText(b, "bpStaticText21", 537, 211, 89, 16, T | R, "chown Args:", Align::Right, 11, true);
+    bpText(b, "bpStaticText31", 532, 247, 94, 16, T | R, "chmod Args:", Align::Right, 11, true);
 
     auto* chown = editor(b, "bpChownArgField", 638, 207, 197, 22);
     b.textChange(chown, &PermissionsPane::bpChownArgField_TextChange);
@@ -177,7 +177,7 @@ void permissionsPane(Builder& b)
 
     auto* rule = b.add<kit::Separator>("bpSeparator1", page, 267, 352, 422, 5, L | T | R);
     rule->hide();
-    text(b, "bpStaticText1", 206, 343, 49, 20, L | T, "Details");
+    bpText(b, "bpStaticText1", 206, 343, 49, 20, L | T, "Details");
 
     auto* status = b.add<kit::Label>("bpLoginstatfield", page, 205, 10, 610, 16, L | T | R);
     Builder::label(status,

@@ -12,7 +12,7 @@ namespace exportcomputers {
 
 namespace {
 
-QString batchOrRow(const QString& batch, const QStringList& rowValues, int row)
+QString shownBatchOrRow(const QString& batch, const QStringList& rowValues, int row)
 {
     if (!batch.isEmpty())
         return Module1::preplace(batch, row, 0, false);
@@ -26,8 +26,8 @@ void addRows(std::vector<QStringList>& rows)
     rows.reserve(size_t(qMax(0, Module1::numofusers)));
     for (int row = 1; row <= Module1::numofusers; ++row) {
         rows.push_back(QStringList{cell(ComputerName, row), cell(EthernetAddress, row),
-                                   batchOrRow(Module1::CommentBatch, ASIPComment, row),
-                                   batchOrRow(Module1::DORURKeywords, iKeyword, row)});
+                                   shownBatchOrRow(Module1::CommentBatch, ASIPComment, row),
+                                   shownBatchOrRow(Module1::DORURKeywords, iKeyword, row)});
         kit::YieldToNextThread();
     }
 }

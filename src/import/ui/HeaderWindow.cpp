@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kWidth = 235;
-constexpr int kHeight = 475;
+constexpr int kHeaderWindowWidth = 235;
+constexpr int kHeaderWindowHeight = 475;
 
 // The import window a new inspector belongs to, handed to its constructor, so that its open event already knows it.
 QPointer<ImportDialog>& pendingOwner()
@@ -61,17 +61,17 @@ void HeaderWindow::Layout()
     setWindowTitle(QStringLiteral("Field Inspector"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::CustomizeWindowHint);
-    setContentSize(kWidth, kHeight);
+    setContentSize(kHeaderWindowWidth, kHeaderWindowHeight);
     setMinimumContentSize(180, 64);
     setMaximumContentSize(32000, 32000);
 }
 
 void HeaderWindow::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
+    new layout::AnchorLayout(content(), QSize(kHeaderWindowWidth, kHeaderWindowHeight));
     auto* text = new kit::TextArea(content());
     text->setObjectName(QStringLiteral("EditField1"));
-    layout::AnchorLayout::of(content())->place(text, QRect(0, 0, kWidth, kHeight),
+    layout::AnchorLayout::of(content())->place(text, QRect(0, 0, kHeaderWindowWidth, kHeaderWindowHeight),
                                                layout::L | layout::T | layout::R | layout::B);
     text->setReadOnly(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

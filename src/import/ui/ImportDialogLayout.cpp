@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kWidth = 822;
-constexpr int kHeight = 503;
+constexpr int kImportDialogWidth = 822;
+constexpr int kImportDialogHeight = 503;
 
 using layout::B;
 using layout::L;
@@ -77,14 +77,14 @@ void ImportDialog::Layout()
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::CustomizeWindowHint);
-    setContentSize(kWidth, kHeight);
-    setMinimumContentSize(kWidth, 489);
+    setContentSize(kImportDialogWidth, kImportDialogHeight);
+    setMinimumContentSize(kImportDialogWidth, 489);
     setMaximumContentSize(32000, 32000);
 }
 
 void ImportDialog::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
+    new layout::AnchorLayout(content(), QSize(kImportDialogWidth, kImportDialogHeight));
 
     auto* available =
         add(this, new importer::HeadingSourceList(content()), "SDelimiterBox", 20, 123, 180, 290, L | T | B);

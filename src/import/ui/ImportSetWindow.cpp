@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kWidth = 331;
-constexpr int kHeight = 114;
+constexpr int kImportSetWindowWidth = 331;
+constexpr int kImportSetWindowHeight = 114;
 
 QHash<QString, PresetSheetCaller>& callers()
 {
@@ -73,14 +73,14 @@ void ImportSetWindow::Layout()
     setWindowTitle(QStringLiteral("Import Preset"));
     setWindowFlags(Qt::Sheet);
     setWindowModality(Qt::WindowModal);
-    setContentSize(kWidth, kHeight);
-    setMinimumContentSize(kWidth, kHeight);
-    setMaximumContentSize(kWidth, kHeight);
+    setContentSize(kImportSetWindowWidth, kImportSetWindowHeight);
+    setMinimumContentSize(kImportSetWindowWidth, kImportSetWindowHeight);
+    setMaximumContentSize(kImportSetWindowWidth, kImportSetWindowHeight);
 }
 
 void ImportSetWindow::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
+    new layout::AnchorLayout(content(), QSize(kImportSetWindowWidth, kImportSetWindowHeight));
     auto* name = add<kit::TextField>(this, "EditField1", 20, 38, 290, 22);
     name->setLimitText(80);
     connect(name, &QLineEdit::textChanged, this, [this] { EditField1_TextChange(); });

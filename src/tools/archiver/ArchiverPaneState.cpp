@@ -39,16 +39,4 @@ StartStop startStopAction(const QString& startButtonCaption, const PaneState& st
     return state.sourceFolder.isValid() && state.destinationFolder.isValid() ? StartStop::Start : StartStop::Nothing;
 }
 
-const QStringList& lockedControls()
-{
-    static const QStringList names = {QStringLiteral("zipSelectLabel"),       QStringLiteral("zipSelectMenu"),
-                                      QStringLiteral("zipWithLabel"),         QStringLiteral("zipSelectLabelMenu"),
-                                      QStringLiteral("zipFinderLabel"),       QStringLiteral("zipSetLabelMenu"),
-                                      QStringLiteral("zipDestinationLabel"),  QStringLiteral("zipDestinationPathLabel"),
-                                      QStringLiteral("zipDestinationWell"),   QStringLiteral("zipListbox"),
-                                      QStringLiteral("zipSetLabelLabel"),     QStringLiteral("zipSourceLabel"),
-                                      QStringLiteral("zipChooseSourceFolder")};
-    return names;
-}
-
 } // namespace archivertool

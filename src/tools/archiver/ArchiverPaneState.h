@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 // What the Archiver pane and the archiving run share: the two folders, the rows of the folder list, the Start/Stop
 // caption that marks a run, and the controls a run locks. Everything here lives on the main thread.
@@ -51,9 +50,5 @@ enum class StartStop {
     Stop,    // "Stop": set ZipModule::wantsAbort
 };
 StartStop startStopAction(const QString& startButtonCaption, const PaneState& state);
-
-// The controls that zipEnableInterface enables or disables, in the order it sets them. A run disables them while it
-// works; Start/Stop, the destination's "Select…" and "Show", the progress bars and the log stay live.
-const QStringList& lockedControls();
 
 } // namespace archivertool

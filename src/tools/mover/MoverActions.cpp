@@ -48,13 +48,6 @@ MigrateOutcome migrateButtonAction(const QString& caption, const Settings& setti
     return MigrateOutcome::Started;
 }
 
-QStringList lockedWhileRunning()
-{
-    return {QStringLiteral("Smatchmenu"),    QStringLiteral("Dmatchmenu"),      QStringLiteral("choosebutton"),
-            QStringLiteral("Dchoosebutton"), QStringLiteral("CMMenu"),          QStringLiteral("SFolder"),
-            QStringLiteral("DFolder"),       QStringLiteral("SaveReportButton")};
-}
-
 bool saveReportAction(const kit::FolderItem& target, const QString& reportText)
 {
     QString error;

@@ -4,7 +4,6 @@
 #include "tools/mover/ThreadM.h"
 
 #include <QString>
-#include <QStringList>
 
 // What the Mover pane's handlers and its exclusions window compute, as plain functions; the controls are read
 // before and set after by the pane's controller.
@@ -41,9 +40,6 @@ enum class MigrateOutcome {
 // insertion point to its end.
 MigrateOutcome migrateButtonAction(const QString& caption, const Settings& settings, const RunLink& link,
                                    ThreadM** worker = nullptr);
-
-// The controls a run locks (and the end request unlocks), by name.
-QStringList lockedWhileRunning();
 
 // ---- Report ------------------------------------------------------------------------------------------------
 

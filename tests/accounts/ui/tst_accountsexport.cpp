@@ -1,4 +1,4 @@
-#include "PaneTestSupport.h"
+#include "AccountsPaneTestSupport.h"
 
 #include "accounts/UsersModule.h"
 #include "accounts/PaneRules.h"

@@ -1,4 +1,4 @@
-#include "PaneTestSupport.h"
+#include "AccountsPaneTestSupport.h"
 
 #include "accounts/MasterPassword.h"
 #include "accounts/PasswordDerivation.h"

@@ -9,6 +9,7 @@
 #include "kit/OSVersion.h"
 #include "kit/Places.h"
 #include "kit/ui/Dialogs.h"
+#include "TestData.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,7 +146,7 @@ void TestDupTab::busyTableStopsASecondCheck()
         kit::Thread::current()->Suspend();
     });
     worker.Start();
-    QTRY_VERIFY_WITH_TIMEOUT(inner, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(inner, kTestWaitMs);
     QVERIFY(dupcheck::TableGuard::busy());
     QVERIFY(Module1::DupCheck(false));
     QVERIFY(Module1::alert.pending);

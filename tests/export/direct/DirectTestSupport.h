@@ -6,6 +6,7 @@
 #include "../server/ExportTestTable.h"
 #include "ds/DsImport.h"
 #include "kit/Places.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ inline Records exportedRecords(const QString& dsexportPath, const QString& out, 
     QFile::remove(out);
     QProcess p;
     p.start(dsexportPath, {out, node, recordType});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kTestWaitMs) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};
     }

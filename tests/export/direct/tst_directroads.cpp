@@ -114,7 +114,7 @@ Records TestDirectRoads::exported(const QString& recordType, QString* error)
     QFile::remove(out);
     QProcess p;
     p.start(QStringLiteral(KAV_BIN_DIR "/dsexport"), {out, Node, recordType});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kTestWaitMs) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};
     }

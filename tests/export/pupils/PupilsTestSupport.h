@@ -5,6 +5,7 @@
 #include "accounts/WordList.h"
 #include "export/pupils/PupilSettings.h"
 #include "kit/CoopThread.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -110,7 +111,7 @@ inline bool ended(kit::Thread* worker)
     if (worker->state() == kit::Thread::NotRunning)
         return true;
     QSignalSpy finished(worker, &kit::Thread::finished);
-    return finished.wait(60000);
+    return finished.wait(kTestWaitMs);
 }
 
 } // namespace pupilstest

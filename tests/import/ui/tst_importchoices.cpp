@@ -1,4 +1,5 @@
 #include "ImportTestSupport.h"
+#include "TestData.h"
 
 class TestImportChoices : public QObject
 {
@@ -129,7 +130,7 @@ private:
     static void showSheet()
     {
         kit::dialogs::showModal(&ImportChoices::instance(), &Window1::instance());
-        QTRY_VERIFY_WITH_TIMEOUT(!ImportChoices::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportChoices::existing(), kTestWaitMs);
     }
     QTemporaryDir m_dir;
 };

@@ -4,6 +4,7 @@
 #include "import/ui/HeadingLists.h"
 #include "kit/FolderItem.h"
 #include "prefs/PresetFolders.h"
+#include "TestData.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -347,7 +348,7 @@ private slots:
         w.AddItem("First Name");
         QTest::keyClick(&w, Qt::Key_Return);
         QCOMPARE(handed, QStringList({"Email Address", "First Name"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
         QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 56"));
     }
 
@@ -378,7 +379,7 @@ private slots:
             w.OKButton()->click();
         }
         QTest::keyClick(&w, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
         QCOMPARE(main.StaticText1()->text(), QString("n/a"));
         QCOMPARE(main.NOULabel()->text(), QString("Rows: 0"));
         QCOMPARE(main.Grid1()->rowCount(), 0);

@@ -4,6 +4,7 @@
 #include "import/ui/ImportSetWindow.h"
 #include "import/ui/ImportSources.h"
 #include "prefs/PresetFolders.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -363,7 +364,7 @@ private slots:
 
         h->resize(300, h->height());
         w.move(140, 60);
-        QTRY_COMPARE_WITH_TIMEOUT(h->geometry(), QRect(w.geometry().right() + 6, w.geometry().top(), 300, 468), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->geometry(), QRect(w.geometry().right() + 6, w.geometry().top(), 300, 468), kTestWaitMs);
 
         h->close();
         QVERIFY(!w.InspectorOpen);

@@ -1,5 +1,6 @@
 #include "ImportTestSupport.h"
 #include "import/ui/ImportUsers.h"
+#include "TestData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,7 +108,7 @@ private slots:
             w->AddItem(h);
         const int builds = importer::lastHandOver().builds;
         w->OKButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
         const importer::HandOverRecord& r = importer::lastHandOver();
         QCOMPARE(r.builds, builds + 1);
         QCOMPARE(r.importingFields, QStringList({"First Name", "Last Name", "Short Name", "Password", "Server URL"}));
@@ -142,7 +143,7 @@ private slots:
         kit::dialogs::stageOpenFile(importFixture("ragged.csv"));
         Module1::ImportUsers();
         QTRY_VERIFY_WITH_TIMEOUT(
-            ImportDialog::existing() && ImportDialog::existing()->windowTitle() == "Importing: ragged.csv", 60000);
+            ImportDialog::existing() && ImportDialog::existing()->windowTitle() == "Importing: ragged.csv", kTestWaitMs);
         QVERIFY(ImportDialog::existing()->ColonRadio()->isChecked());
         QVERIFY(Module1::ignoreFirstLine);
     }
@@ -169,7 +170,7 @@ private slots:
             QCOMPARE(listTexts(w->FieldDataListBox()), lines.at(k - 1));
         }
         w->OKButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
         QCOMPARE(importer::lastHandOver().numofusers, 5);
         QCOMPARE(importer::lastHandOver().tline.at(3), QString("Ben,Olsen,secret,extra,more"));
     }

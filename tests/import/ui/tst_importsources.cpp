@@ -5,6 +5,7 @@
 #include "import/ui/ImportSources.h"
 #include "import/ui/ImportUsers.h"
 #include "table/ui/TableBuilder.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -328,7 +329,7 @@ private:
         QVERIFY(dsimport.waitForStarted());
         dsimport.write("admin\n");
         dsimport.closeWriteChannel();
-        QVERIFY(dsimport.waitForFinished(60000));
+        QVERIFY(dsimport.waitForFinished(kTestWaitMs));
         QVERIFY2(dsimport.exitCode() == 0, dsimport.readAllStandardError().constData());
     }
 

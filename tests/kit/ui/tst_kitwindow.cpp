@@ -2,6 +2,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/MenuHandlers.h"
 #include "kit/ui/Window.h"
+#include "TestData.h"
 
 #include <QTest>
 
@@ -70,7 +71,7 @@ private slots:
         OrderWindow& w = kit::ImplicitInstance<OrderWindow>::get();
         const int before = OrderWindow::constructed;
         QVERIFY(w.close());
-        QTRY_VERIFY_WITH_TIMEOUT(kit::ImplicitInstance<OrderWindow>::existing() == nullptr, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(kit::ImplicitInstance<OrderWindow>::existing() == nullptr, kTestWaitMs);
         kit::ImplicitInstance<OrderWindow>::get();
         QCOMPARE(OrderWindow::constructed, before + 1);
     }
@@ -90,7 +91,7 @@ private slots:
             done = true;
         });
         worker.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, kTestWaitMs);
         QVERIFY(refused);
         QVERIFY(kit::ImplicitInstance<OrderWindow>::existing() == nullptr);
     }
@@ -146,12 +147,12 @@ private slots:
         connect(&t, &kit::Timer::action, [&] { ++fired; });
         t.setPeriod(5);
         t.setMode(1);
-        QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(fired, 1, kTestWaitMs);
         QTest::qWait(30);
         QCOMPARE(fired, 1); // single mode fires once and turns itself off
         QCOMPARE(t.mode(), 0);
         t.setMode(2);
-        QTRY_VERIFY_WITH_TIMEOUT(fired >= 3, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(fired >= 3, kTestWaitMs);
         t.setMode(0);
     }
 };

@@ -79,7 +79,7 @@ private slots:
             w.AddItem(field);
         QCOMPARE(w.importingFields().size(), 4);
         w.OKButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
         QCOMPARE(Module1::numofusers, 10);
         QCOMPARE(main.NOULabel()->text(), QString("Rows: 10"));
         QCOMPARE(main.StaticText1()->text(), QString("/srv/pupils.csv"));
@@ -112,7 +112,7 @@ private slots:
             QVERIFY(UsersModule::tableInStep());
         }
         QTest::keyClick(&w, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
         Window1& main = Window1::instance();
         QCOMPARE(Module1::numofusers, 0);
         QString why;

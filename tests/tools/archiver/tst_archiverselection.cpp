@@ -345,18 +345,6 @@ private slots:
         QCOMPARE(int(startStopAction(caption, state)), action);
         QCOMPARE(isRunning(caption), action == int(StartStop::Stop));
     }
-
-    // A run leaves Start/Stop, the destination's "Select…" and "Show", the bars and the log live.
-    void lockedDuringRun()
-    {
-        QCOMPARE(lockedControls().size(), 13);
-        for (const char* live :
-             {"zipStartButton", "zipSelectDestinationButton", "zipShowDestinationButton", "zipDestinationCanvas",
-              "zipDropLabel", "zipProgressBar", "zip2ndProgressbar", "zipProgressLabel", "zipLogTextArea"})
-            QVERIFY2(!lockedControls().contains(live), live);
-        QCOMPARE(lockedControls().first(), QStringLiteral("zipSelectLabel"));
-        QCOMPARE(lockedControls().last(), QStringLiteral("zipChooseSourceFolder"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestArchiverSelection)

@@ -5,6 +5,7 @@
 #include "kit/Shell.h"
 
 #include "DistTestSupport.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(arrived(gate));
         swapDocuments();
         release(gate);
-        QVERIFY(script.waitForFinished(60000));
+        QVERIFY(script.waitForFinished(kTestWaitMs));
         const QString output = QString::fromUtf8(script.readAllStandardOutput());
         QVERIFY2(output.endsWith(QLatin1String("---Finished--- t0k\n")), qPrintable(output));
         QCOMPARE(snapshot(), before);
@@ -287,7 +288,7 @@ private slots:
             QVERIFY(QFile::link(m_system + "/Kit/passwd", kit + "old.txt"));
         }
         release(gate);
-        QVERIFY(step.waitForFinished(60000));
+        QVERIFY(step.waitForFinished(kTestWaitMs));
         QCOMPARE(snapshot(), before);
         const QString kit = swap == QLatin1String("folder") ? m_pupil + "/Documents.real/Kit" : m_pupil + "/Documents/Kit";
         if (swap == QLatin1String("walk")) {

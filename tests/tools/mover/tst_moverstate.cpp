@@ -205,8 +205,6 @@ void TestMoverState::choosingRoots()
     QCOMPARE(movertool::sourcePrompt, QString("Select a source folder which contains home directories"));
     QCOMPARE(movertool::destinationPrompt, QString("Select a destination folder which contains home directories"));
     QCOMPARE(movertool::chooseButtonCaption, QString("Select"));
-    QCOMPARE(movertool::lockedWhileRunning(), QStringList({"Smatchmenu", "Dmatchmenu", "choosebutton", "Dchoosebutton",
-                                                       "CMMenu", "SFolder", "DFolder", "SaveReportButton"}));
 }
 
 void TestMoverState::headerText_data()

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kWidth = 519;
-constexpr int kHeight = 346;
+constexpr int kComputerSetupWidth = 519;
+constexpr int kComputerSetupHeight = 346;
 
 template <typename C> C* add(kit::Window* w, QWidget* parent, const char* name, int l, int t, int width, int height)
 {
@@ -49,14 +49,14 @@ void MacOSXSComputerSetup::Layout()
 {
     setWindowTitle(computersetup::title());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setContentSize(kWidth, kHeight);
-    setMinimumContentSize(kWidth, kHeight);
-    setMaximumContentSize(kWidth, kHeight);
+    setContentSize(kComputerSetupWidth, kComputerSetupHeight);
+    setMinimumContentSize(kComputerSetupWidth, kComputerSetupHeight);
+    setMaximumContentSize(kComputerSetupWidth, kComputerSetupHeight);
 }
 
 void MacOSXSComputerSetup::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
+    new layout::AnchorLayout(content(), QSize(kComputerSetupWidth, kComputerSetupHeight));
     QWidget* win = content();
 
     auto* groups = add<kit::CheckBox>(this, win, "ComputerListExportCheckbox", 20, 14, 479, 20);

@@ -8,8 +8,8 @@ using namespace exportpupils::ui;
 
 namespace {
 
-constexpr int kWidth = 641;
-constexpr int kHeight = 283;
+constexpr int kFoldersSetupWidth = 641;
+constexpr int kFoldersSetupHeight = 283;
 
 // A text area for one folder name per line: tabs move the focus, lines scroll up and down.
 kit::TextArea* addNameArea(kit::Window& window, const char* name, QRect at)
@@ -36,7 +36,7 @@ CFSetup::CFSetup()
 
 void CFSetup::Layout()
 {
-    setUpFrame(*this, QStringLiteral("Folders Export Setup"), kWidth, kHeight);
+    setUpFrame(*this, QStringLiteral("Folders Export Setup"), kFoldersSetupWidth, kFoldersSetupHeight);
 }
 
 void CFSetup::CreateControls()

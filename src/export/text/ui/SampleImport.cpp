@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int kWidth = 788;
-constexpr int kHeight = 289;
+constexpr int kSampleImportWidth = 788;
+constexpr int kSampleImportHeight = 289;
 constexpr int kColumns = 50;
 
 template <typename C> C* add(SampleImport* w, const char* name, const QRect& r, int anchors)
@@ -42,7 +42,7 @@ void SampleImport::Layout()
 {
     setWindowTitle(QStringLiteral("Sample Export"));
     setWindowFlags(textexport::ui::WindowWithoutCloseBox);
-    setContentSize(kWidth, kHeight);
+    setContentSize(kSampleImportWidth, kSampleImportHeight);
     setMinimumContentSize(289, 289);
     setMaximumContentSize(32000, 289);
 }
@@ -50,7 +50,7 @@ void SampleImport::Layout()
 void SampleImport::CreateControls()
 {
     using namespace layout;
-    new AnchorLayout(content(), QSize(kWidth, kHeight));
+    new AnchorLayout(content(), QSize(kSampleImportWidth, kSampleImportHeight));
     auto* text = add<kit::Label>(this, "StaticText1", QRect(20, 14, 750, 19), L | T);
     text->setText(QStringLiteral("Shown below is the data for the first few records you will export based on the "
                                  "\u201CExporting Fields\u201D that you have specified."));

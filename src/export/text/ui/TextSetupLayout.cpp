@@ -15,8 +15,8 @@ using layout::L;
 using layout::R;
 using layout::T;
 
-constexpr int kWidth = 804;
-constexpr int kHeight = 534;
+constexpr int kTextSetupWidth = 804;
+constexpr int kTextSetupHeight = 534;
 
 enum class Font { Standard, Small, SmallBold };
 
@@ -76,7 +76,7 @@ void fill(TextRowList* list, const QStringList& rows)
 
 void TextSetup::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
+    new layout::AnchorLayout(content(), QSize(kTextSetupWidth, kTextSetupHeight));
     QWidget* win = content();
 
     auto* tags = list(this, "SDelimiterBox", 20);

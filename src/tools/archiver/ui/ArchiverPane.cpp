@@ -200,15 +200,22 @@ void ArchiverPane::zipSelectLabelMenu_Change(kit::PopupMenu*)
     zipCheckUncheck();
 }
 
+QList<QWidget*> ArchiverPane::lockedControls() const
+{
+    return {zipSelectLabel(),      zipSelectMenu(),   zipWithLabel(),          zipSelectLabelMenu(),
+            zipFinderLabel(),      zipSetLabelMenu(), zipDestinationLabel(),   zipDestinationPathLabel(),
+            zipDestinationWell(),  zipListbox(),      zipSetLabelLabel(),      zipSourceLabel(),
+            zipChooseSourceFolder()};
+}
+
 void ArchiverPane::zipEnableInterface(bool enabled)
 {
     kit::ImageWell* well = zipDestinationWell();
-    for (const QString& name : archivertool::lockedControls()) {
-        QObject* control = m_window.mainWindow().findControl(name);
+    for (QWidget* control : lockedControls()) {
         if (control == well)
             well->setAcceptDrops(enabled);
-        else if (auto* widget = qobject_cast<QWidget*>(control))
-            widget->setEnabled(enabled);
+        else
+            control->setEnabled(enabled);
     }
 }
 

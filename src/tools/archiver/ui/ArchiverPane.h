@@ -63,6 +63,9 @@ public:
     // Enables or disables the controls that a run locks. The destination well stays enabled, because "Select…"
     // and "Show" inside it stay live during a run; it refuses drops instead.
     void zipEnableInterface(bool enabled);
+    // The controls that zipEnableInterface enables or disables, in the order it sets them. A run disables them while
+    // it works; Start/Stop, the destination's "Select…" and "Show", the progress bars and the log stay live.
+    QList<QWidget*> lockedControls() const;
 
     // zipSourceFolder, zipDestinationFolder and the rows of zipListbox, in list order.
     const archivertool::PaneState& state() const { return m_state; }

@@ -99,13 +99,16 @@ void MoverPane::appendReport(const QString& text)
     fmDetailsField()->appendText(text);
 }
 
+QList<QWidget*> MoverPane::lockedWhileRunning() const
+{
+    return {Smatchmenu(), Dmatchmenu(), choosebutton(), Dchoosebutton(),
+            CMMenu(),     SFolder(),    DFolder(),      SaveReportButton()};
+}
+
 void MoverPane::setRunControlsEnabled(bool enabled)
 {
-    const kit::Window& window = m_window.mainWindow();
-    for (const QString& name : movertool::lockedWhileRunning()) {
-        if (auto* control = qobject_cast<QWidget*>(window.findControl(name)))
-            control->setEnabled(enabled);
-    }
+    for (QWidget* control : lockedWhileRunning())
+        control->setEnabled(enabled);
 }
 
 // ---- The report and the exclusions --------------------------------------------------------------------------------

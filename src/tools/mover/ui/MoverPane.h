@@ -6,6 +6,7 @@
 #include "tools/mover/MoverModule.h"
 #include "tools/mover/ThreadM.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -41,6 +42,8 @@ public:
     // The worker of the last run started here while it is alive, for whoever watches it end (a benchmark); the
     // pane itself never calls it.
     ThreadM* lastRun() const { return m_lastRun.data(); }
+    // The controls a run locks (and the end request unlocks), in the order they are set.
+    QList<QWidget*> lockedWhileRunning() const;
 
 private:
     // "Choose…": the root the dialog answers (none after a cancel) and the path its field shows.

@@ -95,7 +95,7 @@ void TestDirectWindow::cleanup()
 {
     Module1::setEventPump({});
     // However the case ended, the sheet and the dialogs are gone and no file of a send is left.
-    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), kTestWaitMs);
     QVERIFY(!ServerDirectDialog::existing());
     QVERIFY(!MacOSXSComputerSetup::existing());
     const QString folder = temporaryFolder();
@@ -118,7 +118,7 @@ void TestDirectWindow::importFile(const QString& path, const QStringList& headin
     for (const QString& h : headings)
         importWindow->AddItem(h);
     importWindow->OKButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
 }
 
 void TestDirectWindow::importComputers()
@@ -172,7 +172,7 @@ Records TestDirectWindow::exported(const QString& recordType, QString* error)
     QFile::remove(out);
     QProcess p;
     p.start(QStringLiteral(KAV_BIN_DIR "/dsexport"), {out, Node, recordType});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(kTestWaitMs) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};
     }
@@ -221,7 +221,7 @@ void TestDirectWindow::exportWritesTheFiles()
     QVERIFY(worker);
     QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 20000);
     QCOMPARE(worker->result(), Module1::ComputersExportEnd::Finished);
-    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), kTestWaitMs);
     compareWithGolden(readFile(file), "computers-road.expected");
     compareWithGolden(readFile(m_work->filePath("labs-groups.txt")), "computers-road-groups.expected");
     QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
@@ -233,7 +233,7 @@ void TestDirectWindow::exportCancelledWritesNothing()
     kit::dialogs::stageSaveFile(QString());
     Window1::instance().CreateButton()->click();
     ThreadMOSXSC* worker = Module1::lastComputersExportThread();
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), kTestWaitMs);
     QCOMPARE(worker->result(), Module1::ComputersExportEnd::NoTarget);
     QCOMPARE(entries(m_work->path()), QStringList{"fake"});
     QVERIFY(!Module1::alert.pending);
@@ -250,7 +250,7 @@ void TestDirectWindow::stopWhileExporting()
     QVERIFY(sheet);
     sheet->PushButton1()->click();
     ThreadMOSXSC* worker = Module1::lastComputersExportThread();
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), kTestWaitMs);
     QCOMPARE(worker->result(), Module1::ComputersExportEnd::Cancelled);
     QVERIFY(Module1::ThreadCancelled);
     QCOMPARE(lines(readFile(file)).size(), 1);

@@ -2,7 +2,7 @@
 // controls, what it shows when it opens, what OK, Cancel and the close box store, the settings it shares with the
 // users set-up window, and the Export tab's buttons after OK.
 #include "../../../app/AppTestSupport.h"
-#include "../../../kit/ControlTable.h"
+#include "../../../kit/ControlTableProbe.h"
 #include "accounts/UsersModule.h"
 #include "export/direct/ui/MacOSXSComputerSetup.h"
 #include "export/server/ui/MacOSXSSetup.h"

@@ -1,6 +1,6 @@
 // The server dialog driven as the administrator drives it: its controls, what it shows at each opening, the node
 // path pop-up, and how OK, Cancel, Return, Escape and the close box leave the direct-send settings.
-#include "../../../kit/ControlTable.h"
+#include "../../../kit/ControlTableProbe.h"
 #include "export/direct/ServerDirect.h"
 #include "export/direct/ui/ServerDirectDialog.h"
 #include "kit/ui/AnchorLayout.h"

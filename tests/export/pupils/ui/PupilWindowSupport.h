@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../../../import/ui/ImportTestSupport.h"
-#include "../../../kit/ControlTable.h"
+#include "../../../kit/ControlTableProbe.h"
 #include "../PupilsTestSupport.h"
 
 #include "app/services/ProgressBox.h"
@@ -12,6 +12,7 @@
 #include "export/pupils/ui/PupilSetupWindow.h"
 #include "import/ui/ImportUsers.h"
 #include "kit/ui/Dialogs.h"
+#include "TestData.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,7 +72,7 @@ inline bool importThroughTheWindow(const QString& path, const QStringList& colum
     for (const QString& column : columns)
         importWindow->AddItem(column);
     importWindow->OKButton()->click();
-    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, 60000);
+    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, kTestWaitMs);
 }
 
 inline const QStringList& classColumns()
@@ -161,7 +162,7 @@ inline bool runEnded(kit::Thread* worker)
 {
     if (worker && !pupilstest::ended(worker))
         return false;
-    return QTest::qWaitFor([] { return !ProgressBox::existing() && !Module1::alert.pending; }, 60000);
+    return QTest::qWaitFor([] { return !ProgressBox::existing() && !Module1::alert.pending; }, kTestWaitMs);
 }
 
 // The alerts the administrator was shown, as "message | explanation".

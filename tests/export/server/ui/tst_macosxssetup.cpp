@@ -1,5 +1,5 @@
 #include "../../../app/AppTestSupport.h"
-#include "../../../kit/ControlTable.h"
+#include "../../../kit/ControlTableProbe.h"
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "app/services/ExportButtons.h"

@@ -80,7 +80,7 @@ TestMainRoad::Run TestMainRoad::tool(const QString& name, const QStringList& arg
         return {};
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(kTestWaitMs))
         return {};
     return {p.exitCode(), p.readAllStandardError()};
 }
@@ -106,7 +106,7 @@ void TestMainRoad::importSetUpExportAndSend()
          {"First Name", "Last Name", "Password", "Group(s)", "Comment", "Email Address", "Phone Number"})
         importWindow->AddItem(h);
     importWindow->OKButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
     QCOMPARE(Module1::numofusers, 4);
 
     // Set-up: user IDs from 1025, the groups file with one explicit group, homes under /Users/ by short name.
@@ -138,7 +138,7 @@ void TestMainRoad::importSetUpExportAndSend()
     QVERIFY(worker);
     QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 20000);
     QCOMPARE(worker->result(), Module1::UsersExportEnd::Finished);
-    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), kTestWaitMs);
     QCOMPARE(kit::dialogs::requests().last().detail, "mainroad.txt");
 
     const QString groupsFile = m_work.filePath("pupils-groups.txt");

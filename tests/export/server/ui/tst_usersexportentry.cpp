@@ -10,6 +10,7 @@
 #include "export/common/ExportProgress.h"
 #include "export/server/ExportThread.h"
 #include "kit/ui/Dialogs.h"
+#include "TestData.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,7 +81,7 @@ void TestUsersExportEntry::init()
 void TestUsersExportEntry::cleanup()
 {
     if (ThreadDORUR* w = Module1::lastUsersExportThread())
-        QTRY_VERIFY_WITH_TIMEOUT(!w->running(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->running(), kTestWaitMs);
     exportserver::resetPreparationSteps();
     exportserver::setProgressSheetShower({});
     Module1::setEventPump({});
@@ -173,7 +174,7 @@ void TestUsersExportEntry::cancelledDialogStartsAWorkerWithNoTarget()
     QVERIFY(!Module1::fim.isValid());
     ThreadDORUR* worker = Module1::lastUsersExportThread();
     QVERIFY(worker);
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), kTestWaitMs);
     QCOMPARE(worker->result(), Module1::UsersExportEnd::NoTarget);
     QVERIFY(Module1::progress.clse);
     QVERIFY(!Module1::progress.doAReport);
@@ -229,7 +230,7 @@ void TestUsersExportEntry::chosenFileIsWritten()
     QCOMPARE(Module1::fim.path(), target);
     QVERIFY(!QFile::exists(target)); // the entry returns before the worker writes
     ThreadDORUR* worker = Module1::lastUsersExportThread();
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), kTestWaitMs);
     QCOMPARE(worker->result(), Module1::UsersExportEnd::Finished);
     QCOMPARE(readFile(target).count('\n'), 3);
 }

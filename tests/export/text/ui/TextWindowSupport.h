@@ -16,6 +16,7 @@
 #include "export/text/ui/TextSetup.h"
 #include "import/ui/ImportSetWindow.h"
 #include "import/ui/ImportUsers.h"
+#include "TestData.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -75,7 +76,7 @@ inline bool importRoadFile()
     for (const char* h : {"First Name", "Last Name", "Password", "Group(s)", "Comment"})
         importWindow->AddItem(QString::fromLatin1(h));
     importWindow->OKButton()->click();
-    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, 60000) && Module1::numofusers == 4;
+    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, kTestWaitMs) && Module1::numofusers == 4;
 }
 
 // The centre of a list's row in its viewport.

@@ -14,6 +14,7 @@
 #include "export/text/TextExportRun.h"
 #include "kit/Places.h"
 #include "kit/ui/GridBox.h"
+#include "TestData.h"
 
 #include <QTemporaryDir>
 
@@ -77,8 +78,8 @@ class TestTextExportRoad : public QObject
     }
     static bool waitForWorker(ThreadText* worker)
     {
-        return worker && QTest::qWaitFor([worker] { return !worker->running(); }, 60000) &&
-               QTest::qWaitFor([] { return !ProgressBox::existing(); }, 60000);
+        return worker && QTest::qWaitFor([worker] { return !worker->running(); }, kTestWaitMs) &&
+               QTest::qWaitFor([] { return !ProgressBox::existing(); }, kTestWaitMs);
     }
 
 private slots:
@@ -193,7 +194,7 @@ private slots:
         main.MasterKeyField()->setText("kavrelund");
         main.MasterKeyConfirmField()->setText("kavrelund");
         main.previewbutton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), kTestWaitMs);
         kit::GridBox* list = main.PreVWindowListBox();
         QCOMPARE(list->headings(), PlainColumns);
         QCOMPARE(list->columnWidths(), QString("150,150,150,150,150,150"));
@@ -280,7 +281,7 @@ private slots:
             });
             Module1::alert = {};
             main.ExportToServerButton()->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), kTestWaitMs);
         };
 
         // With the header that "Match" builds the records arrive, each value as the table held it.
@@ -353,7 +354,7 @@ private slots:
         });
         main.previewbutton()->click();
         QVERIFY(pressed);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), kTestWaitMs);
         QVERIFY2(list->rowCount() < users, qPrintable(QString::number(list->rowCount())));
         // The rows made before the Stop are there, in order, under their headings.
         QCOMPARE(list->headings(), QStringList({"<Kavrelund Username>", "<Kavrelund User ID>", "<Last Name>"}));

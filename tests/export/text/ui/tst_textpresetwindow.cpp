@@ -6,6 +6,7 @@
 #include "export/text/FieldLists.h"
 #include "kit/FolderItem.h"
 #include "prefs/PresetFolders.h"
+#include "TestData.h"
 
 #include <QTemporaryDir>
 
@@ -290,7 +291,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&Window1::instance()));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTRY_COMPARE_WITH_TIMEOUT(menuRows(w), QStringList({"None", "Year 8"}), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(menuRows(w), QStringList({"None", "Year 8"}), kTestWaitMs);
         QCOMPARE(w.PresetMenu()->currentText(), QString("None"));
         // Only the first activation after "Show Folder" rebuilds the menu.
         putPreset("Later", "\tC\n1025\n\n\n\n<City>\n");

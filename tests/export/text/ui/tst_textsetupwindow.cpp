@@ -8,6 +8,7 @@
 #include "app/Menu.h"
 #include "export/text/FieldLists.h"
 #include "kit/ui/AnchorLayout.h"
+#include "TestData.h"
 
 #include <QTemporaryDir>
 
@@ -269,7 +270,7 @@ private slots:
         for (QWidget* c : placed->controls())
             before.insert(c->objectName(), placed->contentRect(c));
         w.setContentSize(804, 634);
-        QTRY_COMPARE_WITH_TIMEOUT(w.contentSize(), QSize(804, 634), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.contentSize(), QSize(804, 634), kTestWaitMs);
         for (const char* name : {"SDelimiterBox", "DDelimiterBox", "XDelimiterBox", "XSDelimiterBox"}) {
             const QRect r = placed->contentRect(qobject_cast<QWidget*>(w.findControl(name)));
             QCOMPARE(r, before.value(name).adjusted(0, 0, 0, 100));
@@ -287,7 +288,7 @@ private slots:
         }
         // The width never changes.
         w.setContentSize(1004, 634);
-        QTRY_COMPARE_WITH_TIMEOUT(w.contentSize().height(), 634, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.contentSize().height(), 634, kTestWaitMs);
         QCOMPARE(w.contentSize().width(), 804);
     }
 

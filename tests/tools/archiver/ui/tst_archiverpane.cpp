@@ -129,6 +129,14 @@ private slots:
 private:
     Window1& w() { return Window1::instance(); }
     ArchiverPane& pane() { return w().archiver(); }
+    // The names of the controls a run locks, in the order the pane sets them.
+    QStringList lockedNames()
+    {
+        QStringList names;
+        for (const QWidget* control : pane().lockedControls())
+            names << control->objectName();
+        return names;
+    }
     QString users() const { return m_temp->filePath("Users"); }
     QString out() const { return m_temp->filePath("Archives"); }
     QString user(const QString& name) const { return users() + QLatin1Char('/') + name; }
@@ -436,9 +444,17 @@ void TestArchiverPane::destinationButtons()
 
 void TestArchiverPane::lockingLeavesTheDestinationButtonsLive()
 {
+    // A run leaves Start/Stop, the destination's "Select…" and "Show", the bars and the log live.
+    QCOMPARE(lockedNames().size(), 13);
+    for (const char* live :
+         {"zipStartButton", "zipSelectDestinationButton", "zipShowDestinationButton", "zipDestinationCanvas",
+          "zipDropLabel", "zipProgressBar", "zip2ndProgressbar", "zipProgressLabel", "zipLogTextArea"})
+        QVERIFY2(!lockedNames().contains(live), live);
+    QCOMPARE(lockedNames().first(), QStringLiteral("zipSelectLabel"));
+    QCOMPARE(lockedNames().last(), QStringLiteral("zipChooseSourceFolder"));
     writeFile(out() + "/old.zip", "old\n");
     pane().zipEnableInterface(false);
-    for (const QString& name : archivertool::lockedControls()) {
+    for (const QString& name : lockedNames()) {
         if (name != "zipDestinationWell")
             QVERIFY2(!w().control<QWidget>(name)->isEnabled(), qPrintable(name));
     }
@@ -451,7 +467,7 @@ void TestArchiverPane::lockingLeavesTheDestinationButtonsLive()
     w().zipSelectDestinationButton()->click();
     QCOMPARE(pane().state().destinationFolder.path(), out());
     pane().zipEnableInterface(true);
-    for (const QString& name : archivertool::lockedControls())
+    for (const QString& name : lockedNames())
         QVERIFY2(w().control<QWidget>(name)->isEnabled(), qPrintable(name));
     QVERIFY(w().zipDestinationWell()->acceptDrops());
 }
@@ -527,7 +543,7 @@ void TestArchiverPane::runFromTheWindow()
     QCOMPARE(w().zip2ndProgressbar()->value(), 0);
     QCOMPARE(w().zipProgressLabel()->text(), QString());
     QVERIFY(ZipModule::curFilePath.isEmpty());
-    for (const QString& name : archivertool::lockedControls())
+    for (const QString& name : lockedNames())
         QVERIFY2(w().control<QWidget>(name)->isEnabled(), qPrintable(name));
     // The label filter sees the new labels.
     w().zipSelectLabelMenu()->setCurrentText("Green");

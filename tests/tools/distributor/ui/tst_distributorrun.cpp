@@ -1,6 +1,7 @@
 #include "DistWindowSupport.h"
 
 #include "tools/distributor/DistStore.h"
+#include "TestData.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -105,7 +106,7 @@ private slots:
         QString markerDuringPrompt;
         QString captionDuringPrompt;
         answerPasswordSheet(QStringLiteral("right one"), false, [&] {
-            if (QTest::qWaitFor([] { return !cellText(0, 2).isEmpty(); }, 60000))
+            if (QTest::qWaitFor([] { return !cellText(0, 2).isEmpty(); }, kTestWaitMs))
                 markerDuringPrompt = cellText(0, 2);
             captionDuringPrompt = w().DistStartButton()->text();
         });
@@ -160,7 +161,7 @@ private slots:
                 return false;
             copy = readText(pidFile).trimmed().toLongLong();
             // The marker within a few ticks of the busy-row timer; Cancel in any case.
-            static_cast<void>(QTest::qWaitFor([] { return !cellText(0, 2).isEmpty(); }, 60000));
+            static_cast<void>(QTest::qWaitFor([] { return !cellText(0, 2).isEmpty(); }, kTestWaitMs));
             marker = cellText(0, 2) + '|' + w().DistStartButton()->text();
             click(w().DistStartButton());
             captionAfterCancel = w().DistStartButton()->text();
@@ -215,7 +216,7 @@ private slots:
             Repeat watch([&] {
                 if (job(1).state != 0)
                     return false;
-                if (QTest::qWaitFor([] { return !cellText(0, 2).isEmpty() && !cellText(1, 2).isEmpty(); }, 60000))
+                if (QTest::qWaitFor([] { return !cellText(0, 2).isEmpty() && !cellText(1, 2).isEmpty(); }, kTestWaitMs))
                     markersDuringSecond = QStringList{cellText(0, 2), cellText(1, 2)};
                 return true;
             });

@@ -43,7 +43,7 @@ inline bool importUsers(const QString& file, const QStringList& headings)
     for (const QString& h : headings)
         importWindow->AddItem(h);
     importWindow->OKButton()->click();
-    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, 60000);
+    return QTest::qWaitFor([] { return !ImportDialog::existing(); }, kTestWaitMs);
 }
 
 // The pupils of pupils.txt: user names Amy.Adams, Bob.Brown, Cal.Cole and Dan.Dale with short names amy, bob,
@@ -124,7 +124,7 @@ inline void quitAndStartAgain(const QTemporaryDir& dir)
 inline QStringList alertsShown(QList<kit::dialogs::Icon>* icons = nullptr, int* beeps = nullptr)
 {
     static int beepsSeen = 0;
-    (void)QTest::qWaitFor([] { return !Module1::alert.pending; }, 60000);
+    (void)QTest::qWaitFor([] { return !Module1::alert.pending; }, kTestWaitMs);
     QStringList messages;
     for (const kit::dialogs::Request& r : kit::dialogs::requests()) {
         if (r.kind != kit::dialogs::Kind::Message)

@@ -2,6 +2,7 @@
 
 #include "kit/ui/AnchorLayout.h"
 #include "tools/mover/MoverActions.h"
+#include "TestData.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,7 +79,7 @@ private slots:
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
         sheet->activateWindow();
         sheet->TextArea1()->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return sheet->TextArea1()->hasFocus(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return sheet->TextArea1()->hasFocus(); }, kTestWaitMs));
         QList<QWidget*> order;
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

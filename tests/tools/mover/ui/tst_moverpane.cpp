@@ -1,4 +1,5 @@
 #include "MoverPaneTestSupport.h"
+#include "TestData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,7 +61,13 @@ class TestMoverPane : public QObject
         return QString::fromUtf8(file.readAll()).replace("@SOURCE@", m_source).replace("@DEST@", m_dest);
     }
 
-    static QStringList lockedControls() { return movertool::lockedWhileRunning(); }
+    static QStringList lockedControls()
+    {
+        QStringList names;
+        for (const QWidget* control : w().mover().lockedWhileRunning())
+            names << control->objectName();
+        return names;
+    }
     static bool enabled(const QString& name)
     {
         auto* control = qobject_cast<QWidget*>(w().findControl(name));
@@ -255,6 +262,8 @@ void TestMoverPane::migrateThroughTheWindow()
 // run; Bob's pair finishes, Cal's never starts, and the pane is idle again with the stop request cleared.
 void TestMoverPane::stopDuringARunAndTheLockedControls()
 {
+    QCOMPARE(lockedControls(), QStringList({"Smatchmenu", "Dmatchmenu", "choosebutton", "Dchoosebutton", "CMMenu",
+                                            "SFolder", "DFolder", "SaveReportButton"}));
     setUpRun(false);
     FaultyFileSystem fs;
     bool stopped = false;
@@ -473,7 +482,7 @@ void TestMoverPane::savingTheReport()
 void TestMoverPane::theBarFollowsProgressBeyond32Bits()
 {
     // Each step waits for the timer's next tick to show it.
-    auto shows = [](const std::function<bool()>& seen) { return QTest::qWaitFor(seen, 60000); };
+    auto shows = [](const std::function<bool()>& seen) { return QTest::qWaitFor(seen, kTestWaitMs); };
     kit::ProgressBar* bar = w().fmprogressbar();
     MoverModule::fmprogressmax = std::int64_t(50'000) * 50'000;
     MoverModule::fmprogressbar = 0;

@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "kit/Places.h"
 #include "tools/permissions/ui/XPrivPWBox.h"
+#include "TestData.h"
 
 #include <QProcessEnvironment>
 
@@ -239,7 +240,7 @@ private slots:
         setEnv("KAV_SSH_MODE", QStringLiteral("silent"));
         addRemoteSet(QStringLiteral("admin"));
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }, 60000));
+        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }, kTestWaitMs));
         QCOMPARE(window().bpTimer1()->mode(), 1);
         QCOMPARE(window().bpLoginstatfield()->text(), QStringLiteral("Logging in as admin@10.9.9.9"));
         QVERIFY(window().bpProgressWheel1()->isVisible());
@@ -257,7 +258,7 @@ private slots:
         setEnv("KAV_SSH_MODE", QStringLiteral("silent"));
         addRemoteSet(QStringLiteral("admin"));
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }, 60000));
+        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }, kTestWaitMs));
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
         QCOMPARE(window().bpLoginstatfield()->text(), permissionstool::Conversation::StoppedStatus);
         QVERIFY(!window().bpsh()->isRunning());

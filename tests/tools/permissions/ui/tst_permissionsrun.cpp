@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "kit/Places.h"
 #include "tools/permissions/ui/XPrivPWBox.h"
+#include "TestData.h"
 
 #include <QFileInfo>
 #include <QTextBlock>
@@ -158,7 +159,7 @@ private slots:
         for (int i = 1; i <= 60; ++i)
             makeFolder(m_users + QStringLiteral("pupil%1").arg(i, 2, 10, QLatin1Char('0')), 0700);
         addSet(localSet("Failing", {m_users + "<username>|<Username>|staff||+a \"x allow read\""}));
-        QVERIFY2(runToEnd(60000), qPrintable(window().bpResultField()->text().right(1200)));
+        QVERIFY2(runToEnd(kTestWaitMs), qPrintable(window().bpResultField()->text().right(1200)));
 
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chown: invalid user") + log.red.count("chmod: invalid mode"), 100);
