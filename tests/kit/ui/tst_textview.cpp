@@ -60,7 +60,7 @@ void TestTextView::textAsTheTextAreaGivesIt()
         const QStringList lines = area.text().split(QLatin1Char('\r'));
         QCOMPARE(view.lineCount(), int(lines.size()));
         for (int n = 0; n < view.lineCount(); ++n)
-            QCOMPARE(view.line(n).toString(), lines.at(n));
+            QCOMPARE(view.line(n), lines.at(n));
     };
     kit::TextView view;
     view.setText(text);
@@ -86,7 +86,7 @@ void TestTextView::aMillionLinesScrollToTheLastLine()
     QCOMPARE(view.text().constData(), text.constData());
     QCOMPARE(view.lineCount(), lines + 1);
     QCOMPARE(view.firstVisibleLine(), 0);
-    QCOMPARE(view.line(123456).toString(), QStringLiteral("Username: Anna Berg123456 (Fullname: Anna Berg)"));
+    QCOMPARE(view.line(123456), QStringLiteral("Username: Anna Berg123456 (Fullname: Anna Berg)"));
 
     view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     QVERIFY(view.firstVisibleLine() > lines - 20);
