@@ -13,8 +13,7 @@ LogText LogText::fromLatin1(const QByteArray& latin1)
 
 LogText& LogText::operator=(const QString& text)
 {
-    m_latin1.clear();
-    m_wide = false;
+    clear();
     return *this += QStringView(text);
 }
 

@@ -28,11 +28,12 @@ void TestLogText::appendedTextComesBackExactly_data()
     QTest::addColumn<bool>("latin1");
     QTest::newRow("nothing") << QStringList{} << true;
     QTest::newRow("ASCII") << QStringList{"Pass 1\r", "------------\r\r", "Username: anna1"} << true;
-    QTest::newRow("accents up to U+00FF") << QStringList{QString::fromUtf16(u"Åsa Öberg "), QString::fromUtf16(u"é\u00ff")}
-                                          << true;
+    QTest::newRow("accents up to U+00FF")
+        << QStringList{QString::fromUtf16(u"Åsa Öberg "), QString::fromUtf16(u"é\u00ff")} << true;
     QTest::newRow("U+0100, the first beyond") << QStringList{"ab", QString::fromUtf16(u"\u0100"), "cd"} << false;
     // Its low byte is 'A': a store that kept only low bytes would show "Anna" for "Łnna".
-    QTest::newRow("U+0141 whose low byte is a letter") << QStringList{"Anna ", QString::fromUtf16(u"\u0141nna")} << false;
+    QTest::newRow("U+0141 whose low byte is a letter")
+        << QStringList{"Anna ", QString::fromUtf16(u"\u0141nna")} << false;
     QTest::newRow("U+FF00, no low bits at all") << QStringList{"x", QString::fromUtf16(u"\uff00"), "y"} << false;
     QTest::newRow("a character outside the BMP") << QStringList{"Noah ", QString::fromUcs4(U"\U0001F600", 1)} << false;
     QTest::newRow("Latin-1, then wide, then Latin-1 again")
@@ -96,14 +97,17 @@ void TestLogText::queriesAnswerAsTheQStringWould_data()
     const QString log = QStringLiteral("Pass 1\r------------\r\rPass 2\r------------\r\r");
     QTest::newRow("found at start") << log << "Pass 1";
     QTest::newRow("found at end") << log << "\r\r";
-    QTest::newRow("overlapping occurrences") << "aaaa" << "aa";
+    QTest::newRow("overlapping occurrences") << "aaaa"
+                                             << "aa";
     QTest::newRow("absent") << log << "Pass 3";
     QTest::newRow("empty needle") << log << "";
-    QTest::newRow("empty text") << "" << "Pass";
+    QTest::newRow("empty text") << ""
+                                << "Pass";
     QTest::newRow("accent") << QString::fromUtf16(u"Åsa Öberg") << QString::fromUtf16(u"Öberg");
     // Narrowed to its low byte, U+0141 would be 'A' and match.
     QTest::newRow("wide needle on a Latin-1 text") << "Anna" << QString::fromUtf16(u"\u0141nna");
-    QTest::newRow("wide needle on a wide text") << QString::fromUtf16(u"Ola \u0141nna") << QString::fromUtf16(u"\u0141nna");
+    QTest::newRow("wide needle on a wide text")
+        << QString::fromUtf16(u"Ola \u0141nna") << QString::fromUtf16(u"\u0141nna");
     QTest::newRow("ASCII needle on a wide text") << QString::fromUtf16(u"\u0141nna Anna") << "Anna";
 }
 
