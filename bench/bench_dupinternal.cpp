@@ -37,7 +37,7 @@ struct Table
 Table snapshot()
 {
     return {UsersModule::username, UsersModule::ASIPShort, UsersModule::fullname, UsersModule::anrn,
-            UsersModule::ansn,     Module1::dupinfo,       Module1::appendreport};
+            UsersModule::ansn,     Module1::dupinfo,       Module1::appendreport.toString()};
 }
 
 // A school district's intake: first and last names from small pools, so that user names and short names collide

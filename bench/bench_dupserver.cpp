@@ -113,7 +113,7 @@ struct Outcome
 
 Outcome outcome(bool result)
 {
-    return {result, UsersModule::username, UsersModule::ASIPShort, Module1::dupinfo, Module1::appendreport};
+    return {result, UsersModule::username, UsersModule::ASIPShort, Module1::dupinfo, Module1::appendreport.toString()};
 }
 
 // The node file for dsimport: record name, real name, user ID.

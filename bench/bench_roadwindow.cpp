@@ -196,7 +196,7 @@ int runRoad(const QString& csv, const QString& out, const QString& label)
                 return false;
             w.TabPanel1()->setValue(2);
             w.repaint();
-            return w.AppendReportField()->text().size() == Module1::appendreport.size();
+            return w.AppendReportField()->textSize() == Module1::appendreport.size();
         })) {
         std::printf("FAIL: the append log was not shown\n");
         return 1;
@@ -207,7 +207,7 @@ int runRoad(const QString& csv, const QString& out, const QString& label)
     std::printf("%s, %d rows (users file %.1f MB, groups file %.1f MB, append log %.1f MB):\n", qPrintable(label),
                 Rows, double(QFile(out).size()) / 1e6,
                 double(QFile(QString(out).replace(QStringLiteral(".txt"), QStringLiteral("-groups.txt"))).size()) / 1e6,
-                double(Module1::appendreport.size()) * 2 / 1e6);
+                double(Module1::appendreport.size()) * (Module1::appendreport.isLatin1() ? 1 : 2) / 1e6);
     for (const Step& s : steps) {
         std::printf("  %-58s wall %6.3f s  CPU %6.3f s  peak %5ld MB\n", s.name, seconds(s.wall), seconds(s.cpu),
                     s.peakKiB / 1024);

@@ -63,7 +63,7 @@ QString vchr10;
 QString vchr13;
 
 QString dupinfo;
-QString appendreport;
+kit::LogText appendreport;
 bool cncld = false;
 bool ThreadCancelled = false;
 ProgressFields progress;

@@ -3,6 +3,7 @@
 #include "accounts/StringMatrix.h"
 #include "accounts/UClass.h"
 #include "kit/FolderItem.h"
+#include "kit/LogText.h"
 
 #include <QList>
 #include <QString>
@@ -109,9 +110,10 @@ extern QString vchr13; // carriage return
 
 // ---- Duplicate reports, cancel and progress ---------------------------------------------------------------------
 
-// "No export or preview done yet." and "No appending numbers for duplicates were done." at run time.
+// "No export or preview done yet." and "No appending numbers for duplicates were done." at run time. The append log
+// grows to millions of lines on a roster of many duplicates, so it keeps one byte a character while it can.
 extern QString dupinfo;
-extern QString appendreport;
+extern kit::LogText appendreport;
 // The progress sheet's Stop (and the Mover's and Permissions' stop buttons) sets it; row loops poll it.
 extern bool cncld;
 // A worker stopped because of cncld.

@@ -66,7 +66,7 @@ FieldState fieldState(QWidget* w)
         s.readOnly = rich->isReadOnly();
         s.hasText = !rich->document()->isEmpty();
     } else if (auto* view = qobject_cast<kit::TextView*>(w)) {
-        s.selection = !view->selectedText().isEmpty();
+        s.selection = view->hasSelection();
         // Select All is offered whatever the report holds.
         s.hasText = true;
     }

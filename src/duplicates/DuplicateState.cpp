@@ -41,8 +41,8 @@ Options optionsOf(OptionValues& values)
         values.shownReport = report;
         ++values.reportsShown;
     };
-    o.showAppendLog = [&values](const QString& log) {
-        values.shownLog = log;
+    o.showAppendLog = [&values](const kit::LogText& log) {
+        values.shownLog = log.toString();
         ++values.logsShown;
     };
     return o;
@@ -198,7 +198,7 @@ Options windowOptions()
     o.moreOrderly = [] { return false; };
     o.node = [] { return 0; };
     o.showReport = [](const QString&) {};
-    o.showAppendLog = [](const QString&) {};
+    o.showAppendLog = [](const kit::LogText&) {};
     return o;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LogText.h"
+
 #include <QString>
 
 #include <functional>
@@ -33,7 +35,7 @@ struct Options
     // The stop outcome: selects the "Duplicates" tab and shows the conflict report in its text area.
     std::function<void(const QString& report)> showReport;
     // Module1::DoAppendReport: shows the append log in the tab's text area without selecting the tab.
-    std::function<void(const QString& log)> showAppendLog;
+    std::function<void(const kit::LogText& log)> showAppendLog;
 
     // Numbering mode: "Append number for duplicates" ticked and the user-name template without a repeat tag
     // (Module1::urpt 0). Otherwise a check is in reporting mode.

@@ -46,8 +46,16 @@ void writeLines(std::vector<Line>& lines)
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return a.record != b.record ? a.record < b.record : a.row < b.row;
     });
+    qsizetype logged = 0;
     for (const Line& line : lines)
-        (line.toLog ? Module1::appendreport : Module1::dupinfo) += line.text;
+        logged += line.toLog ? line.text.size() : 0;
+    Module1::appendreport.reserveMore(logged);
+    for (const Line& line : lines) {
+        if (line.toLog)
+            Module1::appendreport += line.text;
+        else
+            Module1::dupinfo += line.text;
+    }
     lines.clear();
 }
 

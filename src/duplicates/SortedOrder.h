@@ -116,13 +116,26 @@ PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& nu
 }
 
 // The append log's listing of a check in numbering mode: for every sorted neighbour b that took a number, in sorted
-// order, append(a, b) adds the pair's entry to Module1::appendreport.
+// order, append(a, b) adds the pair's entry to Module1::appendreport. The log grows once, by the entries counted
+// beforehand at the length of the first with room to spare: room never written costs no memory, while growing a
+// block of many megabytes step by step copies it and touches its pages again.
 template <typename Append> void listNumbered(const SortedOrder& order, const QList<int>& numbers, Append append)
 {
+    qsizetype entries = 0;
+    for (int p = 1; p < order.size(); ++p)
+        entries += numbers[order.row(p)] > 0;
+    bool reserved = false;
     for (int p = 0; p + 1 < order.size(); ++p) {
         const int b = order.row(p + 1);
-        if (numbers[b] > 0)
+        if (numbers[b] > 0) {
+            const qsizetype before = Module1::appendreport.size();
             append(order.row(p), b);
+            if (!reserved) {
+                reserved = true;
+                const qsizetype length = Module1::appendreport.size() - before;
+                Module1::appendreport.reserveMore((entries - 1) * (length + length / 2 + 16));
+            }
+        }
         Module1::YieldPoint();
     }
 }

@@ -53,3 +53,7 @@ inline QString shown(const QString& text)
     QString out = text;
     return out.replace(QLatin1Char('\r'), QLatin1Char('|'));
 }
+inline QString shown(const kit::LogText& text)
+{
+    return shown(text.toString());
+}

@@ -112,7 +112,7 @@ Outcome outcome(bool result, const dupcheck::OptionValues& values)
     o.ansn = UsersModule::ansn;
     o.uid = UsersModule::uid;
     o.dupinfo = Module1::dupinfo;
-    o.appendreport = Module1::appendreport;
+    o.appendreport = Module1::appendreport.toString();
     o.duppass = Module1::duppass;
     o.result = result;
     o.clse = Module1::progress.clse;

@@ -85,6 +85,18 @@ void TestDupUserNames::table_data()
         << QStringList{"a", "", "a"} << false << QStringList{"a", "", "a"} << IntList{0, 0, 0} << true
         << "Duplicate checking halted because at least one blank was encountered in Usernames/Real Names."
         << QString();
+    // The log keeps one byte a character while it can: accents stay exact, and a name beyond Latin-1 comes back whole.
+    QTest::newRow("accented names numbered")
+        << QStringList{QString::fromUtf16(u"\u00c5sa"), QString::fromUtf16(u"\u00c5sa")} << true
+        << QStringList{QString::fromUtf16(u"\u00c5sa"), QString::fromUtf16(u"\u00c5sa1")} << IntList{0, 1} << false
+        << Clean
+        << LogHeading + logEntry(QString::fromUtf16(u"\u00c5sa"), "P1", "P2", QString::fromUtf16(u"\u00c5sa1")) + "||";
+    QTest::newRow("names beyond Latin-1 numbered")
+        << QStringList{QString::fromUtf16(u"\u0141ukasz"), "Anna", QString::fromUtf16(u"\u0141ukasz")} << true
+        << QStringList{QString::fromUtf16(u"\u0141ukasz"), "Anna", QString::fromUtf16(u"\u0141ukasz1")}
+        << IntList{0, 0, 1} << false << Clean
+        << LogHeading
+               + logEntry(QString::fromUtf16(u"\u0141ukasz"), "P1", "P3", QString::fromUtf16(u"\u0141ukasz1")) + "||";
     QTest::newRow("blank made of spaces is a name")
         << QStringList{" ", " "} << true << QStringList{" ", " 1"} << IntList{0, 1} << false << Clean << Skip;
 }

@@ -121,7 +121,7 @@ Outcome outcome(bool result)
                    UsersModule::anrn.mid(1, n),
                    UsersModule::ansn.mid(1, n),
                    Module1::dupinfo,
-                   Module1::appendreport};
+                   Module1::appendreport.toString()};
 }
 
 QString describe(const Case& c)

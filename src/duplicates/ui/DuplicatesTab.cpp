@@ -17,7 +17,7 @@ Options tabOptions(const MainControls& w)
         c->TabPanel1()->setValue(2);
         c->AppendReportField()->setText(report);
     };
-    o.showAppendLog = [c](const QString& log) { c->AppendReportField()->setText(log); };
+    o.showAppendLog = [c](const kit::LogText& log) { c->AppendReportField()->setText(log); };
     return o;
 }
 

@@ -21,38 +21,44 @@ namespace {
 constexpr int Margin = 4;
 
 // Every line end a CR; a text without a line feed is taken as it is, sharing its memory.
-QString withCrLineEnds(const QString& text)
+LogText withCrLineEnds(const LogText& text)
 {
-    if (!text.contains(u'\n'))
+    if (text.indexOf(u'\n') < 0)
         return text;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    t.replace(u'\n', u'\r');
-    return t;
+    if (!text.isLatin1()) {
+        QString t = text.utf16();
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+        t.replace(u'\n', u'\r');
+        return LogText(t);
+    }
+    QByteArray t = text.latin1().toByteArray();
+    t.replace("\r\n", "\r");
+    t.replace('\n', '\r');
+    return LogText::fromLatin1(t);
 }
 
-// Calls lineEnd(k) for every CR of text from offset from on, in one pass over the text; stops with false at the
-// first LF (the text's line ends must be made CRs first). Four units are tested at a time for one below U+000E,
+// Calls lineEnd(k) for every CR of units from offset from on, in one pass over them; stops with false at the first
+// LF (the text's line ends must be made CRs first). Eight bytes of units are tested at a time for one below U+000E,
 // which is rare in a report apart from its line ends.
-template <typename LineEnd> bool scanCrLines(QStringView text, qsizetype from, LineEnd lineEnd)
+template <typename Unit, typename LineEnd>
+bool scanCrLines(const Unit* units, qsizetype size, qsizetype from, LineEnd lineEnd)
 {
-    const char16_t* units = text.utf16();
-    const qsizetype size = text.size();
-    constexpr quint64 lanes = 0x0001000100010001ULL;
-    constexpr quint64 highBits = 0x8000800080008000ULL;
+    constexpr qsizetype PerWord = qsizetype(8 / sizeof(Unit));
+    constexpr quint64 lanes = sizeof(Unit) == 1 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
+    constexpr quint64 highBits = lanes << (8 * sizeof(Unit) - 1);
     const auto unit = [&](qsizetype k) {
-        if (units[k] == u'\r')
+        if (units[k] == Unit('\r'))
             lineEnd(k);
-        return units[k] != u'\n';
+        return units[k] != Unit('\n');
     };
     qsizetype k = from;
-    for (; k + 4 <= size; k += 4) {
+    for (; k + PerWord <= size; k += PerWord) {
         quint64 word;
         std::memcpy(&word, units + k, sizeof word);
-        // A lane below 0x000E sets its high bit (a lane above one that does may too; each lane is looked at again).
-        if (((word - lanes * 0x000E) & ~word & highBits) == 0)
+        // A lane below 0x0E sets its high bit (a lane above one that does may too; each lane is looked at again).
+        if (((word - lanes * 0x0E) & ~word & highBits) == 0)
             continue;
-        for (qsizetype j = k; j < k + 4; ++j)
+        for (qsizetype j = k; j < k + PerWord; ++j)
             if (!unit(j))
                 return false;
     }
@@ -60,6 +66,13 @@ template <typename LineEnd> bool scanCrLines(QStringView text, qsizetype from, L
         if (!unit(k))
             return false;
     return true;
+}
+
+template <typename LineEnd> bool scanCrLines(const LogText& text, qsizetype from, LineEnd lineEnd)
+{
+    if (text.isLatin1())
+        return scanCrLines(text.latin1().data(), text.size(), from, lineEnd);
+    return scanCrLines(text.utf16().utf16(), text.size(), from, lineEnd);
 }
 
 } // namespace
@@ -78,6 +91,11 @@ TextView::~TextView() = default;
 
 void TextView::setText(const QString& text)
 {
+    setText(LogText(text));
+}
+
+void TextView::setText(const LogText& text)
+{
     clearLines();
     m_text = text;
     if (!scanCrLines(m_text, 0, [this](qsizetype k) { addLineStart(k + 1); })) {
@@ -93,9 +111,9 @@ void TextView::setText(const QString& text)
 
 void TextView::appendText(const QString& text)
 {
-    QString added = withCrLineEnds(text);
+    QString added = withCrLineEnds(LogText(text)).utf16();
     // A CR at the end and a LF at the start of what is added are one line end.
-    if (m_text.endsWith(u'\r') && text.startsWith(u'\n'))
+    if (m_text.endsWith(QChar(u'\r')) && text.startsWith(u'\n'))
         added.remove(0, 1);
     const qsizetype from = m_text.size();
     m_text += added;
@@ -126,19 +144,22 @@ void TextView::indexLines(qsizetype from)
 qsizetype TextView::lineStart(int n) const
 {
     qsizetype start = m_blockStarts[std::size_t(n / LinesPerBlock)];
-    const QStringView all(m_text);
     for (int k = n % LinesPerBlock; k > 0; --k)
-        start = all.indexOf(u'\r', start) + 1;
+        start = m_text.indexOf(u'\r', start) + 1;
     return start;
 }
 
-QStringView TextView::line(int n) const
+qsizetype TextView::lineEnd(int n, qsizetype start) const
+{
+    return n + 1 < lineCount() ? m_text.indexOf(u'\r', start) : m_text.size();
+}
+
+QString TextView::line(int n) const
 {
     if (n < 0 || n >= lineCount())
         return {};
     const qsizetype start = lineStart(n);
-    const qsizetype end = n + 1 < lineCount() ? QStringView(m_text).indexOf(u'\r', start) : m_text.size();
-    return QStringView(m_text).mid(start, end - start);
+    return m_text.mid(start, lineEnd(n, start) - start);
 }
 
 int TextView::firstVisibleLine() const
@@ -148,7 +169,7 @@ int TextView::firstVisibleLine() const
 
 qreal TextView::layoutLine(QTextLayout& layout, int n) const
 {
-    layout.setText(line(n).toString());
+    layout.setText(line(n));
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -201,7 +222,7 @@ void TextView::paintEvent(QPaintEvent*)
         const qreal h = layoutLine(layout, n);
         QList<QTextLayout::FormatRange> selections;
         const qsizetype start = lineStart(n);
-        const qsizetype end = start + line(n).size();
+        const qsizetype end = lineEnd(n, start);
         if (from < to && from <= end && to > start) {
             const qsizetype a = qMax(from, start) - start;
             const qsizetype b = qMin(to, end) - start;
@@ -252,7 +273,7 @@ void TextView::selectAll()
 
 void TextView::copy() const
 {
-    if (m_anchor != m_cursor)
+    if (hasSelection())
         QApplication::clipboard()->setText(selectedText());
 }
 
@@ -322,7 +343,7 @@ void TextView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     QAction* copyItem = menu.addAction(tr("Copy"), this, [this] { copy(); });
-    copyItem->setEnabled(m_anchor != m_cursor);
+    copyItem->setEnabled(hasSelection());
     menu.addAction(tr("Select All"), this, [this] { selectAll(); });
     menu.exec(event->globalPos());
 }

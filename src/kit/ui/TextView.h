@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LogText.h"
+
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QStringView>
@@ -13,7 +15,7 @@ namespace kit {
 // A read-only text area for long reports and logs. It keeps its text as one string beside a sparse index of where
 // its lines start, and lays out only the lines on screen, so that showing a text of a million lines costs about what
 // finding its line ends costs, and hardly any memory beyond the text itself (which it shares with the caller's
-// string).
+// string or log). A log kept as Latin-1 is shown from its bytes, never widened whole to UTF-16.
 // Lines wrap at the view's width; the vertical scroll bar moves by whole lines.
 //
 // Its text behaves as the text area's: CR, LF and CR LF all end a line, and the text comes back with every line end
@@ -25,22 +27,26 @@ public:
     explicit TextView(QWidget* parent = nullptr);
     ~TextView() override;
 
-    QString text() const { return m_text; }
+    QString text() const { return m_text.toString(); }
+    // The number of characters of text(), without making it.
+    qsizetype textSize() const { return m_text.size(); }
     // Shows text from its first line, with nothing selected.
     void setText(const QString& text);
+    void setText(const LogText& text);
     // Adds text at the end and scrolls to it.
     void appendText(const QString& text);
     bool isReadOnly() const { return true; }
 
     int lineCount() const { return m_lineCount; }
     // Line n without its line end, from 0.
-    QStringView line(int n) const;
+    QString line(int n) const;
     // The line shown at the top.
     int firstVisibleLine() const;
     // The offset in text() of the character under a point of the viewport (the end of the text below the last line).
     qsizetype offsetAt(const QPoint& point) const;
 
     QString selectedText() const;
+    bool hasSelection() const { return m_anchor != m_cursor; }
     void selectAll();
     void copy() const;
 
@@ -62,6 +68,8 @@ private:
     void addLineStart(qsizetype start);
     // Where line n starts: from the start of its block, line end by line end.
     qsizetype lineStart(int n) const;
+    // Where line n ends (its line end, or the end of the text), given where it starts.
+    qsizetype lineEnd(int n, qsizetype start) const;
     // Lays line n out at the viewport's width; returns its height.
     qreal layoutLine(QTextLayout& layout, int n) const;
     void updateScrollBar();
@@ -69,7 +77,7 @@ private:
     // The index keeps one line start in LinesPerBlock: a log of millions of lines needs a few hundred kilobytes of
     // it instead of eight bytes a line, and a line is found from its block's start within a few thousand units.
     static constexpr int LinesPerBlock = 64;
-    QString m_text;
+    LogText m_text;
     std::vector<qsizetype> m_blockStarts;
     int m_lineCount = 1;
     qsizetype m_anchor = 0;

@@ -44,7 +44,7 @@ public:
         s.dupCheckShort = [this] { return step("DupCheckShort", dupCheckShortStops); };
         s.dupNetInfo = [this] { return step("DupNetInfo", dupNetInfoStops); };
         dupcheck::Options options = dupcheck::optionsOf(m_values);
-        options.showAppendLog = [this](const QString&) { log << "DoAppendReport"; };
+        options.showAppendLog = [this](const kit::LogText&) { log << "DoAppendReport"; };
         dupcheck::installWindowOptions(options);
     }
     ~EntryRecorder()

@@ -19,6 +19,7 @@ private slots:
     void longLinesWrapAndTheLastLineStaysReachable();
     void dragSelectsAndCopiesWithLineFeeds();
     void selectAllCopiesTheWholeText();
+    void aLatin1LogIsSelectedAndCopiedAsItsText();
 };
 
 void TestTextView::textAsTheTextAreaGivesIt_data()
@@ -45,6 +46,9 @@ void TestTextView::textAsTheTextAreaGivesIt_data()
     QTest::newRow("lines across index blocks") << many << more;
     QTest::newRow("low units that end no line") << QString::fromUtf16(u"a\u0001\u000b\u000c\u000e\u010d\u0d0ab\rc")
                                                 << QString::fromUtf16(u"\u0a0d\u000d");
+    // A log kept as Latin-1 is scanned eight bytes at a time: bytes with their high bit set beside its line ends.
+    QTest::newRow("accents beside line ends") << QString::fromUtf16(u"\u00c5sa\r\u00d6berg\u00ff\r\u008d\u008a\u00e9\u00e9\r\n\u00ff")
+                                              << QString::fromUtf16(u"\n\u00e9\r");
 }
 
 // The report view stands where a text area stood: callers read back what the text area would have given them for
@@ -60,15 +64,26 @@ void TestTextView::textAsTheTextAreaGivesIt()
         const QStringList lines = area.text().split(QLatin1Char('\r'));
         QCOMPARE(view.lineCount(), int(lines.size()));
         for (int n = 0; n < view.lineCount(); ++n)
-            QCOMPARE(view.line(n).toString(), lines.at(n));
+            QCOMPARE(view.line(n), lines.at(n));
     };
-    kit::TextView view;
-    view.setText(text);
-    sameAsArea(view, text);
-    if (QTest::currentTestFailed())
-        return;
-    view.appendText(appended);
-    sameAsArea(view, text + appended);
+    // Shown from a QString, and from the append log's store (in bytes while the text is Latin-1).
+    for (const bool fromLog : {false, true}) {
+        kit::TextView view;
+        if (fromLog) {
+            kit::LogText log;
+            log += text;
+            view.setText(log);
+        } else {
+            view.setText(text);
+        }
+        sameAsArea(view, text);
+        if (QTest::currentTestFailed())
+            return;
+        view.appendText(appended);
+        sameAsArea(view, text + appended);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 void TestTextView::aMillionLinesScrollToTheLastLine()
@@ -86,7 +101,7 @@ void TestTextView::aMillionLinesScrollToTheLastLine()
     QCOMPARE(view.text().constData(), text.constData());
     QCOMPARE(view.lineCount(), lines + 1);
     QCOMPARE(view.firstVisibleLine(), 0);
-    QCOMPARE(view.line(123456).toString(), QStringLiteral("Username: Anna Berg123456 (Fullname: Anna Berg)"));
+    QCOMPARE(view.line(123456), QStringLiteral("Username: Anna Berg123456 (Fullname: Anna Berg)"));
 
     view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     QVERIFY(view.firstVisibleLine() > lines - 20);
@@ -159,6 +174,31 @@ void TestTextView::selectAllCopiesTheWholeText()
     QCOMPARE(view.selectedText(), QString());
     view.selectAll();
     QCOMPARE(view.selectedText(), QStringLiteral("x\u00a0y"));
+}
+
+// A log shown from its bytes gives back its characters, not its bytes read as another encoding, and offsets on
+// screen are offsets in the text.
+void TestTextView::aLatin1LogIsSelectedAndCopiedAsItsText()
+{
+    kit::LogText log;
+    for (int n = 0; n < 200; ++n)
+        log += QStringLiteral("\r\rShort Name: ") % QString::fromUtf16(u"\u00e5sa") % QString::number(n)
+               % u" or Username: " % QString::fromUtf16(u"\u00c5sa \u00d6berg");
+    QVERIFY(log.isLatin1());
+    kit::TextView view;
+    view.resize(300, 200);
+    view.show();
+    view.setText(log);
+    QCOMPARE(view.textSize(), log.size());
+    QCOMPARE(view.lineCount(), 401);
+    QCOMPARE(view.line(400), QString::fromUtf16(u"Short Name: \u00e5sa199 or Username: \u00c5sa \u00d6berg"));
+    QVERIFY(!view.hasSelection());
+    view.selectAll();
+    QVERIFY(view.hasSelection());
+    QCOMPARE(view.selectedText(), log.toString().replace(u'\r', u'\n'));
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QVERIFY(view.offsetAt(QPoint(5, view.viewport()->height() - 6)) >= log.size() - view.line(400).size());
+    QVERIFY(!view.grab().isNull());
 }
 
 QTEST_MAIN(TestTextView)

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringBuilder>
+#include <QStringView>
+
+namespace kit {
+
+// A long text that grows at its end, such as the append log of the duplicate checks. While every character it holds
+// is below U+0100 it keeps one byte a character (Latin-1) in one growing block; from the first character above, it
+// keeps the whole text as UTF-16. A log of plain names so needs half the memory of a QString, and no character is
+// ever lost. Either way a character is one unit, so offsets and sizes are those of the same text in a QString.
+// Copies share the text until one of them changes.
+class LogText
+{
+public:
+    LogText() = default;
+    explicit LogText(const QString& text) : m_utf16(text), m_wide(true) {}
+    static LogText fromLatin1(const QByteArray& latin1);
+
+    LogText& operator=(const QString& text);
+    LogText& operator=(QLatin1StringView text);
+    // Text given as UTF-8, as a QString takes a C string.
+    LogText& operator=(const char* utf8) { return *this = QString::fromUtf8(utf8); }
+
+    LogText& operator+=(QStringView text);
+    LogText& operator+=(const QString& text) { return *this += QStringView(text); }
+    LogText& operator+=(QLatin1StringView text);
+    LogText& operator+=(QChar c) { return *this += QStringView(&c, 1); }
+    LogText& operator+=(char16_t c) { return *this += QChar(c); }
+    template <qsizetype N> LogText& operator+=(const char16_t (&text)[N]) { return *this += QStringView(text, N - 1); }
+    // A concatenation of pieces is written piece by piece into the block, without a QString of the whole.
+    template <typename A, typename B> LogText& operator+=(const QStringBuilder<A, B>& pieces);
+
+    // Makes room for characters more at the end, so that a listing of known length grows its block once.
+    void reserveMore(qsizetype characters);
+    void clear();
+    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return m_wide ? m_utf16.size() : m_latin1.size(); }
+
+    // Latin-1 bytes while the text holds no character above U+00FF, UTF-16 from then on.
+    bool isLatin1() const { return !m_wide; }
+    QByteArrayView latin1() const { return m_latin1; }
+    const QString& utf16() const { return m_utf16; }
+
+    QString toString() const { return m_wide ? m_utf16 : QString::fromLatin1(m_latin1); }
+    QString mid(qsizetype position, qsizetype n) const;
+    QChar at(qsizetype i) const { return m_wide ? m_utf16.at(i) : QChar(uchar(m_latin1.at(i))); }
+    // The offset of the first c at from or later, or -1.
+    qsizetype indexOf(QChar c, qsizetype from = 0) const;
+
+    bool contains(QStringView text) const { return indexOf(text) >= 0; }
+    bool startsWith(QStringView text) const;
+    bool endsWith(QStringView text) const;
+    bool endsWith(QChar c) const { return !isEmpty() && at(size() - 1) == c; }
+    // Occurrences of text, overlapping ones too, as QString::count counts them.
+    qsizetype count(QStringView text) const;
+
+    friend bool operator==(const LogText& a, const LogText& b);
+    friend bool operator==(const LogText& a, QStringView b);
+    friend bool operator==(const LogText& a, const QString& b) { return a == QStringView(b); }
+    friend bool operator!=(const LogText& a, const LogText& b) { return !(a == b); }
+    friend bool operator!=(const LogText& a, QStringView b) { return !(a == b); }
+    friend bool operator!=(const LogText& a, const QString& b) { return !(a == b); }
+
+private:
+    qsizetype indexOf(QStringView text, qsizetype from = 0) const;
+    // Turns the Latin-1 block into UTF-16, once, when a character above U+00FF comes.
+    void widen();
+    // Lengthens the Latin-1 block by n and returns where the new bytes go.
+    char* extend(qsizetype n);
+    // Copies text into out as bytes and returns the bits of all its units, to tell whether each fitted in one.
+    static char16_t narrow(const char16_t* text, qsizetype n, char* out)
+    {
+        char16_t bits = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            bits |= text[i];
+            out[i] = char(text[i]);
+        }
+        return bits;
+    }
+
+    static void put(char*& out, char16_t& bits, QStringView text)
+    {
+        bits |= narrow(text.utf16(), text.size(), out);
+        out += text.size();
+    }
+    static void put(char*& out, char16_t& bits, const QString& text) { put(out, bits, QStringView(text)); }
+    static void put(char*& out, char16_t&, QLatin1StringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            *out++ = text.data()[i];
+    }
+    static void put(char*& out, char16_t& bits, QChar c) { put(out, bits, c.unicode()); }
+    static void put(char*& out, char16_t& bits, char16_t c)
+    {
+        bits |= c;
+        *out++ = char(c);
+    }
+    template <qsizetype N> static void put(char*& out, char16_t& bits, const char16_t (&text)[N])
+    {
+        put(out, bits, QStringView(text, N - 1));
+    }
+    template <typename A, typename B> static void put(char*& out, char16_t& bits, const QStringBuilder<A, B>& pieces)
+    {
+        put(out, bits, pieces.a);
+        put(out, bits, pieces.b);
+    }
+
+    QByteArray m_latin1;
+    QString m_utf16;
+    bool m_wide = false;
+};
+
+template <typename A, typename B> LogText& LogText::operator+=(const QStringBuilder<A, B>& pieces)
+{
+    if (!m_wide) {
+        const qsizetype n = QConcatenable<QStringBuilder<A, B>>::size(pieces);
+        const qsizetype before = m_latin1.size();
+        char* out = extend(n);
+        char16_t bits = 0;
+        put(out, bits, pieces);
+        if (!(bits & 0xFF00))
+            return *this;
+        m_latin1.truncate(before);
+        widen();
+    }
+    m_utf16 += pieces;
+    return *this;
+}
+
+// A test's failure message shows the text as a QString's would.
+char* toString(const LogText& text);
+
+} // namespace kit

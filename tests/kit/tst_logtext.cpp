@@ -1,0 +1,176 @@
+#include "kit/LogText.h"
+
+#include <QStringBuilder>
+#include <QTest>
+
+using kit::LogText;
+
+// The append log's store: whatever is appended comes back exactly, in one byte a character while the text allows
+// and in UTF-16 from the first character that needs more; its queries answer as the same QString's would.
+class TestLogText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void appendedTextComesBackExactly_data();
+    void appendedTextComesBackExactly();
+    void aPieceThatDoesNotFitLeavesNoBytesBehind();
+    void queriesAnswerAsTheQStringWould_data();
+    void queriesAnswerAsTheQStringWould();
+    void clearReturnsToOneByteACharacter();
+    void copiesStayAsTheyWereWhenTheLogGrows();
+    void aFailureMessageShowsTheText();
+};
+
+void TestLogText::appendedTextComesBackExactly_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<bool>("latin1");
+    QTest::newRow("nothing") << QStringList{} << true;
+    QTest::newRow("ASCII") << QStringList{"Pass 1\r", "------------\r\r", "Username: anna1"} << true;
+    QTest::newRow("accents up to U+00FF")
+        << QStringList{QString::fromUtf16(u"Åsa Öberg "), QString::fromUtf16(u"é\u00ff")} << true;
+    QTest::newRow("U+0100, the first beyond") << QStringList{"ab", QString::fromUtf16(u"\u0100"), "cd"} << false;
+    // Its low byte is 'A': a store that kept only low bytes would show "Anna" for "Łnna".
+    QTest::newRow("U+0141 whose low byte is a letter")
+        << QStringList{"Anna ", QString::fromUtf16(u"\u0141nna")} << false;
+    QTest::newRow("U+FF00, no low bits at all") << QStringList{"x", QString::fromUtf16(u"\uff00"), "y"} << false;
+    QTest::newRow("a character outside the BMP") << QStringList{"Noah ", QString::fromUcs4(U"\U0001F600", 1)} << false;
+    QTest::newRow("Latin-1, then wide, then Latin-1 again")
+        << QStringList{QString::fromUtf16(u"Åsa\r"), QString::fromUtf16(u"Łukasz\r"), QString::fromUtf16(u"é")}
+        << false;
+}
+
+// Each piece goes in by every kind of append the checks use: a QString, a view, a single character and a concatenation
+// of literals and names.
+void TestLogText::appendedTextComesBackExactly()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(bool, latin1);
+    LogText byString, byView, byChar, byPieces;
+    QString expected;
+    const QString cr = QStringLiteral("\r");
+    for (const QString& piece : pieces) {
+        byString += piece;
+        byView += QStringView(piece);
+        for (QChar c : piece)
+            byChar += c;
+        byPieces += cr % u"Name: " % piece % u')';
+        expected += piece;
+    }
+    for (const LogText* log : {&byString, &byView, &byChar}) {
+        QCOMPARE(log->toString(), expected);
+        QCOMPARE(log->size(), expected.size());
+        QCOMPARE(log->isLatin1(), latin1);
+        QCOMPARE(log->isEmpty(), expected.isEmpty());
+    }
+    QString expectedPieces;
+    for (const QString& piece : pieces)
+        expectedPieces += "\rName: " + piece + ')';
+    QCOMPARE(byPieces.toString(), expectedPieces);
+    QCOMPARE(byPieces.isLatin1(), latin1);
+    // Room made ahead changes nothing of the text.
+    byString.reserveMore(1 << 20);
+    byString += QLatin1StringView("end");
+    QCOMPARE(byString.toString(), expected + "end");
+}
+
+// A concatenation is written into the block piece by piece; when a later piece needs UTF-16, the earlier ones must
+// not stay behind as bytes beside the widened text.
+void TestLogText::aPieceThatDoesNotFitLeavesNoBytesBehind()
+{
+    LogText log;
+    log += QStringLiteral("Pass 1\r");
+    const QString wide = QString::fromUtf16(u"Łukasz");
+    log += QStringLiteral("\r") % u"Username: " % wide % u" (Fullname: " % QStringLiteral("Berg") % u')';
+    QCOMPARE(log.toString(), QString::fromUtf16(u"Pass 1\r\rUsername: Łukasz (Fullname: Berg)"));
+    QCOMPARE(log.size(), log.toString().size());
+    QVERIFY(!log.isLatin1());
+    log += QStringLiteral(" to ") % QStringLiteral("anna1");
+    QVERIFY(log.endsWith(u"Berg) to anna1"));
+}
+
+void TestLogText::queriesAnswerAsTheQStringWould_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    const QString log = QStringLiteral("Pass 1\r------------\r\rPass 2\r------------\r\r");
+    QTest::newRow("found at start") << log << "Pass 1";
+    QTest::newRow("found at end") << log << "\r\r";
+    QTest::newRow("overlapping occurrences") << "aaaa"
+                                             << "aa";
+    QTest::newRow("absent") << log << "Pass 3";
+    QTest::newRow("empty needle") << log << "";
+    QTest::newRow("empty text") << ""
+                                << "Pass";
+    QTest::newRow("accent") << QString::fromUtf16(u"Åsa Öberg") << QString::fromUtf16(u"Öberg");
+    // Narrowed to its low byte, U+0141 would be 'A' and match.
+    QTest::newRow("wide needle on a Latin-1 text") << "Anna" << QString::fromUtf16(u"\u0141nna");
+    QTest::newRow("wide needle on a wide text")
+        << QString::fromUtf16(u"Ola \u0141nna") << QString::fromUtf16(u"\u0141nna");
+    QTest::newRow("ASCII needle on a wide text") << QString::fromUtf16(u"\u0141nna Anna") << "Anna";
+}
+
+void TestLogText::queriesAnswerAsTheQStringWould()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    LogText log;
+    log += text;
+    QCOMPARE(log.contains(needle), text.contains(needle));
+    QCOMPARE(log.startsWith(needle), text.startsWith(needle));
+    QCOMPARE(log.endsWith(needle), text.endsWith(needle));
+    QCOMPARE(log.count(needle), text.count(needle));
+    QCOMPARE(log == text, true);
+    QCOMPARE(log == needle, text == needle);
+    QCOMPARE(log == LogText(text), true);
+    QCOMPARE(log.indexOf(u'\r'), text.indexOf(u'\r'));
+    if (!text.isEmpty()) {
+        QCOMPARE(log.mid(1, 3), text.mid(1, 3));
+        QCOMPARE(log.at(text.size() - 1), text.at(text.size() - 1));
+    }
+}
+
+void TestLogText::clearReturnsToOneByteACharacter()
+{
+    LogText log;
+    log += QString::fromUtf16(u"\u0141ukasz");
+    QVERIFY(!log.isLatin1());
+    log.clear();
+    QVERIFY(log.isEmpty());
+    QVERIFY(log.isLatin1());
+    log += QStringLiteral("anna1");
+    QCOMPARE(log, QStringLiteral("anna1"));
+    QVERIFY(log.isLatin1());
+    // Assigning a text starts the log over with it.
+    log = "old report";
+    QCOMPARE(log, QStringLiteral("old report"));
+    log = QString::fromUtf16(u"\u0141");
+    QCOMPARE(log.toString(), QString::fromUtf16(u"\u0141"));
+}
+
+// The Duplicates tab keeps a copy of the log it shows: appending to the log afterwards leaves the copy as shown.
+void TestLogText::copiesStayAsTheyWereWhenTheLogGrows()
+{
+    LogText log;
+    log += QStringLiteral("Pass 1\r");
+    const LogText shown = log;
+    log += QStringLiteral("more");
+    log += QString::fromUtf16(u"\u0141");
+    QCOMPARE(shown, QStringLiteral("Pass 1\r"));
+    QVERIFY(shown.isLatin1());
+    log.clear();
+    QCOMPARE(shown.toString(), QStringLiteral("Pass 1\r"));
+}
+
+void TestLogText::aFailureMessageShowsTheText()
+{
+    LogText log;
+    log += QString::fromUtf16(u"a\r\"b\"\\ \u00e9\u0141");
+    char* shown = kit::toString(log);
+    QCOMPARE(QByteArray(shown), QByteArray("\"a\\r\\\"b\\\"\\\\ \\u00e9\\u0141\""));
+    delete[] shown;
+}
+
+QTEST_GUILESS_MAIN(TestLogText)
+#include "tst_logtext.moc"
