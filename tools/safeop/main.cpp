@@ -713,15 +713,15 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
     bool hasReference = false;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (optionsEnded || word.empty() || word[0] != '-' || word == "-" ||
+        if (word == "--" && !optionsEnded) {
+            optionsEnded = true;
+        } else if (optionsEnded || word.empty() || word[0] != '-' || word == "-" ||
             (out->mode.empty() && Mode(word).valid())) {
             if (!out->mode.empty() || hasReference) {
                 out->refused = word; // a second mode, or a mode beside --reference: a file chmod would change
                 return true;
             }
             out->mode = word;
-        } else if (word == "--") {
-            optionsEnded = true;
         } else if (word == "--recursive") {
             out->recursive = true;
         } else if (word == "--silent" || word == "--quiet") {
