@@ -22,7 +22,8 @@
 //   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //
 // a Permissions step: walks PATH below ROOT by descriptors and runs TOOL WORDS on the folder reached ("."), or on
-// the regular file PATH ends at (see step()).
+// the regular file PATH ends at (see step()). A chmod is carried out here, never run: its mode, -R, -f, -v, -c and
+// --reference=F; a chmod with any other option is refused with one line that reads as a failure, exit status 1.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
