@@ -686,6 +686,17 @@ private:
     std::vector<Action> m_actions;
 };
 
+// A name as chmod quotes it in its messages: in single quotes, or in double quotes when it holds a single quote.
+std::string quotedAsChmodDoes(const std::string& name)
+{
+    if (name.find('\'') != std::string::npos && name.find_first_of("\"$`\\!") == std::string::npos)
+        return "\"" + name + "\"";
+    std::string out = "'";
+    for (const char c : name)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // How much a chmod says about each entry: nothing, its changes (-c), or every entry (-v).
 enum class Telling { Nothing, Changes, Everything };
 
@@ -697,12 +708,14 @@ struct ChmodWords
     Telling telling = Telling::Nothing;
     std::string mode;      // the mode, or the reference file's mode in octal
     std::string reference; // --reference's file
-    std::string refused;   // an option this program does not carry out
+    std::string refused;   // an option this program does not carry out, or an operand more
+    std::string problem;   // what chmod itself would say of these words: a mode it cannot read, say
 };
 
 // Whether words are a chmod, and what they ask: -R (--recursive), -f (--silent, --quiet), -v (--verbose),
 // -c (--changes), --reference=F (or --reference F) and one mode. chmod itself is never run for them: chmod -R
-// looks each entry up again by name after checking it. Any other option is named in refused.
+// looks each entry up again by name after checking it. Any other option, or a further operand (a file chmod would
+// change by name), is named in refused; words chmod itself refuses get chmod's own line in problem.
 bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
 {
     const std::string& tool = words.front();
@@ -712,17 +725,17 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
     *out = ChmodWords();
     bool optionsEnded = false;
     bool hasReference = false;
+    std::string extra;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "--" && !optionsEnded) {
             optionsEnded = true;
         } else if (optionsEnded || word.empty() || word[0] != '-' || word == "-" ||
             (out->mode.empty() && Mode(word).valid())) {
-            if (!out->mode.empty() || hasReference) {
-                out->refused = word; // a second mode, or a mode beside --reference: a file chmod would change
-                return true;
-            }
-            out->mode = word;
+            if (out->mode.empty())
+                out->mode = word;
+            else if (extra.empty())
+                extra = word;
         } else if (word == "--recursive") {
             out->recursive = true;
         } else if (word == "--silent" || word == "--quiet") {
@@ -757,6 +770,7 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
     }
     if (hasReference) {
         if (!out->mode.empty()) {
+            // Beside --reference, chmod takes every word as a file to change.
             out->refused = out->mode;
             return true;
         }
@@ -764,27 +778,21 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
         // to the reference's too, as chmod --reference does.
         struct stat st;
         if (stat(out->reference.c_str(), &st) != 0) {
-            out->refused = "--reference=" + out->reference;
+            out->problem = "chmod: failed to get attributes of " + quotedAsChmodDoes(out->reference) + ": " +
+                           std::strerror(errno);
             return true;
         }
         char octal[8];
         std::snprintf(octal, sizeof octal, "0%04o", unsigned(st.st_mode & 07777));
         out->mode = octal;
     }
-    if (out->mode.empty() || !Mode(out->mode).valid())
-        out->refused = out->mode.empty() ? std::string("(no mode)") : out->mode;
+    if (out->mode.empty())
+        out->problem = "chmod: missing operand";
+    else if (!Mode(out->mode).valid())
+        out->problem = "chmod: invalid mode: " + quotedAsChmodDoes(out->mode);
+    else
+        out->refused = extra;
     return true;
-}
-
-// A name as chmod quotes it in its messages: in single quotes, or in double quotes when it holds a single quote.
-std::string quotedAsChmodDoes(const std::string& name)
-{
-    if (name.find('\'') != std::string::npos && name.find_first_of("\"$`\\!") == std::string::npos)
-        return "\"" + name + "\"";
-    std::string out = "'";
-    for (const char c : name)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 // A mode as chmod shows it: four octal digits and the nine letters of ls -l.
@@ -926,8 +934,8 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     if (chmodWords(words, &how)) {
         // Every chmod is carried out here; one with an option this program does not know is refused rather than
         // handed to a chmod that would follow a link swapped in during its walk.
-        if (!how.refused.empty()) {
-            say(shown + ": not changed, chmod's " + quotedAsChmodDoes(how.refused) +
+        if (!how.problem.empty() || !how.refused.empty()) {
+            say(!how.problem.empty() ? how.problem : shown + ": not changed, chmod's " + quotedAsChmodDoes(how.refused) +
                 " is not carried out safely here: invalid option");
             std::fflush(stdout);
             return 1;

@@ -423,12 +423,14 @@ private slots:
     }
 
     // A chmod option the helper does not carry out itself is never handed to a chmod -R that looks entries up by
-    // name: the step changes nothing and its line reads as a failure.
+    // name, and words chmod would refuse get chmod's own refusal: the step changes nothing and its one line reads as
+    // a failure.
     void theHelperRefusesOtherChmodOptions_data()
     {
         QTest::addColumn<QString>("args");
         for (const char* args : {"--no-preserve-root -R 777", "-R --preserve-root 777", "-Rx 777", "-R 777 extra",
-                                 "--reference=/no/such/file", "--reference=/etc/hostname 777", "-R"})
+                                 "--reference=/no/such/file", "--reference=/etc/hostname 777", "-R",
+                                 "+a \"x allow read\"", "-R u+q"})
             QTest::newRow(args) << QString::fromLatin1(args);
     }
     void theHelperRefusesOtherChmodOptions()
