@@ -22,7 +22,8 @@
 //   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //
 // a Permissions step: walks PATH below ROOT by descriptors and runs TOOL WORDS on the folder reached ("."), or on
-// the regular file PATH ends at (see step()).
+// the regular file PATH ends at (see step()). A chmod is carried out here, never run: its mode, -R, -f, -v, -c and
+// --reference=F; a chmod with any other option is refused with one line that reads as a failure, exit status 1.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -685,70 +686,186 @@ private:
     std::vector<Action> m_actions;
 };
 
-// The words of a chmod this program can carry out itself: -R (or --recursive), -f (or --silent, --quiet) and one
-// mode. Anything else is left to chmod.
-bool nativeChmod(const std::vector<std::string>& words, bool* recursive, bool* quiet, std::string* mode)
+// A name as chmod quotes it in its messages: in single quotes, or in double quotes when it holds a single quote.
+std::string quotedAsChmodDoes(const std::string& name)
+{
+    if (name.find('\'') != std::string::npos && name.find_first_of("\"$`\\!") == std::string::npos)
+        return "\"" + name + "\"";
+    std::string out = "'";
+    for (const char c : name)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// How much a chmod says about each entry: nothing, its changes (-c), or every entry (-v).
+enum class Telling { Nothing, Changes, Everything };
+
+// What the helper does with a chmod's words.
+struct ChmodWords
+{
+    bool recursive = false;
+    bool quiet = false;
+    Telling telling = Telling::Nothing;
+    std::string mode;      // the mode, or the reference file's mode in octal
+    std::string reference; // --reference's file
+    std::string refused;   // an option this program does not carry out, or an operand more
+    std::string problem;   // what chmod itself would say of these words: a mode it cannot read, say
+};
+
+// Whether words are a chmod, and what they ask: -R (--recursive), -f (--silent, --quiet), -v (--verbose),
+// -c (--changes), --reference=F (or --reference F) and one mode. chmod itself is never run for them: chmod -R
+// looks each entry up again by name after checking it. Any other option, or a further operand (a file chmod would
+// change by name), is named in refused; words chmod itself refuses get chmod's own line in problem.
+bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
 {
     const std::string& tool = words.front();
     const std::size_t slash = tool.rfind('/');
     if (tool.substr(slash == std::string::npos ? 0 : slash + 1) != "chmod")
         return false;
-    *recursive = *quiet = false;
-    mode->clear();
+    *out = ChmodWords();
+    bool optionsEnded = false;
+    bool hasReference = false;
+    std::string extra;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (word == "-R" || word == "--recursive") {
-            *recursive = true;
-        } else if (word == "-f" || word == "--silent" || word == "--quiet") {
-            *quiet = true;
-        } else if (word == "-Rf" || word == "-fR") {
-            *recursive = *quiet = true;
-        } else if (mode->empty() && !word.empty() && (word[0] != '-' || Mode(word).valid())) {
-            *mode = word;
+        if (word == "--" && !optionsEnded) {
+            optionsEnded = true;
+        } else if (optionsEnded || word.empty() || word[0] != '-' || word == "-" ||
+            (out->mode.empty() && Mode(word).valid())) {
+            if (out->mode.empty())
+                out->mode = word;
+            else if (extra.empty())
+                extra = word;
+        } else if (word == "--recursive") {
+            out->recursive = true;
+        } else if (word == "--silent" || word == "--quiet") {
+            out->quiet = true;
+        } else if (word == "--verbose") {
+            out->telling = Telling::Everything;
+        } else if (word == "--changes") {
+            out->telling = Telling::Changes;
+        } else if (word.rfind("--reference=", 0) == 0 || (word == "--reference" && i + 1 < words.size())) {
+            out->reference = word == "--reference" ? words[++i] : word.substr(12);
+            hasReference = true;
+        } else if (word[1] != '-') {
+            for (std::size_t at = 1; at < word.size(); ++at) {
+                const char c = word[at];
+                if (c == 'R')
+                    out->recursive = true;
+                else if (c == 'f')
+                    out->quiet = true;
+                else if (c == 'v')
+                    out->telling = Telling::Everything;
+                else if (c == 'c')
+                    out->telling = Telling::Changes;
+                else {
+                    out->refused = word;
+                    return true;
+                }
+            }
         } else {
-            return false;
+            out->refused = word;
+            return true;
         }
     }
-    return !mode->empty() && Mode(*mode).valid();
+    if (hasReference) {
+        if (!out->mode.empty()) {
+            // Beside --reference, chmod takes every word as a file to change.
+            out->refused = out->mode;
+            return true;
+        }
+        // The reference file's own mode, all of it: as five octal digits, so that a folder's set-ID bits are set
+        // to the reference's too, as chmod --reference does.
+        struct stat st;
+        if (stat(out->reference.c_str(), &st) != 0) {
+            out->problem = "chmod: failed to get attributes of " + quotedAsChmodDoes(out->reference) + ": " +
+                           std::strerror(errno);
+            return true;
+        }
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "0%04o", unsigned(st.st_mode & 07777));
+        out->mode = octal;
+    }
+    if (out->mode.empty())
+        out->problem = "chmod: missing operand";
+    else if (!Mode(out->mode).valid())
+        out->problem = "chmod: invalid mode: " + quotedAsChmodDoes(out->mode);
+    else
+        out->refused = extra;
+    return true;
+}
+
+// A mode as chmod shows it: four octal digits and the nine letters of ls -l.
+std::string shownMode(mode_t mode)
+{
+    char text[32];
+    const auto bit = [&](mode_t b, char c) { return (mode & b) ? c : '-'; };
+    const auto special = [&](mode_t x, mode_t s, char lower, char upper) {
+        return (mode & s) ? ((mode & x) ? lower : upper) : ((mode & x) ? 'x' : '-');
+    };
+    std::snprintf(text, sizeof text, "%04o (%c%c%c%c%c%c%c%c%c)", unsigned(mode & 07777), bit(0400, 'r'),
+                  bit(0200, 'w'), special(0100, 04000, 's', 'S'), bit(040, 'r'), bit(020, 'w'),
+                  special(010, 02000, 's', 'S'), bit(04, 'r'), bit(02, 'w'), special(01, 01000, 't', 'T'));
+    return text;
 }
 
 // Changes the mode of the entry name in the folder fd, of fd itself when name is null, or of the open file whose
-// /proc/self/fd path name is when fd is AT_FDCWD.
-bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mode, bool quiet, const std::string& shown)
+// /proc/self/fd path name is when fd is AT_FDCWD; says so as chmod -c or -v would.
+bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mode, const ChmodWords& how,
+                const std::string& shown)
 {
+    const mode_t old = st.st_mode & 07777;
     const mode_t wanted = mode.apply(st.st_mode, S_ISDIR(st.st_mode));
-    if (wanted == (st.st_mode & 07777))
+    if (wanted == old) {
+        if (how.telling == Telling::Everything)
+            say("mode of " + quotedAsChmodDoes(shown) + " retained as " + shownMode(old));
         return true;
+    }
     // A link put in the entry's place since it was looked at is left alone: the change never follows one.
     const int done = !name             ? fchmod(fd, wanted)
                      : fd == AT_FDCWD ? ::chmod(name, wanted)
                                       : fchmodat(fd, name, wanted, AT_SYMLINK_NOFOLLOW);
-    if (done == 0 || (name && (errno == EOPNOTSUPP || errno == ENOENT)))
+    if (done == 0) {
+        if (how.telling != Telling::Nothing)
+            say("mode of " + quotedAsChmodDoes(shown) + " changed from " + shownMode(old) + " to " +
+                shownMode(wanted));
         return true;
-    if (!quiet)
-        say("chmod: changing permissions of '" + shown + "': " + std::strerror(errno));
+    }
+    if (name && (errno == EOPNOTSUPP || errno == ENOENT))
+        return true;
+    const int error = errno;
+    if (!how.quiet)
+        say("chmod: changing permissions of " + quotedAsChmodDoes(shown) + ": " + std::strerror(error));
+    if (how.telling == Telling::Everything)
+        say("failed to change mode of " + quotedAsChmodDoes(shown) + " from " + shownMode(old) + " to " +
+            shownMode(wanted));
     return false;
 }
 
 // chmod -R below the folder fd, by descriptors: links are passed over, as chmod does, and never followed.
-bool changeModesBelow(int fd, const Mode& mode, bool quiet, const std::string& shown)
+bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std::string& shown)
 {
     bool ok = true;
     for (const std::string& name : entries(fd)) {
         struct stat st;
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const std::string path = shown + "/" + name;
+        if (S_ISLNK(st.st_mode)) {
+            if (how.telling == Telling::Everything)
+                say("neither symbolic link " + quotedAsChmodDoes(path) + " nor referent has been changed");
+            continue;
+        }
         if (S_ISDIR(st.st_mode)) {
             const int child = openChecked(fd, name.c_str(), st);
             if (child < 0)
                 continue;
-            ok = changeMode(child, nullptr, st, mode, quiet, path) && ok;
-            ok = changeModesBelow(child, mode, quiet, path) && ok;
+            ok = changeMode(child, nullptr, st, mode, how, path) && ok;
+            ok = changeModesBelow(child, mode, how, path) && ok;
             close(child);
         } else {
             gate("walk");
-            ok = changeMode(fd, name.c_str(), st, mode, quiet, path) && ok;
+            ok = changeMode(fd, name.c_str(), st, mode, how, path) && ok;
         }
     }
     return ok;
@@ -813,21 +930,27 @@ int step(const std::string& root, const std::string& path, const std::string& fi
         return refuse();
     }
     gate("step");
-    bool recursive = false;
-    bool quiet = false;
-    std::string modeText;
-    if (nativeChmod(words, &recursive, &quiet, &modeText)) {
-        const Mode mode(modeText);
+    ChmodWords how;
+    if (chmodWords(words, &how)) {
+        // Every chmod is carried out here; one with an option this program does not know is refused rather than
+        // handed to a chmod that would follow a link swapped in during its walk.
+        if (!how.problem.empty() || !how.refused.empty()) {
+            say(!how.problem.empty() ? how.problem : shown + ": not changed, chmod's " + quotedAsChmodDoes(how.refused) +
+                " is not carried out safely here: invalid option");
+            std::fflush(stdout);
+            return 1;
+        }
+        const Mode mode(how.mode);
         struct stat st;
         if (fstat(target, &st) != 0)
             return refuse();
         bool ok = true;
         if (S_ISDIR(st.st_mode)) {
-            ok = changeMode(target, nullptr, st, mode, quiet, shown);
-            if (recursive)
-                ok = changeModesBelow(target, mode, quiet, shown) && ok;
+            ok = changeMode(target, nullptr, st, mode, how, shown);
+            if (how.recursive)
+                ok = changeModesBelow(target, mode, how, shown) && ok;
         } else {
-            ok = changeMode(AT_FDCWD, operand.c_str(), st, mode, quiet, shown);
+            ok = changeMode(AT_FDCWD, operand.c_str(), st, mode, how, shown);
         }
         std::fflush(stdout);
         return ok ? 0 : 1;

@@ -36,12 +36,17 @@ QString belowFolder(const QString& rest)
     return words;
 }
 
+// The program's helper, named as the Distributor's saved script names it: a saved script runs its steps through
+// it, as a run on this computer does, so that no step follows a link a user swaps in.
+QString helperWord()
+{
+    return toolWord(QStringLiteral("kav-safeop"));
+}
+
 void directForm(QStringList& out, const BPermissionLine& line)
 {
-    // A saved script may run where this program's helper is not: a file's mode is changed only by a chmod that
-    // leaves links alone.
     QStringList steps;
-    appendLineCommands(steps, line, QString(), QString());
+    appendLineCommands(steps, line, QString(), QString(), QString(), nullptr, helperWord());
     out << steps;
 }
 
@@ -61,22 +66,14 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     const auto arguments = [](QString args) {
         return commandArguments(args.replace(userMarker(), QStringLiteral("$u"), Qt::CaseInsensitive));
     };
-    // Each step enters the users' folder and the path below it with cd -P, checks with pwd -P that no link led
-    // elsewhere, and acts on "." only.
+    // Each step is the helper's: it walks the path below the users' folder by descriptors and acts on the folder
+    // or file reached, never following a link.
     QString tail = rest;
     while (tail.endsWith(QLatin1Char('/')))
         tail.chop(1);
-    const QString rootWord = kit::shellQuote(anchorRoot(line.path, base));
-    const QString belowWord = QStringLiteral("\"$u\"") + belowFolder(tail);
-    const QString shownWord = QStringLiteral("\"$i\"") + belowFolder(rest);
-    // A path that ends at a file is changed by the file's bare name in the folder that holds it.
-    const qsizetype lastSlash = tail.lastIndexOf(QLatin1Char('/'));
-    const QString parentWord =
-        lastSlash < 0 ? QString() : QStringLiteral("\"$u\"") + belowFolder(tail.left(lastSlash));
-    const QString nameWord = lastSlash < 0 ? QStringLiteral("\"$u\"") : belowFolder(tail.mid(lastSlash + 1));
-    const auto step = [&](const QString& action, const QString& fileAction) {
-        return anchoredSnippet(action, rootWord, belowWord, shownWord, fileAction, parentWord, nameWord);
-    };
+    const QString step = helperWord() + QStringLiteral(" step --root ") +
+                         kit::shellQuote(anchorRoot(line.path, base)) + QStringLiteral(" --path \"$u\"") +
+                         belowFolder(tail) + QStringLiteral(" --file-as ");
     out << QStringLiteral("for i in ") + kit::shellQuote(base) + QLatin1Char('*');
     out << QStringLiteral("do");
     out << QStringLiteral(" u=`printf '%s\\n' \"$i\" | cut -d/ -f") + QString::number(field) + QLatin1Char('`');
@@ -88,15 +85,10 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     out << QStringLiteral("  *)");
     if (lowerCase)
         out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
-    out << QStringLiteral("   ") + step(toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
-                                            arguments(line.chownArgs) + QLatin1Char(' ') + owner +
-                                            groupPart(line.group) + QStringLiteral(" ."),
-                                        fileOwnerAction(arguments(line.chownArgs), owner + groupPart(line.group),
-                                                        nameWord));
-    out << QStringLiteral("   ") +
-               step(toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + arguments(line.chmodArgs) +
-                        QStringLiteral(" ."),
-                    fileModeAction(arguments(line.chmodArgs), nameWord, shownWord));
+    out << QStringLiteral("   ") + step + QStringLiteral("name -- ") + toolWord(QStringLiteral("/usr/sbin/chown")) +
+               QLatin1Char(' ') + arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group);
+    out << QStringLiteral("   ") + step + QStringLiteral("descriptor -- ") + toolWord(QStringLiteral("/bin/chmod")) +
+               QLatin1Char(' ') + arguments(line.chmodArgs);
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 

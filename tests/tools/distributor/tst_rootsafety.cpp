@@ -1,5 +1,6 @@
 #include "tools/distributor/DistScript.h"
 #include "tools/permissions/PermissionCommands.h"
+#include "tools/permissions/PermissionScript.h"
 
 #include "kit/Places.h"
 #include "kit/Shell.h"
@@ -92,6 +93,18 @@ class TestRootSafety : public QObject
             BPermissionLine file = owner;
             file.path = m_users + QStringLiteral("/<username>/Documents/Kit/old.txt");
             permissionstool::appendLineCommands(steps, file, QString(), listing, QString(), nullptr, helperWord);
+            if (helperWord.isEmpty())
+                continue;
+            // The chmod options the helper carries out itself besides the mode, and the saved script of the lines.
+            BPermissionLine telling = owner;
+            telling.chmodArgs = QStringLiteral("-Rv go+w");
+            BPermissionLine reference = owner;
+            reference.chmodArgs = QStringLiteral("-Rc --reference=") + kit::shellQuote(path(QStringLiteral("src/Kit/passwd")));
+            for (const BPermissionLine& line : {telling, reference})
+                permissionstool::appendLineCommands(steps, line, QString(), listing, QString(), nullptr, helperWord);
+            BPermissionSet set;
+            set.bpLine = {owner, direct, file, telling, reference};
+            steps.append(permissionstool::permissionScript(set));
         }
         return steps;
     }
@@ -245,16 +258,29 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("swap"); // the folder on the way, the file the line ends at, a file in the walk
-        QTest::newRow("chown") << "chown" << "folder";
-        QTest::newRow("chmod") << "chmod" << "folder";
-        QTest::newRow("chown on a file") << "chown" << "file";
-        QTest::newRow("chmod on a file, through the helper") << "chmod" << "file";
-        QTest::newRow("chmod -R through the helper, a file swapped mid-walk") << "chmod" << "walk";
+        QTest::addColumn<QString>("chmodArgs");
+        QTest::addColumn<bool>("saved"); // the steps of the saved script rather than of a run
+        QTest::newRow("chown") << "chown" << "folder" << "-R 777" << false;
+        QTest::newRow("chmod") << "chmod" << "folder" << "-R 777" << false;
+        QTest::newRow("chown on a file") << "chown" << "file" << "-R 777" << false;
+        QTest::newRow("chmod on a file, through the helper") << "chmod" << "file" << "-R 777" << false;
+        QTest::newRow("chmod -R through the helper, a file swapped mid-walk") << "chmod" << "walk" << "-R 777" << false;
+        QTest::newRow("chmod -Rv, mid-walk") << "chmod" << "walk" << "-Rv 777" << false;
+        QTest::newRow("chmod -R -c, mid-walk") << "chmod" << "walk" << "-R -c a+rwx" << false;
+        QTest::newRow("chmod -R --reference, mid-walk") << "chmod" << "walk" << "-R --reference=REF" << false;
+        QTest::newRow("the saved script's chmod -R, mid-walk") << "chmod" << "walk" << "-R 777" << true;
+        QTest::newRow("the saved script's chmod -Rv, mid-walk") << "chmod" << "walk" << "-Rv 777" << true;
     }
     void permissionStepHeldAtItsGate()
     {
         QFETCH(QString, tool);
         QFETCH(QString, swap);
+        QFETCH(QString, chmodArgs);
+        QFETCH(bool, saved);
+        const QString reference = path(QStringLiteral("reference"));
+        QVERIFY(writeFile(reference, "mode 777\n"));
+        ::chmod(QFile::encodeName(reference).constData(), 0777);
+        chmodArgs.replace(QLatin1String("REF"), kit::shellQuote(reference));
         const QStringList before = snapshot();
         const QString gate = path(QStringLiteral("gate"));
         makeFifo(gate);
@@ -271,14 +297,17 @@ private slots:
         line.path = m_users + QStringLiteral("/<username>/Documents/Kit") + (swap == QLatin1String("file") ? "/old.txt" : "");
         line.owner = QStringLiteral("<username>");
         line.chownArgs = QStringLiteral("-R");
-        line.chmodArgs = QStringLiteral("-R 777");
+        line.chmodArgs = chmodArgs;
         QStringList steps;
         // A gated tool stands in the shell form's place; the helper's own steps are held inside it.
         permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"), QString(), nullptr,
                                             helperGate || swap == QLatin1String("file") ? helper() : QString());
         QCOMPARE(steps.size(), 2);
+        BPermissionSet set;
+        set.bpLine = {line};
         QProcess step;
-        step.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps.at(tool == QLatin1String("chown") ? 0 : 1)});
+        step.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), saved ? permissionstool::permissionScript(set)
+                                                                         : steps.at(tool == QLatin1String("chown") ? 0 : 1)});
         QVERIFY(arrived(gate));
         if (swap == QLatin1String("folder")) {
             swapDocuments();
@@ -289,6 +318,7 @@ private slots:
         }
         release(gate);
         QVERIFY(step.waitForFinished(kTestWaitMs));
+        QCOMPARE(step.exitCode(), 0);
         QCOMPARE(snapshot(), before);
         const QString kit = swap == QLatin1String("folder") ? m_pupil + "/Documents.real/Kit" : m_pupil + "/Documents/Kit";
         if (swap == QLatin1String("walk")) {

@@ -350,13 +350,19 @@ private slots:
         QTest::addColumn<QString>("args");
         for (const char* args : {"700", "0755", "00755", "2755", "1777", "u+x", "go-w", "a=r", "u=rwx,go=rx", "a+X",
                                  "o+t", "g+s", "u-s", "=r", "+w", "-x", "g=u", "o=g", "u+rw-x,g=o", "ug+rwX,o-rwx",
-                                 "a=", "-R 700", "-R go-rwx", "-R u=rwX,go=rX", "-Rf 733"})
+                                 "a=", "-R 700", "-R go-rwx", "-R u=rwX,go=rX", "-Rf 733", "-v 700", "-c 644",
+                                 "-R -v go-w", "-Rc u=rwX,go=", "--verbose --recursive 2755", "-Rvf a+X",
+                                 "--changes -- 711", "--reference=REF", "-R --reference=REF", "-Rv --reference REF"})
             QTest::newRow(args) << QString::fromLatin1(args);
     }
     void theHelpersModesAreChmods()
     {
         QFETCH(QString, args);
         QTemporaryDir dir;
+        const QString reference = dir.filePath(QStringLiteral("reference"));
+        QFile(reference).open(QIODevice::WriteOnly);
+        ::chmod(QFile::encodeName(reference).constData(), 02751);
+        args.replace(QLatin1String("REF"), kit::shellQuote(reference));
         const QString outside = dir.filePath(QStringLiteral("outside"));
         QFile(outside).open(QIODevice::WriteOnly);
         ::chmod(QFile::encodeName(outside).constData(), 0644);
@@ -384,25 +390,63 @@ private slots:
         };
         QStringList theirs;
         QStringList ours;
+        // What -v and -c print, line by line (a folder's entries come in no set order), with the paths of the two
+        // copies made alike.
+        const auto said = [&](const QString& output, const QString& copy) {
+            QStringList lines = QString(output).replace(dir.filePath(copy), QStringLiteral("<top>"))
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            lines.sort();
+            return lines;
+        };
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("chmod"))) && QDir().mkpath(dir.filePath(QStringLiteral("helper"))));
         int n = 0;
         for (const int start : {0644, 0755, 02755, 06711, 01700, 0}) {
             for (const bool folder : {false, true}) {
                 const QString name = QStringLiteral("e%1").arg(n++);
                 make(dir.filePath("chmod/" + name), folder, start);
                 make(dir.filePath("helper/" + name), folder, start);
-                kit::runProgram(QStringLiteral("/bin/sh"),
-                                {QStringLiteral("-c"), "/bin/chmod " + args + " " + kit::shellQuote(dir.filePath("chmod/" + name))});
-                kit::runProgram(QStringLiteral("/bin/sh"),
+                const kit::ShellResult chmod = kit::runProgram(
+                    QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), "/bin/chmod " + args + " " + kit::shellQuote(dir.filePath("chmod/" + name))});
+                const kit::ShellResult helper = kit::runProgram(QStringLiteral("/bin/sh"),
                                 {QStringLiteral("-c"), QStringLiteral(KAV_BIN_DIR "/kav-safeop step --root ") +
                                                            kit::shellQuote(dir.filePath(QStringLiteral("helper/"))) +
                                                            " --path " + name + " --file-as descriptor -- /bin/chmod " +
                                                            args});
-                theirs += modes(dir.filePath("chmod/" + name));
-                ours += modes(dir.filePath("helper/" + name));
+                theirs += modes(dir.filePath("chmod/" + name)) + said(chmod.output, QStringLiteral("chmod"));
+                ours += modes(dir.filePath("helper/" + name)) + said(helper.output, QStringLiteral("helper"));
+                QCOMPARE(helper.exitCode, chmod.exitCode);
             }
         }
         QCOMPARE(ours, theirs);
         QCOMPARE(modeOf(outside), 0644);
+    }
+
+    // A chmod option the helper does not carry out itself is never handed to a chmod -R that looks entries up by
+    // name, and words chmod would refuse get chmod's own refusal: the step changes nothing and its one line reads as
+    // a failure.
+    void theHelperRefusesOtherChmodOptions_data()
+    {
+        QTest::addColumn<QString>("args");
+        for (const char* args : {"--no-preserve-root -R 777", "-R --preserve-root 777", "-Rx 777", "-R 777 extra",
+                                 "--reference=/no/such/file", "--reference=/etc/hostname 777", "-R",
+                                 "+a \"x allow read\"", "-R u+q"})
+            QTest::newRow(args) << QString::fromLatin1(args);
+    }
+    void theHelperRefusesOtherChmodOptions()
+    {
+        QFETCH(QString, args);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("u/x"))));
+        ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("u"))).constData(), 0700);
+        const kit::ShellResult step = kit::runProgram(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral(KAV_BIN_DIR "/kav-safeop step --root ") +
+                                                               kit::shellQuote(dir.path() + "/") +
+                                                               " --path u --file-as descriptor -- /bin/chmod " + args});
+        QCOMPARE(step.exitCode, 1);
+        QVERIFY2(isFailure(step.output), qPrintable(step.output));
+        QCOMPARE(step.output.count(QLatin1Char('\n')), 1);
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("u"))), 0700);
     }
 
     void failureWords_data()

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace permissionstool;
 
 namespace {
@@ -39,7 +41,14 @@ class TestPermissionScript : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { kit::places::clearOverrides(); }
+    void init()
+    {
+        kit::places::clearOverrides();
+        // The helper lies beside the program's executable; the golden scripts name it where an installed copy has it.
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"),
+                                     QStringLiteral("/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop"));
+    }
+    void cleanup() { kit::places::clearOverrides(); }
 
     void goldenScripts_data()
     {
@@ -88,10 +97,14 @@ private slots:
                      "printf '%s in %s\\n' \"$line\" \"$(pwd -P)\" >> \"$KAV_RECORD\"\n");
         script.close();
         QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        for (const char* tool : {"chown", "chmod"}) {
-            QVERIFY(QFile::link(recorder, dir.filePath(QString::fromLatin1(tool))));
-            kit::places::setToolOverride(QString::fromLatin1(tool), dir.filePath(QString::fromLatin1(tool)));
-        }
+        // chown is run by the helper in the folder it reached; chmod's modes the helper changes itself.
+        QVERIFY(QFile::link(recorder, dir.filePath(QStringLiteral("chown"))));
+        kit::places::setToolOverride(QStringLiteral("chown"), dir.filePath(QStringLiteral("chown")));
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        for (const char* folder : {"jdoe/Public/Drop Box", "bob/Public", "Shared", "a b"})
+            ::chmod(QFile::encodeName(users + folder).constData(), 0755);
+        QVERIFY(QFile(users + "jdoe/Public/Drop Box/inside").open(QIODevice::WriteOnly));
+        ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("outside"))).constData(), 0755);
         const auto set = permissionstest::set(
             "Run", {users + "<username>/Public/Drop Box|<Username>|staff|-R|-R 733", users + "Shared|root||-R|1777"});
         const QString text = permissionScript(*set);
@@ -104,11 +117,18 @@ private slots:
         // jdoe alone: Shared and Temporary are skipped, names that are no plain folder names get nothing, bob's Drop
         // Box is a link and the linked entry is one. Each step acts on the folder it entered.
         const QString expected = QStringLiteral("chown [-R] [jdoe:staff] [.] in %1jdoe/Public/Drop Box\n"
-                                                "chmod [-R] [733] [.] in %1jdoe/Public/Drop Box\n"
-                                                "chown [-R] [root] [.] in %1Shared\n"
-                                                "chmod [1777] [.] in %1Shared\n")
+                                                "chown [-R] [root] [.] in %1Shared\n")
                                      .arg(QDir(users).canonicalPath() + "/");
         QCOMPARE(QString::fromUtf8(calls.readAll()), expected);
+        const auto modeOf = [&](const QString& entry) {
+            struct stat st;
+            return lstat(QFile::encodeName(users + entry).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf("jdoe/Public/Drop Box"), 0733);
+        QCOMPARE(modeOf("jdoe/Public/Drop Box/inside"), 0733);
+        QCOMPARE(modeOf("Shared"), 01777);
+        QCOMPARE(modeOf("a b"), 0755);
+        QCOMPARE(modeOf("../outside"), 0755);
     }
 
     void aFileThatCannotBeWrittenIsReported()

@@ -526,6 +526,9 @@ private slots:
     void theSelectedSetIsSavedAsAScript()
     {
         clickRow(window().bpPermissionSetList(), 0);
+        // The saved script names the helper by its path; the golden script has it where an installed copy lies.
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"),
+                                     QStringLiteral("/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop"));
         const QString path = m_dir.filePath(QStringLiteral("defaults.sh"));
         write(path, "an older file\n");
         kit::dialogs::stageSaveFile(path);
