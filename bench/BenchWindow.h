@@ -19,8 +19,8 @@ inline Window1& startProgram(const QTemporaryDir& home)
     kit::places::setOverride(kit::places::Place::ApplicationFolder, home.path());
     kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
     kit::dialogs::setUnattended(true);
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
     return Window1::instance();
 }
 

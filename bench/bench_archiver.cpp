@@ -162,8 +162,8 @@ int main(int argc, char** argv)
     resetApplication(appDir);
     QElapsedTimer clock;
     clock.start();
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
     Window1& w = Window1::instance();
     w.show();
     w.HitToolbar(6, 4);

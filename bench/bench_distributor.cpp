@@ -132,8 +132,8 @@ int main(int argc, char** argv)
     qputenv("KAV_SUDO_MODE", "ask");
     qputenv("KAV_SUDO_PASSWORD", "right one");
     kit::dialogs::setUnattended(true);
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
 
     double window = 1e9;
     double windowCpu = 0;

@@ -47,7 +47,7 @@ QString lastName(int i)
 
 struct Data
 {
-    servercheck::ServerRecords records;
+    dupcheck::server::ServerRecords records;
     QStringList users, shorts;
 };
 
@@ -65,7 +65,7 @@ Data makeData(int records, int rows, quint32 seed)
         const int n = taken[shortName]++;
         if (n > 0)
             shortName += QString::number(n);
-        servercheck::ServerRecord r;
+        dupcheck::server::ServerRecord r;
         r.names = QStringList{shortName};
         r.namesText = shortName;
         r.realName = first + u' ' + last.left(1).toUpper() + last.mid(1) + (n > 0 ? QString::number(n) : QString());
@@ -99,7 +99,7 @@ void load(const Data& d)
     Module1::UIDStart = 900000;
     Module1::appendreport.clear();
     Module1::duppass = 0;
-    Module1::dupinfo = servercheck::reportHeading();
+    Module1::dupinfo = dupcheck::server::reportHeading();
     Module1::progress.clse = false;
 }
 
@@ -117,7 +117,7 @@ Outcome outcome(bool result)
 }
 
 // The node file for dsimport: record name, real name, user ID.
-bool writeImportFile(const QString& path, const servercheck::ServerRecords& records)
+bool writeImportFile(const QString& path, const dupcheck::server::ServerRecords& records)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     values.checkInternally = true;
     values.node = 2;
     const dupcheck::Options options = dupcheck::optionsOf(values);
-    const servercheck::Pump pump = servercheck::defaultPump();
+    const dupcheck::server::Pump pump = dupcheck::server::defaultPump();
     bool ok = true;
 
     // Identity with the transcription, on a slice.
@@ -152,8 +152,8 @@ int main(int argc, char** argv)
         load(slice);
         const Outcome expected = outcome(transcription::passes(slice.records, options));
         load(slice);
-        const Outcome got = outcome(servercheck::runPasses(slice.records, options, pump));
-        const int passes = int(expected.log.count(servercheck::passHeading()));
+        const Outcome got = outcome(dupcheck::server::runPasses(slice.records, options, pump));
+        const int passes = int(expected.log.count(dupcheck::server::passHeading()));
         const bool same = got == expected;
         std::printf("transcription check: %lld rows x %lld records, %d passes: %s\n", qlonglong(slice.users.size()),
                     qlonglong(slice.records.size()), passes, same ? "identical" : "DIFFERENT");
@@ -170,22 +170,22 @@ int main(int argc, char** argv)
         load(data);
         QElapsedTimer t;
         t.start();
-        servercheck::runPasses(data.records, dupcheck::optionsOf(alone), pump);
+        dupcheck::server::runPasses(data.records, dupcheck::optionsOf(alone), pump);
         std::printf("passes without the internal checks: %lld passes: %lld ms\n",
-                    qlonglong(Module1::appendreport.count(servercheck::passHeading())), t.elapsed());
+                    qlonglong(Module1::appendreport.count(dupcheck::server::passHeading())), t.elapsed());
     }
     {
         load(data);
         QElapsedTimer t;
         t.start();
-        const bool stop = servercheck::runPasses(data.records, options, pump);
+        const bool stop = dupcheck::server::runPasses(data.records, options, pump);
         const qint64 ms = t.elapsed();
         int numbered = 0;
         for (int r = 1; r <= Module1::numofusers; ++r)
             numbered += UsersModule::anrn[r] != 0 || UsersModule::ansn[r] != 0;
         std::printf("passes: %lld rows x %lld records, %d rows numbered, %lld passes, result %d: %lld ms\n",
                     qlonglong(data.users.size()), qlonglong(data.records.size()), numbered,
-                    qlonglong(Module1::appendreport.count(servercheck::passHeading())), int(stop), ms);
+                    qlonglong(Module1::appendreport.count(dupcheck::server::passHeading())), int(stop), ms);
         ok &= ms < 5000;
     }
 
@@ -212,11 +212,11 @@ int main(int argc, char** argv)
         load(data);
         QElapsedTimer t;
         t.start();
-        const servercheck::ExportResult exported = servercheck::exportNodeUsers(servercheck::Node::Local);
+        const dupcheck::server::ExportResult exported = dupcheck::server::exportNodeUsers(dupcheck::server::Node::Local);
         const qint64 exportMs = t.elapsed();
         load(data);
         t.restart();
-        const bool stop = servercheck::checkServer(options, pump);
+        const bool stop = dupcheck::server::checkServer(options, pump);
         const qint64 ms = t.elapsed();
         std::printf("whole check: %lld records read (export and reading %lld ms), result %d: %lld ms\n",
                     qlonglong(exported.records.size()), exportMs, int(stop), ms);

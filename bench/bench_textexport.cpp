@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     fillTable();
     Module1::sor.clear();
     chooseColumns(main)->OKButton()->click();
-    exportserver::PreparationSteps& steps = exportserver::preparationSteps();
+    exportcommon::PreparationSteps& steps = exportcommon::preparationSteps();
     steps.dupCheck = steps.dupCheckShort = steps.dupNetInfo = [] { return false; };
     // The password column asks for the master password.
     main.MasterKeyField()->setText("kavrelund");

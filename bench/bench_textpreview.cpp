@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     Module1::sor.clear();
     setUp(main);
 
-    exportserver::PreparationSteps& steps = exportserver::preparationSteps();
+    exportcommon::PreparationSteps& steps = exportcommon::preparationSteps();
     steps.dupCheck = steps.dupCheckShort = steps.dupNetInfo = [] { return false; };
     // The list's fill, timed inside the click.
     textexport::ExportLink& link = textexport::exportLink();

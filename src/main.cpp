@@ -6,5 +6,5 @@ int main(int argc, char** argv)
     kit::Application runtime(argc, argv);
     runtime.setApplicationName(QStringLiteral("Kavrelund"));
     runtime.setQuitOnLastWindowClosed(false);
-    return startup::_Main(runtime);
+    return app::_Main(runtime);
 }

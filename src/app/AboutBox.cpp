@@ -120,20 +120,20 @@ void AboutBox::Event_Open()
         const int left = int(std::lround(m.x() + m.width() / 2.0 - width() / 2.0));
         move(left, m.y());
     }
-    if (QAction* item = menuitems::WindowAboutKavrelund())
+    if (QAction* item = app::WindowAboutKavrelund())
         item->setVisible(true);
 }
 
 void AboutBox::Event_Close()
 {
-    if (QAction* item = menuitems::WindowAboutKavrelund())
+    if (QAction* item = app::WindowAboutKavrelund())
         item->setVisible(false);
     kit::ImplicitInstance<AboutBox>::forget();
 }
 
 void AboutBox::Event_EnableMenuItems()
 {
-    if (QAction* close = menuitems::FileCloseWindow())
+    if (QAction* close = app::FileCloseWindow())
         close->setEnabled(true);
 }
 

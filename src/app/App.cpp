@@ -92,7 +92,7 @@ void App::Event_Open()
     Module1::appendreport = QStringLiteral("No appending numbers for duplicates were done.");
     // 10. The about item of the Window menu stays hidden until the about box
     // shows it.
-    if (QAction* about = menuitems::WindowAboutKavrelund())
+    if (QAction* about = app::WindowAboutKavrelund())
         about->setVisible(false);
     // 11. The scratch row of the user table.
     Module1::Users[0] = std::make_shared<UClass>();
@@ -105,13 +105,13 @@ void App::Event_EnableMenuItems()
         if (item)
             item->setEnabled(true);
     };
-    enable(menuitems::AppleAboutKavrelund());
-    enable(menuitems::EditPreferences());
+    enable(app::AppleAboutKavrelund());
+    enable(app::EditPreferences());
     if (kit::Window* front = kit::Application::frontWindow(); front && !Module1::GetWindowCollapsed(front))
-        enable(menuitems::WindowMinimize());
-    enable(menuitems::KavrelundMenu());
-    enable(menuitems::UpdateMenu());
-    enable(menuitems::WindowAboutKavrelund());
+        enable(app::WindowMinimize());
+    enable(app::KavrelundMenu());
+    enable(app::UpdateMenu());
+    enable(app::WindowAboutKavrelund());
 }
 
 bool App::Event_UnhandledException(std::exception_ptr)

@@ -21,7 +21,7 @@ QString columnWidthList()
 
 } // namespace
 
-namespace gridfill {
+namespace app {
 
 ColumnMap mapColumns(const QStringList& importedFields, int icols)
 {
@@ -61,11 +61,11 @@ std::vector<QStringList> gridRows(const ColumnMap& map, int from, int to)
     return rows;
 }
 
-} // namespace gridfill
+} // namespace app
 
 void Window1::ViewData()
 {
-    const gridfill::ColumnMap map = gridfill::mapColumns(Module1::ImportedFields, Module1::icols);
+    const app::ColumnMap map = app::mapColumns(Module1::ImportedFields, Module1::icols);
     kit::GridBox* grid = Grid1();
     grid->setColumnCount(int(map.source.size()) + 1);
     grid->setHeading(0, QStringLiteral(" "));

@@ -5,7 +5,7 @@
 #include <vector>
 
 // How the account grid shows the grid model.
-namespace gridfill {
+namespace app {
 
 // How the grid shows the model's columns: every column but the second and
 // later "Group(s)" columns, the one "Group(s)" column showing the cells of the
@@ -20,4 +20,4 @@ ColumnMap mapColumns(const QStringList& importedFields, int icols);
 // The grid rows of table rows from..to (1-based, inclusive) under the map.
 std::vector<QStringList> gridRows(const ColumnMap& map, int from, int to);
 
-} // namespace gridfill
+} // namespace app

@@ -212,7 +212,7 @@ QAction* Menu::appendItem(const QString& menuName, const QString& name, bool aut
         a->setText(caption);
         QList<QKeySequence> keys;
         if (!shortcut.isEmpty())
-            keys << menuitems::keySequence(shortcut);
+            keys << app::keySequence(shortcut);
         // Full screen also answers the key this desktop uses for it.
         if (name == QLatin1String("ViewEnterFullScreen"))
             keys << QKeySequence(Qt::Key_F11);
@@ -388,7 +388,7 @@ void Menu::itemChosen(QAction* item)
     runCommand(item->objectName());
 }
 
-namespace menuitems {
+namespace app {
 
 namespace {
 QAction* named(const char* name)
@@ -434,4 +434,4 @@ QKeySequence keySequence(const QString& shortcut)
     return QKeySequence(mapped.join(QLatin1Char('+')), QKeySequence::PortableText);
 }
 
-} // namespace menuitems
+} // namespace app

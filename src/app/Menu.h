@@ -65,7 +65,7 @@ private:
 };
 
 // The accessors of the items that code changes at run time.
-namespace menuitems {
+namespace app {
 QAction* FileImport();
 QAction* FileExportMenu();
 QAction* PreviewMenu();
@@ -83,4 +83,4 @@ QAction* UpdateMenu();
 // Turns a shortcut of the menu table ("Cmd+I", "Cmd+,", "Cmd+Control+F") into
 // this system's key sequence: Command becomes Ctrl and Control becomes Meta.
 QKeySequence keySequence(const QString& shortcut);
-} // namespace menuitems
+} // namespace app

@@ -13,7 +13,7 @@
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
 
-namespace startup {
+namespace app {
 
 namespace {
 App*& theApp()
@@ -27,8 +27,8 @@ void initModuleState()
 {
     Module1::init();
     MoverModule::init();
-    usertable::install();
-    importer::install();
+    usertable::ui::install();
+    importer::ui::install();
     startupTrace().append(QStringLiteral("initModuleState"));
 }
 
@@ -87,7 +87,7 @@ void _MakeDefaultView()
 void _LateStartup()
 {
     // Files of a send that a crash left behind may hold passwords: they go before anything else can run.
-    directsend::removeLeftoverFolders();
+    exportdirect::removeLeftoverFolders();
     _MakeDefaultView();
 }
 
@@ -112,4 +112,4 @@ int _Main(kit::Application& runtime)
     return status;
 }
 
-} // namespace startup
+} // namespace app

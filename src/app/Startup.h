@@ -5,7 +5,7 @@ class Application;
 }
 
 // The process's fixed start-up and shut-down order.
-namespace startup {
+namespace app {
 
 // Module state: every module property gets its initial value.
 void initModuleState();
@@ -25,4 +25,4 @@ void startUp();
 // loop, the release of the module state. Returns the exit status.
 int _Main(kit::Application& runtime);
 
-} // namespace startup
+} // namespace app

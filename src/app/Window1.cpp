@@ -108,7 +108,7 @@ Window1::~Window1()
     // The links must not outlive the controls they read.
     if (m_linksInstalled) {
         dupcheck::installWindowOptions({});
-        exportserver::setProgressSheet({});
+        exportcommon::setProgressSheet({});
     }
 }
 
@@ -122,11 +122,11 @@ void Window1::bindControl(QObject* c, const char* name, int index)
 {
     using Slot = void (*)(Window1&, QObject*, int);
     static const QHash<QByteArray, Slot> slotTable = {
-#define KAV_CONTROL(n, cls) {#n, [](Window1& w, QObject* o, int) { w.m_##n = qobject_cast<window1types::cls*>(o); }},
+#define KAV_CONTROL(n, cls) {#n, [](Window1& w, QObject* o, int) { w.m_##n = qobject_cast<mainwindow::controls::cls*>(o); }},
 #define KAV_CONTROL_ARRAY(n, cls, first, last)                                                                         \
     {#n, [](Window1& w, QObject* o, int i) {                                                                           \
          if (i >= first && i <= last)                                                                                  \
-             w.m_##n[std::size_t(i - first)] = qobject_cast<window1types::cls*>(o);                                    \
+             w.m_##n[std::size_t(i - first)] = qobject_cast<mainwindow::controls::cls*>(o);                            \
      }},
 #include "app/link/MainControls.inc"
 #undef KAV_CONTROL
@@ -138,8 +138,8 @@ void Window1::bindControl(QObject* c, const char* name, int index)
 
 void Window1::installLinks()
 {
-    dupcheck::installWindowOptions(dupcheck::tabOptions(*this));
-    exportserver::setProgressSheet([this] { ProgressBox::instance().ShowWithin(this); });
+    dupcheck::installWindowOptions(dupcheck::ui::tabOptions(*this));
+    exportcommon::setProgressSheet([this] { ProgressBox::instance().ShowWithin(this); });
     textexport::ui::installExportLink();
     m_linksInstalled = true;
 }

@@ -92,9 +92,9 @@ public:
 
     // The window's own handlers: the tool bar and the
     // interface timer that applies the alert queue.
-    void Toolbar11_Action(window1types::Toolbar1* control, QAction* item);
-    void Toolbar11_Open(window1types::Toolbar1* control);
-    void ATimer_Action(window1types::Timer* control);
+    void Toolbar11_Action(mainwindow::controls::Toolbar1* control, QAction* item);
+    void Toolbar11_Open(mainwindow::controls::Toolbar1* control);
+    void ATimer_Action(mainwindow::controls::Timer* control);
 
 protected:
     void Event_Open() override;

@@ -22,7 +22,7 @@ namespace {
 void setContentLeft(QWidget* content, QWidget* control, int x)
 {
     int originX = 0;
-    if (auto* anchors = layout::AnchorLayout::of(content))
+    if (auto* anchors = kit::AnchorLayout::of(content))
         originX = anchors->originOf(control->parentWidget()).x();
     control->move(x - originX, control->y());
 }
@@ -35,7 +35,7 @@ void Window1::nudgeWidth(QWidget* w)
     w->resize(w->width() - 1, w->height());
 }
 
-void Window1::ATimer_Action(window1types::Timer*)
+void Window1::ATimer_Action(mainwindow::controls::Timer*)
 {
     // While an alert's dialog is open the tick waits for it: a newer alert is
     // shown after the open one has been dismissed, never beside it.
@@ -51,7 +51,7 @@ void Window1::resizeEvent(QResizeEvent* event)
 {
     kit::Window::resizeEvent(event);
     // The anchors follow the new size first; then the centred labels.
-    if (auto* anchors = layout::AnchorLayout::of(content()))
+    if (auto* anchors = kit::AnchorLayout::of(content()))
         anchors->sync();
     Event_Resizing();
 }

@@ -30,14 +30,14 @@ void Window1::Event_EnableMenuItems()
         if (item)
             item->setEnabled(true);
     };
-    enable(menuitems::FileImport());
+    enable(app::FileImport());
     if (CreateButton()->isEnabled())
-        enable(menuitems::FileExportMenu());
+        enable(app::FileExportMenu());
     if (previewbutton()->isEnabled())
-        enable(menuitems::PreviewMenu());
+        enable(app::PreviewMenu());
     if (SetupButton()->isEnabled())
-        enable(menuitems::FileSetupMenu());
-    if (QAction* fullScreen = menuitems::ViewEnterFullScreen())
+        enable(app::FileSetupMenu());
+    if (QAction* fullScreen = app::ViewEnterFullScreen())
         fullScreen->setText(isFullScreen() ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen"));
 }
 

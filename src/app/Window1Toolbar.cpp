@@ -16,14 +16,14 @@ bool isNamed(const QAction* item, const char* name)
 
 } // namespace
 
-void Window1::Toolbar11_Open(window1types::Toolbar1* control)
+void Window1::Toolbar11_Open(mainwindow::controls::Toolbar1* control)
 {
     // Before 10.7 there is no Server application to open.
     if (!Module1::IsLion())
         control->removeItem(9);
 }
 
-void Window1::Toolbar11_Action(window1types::Toolbar1*, QAction* item)
+void Window1::Toolbar11_Action(mainwindow::controls::Toolbar1*, QAction* item)
 {
     if (!item)
         return;
@@ -47,7 +47,7 @@ void Window1::Toolbar11_Action(window1types::Toolbar1*, QAction* item)
         PagePanel1()->setValue(2);
     } else if (isNamed(item, "Permissions")) {
         PagePanel1()->setValue(3);
-        window1types::Listbox* sets = bpPermissionSetList();
+        mainwindow::controls::Listbox* sets = bpPermissionSetList();
         sets->setFocus();
         // Selecting the selected row again shows its set's lines anew.
         m_permissions->bpPermissionSetList_Change(sets);

@@ -3,7 +3,7 @@
 
 #include "accounts/Module1.h"
 
-namespace servercheck {
+namespace dupcheck::server {
 
 namespace {
 
@@ -49,13 +49,13 @@ bool checkServer(const dupcheck::Options& options, const Pump& pump, const Expor
     return runPasses(records, options, pump);
 }
 
-} // namespace servercheck
+} // namespace dupcheck::server
 
 namespace Module1 {
 
 bool DupNetInfo()
 {
-    return servercheck::checkServer(dupcheck::windowOptions());
+    return dupcheck::server::checkServer(dupcheck::windowOptions());
 }
 
 } // namespace Module1

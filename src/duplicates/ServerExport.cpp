@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace servercheck {
+namespace dupcheck::server {
 
 namespace {
 
@@ -139,4 +139,4 @@ ExportResult exportNodeUsers(Node node)
     return result;
 }
 
-} // namespace servercheck
+} // namespace dupcheck::server

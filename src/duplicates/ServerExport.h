@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // Exports the users of a directory node with dsexport and reads them, once per run of the check against the server.
-namespace servercheck {
+namespace dupcheck::server {
 
 // The attributes the export leaves out: passwords and authentication data never reach the file, and the file
 // stays small. Each goes to dsexport as "-e dsAttrTypeStandard:<name>".
@@ -29,4 +29,4 @@ struct ExportResult
 // that is not a regular file written during the run. The file and its folder are deleted on every road.
 ExportResult exportNodeUsers(Node node);
 
-} // namespace servercheck
+} // namespace dupcheck::server

@@ -11,7 +11,7 @@
 
 // What the passes of the check against the server share: indexes of the server's names and IDs, and the lines a
 // pass finds, kept until they are written in the order of comparing server record by server record.
-namespace servercheck::detail {
+namespace dupcheck::server::detail {
 
 struct NameHit
 {
@@ -55,4 +55,4 @@ bool sameServerName(const QString& a, const QString& b);
 bool repeatModeStep(const ServerRecords& records, const Index& index, const std::function<bool()>& keepGoing,
                     bool* conflict);
 
-} // namespace servercheck::detail
+} // namespace dupcheck::server::detail

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace servercheck {
+namespace dupcheck::server {
 
 using detail::Index;
 using detail::Line;
@@ -392,4 +392,4 @@ bool runPasses(const ServerRecords& records, const dupcheck::Options& options, c
     }
 }
 
-} // namespace servercheck
+} // namespace dupcheck::server

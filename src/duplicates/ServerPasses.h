@@ -17,7 +17,7 @@
 //
 // Names are equal when they are equal without regard to case; an empty name equals nothing, so a row without a
 // short name never meets a server record without a real name.
-namespace servercheck {
+namespace dupcheck::server {
 
 // The event pump and the clock of a check, replaceable in tests.
 struct Pump
@@ -59,7 +59,7 @@ bool runPasses(const ServerRecords& records, const dupcheck::Options& options, c
 using Exporter = std::function<bool(Node node, ServerRecords* records, QString* error)>;
 bool checkServer(const dupcheck::Options& options, const Pump& pump = defaultPump(), const Exporter& exporter = {});
 
-} // namespace servercheck
+} // namespace dupcheck::server
 
 namespace Module1 {
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace servercheck {
+namespace dupcheck::server {
 
 namespace {
 
@@ -194,4 +194,4 @@ ServerRecords parseServerExport(const QByteArray& bytes, Node node)
     return records;
 }
 
-} // namespace servercheck
+} // namespace dupcheck::server

@@ -9,7 +9,7 @@
 
 // The accounts of a directory node as the check against the server compares them: what dsexport writes for the
 // node's users, read into one record per account.
-namespace servercheck {
+namespace dupcheck::server {
 
 // The node chosen in the Duplicates tab's pop-up, by its index there.
 enum class Node { None = 0, Ldap = 1, Local = 2 };
@@ -49,4 +49,4 @@ std::int64_t leadingNumber(QStringView text);
 // folding, as QString::compare with Qt::CaseInsensitive): the key of the name indexes.
 QString foldKey(const QString& name);
 
-} // namespace servercheck
+} // namespace dupcheck::server

@@ -7,7 +7,7 @@
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
 
-namespace servercheck::detail {
+namespace dupcheck::server::detail {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool repeatModeStep(const ServerRecords& records, const Index& index, const std:
     return completed;
 }
 
-} // namespace servercheck::detail
+} // namespace dupcheck::server::detail

@@ -16,7 +16,7 @@ inline void resetApplication(const QTemporaryDir& dir)
 {
     if (Window1* w = Window1::existing())
         delete w;
-    startup::releaseModuleState();
+    app::releaseModuleState();
     startupTrace().clear();
     kit::places::clearOverrides();
     kit::places::setOverride(kit::places::Place::ApplicationFolder, dir.path());

@@ -12,8 +12,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
     }
     void cleanupTestCase() { resetApplication(m_dir); }
 

@@ -20,8 +20,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         Window1& w = Window1::instance();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -98,7 +98,7 @@ private slots:
     {
         QFETCH(QString, notation);
         QFETCH(QKeySequence, keys);
-        QCOMPARE(menuitems::keySequence(notation), keys);
+        QCOMPARE(app::keySequence(notation), keys);
     }
 
     // The enabling pass, by front window and item.
@@ -176,11 +176,11 @@ private slots:
         Window1& w = Window1::instance();
         w.CreateButton()->setEnabled(true);
         Menu::existing()->enableMenuItems(&w);
-        QVERIFY(menuitems::FileExportMenu()->isEnabled());
-        QVERIFY(!menuitems::PreviewMenu()->isEnabled());
+        QVERIFY(app::FileExportMenu()->isEnabled());
+        QVERIFY(!app::PreviewMenu()->isEnabled());
         w.ResetButtons();
         Menu::existing()->enableMenuItems(&w);
-        QVERIFY(!menuitems::FileExportMenu()->isEnabled());
+        QVERIFY(!app::FileExportMenu()->isEnabled());
     }
 
     void dispatchByNameIgnoresCase_data()
@@ -267,15 +267,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(w.isVisible());
-        QVERIFY(!menuitems::WindowAboutKavrelund()->isVisible());
+        QVERIFY(!app::WindowAboutKavrelund()->isVisible());
         AboutBox& box = AboutBox::instance();
         box.showBox();
         QVERIFY(QTest::qWaitForWindowActive(&box));
-        QVERIFY(menuitems::WindowAboutKavrelund()->isVisible());
+        QVERIFY(app::WindowAboutKavrelund()->isVisible());
         QPointer<AboutBox> guard(&box);
         QTest::keyClick(&box, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(!AboutBox::existing());
-        QVERIFY(!menuitems::WindowAboutKavrelund()->isVisible());
+        QVERIFY(!app::WindowAboutKavrelund()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), kTestWaitMs);
         // The View keys are dead while another window is in front.
         kit::Window other;

@@ -156,7 +156,7 @@ private slots:
         Window1& w = Window1::instance();
         w.setContentSize(width, 558);
         QCoreApplication::processEvents();
-        auto* anchors = layout::AnchorLayout::of(w.content());
+        auto* anchors = kit::AnchorLayout::of(w.content());
         QCOMPARE(anchors->contentRect(w.snlabel()).left(), left);
         QCOMPARE(anchors->contentRect(w.ShortNameCenter()).left(), left);
     }
@@ -187,8 +187,8 @@ private:
     {
         resetApplication(m_dir);
         kit::setEmulatedVersion(version);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
     }
     QTemporaryDir m_dir;
 };

@@ -19,8 +19,8 @@ private slots:
 
     void startsInOrderAndCreatesTheWindowInsideThePreferenceReading()
     {
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         const QStringList expected = {
             "initModuleState", "InitFileTypes", "NewAppInstance", "ApplicationAddMenuHandlers", "App:open",
             "ReadSourceText", "ReadPreferences:begin", "Window1:create", "Window1:open", "ReadPreferences:end",
@@ -36,8 +36,8 @@ private slots:
 
     void writesTheStartUpDefaults()
     {
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         QCOMPARE(Module1::vchr9, QString("\t"));
         QCOMPARE(Module1::vchr10, QString("\n"));
         QCOMPARE(Module1::vchr13, QString("\r"));
@@ -69,8 +69,8 @@ private slots:
         QFETCH(bool, fullStopAllowed);
         QFETCH(bool, hasWorkgroupManager);
         kit::setEmulatedVersion(version);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         QCOMPARE(Module1::legalsnchars.contains('.'), fullStopAllowed);
         QCOMPARE(Module1::legalsnchars.size(), fullStopAllowed ? 65 : 64);
         auto* bar = Window1::instance().Toolbar11();
@@ -92,8 +92,8 @@ private slots:
         blocker.close();
         kit::places::setOverride(kit::places::Place::ApplicationFolder, blocker.fileName());
 
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         QVERIFY(Module1::quitting);
         QCOMPARE(Module1::alert.message, QString("Unable to run in a read-only folder"));
         QVERIFY(Module1::alert.explanation.startsWith("Please move Kavrelund to a writeable folder"));
@@ -116,8 +116,8 @@ private slots:
 
     void applicationMenuCommandsWorkWithoutAWindow()
     {
-        startup::initModuleState();
-        startup::_EarlyStartup();
+        app::initModuleState();
+        app::_EarlyStartup();
         QVERIFY(!Window1::existing());
         // Names match without regard to case.
         QVERIFY(App::dispatchMenuCommand("updatemenu"));
@@ -128,8 +128,8 @@ private slots:
 
     void aCommandThatRaisesADialogIsAnsweredByTheTest()
     {
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         QString chosen;
         Window1::instance().menuHandlers().add("FileImport", [&] {
             chosen = kit::dialogs::getOpenFile(&Window1::instance(), "Select a delimited or XML file to import",
@@ -149,8 +149,8 @@ private slots:
 
     void anEscapedExceptionLeavesTheApplicationRunning()
     {
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         bool afterwards = false;
         QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
         QTimer::singleShot(20, [&] { afterwards = true; });

@@ -166,8 +166,8 @@ private slots:
     {
         QTemporaryDir app;
         resetApplication(app);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         Window1& w = Window1::instance();
         w.SendtoServerLogTextArea()->setText("old");
         w.ExportTabPanel()->setValue(0);

@@ -48,7 +48,7 @@ inline void number(QString& name, int& n, const QString& server)
 
 struct Pass
 {
-    const servercheck::ServerRecords& records;
+    const dupcheck::server::ServerRecords& records;
     const dupcheck::Options& options;
     bool conflict = false;
 
@@ -62,7 +62,7 @@ struct Pass
         Module1::appendreport += CR + CR + a + CR + b + CR + c;
     }
 
-    void rowStep(const servercheck::ServerRecord& rec, int r, std::int64_t& counter)
+    void rowStep(const dupcheck::server::ServerRecord& rec, int r, std::int64_t& counter)
     {
         const QString uid = QString::number(rec.uid);
         QString& user = UsersModule::username[r];
@@ -125,7 +125,7 @@ struct Pass
             }
     }
 
-    void repeatStep(const servercheck::ServerRecord& rec, std::int64_t& counter)
+    void repeatStep(const dupcheck::server::ServerRecord& rec, std::int64_t& counter)
     {
         const QString uid = QString::number(rec.uid);
         for (int i = 1; i <= Module1::numofusers; ++i) {
@@ -159,22 +159,22 @@ struct Pass
     }
 };
 
-// The passes, entered with Module1::dupinfo holding the heading, as servercheck::runPasses is.
-inline bool passes(const servercheck::ServerRecords& records, const dupcheck::Options& options)
+// The passes, entered with Module1::dupinfo holding the heading, as dupcheck::server::runPasses is.
+inline bool passes(const dupcheck::server::ServerRecords& records, const dupcheck::Options& options)
 {
     for (int pass = 1;; ++pass) {
-        if (pass > servercheck::MaxServerPasses) {
+        if (pass > dupcheck::server::MaxServerPasses) {
             Module1::dupinfo = QStringLiteral("Duplicate checking against the server stopped: after %1 passes, "
                                               "appending numbers still made names equal to server names.")
-                                   .arg(servercheck::MaxServerPasses);
+                                   .arg(dupcheck::server::MaxServerPasses);
             return dupcheck::stopOutcome(options);
         }
         if (pass > 1)
-            Module1::dupinfo = servercheck::reportHeading();
+            Module1::dupinfo = dupcheck::server::reportHeading();
         Module1::stillhasdupsg = false;
-        Module1::appendreport += servercheck::passHeading();
+        Module1::appendreport += dupcheck::server::passHeading();
         Pass p{records, options};
-        for (const servercheck::ServerRecord& rec : records) {
+        for (const dupcheck::server::ServerRecord& rec : records) {
             std::int64_t counter = std::int64_t(std::trunc(Module1::UIDStart));
             if (Module1::urpt != 0)
                 p.repeatStep(rec, counter);

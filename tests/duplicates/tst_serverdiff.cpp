@@ -16,7 +16,7 @@ struct Case
 {
     QStringList users, shorts, fulls;
     QList<int> uids;
-    servercheck::ServerRecords records;
+    dupcheck::server::ServerRecords records;
     double uidStart = 0;
     int repeats = 0;
     int fd = 0;
@@ -74,7 +74,7 @@ Case randomCase(QRandomGenerator& g)
     }
     const int records = int(g.bounded(0, 9));
     for (int s = 0; s < records; ++s) {
-        servercheck::ServerRecord rec;
+        dupcheck::server::ServerRecord rec;
         const int names = int(g.bounded(0, 4)) == 0 ? 0 : int(g.bounded(1, 3));
         for (int j = 0; j < names; ++j)
             rec.names << name(g, false);
@@ -107,7 +107,7 @@ void load(const Case& c)
     Module1::UIDStart = c.uidStart;
     Module1::appendreport.clear();
     Module1::duppass = 0;
-    Module1::dupinfo = servercheck::reportHeading();
+    Module1::dupinfo = dupcheck::server::reportHeading();
     Module1::progress.clse = false;
 }
 
@@ -189,15 +189,15 @@ void TestServerDiff::indexedEqualsTranscription()
         load(c);
         const Outcome expected = outcome(transcription::passes(c.records, options));
         load(c);
-        const servercheck::Pump pump{[] {}, [] { return std::int64_t(0); }};
-        const Outcome got = outcome(servercheck::runPasses(c.records, options, pump));
+        const dupcheck::server::Pump pump{[] {}, [] { return std::int64_t(0); }};
+        const Outcome got = outcome(dupcheck::server::runPasses(c.records, options, pump));
         if (!(got == expected))
             QFAIL(qPrintable(QStringLiteral("case %1 of seed %2:\n%3\n--- expected\n%4\n--- got\n%5")
                                  .arg(i)
                                  .arg(seed)
                                  .arg(describe(c), show(expected), show(got))));
         numbered += expected.anrn.count(0) != expected.anrn.size() || expected.ansn.count(0) != expected.ansn.size();
-        multiPass += expected.appendreport.count(servercheck::passHeading()) > 1;
+        multiPass += expected.appendreport.count(dupcheck::server::passHeading()) > 1;
         repeat += c.repeats > 0 && expected.result;
     }
     // The random cases reach the roads that matter.

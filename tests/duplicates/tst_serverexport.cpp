@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using servercheck::Node;
+using dupcheck::server::Node;
 namespace places = kit::places;
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 const QString BinDir = QStringLiteral(KAV_BIN_DIR);
 const QString Fixtures = QStringLiteral(KAV_TEST_DATA_DIR "/duplicates/server/");
 
-QStringList describe(const servercheck::ServerRecords& records)
+QStringList describe(const dupcheck::server::ServerRecords& records)
 {
     QStringList out;
     for (const auto& r : records)
@@ -112,8 +112,8 @@ void TestServerExport::realNodes_data()
 void TestServerExport::realNodes()
 {
     QFETCH(int, node);
-    QVERIFY(importNode(servercheck::nodePath(Node(node))));
-    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node(node));
+    QVERIFY(importNode(dupcheck::server::nodePath(Node(node))));
+    const dupcheck::server::ExportResult result = dupcheck::server::exportNodeUsers(Node(node));
     QVERIFY2(result.ok, qPrintable(result.error));
     QStringList got = describe(result.records);
     got.sort();
@@ -127,7 +127,7 @@ void TestServerExport::unknownNodeFailsOnTheRealTool()
     // A node never written exports no users but still succeeds; a store the tool cannot read fails.
     const QString store = m_dir->filePath(QStringLiteral("directory/Local/Default.dsnode"));
     QVERIFY(QDir().mkpath(store)); // a folder where the node's file belongs
-    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Local);
+    const dupcheck::server::ExportResult result = dupcheck::server::exportNodeUsers(Node::Local);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(QStringLiteral("status")), qPrintable(result.error));
     QCOMPARE(leftovers(), QStringList{});
@@ -136,7 +136,7 @@ void TestServerExport::unknownNodeFailsOnTheRealTool()
 void TestServerExport::argumentsAreExact()
 {
     useFakeTool(QStringLiteral("ok"));
-    QVERIFY(servercheck::exportNodeUsers(Node::Ldap).ok);
+    QVERIFY(dupcheck::server::exportNodeUsers(Node::Ldap).ok);
     QFile argv(m_dir->filePath(QStringLiteral("argv.txt")));
     QVERIFY(argv.open(QIODevice::ReadOnly));
     QStringList args = QString::fromUtf8(argv.readAll()).split(u'\n');
@@ -162,7 +162,7 @@ void TestServerExport::argumentsAreExact()
 void TestServerExport::pathWithBlanksIsOneArgument()
 {
     useFakeTool(QStringLiteral("ok"));
-    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Local);
+    const dupcheck::server::ExportResult result = dupcheck::server::exportNodeUsers(Node::Local);
     QVERIFY2(result.ok, qPrintable(result.error));
     QVERIFY(places::temporaryFolder().contains(u' '));
     QCOMPARE(describe(result.records), (QStringList{"jsmith/John Smith/1025", "adoe/Ann Doe/1026"}));
@@ -192,7 +192,7 @@ void TestServerExport::failures()
     QFETCH(QString, mode);
     QFETCH(QString, reason);
     useFakeTool(mode);
-    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Local);
+    const dupcheck::server::ExportResult result = dupcheck::server::exportNodeUsers(Node::Local);
     QVERIFY(!result.ok);
     QVERIFY(result.records.empty());
     QCOMPARE(result.error, reason);
@@ -207,7 +207,7 @@ void TestServerExport::staleFileOfTheFixedNameIsNeverRead()
     QVERIFY(places::ensureTemporaryFolder());
     QVERIFY(QFile::copy(Fixtures + QStringLiteral("trailing-lf.txt"), places::temporaryFolder() + "/DupCheck"));
     useFakeTool(QStringLiteral("nofile"));
-    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Local);
+    const dupcheck::server::ExportResult result = dupcheck::server::exportNodeUsers(Node::Local);
     QVERIFY(!result.ok);
     QCOMPARE(result.error, QStringLiteral("The export left no file."));
     QCOMPARE(leftovers(), QStringList{"DupCheck"});
@@ -216,7 +216,7 @@ void TestServerExport::staleFileOfTheFixedNameIsNeverRead()
 void TestServerExport::missingToolFails()
 {
     places::setOverride(places::Place::ToolFolder, m_dir->filePath(QStringLiteral("nowhere")));
-    const servercheck::ExportResult result = servercheck::exportNodeUsers(Node::Ldap);
+    const dupcheck::server::ExportResult result = dupcheck::server::exportNodeUsers(Node::Ldap);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.startsWith(QStringLiteral("dsexport could not be started")), qPrintable(result.error));
 }

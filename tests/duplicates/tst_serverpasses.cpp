@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using servercheck::Node;
-using servercheck::ServerRecords;
+using dupcheck::server::Node;
+using dupcheck::server::ServerRecords;
 namespace places = kit::places;
 
 namespace {
@@ -27,8 +27,8 @@ namespace {
 const QString BinDir = QStringLiteral(KAV_BIN_DIR);
 const QString Fixtures = QStringLiteral(KAV_TEST_DATA_DIR "/duplicates/server/");
 
-const QString Heading = servercheck::reportHeading();
-const QString PassHeading = servercheck::passHeading();
+const QString Heading = dupcheck::server::reportHeading();
+const QString PassHeading = dupcheck::server::passHeading();
 
 // Rows as "user name/short names/user ID/full name".
 void setTable(const QStringList& rows)
@@ -63,7 +63,7 @@ ServerRecords records(const QStringList& texts)
     ServerRecords out;
     for (const QString& text : texts) {
         const QStringList f = text.split(u'/');
-        servercheck::ServerRecord r;
+        dupcheck::server::ServerRecord r;
         if (!f.value(0).isEmpty())
             r.names = f.value(0).split(u',');
         r.namesText = f.value(0);
@@ -74,7 +74,7 @@ ServerRecords records(const QStringList& texts)
     return out;
 }
 
-servercheck::Exporter exporterOf(const ServerRecords& given)
+dupcheck::server::Exporter exporterOf(const ServerRecords& given)
 {
     return [given](Node, ServerRecords* out, QString*) {
         *out = given;
@@ -90,9 +90,9 @@ struct TestPump
     int events = 0;
     std::function<void()> onEvents;
 
-    servercheck::Pump pump()
+    dupcheck::server::Pump pump()
     {
-        return servercheck::Pump{[this] {
+        return dupcheck::server::Pump{[this] {
                                      ++events;
                                      if (onEvents)
                                          onEvents();
@@ -137,7 +137,7 @@ private slots:
     void busyTableStops();
 
 private:
-    bool run(const dupcheck::Options& options, const servercheck::Exporter& exporter = {});
+    bool run(const dupcheck::Options& options, const dupcheck::server::Exporter& exporter = {});
 
     QTemporaryDir m_dir;
     TestPump m_pump;
@@ -181,9 +181,9 @@ void TestServerPasses::init()
     m_pump = TestPump();
 }
 
-bool TestServerPasses::run(const dupcheck::Options& options, const servercheck::Exporter& exporter)
+bool TestServerPasses::run(const dupcheck::Options& options, const dupcheck::server::Exporter& exporter)
 {
-    return servercheck::checkServer(options, m_pump.pump(), exporter);
+    return dupcheck::server::checkServer(options, m_pump.pump(), exporter);
 }
 
 void TestServerPasses::againstRealNode_data()
@@ -415,7 +415,7 @@ void TestServerPasses::numberingRule()
     QFETCH(QString, newName);
     QFETCH(int, newNumber);
     Module1::stillhasdupsg = false;
-    servercheck::numberAgainstServer(name, number, server);
+    dupcheck::server::numberAgainstServer(name, number, server);
     QCOMPARE(name, newName);
     QCOMPARE(number, newNumber);
     QVERIFY(Module1::stillhasdupsg);
@@ -482,7 +482,7 @@ void TestServerPasses::noneChosenTouchesNothing()
     m_values.node = 0;
     Module1::progress.message = QStringLiteral("before");
     bool exported = false;
-    const servercheck::Exporter exporter = [&](Node, ServerRecords*, QString*) { return exported = true; };
+    const dupcheck::server::Exporter exporter = [&](Node, ServerRecords*, QString*) { return exported = true; };
     QCOMPARE(run(dupcheck::optionsOf(m_values), exporter), false);
     QVERIFY(!exported);
     QCOMPARE(Module1::progress.message, QStringLiteral("before"));
@@ -495,7 +495,7 @@ void TestServerPasses::failedExportIsNeverClean()
 {
     setTable({"Kim/kim/0/K"});
     Module1::appendreport = QStringLiteral("log so far");
-    const servercheck::Exporter exporter = [](Node node, ServerRecords*, QString* error) {
+    const dupcheck::server::Exporter exporter = [](Node node, ServerRecords*, QString* error) {
         *error = QStringLiteral("dsexport ended with status 4.");
         return node != Node::Local;
     };
@@ -555,7 +555,7 @@ void TestServerPasses::stopEndsTheCheck()
     setTable(rows);
     m_values.appendNumbers = true;
     // Stop is pressed while the first pass runs: the next poll sees it.
-    m_pump.step = servercheck::PollIntervalMs + 50;
+    m_pump.step = dupcheck::server::PollIntervalMs + 50;
     m_pump.onEvents = [this] {
         if (m_pump.events == 2)
             Module1::cncld = true;
@@ -601,7 +601,7 @@ void TestServerPasses::passesAreBounded()
 {
     // Each pass meets the number just appended only at a record before the one that made it: one number per pass.
     QStringList server;
-    for (int i = servercheck::MaxServerPasses + 5; i >= 1; --i)
+    for (int i = dupcheck::server::MaxServerPasses + 5; i >= 1; --i)
         server << QStringLiteral("r%1/u%1/%1").arg(i);
     server << QStringLiteral("r0/u/0");
     setTable({"u/s/0/U"});
@@ -609,7 +609,7 @@ void TestServerPasses::passesAreBounded()
     QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records(server))), true);
     QVERIFY(Module1::dupinfo.startsWith(QStringLiteral("Duplicate checking against the server stopped")));
     QCOMPARE(m_values.reportsShown, 1);
-    QCOMPARE(Module1::appendreport.count(PassHeading), servercheck::MaxServerPasses);
+    QCOMPARE(Module1::appendreport.count(PassHeading), dupcheck::server::MaxServerPasses);
 }
 
 // While a check of another cooperative thread (a migration's, say) holds the table, the server check does not

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QTest>
 
-using servercheck::Node;
-using servercheck::ServerRecords;
+using dupcheck::server::Node;
+using dupcheck::server::ServerRecords;
 
 namespace {
 
@@ -83,12 +83,12 @@ void TestServerRecords::parse()
     QFETCH(QString, file);
     QFETCH(int, node);
     QFETCH(QStringList, expected);
-    QCOMPARE(describe(servercheck::parseServerExport(fixture(file), Node(node))), expected);
+    QCOMPARE(describe(dupcheck::server::parseServerExport(fixture(file), Node(node))), expected);
 }
 
 void TestServerRecords::namesTextJoinsNames()
 {
-    const ServerRecords records = servercheck::parseServerExport(fixture("ldap-order.txt"), Node::Ldap);
+    const ServerRecords records = dupcheck::server::parseServerExport(fixture("ldap-order.txt"), Node::Ldap);
     QCOMPARE(records.size(), size_t(2));
     QCOMPARE(records[0].namesText, QStringLiteral("jsmith,john.smith"));
     QCOMPARE(records[1].namesText, QStringLiteral("bare"));
@@ -113,7 +113,7 @@ void TestServerRecords::leadingNumber()
 {
     QFETCH(QString, text);
     QFETCH(qint64, value);
-    QCOMPARE(qint64(servercheck::leadingNumber(text)), value);
+    QCOMPARE(qint64(dupcheck::server::leadingNumber(text)), value);
 }
 
 // The indexes find names by this key; the checks compare without regard to case. The two must agree on every pair,
@@ -133,12 +133,12 @@ void TestServerRecords::foldKeyMatchesCaseInsensitiveEquality()
         const QString upper = a.toUpper();
         for (const QString& b : {lower, upper, a.toCaseFolded()}) {
             const bool same = QString::compare(a, b, Qt::CaseInsensitive) == 0;
-            if (same != (servercheck::foldKey(a) == servercheck::foldKey(b)))
+            if (same != (dupcheck::server::foldKey(a) == dupcheck::server::foldKey(b)))
                 QFAIL(qPrintable(QStringLiteral("U+%1 against %2").arg(uint(c), 4, 16, QChar(u'0')).arg(b)));
         }
     }
-    QCOMPARE(servercheck::foldKey(QStringLiteral("JSmith")), servercheck::foldKey(QStringLiteral("jsMITH")));
-    QVERIFY(servercheck::foldKey(QStringLiteral("jsmith")) != servercheck::foldKey(QStringLiteral("jsmith1")));
+    QCOMPARE(dupcheck::server::foldKey(QStringLiteral("JSmith")), dupcheck::server::foldKey(QStringLiteral("jsMITH")));
+    QVERIFY(dupcheck::server::foldKey(QStringLiteral("jsmith")) != dupcheck::server::foldKey(QStringLiteral("jsmith1")));
 }
 
 QTEST_GUILESS_MAIN(TestServerRecords)

@@ -63,8 +63,8 @@ int main(int argc, char** argv)
     kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, home.filePath(QStringLiteral("support")));
     kit::places::setOverride(kit::places::Place::ResourcesFolder, QStringLiteral(KAV_RESOURCES_DIR));
     kit::dialogs::setUnattended(true);
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
     Window1& w = Window1::instance();
 
     const QList<Shot> shots = {
@@ -93,6 +93,6 @@ int main(int argc, char** argv)
         }
     }
     showAccounts(w, 0);
-    startup::releaseModuleState();
+    app::releaseModuleState();
     return status;
 }

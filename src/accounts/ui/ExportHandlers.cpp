@@ -54,13 +54,13 @@ void runEntry(Entry entry, bool preview)
         Module1::ExportTextDirect();
         break;
     case Entry::ExportFolders:
-        Module1::ExportFolders(preview, exportpupils::windowLink());
+        Module1::ExportFolders(preview, exportpupils::ui::windowLink());
         break;
     case Entry::ExportTW:
-        Module1::ExportTW(preview, exportpupils::windowLink());
+        Module1::ExportTW(preview, exportpupils::ui::windowLink());
         break;
     case Entry::ExportLD:
-        Module1::ExportLD(preview, exportpupils::windowLink());
+        Module1::ExportLD(preview, exportpupils::ui::windowLink());
         break;
     default:
         break;

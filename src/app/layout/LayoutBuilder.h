@@ -24,6 +24,16 @@ class QMimeData;
 // the object registered for its class.
 namespace layout {
 
+// The framework's anchor layout and anchors, under the names the layout table is written in.
+using kit::Anchor;
+using kit::AnchorLayout;
+using kit::B;
+using kit::L;
+using kit::R;
+using kit::T;
+using kit::addControl;
+using kit::addControlIn;
+
 // Every event a control is bound to is listed, in binding order, in this
 // property of the control ("Action", "Open", ...).
 inline constexpr const char* kEventsProperty = "layoutEvents";

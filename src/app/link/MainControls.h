@@ -35,7 +35,7 @@ class Timer;
 class Shell;
 } // namespace kit
 
-namespace window1types {
+namespace mainwindow::controls {
 using PagePanel = kit::PagePanel;
 using TabPanel = kit::TabPanel;
 using PushButton = kit::PushButton;
@@ -59,7 +59,7 @@ using Rectangle = kit::Rectangle;
 using Timer = kit::Timer;
 using Shell = kit::Shell;
 using Toolbar1 = ::Toolbar1;
-} // namespace window1types
+} // namespace mainwindow::controls
 
 // The main window's controls, each held by the pointer the layout bound when it made the control, so that an
 // accessor costs one load. An accessor raises NilObjectException for a control that was never made, as the
@@ -68,12 +68,12 @@ class MainControls
 {
 public:
 #define KAV_CONTROL(name, cls)                                                                                         \
-    window1types::cls* name() const                                                                                    \
+    mainwindow::controls::cls* name() const                                                                            \
     {                                                                                                                  \
         return m_##name ? m_##name : throw kit::NilObjectException();                                                  \
     }
 #define KAV_CONTROL_ARRAY(name, cls, first, last)                                                                      \
-    window1types::cls* name(int index) const                                                                           \
+    mainwindow::controls::cls* name(int index) const                                                                   \
     {                                                                                                                  \
         if (index < first || index > last || !m_##name[std::size_t(index - first)])                                    \
             throw kit::NilObjectException();                                                                           \
@@ -105,9 +105,9 @@ public:
 
 protected:
     // The slots the layout fills, one per control (an array per control array).
-#define KAV_CONTROL(name, cls) window1types::cls* m_##name = nullptr;
+#define KAV_CONTROL(name, cls) mainwindow::controls::cls* m_##name = nullptr;
 #define KAV_CONTROL_ARRAY(name, cls, first, last)                                                                      \
-    std::array<window1types::cls*, std::size_t(last - first + 1)> m_##name{};
+    std::array<mainwindow::controls::cls*, std::size_t(last - first + 1)> m_##name{};
 #include "app/link/MainControls.inc"
 #undef KAV_CONTROL
 #undef KAV_CONTROL_ARRAY
@@ -125,12 +125,12 @@ protected:
 };
 
 #define KAV_CONTROL(name, cls)                                                                                         \
-    window1types::cls* name() const                                                                                    \
+    mainwindow::controls::cls* name() const                                                                            \
     {                                                                                                                  \
         return m_controls->name();                                                                                     \
     }
 #define KAV_CONTROL_ARRAY(name, cls, first, last)                                                                      \
-    window1types::cls* name(int index) const                                                                           \
+    mainwindow::controls::cls* name(int index) const                                                                   \
     {                                                                                                                  \
         return m_controls->name(index);                                                                                \
     }

@@ -3,7 +3,7 @@
 #include "app/link/MainControls.h"
 #include "kit/ui/Controls.h"
 
-namespace dupcheck {
+namespace dupcheck::ui {
 
 Options tabOptions(const MainControls& w)
 {
@@ -21,4 +21,4 @@ Options tabOptions(const MainControls& w)
     return o;
 }
 
-} // namespace dupcheck
+} // namespace dupcheck::ui

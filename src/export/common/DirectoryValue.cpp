@@ -5,7 +5,7 @@
 #include "accounts/TagGuard.h"
 #include "export/common/ExportFormat.h"
 
-namespace exportfile {
+namespace exportcommon {
 
 namespace {
 
@@ -120,4 +120,4 @@ void appendDirectoryValues(RecordText& out, const QStringList& values)
     appendValuesTo(out, values);
 }
 
-} // namespace exportfile
+} // namespace exportcommon

@@ -12,7 +12,7 @@
 // value is the text the stored form stands for, with the file's escape before every character that the file gives
 // a meaning to. Every export that writes for the directory takes its values through appendDirectoryValue, so one
 // table value reaches the directory as the same text whichever export wrote it.
-namespace exportfile {
+namespace exportcommon {
 
 class RecordText;
 
@@ -55,4 +55,4 @@ void appendDirectoryValue(RecordText& out, QStringView value);
 void appendDirectoryValues(QString& out, const QStringList& values);
 void appendDirectoryValues(RecordText& out, const QStringList& values);
 
-} // namespace exportfile
+} // namespace exportcommon

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace exportfile {
+namespace exportcommon {
 
 namespace {
 
@@ -313,4 +313,4 @@ void RecordFile::cancel()
     m_buffer.clear();
 }
 
-} // namespace exportfile
+} // namespace exportcommon

@@ -18,7 +18,7 @@
 // users file and the groups file declare ("0x0A 0x5C 0x3A 0x2C": records end in a line feed, "\" escapes, ":"
 // separates attributes, "," separates the values of one attribute). Every value goes through escapeValue before
 // it is joined into a record, so no character of a value can end a field, add a value or end the record.
-namespace exportfile {
+namespace exportcommon {
 
 // The header line of the users file (47 attributes, 1466 characters) and of the groups file (7 attributes, 269
 // characters), without a line end.
@@ -123,4 +123,4 @@ private:
     bool m_failed = false;
 };
 
-} // namespace exportfile
+} // namespace exportcommon

@@ -9,7 +9,7 @@
 #include "export/common/ExportProgress.h"
 #include "kit/CoopThread.h"
 
-namespace exportserver {
+namespace exportcommon {
 
 namespace {
 
@@ -82,4 +82,4 @@ QString defaultExportName(const QString& importedFileName)
     return (dot < 0 ? importedFileName : importedFileName.left(dot)) + QStringLiteral(".txt");
 }
 
-} // namespace exportserver
+} // namespace exportcommon

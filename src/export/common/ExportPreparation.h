@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace exportserver {
+namespace exportcommon {
 
 // The steps the users export and its preview take before they write: the formulation of user names and short
 // names (false: the user pressed Stop) and the three duplicate checks (true: stop). They are the real functions
@@ -30,4 +30,4 @@ Preparation prepareAccounts(bool yieldingResets);
 // The file name the save dialog proposes: the last imported file's name up to its first ".", then ".txt".
 QString defaultExportName(const QString& importedFileName);
 
-} // namespace exportserver
+} // namespace exportcommon

@@ -3,7 +3,7 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 
-namespace exportserver {
+namespace exportcommon {
 
 namespace {
 
@@ -48,4 +48,4 @@ void postMessage(const QString& text)
     Module1::PumpEvents();
 }
 
-} // namespace exportserver
+} // namespace exportcommon

@@ -5,7 +5,7 @@
 #include <functional>
 
 // What the users export and its preview need of the progress sheet.
-namespace exportserver {
+namespace exportcommon {
 
 // Puts up the progress sheet over the main window (a new sheet clears Module1::cncld). The main window installs
 // the sheet when its controls are made (setProgressSheet); without one nothing is shown. A test may replace it
@@ -18,4 +18,4 @@ void setProgressSheetShower(std::function<void()> shower);
 // timer can show it.
 void postMessage(const QString& text);
 
-} // namespace exportserver
+} // namespace exportcommon

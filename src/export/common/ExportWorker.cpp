@@ -2,7 +2,7 @@
 
 #include "accounts/Module1.h"
 
-namespace exportfile {
+namespace exportcommon {
 
 void reportStopped(const QString& stopped, const std::exception& e)
 {
@@ -11,4 +11,4 @@ void reportStopped(const QString& stopped, const std::exception& e)
     Module1::progress.clse = true;
 }
 
-} // namespace exportfile
+} // namespace exportcommon

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace exportfile {
+namespace exportcommon {
 
 // Ends a run that an exception stopped: the stop alert `stopped` with the exception's text, and the progress sheet
 // asked to close, so that the administrator learns that the export did not finish.
@@ -49,4 +49,4 @@ private:
     Result m_result{};
 };
 
-} // namespace exportfile
+} // namespace exportcommon

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace computersetup {
+namespace exportdirect::computersetup {
 
 const QString& title()
 {
@@ -37,4 +37,4 @@ void OKButton_Action(const Values& values, const std::function<void()>& resetCre
         resetCreatePreviewButtons();
 }
 
-} // namespace computersetup
+} // namespace exportdirect::computersetup

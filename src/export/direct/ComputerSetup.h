@@ -8,7 +8,7 @@
 // stores, apart from its controls. It keeps nothing of its own: it opens on three settings and writes them back
 // on OK. Two of them are shared with the users export's set-up: Module1::DORURExportGroups ("Export Groups") and
 // Module1::CommentBatch (its comment field).
-namespace computersetup {
+namespace exportdirect::computersetup {
 
 // The window's title and the texts of its labels.
 const QString& title();
@@ -41,4 +41,4 @@ Place placeOver(int mainTop, int mainLeft, int mainWidth, int ownWidth);
 // the window hands in).
 void OKButton_Action(const Values& values, const std::function<void()>& resetCreatePreviewButtons);
 
-} // namespace computersetup
+} // namespace exportdirect::computersetup

@@ -26,7 +26,7 @@ ComputersExportEnd ended(ComputersExportEnd end, bool report = false)
 // refuses the whole file for it; the escaping makes it impossible, and this check makes sure.
 bool recordIsWhole(const QString& record, int fields, const QString& file)
 {
-    if (exportfile::fieldCount(record) == fields)
+    if (exportcommon::fieldCount(record) == fields)
         return true;
     Alert(QStringLiteral("The %1 was not written.").arg(file),
           QStringLiteral("A record did not give the %1 attributes of its header.").arg(fields), 0, false);
@@ -36,9 +36,9 @@ bool recordIsWhole(const QString& record, int fields, const QString& file)
 // false with the reason in *error when the file cannot be created or written; *refused when a record was wrong.
 bool writeGroupsFile(const kit::FolderItem& target, QString* error, bool* refused)
 {
-    using namespace exportcomputers;
+    using namespace exportdirect;
     const ImportedGroups groups = collectImportedGroups();
-    exportfile::RecordFile out;
+    exportcommon::RecordFile out;
     if (!out.open(target.path(), error))
         return false;
     out.writeLine(computerGroupsHeader());
@@ -61,22 +61,22 @@ void EscapeEthernetAddresses()
 {
     for (int row = 1; row <= numofusers && row < UsersModule::EthernetAddress.size(); ++row) {
         QString& address = UsersModule::EthernetAddress[row];
-        address = exportcomputers::escapedEthernetAddress(address);
+        address = exportdirect::escapedEthernetAddress(address);
         kit::YieldToNextThread();
     }
 }
 
 ComputersExportEnd RunComputersExport()
 {
-    using namespace exportcomputers;
+    using namespace exportdirect;
     const kit::FolderItem target = fim;
     if (!target.isValid())
         return ended(ComputersExportEnd::NoTarget);
     progress.max = numofusers / 10;
 
-    exportfile::RecordFile out;
+    exportcommon::RecordFile out;
     if (!out.open(target.path(), nullptr)) {
-        exportfile::alertCannotCreate(target);
+        exportcommon::alertCannotCreate(target);
         return ended(ComputersExportEnd::ComputersFileFailed);
     }
     out.writeLine(computersHeader());
@@ -100,7 +100,7 @@ ComputersExportEnd RunComputersExport()
     const bool stopped = row <= numofusers;
     QString error;
     if (!out.commit(&error)) {
-        exportfile::alertCannotCreate(target, error);
+        exportcommon::alertCannotCreate(target, error);
         return ended(ComputersExportEnd::ComputersFileFailed);
     }
     if (stopped) {
@@ -111,11 +111,11 @@ ComputersExportEnd RunComputersExport()
         return ended(ComputersExportEnd::Finished);
 
     // Stop is not looked at from here on: the groups file is written whole or not at all.
-    const kit::FolderItem groups = exportgroups::groupsFileTarget();
+    const kit::FolderItem groups = exportusers::groups::groupsFileTarget();
     bool refused = false;
     if (!writeGroupsFile(groups, &error, &refused)) {
         if (!refused)
-            exportfile::alertCannotCreate(groups, error);
+            exportcommon::alertCannotCreate(groups, error);
         return ended(ComputersExportEnd::GroupsFileFailed, true);
     }
     return ended(ComputersExportEnd::Finished);
@@ -126,10 +126,10 @@ void ExportComputerLists(const ComputersExportLink& link)
     EscapeEthernetAddresses();
     fim = kit::FolderItem();
     const QString path =
-        link.askSaveFile ? link.askSaveFile(exportserver::defaultExportName(ImportedFileName)) : QString();
+        link.askSaveFile ? link.askSaveFile(exportcommon::defaultExportName(ImportedFileName)) : QString();
     if (!path.isEmpty()) {
         fim = kit::FolderItem(path);
-        exportserver::showProgressSheet();
+        exportcommon::showProgressSheet();
     }
     // A worker of an earlier export that still runs keeps running; it is only forgotten once it has ended.
     kit::startKeptWorker(lastThread);

@@ -22,7 +22,7 @@ enum class ComputersExportEnd {
     Failed,              // an unexpected error stopped the run: alert queued
 };
 
-// Escapes the colons of every row's Ethernet address in the user table itself (exportcomputers::
+// Escapes the colons of every row's Ethernet address in the user table itself (exportdirect::
 // escapedEthernetAddress), yielding once per row. The export, its preview and its direct send run it first.
 void EscapeEthernetAddresses();
 
@@ -46,7 +46,7 @@ void ExportComputerLists(const ComputersExportLink& link);
 
 // The cooperative worker thread of the computers export; its starters create one, call Start and read result()
 // once it has finished.
-class ThreadMOSXSC : public exportfile::ExportWorker<Module1::ComputersExportEnd>
+class ThreadMOSXSC : public exportcommon::ExportWorker<Module1::ComputersExportEnd>
 {
     Q_OBJECT
 public:

@@ -8,7 +8,7 @@
 
 #include <QSet>
 
-namespace exportcomputers {
+namespace exportdirect {
 
 namespace {
 
@@ -28,7 +28,7 @@ QString batchOrRow(const QString& batch, const QStringList& rowValues, int row)
 // it for the file escapes every colon, also the bare ones of an address the table keeps partly escaped.
 QString addressValue(int row)
 {
-    QString address = exportfile::tagsFilled(cell(UsersModule::EthernetAddress, row), row, 0);
+    QString address = exportcommon::tagsFilled(cell(UsersModule::EthernetAddress, row), row, 0);
     return address.replace(QStringLiteral("\\:"), QStringLiteral(":"));
 }
 
@@ -38,16 +38,16 @@ void appendMember(QString& members, const QString& name)
         return;
     if (!members.isEmpty())
         members.append(u',');
-    exportfile::appendEscaped(members, name);
+    exportcommon::appendEscaped(members, name);
 }
 
 QString groupRecord(const QString& name, const QString& members)
 {
     QString r;
     r.reserve(members.size() + name.size() * 2 + 4);
-    exportfile::appendEscaped(r, name);
+    exportcommon::appendEscaped(r, name);
     r.append(u':');
-    exportfile::appendEscaped(r, name);
+    exportcommon::appendEscaped(r, name);
     r.append(u':');
     r.append(members);
     return r;
@@ -82,26 +82,26 @@ QString escapedEthernetAddress(const QString& address)
 
 QString recordName(int row)
 {
-    return exportfile::filled(cell(UsersModule::ComputerName, row), row, 0);
+    return exportcommon::filled(cell(UsersModule::ComputerName, row), row, 0);
 }
 
 void buildComputerRecord(QString& r, int row)
 {
     using namespace UsersModule;
     r.resize(0);
-    exportfile::appendDirectoryValue(r, exportfile::tagsFilled(cell(ComputerName, row), row, 0));
+    exportcommon::appendDirectoryValue(r, exportcommon::tagsFilled(cell(ComputerName, row), row, 0));
     r.append(u':');
-    exportfile::appendDirectoryValue(r, addressValue(row));
+    exportcommon::appendDirectoryValue(r, addressValue(row));
     r.append(u':');
-    QStringList keywords = exportfile::splitValues(batchOrRow(Module1::DORURKeywords, iKeyword, row));
+    QStringList keywords = exportcommon::splitValues(batchOrRow(Module1::DORURKeywords, iKeyword, row));
     for (QString& k : keywords)
-        k = exportfile::tagsFilled(k, row, 0);
-    exportfile::appendDirectoryValues(r, keywords);
+        k = exportcommon::tagsFilled(k, row, 0);
+    exportcommon::appendDirectoryValues(r, keywords);
     r.append(u':');
     // A comment may come with its commas escaped already; taken as the commas they stand for, they are escaped
     // once with the rest.
-    QString comment = exportfile::tagsFilled(batchOrRow(Module1::CommentBatch, ASIPComment, row), row, 0);
-    exportfile::appendDirectoryValue(r, comment.replace(QStringLiteral("\\,"), QStringLiteral(",")));
+    QString comment = exportcommon::tagsFilled(batchOrRow(Module1::CommentBatch, ASIPComment, row), row, 0);
+    exportcommon::appendDirectoryValue(r, comment.replace(QStringLiteral("\\,"), QStringLiteral(",")));
     r.append(QStringLiteral("::"));
 }
 
@@ -167,4 +167,4 @@ std::vector<QString> groupRecords(const ImportedGroups& groups)
     return records;
 }
 
-} // namespace exportcomputers
+} // namespace exportdirect

@@ -8,9 +8,9 @@
 
 // The computers export's two directory import files: the computers file (record type Computers, one record per
 // row of the user table) and the computer-groups file (record type ComputerGroups). Both use the escape form of
-// the users export (exportfile): every value is filled with its row's tags and then escaped on its own, so no
+// the users export (exportcommon): every value is filled with its row's tags and then escaped on its own, so no
 // character of a name, address, keyword or comment can end a field, add a value or end the record.
-namespace exportcomputers {
+namespace exportdirect {
 
 // The header lines, without a line end: 224 and 147 characters.
 const QString& computersHeader();
@@ -50,4 +50,4 @@ ImportedGroups collectImportedGroups();
 // group without members keeps its third field ("name:name:").
 std::vector<QString> groupRecords(const ImportedGroups& groups);
 
-} // namespace exportcomputers
+} // namespace exportdirect

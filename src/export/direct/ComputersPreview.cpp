@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace exportcomputers {
+namespace exportdirect {
 
 namespace {
 
@@ -54,7 +54,7 @@ std::vector<QStringList> previewRows()
     return rows;
 }
 
-} // namespace exportcomputers
+} // namespace exportdirect
 
 namespace Module1 {
 
@@ -63,12 +63,12 @@ void PreviewComputerLists(const ComputersPreviewLink& link)
     std::vector<QStringList> rows;
     try {
         EscapeEthernetAddresses();
-        exportcomputers::addRows(rows);
+        exportdirect::addRows(rows);
     } catch (const std::exception&) {
         // The preview shows what it got so far; the sheet closes as at a normal end.
     }
     if (link.fillPreviewList)
-        link.fillPreviewList(exportcomputers::previewHeadings(), exportcomputers::previewColumnWidths(), rows);
+        link.fillPreviewList(exportdirect::previewHeadings(), exportdirect::previewColumnWidths(), rows);
     progress.clse = true;
 }
 

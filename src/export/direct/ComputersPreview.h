@@ -8,7 +8,7 @@
 
 // The computers preview: what the computers export takes from each row, one row of four texts ("Computer Name",
 // "Ethernet Address", "Comment", "Keywords") per table row, in table order, apart from the list they go into.
-namespace exportcomputers {
+namespace exportdirect {
 
 const QStringList& previewHeadings();
 // The column widths text the preview gives the list.
@@ -18,7 +18,7 @@ const QString& previewColumnWidths();
 // with the row's tags filled, otherwise the row's own comment and keywords as imported.
 std::vector<QStringList> previewRows();
 
-} // namespace exportcomputers
+} // namespace exportdirect
 
 namespace Module1 {
 

@@ -5,13 +5,13 @@
 
 namespace Module1 {
 
-directsend::SendResult ExportComputerListsDirect(const directsend::WindowLink& link)
+exportdirect::SendResult ExportComputerListsDirect(const exportdirect::WindowLink& link)
 {
     EscapeEthernetAddresses();
     // Workers cannot open windows: the sheet the worker reports to is put up before it starts.
-    return directsend::Send(directsend::exportJob<ThreadMOSXSC>(
+    return exportdirect::Send(exportdirect::exportJob<ThreadMOSXSC>(
                                 QStringLiteral("Sending to Server..."), QStringLiteral("The computers file"),
-                                QStringLiteral("The computer groups file"), exportserver::showProgressSheet),
+                                QStringLiteral("The computer groups file"), exportcommon::showProgressSheet),
                             link);
 }
 

@@ -18,7 +18,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace directsend {
+namespace exportdirect {
 
 namespace {
 
@@ -41,7 +41,7 @@ void showStep(const QString& text)
 {
     Module1::progress.max = 0;
     Module1::progress.val = -1;
-    exportserver::postMessage(text);
+    exportcommon::postMessage(text);
 }
 
 bool holdsLineBreak(const QString& text)
@@ -179,7 +179,7 @@ SendResult Send(const SendJob& job, const WindowLink& link)
     QString error;
     QString folder;
     if (!files.create(&error, &folder)) {
-        exportfile::alertCannotCreate(kit::FolderItem(folder).child(MainName), error);
+        exportcommon::alertCannotCreate(kit::FolderItem(folder).child(MainName), error);
         Module1::progress.clse = true;
         result.end = SendEnd::NoTemporaryFiles;
         return result;
@@ -211,7 +211,7 @@ SendResult Send(const SendJob& job, const WindowLink& link)
         return result;
     }
 
-    exportserver::showProgressSheet();
+    exportcommon::showProgressSheet();
     // The sheet the writer closed may not have gone yet: the sheet of the runs stays until they are over, and a
     // Stop pressed on the old one does not stop them.
     Module1::progress.clse = false;
@@ -249,4 +249,4 @@ SendResult Send(const SendJob& job, const WindowLink& link)
     return result;
 }
 
-} // namespace directsend
+} // namespace exportdirect

@@ -17,7 +17,7 @@ class Thread;
 // The one send step of every direct send (users, computers, custom text): the files written into private
 // temporary files, the server dialog, one or two runs of the directory import tool, the files deleted on every
 // way out, and the newest import log returned for showing.
-namespace directsend {
+namespace exportdirect {
 
 // The two temporary files of one send, "Kavrelund Export.txt" and "Kavrelund Groups Export.txt", in a folder of
 // this send's own (readable by its owner only, named "Send-<process id>-" and a unique ending) inside the program's
@@ -70,7 +70,7 @@ struct SendJob
     QString groupsLabel = QStringLiteral("The groups file");
 };
 
-// What a send needs of the window besides the progress sheet (exportserver::showProgressSheet).
+// What a send needs of the window besides the progress sheet (exportcommon::showProgressSheet).
 struct WindowLink
 {
     // Shows the server dialog (ServerDirectDialog) modally over the main window; its OK or Cancel leaves the answer
@@ -106,4 +106,4 @@ struct SendResult
 // returned. The values of the runs are read from ServerDirect after the dialog.
 SendResult Send(const SendJob& job, const WindowLink& link);
 
-} // namespace directsend
+} // namespace exportdirect

@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-namespace directsend {
+namespace exportdirect {
 
 namespace {
 
@@ -162,4 +162,4 @@ ImportLog newestImportLog(const QString& folder)
     return newest;
 }
 
-} // namespace directsend
+} // namespace exportdirect

@@ -5,7 +5,7 @@
 
 // The directory import tool as the direct sends run it: its command line, one run with Stop, and the newest log
 // it left.
-namespace directsend {
+namespace exportdirect {
 
 // The tool's duplicate option for the server dialog's duplicate handling: 0 "O" (overwrite), 1 "I" (ignore the new
 // record), 2 "M" (add to empty fields), 3 "A" (append), 4 "N" (do not check); empty for any other index, which the
@@ -52,4 +52,4 @@ struct ImportLog
 };
 ImportLog newestImportLog(const QString& folder);
 
-} // namespace directsend
+} // namespace exportdirect

@@ -7,19 +7,19 @@
 // ordinary export into the send's temporary files and hands them to the send step.
 namespace Module1 {
 
-// The users send: the users export's preparation (exportserver::prepareAccounts: the progress sheet, the names and
+// The users send: the users export's preparation (exportcommon::prepareAccounts: the progress sheet, the names and
 // short names formulated, the three duplicate checks; a send it stops ends with the sheet closed and no file made),
 // then the users file and, with groups exported, the groups file written by the users export's worker
 // (ThreadDORUR) and sent.
-directsend::SendResult ExportDORURDirect(const directsend::WindowLink& link);
+exportdirect::SendResult ExportDORURDirect(const exportdirect::WindowLink& link);
 
 // The computers send: the Ethernet addresses escaped, then the computers file and, with groups exported, the
 // computer-groups file written by the computers export's worker (ThreadMOSXSC) under the progress sheet and sent.
-directsend::SendResult ExportComputerListsDirect(const directsend::WindowLink& link);
+exportdirect::SendResult ExportComputerListsDirect(const exportdirect::WindowLink& link);
 
 } // namespace Module1
 
-namespace directsend {
+namespace exportdirect {
 
 // The job of an export's send: its worker (beforeWorker first, when given) writes the files, with Module1::fim and
 // fimg pointing at the send's files (so the worker names no groups file of its own), and the send waits until the
@@ -51,4 +51,4 @@ SendJob exportJob(const QString& firstStep, const QString& mainLabel, const QStr
     return job;
 }
 
-} // namespace directsend
+} // namespace exportdirect

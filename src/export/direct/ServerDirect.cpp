@@ -29,7 +29,7 @@ const QStringList& duplicateHandlingItems()
 
 } // namespace ServerDirect
 
-namespace serverdialog {
+namespace exportdirect::serverdialog {
 
 const QStringList& nodePathItems()
 {
@@ -76,4 +76,4 @@ const QStringList& focusOrder()
     return order;
 }
 
-} // namespace serverdialog
+} // namespace exportdirect::serverdialog

@@ -23,7 +23,7 @@ const QStringList& duplicateHandlingItems();
 } // namespace ServerDirect
 
 // What the server dialog (ServerDirectDialog) shows and does, apart from its controls.
-namespace serverdialog {
+namespace exportdirect::serverdialog {
 
 // The node path pop-up's items: an empty item, then the two nodes of this server.
 const QStringList& nodePathItems();
@@ -51,4 +51,4 @@ void CancelButton_Action();
 // The object names of the controls in their keyboard focus order.
 const QStringList& focusOrder();
 
-} // namespace serverdialog
+} // namespace exportdirect::serverdialog

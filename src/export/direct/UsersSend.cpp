@@ -5,13 +5,13 @@
 
 namespace Module1 {
 
-directsend::SendResult ExportDORURDirect(const directsend::WindowLink& link)
+exportdirect::SendResult ExportDORURDirect(const exportdirect::WindowLink& link)
 {
-    if (exportserver::prepareAccounts(true) != exportserver::Preparation::Ready) {
+    if (exportcommon::prepareAccounts(true) != exportcommon::Preparation::Ready) {
         progress.clse = true;
-        return {directsend::SendEnd::PreparationStopped, {}, {}};
+        return {exportdirect::SendEnd::PreparationStopped, {}, {}};
     }
-    return directsend::Send(directsend::exportJob<ThreadDORUR>(QStringLiteral("Sending users to Server..."),
+    return exportdirect::Send(exportdirect::exportJob<ThreadDORUR>(QStringLiteral("Sending users to Server..."),
                                                                QStringLiteral("The users file"),
                                                                QStringLiteral("The groups file")),
                             link);

@@ -8,7 +8,7 @@ namespace exportpupils::entry {
 
 void openSheet()
 {
-    exportserver::showProgressSheet();
+    exportcommon::showProgressSheet();
     Module1::progress.max = 0;
 }
 
@@ -20,27 +20,27 @@ void show(const QString& text)
 
 bool concatenation()
 {
-    return exportserver::preparationSteps().concatenation();
+    return exportcommon::preparationSteps().concatenation();
 }
 
 bool concatenationShort()
 {
-    return exportserver::preparationSteps().concatenationShort();
+    return exportcommon::preparationSteps().concatenationShort();
 }
 
 bool dupCheckStops()
 {
-    return exportserver::preparationSteps().dupCheck();
+    return exportcommon::preparationSteps().dupCheck();
 }
 
 bool dupCheckShortStops()
 {
-    return exportserver::preparationSteps().dupCheckShort();
+    return exportcommon::preparationSteps().dupCheckShort();
 }
 
 bool dupNetInfoStops()
 {
-    return exportserver::preparationSteps().dupNetInfo();
+    return exportcommon::preparationSteps().dupNetInfo();
 }
 
 void resetNumbers(QList<int>& numbers)

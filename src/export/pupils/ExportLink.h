@@ -9,8 +9,8 @@
 #include <vector>
 
 // What the entries of the pupil and folder exports need of the window beyond what the users export already set up:
-// the folder dialog and the preview list. The progress sheet (exportserver::showProgressSheet), the event pump
-// (Module1::PumpEvents), the formulation and the duplicate checks (exportserver::preparationSteps) and the append
+// the folder dialog and the preview list. The progress sheet (exportcommon::showProgressSheet), the event pump
+// (Module1::PumpEvents), the formulation and the duplicate checks (exportcommon::preparationSteps) and the append
 // report (Module1::DoAppendReport) are the ones every export shares. The Accounts pane fills a link for each run;
 // a test fills it with staged answers.
 namespace exportpupils {
@@ -33,7 +33,7 @@ void openSheet();
 // A step's text on the sheet with a redraw request, without a turn of the event loop (the folders export leaves
 // that to the steps that follow).
 void show(const QString& text);
-// The steps of exportserver::preparationSteps(): formulation (false: Stop was pressed) and checks (true: stop).
+// The steps of exportcommon::preparationSteps(): formulation (false: Stop was pressed) and checks (true: stop).
 bool concatenation();
 bool concatenationShort();
 bool dupCheckStops();

@@ -64,7 +64,7 @@ void setPreviewFaultInjector(PreviewFaultInjector injector);
 } // namespace exportpupils
 
 // The folder tree export's cooperative worker; a new one for every run.
-class Threader : public exportfile::ExportWorker<exportpupils::FolderRunResult>
+class Threader : public exportcommon::ExportWorker<exportpupils::FolderRunResult>
 {
     Q_OBJECT
 public:

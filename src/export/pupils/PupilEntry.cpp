@@ -12,7 +12,7 @@ namespace exportpupils {
 void ExportPupils(Product product, bool preview, const ExportLink& link)
 {
     using namespace entry;
-    using exportserver::postMessage;
+    using exportcommon::postMessage;
     const ProductProfile& p = profile(product);
     openSheet();
     postMessage(QStringLiteral("Assembling Names"));

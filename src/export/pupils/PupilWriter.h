@@ -31,7 +31,7 @@ struct PupilRunResult
 PupilRunResult RunPupilWriter(Product product);
 
 // The cooperative worker of one product's pupil export; a new one for every run.
-class PupilWriterThread : public exportfile::ExportWorker<PupilRunResult>
+class PupilWriterThread : public exportcommon::ExportWorker<PupilRunResult>
 {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace exportgroups {
+namespace exportusers::groups {
 
 namespace {
 
@@ -27,7 +27,7 @@ QString key(const QString& name)
 }
 
 // The member values of a row, escaped and joined by ",", empty values dropped, into text.
-void rowMembers(exportfile::RecordText& text, int row)
+void rowMembers(exportcommon::RecordText& text, int row)
 {
     text.clear();
     const auto add = [&text](QStringView value) {
@@ -35,7 +35,7 @@ void rowMembers(exportfile::RecordText& text, int row)
             return;
         if (text.size() > 0)
             text.append(QChar(u','));
-        exportfile::appendEscaped(text, value);
+        exportcommon::appendEscaped(text, value);
     };
     const QString& shortNames = UsersModule::cellRef(UsersModule::ASIPShort, row);
     // A single short name, or a list without escaped commas, is taken in place.
@@ -50,7 +50,7 @@ void rowMembers(exportfile::RecordText& text, int row)
 
 // Adds a row's members to a group's membership. Memberships grow by inline appends: the groups of a district
 // take hundreds of thousands of them.
-void appendMembers(exportfile::RecordText& membership, bool& hasMember, const exportfile::RecordText& members)
+void appendMembers(exportcommon::RecordText& membership, bool& hasMember, const exportcommon::RecordText& members)
 {
     if (members.size() == 0)
         return;
@@ -61,12 +61,12 @@ void appendMembers(exportfile::RecordText& membership, bool& hasMember, const ex
 }
 
 // A group's record, in a buffer kept from group to group.
-void buildGroupRecord(exportfile::RecordText& r, const QString& name, bool imported, qint64 gid, QStringView members)
+void buildGroupRecord(exportcommon::RecordText& r, const QString& name, bool imported, qint64 gid, QStringView members)
 {
     r.clear();
-    exportfile::appendEscaped(r, foldedName(name, imported));
+    exportcommon::appendEscaped(r, foldedName(name, imported));
     r.append(u':');
-    exportfile::appendEscaped(r, name);
+    exportcommon::appendEscaped(r, name);
     r.append(u':');
     if (gid != 0)
         r.append(kit::DecimalDigits(gid).view());
@@ -131,8 +131,8 @@ QStringList memberValues(int row)
 {
     const QString shortNames = UsersModule::cell(UsersModule::ASIPShort, row);
     if (Module1::urpt == 0)
-        return exportfile::splitValues(shortNames);
-    const QString first = exportfile::splitValues(shortNames).value(0);
+        return exportcommon::splitValues(shortNames);
+    const QString first = exportcommon::splitValues(shortNames).value(0);
     QStringList values;
     values.reserve(Module1::urpt);
     for (int n = 1; n <= Module1::urpt; ++n)
@@ -147,16 +147,16 @@ namespace {
 template <typename Sink> void eachGroupRecord(const CollectedGroups& groups, Sink sink)
 {
     // Members of every account, for the explicit groups; members by collected group in one pass over the rows.
-    exportfile::RecordText everyone;
+    exportcommon::RecordText everyone;
     // Every account's short names: room for short names of 15 units, so that the membership of a district's group
     // seldom grows by copying.
     if (!UsersModule::MOSXGroups.isEmpty())
         everyone.reserve(qsizetype(qMax(0, Module1::numofusers)) * 16);
     bool everyoneHasMember = false;
-    std::vector<exportfile::RecordText> members(size_t(groups.names.size()));
+    std::vector<exportcommon::RecordText> members(size_t(groups.names.size()));
     std::vector<char> hasMember(size_t(groups.names.size()), 0);
     std::vector<int> rowIndexes;
-    exportfile::RecordText rowText;
+    exportcommon::RecordText rowText;
     for (int row = 1; row <= Module1::numofusers; ++row) {
         rowIndexes.clear();
         for (const QString& g : rowGroups(row)) {
@@ -176,7 +176,7 @@ template <typename Sink> void eachGroupRecord(const CollectedGroups& groups, Sin
         kit::YieldToNextThread();
     }
 
-    exportfile::RecordText record;
+    exportcommon::RecordText record;
     qint64 counter = Module1::GIDStart;
     for (qsizetype i = 0; i < UsersModule::MOSXGroups.size(); ++i) {
         qint64 gid = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
@@ -220,13 +220,13 @@ kit::FolderItem groupsFileTarget()
 bool writeGroupsFile(const kit::FolderItem& target, QString* error)
 {
     const CollectedGroups groups = collectImportedGroups();
-    exportfile::RecordFile out;
+    exportcommon::RecordFile out;
     if (!out.open(target.path(), error))
         return false;
-    out.writeLine(exportfile::groupsHeader());
+    out.writeLine(exportcommon::groupsHeader());
     bool whole = true;
     eachGroupRecord(groups, [&](QStringView record) {
-        whole = exportfile::fieldCount(record) == exportfile::GroupsFieldCount;
+        whole = exportcommon::fieldCount(record) == exportcommon::GroupsFieldCount;
         if (whole)
             out.writeLine(record);
         return whole;
@@ -234,7 +234,7 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error)
     if (!whole) {
         out.cancel();
         if (error)
-            *error = QStringLiteral("A group record did not have %1 fields.").arg(exportfile::GroupsFieldCount);
+            *error = QStringLiteral("A group record did not have %1 fields.").arg(exportcommon::GroupsFieldCount);
         return false;
     }
     return out.commit(error);
@@ -258,4 +258,4 @@ QString previewGroupsText(int row, const CollectedGroups& groups, const QString&
     return text;
 }
 
-} // namespace exportgroups
+} // namespace exportusers::groups

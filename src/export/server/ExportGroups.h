@@ -11,7 +11,7 @@
 // The groups of the users export: the explicit groups of the users set-up, of which every account is a member,
 // and the imported groups of the user table's group column, of which the accounts of the rows that carry them are
 // members. The groups file and the preview's Groups column are built from the same collection.
-namespace exportgroups {
+namespace exportusers::groups {
 
 // The imported groups of the table, distinct when compared without regard to case, in the order the rows first
 // name them and written as first met. Every non-empty group of every row is collected, except one that bears the
@@ -52,4 +52,4 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error);
 // in collection order, each as the row writes it; all joined by ",".
 QString previewGroupsText(int row, const CollectedGroups& groups, const QString& explicitText);
 
-} // namespace exportgroups
+} // namespace exportusers::groups

@@ -9,7 +9,7 @@
 #include "export/server/ExportUserRecord.h"
 #include "kit/CoopThread.h"
 
-namespace exportpreview {
+namespace exportusers::preview {
 
 namespace {
 
@@ -47,13 +47,13 @@ std::vector<QStringList> previewRows()
 {
     using namespace UsersModule;
     exportusers::UidCounter counter = exportusers::UidCounter::start();
-    const exportgroups::CollectedGroups groups = exportgroups::collectImportedGroups();
+    const exportusers::groups::CollectedGroups groups = exportusers::groups::collectImportedGroups();
     const QString explicitText = MOSXGroups.join(u',');
     const int repeats = Module1::urpt;
     std::vector<QStringList> rows;
     rows.reserve(size_t(qMax(0, Module1::numofusers)) * size_t(qMax(1, repeats)));
     for (int row = 1; row <= Module1::numofusers; ++row) {
-        const QString groupsText = exportgroups::previewGroupsText(row, groups, explicitText);
+        const QString groupsText = exportusers::groups::previewGroupsText(row, groups, explicitText);
         for (int k = repeats != 0 ? 1 : 0; k <= repeats; ++k) {
             const qint64 id = exportusers::nextUserId(row, counter);
             const exportusers::AccountPassword pw = exportusers::accountPassword(row, k);
@@ -62,7 +62,7 @@ std::vector<QStringList> previewRows()
                 numbered(cell(ASIPShort, row), k),
                 numbered(cell(username, row), k),
                 pw.generated ? QStringLiteral("ClearText") : cell(passwordtype, row),
-                pw.generated ? exportfile::filled(pw.text, row, k) : pw.text,
+                pw.generated ? exportcommon::filled(pw.text, row, k) : pw.text,
                 batchOrRow(Module1::CommentBatch, ASIPComment, row, k),
                 batchOrRow(Module1::DORURKeywords, iKeyword, row, k),
                 groupsText,
@@ -75,4 +75,4 @@ std::vector<QStringList> previewRows()
     return rows;
 }
 
-} // namespace exportpreview
+} // namespace exportusers::preview

@@ -23,12 +23,12 @@ void endSignals(bool report)
 // escaping makes it impossible, and this check makes sure.
 bool recordIsWhole(QStringView record, int row)
 {
-    if (exportfile::fieldCount(record) == exportfile::UsersFieldCount)
+    if (exportcommon::fieldCount(record) == exportcommon::UsersFieldCount)
         return true;
     Alert(QStringLiteral("The users file was not written."),
           QStringLiteral("The account of row %1 did not give the %2 attributes of a user record.")
               .arg(row)
-              .arg(exportfile::UsersFieldCount),
+              .arg(exportcommon::UsersFieldCount),
           0, false);
     return false;
 }
@@ -52,19 +52,19 @@ UsersExportEnd RunUsersExport()
         return UsersExportEnd::Refused;
     }
 
-    exportfile::RecordFile out;
+    exportcommon::RecordFile out;
     if (!out.open(target.path(), nullptr)) {
-        exportfile::alertCannotCreate(target);
+        exportcommon::alertCannotCreate(target);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
-    out.writeLine(exportfile::usersHeader());
+    out.writeLine(exportcommon::usersHeader());
 
     const bool repeatMode = urpt != 0;
     progress.message = repeatMode ? QStringLiteral("Exporting %1 X %2 users for Mac OS X").arg(numofusers).arg(urpt)
                                   : QStringLiteral("Exporting %1 users for Mac OS X").arg(numofusers);
     bool stopped = false;
-    exportfile::RecordText record;
+    exportcommon::RecordText record;
     const exportusers::RecordBatch batch = exportusers::RecordBatch::current();
     for (int row = 1; row <= numofusers; ++row) {
         pbscaler(row);
@@ -88,7 +88,7 @@ UsersExportEnd RunUsersExport()
 
     QString error;
     if (!out.commit(&error)) {
-        exportfile::alertCannotCreate(target, error);
+        exportcommon::alertCannotCreate(target, error);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
@@ -99,9 +99,9 @@ UsersExportEnd RunUsersExport()
     }
 
     if (DORURExportGroups) {
-        const kit::FolderItem groups = exportgroups::groupsFileTarget();
-        if (!exportgroups::writeGroupsFile(groups, &error)) {
-            exportfile::alertCannotCreate(groups);
+        const kit::FolderItem groups = exportusers::groups::groupsFileTarget();
+        if (!exportusers::groups::writeGroupsFile(groups, &error)) {
+            exportcommon::alertCannotCreate(groups);
             endSignals(true);
             return UsersExportEnd::GroupsFileFailed;
         }

@@ -27,7 +27,7 @@ UsersExportEnd RunUsersExport();
 
 // The cooperative worker thread of the users export; its starters create one, call Start and read result() once
 // it has finished.
-class ThreadDORUR : public exportfile::ExportWorker<Module1::UsersExportEnd>
+class ThreadDORUR : public exportcommon::ExportWorker<Module1::UsersExportEnd>
 {
     Q_OBJECT
 public:

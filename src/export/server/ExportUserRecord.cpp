@@ -14,9 +14,9 @@
 
 namespace exportusers {
 
-using exportfile::appendEscaped;
-using exportfile::appendValues;
-using exportfile::filled;
+using exportcommon::appendEscaped;
+using exportcommon::appendValues;
+using exportcommon::filled;
 using UsersModule::cell;
 
 namespace {
@@ -36,9 +36,9 @@ QString numbered(const QString& text, int repeatNo)
 // Several values, each with its tags filled; the stored form is left to the caller.
 QStringList tagsFilledValues(const QString& text, int row, int repeatNo)
 {
-    QStringList values = exportfile::splitValues(text);
+    QStringList values = exportcommon::splitValues(text);
     for (QString& v : values)
-        v = exportfile::tagsFilled(v, row, repeatNo);
+        v = exportcommon::tagsFilled(v, row, repeatNo);
     return values;
 }
 
@@ -69,7 +69,7 @@ QString homeName(int row, int repeatNo, bool repeatMode)
 
 // The NFS home (the share point, then the home name) appended to the record, each part filled and escaped where
 // it stands: escaping works character by character, so the parts escaped one after the other are the whole escaped.
-void appendNfsHome(exportfile::RecordText& record, int row, int repeatNo, bool repeatMode)
+void appendNfsHome(exportcommon::RecordText& record, int row, int repeatNo, bool repeatMode)
 {
     const QString& base =
         Module1::XSharepoint.isEmpty() ? UsersModule::cellRef(UsersModule::iNFSPath, row) : Module1::XSharepoint;
@@ -86,7 +86,7 @@ QString afpHome(int row, int repeatNo, bool repeatMode)
     QString path = cell(UsersModule::ipath, row);
     if (path.isEmpty())
         path = Module1::DORURPath;
-    using exportfile::xmlEscaped;
+    using exportcommon::xmlEscaped;
     return QStringLiteral("<home_dir><url>afp://") + xmlEscaped(filled(Module1::AFPURL, row, repeatNo)) +
            QStringLiteral("</url><path>") + xmlEscaped(filled(path, row, repeatNo)) +
            xmlEscaped(filled(homeName(row, repeatNo, repeatMode), row, repeatNo)) +
@@ -105,7 +105,7 @@ QString mailAttribute(int row, int repeatNo, bool forwards)
     address = filled(address, row, repeatNo);
     if (!address.isEmpty()) {
         text = kit::Replace(text, QStringLiteral("<string></string>"),
-                            QStringLiteral("<string>") + exportfile::xmlEscaped(address) + QStringLiteral("</string>"));
+                            QStringLiteral("<string>") + exportcommon::xmlEscaped(address) + QStringLiteral("</string>"));
     }
     return text;
 }
@@ -116,20 +116,20 @@ QString colonsNormalised(QString text)
     return text.replace(QStringLiteral("\\:"), QStringLiteral(":"));
 }
 
-void field(exportfile::RecordText& record, const QString& value)
+void field(exportcommon::RecordText& record, const QString& value)
 {
     appendEscaped(record, value);
     record.append(u':');
 }
 
-void valuesField(exportfile::RecordText& record, const QStringList& values)
+void valuesField(exportcommon::RecordText& record, const QStringList& values)
 {
     appendValues(record, values);
     record.append(u':');
 }
 
 // A number in decimal, nothing for 0.
-void appendNumber(exportfile::RecordText& record, qint64 n)
+void appendNumber(exportcommon::RecordText& record, qint64 n)
 {
     if (n != 0)
         record.append(kit::DecimalDigits(n).view());
@@ -148,24 +148,24 @@ bool needsFilling(QStringView text)
 
 // One value, filled and made a directory value, as a field of the record. Most values need no filling: they go in
 // as they stand.
-void filledField(exportfile::RecordText& record, const QString& text, int row, int k)
+void filledField(exportcommon::RecordText& record, const QString& text, int row, int k)
 {
     if (needsFilling(text))
-        exportfile::appendDirectoryValue(record, exportfile::tagsFilled(text, row, k));
+        exportcommon::appendDirectoryValue(record, exportcommon::tagsFilled(text, row, k));
     else
         appendEscaped(record, text);
     record.append(u':');
 }
 
-// Several values of one attribute (exportfile::splitValues), each filled and escaped, joined by ","; empty values
+// Several values of one attribute (exportcommon::splitValues), each filled and escaped, joined by ","; empty values
 // are dropped. A text without an escaped comma and without anything to fill is split in place.
-void appendFilledValues(exportfile::RecordText& record, const QString& text, int row, int k)
+void appendFilledValues(exportcommon::RecordText& record, const QString& text, int row, int k)
 {
     if (text.contains(u'\\') || needsFilling(text)) {
-        exportfile::appendDirectoryValues(record, tagsFilledValues(text, row, k));
+        exportcommon::appendDirectoryValues(record, tagsFilledValues(text, row, k));
         return;
     }
-    exportfile::appendSplitValues(record, text);
+    exportcommon::appendSplitValues(record, text);
 }
 
 const QString& orRowRef(const QString& batch, const QStringList& rowValues, int row)
@@ -263,12 +263,12 @@ QString ConstructChat()
 
 QString buildUserRecord(int row, int repeatNo, UidCounter& counter)
 {
-    exportfile::RecordText r;
+    exportcommon::RecordText r;
     buildUserRecord(r, row, repeatNo, counter, RecordBatch::current());
     return r.toString();
 }
 
-void buildUserRecord(exportfile::RecordText& r, int row, int k, UidCounter& counter, const RecordBatch& batch)
+void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& counter, const RecordBatch& batch)
 {
     using namespace UsersModule;
     const bool repeatMode = Module1::urpt != 0;
@@ -357,7 +357,7 @@ void buildUserRecord(exportfile::RecordText& r, int row, int k, UidCounter& coun
     } else {
         QStringList chat = batch.chatHandles;
         if (chat.isEmpty())
-            chat = exportfile::splitValues(rowValue(LDAPChat));
+            chat = exportcommon::splitValues(rowValue(LDAPChat));
         for (QString& v : chat)
             v = colonsNormalised(filled(v, row, k));
         valuesField(r, chat); // IMHandle

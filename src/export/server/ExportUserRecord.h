@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace exportfile {
+namespace exportcommon {
 class RecordText;
 }
 
@@ -45,7 +45,7 @@ struct RecordBatch
 QString buildUserRecord(int row, int repeatNo, UidCounter& counter);
 // The same into a record text the caller keeps from record to record, so that its memory is reused, with the batch
 // settings the caller worked out for its run.
-void buildUserRecord(exportfile::RecordText& record, int row, int repeatNo, UidCounter& counter,
+void buildUserRecord(exportcommon::RecordText& record, int row, int repeatNo, UidCounter& counter,
                      const RecordBatch& batch);
 
 // The password an account gets, and whether it was generated (the preview shows "ClearText" then). An imported

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace userssetup {
+namespace exportusers::setup {
 
 namespace {
 
@@ -267,4 +267,4 @@ bool isUsablePresetName(const QString& name)
     return true;
 }
 
-} // namespace userssetup
+} // namespace exportusers::setup

@@ -7,7 +7,7 @@
 // The rules of the users export's set-up that need no window: how its numbers are read and written, which user and
 // group IDs it accepts, the mail attribute text it builds for every account and reads back, and the lines of its
 // preset files.
-namespace userssetup {
+namespace exportusers::setup {
 
 // ---- Numbers ----------------------------------------------------------------------------------------------------
 
@@ -92,4 +92,4 @@ QList<PresetRecord> readPresetText(const QString& text);
 // case, "." or "..", begin with ".", or hold "/", a NUL or another control character.
 bool isUsablePresetName(const QString& name);
 
-} // namespace userssetup
+} // namespace exportusers::setup

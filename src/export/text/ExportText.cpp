@@ -20,7 +20,7 @@ namespace Module1 {
 
 ThreadText* ExportText()
 {
-    using namespace exportserver;
+    using namespace exportcommon;
     const textexport::ExportLink& link = textexport::exportLink();
     if (prepareAccounts(true) != Preparation::Ready) {
         progress.clse = true;

@@ -7,7 +7,7 @@
 class ThreadText;
 
 // "Export…" and "Preview…" of the custom text export. They take the preparation every export shares
-// (exportserver::prepareAccounts: the progress sheet, the names and the three duplicate checks) and then ask for
+// (exportcommon::prepareAccounts: the progress sheet, the names and the three duplicate checks) and then ask for
 // the file and start the worker, or hand the preview to the window.
 namespace textexport {
 

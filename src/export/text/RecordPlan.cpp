@@ -173,7 +173,7 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
     // separates the fields, where it must not end the field.
     const bool keepSeparators =
         escape == Escape::Multiple && d.value != d.field && !m_format.delimiter.contains(d.value);
-    exportfile::appendDirectoryValue(out, value, *m_escapes, keepSeparators ? d.value : QChar());
+    exportcommon::appendDirectoryValue(out, value, *m_escapes, keepSeparators ? d.value : QChar());
 }
 
 void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const

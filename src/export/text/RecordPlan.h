@@ -27,7 +27,7 @@ struct RecordFormat
     // "smb\://".
     bool colonEscapes = false;
     // Set when the file begins with a directory-import header: then every value taken from the table is written as
-    // a directory value (exportfile::appendDirectoryValue) with the escapes that header declares, so that no
+    // a directory value (exportcommon::appendDirectoryValue) with the escapes that header declares, so that no
     // character of a value can end its field, add a field or end its record, and a line break stored in the table
     // reaches the directory as the users export sends it.
     std::optional<DeclaredDelimiters> directory;
@@ -71,7 +71,7 @@ private:
 
     QList<Column> m_columns;
     RecordFormat m_format;
-    std::optional<exportfile::DirectoryEscapes> m_escapes; // the escapes of a directory-import header's values
+    std::optional<exportcommon::DirectoryEscapes> m_escapes; // the escapes of a directory-import header's values
 };
 
 } // namespace textexport

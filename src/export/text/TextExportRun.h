@@ -37,7 +37,7 @@ qint64 recordCount();
 
 // The cooperative worker of the custom text export. Each export creates and starts one; result() tells how it
 // ended once it has finished (the direct send reads it, so that a file that was never written is never sent).
-class ThreadText : public exportfile::ExportWorker<textexport::RunEnd>
+class ThreadText : public exportcommon::ExportWorker<textexport::RunEnd>
 {
     Q_OBJECT
 public:

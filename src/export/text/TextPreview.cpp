@@ -114,7 +114,7 @@ namespace Module1 {
 void PreviewText()
 {
     const textexport::ExportLink& link = textexport::exportLink();
-    if (exportserver::prepareAccounts(false) != exportserver::Preparation::Ready) {
+    if (exportcommon::prepareAccounts(false) != exportcommon::Preparation::Ready) {
         progress.clse = true;
         return;
     }

@@ -6,17 +6,17 @@
 
 namespace Module1 {
 
-directsend::SendResult ExportTextDirect(const directsend::WindowLink& link)
+exportdirect::SendResult ExportTextDirect(const exportdirect::WindowLink& link)
 {
-    if (exportserver::prepareAccounts(true) != exportserver::Preparation::Ready) {
+    if (exportcommon::prepareAccounts(true) != exportcommon::Preparation::Ready) {
         progress.clse = true;
-        return {directsend::SendEnd::PreparationStopped, {}, {}};
+        return {exportdirect::SendEnd::PreparationStopped, {}, {}};
     }
-    directsend::SendJob job = directsend::exportJob<ThreadText>(QStringLiteral("Sending to Server..."),
+    exportdirect::SendJob job = exportdirect::exportJob<ThreadText>(QStringLiteral("Sending to Server..."),
                                                                 QStringLiteral("The export file"), QString());
     // The text export has no groups file.
     job.sendGroups = false;
-    return directsend::Send(job, link);
+    return exportdirect::Send(job, link);
 }
 
 } // namespace Module1

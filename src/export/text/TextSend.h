@@ -9,6 +9,6 @@ namespace Module1 {
 // written by its own worker (ThreadText) into the send's private temporary file and handed to the directory import
 // tool by the one send step. A file the worker could not make or finish is never sent, and the server dialog is
 // not shown for it.
-directsend::SendResult ExportTextDirect(const directsend::WindowLink& link);
+exportdirect::SendResult ExportTextDirect(const exportdirect::WindowLink& link);
 
 } // namespace Module1

@@ -68,11 +68,11 @@ void HeaderWindow::Layout()
 
 void HeaderWindow::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kHeaderWindowWidth, kHeaderWindowHeight));
+    new kit::AnchorLayout(content(), QSize(kHeaderWindowWidth, kHeaderWindowHeight));
     auto* text = new kit::TextArea(content());
     text->setObjectName(QStringLiteral("EditField1"));
-    layout::AnchorLayout::of(content())->place(text, QRect(0, 0, kHeaderWindowWidth, kHeaderWindowHeight),
-                                               layout::L | layout::T | layout::R | layout::B);
+    kit::AnchorLayout::of(content())->place(text, QRect(0, 0, kHeaderWindowWidth, kHeaderWindowHeight),
+                                               kit::L | kit::T | kit::R | kit::B);
     text->setReadOnly(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,7 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
-namespace importer {
+namespace importer::ui {
 
 QString headingMimeType()
 {
@@ -76,4 +76,4 @@ void HeadingTargetList::dropEvent(QDropEvent* event)
     kit::Listbox::dropEvent(event);
 }
 
-} // namespace importer
+} // namespace importer::ui

@@ -5,7 +5,7 @@
 // The import window's two heading lists. A row dragged out of the available list carries its text as the
 // program's private "text" data; the importing list takes such drops (wherever they land the heading is appended,
 // by the window's handler) and reorders its own rows by dragging.
-namespace importer {
+namespace importer::ui {
 
 // The private drag type of a heading.
 QString headingMimeType();
@@ -36,4 +36,4 @@ protected:
     void dropEvent(QDropEvent* event) override;
 };
 
-} // namespace importer
+} // namespace importer::ui

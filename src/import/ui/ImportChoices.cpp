@@ -11,7 +11,7 @@ constexpr int kHeight = 207;
 
 template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
 {
-    return layout::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
+    return kit::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
 }
 
 } // namespace
@@ -45,11 +45,11 @@ void ImportChoices::Layout()
 
 void ImportChoices::CreateControls()
 {
-    using layout::B;
-    using layout::L;
-    using layout::R;
-    using layout::T;
-    new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
+    using kit::B;
+    using kit::L;
+    using kit::R;
+    using kit::T;
+    new kit::AnchorLayout(content(), QSize(kWidth, kHeight));
 
     auto* text = add<kit::RadioButton>(this, "TextButton", 13, 81, 300, 20, L | B);
     text->setText(QStringLiteral("Delimited or XML file"));

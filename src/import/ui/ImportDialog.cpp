@@ -196,7 +196,7 @@ void ImportDialog::SDelimiterBox_DoubleClick()
 void ImportDialog::DDelimiterBox_DropObject(const QMimeData* item, int)
 {
     QString heading;
-    if (importer::headingFromDrag(item, &heading))
+    if (importer::ui::headingFromDrag(item, &heading))
         AddItem(heading);
     SaveCurrentSet();
 }
@@ -326,7 +326,7 @@ void ImportDialog::MatchButton_Action()
 void ImportDialog::Event_Open()
 {
     const ChangingSet opening(changingSet);
-    const QRect main = importer::mainview::frame();
+    const QRect main = importer::ui::mainview::frame();
     if (main.isValid()) {
         const int left = int(main.left() + main.width() / 2.0 - width() / 2.0);
         setGeometry(QRect(left, main.top(), width(), height()));
@@ -343,7 +343,7 @@ void ImportDialog::Event_Close()
         return;
     // No import: the main window and the table return to having no source. The whole table is cut back, so that
     // its arrays stay in step, and the grid model with it.
-    importer::mainview::clearImportView();
+    importer::ui::mainview::clearImportView();
     Module1::ImportedFields = QStringList{QString()};
     Module1::icols = 0;
     Module1::ImportMatrix.redim(0, 0);

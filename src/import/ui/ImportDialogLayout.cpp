@@ -12,15 +12,15 @@ namespace {
 constexpr int kImportDialogWidth = 822;
 constexpr int kImportDialogHeight = 503;
 
-using layout::B;
-using layout::L;
-using layout::R;
-using layout::T;
+using kit::B;
+using kit::L;
+using kit::R;
+using kit::T;
 
 template <typename C> C* add(ImportDialog* w, C* c, const char* name, int l, int t, int width, int height, int anchors)
 {
     c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), anchors);
+    kit::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), anchors);
     c->show();
     return c;
 }
@@ -84,10 +84,10 @@ void ImportDialog::Layout()
 
 void ImportDialog::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kImportDialogWidth, kImportDialogHeight));
+    new kit::AnchorLayout(content(), QSize(kImportDialogWidth, kImportDialogHeight));
 
     auto* available =
-        add(this, new importer::HeadingSourceList(content()), "SDelimiterBox", 20, 123, 180, 290, L | T | B);
+        add(this, new importer::ui::HeadingSourceList(content()), "SDelimiterBox", 20, 123, 180, 290, L | T | B);
     setUpList(available);
     available->setRowCount(int(importer::attributeHeadings().size()));
     for (int r = 0; r < importer::attributeHeadings().size(); ++r)
@@ -98,7 +98,7 @@ void ImportDialog::CreateControls()
     connect(available, &QTableWidget::cellDoubleClicked, this, [this] { SDelimiterBox_DoubleClick(); });
 
     auto* importing =
-        add(this, new importer::HeadingTargetList(content()), "DDelimiterBox", 218, 123, 180, 290, L | T | B);
+        add(this, new importer::ui::HeadingTargetList(content()), "DDelimiterBox", 218, 123, 180, 290, L | T | B);
     setUpList(importing);
     importing->setDragReorderRows(true);
     importing->cellBackgroundPaint = [this, importing](kit::Graphics& g, int row, int column) {

@@ -21,7 +21,7 @@ QHash<QString, PresetSheetCaller>& callers()
 
 template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height)
 {
-    auto* c = layout::addControl<C>(w->content(), name, QRect(l, t, width, height));
+    auto* c = kit::addControl<C>(w->content(), name, QRect(l, t, width, height));
     c->setFont(kit::layoutFont(QStringLiteral("System"), 12));
     return c;
 }
@@ -80,7 +80,7 @@ void ImportSetWindow::Layout()
 
 void ImportSetWindow::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kImportSetWindowWidth, kImportSetWindowHeight));
+    new kit::AnchorLayout(content(), QSize(kImportSetWindowWidth, kImportSetWindowHeight));
     auto* name = add<kit::TextField>(this, "EditField1", 20, 38, 290, 22);
     name->setLimitText(80);
     connect(name, &QLineEdit::textChanged, this, [this] { EditField1_TextChange(); });

@@ -11,7 +11,7 @@
 #include "app/services/SystemUtil.h"
 #include "kit/ui/Dialogs.h"
 
-namespace importer {
+namespace importer::ui {
 
 void install()
 {
@@ -103,4 +103,4 @@ void importFolderTree(int ich)
     mainview::showRowCount(Module1::numofusers);
 }
 
-} // namespace importer
+} // namespace importer::ui

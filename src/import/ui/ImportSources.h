@@ -7,7 +7,7 @@ class ImportDialog;
 // The parts of the import that plug into the import command and the import window: the readers of XML exports,
 // of the directory node's users and of folder trees, the import presets with their name sheet, header matching and
 // the field inspector.
-namespace importer {
+namespace importer::ui {
 
 // Installs all of them and registers the import window as the preset-name sheet's "Import" caller. Run once at
 // start-up, after the module state is initialised.
@@ -38,4 +38,4 @@ void inspectField(ImportDialog& window, int row);
 void dockInspector(ImportDialog& window);
 void closeInspector(ImportDialog& window);
 
-} // namespace importer
+} // namespace importer::ui

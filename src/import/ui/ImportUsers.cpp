@@ -30,8 +30,8 @@ void ImportUsers()
     if (g_running)
         return;
     const Running running;
-    kit::Window* main = importer::mainview::window();
-    importer::mainview::showAccountsData();
+    kit::Window* main = importer::ui::mainview::window();
+    importer::ui::mainview::showAccountsData();
 
     kit::dialogs::showModal(&ImportChoices::instance(), main);
     const importer::SourceReaders& readers = importer::sourceReaders();
@@ -58,11 +58,11 @@ void ImportUsers()
         return;
 
     const importer::FileRoad road = importer::importFile(path, [] {
-        importer::mainview::showRowCount(0);
-        importer::mainview::resetExportButtons();
+        importer::ui::mainview::showRowCount(0);
+        importer::ui::mainview::resetExportButtons();
     });
     if (road == importer::FileRoad::Delimited) {
-        importer::mainview::showRowCount(numofusers);
+        importer::ui::mainview::showRowCount(numofusers);
         ImportDialog& window = ImportDialog::instance();
         window.setWindowTitle(QStringLiteral("Importing: ") + ImportedFileName);
     }

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 
 // The import window's presets, its header matching and its field inspector, as the window's extensions run them.
-namespace importer {
+namespace importer::ui {
 
 namespace {
 
@@ -192,4 +192,4 @@ void closeInspector(ImportDialog&)
         inspector->close();
 }
 
-} // namespace importer
+} // namespace importer::ui

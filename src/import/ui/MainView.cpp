@@ -7,7 +7,7 @@
 #include "kit/ui/GridBox.h"
 #include "kit/ui/Window.h"
 
-namespace importer::mainview {
+namespace importer::ui::mainview {
 
 namespace {
 
@@ -71,4 +71,4 @@ QRect frame()
     return w ? w->mainWindow().geometry() : QRect();
 }
 
-} // namespace importer::mainview
+} // namespace importer::ui::mainview

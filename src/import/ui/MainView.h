@@ -10,7 +10,7 @@ class Window;
 // What the import does to the main window: the Accounts pane's "Data" tab in front, the row label, the export
 // buttons and the import view that a cancelled import window clears. Kept in one place so the import reaches the
 // main window through these steps only.
-namespace importer::mainview {
+namespace importer::ui::mainview {
 
 // The "Accounts" tool item pushed, the Accounts pane and its "Data" tab shown.
 void showAccountsData();
@@ -29,4 +29,4 @@ kit::Window* window();
 // The main window's frame on screen; an empty rectangle when there is none.
 QRect frame();
 
-} // namespace importer::mainview
+} // namespace importer::ui::mainview

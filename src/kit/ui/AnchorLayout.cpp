@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QWidget>
 
-namespace layout {
+namespace kit {
 
 namespace {
 
@@ -121,4 +121,4 @@ void AnchorLayout::follow(QSize size)
     }
 }
 
-} // namespace layout
+} // namespace kit

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace layout {
+namespace kit {
 
 // The edges a control keeps its distance to when the window is resized.
 enum Anchor : int { L = 1, T = 2, R = 4, B = 8 };
@@ -85,4 +85,4 @@ template <typename C> C* addControl(QWidget* content, const char* name, const QR
     return addControlIn<C>(content, content, name, rect, anchors);
 }
 
-} // namespace layout
+} // namespace kit

@@ -11,7 +11,7 @@ constexpr int Height = 127;
 
 template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
 {
-    auto* c = layout::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
+    auto* c = kit::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
     c->setFont(kit::layoutFont(QStringLiteral("System"), 12));
     return c;
 }
@@ -28,7 +28,11 @@ void PasswordSheet::Layout()
 
 void PasswordSheet::CreateControls()
 {
-    using namespace layout;
+    using kit::AnchorLayout;
+    using kit::B;
+    using kit::L;
+    using kit::R;
+    using kit::T;
     new AnchorLayout(content(), QSize(Width, Height));
     auto* label = add<kit::Label>(this, "StaticText1", 20, 14, 276, 25, L | T | R);
     label->setText(QStringLiteral("Password:"));

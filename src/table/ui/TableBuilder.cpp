@@ -172,11 +172,11 @@ void ReformatRow(int gridRow)
 
 } // namespace Module1
 
-namespace usertable {
+namespace usertable::ui {
 
 void install()
 {
     importer::setTableBuilder([](const QStringList& fields) { return Module1::FormatData(fields); });
 }
 
-} // namespace usertable
+} // namespace usertable::ui

@@ -17,9 +17,9 @@ void ReformatRow(int gridRow);
 
 } // namespace Module1
 
-namespace usertable {
+namespace usertable::ui {
 
 // Makes the import window's "Import" run the table build.
 void install();
 
-} // namespace usertable
+} // namespace usertable::ui

@@ -17,14 +17,14 @@ namespace archivertool {
 
 namespace {
 
-using namespace ZipFormat;
+using namespace zipformat;
 
 constexpr quint64 kChunk = 100000;
 
 // A little-endian number of the archive.
 quint64 le(const char* data, int bytes)
 {
-    return ZipFormat::read(data, bytes);
+    return zipformat::read(data, bytes);
 }
 
 bool readAt(int fd, quint64 offset, char* data, qint64 size)

@@ -5,7 +5,7 @@
 
 // The zip format's record signatures and sizes, and its little-endian numbers, as the writer's Zip64 end records
 // and the archive's test use them.
-namespace archivertool::ZipFormat {
+namespace archivertool::zipformat {
 
 inline constexpr quint32 kLocalSignature = 0x04034b50;
 inline constexpr quint32 kCentralSignature = 0x02014b50;
@@ -34,4 +34,4 @@ inline void append(QByteArray* out, quint64 value, int bytes)
         out->append(char((value >> (8 * i)) & 0xFF));
 }
 
-} // namespace archivertool::ZipFormat
+} // namespace archivertool::zipformat

@@ -25,7 +25,7 @@ namespace archivertool {
 
 namespace {
 
-using namespace ZipFormat;
+using namespace zipformat;
 
 constexpr unsigned kOutSize = 64 * 1024;
 // Unix as the system that made every entry (the upper byte), version 2.0 of the format. Readers take an entry's
@@ -304,32 +304,32 @@ bool ZipWriter::addZip64EndRecords()
         std::fread(tail.data(), 1, tail.size(), m_file) != size_t(tail.size()))
         return false;
     const char* endRecord = tail.constData() + kLocatorSize;
-    if (ZipFormat::read(endRecord, 4) != kEndSignature)
+    if (zipformat::read(endRecord, 4) != kEndSignature)
         return false;
-    if (ZipFormat::read(tail.constData(), 4) == kZip64LocatorSignature)
+    if (zipformat::read(tail.constData(), 4) == kZip64LocatorSignature)
         return true;
-    const quint64 directorySize = ZipFormat::read(endRecord + 12, 4);
-    const quint64 directoryOffset = ZipFormat::read(endRecord + 16, 4);
+    const quint64 directorySize = zipformat::read(endRecord + 12, 4);
+    const quint64 directoryOffset = zipformat::read(endRecord + 16, 4);
     const quint64 zip64End = quint64(end - kEndSize);
 
     QByteArray records;
-    ZipFormat::append(&records, kZip64EndSignature, 4);
-    ZipFormat::append(&records, 44, 8); // the size of the rest of this record
-    ZipFormat::append(&records, 45, 2); // made by, needed: version 4.5
-    ZipFormat::append(&records, 45, 2);
-    ZipFormat::append(&records, 0, 4); // this disk, the directory's disk
-    ZipFormat::append(&records, 0, 4);
-    ZipFormat::append(&records, m_entries, 8); // entries on this disk, in all
-    ZipFormat::append(&records, m_entries, 8);
-    ZipFormat::append(&records, directorySize, 8);
-    ZipFormat::append(&records, directoryOffset, 8);
-    ZipFormat::append(&records, kZip64LocatorSignature, 4);
-    ZipFormat::append(&records, 0, 4); // the disk of the Zip64 end record
-    ZipFormat::append(&records, zip64End, 8);
-    ZipFormat::append(&records, 1, 4);      // disks in all
+    zipformat::append(&records, kZip64EndSignature, 4);
+    zipformat::append(&records, 44, 8); // the size of the rest of this record
+    zipformat::append(&records, 45, 2); // made by, needed: version 4.5
+    zipformat::append(&records, 45, 2);
+    zipformat::append(&records, 0, 4); // this disk, the directory's disk
+    zipformat::append(&records, 0, 4);
+    zipformat::append(&records, m_entries, 8); // entries on this disk, in all
+    zipformat::append(&records, m_entries, 8);
+    zipformat::append(&records, directorySize, 8);
+    zipformat::append(&records, directoryOffset, 8);
+    zipformat::append(&records, kZip64LocatorSignature, 4);
+    zipformat::append(&records, 0, 4); // the disk of the Zip64 end record
+    zipformat::append(&records, zip64End, 8);
+    zipformat::append(&records, 1, 4);      // disks in all
     records.append(endRecord, 8);           // signature and disk numbers
-    ZipFormat::append(&records, 0xFFFF, 2); // entry counts: see the Zip64 record
-    ZipFormat::append(&records, 0xFFFF, 2);
+    zipformat::append(&records, 0xFFFF, 2); // entry counts: see the Zip64 record
+    zipformat::append(&records, 0xFFFF, 2);
     records.append(endRecord + 12, kEndSize - 12); // directory size and offset, no comment
 
     if (::fseeko(m_file, off_t(zip64End), SEEK_SET) != 0)

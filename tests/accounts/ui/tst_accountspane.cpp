@@ -30,8 +30,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         QVERIFY(Window1::existing());
     }
     void cleanupTestCase() { resetApplication(m_dir); }

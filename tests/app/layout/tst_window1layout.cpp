@@ -83,8 +83,8 @@ void TestWindow1Layout::initTestCase()
         m_trace.append({const_cast<QObject*>(c), nameOf(c), event});
         return m_runHandlers;
     });
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
     QVERIFY(Window1::existing());
     // From here on the bound handlers are only recorded, so that raising
     // events here never runs a tool.
@@ -216,11 +216,11 @@ void TestWindow1Layout::creationOrderIsStackingOrder()
             expected.append(rowName(row));
     }
     QStringList placed;
-    for (const QWidget* c : layout::AnchorLayout::of(w.content())->controls())
+    for (const QWidget* c : kit::AnchorLayout::of(w.content())->controls())
         placed.append(nameOf(c));
     QCOMPARE(placed, expected);
     // Among the controls of one container, the later lies above.
-    for (const QWidget* c : layout::AnchorLayout::of(w.content())->controls()) {
+    for (const QWidget* c : kit::AnchorLayout::of(w.content())->controls()) {
         QStringList siblings;
         for (const QObject* o : c->parentWidget()->children()) {
             if (o->isWidgetType() && !o->objectName().isEmpty() && !o->objectName().startsWith("qt_"))
@@ -305,7 +305,7 @@ void TestWindow1Layout::keyboardOrderFollowsTheTables()
     QFETCH(QStringList, order);
     Window1& w = *m_window;
     QHash<QString, QWidget*> byName;
-    for (QWidget* c : layout::AnchorLayout::of(w.content())->controls())
+    for (QWidget* c : kit::AnchorLayout::of(w.content())->controls())
         byName.insert(nameOf(c), c);
     // Each control's next stop among the listed ones is the one listed after it.
     for (int i = 0; i + 1 < order.size(); ++i) {

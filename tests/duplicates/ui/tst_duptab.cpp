@@ -57,8 +57,8 @@ void TestDupTab::initTestCase()
     kit::places::setOverride(kit::places::Place::ApplicationSupportFolder, m_dir.filePath(QStringLiteral("support")));
     kit::setEmulatedVersion(QStringLiteral("10.10.5"));
     kit::dialogs::setUnattended(true);
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
     QVERIFY(Window1::existing());
 }
 

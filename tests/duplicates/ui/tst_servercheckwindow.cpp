@@ -56,8 +56,8 @@ void TestServerCheckWindow::initTestCase()
     QCOMPARE(process.exitCode(), 0);
     kit::setEmulatedVersion(QStringLiteral("10.10.5"));
     kit::dialogs::setUnattended(true);
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
     QVERIFY(Window1::existing());
 }
 
@@ -106,7 +106,7 @@ void TestServerCheckWindow::conflictShownOnTheDuplicatesTab()
 {
     setRow(QStringLiteral("JDoe"), QStringLiteral("jd"));
     QCOMPARE(Module1::DupNetInfo(), true);
-    const QString report = servercheck::reportHeading() +
+    const QString report = dupcheck::server::reportHeading() +
                            QStringLiteral("\rUsername conflict between: JDoe and server Real Name (UID 1030)"
                                           "\rUsername conflict between: JDoe and server Short Name (UID 1030)");
     QCOMPARE(Module1::dupinfo, report);

@@ -8,9 +8,9 @@
 #include <QTest>
 
 using namespace directtest;
-using computersetup::Values;
+using exportdirect::computersetup::Values;
 
-Q_DECLARE_METATYPE(computersetup::Values)
+Q_DECLARE_METATYPE(exportdirect::computersetup::Values)
 
 class TestComputerSetup : public QObject
 {
@@ -49,9 +49,9 @@ void TestComputerSetup::opensOnTheSettings()
     Module1::DORURExportGroups = groups;
     Module1::ComputerListNaming = name;
     Module1::CommentBatch = comment;
-    const Values v = computersetup::Event_Open();
+    const Values v = exportdirect::computersetup::Event_Open();
     QCOMPARE(v, (Values{groups, name, comment}));
-    QCOMPARE(computersetup::ComputerListExportCheckbox_Action(v.exportGroups), groups);
+    QCOMPARE(exportdirect::computersetup::ComputerListExportCheckbox_Action(v.exportGroups), groups);
 }
 
 void TestComputerSetup::okStores_data()
@@ -70,10 +70,10 @@ void TestComputerSetup::okStores()
     QFETCH(Values, typed);
     QFETCH(Values, stored);
     int resets = 0;
-    computersetup::OKButton_Action(typed, [&] { ++resets; });
+    exportdirect::computersetup::OKButton_Action(typed, [&] { ++resets; });
     QCOMPARE(resets, 1);
     QCOMPARE((Values{Module1::DORURExportGroups, Module1::ComputerListNaming, Module1::CommentBatch}), stored);
-    QCOMPARE(computersetup::Event_Open(), stored);
+    QCOMPARE(exportdirect::computersetup::Event_Open(), stored);
 }
 
 void TestComputerSetup::placement_data()
@@ -92,7 +92,7 @@ void TestComputerSetup::placement()
     QFETCH(int, top);
     QFETCH(int, left);
     QFETCH(int, width);
-    const computersetup::Place p = computersetup::placeOver(top, left, width, 519);
+    const exportdirect::computersetup::Place p = exportdirect::computersetup::placeOver(top, left, width, 519);
     QCOMPARE(p.top, top);
     QTEST(p.left, "placedLeft");
 }
@@ -126,7 +126,7 @@ void TestComputerSetup::previewRows()
     QFETCH(QString, batchKeywords);
     Module1::CommentBatch = batchComment;
     Module1::DORURKeywords = batchKeywords;
-    const std::vector<QStringList> rows = exportcomputers::previewRows();
+    const std::vector<QStringList> rows = exportdirect::previewRows();
     QCOMPARE(rows.size(), size_t(1));
     QTEST(rows[0], "row");
 }

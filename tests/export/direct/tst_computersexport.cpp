@@ -51,13 +51,13 @@ void TestComputersExport::init()
     Module1::cncld = false;
     Module1::ThreadCancelled = false;
     m_sheets = 0;
-    exportserver::setProgressSheetShower([this] { ++m_sheets; });
+    exportcommon::setProgressSheetShower([this] { ++m_sheets; });
 }
 
 void TestComputersExport::cleanup()
 {
     kit::setTimeSliceMs(10);
-    exportserver::setProgressSheetShower({});
+    exportcommon::setProgressSheetShower({});
 }
 
 void TestComputersExport::ends_data()

@@ -54,9 +54,9 @@ std::vector<QString> literalGroupRecords()
         QStringList names;
         for (int row = 1; row <= Module1::numofusers; ++row) {
             if (member(row) && !UsersModule::ComputerName[row].isEmpty())
-                names.append(exportfile::escapeValue(UsersModule::ComputerName[row]));
+                names.append(exportcommon::escapeValue(UsersModule::ComputerName[row]));
         }
-        const QString e = exportfile::escapeValue(g);
+        const QString e = exportcommon::escapeValue(g);
         return e + u':' + e + u':' + names.join(u',');
     };
     std::vector<QString> records;
@@ -96,7 +96,7 @@ void TestComputersFile::init()
 
 void TestComputersFile::headers()
 {
-    using namespace exportcomputers;
+    using namespace exportdirect;
     QCOMPARE(computersHeader().size(), 224);
     QCOMPARE(computerGroupsHeader().size(), 147);
     QString error;
@@ -130,8 +130,8 @@ void TestComputersFile::addressEscaping()
 {
     QFETCH(QString, address);
     QFETCH(QString, expected);
-    QCOMPARE(exportcomputers::escapedEthernetAddress(address), expected);
-    QCOMPARE(exportcomputers::escapedEthernetAddress(expected), expected);
+    QCOMPARE(exportdirect::escapedEthernetAddress(address), expected);
+    QCOMPARE(exportdirect::escapedEthernetAddress(expected), expected);
 }
 
 void TestComputersFile::tableEscapingIsKeptAndRepeatable()
@@ -290,12 +290,12 @@ void TestComputersFile::record()
     Module1::DORURKeywords = batchKeywords;
     Module1::CommentBatch = batchComment;
 
-    const QString built = exportcomputers::computerRecord(1);
+    const QString built = exportdirect::computerRecord(1);
     QCOMPARE(built, record);
-    QCOMPARE(exportfile::fieldCount(built), exportcomputers::ComputersFieldCount);
+    QCOMPARE(exportcommon::fieldCount(built), exportdirect::ComputersFieldCount);
 
     QString error;
-    const Records read = recordsOf((exportcomputers::computersHeader() + "\n" + built + "\n").toUtf8(), &error);
+    const Records read = recordsOf((exportdirect::computersHeader() + "\n" + built + "\n").toUtf8(), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(read.size(), 1);
     const QMap<QString, QStringList> values = read.first();
@@ -344,11 +344,11 @@ void TestComputersFile::groups()
     UsersModule::MOSXGroups = explicitGroups;
     Module1::ComputerListNaming = groupName;
 
-    const std::vector<QString> built = exportcomputers::groupRecords(exportcomputers::collectImportedGroups());
+    const std::vector<QString> built = exportdirect::groupRecords(exportdirect::collectImportedGroups());
     QCOMPARE(QStringList(built.begin(), built.end()), records);
-    QString file = exportcomputers::computerGroupsHeader() + "\n";
+    QString file = exportdirect::computerGroupsHeader() + "\n";
     for (const QString& r : built) {
-        QCOMPARE(exportfile::fieldCount(r), exportcomputers::ComputerGroupsFieldCount);
+        QCOMPARE(exportcommon::fieldCount(r), exportdirect::ComputerGroupsFieldCount);
         file += r + "\n";
     }
     QString error;
@@ -373,7 +373,7 @@ void TestComputersFile::groupsMatchThePlainCollection()
             UsersModule::MOSXGroups.append(groupChoices[1 + random.bounded(int(groupChoices.size()) - 1)]);
         Module1::ComputerListNaming = random.bounded(2) ? QStringLiteral("x") : QString();
 
-        const std::vector<QString> fast = exportcomputers::groupRecords(exportcomputers::collectImportedGroups());
+        const std::vector<QString> fast = exportdirect::groupRecords(exportdirect::collectImportedGroups());
         QCOMPARE(fast, literalGroupRecords());
     }
 }

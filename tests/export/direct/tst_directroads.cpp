@@ -16,7 +16,7 @@
 #include <QTest>
 
 using namespace directtest;
-using directsend::SendEnd;
+using exportdirect::SendEnd;
 
 namespace {
 
@@ -41,14 +41,14 @@ private slots:
     void preparationThatStopsSendsNothing();
 
 private:
-    directsend::WindowLink link();
+    exportdirect::WindowLink link();
     // The node's records of one type as dsexport writes them; *error says why there are none.
     Records exported(const QString& recordType, QString* error);
     QByteArray nodeStore() const { return readFile(m_dir->filePath("data") + Node + ".dsnode"); }
     void compareWithFile(const Records& read, const QString& goldenFile);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    serverdialog::Fields m_answer;
+    exportdirect::serverdialog::Fields m_answer;
     int m_dialogs = 0;
     QStringList m_logsShown;
     std::function<void()> m_onSheet;
@@ -72,7 +72,7 @@ void TestDirectRoads::init()
     m_steps.clear();
     // The sheet, and the preparation's steps as a run that finds nothing to stop for leaves them: the names are
     // in the table already.
-    exportserver::setProgressSheetShower([this] {
+    exportcommon::setProgressSheetShower([this] {
         Module1::cncld = false;
         if (m_onSheet)
             m_onSheet();
@@ -83,7 +83,7 @@ void TestDirectRoads::init()
             return answer;
         };
     };
-    exportserver::preparationSteps() = {step("names", true), step("short names", true), step("names check", false),
+    exportcommon::preparationSteps() = {step("names", true), step("short names", true), step("names check", false),
                                         step("short names check", false), step("server check", false)};
 }
 
@@ -93,16 +93,16 @@ void TestDirectRoads::cleanup()
     if (QFileInfo(folder).isDir())
         QCOMPARE(entries(folder), QStringList());
     kit::places::clearOverrides();
-    exportserver::setProgressSheetShower({});
-    exportserver::resetPreparationSteps();
+    exportcommon::setProgressSheetShower({});
+    exportcommon::resetPreparationSteps();
 }
 
-directsend::WindowLink TestDirectRoads::link()
+exportdirect::WindowLink TestDirectRoads::link()
 {
-    directsend::WindowLink l;
+    exportdirect::WindowLink l;
     l.showServerDialog = [this] {
         ++m_dialogs;
-        serverdialog::OKButton_Action(m_answer);
+        exportdirect::serverdialog::OKButton_Action(m_answer);
     };
     l.showImportLog = [this](const QString& text) { m_logsShown << text; };
     return l;
@@ -137,7 +137,7 @@ void TestDirectRoads::computersReachTheNode()
 {
     fiveComputers();
     UsersModule::MOSXGroups = QStringList{"All Labs"};
-    const directsend::SendResult result = Module1::ExportComputerListsDirect(link());
+    const exportdirect::SendResult result = Module1::ExportComputerListsDirect(link());
     QCOMPARE(result.end, SendEnd::Sent);
     QCOMPARE(result.runs.size(), 2);
     QCOMPARE(m_dialogs, 1);
@@ -173,7 +173,7 @@ void TestDirectRoads::usersReachTheNode()
     Module1::GID = 20;
     Module1::GIDStart = 1000;
     Module1::DORURExportGroups = true;
-    const directsend::SendResult result = Module1::ExportDORURDirect(link());
+    const exportdirect::SendResult result = Module1::ExportDORURDirect(link());
     QCOMPARE(result.end, SendEnd::Sent);
     QCOMPARE(m_steps, (QStringList{"names", "short names", "names check", "short names check", "server check"}));
     QCOMPARE(result.runs.size(), 2);
@@ -199,7 +199,7 @@ void TestDirectRoads::wrongPasswordLeavesTheNode()
 
     UsersModule::ComputerName[1] = "lab-99";
     m_answer.password = "Zx9-not-it";
-    const directsend::SendResult result = Module1::ExportComputerListsDirect(link());
+    const exportdirect::SendResult result = Module1::ExportComputerListsDirect(link());
     QCOMPARE(result.end, SendEnd::ToolFailed);
     QCOMPARE(result.runs.size(), 2);
     QCOMPARE(result.runs[0].exitCode, 2);
@@ -219,17 +219,17 @@ void TestDirectRoads::refusedFileLeavesTheNode()
     const QByteArray before = nodeStore();
 
     // A writer that puts a record of too few fields into the file: the tool refuses the whole file.
-    directsend::SendJob job;
+    exportdirect::SendJob job;
     job.write = [](const QString& mainFile, const QString&) {
-        exportfile::RecordFile out;
+        exportcommon::RecordFile out;
         if (!out.open(mainFile, nullptr))
-            return directsend::WriterEnd::Failed;
-        out.writeLine(exportcomputers::computersHeader());
+            return exportdirect::WriterEnd::Failed;
+        out.writeLine(exportdirect::computersHeader());
         out.writeLine("lab-98:00\\:11:kw");
-        return out.commit(nullptr) ? directsend::WriterEnd::Finished : directsend::WriterEnd::Failed;
+        return out.commit(nullptr) ? exportdirect::WriterEnd::Finished : exportdirect::WriterEnd::Failed;
     };
     job.mainLabel = "The text file";
-    const directsend::SendResult result = directsend::Send(job, link());
+    const exportdirect::SendResult result = exportdirect::Send(job, link());
     QCOMPARE(result.end, SendEnd::ToolFailed);
     QCOMPARE(result.runs.size(), 1);
     QCOMPARE(result.runs[0].exitCode, 3);
@@ -245,7 +245,7 @@ void TestDirectRoads::stopWhileWritingSendsNothing()
     fiveComputers();
     // Stop is pressed as soon as the sheet is up: the worker stops at its first row.
     m_onSheet = [] { Module1::cncld = true; };
-    const directsend::SendResult result = Module1::ExportComputerListsDirect(link());
+    const exportdirect::SendResult result = Module1::ExportComputerListsDirect(link());
     QCOMPARE(result.end, SendEnd::WriterCancelled);
     QVERIFY(Module1::ThreadCancelled);
     QCOMPARE(m_dialogs, 0);
@@ -266,13 +266,13 @@ void TestDirectRoads::preparationThatStopsSendsNothing_data()
 void TestDirectRoads::preparationThatStopsSendsNothing()
 {
     QFETCH(int, step);
-    exportserver::PreparationSteps& steps = exportserver::preparationSteps();
+    exportcommon::PreparationSteps& steps = exportcommon::preparationSteps();
     std::function<bool()>* all[] = {&steps.concatenation, &steps.concatenationShort, &steps.dupCheck,
                                     &steps.dupCheckShort, &steps.dupNetInfo};
     // The formulation answers false to stop, a check answers true.
     *all[step] = [step] { return step >= 2; };
     Module1::progress.clse = false;
-    const directsend::SendResult result = Module1::ExportDORURDirect(link());
+    const exportdirect::SendResult result = Module1::ExportDORURDirect(link());
     QCOMPARE(result.end, SendEnd::PreparationStopped);
     QVERIFY(Module1::progress.clse);
     QCOMPARE(m_dialogs, 0);

@@ -20,10 +20,10 @@
 #include <unistd.h>
 
 using namespace directtest;
-using directsend::SendEnd;
-using directsend::WriterEnd;
+using exportdirect::SendEnd;
+using exportdirect::WriterEnd;
 
-Q_DECLARE_METATYPE(directsend::SendEnd)
+Q_DECLARE_METATYPE(exportdirect::SendEnd)
 
 namespace {
 
@@ -61,11 +61,11 @@ private slots:
     void leftoverFoldersOfEndedSends();
 
 private:
-    directsend::SendResult send(bool groups, WriterEnd writerEnd = WriterEnd::Finished);
+    exportdirect::SendResult send(bool groups, WriterEnd writerEnd = WriterEnd::Finished);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeTool m_tool;
-    serverdialog::Fields m_answer;
+    exportdirect::serverdialog::Fields m_answer;
     bool m_cancelDialog = false;
     int m_dialogs = 0;
     int m_sheets = 0;
@@ -84,7 +84,7 @@ void TestDirectSend::init()
     m_cancelDialog = false;
     m_dialogs = m_sheets = m_writes = 0;
     m_logsShown.clear();
-    exportserver::setProgressSheetShower([this] { ++m_sheets; });
+    exportcommon::setProgressSheetShower([this] { ++m_sheets; });
 }
 
 void TestDirectSend::cleanup()
@@ -94,13 +94,13 @@ void TestDirectSend::cleanup()
     if (QFileInfo(folder).isDir())
         QCOMPARE(entries(folder), QStringList());
     Module1::setEventPump({});
-    exportserver::setProgressSheetShower({});
+    exportcommon::setProgressSheetShower({});
     kit::places::clearOverrides();
 }
 
-directsend::SendResult TestDirectSend::send(bool groups, WriterEnd writerEnd)
+exportdirect::SendResult TestDirectSend::send(bool groups, WriterEnd writerEnd)
 {
-    directsend::SendJob job;
+    exportdirect::SendJob job;
     job.write = [this, writerEnd](const QString& mainFile, const QString& groupsFile) {
         ++m_writes;
         writeText(mainFile, "main records\n");
@@ -113,16 +113,16 @@ directsend::SendResult TestDirectSend::send(bool groups, WriterEnd writerEnd)
     job.firstStep = "Sending users to Server...";
     job.mainLabel = "The users file";
     job.groupsLabel = "The groups file";
-    directsend::WindowLink link;
+    exportdirect::WindowLink link;
     link.showServerDialog = [this] {
         ++m_dialogs;
         if (m_cancelDialog)
-            serverdialog::CancelButton_Action();
+            exportdirect::serverdialog::CancelButton_Action();
         else
-            serverdialog::OKButton_Action(m_answer);
+            exportdirect::serverdialog::OKButton_Action(m_answer);
     };
     link.showImportLog = [this](const QString& text) { m_logsShown << text; };
-    return directsend::Send(job, link);
+    return exportdirect::Send(job, link);
 }
 
 void TestDirectSend::argumentsReachTheToolUnchanged_data()
@@ -161,7 +161,7 @@ void TestDirectSend::argumentsReachTheToolUnchanged()
     QFETCH(QString, letter);
     m_answer = {node, user, password, handling};
 
-    const directsend::SendResult result = send(false);
+    const exportdirect::SendResult result = send(false);
     QCOMPARE(result.end, SendEnd::Sent);
     QCOMPARE(m_tool.runs(), 1);
     const QStringList argv = m_tool.argv(1);
@@ -211,7 +211,7 @@ void TestDirectSend::oneOrTwoRuns()
         busyBar = busyBar && Module1::progress.val == -1;
         kit::DoEvents();
     });
-    const directsend::SendResult result = send(groups);
+    const exportdirect::SendResult result = send(groups);
     QCOMPARE(result.end, SendEnd::Sent);
     QTEST(steps, "steps");
     QVERIFY(busyBar);
@@ -239,10 +239,10 @@ void TestDirectSend::stopDuringARunEndsTheTool()
         if (QFile::exists(pidFile))
             Module1::cncld = true;
     });
-    const directsend::SendResult result = send(true);
+    const exportdirect::SendResult result = send(true);
     QCOMPARE(result.end, SendEnd::Stopped);
     QCOMPARE(result.runs.size(), 1);
-    QCOMPARE(result.runs[0].outcome, directsend::ToolRun::Outcome::Stopped);
+    QCOMPARE(result.runs[0].outcome, exportdirect::ToolRun::Outcome::Stopped);
     QCOMPARE(m_tool.runs(), 1);
     const pid_t pid = pid_t(m_tool.recorded(1, "pid").toLongLong());
     QVERIFY(pid > 0);
@@ -277,7 +277,7 @@ void TestDirectSend::endsBeforeTheTool()
     QFETCH(QString, password);
     m_cancelDialog = cancelDialog;
     m_answer.password = password;
-    const directsend::SendResult result = send(true, writer);
+    const exportdirect::SendResult result = send(true, writer);
     QTEST(result.end, "end");
     QTEST(m_dialogs, "dialogs");
     QTEST(Module1::alert.pending, "alert");
@@ -293,7 +293,7 @@ void TestDirectSend::noTemporaryFolder()
     const QString blocker = m_dir->filePath("support");
     QVERIFY(writeText(blocker, "a file where the folder should be"));
     Module1::progress.clse = false;
-    const directsend::SendResult result = send(true);
+    const exportdirect::SendResult result = send(true);
     QCOMPARE(result.end, SendEnd::NoTemporaryFiles);
     QCOMPARE(m_writes, 0);
     QCOMPARE(m_dialogs, 0);
@@ -326,7 +326,7 @@ void TestDirectSend::toolFailures()
     QFETCH(QStringList, said);
     QFETCH(QStringList, notSaid);
     m_tool.setMode(mode);
-    const directsend::SendResult result = send(true);
+    const exportdirect::SendResult result = send(true);
     QCOMPARE(result.end, SendEnd::ToolFailed);
     QCOMPARE(m_tool.runs(), 2);
     QCOMPARE(Module1::alert.message, "Sending to the server failed.");
@@ -343,10 +343,10 @@ void TestDirectSend::toolThatCannotStart()
 {
     QVERIFY(QDir().mkpath(m_dir->filePath("no tools")));
     kit::places::setOverride(kit::places::Place::ToolFolder, m_dir->filePath("no tools"));
-    const directsend::SendResult result = send(false);
+    const exportdirect::SendResult result = send(false);
     QCOMPARE(result.end, SendEnd::ToolFailed);
     QCOMPARE(result.runs.size(), 1);
-    QCOMPARE(result.runs[0].outcome, directsend::ToolRun::Outcome::NotStarted);
+    QCOMPARE(result.runs[0].outcome, exportdirect::ToolRun::Outcome::NotStarted);
     QVERIFY2(Module1::alert.explanation.startsWith("The users file was not sent: dsimport could not be started"),
              qPrintable(Module1::alert.explanation));
 }
@@ -393,25 +393,25 @@ void TestDirectSend::newestImportLog()
         const timeval times[2] = {{base, 0}, {time_t(base + f.section(':', 1).toLongLong()), 0}};
         QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
     }
-    const directsend::ImportLog log = directsend::newestImportLog(folder);
+    const exportdirect::ImportLog log = exportdirect::newestImportLog(folder);
     QCOMPARE(log.path.isEmpty() ? QString() : QFileInfo(log.path).fileName(), expected);
     QCOMPARE(log.text, expected);
 }
 
 void TestDirectSend::importLogReading()
 {
-    QVERIFY(directsend::newestImportLog(m_dir->filePath("missing")).path.isEmpty());
+    QVERIFY(exportdirect::newestImportLog(m_dir->filePath("missing")).path.isEmpty());
     const QString folder = m_dir->filePath("logs");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(writeText(folder + "/latin.log", "caf\xe9 records"));
-    QCOMPARE(directsend::newestImportLog(folder).text, QString::fromUtf8("café records"));
+    QCOMPARE(exportdirect::newestImportLog(folder).text, QString::fromUtf8("café records"));
     QVERIFY(writeText(folder + "/latin.log", "caf\xc3\xa9 records"));
-    QCOMPARE(directsend::newestImportLog(folder).text, QString::fromUtf8("café records"));
+    QCOMPARE(exportdirect::newestImportLog(folder).text, QString::fromUtf8("café records"));
     // A link to a log counts as that log.
     QVERIFY(QFile::remove(folder + "/latin.log"));
     QVERIFY(writeText(m_dir->filePath("elsewhere.txt"), "linked"));
     QVERIFY(QFile::link(m_dir->filePath("elsewhere.txt"), folder + "/link.log"));
-    QCOMPARE(directsend::newestImportLog(folder).text, "linked");
+    QCOMPARE(exportdirect::newestImportLog(folder).text, "linked");
 }
 
 void TestDirectSend::leftoverFoldersOfEndedSends()
@@ -419,7 +419,7 @@ void TestDirectSend::leftoverFoldersOfEndedSends()
     // A send's own folder carries this process's id, so that a later start can tell it from a crashed send's.
     const QString folder = kit::places::temporaryFolder();
     const QString own = QStringLiteral("Send-%1-").arg(QCoreApplication::applicationPid());
-    directsend::TemporaryFiles files;
+    exportdirect::TemporaryFiles files;
     QString error, sendFolder;
     QVERIFY2(files.create(&error, &sendFolder), qPrintable(error));
     QVERIFY2(QFileInfo(sendFolder).fileName().startsWith(own), qPrintable(sendFolder));
@@ -440,7 +440,7 @@ void TestDirectSend::leftoverFoldersOfEndedSends()
     const QString link = QStringLiteral("%1/Send-%2-link00").arg(folder).arg(gone);
     QVERIFY(QFile::link(outside, link));
 
-    QCOMPARE(directsend::removeLeftoverFolders(), 1);
+    QCOMPARE(exportdirect::removeLeftoverFolders(), 1);
     QVERIFY(!QFileInfo::exists(crashed));
     // A send still running, a folder that is no send's and a link stay, and nothing is removed through the link.
     QVERIFY(QFileInfo::exists(files.mainPath()));

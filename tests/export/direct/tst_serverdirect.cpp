@@ -6,9 +6,9 @@
 
 #include <QTest>
 
-using serverdialog::Fields;
+using exportdirect::serverdialog::Fields;
 
-Q_DECLARE_METATYPE(serverdialog::Fields)
+Q_DECLARE_METATYPE(exportdirect::serverdialog::Fields)
 
 class TestServerDirect : public QObject
 {
@@ -35,7 +35,7 @@ void TestServerDirect::startValues()
     ServerDirect::password = "secret";
     ServerDirect::Cancel = true;
     ServerDirect::init();
-    QCOMPARE(serverdialog::Event_Open(), (Fields{"/LDAPv3/127.0.0.1", "diradmin", "", 0}));
+    QCOMPARE(exportdirect::serverdialog::Event_Open(), (Fields{"/LDAPv3/127.0.0.1", "diradmin", "", 0}));
     QVERIFY(!ServerDirect::Cancel);
 }
 
@@ -51,18 +51,18 @@ void TestServerDirect::okStoresAsTyped()
 {
     QFETCH(Fields, typed);
     ServerDirect::Cancel = true;
-    serverdialog::OKButton_Action(typed);
+    exportdirect::serverdialog::OKButton_Action(typed);
     QVERIFY(!ServerDirect::Cancel);
-    QCOMPARE(serverdialog::Event_Open(), typed);
+    QCOMPARE(exportdirect::serverdialog::Event_Open(), typed);
 }
 
 void TestServerDirect::cancelKeepsTheLastOk()
 {
     const Fields confirmed{"/Local/Default", "admin", "pw", 3};
-    serverdialog::OKButton_Action(confirmed);
-    serverdialog::CancelButton_Action();
+    exportdirect::serverdialog::OKButton_Action(confirmed);
+    exportdirect::serverdialog::CancelButton_Action();
     QVERIFY(ServerDirect::Cancel);
-    QCOMPARE(serverdialog::Event_Open(), confirmed);
+    QCOMPARE(exportdirect::serverdialog::Event_Open(), confirmed);
 }
 
 void TestServerDirect::nodePathPopup_data()
@@ -78,8 +78,8 @@ void TestServerDirect::nodePathPopup_data()
 void TestServerDirect::nodePathPopup()
 {
     QFETCH(int, index);
-    QTEST(serverdialog::PopupMenu1_Change(index), "text");
-    QCOMPARE(serverdialog::nodePathItems().size(), 3);
+    QTEST(exportdirect::serverdialog::PopupMenu1_Change(index), "text");
+    QCOMPARE(exportdirect::serverdialog::nodePathItems().size(), 3);
 }
 
 void TestServerDirect::duplicateHandling_data()
@@ -107,12 +107,12 @@ void TestServerDirect::duplicateHandling()
 {
     QFETCH(int, index);
     QTEST(ServerDirect::duplicateHandlingItems().value(index), "item");
-    QTEST(directsend::duplicateOptionLetter(index), "letter");
+    QTEST(exportdirect::duplicateOptionLetter(index), "letter");
 }
 
 void TestServerDirect::focusOrder()
 {
-    QCOMPARE(serverdialog::focusOrder(),
+    QCOMPARE(exportdirect::serverdialog::focusOrder(),
              (QStringList{"PopupMenu1", "DirectoryNodePathField", "DirectoryUsernameField", "PasswordField",
                           "DuplicateHandlingMenu", "OKButton", "CancelButton"}));
 }
@@ -141,7 +141,7 @@ void TestServerDirect::arguments()
     QFETCH(QString, node);
     QFETCH(int, handling);
     QFETCH(QString, user);
-    QTEST(directsend::dsimportArguments("/data/Send-x/Kavrelund Export.txt", node, handling, user), "expected");
+    QTEST(exportdirect::dsimportArguments("/data/Send-x/Kavrelund Export.txt", node, handling, user), "expected");
 }
 
 QTEST_GUILESS_MAIN(TestServerDirect)

@@ -32,12 +32,12 @@ public:
 
     EntryRecorder()
     {
-        exportserver::setProgressSheetShower([this] {
+        exportcommon::setProgressSheetShower([this] {
             log << "sheet";
             Module1::cncld = false;
         });
         Module1::setEventPump([this] { log << "events: " + Module1::progress.message; });
-        exportserver::PreparationSteps& s = exportserver::preparationSteps();
+        exportcommon::PreparationSteps& s = exportcommon::preparationSteps();
         s.concatenation = [this] { return step("Concatenation", concatenationOk); };
         s.concatenationShort = [this] { return step("ConcatenationShort", concatenationShortOk); };
         s.dupCheck = [this] { return step("DupCheck", dupCheckStops); };
@@ -49,9 +49,9 @@ public:
     }
     ~EntryRecorder()
     {
-        exportserver::setProgressSheetShower({});
+        exportcommon::setProgressSheetShower({});
         Module1::setEventPump({});
-        exportserver::resetPreparationSteps();
+        exportcommon::resetPreparationSteps();
         dupcheck::installWindowOptions({});
     }
     EntryRecorder(const EntryRecorder&) = delete;

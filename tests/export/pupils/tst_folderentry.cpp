@@ -127,11 +127,11 @@ void TestFolderEntry::directoryCheckStartsWithoutShortNameNumbers()
     UsersModule::anrn = {4, 4, 4};
     EntryRecorder recorder;
     QList<int> seenByCheck;
-    exportserver::preparationSteps().dupCheckShort = [] {
+    exportcommon::preparationSteps().dupCheckShort = [] {
         UsersModule::ansn[1] = 2;
         return false;
     };
-    exportserver::preparationSteps().dupNetInfo = [&] {
+    exportcommon::preparationSteps().dupNetInfo = [&] {
         seenByCheck = UsersModule::ansn;
         return false;
     };

@@ -207,7 +207,7 @@ void TestPupilEntry::previewAndExportFromTheFormulatedNames()
     UsersModule::username[2].clear();
     Module1::concformat = "<f0>.<l0>";
     EntryRecorder recorder;
-    exportserver::preparationSteps().concatenation = [] { return Module1::Concatenation(); };
+    exportcommon::preparationSteps().concatenation = [] { return Module1::Concatenation(); };
 
     Module1::ExportLD(true, recorder.link());
     QCOMPARE(recorder.rows, (Rows{{"Ann.Smith", "pw1", ""}, {"Bob.Jones", "pw2", ""}}));

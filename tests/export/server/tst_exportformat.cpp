@@ -33,9 +33,9 @@ void TestExportFormat::headersDeclareTheirAttributes_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("last");
-    QTest::newRow("users") << exportfile::usersHeader() << 1466 << "dsRecTypeStandard:Users" << 47
+    QTest::newRow("users") << exportcommon::usersHeader() << 1466 << "dsRecTypeStandard:Users" << 47
                            << "dsAttrTypeNative:_writers_passwd";
-    QTest::newRow("groups") << exportfile::groupsHeader() << 269 << "dsRecTypeStandard:Groups" << 7
+    QTest::newRow("groups") << exportcommon::groupsHeader() << 269 << "dsRecTypeStandard:Groups" << 7
                             << "dsAttrTypeStandard:MCXSettings";
 }
 
@@ -93,8 +93,8 @@ void TestExportFormat::escapedValuesReadBackWhole()
 {
     QFETCH(QString, value);
     QFETCH(QString, escaped);
-    QCOMPARE(exportfile::escapeValue(value), escaped);
-    QCOMPARE(exportfile::fieldCount(escaped), 1);
+    QCOMPARE(exportcommon::escapeValue(value), escaped);
+    QCOMPARE(exportcommon::fieldCount(escaped), 1);
     // The reader of the directory tools gives back one value, the one written.
     const QStringList read = ds::decodeField(escaped.toUtf8());
     QCOMPARE(read, QStringList{value});
@@ -118,9 +118,9 @@ void TestExportFormat::multiValuedTexts()
     QFETCH(QString, text);
     QFETCH(QStringList, values);
     QFETCH(QString, field);
-    QCOMPARE(exportfile::splitValues(text), values);
+    QCOMPARE(exportcommon::splitValues(text), values);
     QString written;
-    exportfile::appendValues(written, values);
+    exportcommon::appendValues(written, values);
     QCOMPARE(written, field);
 }
 
@@ -141,7 +141,7 @@ void TestExportFormat::fieldCountSkipsEscapedColons()
 {
     QFETCH(QString, record);
     QFETCH(int, count);
-    QCOMPARE(exportfile::fieldCount(record), count);
+    QCOMPARE(exportcommon::fieldCount(record), count);
 }
 
 // The count finds the escapes by search; on random records of colons, backslashes and letters it must give what
@@ -164,7 +164,7 @@ void TestExportFormat::fieldCountAgreesWithTheScan()
         // Units that differ from ":" only in their high bits too, over records long enough for whole words of four.
         for (int k = int(r.bounded(40)); k > 0; --k)
             record += QChar(u":\\a\u803A\uFF3A\u003B"[r.bounded(6)]);
-        QCOMPARE(exportfile::fieldCount(record), scan(record));
+        QCOMPARE(exportcommon::fieldCount(record), scan(record));
     }
 }
 
@@ -195,7 +195,7 @@ void TestExportFormat::recordFileWritesEachLineInUtf8()
     QFETCH(QStringList, lines);
     QTemporaryDir dir;
     const QString path = dir.filePath("records.txt");
-    exportfile::RecordFile out;
+    exportcommon::RecordFile out;
     QVERIFY(out.open(path, nullptr));
     QByteArray expected;
     // Enough lines to pass the buffer's flush more than once.
@@ -216,13 +216,13 @@ void TestExportFormat::recordTextEscapesAsTheTextDoes()
 {
     const QStringList values{"a:b", "c,d", "", "e\\f\ng\rh", QString::fromUtf8("Åsa")};
     QString text;
-    exportfile::RecordText record;
+    exportcommon::RecordText record;
     for (const QString& v : values) {
-        exportfile::appendEscaped(text, v);
-        exportfile::appendEscaped(record, v);
+        exportcommon::appendEscaped(text, v);
+        exportcommon::appendEscaped(record, v);
     }
-    exportfile::appendValues(text, values);
-    exportfile::appendValues(record, values);
+    exportcommon::appendValues(text, values);
+    exportcommon::appendValues(record, values);
     QCOMPARE(record.toString(), text);
     record.appendHead(3);
     QCOMPARE(record.view().right(3), text.left(3));

@@ -37,7 +37,7 @@ void fill(const QList<Row>& rows, const QStringList& explicitGroups = {}, const 
 QStringList writtenRecords()
 {
     QStringList lines;
-    for (const QString& r : exportgroups::groupRecords(exportgroups::collectImportedGroups()))
+    for (const QString& r : exportusers::groups::groupRecords(exportusers::groups::collectImportedGroups()))
         lines.append(r);
     return lines;
 }
@@ -88,7 +88,7 @@ void TestGroupsFile::workedExampleMatchesGoldenFile()
     QTemporaryDir dir;
     const kit::FolderItem target(dir.filePath("Class 5-groups.txt"));
     QString error;
-    QVERIFY2(exportgroups::writeGroupsFile(target, &error), qPrintable(error));
+    QVERIFY2(exportusers::groups::writeGroupsFile(target, &error), qPrintable(error));
     const QByteArray written = readFile(target.path());
     QCOMPARE(written, readFile(KAV_TEST_DATA_DIR "/export/server/export/groups-worked-example.txt"));
     QCOMPARE(QFile::permissions(target.path()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
@@ -165,7 +165,7 @@ void TestGroupsFile::records()
     const QStringList written = writtenRecords();
     QCOMPARE(written, expected);
     for (const QString& r : written)
-        QCOMPARE(exportfile::fieldCount(r), exportfile::GroupsFieldCount);
+        QCOMPARE(exportcommon::fieldCount(r), exportcommon::GroupsFieldCount);
 }
 
 void TestGroupsFile::previewColumn_data()
@@ -190,10 +190,10 @@ void TestGroupsFile::previewColumn()
     QFETCH(QStringList, explicitGroups);
     QFETCH(QStringList, texts);
     fill(rows, explicitGroups);
-    const exportgroups::CollectedGroups groups = exportgroups::collectImportedGroups();
+    const exportusers::groups::CollectedGroups groups = exportusers::groups::collectImportedGroups();
     QStringList shown;
     for (int row = 1; row <= rows.size(); ++row)
-        shown.append(exportgroups::previewGroupsText(row, groups, explicitGroups.join(u',')));
+        shown.append(exportusers::groups::previewGroupsText(row, groups, explicitGroups.join(u',')));
     QCOMPARE(shown, texts);
 }
 
@@ -217,7 +217,7 @@ void TestGroupsFile::collectionMatchesPlainScan()
         if (rng.bounded(2))
             explicitGroups.append(rng.bounded(2) ? "Staff" : "A");
         fill(rows, explicitGroups);
-        QCOMPARE(exportgroups::collectImportedGroups().names, collectedByScanning());
+        QCOMPARE(exportusers::groups::collectImportedGroups().names, collectedByScanning());
     }
 }
 
@@ -244,7 +244,7 @@ void TestGroupsFile::targetBesideTheUsersFile()
     QFETCH(QString, groupsFile);
     Module1::fim = kit::FolderItem(usersFile);
     Module1::fimg = preset.isEmpty() ? kit::FolderItem() : kit::FolderItem(preset);
-    QCOMPARE(exportgroups::groupsFileTarget().path(), groupsFile);
+    QCOMPARE(exportusers::groups::groupsFileTarget().path(), groupsFile);
     QCOMPARE(Module1::fimg.path(), groupsFile);
 }
 
@@ -252,7 +252,7 @@ void TestGroupsFile::unwritableFolderIsReported()
 {
     fill({{"u1", {"G"}}});
     QString error;
-    QVERIFY(!exportgroups::writeGroupsFile(kit::FolderItem("/nonexistent-folder/g.txt"), &error));
+    QVERIFY(!exportusers::groups::writeGroupsFile(kit::FolderItem("/nonexistent-folder/g.txt"), &error));
     QVERIFY(!error.isEmpty());
 }
 

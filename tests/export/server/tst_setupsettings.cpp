@@ -42,9 +42,9 @@ private slots:
     {
         QFETCH(QString, field);
         QFETCH(QString, stored);
-        QCOMPARE(userssetup::quotaBytes(field), stored);
+        QCOMPARE(exportusers::setup::quotaBytes(field), stored);
         // Whatever was stored shows again as the megabytes that lead back to it.
-        QCOMPARE(userssetup::quotaBytes(userssetup::quotaMegabytes(stored)), stored);
+        QCOMPARE(exportusers::setup::quotaBytes(exportusers::setup::quotaMegabytes(stored)), stored);
     }
 
     void quotaShownAgain_data()
@@ -62,7 +62,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        QCOMPARE(userssetup::quotaMegabytes(stored), shown);
+        QCOMPARE(exportusers::setup::quotaMegabytes(stored), shown);
     }
 
     void userIdStart_data()
@@ -85,7 +85,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, ok);
-        const userssetup::IdCheck check = userssetup::checkUserIdStart(text);
+        const exportusers::setup::IdCheck check = exportusers::setup::checkUserIdStart(text);
         QCOMPARE(check.ok, ok);
         if (!ok) {
             QCOMPARE(check.message, QString("User ID is out of range."));
@@ -113,10 +113,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(int, stored);
-        const userssetup::IdCheck check = userssetup::checkGroupId(text);
+        const exportusers::setup::IdCheck check = exportusers::setup::checkGroupId(text);
         QCOMPARE(check.ok, ok);
         if (ok)
-            QCOMPARE(userssetup::toInt32(userssetup::numericValue(text)), stored);
+            QCOMPARE(exportusers::setup::toInt32(exportusers::setup::numericValue(text)), stored);
         else
             QCOMPARE(check.message, QString("Group ID is out of range"));
     }
@@ -135,13 +135,13 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(userssetup::wholeNumber(value), text);
+        QCOMPARE(exportusers::setup::wholeNumber(value), text);
     }
 
     void mailAttributeText_data()
     {
-        using userssetup::MailAccess;
-        using userssetup::MailState;
+        using exportusers::setup::MailAccess;
+        using exportusers::setup::MailState;
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("access");
         QTest::addColumn<QString>("location");
@@ -168,17 +168,17 @@ private slots:
         QFETCH(QString, location);
         QFETCH(QString, quota);
         QFETCH(QString, file);
-        const userssetup::MailSettings mail{userssetup::MailState(state), userssetup::MailAccess(access), location,
+        const exportusers::setup::MailSettings mail{exportusers::setup::MailState(state), exportusers::setup::MailAccess(access), location,
                                             quota};
         const QString expected = fixture(file);
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(userssetup::mailAttribute(mail), expected);
+        QCOMPARE(exportusers::setup::mailAttribute(mail), expected);
 
         // Read back, the text gives the same choices and texts; an access left unchosen reads as both.
-        userssetup::MailSettings back = userssetup::readMailAttribute(expected);
-        userssetup::MailSettings want = mail;
-        if (want.access == userssetup::MailAccess::Unset)
-            want.access = userssetup::MailAccess::Both;
+        exportusers::setup::MailSettings back = exportusers::setup::readMailAttribute(expected);
+        exportusers::setup::MailSettings want = mail;
+        if (want.access == exportusers::setup::MailAccess::Unset)
+            want.access = exportusers::setup::MailAccess::Both;
         QCOMPARE(int(back.state), int(want.state));
         QCOMPARE(int(back.access), int(want.access));
         QCOMPARE(back.location, want.location);
@@ -195,17 +195,17 @@ private slots:
     void mailStateComesFromItsKeyOnly()
     {
         QFETCH(QString, location);
-        const userssetup::MailSettings off{userssetup::MailState::None, userssetup::MailAccess::Unset, location, ""};
-        const userssetup::MailSettings back = userssetup::readMailAttribute(userssetup::mailAttribute(off));
-        QCOMPARE(int(back.state), int(userssetup::MailState::None));
+        const exportusers::setup::MailSettings off{exportusers::setup::MailState::None, exportusers::setup::MailAccess::Unset, location, ""};
+        const exportusers::setup::MailSettings back = exportusers::setup::readMailAttribute(exportusers::setup::mailAttribute(off));
+        QCOMPARE(int(back.state), int(exportusers::setup::MailState::None));
         QCOMPARE(back.location, location);
     }
 
     void mailAttributeNeverStored()
     {
-        const userssetup::MailSettings back = userssetup::readMailAttribute(QString());
-        QCOMPARE(int(back.state), int(userssetup::MailState::None));
-        QCOMPARE(int(back.access), int(userssetup::MailAccess::Unset));
+        const exportusers::setup::MailSettings back = exportusers::setup::readMailAttribute(QString());
+        QCOMPARE(int(back.state), int(exportusers::setup::MailState::None));
+        QCOMPARE(int(back.access), int(exportusers::setup::MailAccess::Unset));
         QVERIFY(back.location.isEmpty());
         QVERIFY(back.quota.isEmpty());
     }
@@ -213,33 +213,33 @@ private slots:
     void presetLinesRoundTrip()
     {
         const QString text = fixture(QStringLiteral("every-control.preset"));
-        const QList<userssetup::PresetRecord> records = userssetup::readPresetText(text);
+        const QList<exportusers::setup::PresetRecord> records = exportusers::setup::readPresetText(text);
         QCOMPARE(records.size(), 28 + 16); // 28 single keys and 16 group rows
-        QCOMPARE(userssetup::presetText(records), text);
+        QCOMPARE(exportusers::setup::presetText(records), text);
     }
 
     void presetLinesAreReadAsTheWriterSpellsThem()
     {
-        const QList<userssetup::PresetRecord> records =
-            userssetup::readPresetText(fixture(QStringLiteral("hand-edited.preset")));
-        QCOMPARE(records.first(), (userssetup::PresetRecord{"Shell", "/bin/tcsh", ""}));
-        QCOMPARE(records.at(1), (userssetup::PresetRecord{"Comment", "first", ""}));
+        const QList<exportusers::setup::PresetRecord> records =
+            exportusers::setup::readPresetText(fixture(QStringLiteral("hand-edited.preset")));
+        QCOMPARE(records.first(), (exportusers::setup::PresetRecord{"Shell", "/bin/tcsh", ""}));
+        QCOMPARE(records.at(1), (exportusers::setup::PresetRecord{"Comment", "first", ""}));
         // Unknown keys, an empty line and a line without a tab are left out; a third field is cut off.
-        QCOMPARE(records.at(2), (userssetup::PresetRecord{"Picturepath", "/pics/<sname>.jpg", ""}));
-        QCOMPARE(records.at(6), (userssetup::PresetRecord{"POPIMAP", "weird", ""}));
-        QCOMPARE(records.at(7), (userssetup::PresetRecord{"Comment", "second", ""}));
-        QCOMPARE(records.at(8), (userssetup::PresetRecord{"GroupList", "class01", "3001"}));
-        QCOMPARE(records.at(28), (userssetup::PresetRecord{"GroupList", "noid", ""}));
-        QCOMPARE(records.last(), (userssetup::PresetRecord{"WinHD", "q", ""}));
+        QCOMPARE(records.at(2), (exportusers::setup::PresetRecord{"Picturepath", "/pics/<sname>.jpg", ""}));
+        QCOMPARE(records.at(6), (exportusers::setup::PresetRecord{"POPIMAP", "weird", ""}));
+        QCOMPARE(records.at(7), (exportusers::setup::PresetRecord{"Comment", "second", ""}));
+        QCOMPARE(records.at(8), (exportusers::setup::PresetRecord{"GroupList", "class01", "3001"}));
+        QCOMPARE(records.at(28), (exportusers::setup::PresetRecord{"GroupList", "noid", ""}));
+        QCOMPARE(records.last(), (exportusers::setup::PresetRecord{"WinHD", "q", ""}));
     }
 
     void lineBreaksInValuesStartNoRecord()
     {
-        const QList<userssetup::PresetRecord> written{{"Sharepoint", "/Network/Servers\r\nShell\t/bin/evil", ""},
+        const QList<exportusers::setup::PresetRecord> written{{"Sharepoint", "/Network/Servers\r\nShell\t/bin/evil", ""},
                                                       {"AFPURL", "host\r/Users", ""}};
-        const QString text = userssetup::presetText(written);
+        const QString text = exportusers::setup::presetText(written);
         QCOMPARE(text, QString("Sharepoint\t/Network/ServersShell\t/bin/evil\nAFPURL\thost/Users\n"));
-        const QList<userssetup::PresetRecord> read = userssetup::readPresetText(text);
+        const QList<exportusers::setup::PresetRecord> read = exportusers::setup::readPresetText(text);
         QCOMPARE(read.size(), 2);
         QCOMPARE(read.at(0).key, QString("Sharepoint"));
     }
@@ -264,7 +264,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, usable);
-        QCOMPARE(userssetup::isUsablePresetName(name), usable);
+        QCOMPARE(exportusers::setup::isUsablePresetName(name), usable);
     }
 };
 

@@ -313,7 +313,7 @@ void TestUserRecord::valueRules()
     setup();
     const QString r = record();
     const QStringList fields = fieldsOf(r);
-    QCOMPARE(fields.size(), exportfile::UsersFieldCount);
+    QCOMPARE(fields.size(), exportcommon::UsersFieldCount);
     QCOMPARE(fields.at(attribute - 1), expected);
 }
 
@@ -415,9 +415,9 @@ void TestUserRecord::importedValuesCannotAddFields()
     Module1::GID = 20;
     setup();
     const QString r = record();
-    QCOMPARE(exportfile::fieldCount(r), exportfile::UsersFieldCount);
+    QCOMPARE(exportcommon::fieldCount(r), exportcommon::UsersFieldCount);
     // The directory tool reads the record with the IDs the export gave it.
-    const QByteArray file = (exportfile::usersHeader() + u'\n' + r + u'\n').toUtf8();
+    const QByteArray file = (exportcommon::usersHeader() + u'\n' + r + u'\n').toUtf8();
     ds::Header header;
     QString error;
     const qsizetype lineEnd = file.indexOf('\n');

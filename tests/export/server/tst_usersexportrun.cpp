@@ -130,7 +130,7 @@ void TestUsersExportRun::ends()
     } else {
         const QByteArray file = readFile(path("Class 5.txt"));
         QCOMPARE(lines(file).size(), usersLines);
-        QCOMPARE(lines(file).first(), exportfile::usersHeader().toUtf8());
+        QCOMPARE(lines(file).first(), exportcommon::usersHeader().toUtf8());
         QVERIFY(file.endsWith('\n'));
         QCOMPARE(QFile::permissions(path("Class 5.txt")) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }

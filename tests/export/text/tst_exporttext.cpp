@@ -30,7 +30,7 @@ struct Spy
 
     void install()
     {
-        exportserver::setProgressSheetShower([this] {
+        exportcommon::setProgressSheetShower([this] {
             log << "sheet";
             Module1::cncld = false;
         });
@@ -49,7 +49,7 @@ struct Spy
                 return stop ? stopValue : !stopValue;
             };
         };
-        exportserver::PreparationSteps& s = exportserver::preparationSteps();
+        exportcommon::PreparationSteps& s = exportcommon::preparationSteps();
         s.concatenation = step("concatenation", false);
         s.concatenationShort = step("concatenationShort", false);
         s.dupCheck = step("dupCheck", true);
@@ -112,8 +112,8 @@ void TestExportText::init()
 void TestExportText::cleanup()
 {
     exportLink() = ExportLink();
-    exportserver::resetPreparationSteps();
-    exportserver::setProgressSheetShower({});
+    exportcommon::resetPreparationSteps();
+    exportcommon::setProgressSheetShower({});
     Module1::setEventPump({});
 }
 

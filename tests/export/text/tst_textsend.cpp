@@ -23,7 +23,7 @@
 #include <QTest>
 
 using namespace texttest;
-using directsend::SendEnd;
+using exportdirect::SendEnd;
 using textexport::FieldDelimiter;
 using textexport::LineEnding;
 
@@ -57,7 +57,7 @@ private slots:
     void theFileSentIsTheExport();
 
 private:
-    directsend::WindowLink link();
+    exportdirect::WindowLink link();
     directtest::Records exported(QString* error);
     QByteArray nodeStore() const { return readFile(m_dir->filePath("data") + Node + ".dsnode"); }
     // The table of three pupils whose values hold the characters a directory file gives meaning to.
@@ -65,7 +65,7 @@ private:
     static void setUp(FieldDelimiter delimiter, LineEnding ending, bool directoryHeader);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    serverdialog::Fields m_answer;
+    exportdirect::serverdialog::Fields m_answer;
     bool m_cancel = false;
     int m_dialogs = 0;
     QStringList m_logsShown;
@@ -89,13 +89,13 @@ void TestTextSend::init()
     m_dialogs = 0;
     m_logsShown.clear();
     m_onSheet = {};
-    exportserver::setProgressSheetShower([this] {
+    exportcommon::setProgressSheetShower([this] {
         Module1::cncld = false;
         if (m_onSheet)
             m_onSheet();
     });
     // The names are in the table already; the checks find nothing to stop for.
-    exportserver::preparationSteps() = {[] { return true; }, [] { return true; }, [] { return false; },
+    exportcommon::preparationSteps() = {[] { return true; }, [] { return true; }, [] { return false; },
                                         [] { return false; }, [] { return false; }};
     Module1::alert = {};
 }
@@ -107,8 +107,8 @@ void TestTextSend::cleanup()
     if (QFileInfo(folder).isDir())
         QCOMPARE(directtest::entries(folder), QStringList());
     kit::places::clearOverrides();
-    exportserver::setProgressSheetShower({});
-    exportserver::resetPreparationSteps();
+    exportcommon::setProgressSheetShower({});
+    exportcommon::resetPreparationSteps();
 }
 
 void TestTextSend::threePupils()
@@ -137,15 +137,15 @@ void TestTextSend::setUp(FieldDelimiter delimiter, LineEnding ending, bool direc
                         : QString();
 }
 
-directsend::WindowLink TestTextSend::link()
+exportdirect::WindowLink TestTextSend::link()
 {
-    directsend::WindowLink l;
+    exportdirect::WindowLink l;
     l.showServerDialog = [this] {
         ++m_dialogs;
         if (m_cancel)
-            serverdialog::CancelButton_Action();
+            exportdirect::serverdialog::CancelButton_Action();
         else
-            serverdialog::OKButton_Action(m_answer);
+            exportdirect::serverdialog::OKButton_Action(m_answer);
     };
     l.showImportLog = [this](const QString& text) { m_logsShown << text; };
     return l;
@@ -185,7 +185,7 @@ void TestTextSend::recordsReachTheNode()
     QFETCH(FieldDelimiter, delimiter);
     QFETCH(LineEnding, ending);
     setUp(delimiter, ending, true);
-    const directsend::SendResult result = Module1::ExportTextDirect(link());
+    const exportdirect::SendResult result = Module1::ExportTextDirect(link());
     QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
     QCOMPARE(result.end, SendEnd::Sent);
     QCOMPARE(result.runs.size(), 1);
@@ -287,7 +287,7 @@ void TestTextSend::failuresLeaveTheNode()
     m_answer.password = password;
     Module1::DelimitedTextHeader = header;
     Module1::sor = columns;
-    const directsend::SendResult result = Module1::ExportTextDirect(link());
+    const exportdirect::SendResult result = Module1::ExportTextDirect(link());
     QCOMPARE(result.end, SendEnd::ToolFailed);
     QCOMPARE(result.runs.size(), 1);
     const int exitCode = result.runs[0].exitCode;
@@ -331,8 +331,8 @@ void TestTextSend::endsBeforeTheTool()
     if (how == "ids")
         Module1::UIDStart = 2147483646;
     if (how == "preparation")
-        exportserver::preparationSteps().dupCheck = [] { return true; };
-    const directsend::SendResult result = Module1::ExportTextDirect(link());
+        exportcommon::preparationSteps().dupCheck = [] { return true; };
+    const exportdirect::SendResult result = Module1::ExportTextDirect(link());
     QCOMPARE(result.end, end);
     QCOMPARE(m_dialogs, dialogs);
     QVERIFY(result.runs.isEmpty());
@@ -352,7 +352,7 @@ void TestTextSend::noTemporaryFileNoPassword()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.write("a file where the folder should be");
     blocker.close();
-    const directsend::SendResult result = Module1::ExportTextDirect(link());
+    const exportdirect::SendResult result = Module1::ExportTextDirect(link());
     QCOMPARE(result.end, SendEnd::NoTemporaryFiles);
     QCOMPARE(m_dialogs, 0);
     QCOMPARE(Module1::alert.message, "Unable to create the file.");

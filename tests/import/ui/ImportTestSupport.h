@@ -36,8 +36,8 @@ inline void startApplication(const QTemporaryDir& dir)
 {
     resetImport();
     resetApplication(dir);
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
 }
 
 // Answers the next source sheet: a radio button by name, the group box, an encoding item, OK or Cancel.

@@ -153,7 +153,7 @@ private slots:
             w.AddItem(h);
         m_saves = 0;
         kit::Listbox* list = w.DDelimiterBox();
-        dropOn(list, importer::headingDragData("Password"), list->visualItemRect(list->item(1, 0)).center());
+        dropOn(list, importer::ui::headingDragData("Password"), list->visualItemRect(list->item(1, 0)).center());
         QCOMPARE(listTexts(list), QStringList({"A", "B", "C", "Password"}));
         QCOMPARE(m_saves, 2); // the append, and the drop itself
         // A drop without a heading saves all the same and adds nothing.
@@ -168,12 +168,12 @@ private slots:
     void dragCarriesTheHeading()
     {
         QString heading;
-        std::unique_ptr<QMimeData> data(importer::headingDragData("Short Name"));
-        QVERIFY(importer::headingFromDrag(data.get(), &heading));
+        std::unique_ptr<QMimeData> data(importer::ui::headingDragData("Short Name"));
+        QVERIFY(importer::ui::headingFromDrag(data.get(), &heading));
         QCOMPARE(heading, QString("Short Name"));
         QMimeData plain;
         plain.setText("Short Name");
-        QVERIFY(!importer::headingFromDrag(&plain, &heading));
+        QVERIFY(!importer::ui::headingFromDrag(&plain, &heading));
     }
 
     void deleteKeyRemovesTheSelectedRow()

@@ -88,7 +88,7 @@ private slots:
     void init()
     {
         resetImport();
-        importer::install();
+        importer::ui::install();
         if (ImportSetWindow* sheet = ImportSetWindow::existing())
             delete sheet;
         QDir(presetFolder()).removeRecursively();

@@ -73,7 +73,7 @@ private slots:
     void init()
     {
         resetImport();
-        importer::install();
+        importer::ui::install();
         earlierImport();
         m_work = std::make_unique<QTemporaryDir>();
         kit::places::setOverride(kit::places::Place::ToolFolder, BinDir);
@@ -118,7 +118,7 @@ private slots:
     // password element with an empty one and nobody else's.
     void xmlExportIntoTheUserTable()
     {
-        usertable::install();
+        usertable::ui::install();
         Module1::ignoreFirstLine = true;
         stageSourceSheet("TextButton", false, 0);
         kit::dialogs::stageOpenFile(importFixture("xml-server.xml"));

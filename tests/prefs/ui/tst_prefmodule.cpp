@@ -45,9 +45,9 @@ class TestPrefModule : public QObject
 
     static void start()
     {
-        startup::initModuleState();
+        app::initModuleState();
         MoverModule::init();
-        startup::startUp();
+        app::startUp();
     }
 
     // The program's quit: the main window closes and writes the preferences.

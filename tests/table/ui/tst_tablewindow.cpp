@@ -46,8 +46,8 @@ private slots:
     void initTestCase()
     {
         resetApplication(m_dir);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
     }
     void cleanupTestCase()
     {
@@ -63,7 +63,7 @@ private slots:
             d->OKPressed = true;
             delete d;
         }
-        usertable::install();
+        usertable::ui::install();
         Module1::ImportedShellPath = QStringLiteral("/srv/pupils.csv");
         delimitedSource(fixtureLines("pupils.csv"), ",", true);
         Module1::numofusers = 10;

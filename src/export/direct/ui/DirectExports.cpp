@@ -28,11 +28,11 @@ void closeFinishedSheet()
 
 } // namespace
 
-namespace directsend::ui {
+namespace exportdirect::ui {
 
-directsend::WindowLink sendWindowLink()
+exportdirect::WindowLink sendWindowLink()
 {
-    directsend::WindowLink link;
+    exportdirect::WindowLink link;
     link.showServerDialog = [] {
         closeFinishedSheet();
         ServerDirectDialog::instance().ShowModalWithin(mainWindowWidget());
@@ -47,7 +47,7 @@ directsend::WindowLink sendWindowLink()
     return link;
 }
 
-} // namespace directsend::ui
+} // namespace exportdirect::ui
 
 namespace Module1 {
 
@@ -71,12 +71,12 @@ void ExportComputerLists()
 
 void ExportDORURDirect()
 {
-    ExportDORURDirect(directsend::ui::sendWindowLink());
+    ExportDORURDirect(exportdirect::ui::sendWindowLink());
 }
 
 void ExportComputerListsDirect()
 {
-    ExportComputerListsDirect(directsend::ui::sendWindowLink());
+    ExportComputerListsDirect(exportdirect::ui::sendWindowLink());
 }
 
 } // namespace Module1

@@ -17,10 +17,10 @@ void ExportComputerListsDirect();
 
 } // namespace Module1
 
-namespace directsend::ui {
+namespace exportdirect::ui {
 
 // What every direct send needs of the main window: the server dialog as a sheet over it, once the sheet of the
 // writing has gone, and the newest import log on the Export tab's "Send to Server Log" page.
-directsend::WindowLink sendWindowLink();
+exportdirect::WindowLink sendWindowLink();
 
-} // namespace directsend::ui
+} // namespace exportdirect::ui

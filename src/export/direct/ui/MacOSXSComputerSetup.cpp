@@ -12,7 +12,7 @@ constexpr int kComputerSetupHeight = 346;
 
 template <typename C> C* add(kit::Window* w, QWidget* parent, const char* name, int l, int t, int width, int height)
 {
-    return layout::addControlIn<C>(w->content(), parent, name, QRect(l, t, width, height));
+    return kit::addControlIn<C>(w->content(), parent, name, QRect(l, t, width, height));
 }
 
 kit::Label* label(kit::Window* w, QWidget* parent, const char* name, const QString& text, int l, int t, int width,
@@ -47,7 +47,7 @@ MacOSXSComputerSetup* MacOSXSComputerSetup::existing()
 
 void MacOSXSComputerSetup::Layout()
 {
-    setWindowTitle(computersetup::title());
+    setWindowTitle(exportdirect::computersetup::title());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setContentSize(kComputerSetupWidth, kComputerSetupHeight);
     setMinimumContentSize(kComputerSetupWidth, kComputerSetupHeight);
@@ -56,7 +56,7 @@ void MacOSXSComputerSetup::Layout()
 
 void MacOSXSComputerSetup::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kComputerSetupWidth, kComputerSetupHeight));
+    new kit::AnchorLayout(content(), QSize(kComputerSetupWidth, kComputerSetupHeight));
     QWidget* win = content();
 
     auto* groups = add<kit::CheckBox>(this, win, "ComputerListExportCheckbox", 20, 14, 479, 20);
@@ -97,11 +97,11 @@ void MacOSXSComputerSetup::Event_Open()
 {
     if (MainWindowLink* main = mainwindow::existing()) {
         const QRect frame = main->mainWindow().geometry();
-        const computersetup::Place at = computersetup::placeOver(frame.top(), frame.left(), frame.width(), width());
+        const exportdirect::computersetup::Place at = exportdirect::computersetup::placeOver(frame.top(), frame.left(), frame.width(), width());
         // The places are those of the content areas, the window's frame lies around them.
         setGeometry(at.left, at.top, width(), height());
     }
-    const computersetup::Values v = computersetup::Event_Open();
+    const exportdirect::computersetup::Values v = exportdirect::computersetup::Event_Open();
     ListNameField()->setText(v.groupName);
     CommentField()->setText(v.comment);
     ComputerListExportCheckbox()->setChecked(v.exportGroups);
@@ -110,12 +110,12 @@ void MacOSXSComputerSetup::Event_Open()
 void MacOSXSComputerSetup::ComputerListExportCheckbox_Action()
 {
     ListsGroupBox()->setEnabled(
-        computersetup::ComputerListExportCheckbox_Action(ComputerListExportCheckbox()->isChecked()));
+        exportdirect::computersetup::ComputerListExportCheckbox_Action(ComputerListExportCheckbox()->isChecked()));
 }
 
 void MacOSXSComputerSetup::OKButton_Action()
 {
-    computersetup::OKButton_Action(
+    exportdirect::computersetup::OKButton_Action(
         {ComputerListExportCheckbox()->isChecked(), ListNameField()->text(), CommentField()->text()},
         Module1::ResetCreatePreviewButtons);
     setModalResult(1);

@@ -11,13 +11,13 @@ constexpr int kHeight = 212;
 
 template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
 {
-    return layout::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
+    return kit::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
 }
 
 // Each label stands left of its control and ends where the control begins.
 kit::Label* label(kit::Window* w, const char* name, const QString& text, int l, int t, int width)
 {
-    auto* c = add<kit::Label>(w, name, l, t, width, 20, layout::L | layout::T);
+    auto* c = add<kit::Label>(w, name, l, t, width, 20, kit::L | kit::T);
     c->setText(text);
     c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return c;
@@ -25,7 +25,7 @@ kit::Label* label(kit::Window* w, const char* name, const QString& text, int l, 
 
 kit::TextField* field(kit::Window* w, const char* name, int t)
 {
-    return add<kit::TextField>(w, name, 205, t, 250, 22, layout::L | layout::T);
+    return add<kit::TextField>(w, name, 205, t, 250, 22, kit::L | kit::T);
 }
 
 } // namespace
@@ -62,14 +62,18 @@ void ServerDirectDialog::Layout()
 
 void ServerDirectDialog::CreateControls()
 {
-    using namespace layout;
+    using kit::AnchorLayout;
+    using kit::B;
+    using kit::L;
+    using kit::R;
+    using kit::T;
     new AnchorLayout(content(), QSize(kWidth, kHeight));
 
     label(this, "Label1", QStringLiteral("Directory node path:"), 22, 36, 142);
     // Only its arrow shows; its first item is empty and chosen, set before its handler is bound so that the
     // opening does not empty the path.
     auto* nodes = add<kit::PopupMenu>(this, "PopupMenu1", 175, 35, 17, 20, L | T);
-    nodes->addItems(serverdialog::nodePathItems());
+    nodes->addItems(exportdirect::serverdialog::nodePathItems());
     nodes->setListIndex(0);
     field(this, "DirectoryNodePathField", 34);
 
@@ -96,7 +100,7 @@ void ServerDirectDialog::CreateControls()
     connect(cancel, &QAbstractButton::clicked, this, &ServerDirectDialog::CancelButton_Action);
 
     QWidget* before = nullptr;
-    for (const QString& name : serverdialog::focusOrder()) {
+    for (const QString& name : exportdirect::serverdialog::focusOrder()) {
         auto* c = qobject_cast<QWidget*>(findControl(name));
         c->setFocusPolicy(Qt::StrongFocus);
         if (before)
@@ -107,7 +111,7 @@ void ServerDirectDialog::CreateControls()
 
 void ServerDirectDialog::Event_Open()
 {
-    const serverdialog::Fields f = serverdialog::Event_Open();
+    const exportdirect::serverdialog::Fields f = exportdirect::serverdialog::Event_Open();
     DirectoryUsernameField()->setText(f.username);
     PasswordField()->setText(f.password);
     DirectoryNodePathField()->setText(f.nodePath);
@@ -117,13 +121,13 @@ void ServerDirectDialog::Event_Open()
 void ServerDirectDialog::PopupMenu1_Change()
 {
     kit::TextField* path = DirectoryNodePathField();
-    path->setText(serverdialog::PopupMenu1_Change(PopupMenu1()->listIndex()));
+    path->setText(exportdirect::serverdialog::PopupMenu1_Change(PopupMenu1()->listIndex()));
     path->selectAll();
 }
 
 void ServerDirectDialog::OKButton_Action()
 {
-    serverdialog::OKButton_Action({DirectoryNodePathField()->text(), DirectoryUsernameField()->text(),
+    exportdirect::serverdialog::OKButton_Action({DirectoryNodePathField()->text(), DirectoryUsernameField()->text(),
                                    PasswordField()->text(), DuplicateHandlingMenu()->listIndex()});
     m_answered = true;
     setModalResult(1);
@@ -132,7 +136,7 @@ void ServerDirectDialog::OKButton_Action()
 
 void ServerDirectDialog::CancelButton_Action()
 {
-    serverdialog::CancelButton_Action();
+    exportdirect::serverdialog::CancelButton_Action();
     m_answered = true;
     close();
 }
@@ -142,6 +146,6 @@ void ServerDirectDialog::Event_Close()
     // However else the sheet goes (the window manager's close, the program quitting), nothing is sent: the answer
     // the senders read is that of Cancel.
     if (!m_answered)
-        serverdialog::CancelButton_Action();
+        exportdirect::serverdialog::CancelButton_Action();
     kit::ImplicitInstance<ServerDirectDialog>::forget();
 }

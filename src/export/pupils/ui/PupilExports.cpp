@@ -5,7 +5,7 @@
 #include "kit/ui/Dialogs.h"
 #include "kit/ui/Window.h"
 
-namespace exportpupils {
+namespace exportpupils::ui {
 
 namespace {
 
@@ -28,4 +28,4 @@ ExportLink windowLink()
     return link;
 }
 
-} // namespace exportpupils
+} // namespace exportpupils::ui

@@ -13,7 +13,7 @@ void setUpFrame(kit::Window& window, const QString& title, int width, int height
     window.setContentSize(width, height);
     window.setMinimumContentSize(width, height);
     window.setMaximumContentSize(width, height);
-    new layout::AnchorLayout(window.content(), QSize(width, height));
+    new kit::AnchorLayout(window.content(), QSize(width, height));
 }
 
 QPoint placement(const QRect& mainWindow, int ownWidth)

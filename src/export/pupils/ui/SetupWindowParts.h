@@ -27,7 +27,7 @@ template <typename C> C* addControl(kit::Window& window, const char* name, int l
 {
     auto* c = new C(window.content());
     c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(window.content())->place(c, QRect(l, t, width, height), layout::L | layout::T);
+    kit::AnchorLayout::of(window.content())->place(c, QRect(l, t, width, height), kit::L | kit::T);
     c->show();
     return c;
 }

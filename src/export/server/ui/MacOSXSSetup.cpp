@@ -88,7 +88,7 @@ void MacOSXSSetup::fillFromSettings()
 {
     ShellField()->setText(Module1::XShell);
     if (Module1::UIDStart != 0) {
-        UIDStartField()->setText(userssetup::wholeNumber(Module1::UIDStart));
+        UIDStartField()->setText(exportusers::setup::wholeNumber(Module1::UIDStart));
         UIDStartField()->setEnabled(true);
         CreateUIDbox()->setChecked(true);
         UIDStartField()->setSelection(0, int(UIDStartField()->text().size()));
@@ -101,44 +101,44 @@ void MacOSXSSetup::fillFromSettings()
     AFPServerAddressField()->setText(Module1::AFPURL);
     Pathfield()->setText(Module1::DORURPath);
     PathMenu()->setCurrentIndex(Module1::DORURHomeShortname ? 0 : 1);
-    DiskQuotaField()->setText(userssetup::quotaMegabytes(Module1::DORURDiskQuota));
+    DiskQuotaField()->setText(exportusers::setup::quotaMegabytes(Module1::DORURDiskQuota));
     GroupExportCheckbox()->setChecked(Module1::DORURExportGroups);
     kit::Listbox* list = GroupExportListBox();
     for (int k = 0; k < UsersModule::MOSXGroups.size() && k < list->rowCount(); ++k) {
         list->item(k, 0)->setText(UsersModule::MOSXGroups.at(k));
         // An ID of 0 (assigned from the first group ID) shows as an empty cell, as it was typed.
         const int id = UsersModule::MOSXGIDs.value(k);
-        list->item(k, 1)->setText(id == 0 ? QString() : userssetup::wholeNumber(id));
+        list->item(k, 1)->setText(id == 0 ? QString() : exportusers::setup::wholeNumber(id));
         kit::YieldToNextThread();
     }
-    GIDStartField()->setText(userssetup::wholeNumber(Module1::GIDStart));
-    GIDField()->setText(userssetup::wholeNumber(Module1::GID));
+    GIDStartField()->setText(exportusers::setup::wholeNumber(Module1::GIDStart));
+    GIDField()->setText(exportusers::setup::wholeNumber(Module1::GID));
     GIDField()->setSelection(0, int(GIDField()->text().size()));
 
     // The mail choices and the two typed texts come back from the values of the stored attribute's keys.
-    const userssetup::MailSettings mail = userssetup::readMailAttribute(Module1::ASIPMADm);
+    const exportusers::setup::MailSettings mail = exportusers::setup::readMailAttribute(Module1::ASIPMADm);
     switch (mail.state) {
-    case userssetup::MailState::Enabled:
+    case exportusers::setup::MailState::Enabled:
         Enablebutton()->setChecked(true);
         break;
-    case userssetup::MailState::Forward:
+    case exportusers::setup::MailState::Forward:
         ForwardButton()->setChecked(true);
         break;
-    case userssetup::MailState::None:
+    case exportusers::setup::MailState::None:
         Nonebutton()->setChecked(true);
         break;
     }
     switch (mail.access) {
-    case userssetup::MailAccess::PopOnly:
+    case exportusers::setup::MailAccess::PopOnly:
         Poponlybutton()->setChecked(true);
         break;
-    case userssetup::MailAccess::ImapOnly:
+    case exportusers::setup::MailAccess::ImapOnly:
         IMAPonlybutton()->setChecked(true);
         break;
-    case userssetup::MailAccess::Both:
+    case exportusers::setup::MailAccess::Both:
         Bothbutton()->setChecked(true);
         break;
-    case userssetup::MailAccess::Unset:
+    case exportusers::setup::MailAccess::Unset:
         break;
     }
     if (EmailasForwardCheckbox()->isEnabled() && Module1::DORURUseEmailasForward)
@@ -165,23 +165,23 @@ void MacOSXSSetup::fillFromSettings()
 
 bool MacOSXSSetup::checkIds()
 {
-    const auto refuse = [](const userssetup::IdCheck& check) {
+    const auto refuse = [](const exportusers::setup::IdCheck& check) {
         if (check.ok)
             return false;
         Module1::Alert(check.message, check.explanation, 2, false);
         return true;
     };
-    if (refuse(userssetup::checkUserIdStart(UIDStartField()->text())))
+    if (refuse(exportusers::setup::checkUserIdStart(UIDStartField()->text())))
         return false;
-    if (refuse(userssetup::checkGroupId(GIDField()->text())))
+    if (refuse(exportusers::setup::checkGroupId(GIDField()->text())))
         return false;
     // The first group ID and the list's IDs are kept in the same 32-bit numbers as the primary group ID.
-    if (refuse(userssetup::checkGroupId(GIDStartField()->text())))
+    if (refuse(exportusers::setup::checkGroupId(GIDStartField()->text())))
         return false;
     if (GroupExportCheckbox()->isChecked()) {
         kit::Listbox* list = GroupExportListBox();
         for (int k = 0; k < list->rowCount() && !list->item(k, 0)->text().isEmpty(); ++k) {
-            if (refuse(userssetup::checkGroupId(list->item(k, 1)->text())))
+            if (refuse(exportusers::setup::checkGroupId(list->item(k, 1)->text())))
                 return false;
         }
     }
@@ -190,7 +190,7 @@ bool MacOSXSSetup::checkIds()
 
 void MacOSXSSetup::storeSettings()
 {
-    using userssetup::numericValue;
+    using exportusers::setup::numericValue;
     Module1::XShell = ShellField()->text();
     Module1::UIDStart = CreateUIDbox()->isChecked() ? numericValue(UIDStartField()->text()) : 0;
     Module1::DORURPicturePath = PictureField()->text().trimmed();
@@ -200,8 +200,8 @@ void MacOSXSSetup::storeSettings()
     Module1::AFPURL = AFPServerAddressField()->text();
     Module1::DORURHomeShortname = PathMenu()->currentText() == QLatin1String("Short name");
     Module1::DORURPath = Pathfield()->text();
-    Module1::DORURDiskQuota = userssetup::quotaBytes(DiskQuotaField()->text());
-    Module1::GID = userssetup::toInt32(numericValue(GIDField()->text()));
+    Module1::DORURDiskQuota = exportusers::setup::quotaBytes(DiskQuotaField()->text());
+    Module1::GID = exportusers::setup::toInt32(numericValue(GIDField()->text()));
     if (GroupExportCheckbox()->isChecked()) {
         Module1::DORURExportGroups = true;
         UsersModule::MOSXGroups.clear();
@@ -212,26 +212,26 @@ void MacOSXSSetup::storeSettings()
             if (name.isEmpty())
                 break;
             UsersModule::MOSXGroups.append(name);
-            UsersModule::MOSXGIDs.append(userssetup::toInt32(numericValue(list->item(k, 1)->text())));
+            UsersModule::MOSXGIDs.append(exportusers::setup::toInt32(numericValue(list->item(k, 1)->text())));
             kit::YieldToNextThread();
         }
     } else {
         Module1::DORURExportGroups = false;
     }
-    Module1::GIDStart = userssetup::toInt32(numericValue(GIDStartField()->text()));
+    Module1::GIDStart = exportusers::setup::toInt32(numericValue(GIDStartField()->text()));
     Module1::DORURUseEmailasForward = EmailasForwardCheckbox()->isChecked();
 
-    userssetup::MailSettings mail;
-    mail.state = Nonebutton()->isChecked()      ? userssetup::MailState::None
-                 : ForwardButton()->isChecked() ? userssetup::MailState::Forward
-                                                : userssetup::MailState::Enabled;
-    mail.access = Poponlybutton()->isChecked()    ? userssetup::MailAccess::PopOnly
-                  : IMAPonlybutton()->isChecked() ? userssetup::MailAccess::ImapOnly
-                  : Bothbutton()->isChecked()     ? userssetup::MailAccess::Both
-                                                  : userssetup::MailAccess::Unset;
+    exportusers::setup::MailSettings mail;
+    mail.state = Nonebutton()->isChecked()      ? exportusers::setup::MailState::None
+                 : ForwardButton()->isChecked() ? exportusers::setup::MailState::Forward
+                                                : exportusers::setup::MailState::Enabled;
+    mail.access = Poponlybutton()->isChecked()    ? exportusers::setup::MailAccess::PopOnly
+                  : IMAPonlybutton()->isChecked() ? exportusers::setup::MailAccess::ImapOnly
+                  : Bothbutton()->isChecked()     ? exportusers::setup::MailAccess::Both
+                                                  : exportusers::setup::MailAccess::Unset;
     mail.location = MailLocation()->text();
     mail.quota = MailQuotaField()->text();
-    Module1::ASIPMADm = userssetup::mailAttribute(mail);
+    Module1::ASIPMADm = exportusers::setup::mailAttribute(mail);
 
     Module1::DORUREmail = EmailField()->text();
     Module1::DORURChatAIM = AIMField()->text();

@@ -16,7 +16,7 @@ constexpr int kHeight = 474;
 
 template <typename C> C* add(MacOSXSSetup* w, QWidget* parent, const char* name, int l, int t, int width, int height)
 {
-    return layout::addControlIn<C>(w->content(), parent, name, QRect(l, t, width, height));
+    return kit::addControlIn<C>(w->content(), parent, name, QRect(l, t, width, height));
 }
 
 enum class Align { Left, Right };
@@ -43,7 +43,7 @@ void small(QWidget* c, int size)
 
 void MacOSXSSetup::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
+    new kit::AnchorLayout(content(), QSize(kWidth, kHeight));
     _CreateControls0();
     // The later parts place their controls on the tab panel the first made.
     bindControls();
@@ -70,7 +70,7 @@ void MacOSXSSetup::_CreateControls0()
     tabs->setObjectName(QStringLiteral("TabPanel1"));
     for (const char* caption : {"General", "Home", "Groups", "Mail", "Info", "Windows"})
         tabs->addTab(new QWidget(), QString::fromLatin1(caption));
-    layout::AnchorLayout::of(win)->place(tabs, QRect(243, 12, 514, 411), layout::L | layout::T);
+    kit::AnchorLayout::of(win)->place(tabs, QRect(243, 12, 514, 411), kit::L | kit::T);
     tabs->setCurrentIndex(0);
     tabs->show();
     QWidget* general = tabs->widget(0);

@@ -27,7 +27,7 @@ namespace Module1 {
 
 void ExportDORUR()
 {
-    using namespace exportserver;
+    using namespace exportcommon;
     if (prepareAccounts(true) != Preparation::Ready)
         return;
     postMessage(QStringLiteral("Ready to save file..."));
@@ -51,7 +51,7 @@ namespace Module1 {
 
 void PreviewDORUR()
 {
-    using namespace exportserver;
+    using namespace exportcommon;
     try {
         if (prepareAccounts(false) != Preparation::Ready) {
             progress.clse = true;
@@ -63,7 +63,7 @@ void PreviewDORUR()
             progress.clse = true;
             return;
         }
-        std::vector<QStringList> rows = exportpreview::previewRows();
+        std::vector<QStringList> rows = exportusers::preview::previewRows();
         MainWindowLink* main = mainwindow::get();
         if (!main) {
             progress.clse = true;
@@ -72,8 +72,8 @@ void PreviewDORUR()
         kit::GridBox* list = main->controls().PreVWindowListBox();
         list->removeAllRows();
         list->setColumnCount(8);
-        list->setColumnWidths(exportpreview::columnWidths());
-        list->setHeadings(exportpreview::headings());
+        list->setColumnWidths(exportusers::preview::columnWidths());
+        list->setHeadings(exportusers::preview::headings());
         list->addRows(std::move(rows));
         progress.doAReport = true;
         progress.clse = true;

@@ -71,12 +71,12 @@ void MacOSXSSetup::writePreset(const QString& name)
     if (!folder.isValid() || !folder.exists())
         return;
     // A name that would lead out of the preset folder (or to a hidden file) names no preset file.
-    if (!userssetup::isUsablePresetName(name)) {
+    if (!exportusers::setup::isUsablePresetName(name)) {
         presetNotWritten();
         return;
     }
 
-    using userssetup::PresetRecord;
+    using exportusers::setup::PresetRecord;
     QList<PresetRecord> records;
     const auto add = [&records](const char* key, const QString& value) {
         records.append(PresetRecord{QString::fromLatin1(key), value, QString()});
@@ -126,7 +126,7 @@ void MacOSXSSetup::writePreset(const QString& name)
         presetNotWritten();
         return;
     }
-    file.write(userssetup::presetText(records).toUtf8());
+    file.write(exportusers::setup::presetText(records).toUtf8());
     if (!file.commit()) {
         presetNotWritten();
         return;
@@ -234,7 +234,7 @@ void MacOSXSSetup::PresetMenu_Change()
     if (isNone(name))
         return;
     const kit::FolderItem folder = Module1::CreatePresetFolder(kKind);
-    if (!folder.isValid() || !folder.exists() || !userssetup::isUsablePresetName(name))
+    if (!folder.isValid() || !folder.exists() || !exportusers::setup::isUsablePresetName(name))
         return;
     const QString path = QDir(folder.path()).filePath(name);
     if (!QFileInfo::exists(path))
@@ -251,7 +251,7 @@ void MacOSXSSetup::PresetMenu_Change()
         const QString text = QString::fromUtf8(file.readAll());
         file.close();
         int groupRow = 0;
-        for (const userssetup::PresetRecord& r : userssetup::readPresetText(text))
+        for (const exportusers::setup::PresetRecord& r : exportusers::setup::readPresetText(text))
             applyPresetRecord(r.key, r.value, r.groupId, groupRow);
     }
     changingset = false;

@@ -46,7 +46,11 @@ void EditContainer::Layout()
 
 void EditContainer::CreateControls()
 {
-    using namespace layout;
+    using kit::AnchorLayout;
+    using kit::B;
+    using kit::L;
+    using kit::R;
+    using kit::T;
     new AnchorLayout(content(), QSize(kWidth, kHeight));
     add<kit::Label>(this, "StaticText1", 14, 15, 117, 20, L | T)->setText(QStringLiteral("Replacement tag:"));
     add<kit::PopupMenu>(this, "DynamicMenu", 130, 16, 197, 20, L | T | R);

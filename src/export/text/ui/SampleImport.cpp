@@ -49,7 +49,11 @@ void SampleImport::Layout()
 
 void SampleImport::CreateControls()
 {
-    using namespace layout;
+    using kit::AnchorLayout;
+    using kit::B;
+    using kit::L;
+    using kit::R;
+    using kit::T;
     new AnchorLayout(content(), QSize(kSampleImportWidth, kSampleImportHeight));
     auto* text = add<kit::Label>(this, "StaticText1", QRect(20, 14, 750, 19), L | T);
     text->setText(QStringLiteral("Shown below is the data for the first few records you will export based on the "

@@ -59,7 +59,7 @@ namespace Module1 {
 
 void ExportTextDirect()
 {
-    ExportTextDirect(directsend::ui::sendWindowLink());
+    ExportTextDirect(exportdirect::ui::sendWindowLink());
 }
 
 } // namespace Module1

@@ -10,10 +10,10 @@
 
 namespace {
 
-using layout::B;
-using layout::L;
-using layout::R;
-using layout::T;
+using kit::B;
+using kit::L;
+using kit::R;
+using kit::T;
 
 constexpr int kTextSetupWidth = 804;
 constexpr int kTextSetupHeight = 534;
@@ -76,7 +76,7 @@ void fill(TextRowList* list, const QStringList& rows)
 
 void TextSetup::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kTextSetupWidth, kTextSetupHeight));
+    new kit::AnchorLayout(content(), QSize(kTextSetupWidth, kTextSetupHeight));
     QWidget* win = content();
 
     auto* tags = list(this, "SDelimiterBox", 20);

@@ -21,7 +21,7 @@ template <typename C> C* placeControl(kit::Window* w, QWidget* parent, const cha
 {
     auto* c = new C(parent);
     c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, rect, anchors);
+    kit::AnchorLayout::of(w->content())->place(c, rect, anchors);
     c->show();
     return c;
 }

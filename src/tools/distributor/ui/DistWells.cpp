@@ -16,7 +16,7 @@
 
 // The source and destination wells: drops, "Select…", "Show", the path labels and the pictures.
 
-namespace distwells {
+namespace distributortool::ui {
 
 QPixmap itemIcon(const kit::FolderItem& item)
 {
@@ -64,7 +64,7 @@ DistPictures& picturesOf(DistributionObj& job)
     return *job.pictures;
 }
 
-} // namespace distwells
+} // namespace distributortool::ui
 
 namespace {
 
@@ -94,18 +94,18 @@ void DistributorPane::DistRefreshWell(const kit::FolderItem& item, bool source)
     const std::shared_ptr<DistributionObj> job = selectedJob();
     if (!job)
         return;
-    DistPictures& pictures = distwells::picturesOf(*job);
+    DistPictures& pictures = distributortool::ui::picturesOf(*job);
     QPixmap& picture = source ? pictures.sourcePicture : pictures.destinationPicture;
     kit::Label* label = source ? SourcePathLabel() : DestinationPathLabel();
     if (item.isValid() && item.exists()) {
         showPath(label, item.posixPath(), PathColour);
-        picture = distwells::itemIcon(item);
+        picture = distributortool::ui::itemIcon(item);
     } else {
         showPath(label,
                  source ? QStringLiteral("Drop source file or folder here")
                         : QStringLiteral("Drop parent destination folder here"),
                  PromptColour);
-        picture = distwells::emptyWellPicture();
+        picture = distributortool::ui::emptyWellPicture();
     }
     (source ? SourceCanvas() : DestinationCanvas())->repaint();
     if (source) {
@@ -161,12 +161,12 @@ void DistributorPane::DestinationWell_Open(kit::ImageWell* control)
 
 void DistributorPane::SourceWell_DropObject(kit::ImageWell*, const QMimeData* item, int)
 {
-    setWellItem(distwells::firstDroppedItem(item), true);
+    setWellItem(distributortool::ui::firstDroppedItem(item), true);
 }
 
 void DistributorPane::DestinationWell_DropObject(kit::ImageWell*, const QMimeData* item, int)
 {
-    const kit::FolderItem dropped = distwells::firstDroppedItem(item);
+    const kit::FolderItem dropped = distributortool::ui::firstDroppedItem(item);
     setWellItem(dropped.isValid() ? distributortool::destinationForDrop(dropped) : dropped, false);
 }
 
@@ -200,10 +200,10 @@ void paintWell(const std::shared_ptr<DistributionObj>& job, bool source, kit::Gr
 {
     if (!job)
         return;
-    DistPictures& pictures = distwells::picturesOf(*job);
+    DistPictures& pictures = distributortool::ui::picturesOf(*job);
     QPixmap& picture = source ? pictures.sourcePicture : pictures.destinationPicture;
     if (picture.isNull())
-        picture = distwells::emptyWellPicture();
+        picture = distributortool::ui::emptyWellPicture();
     g.painter.drawPixmap(0, 0, picture);
 }
 

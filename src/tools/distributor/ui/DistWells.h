@@ -9,7 +9,7 @@ class QMimeData;
 struct DistPictures;
 
 // The pictures of the Distributor's wells.
-namespace distwells {
+namespace distributortool::ui {
 
 // The item's 32-pixel icon with its transparency; the desktop's icon for files or folders where the item has no
 // icon of its own.
@@ -21,4 +21,4 @@ kit::FolderItem firstDroppedItem(const QMimeData* data);
 // The job's pictures, made empty on first use.
 DistPictures& picturesOf(DistributionObj& job);
 
-} // namespace distwells
+} // namespace distributortool::ui

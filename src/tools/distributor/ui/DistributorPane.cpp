@@ -149,7 +149,7 @@ bool DistributorPane::DistListbox_DragReorderRows(kit::Listbox*, int newPosition
 
 void DistributorPane::DistListbox_DropObject(kit::Listbox*, const QMimeData* item, int)
 {
-    const kit::FolderItem dropped = distwells::firstDroppedItem(item);
+    const kit::FolderItem dropped = distributortool::ui::firstDroppedItem(item);
     if (!dropped.isValid())
         return;
     DistNewItem(dropped.name());
@@ -205,7 +205,7 @@ void DistributorPane::DistRead()
         DistributionObject.append(job);
         addJobRow(*job, QStringLiteral(" "));
         if (job->sourceFolder.isValid() && job->sourceFolder.exists()) {
-            distwells::picturesOf(*job).sourcePicture = distwells::itemIcon(job->sourceFolder);
+            distributortool::ui::picturesOf(*job).sourcePicture = distributortool::ui::itemIcon(job->sourceFolder);
             showRowIcon(DistListbox()->rowCount() - 1, *job);
         }
     }

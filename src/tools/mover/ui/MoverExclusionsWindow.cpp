@@ -11,7 +11,7 @@ constexpr int kHeight = 400;
 
 kit::PushButton* button(QWidget* content, const char* name, const QRect& place, const QString& caption)
 {
-    auto* b = layout::addControl<kit::PushButton>(content, name, place);
+    auto* b = kit::addControl<kit::PushButton>(content, name, place);
     b->setText(caption);
     return b;
 }
@@ -51,7 +51,7 @@ void MoverExclusionsWindow::Layout()
 
 void MoverExclusionsWindow::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(kWidth, kHeight));
+    new kit::AnchorLayout(content(), QSize(kWidth, kHeight));
     _CreateControls0();
 }
 
@@ -59,7 +59,7 @@ void MoverExclusionsWindow::_CreateControls0()
 {
     // Made in the keyboard's order.
     QWidget* c = content();
-    auto* list = layout::addControl<kit::TextArea>(c, "TextArea1", QRect(20, 78, 263, 270));
+    auto* list = kit::addControl<kit::TextArea>(c, "TextArea1", QRect(20, 78, 263, 270));
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -73,7 +73,7 @@ void MoverExclusionsWindow::_CreateControls0()
     cancel->setCancelButton(true);
     connect(cancel, &QAbstractButton::clicked, this, [this] { CancelButton_Action(); });
 
-    auto* label = layout::addControl<kit::Label>(c, "Label1", QRect(20, 14, 255, 26));
+    auto* label = kit::addControl<kit::Label>(c, "Label1", QRect(20, 14, 255, 26));
     label->setText(movertool::exclusionsLabel);
 
     auto* common = button(c, "PushButton3", QRect(20, 46, 206, 20), movertool::commonItemsCaption);

@@ -65,7 +65,7 @@ template <typename C> C* place(kit::Window* w, const char* name, const QRect& re
 {
     auto* c = new C(w->content());
     c->setObjectName(QString::fromLatin1(name));
-    layout::AnchorLayout::of(w->content())->place(c, rect, anchors);
+    kit::AnchorLayout::of(w->content())->place(c, rect, anchors);
     c->show();
     return c;
 }
@@ -76,13 +76,13 @@ void makeRow(ArgsConstructionWindow* w, const Row& row)
 {
     const QRect rect(row.left, row.top, row.width, row.height);
     if (row.kind == Kind::Label) {
-        auto* label = place<kit::Label>(w, row.name, rect, layout::L | layout::T);
+        auto* label = place<kit::Label>(w, row.name, rect, kit::L | kit::T);
         label->setText(QString::fromUtf8(row.caption));
         label->setFont(kit::layoutFont(QStringLiteral("System"), 11, true));
         label->setFocusPolicy(Qt::NoFocus);
         return;
     }
-    auto* b = place<kit::BevelButton>(w, row.name, rect, layout::L | layout::T);
+    auto* b = place<kit::BevelButton>(w, row.name, rect, kit::L | kit::T);
     b->setText(QString::fromUtf8(row.caption));
     b->setBevel(kit::BevelButton::Bevel::None);
     b->setCheckable(true);
@@ -126,14 +126,17 @@ void ArgsConstructionWindow::Layout()
 
 void ArgsConstructionWindow::CreateControls()
 {
-    new layout::AnchorLayout(content(), QSize(Width, Height));
+    new kit::AnchorLayout(content(), QSize(Width, Height));
     _CreateControls0();
     _CreateControls1();
 }
 
 void ArgsConstructionWindow::_CreateControls0()
 {
-    using namespace layout;
+    using kit::AnchorLayout;
+    using kit::B;
+    using kit::L;
+    using kit::T;
     auto* args = place<kit::TextArea>(this, "argsField", QRect(20, 300, 388, 100), L | B);
     args->setTabChangesFocus(true);
     args->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

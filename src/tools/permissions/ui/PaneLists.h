@@ -6,7 +6,7 @@
 
 // The two lists of the Permissions pane as its handlers use them: the selected row, a row of an empty column 0
 // and a name or path in column 1, and which cells the user may edit in place.
-namespace permissionslists {
+namespace permissionstool::ui {
 
 inline int selectedRow(const kit::Listbox* list)
 {
@@ -71,4 +71,4 @@ inline void setColumnEditable(kit::Listbox* list, bool editable, int firstRow = 
     }
 }
 
-} // namespace permissionslists
+} // namespace permissionstool::ui

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
-using namespace permissionslists;
+using namespace permissionstool::ui;
 
 namespace {
 

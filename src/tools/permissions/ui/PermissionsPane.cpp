@@ -9,7 +9,7 @@
 
 #include <QPainter>
 
-using namespace permissionslists;
+using namespace permissionstool::ui;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
-using namespace permissionslists;
+using namespace permissionstool::ui;
 
 namespace {
 

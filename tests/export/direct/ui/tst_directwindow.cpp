@@ -68,7 +68,7 @@ private:
     // Imports a tab-delimited file with a heading line, its columns matched to the headings given.
     void importFile(const QString& path, const QStringList& headings);
     // "Send to Server…" with the server dialog answered as given (or left to the staged action).
-    void send(const serverdialog::Fields& answer, bool cancel = false);
+    void send(const exportdirect::serverdialog::Fields& answer, bool cancel = false);
     bool writeGolden() const { return qEnvironmentVariableIsSet("KAV_WRITE_GOLDEN"); }
     void compareWithGolden(const QByteArray& written, const QString& name);
     Records exported(const QString& recordType, QString* error);
@@ -141,7 +141,7 @@ void TestDirectWindow::importComputers()
     QVERIFY(main.ExportToServerButton()->isEnabled());
 }
 
-void TestDirectWindow::send(const serverdialog::Fields& answer, bool cancel)
+void TestDirectWindow::send(const exportdirect::serverdialog::Fields& answer, bool cancel)
 {
     kit::dialogs::stageWindow("ServerDirectDialog", [answer, cancel](kit::Window* w) {
         auto* d = static_cast<ServerDirectDialog*>(w);
@@ -279,7 +279,7 @@ void TestDirectWindow::sendAnswers()
     QFETCH(bool, logShown);
     importComputers();
     m_tool.setMode(mode);
-    const serverdialog::Fields answer{R"(/LDAPv3/my server;$(id))", "ad'min `x`", R"(p w"$HOME;|)", 2};
+    const exportdirect::serverdialog::Fields answer{R"(/LDAPv3/my server;$(id))", "ad'min `x`", R"(p w"$HOME;|)", 2};
     send(answer, cancel);
     QCOMPARE(m_tool.runs(), runs);
     QCOMPARE(ServerDirect::Cancel, cancel);
@@ -301,7 +301,7 @@ void TestDirectWindow::sendAnswers()
     // A second send offers what was confirmed last.
     kit::dialogs::stageWindow("ServerDirectDialog", [cancel, answer](kit::Window* w) {
         auto* d = static_cast<ServerDirectDialog*>(w);
-        const serverdialog::Fields expected = cancel ? serverdialog::Fields{Node, "diradmin", "", 0} : answer;
+        const exportdirect::serverdialog::Fields expected = cancel ? exportdirect::serverdialog::Fields{Node, "diradmin", "", 0} : answer;
         QCOMPARE(d->DirectoryNodePathField()->text(), expected.nodePath);
         QCOMPARE(d->DirectoryUsernameField()->text(), expected.username);
         QCOMPARE(d->PasswordField()->text(), expected.password);
@@ -410,7 +410,7 @@ void TestDirectWindow::sendsReachTheNode()
     kit::places::setOverride(kit::places::Place::ImportExportLogFolder,
                              m_work->filePath("home/Library/Logs/ImportExport"));
     // The stand-in directory's administrator, as it makes itself on first use.
-    const serverdialog::Fields admin{Node, "admin", "admin", 0};
+    const exportdirect::serverdialog::Fields admin{Node, "admin", "admin", 0};
 
     importComputers();
     send(admin);

@@ -47,8 +47,8 @@ private slots:
     void init()
     {
         resetApplication(m_dir);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         Window1::instance().ExportSelPopup()->setListIndex(1);
     }
     void cleanup()
@@ -141,7 +141,7 @@ void TestMacOSXSComputerSetup::controlTable()
     QVERIFY(c);
     QCOMPARE(classOf(c), cls);
     QCOMPARE(c->parentWidget() == w.content() ? QString("window") : c->parentWidget()->objectName(), container);
-    QCOMPARE(layout::AnchorLayout::of(w.content())->contentRect(c), rect);
+    QCOMPARE(kit::AnchorLayout::of(w.content())->contentRect(c), rect);
     QCOMPARE(textOf(c), text);
     QCOMPARE(c->isEnabledTo(c->parentWidget()), enabled);
     if (points > 0)

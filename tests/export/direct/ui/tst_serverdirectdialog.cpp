@@ -15,20 +15,20 @@ using controltable::classOf;
 using controltable::textOf;
 
 // What the dialog shows, field by field.
-serverdialog::Fields shown(ServerDirectDialog& d)
+exportdirect::serverdialog::Fields shown(ServerDirectDialog& d)
 {
     return {d.DirectoryNodePathField()->text(), d.DirectoryUsernameField()->text(), d.PasswordField()->text(),
             d.DuplicateHandlingMenu()->listIndex()};
 }
 
-serverdialog::Fields settings()
+exportdirect::serverdialog::Fields settings()
 {
     return {ServerDirect::NodePath, ServerDirect::username, ServerDirect::password, ServerDirect::DuplicateHandling};
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(serverdialog::Fields)
+Q_DECLARE_METATYPE(exportdirect::serverdialog::Fields)
 
 class TestServerDirectDialog : public QObject
 {
@@ -80,8 +80,8 @@ void TestServerDirectDialog::controlTable_data()
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("anchors");
-    const int tl = layout::L | layout::T;
-    const int br = layout::R | layout::B;
+    const int tl = kit::L | kit::T;
+    const int br = kit::R | kit::B;
     QTest::newRow("Label1") << "Label" << QRect(22, 36, 142, 20) << "Directory node path:" << tl;
     QTest::newRow("PopupMenu1") << "PopupMenu" << QRect(175, 35, 17, 20) << "" << tl;
     QTest::newRow("DirectoryNodePathField") << "TextField" << QRect(205, 34, 250, 22) << "/LDAPv3/127.0.0.1" << tl;
@@ -107,8 +107,8 @@ void TestServerDirectDialog::controlTable()
     QVERIFY(c);
     QCOMPARE(classOf(c), cls);
     QCOMPARE(c->parentWidget(), d.content());
-    QCOMPARE(layout::AnchorLayout::of(d.content())->contentRect(c), rect);
-    QCOMPARE(layout::AnchorLayout::of(d.content())->anchors(c), anchors);
+    QCOMPARE(kit::AnchorLayout::of(d.content())->contentRect(c), rect);
+    QCOMPARE(kit::AnchorLayout::of(d.content())->anchors(c), anchors);
     QCOMPARE(textOf(c), text);
     QVERIFY(c->isVisible());
     QVERIFY(c->isEnabled());
@@ -142,7 +142,7 @@ void TestServerDirectDialog::buttonsKeepToTheBottomRight()
 {
     ServerDirectDialog& d = open();
     d.content()->resize(575, 262);
-    layout::AnchorLayout::of(d.content())->sync();
+    kit::AnchorLayout::of(d.content())->sync();
     QCOMPARE(d.OKButton()->geometry(), QRect(475, 222, 80, 20));
     QCOMPARE(d.CancelButton()->geometry(), QRect(383, 222, 80, 20));
     QCOMPARE(d.DirectoryNodePathField()->geometry(), QRect(205, 34, 250, 22));
@@ -152,7 +152,7 @@ void TestServerDirectDialog::buttonsKeepToTheBottomRight()
 void TestServerDirectDialog::firstShowingPresentsTheStartValues()
 {
     ServerDirectDialog& d = open();
-    QCOMPARE(shown(d), (serverdialog::Fields{"/LDAPv3/127.0.0.1", "diradmin", "", 0}));
+    QCOMPARE(shown(d), (exportdirect::serverdialog::Fields{"/LDAPv3/127.0.0.1", "diradmin", "", 0}));
     QCOMPARE(d.PopupMenu1()->listIndex(), 0);
     QCOMPARE(d.PopupMenu1()->currentText(), QString());
 }
@@ -163,9 +163,9 @@ void TestServerDirectDialog::answers_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("cancel");
-    QTest::addColumn<serverdialog::Fields>("nextShowing");
-    const serverdialog::Fields typed{" /LDAPv3/10.0.0.2 ", "", "p w;$(x)`", 4};
-    const serverdialog::Fields lastOk{"/Local/Default", "admin", "secret", 1};
+    QTest::addColumn<exportdirect::serverdialog::Fields>("nextShowing");
+    const exportdirect::serverdialog::Fields typed{" /LDAPv3/10.0.0.2 ", "", "p w;$(x)`", 4};
+    const exportdirect::serverdialog::Fields lastOk{"/Local/Default", "admin", "secret", 1};
     QTest::newRow("OK stores as typed, the password too") << "ok" << false << typed;
     QTest::newRow("Cancel drops the edits") << "cancel" << true << lastOk;
     QTest::newRow("the close box is Cancel") << "close" << true << lastOk;
@@ -175,13 +175,13 @@ void TestServerDirectDialog::answers()
 {
     QFETCH(QString, how);
     QFETCH(bool, cancel);
-    QFETCH(serverdialog::Fields, nextShowing);
-    const serverdialog::Fields lastOk{"/Local/Default", "admin", "secret", 1};
-    serverdialog::OKButton_Action(lastOk);
+    QFETCH(exportdirect::serverdialog::Fields, nextShowing);
+    const exportdirect::serverdialog::Fields lastOk{"/Local/Default", "admin", "secret", 1};
+    exportdirect::serverdialog::OKButton_Action(lastOk);
 
     kit::dialogs::stageWindow("ServerDirectDialog", [how](kit::Window* w) {
         auto* d = static_cast<ServerDirectDialog*>(w);
-        QCOMPARE(shown(*d), (serverdialog::Fields{"/Local/Default", "admin", "secret", 1}));
+        QCOMPARE(shown(*d), (exportdirect::serverdialog::Fields{"/Local/Default", "admin", "secret", 1}));
         d->DirectoryNodePathField()->setText(" /LDAPv3/10.0.0.2 ");
         d->DirectoryUsernameField()->clear();
         d->PasswordField()->setText("p w;$(x)`");
@@ -259,7 +259,7 @@ void TestServerDirectDialog::focusOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, serverdialog::focusOrder());
+    QCOMPARE(order, exportdirect::serverdialog::focusOrder());
 }
 
 QTEST_MAIN(TestServerDirectDialog)

@@ -158,7 +158,7 @@ private slots:
         QVERIFY(c);
         QCOMPARE(controltable::classOf(c), cls);
         QCOMPARE(c->parentWidget(), window.content());
-        QCOMPARE(layout::AnchorLayout::of(window.content())->contentRect(c), rect);
+        QCOMPARE(kit::AnchorLayout::of(window.content())->contentRect(c), rect);
         QCOMPARE(controltable::textOf(c), text);
         QCOMPARE(c->isEnabled(), enabled);
     }

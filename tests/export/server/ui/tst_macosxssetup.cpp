@@ -261,7 +261,7 @@ private slots:
         QVERIFY(c);
         QCOMPARE(classOf(c), cls);
         QCOMPARE(containerOf(w, c), container);
-        QCOMPARE(layout::AnchorLayout::of(w.content())->contentRect(c), rect);
+        QCOMPARE(kit::AnchorLayout::of(w.content())->contentRect(c), rect);
         if (textIsPrefix)
             QVERIFY2(textOf(c).startsWith(text), qPrintable(textOf(c)));
         else if (cls != QLatin1String("TextField") || !text.isEmpty())
@@ -411,8 +411,8 @@ private slots:
             QVERIFY(!Module1::alert.pending);
             QVERIFY(!MacOSXSSetup::existing());
             QCOMPARE(Module1::XShell, QString("/bin/zsh"));
-            QCOMPARE(Module1::UIDStart, createUid ? userssetup::numericValue(uid) : 0.0);
-            QCOMPARE(Module1::GID, userssetup::toInt32(userssetup::numericValue(gid)));
+            QCOMPARE(Module1::UIDStart, createUid ? exportusers::setup::numericValue(uid) : 0.0);
+            QCOMPARE(Module1::GID, exportusers::setup::toInt32(exportusers::setup::numericValue(gid)));
             QCOMPARE(m_buttonResets, 1);
         } else {
             QVERIFY(Module1::alert.pending);
@@ -461,9 +461,9 @@ private slots:
         QCOMPARE(UsersModule::MOSXGIDs.at(15), 2016);
         QCOMPARE(Module1::GIDStart, 5000);
         QCOMPARE(Module1::DORURUseEmailasForward, true);
-        userssetup::MailSettings mail{userssetup::MailState::Enabled, userssetup::MailAccess::ImapOnly,
+        exportusers::setup::MailSettings mail{exportusers::setup::MailState::Enabled, exportusers::setup::MailAccess::ImapOnly,
                                       "mail.school.lan", "100"};
-        QCOMPARE(Module1::ASIPMADm, userssetup::mailAttribute(mail));
+        QCOMPARE(Module1::ASIPMADm, exportusers::setup::mailAttribute(mail));
         QCOMPARE(Module1::DORUREmail, QString("school.lan"));
         QCOMPARE(Module1::DORURChatAIM, QString("aim-<sname>"));
         QCOMPARE(Module1::DORURChatICQ, QString("1234567"));

@@ -47,7 +47,7 @@ void TestUsersExportEntry::init()
     setAccount(2, "Bob", "bob");
     Module1::ImportedFileName = "pupils.csv";
     m_log.clear();
-    auto& s = exportserver::preparationSteps();
+    auto& s = exportcommon::preparationSteps();
     s.concatenation = [this] {
         record("names");
         return true;
@@ -69,7 +69,7 @@ void TestUsersExportEntry::init()
         return false;
     };
     // The sheet as it opens: no cancel request, no end signal waiting.
-    exportserver::setProgressSheetShower([] {
+    exportcommon::setProgressSheetShower([] {
         Module1::cncld = false;
         Module1::progress = {};
     });
@@ -82,8 +82,8 @@ void TestUsersExportEntry::cleanup()
 {
     if (ThreadDORUR* w = Module1::lastUsersExportThread())
         QTRY_VERIFY_WITH_TIMEOUT(!w->running(), kTestWaitMs);
-    exportserver::resetPreparationSteps();
-    exportserver::setProgressSheetShower({});
+    exportcommon::resetPreparationSteps();
+    exportcommon::setProgressSheetShower({});
     Module1::setEventPump({});
 }
 
@@ -107,7 +107,7 @@ void TestUsersExportEntry::stepsAndStops()
 {
     QFETCH(QString, stopAt);
     QFETCH(QStringList, log);
-    auto& s = exportserver::preparationSteps();
+    auto& s = exportcommon::preparationSteps();
     s.concatenation = [this, stopAt] {
         record("names");
         return stopAt != "names";
@@ -150,7 +150,7 @@ void TestUsersExportEntry::numbersAreResetBeforeTheirCheck()
     for (QList<int>* a : {&UsersModule::anrn, &UsersModule::ansn})
         *a = {7, 5, 5};
     QList<int> anrnAtNameCheck, ansnAtNameCheck, ansnAtShortCheck;
-    auto& s = exportserver::preparationSteps();
+    auto& s = exportcommon::preparationSteps();
     s.dupCheck = [&] {
         anrnAtNameCheck = UsersModule::anrn;
         ansnAtNameCheck = UsersModule::ansn;
@@ -213,7 +213,7 @@ void TestUsersExportEntry::defaultName()
 {
     QFETCH(QString, imported);
     QFETCH(QString, proposed);
-    QCOMPARE(exportserver::defaultExportName(imported), proposed);
+    QCOMPARE(exportcommon::defaultExportName(imported), proposed);
     Module1::ImportedFileName = imported;
     kit::dialogs::stageSaveFile(QString());
     Module1::ExportDORUR();

@@ -76,8 +76,8 @@ private slots:
 void TestUsersExportPreview::initTestCase()
 {
     resetApplication(m_dir);
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
 }
 
 void TestUsersExportPreview::cleanupTestCase()
@@ -87,7 +87,7 @@ void TestUsersExportPreview::cleanupTestCase()
 
 void TestUsersExportPreview::init()
 {
-    exportserver::setProgressSheetShower([] {
+    exportcommon::setProgressSheetShower([] {
         Module1::cncld = false;
         Module1::progress = {};
     });
@@ -97,7 +97,7 @@ void TestUsersExportPreview::init()
     setAccount(3, "Cy Young", "cy", {"C", "B"});
     UsersModule::uid[1] = 501;
     Module1::UIDStart = 1025;
-    auto& s = exportserver::preparationSteps();
+    auto& s = exportcommon::preparationSteps();
     s.concatenation = [] { return true; };
     s.concatenationShort = [] { return true; };
     s.dupCheck = [] { return false; };
@@ -107,8 +107,8 @@ void TestUsersExportPreview::init()
 
 void TestUsersExportPreview::cleanup()
 {
-    exportserver::resetPreparationSteps();
-    exportserver::setProgressSheetShower({});
+    exportcommon::resetPreparationSteps();
+    exportcommon::setProgressSheetShower({});
 }
 
 void TestUsersExportPreview::listLayout()
@@ -219,13 +219,13 @@ void TestUsersExportPreview::stopKeepsTheEarlierRows()
     Module1::PreviewDORUR();
     const QStringList before = column(1);
     setAccount(1, "Other", "other");
-    exportserver::preparationSteps().dupCheck = [] { return true; };
+    exportcommon::preparationSteps().dupCheck = [] { return true; };
     Module1::progress.clse = false;
     Module1::PreviewDORUR();
     QCOMPARE(column(1), before);
     QVERIFY(Module1::progress.clse);
-    exportserver::preparationSteps().dupCheck = [] { return false; };
-    exportserver::preparationSteps().concatenation = [] { return false; };
+    exportcommon::preparationSteps().dupCheck = [] { return false; };
+    exportcommon::preparationSteps().concatenation = [] { return false; };
     Module1::PreviewDORUR();
     QCOMPARE(column(1), before);
 }

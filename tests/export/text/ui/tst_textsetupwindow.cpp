@@ -126,7 +126,11 @@ private slots:
 
     void controlTable_data()
     {
-        using namespace layout;
+        using kit::AnchorLayout;
+        using kit::B;
+        using kit::L;
+        using kit::R;
+        using kit::T;
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QString>("container");
         QTest::addColumn<QRect>("rect");
@@ -197,7 +201,7 @@ private slots:
         QVERIFY(c);
         QCOMPARE(className(c), cls);
         QCOMPARE(containerOf(w, c), container);
-        const layout::AnchorLayout* placed = layout::AnchorLayout::of(w.content());
+        const kit::AnchorLayout* placed = kit::AnchorLayout::of(w.content());
         QCOMPARE(placed->contentRect(c), rect);
         QCOMPARE(placed->anchors(c), anchors);
         QCOMPARE(describeText(c), text);
@@ -265,7 +269,7 @@ private slots:
     void growsOnlyInHeight()
     {
         TextSetup& w = openSetup();
-        const layout::AnchorLayout* placed = layout::AnchorLayout::of(w.content());
+        const kit::AnchorLayout* placed = kit::AnchorLayout::of(w.content());
         QHash<QString, QRect> before;
         for (QWidget* c : placed->controls())
             before.insert(c->objectName(), placed->contentRect(c));

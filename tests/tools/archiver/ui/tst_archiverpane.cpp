@@ -158,8 +158,8 @@ void TestArchiverPane::init()
     resetApplication(m_appDir);
     m_renewed = 0;
     ArchiverPane::renewAnimationTimer() = [this](MainWindowLink&) { ++m_renewed; };
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
     w().show();
     w().PagePanel1()->setValue(4);
     QVERIFY(QTest::qWaitForWindowExposed(&w()));

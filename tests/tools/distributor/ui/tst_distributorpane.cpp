@@ -24,8 +24,8 @@ private:
     {
         resetApplication(m_dir);
         QDir(kit::places::preferencesFolder() + "/Distributions").removeRecursively();
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         w().PagePanel1()->setValue(1);
         for (int r = 1; r < rows; ++r)
             click(w().DistAddButton());
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(w().DestinationPathLabel()->text(), m_dir.path());
         QVERIFY(w().DistStartButton()->isEnabled());
         QCOMPARE(w().SourceCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32),
-                 distwells::emptyWellPicture().toImage().convertToFormat(QImage::Format_RGB32));
+                 distributortool::ui::emptyWellPicture().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     // "Show" reveals the job's item in the file manager, and does nothing while the well is empty.
@@ -447,7 +447,7 @@ private slots:
     // The empty well: a grey rounded outline cut into dashes by white lines every 8 pixels.
     void emptyWellPicture()
     {
-        const QImage picture = distwells::emptyWellPicture().toImage();
+        const QImage picture = distributortool::ui::emptyWellPicture().toImage();
         QCOMPARE(picture.size(), QSize(32, 32));
         QCOMPARE(picture.pixelColor(4, 1), QColor(0xBB, 0xBB, 0xBB));
         QCOMPARE(picture.pixelColor(1, 12), QColor(0xBB, 0xBB, 0xBB));

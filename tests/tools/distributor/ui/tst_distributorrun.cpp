@@ -63,8 +63,8 @@ private:
     void start()
     {
         resetApplication(*m_dir);
-        startup::initModuleState();
-        startup::startUp();
+        app::initModuleState();
+        app::startUp();
         w().PagePanel1()->setValue(1);
         Module1::alert = {};
     }

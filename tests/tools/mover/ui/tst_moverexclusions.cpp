@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(sheet->contentSize(), QSize(303, 400));
         auto* control = qobject_cast<QWidget*>(sheet->findControl(name));
         QVERIFY(control);
-        QCOMPARE(layout::AnchorLayout::of(sheet->content())->contentRect(control), place);
+        QCOMPARE(kit::AnchorLayout::of(sheet->content())->contentRect(control), place);
         if (auto* button = qobject_cast<QAbstractButton*>(control))
             QCOMPARE(button->text(), text);
         else if (auto* label = qobject_cast<QLabel*>(control))

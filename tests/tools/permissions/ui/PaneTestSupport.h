@@ -23,8 +23,8 @@ inline void startProgram(const QTemporaryDir& dir)
     resetApplication(dir);
     // The steps on this computer run through the helper built beside the application's executable.
     kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
-    startup::initModuleState();
-    startup::startUp();
+    app::initModuleState();
+    app::startUp();
     Window1& w = Window1::instance();
     w.PagePanel1()->setValue(3);
 }

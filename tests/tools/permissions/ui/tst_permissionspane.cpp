@@ -101,7 +101,7 @@ private slots:
         // The menus follow the window's right edge and keep their heights.
         const QRect before = w.bpPrivMenu(2)->geometry();
         w.resize(w.width() + 60, w.height());
-        layout::AnchorLayout::of(w.content())->sync();
+        kit::AnchorLayout::of(w.content())->sync();
         QCOMPARE(w.bpPrivMenu(2)->geometry(), before.translated(60, 0));
     }
 
@@ -462,7 +462,7 @@ private slots:
         ArgsConstructionWindow* sheet = ArgsConstructionWindow::existing();
         QVERIFY(sheet);
         QCOMPARE(sheet->contentSize(), QSize(428, 447));
-        const QList<QWidget*> made = layout::AnchorLayout::of(sheet->content())->controls();
+        const QList<QWidget*> made = kit::AnchorLayout::of(sheet->content())->controls();
         QCOMPARE(made.size(), 35);
         const struct
         {
@@ -479,7 +479,7 @@ private slots:
         for (const auto& row : rows) {
             QWidget* c = sheet->content()->findChild<QWidget*>(QString::fromLatin1(row.name));
             QVERIFY2(c, row.name);
-            QCOMPARE(layout::AnchorLayout::of(sheet->content())->contentRect(c), row.rect);
+            QCOMPARE(kit::AnchorLayout::of(sheet->content())->contentRect(c), row.rect);
             if (auto* b = qobject_cast<QAbstractButton*>(c))
                 QCOMPARE(b->text(), QString::fromUtf8(row.caption));
             if (auto* l = qobject_cast<QLabel*>(c))
