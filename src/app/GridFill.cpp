@@ -44,23 +44,6 @@ ColumnMap mapColumns(const QStringList& importedFields, int icols)
     return map;
 }
 
-std::vector<QStringList> gridRows(const ColumnMap& map, int from, int to)
-{
-    std::vector<QStringList> rows;
-    if (to < from)
-        return rows;
-    rows.reserve(size_t(to - from + 1));
-    for (int r = from; r <= to; ++r) {
-        QStringList cells;
-        cells.reserve(qsizetype(map.source.size()) + 1);
-        cells << QString();
-        for (int k : map.source)
-            cells << Module1::ImportMatrix.at(r, k);
-        rows.push_back(std::move(cells));
-    }
-    return rows;
-}
-
 } // namespace app
 
 void Window1::ViewData()

@@ -17,7 +17,4 @@ struct ColumnMap
 };
 ColumnMap mapColumns(const QStringList& importedFields, int icols);
 
-// The grid rows of table rows from..to (1-based, inclusive) under the map.
-std::vector<QStringList> gridRows(const ColumnMap& map, int from, int to);
-
 } // namespace app
