@@ -145,6 +145,8 @@ LineCommands folderCommands(const BPermissionLine& line, const QString& name, co
                        replaceMarker(line.chmodArgs, name), target.isEmpty() ? replaceMarker(line.path, name) : target);
 }
 
+namespace {
+
 QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, const QString& nameWord)
 {
     // -h changes a link itself, should one be put in the file's place, and -R descends into no link.
@@ -195,6 +197,8 @@ QString anchoredSnippet(const QString& action, const QString& rootWord, const QS
                           "permitted; fi)");
 }
 
+} // namespace
+
 QString anchored(const StepActions& actions, const QString& path, const QString& root, const QString& prefix)
 {
     QString below = path.mid(root.size());
@@ -222,6 +226,13 @@ QString anchored(const StepActions& actions, const QString& path, const QString&
     return prefix + toolWord(QStringLiteral("sh")) + QStringLiteral(" -c ") + kit::shellQuote(snippet);
 }
 
+QString helperStepCommand(const QString& helperWord, const QString& rootWord, const QString& belowWords,
+                          const QString& fileAs, const QString& toolWords)
+{
+    return helperWord + QStringLiteral(" step --root ") + rootWord + QStringLiteral(" --path ") + belowWords +
+           QStringLiteral(" --file-as ") + fileAs + QStringLiteral(" -- ") + toolWords;
+}
+
 QString anchorRoot(const QString& path, const QString& base)
 {
     if (!base.isEmpty())
@@ -242,8 +253,7 @@ QString helperStep(const QString& helper, const QString& root, const QString& pa
     QString below = path.mid(root.size());
     while (below.endsWith(QLatin1Char('/')))
         below.chop(1);
-    return prefix + helper + QStringLiteral(" step --root ") + kit::shellQuote(root) + QStringLiteral(" --path ") +
-           kit::shellQuote(below) + QStringLiteral(" --file-as ") + fileAs + QStringLiteral(" -- ") + toolWords;
+    return prefix + helperStepCommand(helper, kit::shellQuote(root), kit::shellQuote(below), fileAs, toolWords);
 }
 
 // The owner and the mode step of a line, on the folder entered or on the file at the end of the path.

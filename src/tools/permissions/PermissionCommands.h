@@ -69,13 +69,6 @@ struct StepActions
     std::function<QString(const QString& name, const QString& shown)> file;
 };
 
-// The owner step on a file: chown -h args owner ./name, which changes a link itself, never what it leads to.
-QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, const QString& nameWord);
-// The mode step on a file where this program's helper is not (another computer, a saved script): chmod
-// --no-dereference where that computer's chmod has it, otherwise a refusal that reads as a failure, since an older
-// chmod follows a link named on its command line.
-QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord);
-
 // A step that root takes on path without ever following a link below root (the folder that holds the users'
 // folders, or for a line without "<username>" the folder that holds the path): it enters root, then the path
 // below it with cd -P, checks with pwd -P that it reached the path asked for and not a folder a link leads to, and
@@ -84,11 +77,12 @@ QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const 
 // Otherwise it prints a line saying so that reads as a failure ("Operation not permitted"). Through sudo (a prefix)
 // the whole step runs as one sh -c.
 QString anchored(const StepActions& actions, const QString& path, const QString& root, const QString& prefix);
-// The check-and-act text itself, from shell words: the exported script builds it with its loop variables. The
-// file action, when given, runs in the folder parentWord below the root (the root itself when empty) on nameWord.
-QString anchoredSnippet(const QString& action, const QString& rootWord, const QString& belowWord,
-                        const QString& shownWord, const QString& fileAction = QString(),
-                        const QString& parentWord = QString(), const QString& nameWord = QString());
+// A step through this program's helper, from shell words: it walks belowWords (the path below rootWord) by
+// descriptors and runs toolWords on the folder reached, or on the file the path ends at, by its bare name (fileAs
+// "name", for chown -h) or through its open descriptor ("descriptor", for chmod). The exported script gives it its
+// loop variables.
+QString helperStepCommand(const QString& helperWord, const QString& rootWord, const QString& belowWords,
+                          const QString& fileAs, const QString& toolWords);
 // The folder a step is anchored in: the base up to its last "/" for a marked line, else the path's parent.
 QString anchorRoot(const QString& path, const QString& base);
 

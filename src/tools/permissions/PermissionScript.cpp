@@ -71,9 +71,11 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     QString tail = rest;
     while (tail.endsWith(QLatin1Char('/')))
         tail.chop(1);
-    const QString step = helperWord() + QStringLiteral(" step --root ") +
-                         kit::shellQuote(anchorRoot(line.path, base)) + QStringLiteral(" --path \"$u\"") +
-                         belowFolder(tail) + QStringLiteral(" --file-as ");
+    const QString rootWord = kit::shellQuote(anchorRoot(line.path, base));
+    const QString belowWords = QStringLiteral("\"$u\"") + belowFolder(tail);
+    const auto step = [&](const QString& fileAs, const QString& toolWords) {
+        return helperStepCommand(helperWord(), rootWord, belowWords, fileAs, toolWords);
+    };
     out << QStringLiteral("for i in ") + kit::shellQuote(base) + QLatin1Char('*');
     out << QStringLiteral("do");
     out << QStringLiteral(" u=`printf '%s\\n' \"$i\" | cut -d/ -f") + QString::number(field) + QLatin1Char('`');
@@ -85,10 +87,11 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     out << QStringLiteral("  *)");
     if (lowerCase)
         out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
-    out << QStringLiteral("   ") + step + QStringLiteral("name -- ") + toolWord(QStringLiteral("/usr/sbin/chown")) +
-               QLatin1Char(' ') + arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group);
-    out << QStringLiteral("   ") + step + QStringLiteral("descriptor -- ") + toolWord(QStringLiteral("/bin/chmod")) +
-               QLatin1Char(' ') + arguments(line.chmodArgs);
+    out << QStringLiteral("   ") + step(QStringLiteral("name"), toolWord(QStringLiteral("/usr/sbin/chown")) +
+                                                                QLatin1Char(' ') + arguments(line.chownArgs) +
+                                                                QLatin1Char(' ') + owner + groupPart(line.group));
+    out << QStringLiteral("   ") + step(QStringLiteral("descriptor"), toolWord(QStringLiteral("/bin/chmod")) +
+                                                                      QLatin1Char(' ') + arguments(line.chmodArgs));
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 
