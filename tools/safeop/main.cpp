@@ -21,9 +21,18 @@
 //
 //   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //
-// a Permissions step: walks PATH below ROOT by descriptors and runs TOOL WORDS on the folder reached ("."), or on
-// the regular file PATH ends at (see step()). A chmod is carried out here, never run: its mode, -R, -f, -v, -c and
-// --reference=F; a chmod with any other option is refused with one line that reads as a failure, exit status 1.
+// a Permissions step: walks PATH below ROOT by descriptors and carries out the chown or chmod TOOL WORDS name on the
+// folder reached, or on the regular file PATH ends at (see step()), never running either: chmod's mode, chown's
+// owner spec ("user", "user:group", "user:", ":group", names or numbers), -R, -f, -v, -c and --reference=F, and
+// chown's -h, with what they print and their exit status; any other option, or another tool, is refused with one
+// line that reads as a failure, exit status 1.
+//
+//   kav-safeop serve --token TOKEN
+//
+// serves a whole Permissions run in one process: it prints the prompt "kav-safeop TOKEN# ", reads a line holding a
+// step's words after "step" (shell-quoted, as the per-call form is typed), carries it out as that form does, and
+// prompts again, until "exit" or the end of its input. It never runs a shell; a line that is no step gets one line
+// that reads as a failure.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +81,16 @@ void say(const std::string& line)
     const std::string text = escaped(line) + "\n";
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         std::exit(3);
+}
+
+// Says each line of text (lines separated by line feeds).
+void sayLines(const std::string& text)
+{
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        say(text.substr(from, end - from));
+        from = end + 1;
+    }
 }
 
 void fail(const std::string& path, const char* what, int error)
@@ -871,18 +890,405 @@ bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std
     return ok;
 }
 
-// Runs a permission step's tool on root/path without following a link below root: the folders on the way are
-// walked by descriptor; a folder at the end is the tool's "." (its folder entered by descriptor), a regular file
-// at the end is given as its bare name with -h after the tool (fileAs "name", for chown) or as the path of its
-// open descriptor in /proc/self/fd (fileAs "descriptor", for chmod). Anything else is refused with a line that
-// reads as a failure.
-int step(const std::string& root, const std::string& path, const std::string& fileAs, std::vector<std::string> words)
+// What the helper does with a chown's words.
+struct ChownWords
+{
+    bool recursive = false;
+    bool quiet = false;
+    Telling telling = Telling::Nothing;
+    uid_t uid = uid_t(-1);
+    gid_t gid = gid_t(-1);
+    // The names chown's messages give the new owner and group: a name the spec gave that names one (an id given
+    // as a number has none); with a group named and no user named, the user's is the empty name.
+    bool userNamed = false;
+    bool groupNamed = false;
+    std::string userName;
+    std::string groupName;
+    std::string warning; // a line chown says before it acts
+    std::string refused; // an option this program does not carry out, or an operand more
+    std::string problem; // what chown itself would say of these words
+};
+
+// A user or a group of this system: its name, its id and (a user's) login group.
+struct Account
+{
+    bool found = false;
+    std::string name;
+    unsigned long id = 0;
+    unsigned long group = 0;
+};
+
+// The account a line of /etc/passwd or /etc/group (or of getent's answer, in the same form) describes.
+Account accountOf(const std::string& line)
+{
+    Account account;
+    std::vector<std::string> fields;
+    for (std::size_t from = 0; from <= line.size();) {
+        const std::size_t end = std::min(line.find(':', from), line.size());
+        fields.push_back(line.substr(from, end - from));
+        from = end + 1;
+    }
+    if (fields.size() < 3 || fields[0].empty() || fields[0][0] == '+' || fields[0][0] == '-' ||
+        fields[2].empty() || fields[2].find_first_not_of("0123456789") != std::string::npos)
+        return account;
+    account.found = true;
+    account.name = fields[0];
+    account.id = std::strtoul(fields[2].c_str(), nullptr, 10);
+    if (fields.size() > 3)
+        account.group = std::strtoul(fields[3].c_str(), nullptr, 10);
+    return account;
+}
+
+bool matches(const Account& account, const std::string& key, bool byName)
+{
+    return account.found && (byName ? account.name == key : std::to_string(account.id) == key);
+}
+
+// getent's answer for one key of a database ("passwd" or "group"), started without a shell; empty when it has none.
+std::string getent(const char* database, const std::string& key)
+{
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::string db(database);
+    std::string word(key);
+    std::string program = "/usr/bin/getent";
+    char* argv[] = {program.data(), db.data(), word.data(), nullptr};
+    pid_t child = -1;
+    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string answer;
+    if (error == 0) {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = read(out[0], chunk, sizeof chunk);
+            if (got > 0)
+                answer.append(chunk, std::size_t(got));
+            else if (got == 0 || errno != EINTR)
+                break;
+        }
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(out[0]);
+    return answer.substr(0, answer.find('\n'));
+}
+
+// A user (users) or group looked up by name or by id, as chown looks it up: in /etc/passwd or /etc/group first,
+// then through getent, which asks every source this system names (a directory service among them). The program is
+// linked statically, and the C library's own lookups cannot load those sources into it. Answers are kept for the
+// run.
+Account lookUp(bool users, const std::string& key, bool byName)
+{
+    static std::vector<std::pair<std::string, Account>> known;
+    const std::string cacheKey = std::string(users ? "u" : "g") + (byName ? "n:" : "i:") + key;
+    for (const auto& [k, account] : known)
+        if (k == cacheKey)
+            return account;
+    Account found;
+    if (FILE* file = std::fopen(users ? "/etc/passwd" : "/etc/group", "re")) {
+        char* text = nullptr;
+        std::size_t capacity = 0;
+        ssize_t got;
+        while (!found.found && (got = getline(&text, &capacity, file)) > 0) {
+            std::string line(text, std::size_t(got));
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            const Account account = accountOf(line);
+            if (matches(account, key, byName))
+                found = account;
+        }
+        std::free(text);
+        std::fclose(file);
+    }
+    if (!found.found) {
+        const Account answer = accountOf(getent(users ? "passwd" : "group", key));
+        if (matches(answer, key, byName))
+            found = answer;
+    }
+    known.emplace_back(cacheKey, found);
+    return found;
+}
+
+std::string nameOfUser(uid_t uid)
+{
+    const Account account = lookUp(true, std::to_string(uid), false);
+    return account.found ? account.name : std::to_string(uid);
+}
+
+std::string nameOfGroup(gid_t gid)
+{
+    const Account account = lookUp(false, std::to_string(gid), false);
+    return account.found ? account.name : std::to_string(gid);
+}
+
+// A user or group id written as a number ("1001", "+1001"), as chown takes one that names nobody.
+bool numericId(const std::string& text, unsigned long* id)
+{
+    const std::string digits = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
+    if (value >= 0xffffffffULL)
+        return false;
+    *id = static_cast<unsigned long>(value);
+    return true;
+}
+
+// The user and group of an owner spec split at its separator; the problem chown names when it is none.
+std::string splitSpec(const std::string& tool, const std::string& spec, std::size_t at, ChownWords* out)
+{
+    const bool separated = at != std::string::npos;
+    const std::string user = spec.substr(0, at);
+    const std::string group = separated ? spec.substr(at + 1) : std::string();
+    const std::string invalid = tool + ": invalid ";
+    unsigned long id = 0;
+    Account entry;
+    if (!user.empty()) {
+        if (user[0] != '+')
+            entry = lookUp(true, user, true);
+        if (entry.found) {
+            out->uid = uid_t(entry.id);
+            out->userNamed = true;
+            out->userName = user;
+        } else if (numericId(user, &id)) {
+            out->uid = uid_t(id);
+        } else {
+            return invalid + "user: " + quotedAsChmodDoes(spec);
+        }
+    }
+    if (!group.empty()) {
+        const Account found = group[0] == '+' ? Account() : lookUp(false, group, true);
+        if (found.found) {
+            out->gid = gid_t(found.id);
+            out->groupNamed = true;
+            out->groupName = group;
+        } else if (numericId(group, &id)) {
+            out->gid = gid_t(id);
+        } else {
+            return invalid + "group: " + quotedAsChmodDoes(spec);
+        }
+    } else if (separated && !user.empty()) {
+        // "user:": the user's login group.
+        if (!entry.found)
+            return invalid + "spec: " + quotedAsChmodDoes(spec);
+        out->gid = gid_t(entry.group);
+        if (const Account login = lookUp(false, std::to_string(entry.group), false); login.found) {
+            out->groupNamed = true;
+            out->groupName = login.name;
+        }
+    }
+    return std::string();
+}
+
+// chown's owner spec: "user", "user:group", "user:" (the user's login group), ":group", with names or numbers, and
+// the old "user.group" where no user has the whole name.
+void ownerSpec(const std::string& tool, const std::string& spec, ChownWords* out)
+{
+    const ChownWords given = *out;
+    std::string problem = splitSpec(tool, spec, spec.find(':'), out);
+    if (!problem.empty() && spec.find(':') == std::string::npos && spec.find('.') != std::string::npos) {
+        ChownWords dotted = given;
+        if (splitSpec(tool, spec, spec.find('.'), &dotted).empty()) {
+            *out = dotted;
+            out->warning = tool + ": warning: '.' should be ':': " + quotedAsChmodDoes(spec);
+            problem.clear();
+        }
+    }
+    out->problem = problem;
+    if (!out->userNamed && out->groupNamed) {
+        out->userNamed = true;
+        out->userName.clear();
+    }
+}
+
+// Whether words are a chown, and what they ask: -R (--recursive), -h (--no-dereference: links are never followed
+// here anyway), -f (--silent, --quiet), -v (--verbose), -c (--changes), --reference=F (or --reference F) or one
+// owner spec. chown itself is never run for them. Any other option, or a further operand (a file chown would
+// change by name), is named in refused; words chown itself refuses get chown's own line in problem.
+bool chownWords(const std::vector<std::string>& words, ChownWords* out)
+{
+    const std::string& tool = words.front();
+    const std::size_t slash = tool.rfind('/');
+    if (tool.substr(slash == std::string::npos ? 0 : slash + 1) != "chown")
+        return false;
+    *out = ChownWords();
+    bool optionsEnded = false;
+    bool hasReference = false;
+    std::string reference;
+    std::vector<std::string> operands;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--" && !optionsEnded) {
+            optionsEnded = true;
+        } else if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            operands.push_back(word);
+        } else if (word == "--recursive") {
+            out->recursive = true;
+        } else if (word == "--no-dereference") {
+        } else if (word == "--silent" || word == "--quiet") {
+            out->quiet = true;
+        } else if (word == "--verbose") {
+            out->telling = Telling::Everything;
+        } else if (word == "--changes") {
+            out->telling = Telling::Changes;
+        } else if (word.rfind("--reference=", 0) == 0 || (word == "--reference" && i + 1 < words.size())) {
+            reference = word == "--reference" ? words[++i] : word.substr(12);
+            hasReference = true;
+        } else if (word[1] != '-') {
+            for (std::size_t at = 1; at < word.size(); ++at) {
+                const char c = word[at];
+                if (c == 'R')
+                    out->recursive = true;
+                else if (c == 'f')
+                    out->quiet = true;
+                else if (c == 'v')
+                    out->telling = Telling::Everything;
+                else if (c == 'c')
+                    out->telling = Telling::Changes;
+                else if (c != 'h') {
+                    out->refused = word;
+                    return true;
+                }
+            }
+        } else {
+            out->refused = word;
+            return true;
+        }
+    }
+    if (hasReference) {
+        // Beside --reference, chown takes every word as a file to change.
+        if (!operands.empty()) {
+            out->refused = operands.front();
+            return true;
+        }
+        struct stat st;
+        if (stat(reference.c_str(), &st) != 0) {
+            out->problem = tool + ": failed to get attributes of " + quotedAsChmodDoes(reference) + ": " +
+                           std::strerror(errno);
+            return true;
+        }
+        out->uid = st.st_uid;
+        out->gid = st.st_gid;
+        out->userNamed = out->groupNamed = true;
+        out->userName = nameOfUser(st.st_uid);
+        out->groupName = nameOfGroup(st.st_gid);
+        return true;
+    }
+    if (operands.empty()) {
+        out->problem = tool + ": missing operand";
+        return true;
+    }
+    if (operands.size() > 1) {
+        out->refused = operands.at(1);
+        return true;
+    }
+    ownerSpec(tool, operands.front(), out);
+    return true;
+}
+
+// Gives the entry name in the folder fd, fd itself when name is null, or the file open at fd (an O_PATH
+// descriptor) when name is empty, to the owner; never follows a link. Says so as chown -c or -v would.
+bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWords& how, const std::string& tool,
+                 const std::string& shown)
+{
+    const int done = !name  ? fchown(fd, how.uid, how.gid)
+                     : *name ? fchownat(fd, name, how.uid, how.gid, AT_SYMLINK_NOFOLLOW)
+                             : fchownat(fd, "", how.uid, how.gid, AT_EMPTY_PATH);
+    const int error = errno;
+    if (done != 0 && name && *name && error == ENOENT)
+        return true; // gone since it was listed
+    if (done != 0 && !how.quiet)
+        say(tool + ": " + (how.uid != uid_t(-1) ? "changing ownership of " : "changing group of ") +
+            quotedAsChmodDoes(shown) + ": " + std::strerror(error));
+    const bool changed = done == 0 && !((how.uid == uid_t(-1) || how.uid == st.st_uid) &&
+                                        (how.gid == gid_t(-1) || how.gid == st.st_gid));
+    if (how.telling == Telling::Nothing || (!changed && how.telling != Telling::Everything))
+        return done == 0;
+    // The new owner and group as chown names them, and the old ones of the parts it names.
+    const bool user = how.userNamed || how.uid != uid_t(-1);
+    const bool group = how.groupNamed || how.gid != gid_t(-1);
+    const std::string newUser = how.userNamed ? how.userName : std::to_string(how.uid);
+    const std::string newGroup = how.groupNamed ? how.groupName : std::to_string(how.gid);
+    const auto spec = [&](const std::string& u, const std::string& g) {
+        return user && group ? u + ":" + g : user ? u : g;
+    };
+    const std::string to = spec(newUser, newGroup);
+    const std::string from = spec(nameOfUser(st.st_uid), nameOfGroup(st.st_gid));
+    const std::string file = quotedAsChmodDoes(shown);
+    const std::string what = user ? "ownership" : "group";
+    if (!user && !group) {
+        say(done != 0 ? "failed to change ownership of " + file
+            : changed ? "no change to ownership of " + file
+                      : "ownership of " + file + " retained");
+    } else if (done != 0) {
+        say("failed to change " + what + " of " + file + " from " + from + " to " + to);
+    } else if (changed) {
+        say("changed " + what + " of " + file + " from " + from + " to " + to);
+    } else {
+        say(what + " of " + file + " retained as " + from);
+    }
+    return done == 0;
+}
+
+// chown -R below the folder fd, by descriptors: every entry, a link itself and never what it leads to; a folder
+// after what it holds, as chown does.
+bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, const std::string& shown)
+{
+    bool ok = true;
+    for (const std::string& name : entries(fd)) {
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const std::string path = shown + "/" + name;
+        if (S_ISDIR(st.st_mode)) {
+            const int child = openChecked(fd, name.c_str(), st);
+            if (child < 0)
+                continue;
+            ok = changeOwnersBelow(child, how, tool, path) && ok;
+            ok = changeOwner(child, nullptr, st, how, tool, path) && ok;
+            close(child);
+        } else {
+            gate("owners");
+            ok = changeOwner(fd, name.c_str(), st, how, tool, path) && ok;
+        }
+    }
+    return ok;
+}
+
+// Closes a descriptor when the step ends, however it ends.
+struct Closing
+{
+    int fd = -1;
+    ~Closing()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// Carries out a permission step's chown or chmod on root/path without following a link below root: the folders
+// on the way are walked by descriptor; the folder at the end is changed through its descriptor, and a regular
+// file at the end through a descriptor that names it and never a link put in its place (fileAs "name" or
+// "descriptor", both taken). Anything else, another tool among them, is refused with a line that reads as a
+// failure. Both tools are carried out here, never run: chmod -R and chown -R look each entry up again by name.
+int step(const std::string& root, const std::string& path, const std::string& fileAs,
+         const std::vector<std::string>& words)
 {
     const std::string shown = root + (root.empty() || root.back() == '/' ? "" : "/") + path;
     const auto refuse = [&] {
         say(shown + ": not changed, a symbolic link is on its way or it is no folder or file: Operation not permitted");
         return 1;
     };
+    if (fileAs != "name" && fileAs != "descriptor")
+        return refuse();
     std::vector<std::string> parts;
     for (std::size_t from = 0; from <= path.size();) {
         std::size_t end = path.find('/', from);
@@ -897,73 +1303,194 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     }
     if (parts.empty())
         return refuse();
-    int dir = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    Closing dir{open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0)
         return refuse();
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const int next = openFolder(dir, parts[i].c_str());
-        close(dir);
+        const int next = openFolder(dir.fd, parts[i].c_str());
         if (next < 0)
             return refuse();
-        dir = next;
+        close(dir.fd);
+        dir.fd = next;
     }
     const std::string& last = parts.back();
-    int target = openFolder(dir, last.c_str());
-    std::string operand = ".";
-    if (target >= 0) {
-        if (fchdir(target) != 0)
-            return refuse();
-    } else if (fileAs == "name") {
+    Closing target{openFolder(dir.fd, last.c_str())};
+    bool folder = target.fd >= 0;
+    if (!folder) {
+        target.fd = openat(dir.fd, last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         struct stat st;
-        if (fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || fchdir(dir) != 0)
+        if (target.fd < 0 || fstat(target.fd, &st) != 0 || !S_ISREG(st.st_mode))
             return refuse();
-        // -h changes a link itself, should one be put in the file's place now, never what it leads to.
-        words.insert(words.begin() + 1, "-h");
-        operand = "./" + last;
-    } else if (fileAs == "descriptor") {
-        target = openat(dir, last.c_str(), O_PATH | O_NOFOLLOW); // kept open for the tool
-        struct stat st;
-        if (target < 0 || fstat(target, &st) != 0 || !S_ISREG(st.st_mode))
-            return refuse();
-        operand = "/proc/self/fd/" + std::to_string(target);
-    } else {
-        return refuse();
     }
     gate("step");
-    ChmodWords how;
-    if (chmodWords(words, &how)) {
-        // Every chmod is carried out here; one with an option this program does not know is refused rather than
-        // handed to a chmod that would follow a link swapped in during its walk.
-        if (!how.problem.empty() || !how.refused.empty()) {
-            say(!how.problem.empty() ? how.problem : shown + ": not changed, chmod's " + quotedAsChmodDoes(how.refused) +
-                " is not carried out safely here: invalid option");
-            std::fflush(stdout);
+    struct stat st;
+    if (fstat(target.fd, &st) != 0)
+        return refuse();
+    const std::string& tool = words.front();
+    ChmodWords modeHow;
+    ChownWords ownerHow;
+    if (chmodWords(words, &modeHow)) {
+        // A chmod with an option this program does not know is refused rather than handed to a chmod that would
+        // follow a link swapped in during its walk.
+        if (!modeHow.problem.empty() || !modeHow.refused.empty()) {
+            say(!modeHow.problem.empty() ? modeHow.problem
+                                         : shown + ": not changed, chmod's " + quotedAsChmodDoes(modeHow.refused) +
+                                               " is not carried out safely here: invalid option");
             return 1;
         }
-        const Mode mode(how.mode);
-        struct stat st;
-        if (fstat(target, &st) != 0)
-            return refuse();
-        bool ok = true;
-        if (S_ISDIR(st.st_mode)) {
-            ok = changeMode(target, nullptr, st, mode, how, shown);
-            if (how.recursive)
-                ok = changeModesBelow(target, mode, how, shown) && ok;
-        } else {
-            ok = changeMode(AT_FDCWD, operand.c_str(), st, mode, how, shown);
-        }
-        std::fflush(stdout);
+        const Mode mode(modeHow.mode);
+        if (!folder)
+            return changeMode(AT_FDCWD, ("/proc/self/fd/" + std::to_string(target.fd)).c_str(), st, mode, modeHow,
+                              shown) ? 0 : 1;
+        bool ok = changeMode(target.fd, nullptr, st, mode, modeHow, shown);
+        if (modeHow.recursive)
+            ok = changeModesBelow(target.fd, mode, modeHow, shown) && ok;
         return ok ? 0 : 1;
     }
-    words.push_back(operand);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    execv(words.front().c_str(), argv.data());
-    fail(words.front(), "cannot run", errno);
+    if (chownWords(words, &ownerHow)) {
+        if (ownerHow.problem == tool + ": missing operand")
+            ownerHow.problem += " after " + quotedAsChmodDoes(shown) + "\nTry '" + tool + " --help' for more information.";
+        if (!ownerHow.problem.empty() || !ownerHow.refused.empty()) {
+            sayLines(!ownerHow.problem.empty() ? ownerHow.problem
+                                          : shown + ": not changed, chown's " + quotedAsChmodDoes(ownerHow.refused) +
+                                                " is not carried out safely here: invalid option");
+            return 1;
+        }
+        if (!ownerHow.warning.empty())
+            say(ownerHow.warning);
+        if (!folder)
+            return changeOwner(target.fd, "", st, ownerHow, tool, shown) ? 0 : 1;
+        bool ok = true;
+        if (ownerHow.recursive)
+            ok = changeOwnersBelow(target.fd, ownerHow, tool, shown);
+        return changeOwner(target.fd, nullptr, st, ownerHow, tool, shown) && ok ? 0 : 1;
+    }
+    say(shown + ": not changed, " + quotedAsChmodDoes(tool) + " is not carried out here: invalid option");
     return 1;
+}
+
+// A step's words after "step": --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...; false when they
+// are not that.
+bool stepWords(const std::vector<std::string>& args, std::string* root, std::string* path, std::string* fileAs,
+               std::vector<std::string>* words)
+{
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (word == "--") {
+            ++i;
+            break;
+        } else if (hasValue && word == "--root") {
+            *root = args[++i];
+        } else if (hasValue && word == "--path") {
+            *path = args[++i];
+        } else if (hasValue && word == "--file-as") {
+            *fileAs = args[++i];
+        } else {
+            return false;
+        }
+    }
+    words->assign(args.begin() + long(std::min(i, args.size())), args.end());
+    return !root->empty() && !words->empty() && !words->front().empty() && words->front()[0] == '/';
+}
+
+// A line as a POSIX shell splits it into words, for the quoting this program's steps use: blanks between words,
+// '...' taken as it stands, "..." with \\, \" and \` escaped, a backslash outside quotes taking the next
+// character. Whatever a shell would expand or treat as more than words ($, `, globs, ~, redirections, command
+// separators, a comment) makes it no step line: false, with what was found in why.
+bool shellWords(const std::string& line, std::vector<std::string>* words, std::string* why)
+{
+    words->clear();
+    std::string word;
+    bool inWord = false;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == ' ' || c == '\t') {
+            if (inWord)
+                words->push_back(word);
+            word.clear();
+            inWord = false;
+        } else if (c == '\'') {
+            const std::size_t end = line.find('\'', at + 1);
+            if (end == std::string::npos)
+                return *why = "an unended quote", false;
+            word += line.substr(at + 1, end - at - 1);
+            at = end;
+            inWord = true;
+        } else if (c == '"') {
+            for (++at;; ++at) {
+                if (at >= line.size())
+                    return *why = "an unended quote", false;
+                const char d = line[at];
+                if (d == '"')
+                    break;
+                if (d == '$' || d == '`' || d == '!')
+                    return *why = std::string("an expansion (") + d + ")", false;
+                if (d == '\\' && at + 1 < line.size() && std::strchr("\\\"$`", line[at + 1]))
+                    word += line[++at];
+                else
+                    word += d;
+            }
+            inWord = true;
+        } else if (c == '\\') {
+            if (at + 1 >= line.size())
+                return *why = "a backslash at the end", false;
+            word += line[++at];
+            inWord = true;
+        } else if (std::strchr("$`;&|<>()*?[]{}!", c) || (c == '~' && !inWord) || (c == '#' && !inWord) ||
+                   static_cast<unsigned char>(c) < 0x20) {
+            return *why = std::string("a shell character (") + c + ")", false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words->push_back(word);
+    return true;
+}
+
+// Serves a whole Permissions run in one process: after the prompt "kav-safeop TOKEN# " it reads one step a line,
+// the words of the per-call step form ("--root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...") as
+// shell-quoted words, carries it out as that form does and prints what that form prints, then the prompt again.
+// "exit" or the end of the input ends it. A line that is no step gets one line that reads as a failure. No shell
+// is ever run.
+int serveSteps(const std::string& token)
+{
+    const std::string prompt = "kav-safeop " + token + "# ";
+    std::string line;
+    char* text = nullptr;
+    std::size_t capacity = 0;
+    for (;;) {
+        std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+        std::fflush(stdout);
+        const ssize_t got = getline(&text, &capacity, stdin);
+        if (got < 0)
+            break;
+        line.assign(text, std::size_t(got));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        if (line.substr(first) == "exit")
+            break;
+        std::vector<std::string> args;
+        std::string why;
+        std::string root, path, fileAs;
+        std::vector<std::string> words;
+        if (!shellWords(line, &args, &why)) {
+            say("kav-safeop: not a step, " + why + ": " + line + ": Invalid argument");
+        } else if (!stepWords(args, &root, &path, &fileAs, &words)) {
+            say("kav-safeop: not a step: " + line + ": Invalid argument");
+        } else {
+            step(root, path, fileAs, words);
+        }
+    }
+    std::free(text);
+    std::fflush(stdout);
+    return 0;
 }
 
 int usage()
@@ -971,6 +1498,7 @@ int usage()
     say("usage: kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] "
         "[--chown CHOWN] [--cp-option WORD]... -- FOLDER...");
     say("       kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...");
+    say("       kav-safeop serve --token TOKEN");
     return 2;
 }
 
@@ -983,12 +1511,25 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     if (argc < 2)
         return usage();
-    const bool distributing = std::strcmp(argv[1], "distribute") == 0;
-    const bool stepping = std::strcmp(argv[1], "step") == 0;
-    if (!distributing && !stepping)
+    const std::string command = argv[1];
+    if (command == "step") {
+        std::string root, path, fileAs;
+        std::vector<std::string> words;
+        if (!stepWords(std::vector<std::string>(argv + 2, argv + argc), &root, &path, &fileAs, &words))
+            return usage();
+        const int status = step(root, path, fileAs, words);
+        std::fflush(stdout);
+        return status;
+    }
+    if (command == "serve") {
+        const std::string token = argc == 4 && std::strcmp(argv[2], "--token") == 0 ? argv[3] : "";
+        if (token.empty() || token.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos)
+            return usage();
+        return serveSteps(token);
+    }
+    if (command != "distribute")
         return usage();
     Job job;
-    std::string root, path, fileAs;
     int i = 2;
     for (; i < argc; ++i) {
         const std::string word = argv[i];
@@ -996,40 +1537,27 @@ int main(int argc, char** argv)
         if (word == "--") {
             ++i;
             break;
-        } else if (distributing && word == "--remove") {
+        } else if (word == "--remove") {
             job.remove = true;
-        } else if (hasValue && distributing && word == "--parent") {
+        } else if (hasValue && word == "--parent") {
             job.parent = argv[++i];
-        } else if (hasValue && distributing && word == "--sub") {
+        } else if (hasValue && word == "--sub") {
             job.sub = argv[++i];
-        } else if (hasValue && distributing && word == "--item") {
+        } else if (hasValue && word == "--item") {
             job.item = argv[++i];
-        } else if (hasValue && distributing && word == "--copy") {
+        } else if (hasValue && word == "--copy") {
             job.source = argv[++i];
-        } else if (hasValue && distributing && word == "--cp") {
+        } else if (hasValue && word == "--cp") {
             job.cp = argv[++i];
-        } else if (hasValue && distributing && word == "--chown") {
+        } else if (hasValue && word == "--chown") {
             job.chown = argv[++i];
-        } else if (hasValue && distributing && word == "--cp-option") {
+        } else if (hasValue && word == "--cp-option") {
             job.options.emplace_back(argv[++i]);
-        } else if (hasValue && stepping && word == "--root") {
-            root = argv[++i];
-        } else if (hasValue && stepping && word == "--path") {
-            path = argv[++i];
-        } else if (hasValue && stepping && word == "--file-as") {
-            fileAs = argv[++i];
         } else {
             return usage();
         }
     }
     std::vector<std::string> rest(argv + i, argv + argc);
-    if (stepping) {
-        if (root.empty() || rest.empty() || rest.front().empty() || rest.front()[0] != '/')
-            return usage();
-        const int status = step(root, path, fileAs, rest);
-        std::fflush(stdout);
-        return status;
-    }
     if (job.parent.empty() || job.item.empty() || job.item.find('/') != std::string::npos ||
         (!job.source.empty() && job.cp.empty()))
         return usage();

@@ -23,6 +23,13 @@ bool isAsciiLetterOrDigit(QChar c)
            (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
+// A line's chown and chmod command on one path.
+struct LineCommands
+{
+    QString owner; // prefix chown args 'owner'[:'group'] 'path'
+    QString mode;  // prefix chmod args 'path'
+};
+
 QString replaceMarker(QString text, const QString& name)
 {
     return text.replace(userMarker(), name, Qt::CaseInsensitive);
@@ -128,23 +135,6 @@ QStringList folderNames(const QString& listing, const QString& frame, QStringLis
     return names;
 }
 
-LineCommands directCommands(const BPermissionLine& line, const QString& prefix)
-{
-    return commandsFor(prefix, line.chownArgs, line.owner, line.group, line.chmodArgs, line.path);
-}
-
-LineCommands folderCommands(const BPermissionLine& line, const QString& name, const QString& prefix,
-                            const QString& target)
-{
-    QString owner = line.owner;
-    if (owner.compare(userMarker(), Qt::CaseInsensitive) == 0)
-        owner = name;
-    else if (owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0)
-        owner = name.toLower();
-    return commandsFor(prefix, replaceMarker(line.chownArgs, name), owner, line.group,
-                       replaceMarker(line.chmodArgs, name), target.isEmpty() ? replaceMarker(line.path, name) : target);
-}
-
 namespace {
 
 QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, const QString& nameWord)
@@ -229,8 +219,24 @@ QString anchored(const StepActions& actions, const QString& path, const QString&
 QString helperStepCommand(const QString& helperWord, const QString& rootWord, const QString& belowWords,
                           const QString& fileAs, const QString& toolWords)
 {
-    return helperWord + QStringLiteral(" step --root ") + rootWord + QStringLiteral(" --path ") + belowWords +
-           QStringLiteral(" --file-as ") + fileAs + QStringLiteral(" -- ") + toolWords;
+    return helperWord + QStringLiteral(" step ") + servedStepWords(rootWord, belowWords, fileAs, toolWords);
+}
+
+QString servedStepWords(const QString& rootWord, const QString& belowWords, const QString& fileAs,
+                        const QString& toolWords)
+{
+    return QStringLiteral("--root ") + rootWord + QStringLiteral(" --path ") + belowWords + QStringLiteral(" --file-as ") +
+           fileAs + QStringLiteral(" -- ") + toolWords;
+}
+
+QString serveCommand(const QString& helperWord, const QString& prefix, const QString& token)
+{
+    return prefix + helperWord + QStringLiteral(" serve --token ") + token;
+}
+
+QString servePrompt(const QString& token)
+{
+    return QStringLiteral("kav-safeop ") + token + QStringLiteral("# ");
 }
 
 QString anchorRoot(const QString& path, const QString& base)
@@ -247,12 +253,15 @@ namespace {
 
 // A step through the helper, which walks path below root by descriptors and runs the tool words on the folder
 // reached or on the file the path ends at (by its bare name with -h, or by its open descriptor).
+// With served, only the step's words, for the helper that serves the run.
 QString helperStep(const QString& helper, const QString& root, const QString& path, const QString& fileAs,
-                   const QString& toolWords, const QString& prefix)
+                   const QString& toolWords, const QString& prefix, bool served)
 {
     QString below = path.mid(root.size());
     while (below.endsWith(QLatin1Char('/')))
         below.chop(1);
+    if (served)
+        return servedStepWords(kit::shellQuote(root), kit::shellQuote(below), fileAs, toolWords);
     return prefix + helperStepCommand(helper, kit::shellQuote(root), kit::shellQuote(below), fileAs, toolWords);
 }
 
@@ -276,7 +285,7 @@ std::pair<StepActions, StepActions> lineActions(const QString& chownArgs, const 
 // A line's two steps on path: through the helper where there is one, else in the anchored shell form.
 void appendSteps(QStringList& list, const QString& chownArgs, const QString& owner, const QString& group,
                  const QString& chmodArgs, const QString& path, const QString& root, const QString& prefix,
-                 const QString& helper)
+                 const QString& helper, bool served)
 {
     if (helper.isEmpty()) {
         const auto [ownerStep, modeStep] = lineActions(chownArgs, owner, group, chmodArgs);
@@ -290,20 +299,20 @@ void appendSteps(QStringList& list, const QString& chownArgs, const QString& own
     list.append(helperStep(helper, root, path, QStringLiteral("name"),
                            toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(chownArgs) +
                                QLatin1Char(' ') + ownerWords,
-                           prefix));
+                           prefix, served));
     list.append(helperStep(helper, root, path, QStringLiteral("descriptor"),
                            toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(chmodArgs),
-                           prefix));
+                           prefix, served));
 }
 
 } // namespace
 
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
-                        const QString& frame, QStringList* skipped, const QString& helper)
+                        const QString& frame, QStringList* skipped, const QString& helper, bool served)
 {
     if (!hasUserMarker(line.path)) {
         appendSteps(list, line.chownArgs, line.owner, line.group, line.chmodArgs, line.path,
-                    anchorRoot(line.path, QString()), prefix, helper);
+                    anchorRoot(line.path, QString()), prefix, helper, served);
         return;
     }
     const QString base = listingBase(line.path);
@@ -316,7 +325,8 @@ void appendLineCommands(QStringList& list, const BPermissionLine& line, const QS
             else if (owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0)
                 owner = name.toLower();
             appendSteps(list, replaceMarker(line.chownArgs, name), owner, line.group,
-                        replaceMarker(line.chmodArgs, name), replaceMarker(line.path, name), root, prefix, helper);
+                        replaceMarker(line.chmodArgs, name), replaceMarker(line.path, name), root, prefix, helper,
+                        served);
         } else if (skipped) {
             skipped->append(name);
         }

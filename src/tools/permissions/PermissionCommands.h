@@ -44,22 +44,6 @@ bool skipsFolder(const QString& name);
 // only the lines between the two frame lines count, and those that are no usable name go to skipped.
 QStringList folderNames(const QString& listing, const QString& frame = QString(), QStringList* skipped = nullptr);
 
-// The two commands of one line, with every "<username>" in its path and arguments already replaced where it had
-// one. owner is the line's owner as the command names it.
-struct LineCommands
-{
-    QString owner; // prefix chown args 'owner'[:'group'] 'path'
-    QString mode;  // prefix chmod args 'path'
-};
-
-// The commands of a line whose path holds no "<username>": owner, arguments and path as written.
-LineCommands directCommands(const BPermissionLine& line, const QString& prefix);
-// The commands of a marked line for one listed folder name: "<username>" replaced by the name in the path and both
-// argument texts; the owner "<username>" becomes the name, "<lcusername>" the name in lower case.
-// target, when given, stands in place of the path (as "." does for a step anchored in the folder).
-LineCommands folderCommands(const BPermissionLine& line, const QString& name, const QString& prefix,
-                            const QString& target = QString());
-
 // What a step does: its command on the folder entered ("."), and, for a path that may end at a file, the command
 // on that file's bare name (a shell word) in the folder entered that holds it; shown is the path as the refusal
 // names it.
@@ -78,11 +62,20 @@ struct StepActions
 // the whole step runs as one sh -c.
 QString anchored(const StepActions& actions, const QString& path, const QString& root, const QString& prefix);
 // A step through this program's helper, from shell words: it walks belowWords (the path below rootWord) by
-// descriptors and runs toolWords on the folder reached, or on the file the path ends at, by its bare name (fileAs
-// "name", for chown -h) or through its open descriptor ("descriptor", for chmod). The exported script gives it its
-// loop variables.
+// descriptors and carries out the chown or chmod of toolWords itself on the folder reached, or on the file the path
+// ends at, through a descriptor (fileAs "name" for chown, "descriptor" for chmod). The exported script gives it
+// its loop variables.
 QString helperStepCommand(const QString& helperWord, const QString& rootWord, const QString& belowWords,
                           const QString& fileAs, const QString& toolWords);
+// The same step as the words a served helper reads on a line of its own: "--root ROOT --path BELOW --file-as
+// name|descriptor -- TOOL WORDS".
+QString servedStepWords(const QString& rootWord, const QString& belowWords, const QString& fileAs,
+                        const QString& toolWords);
+// The line that starts one helper for a whole run in the run's shell ("[prefix]helper serve --token TOKEN"), and the
+// prompt that helper prints before each step line it reads and after each step's output. The token (letters and
+// digits) is the run's own, so that no name in a step's output can end a step early.
+QString serveCommand(const QString& helperWord, const QString& prefix, const QString& token);
+QString servePrompt(const QString& token);
 // The folder a step is anchored in: the base up to its last "/" for a marked line, else the path's parent.
 QString anchorRoot(const QString& path, const QString& base);
 
@@ -90,12 +83,13 @@ QString anchorRoot(const QString& path, const QString& base);
 // usable folder name of listing (the output of listingCommand with frame) for a marked one. The listed names
 // that get no steps go to skipped. helper is the helper's command word where the steps run on this computer:
 // then each step is "[prefix]helper step --root 'root' --path 'path below it' --file-as name|descriptor -- tool
-// args owner", which walks by descriptors and runs chown or chmod on the folder reached, or on the file the path
-// ends at (chown -h by its bare name, chmod through its open descriptor). Without it (over ssh) the steps take the
-// anchored shell form.
+// args owner", which walks by descriptors and carries out the chown or chmod on the folder reached, or on the file
+// the path ends at. With served, each step is only the
+// words after "step" (no prefix, no helper word), for the one helper that serveCommand started to read. Without a
+// helper the steps take the anchored shell form.
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
                         const QString& frame = QString(), QStringList* skipped = nullptr,
-                        const QString& helper = QString());
+                        const QString& helper = QString(), bool served = false);
 
 // A command's output shows it failed: it holds (letter case ignored) one of the refusals of chown, chmod, ls and
 // sudo, in the words they use under LC_ALL=C.

@@ -82,6 +82,9 @@ void Conversation::start()
     m_address = link.address();
     m_listFrame = QStringLiteral("kavrelund-listing-%1")
                       .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    m_serveToken = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    m_serveStart = m_serveEnd = 0;
+    m_serving = false;
     m_remote = !(kit::Same(m_user, link.whoami()) && kit::Same(m_address, link.myIP()));
     if (m_remote && (unusableLoginWord(m_user) || unusableLoginWord(m_address))) {
         link.alert(QStringLiteral("Unable to log in as ") + m_user + QLatin1Char('@') + m_address + QLatin1Char('.'),
@@ -148,6 +151,8 @@ void Conversation::endRun()
     m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
     m_lastLine.clear();
     m_reply.clear();
+    m_serveStart = m_serveEnd = 0;
+    m_serving = false;
     m_running = false;
     if (link.releasePane)
         link.releasePane();
@@ -180,7 +185,7 @@ void Conversation::shellOutput(QString piece)
 
     if (bpIsSettingPrivs) {
         bpshellresult += piece;
-        if (atPrompt(bpshellresult)) {
+        if (stepEnded(piece)) {
             bpSetPrivs();
             bpshellresult.clear();
         }
@@ -359,9 +364,10 @@ void Conversation::bpSetupArray()
             return;
         }
         QStringList skipped;
-        // On this computer a file's mode is changed through the program's helper; elsewhere there is none.
+        // With a helper, each step is a line for the one helper that serves the run.
+        const QString helper = helperWord();
         appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString(), m_listFrame,
-                           &skipped, m_remote ? QString() : toolWord(QStringLiteral("kav-safeop")));
+                           &skipped, helper, !helper.isEmpty());
         // The names the exported script skips get nothing here either, and the log names them.
         for (const QString& name : std::as_const(skipped))
             link.appendDetails(listingBase(line.path) + name + QStringLiteral(": skipped, not a plain folder name\r"),
@@ -377,6 +383,14 @@ void Conversation::bpSetupArray()
                    QStringLiteral("Folders with spaces cannot have owners set."), false);
         endRun();
         return;
+    }
+    if (const QString helper = helperWord(); !helper.isEmpty()) {
+        // One helper for the whole run, through sudo where the set needs it (so sudo asks at most once); "exit" ends
+        // it and the shell prompts again.
+        bpsharray.insert(1, serveCommand(helper, m_prefix, m_serveToken));
+        bpsharray << QStringLiteral("exit");
+        m_serveStart = 1;
+        m_serveEnd = int(bpsharray.size()) - 1;
     }
     if (m_remote)
         bpsharray << QStringLiteral("exit") << QStringLiteral("exit");
@@ -404,10 +418,42 @@ bool Conversation::examine(const QString& output, const QString& next)
     return false;
 }
 
+QString Conversation::helperWord() const
+{
+    // On this computer the program's helper lies beside it; elsewhere there is none to use.
+    return m_remote ? QString() : toolWord(QStringLiteral("kav-safeop"));
+}
+
+bool Conversation::stepEnded(const QString& piece)
+{
+    if (!m_serving)
+        return atPrompt(bpshellresult);
+    if (bpshellresult.endsWith(servePrompt(m_serveToken)))
+        return true;
+    if (!atPrompt(bpshellresult))
+        return false;
+    // The shell's prompt while the helper serves: the helper has ended. Output of a step that merely looks like a
+    // prompt where a piece was cut is followed by more at once, so only a prompt that stays counts.
+    if (!piece.isEmpty()) {
+        if (link.lookAgainSoon)
+            link.lookAgainSoon();
+        return false;
+    }
+    return true;
+}
+
 void Conversation::bpSetPrivs()
 {
     const int n = ++bpsetupArrayNumber;
     link.setProgressValue(n);
+    if (m_serving && !bpshellresult.endsWith(servePrompt(m_serveToken))) {
+        // The helper ended before the run's last step (sudo refused it, or it was ended): what it said is a
+        // failure, and no further line goes to the shell, which would take it as a command.
+        link.appendDetails(bpshellresult + QStringLiteral("\rThe helper ended before the run had finished.\r"), true);
+        stop();
+        link.alert(QStringLiteral("The run ended before it had finished."), QStringLiteral("See log details."), false);
+        return;
+    }
     try {
         if (n >= bpsharray.size()) {
             // The last command's output is looked at too, so that a failure of the last command is not lost.
@@ -425,6 +471,11 @@ void Conversation::bpSetPrivs()
                        true);
             return;
         }
+        // The helper reads the lines from its start to its "exit"; the shell the rest.
+        if (n == m_serveStart)
+            m_serving = true;
+        else if (n == m_serveEnd)
+            m_serving = false;
         link.writeLine(entry);
     } catch (...) {
         link.pollShell();

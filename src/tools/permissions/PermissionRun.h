@@ -9,7 +9,8 @@
 // A permission run: the conversation with the Permissions pane's shell that applies the selected set, on this
 // computer or over ssh. It logs in (answering the password and host-key questions), lists the users' folders at
 // each prompt, then sends one anchored chown or chmod step per prompt, marks failures in the log and stops after 100 in
-// a row. It is driven by the pane's Set All button, its login timer and its shell's output, and returns between
+// a row. Where the program's helper can be used, one helper started in the shell serves every step: each step is a
+// line it reads, and its prompt ends each step's output. It is driven by the pane's Set All button, its login timer and its shell's output, and returns between
 // them; what it needs of the pane and the shell comes through the link the pane fills.
 namespace permissionstool {
 
@@ -106,6 +107,11 @@ private:
     void listingPrompt();
     // The output since the last prompt examined: a failure is marked; false after the 100th failure in a row.
     bool examine(const QString& output, const QString& next);
+    // The command phase's output has reached the end of a step: the shell's prompt, or while the helper serves the
+    // run, that helper's prompt; another prompt then (the helper has ended) only once no more output follows it.
+    bool stepEnded(const QString& piece);
+    // The helper word of the run's steps, empty where there is none to use: then each step is a shell command.
+    QString helperWord() const;
     // A password question waits at the end of the output: its last line asks for one and the terminal hides what
     // is typed (or, in a remote session, the far side does).
     bool passwordPending() const;
@@ -124,6 +130,12 @@ private:
     QString m_prefix;
     QString m_reply; // what ssh said since the login line, for a login that ends without a known refusal
     QString m_listFrame; // this run's own line around each folder listing
+    // The helper that serves the run's steps: its token, the entries of bpsharray that start and end it, and
+    // whether it reads the lines sent now.
+    QString m_serveToken;
+    int m_serveStart = 0;
+    int m_serveEnd = 0;
+    bool m_serving = false;
 };
 
 // The output's text as the run reads it: the terminal's erase filler (25 blanks, 25 backspaces) removed and every

@@ -72,41 +72,61 @@ class TestRootSafety : public QObject
     }
 
     // The permission steps of a set with an owner and a mode line through the user's Documents folder, and one
-    // that ends at a file there: through the helper, as on this computer, and in the shell form used over ssh.
+    // that ends at a file there: through the helper, one process a step and one helper serving them all, as on
+    // this computer, and in the shell form used over ssh.
     QStringList permissionSteps() const
     {
         QStringList steps;
         for (const QString& helperWord : {QString(), helper()}) {
+            QStringList served;
+            const auto append = [&](const BPermissionLine& line, const QString& listing) {
+                permissionstool::appendLineCommands(steps, line, QString(), listing, QString(), nullptr, helperWord);
+                if (!helperWord.isEmpty())
+                    permissionstool::appendLineCommands(served, line, QString(), listing, QString(), nullptr,
+                                                        helperWord, true);
+            };
             BPermissionLine owner;
             owner.path = m_users + QStringLiteral("/<username>/Documents/Kit");
             owner.owner = QStringLiteral("<username>");
             owner.chownArgs = QStringLiteral("-R");
             owner.chmodArgs = QStringLiteral("-R 777");
             const QString listing = QFileInfo(m_pupil).fileName() + QStringLiteral("\r");
-            permissionstool::appendLineCommands(steps, owner, QString(), listing, QString(), nullptr, helperWord);
+            append(owner, listing);
             BPermissionLine direct;
             direct.path = m_pupil + QStringLiteral("/Documents");
             direct.owner = QStringLiteral("root");
             direct.group = QStringLiteral("root");
+            direct.chownArgs = QStringLiteral("-R");
             direct.chmodArgs = QStringLiteral("-R 700");
-            permissionstool::appendLineCommands(steps, direct, QString(), QString(), QString(), nullptr, helperWord);
+            append(direct, QString());
             BPermissionLine file = owner;
             file.path = m_users + QStringLiteral("/<username>/Documents/Kit/old.txt");
-            permissionstool::appendLineCommands(steps, file, QString(), listing, QString(), nullptr, helperWord);
+            append(file, listing);
             if (helperWord.isEmpty())
                 continue;
-            // The chmod options the helper carries out itself besides the mode, and the saved script of the lines.
+            // The options the helper carries out itself besides the owner and the mode, and the saved script of
+            // the lines.
             BPermissionLine telling = owner;
+            telling.chownArgs = QStringLiteral("-Rv");
             telling.chmodArgs = QStringLiteral("-Rv go+w");
             BPermissionLine reference = owner;
+            reference.chownArgs = QStringLiteral("-R -c");
             reference.chmodArgs = QStringLiteral("-Rc --reference=") + kit::shellQuote(path(QStringLiteral("src/Kit/passwd")));
             for (const BPermissionLine& line : {telling, reference})
-                permissionstool::appendLineCommands(steps, line, QString(), listing, QString(), nullptr, helperWord);
+                append(line, listing);
             BPermissionSet set;
             set.bpLine = {owner, direct, file, telling, reference};
             steps.append(permissionstool::permissionScript(set));
+            steps.append(servedRun(served));
         }
         return steps;
+    }
+
+    // A shell command that starts one helper to serve the steps, as a run does, and types them into it.
+    static QString servedRun(const QStringList& served)
+    {
+        return helper() + QStringLiteral(" serve --token 0a1b <<'KAV_END'\n") + served.join(QLatin1Char('\n')) +
+               QStringLiteral("\nexit\nKAV_END\n");
     }
 
     static QString helper() { return QStringLiteral(KAV_BIN_DIR "/kav-safeop"); }
@@ -253,30 +273,43 @@ private slots:
 
     // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder; for
     // a line that ends at a file, while the user swaps the file for a link to a system file; and for the helper's
-    // own chmod -R, while it walks the folder, a file in it swapped for such a link.
+    // own chown -R and chmod -R, while it walks the folder, a file in it swapped for such a link. The steps in the
+    // shell form (over ssh), through the helper one process a step, through one helper serving the run, and in
+    // the saved script.
     void permissionStepHeldAtItsGate_data()
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("swap"); // the folder on the way, the file the line ends at, a file in the walk
         QTest::addColumn<QString>("chmodArgs");
-        QTest::addColumn<bool>("saved"); // the steps of the saved script rather than of a run
-        QTest::newRow("chown") << "chown" << "folder" << "-R 777" << false;
-        QTest::newRow("chmod") << "chmod" << "folder" << "-R 777" << false;
-        QTest::newRow("chown on a file") << "chown" << "file" << "-R 777" << false;
-        QTest::newRow("chmod on a file, through the helper") << "chmod" << "file" << "-R 777" << false;
-        QTest::newRow("chmod -R through the helper, a file swapped mid-walk") << "chmod" << "walk" << "-R 777" << false;
-        QTest::newRow("chmod -Rv, mid-walk") << "chmod" << "walk" << "-Rv 777" << false;
-        QTest::newRow("chmod -R -c, mid-walk") << "chmod" << "walk" << "-R -c a+rwx" << false;
-        QTest::newRow("chmod -R --reference, mid-walk") << "chmod" << "walk" << "-R --reference=REF" << false;
-        QTest::newRow("the saved script's chmod -R, mid-walk") << "chmod" << "walk" << "-R 777" << true;
-        QTest::newRow("the saved script's chmod -Rv, mid-walk") << "chmod" << "walk" << "-Rv 777" << true;
+        QTest::addColumn<QString>("form"); // shell, helper, served, saved
+        QTest::newRow("chown, the shell form") << "chown" << "folder" << "-R 777" << "shell";
+        QTest::newRow("chmod, the shell form") << "chmod" << "folder" << "-R 777" << "shell";
+        QTest::newRow("chown -R through the helper") << "chown" << "folder" << "-R 777" << "helper";
+        QTest::newRow("chmod -R through the helper") << "chmod" << "folder" << "-R 777" << "helper";
+        QTest::newRow("chown on a file, through the helper") << "chown" << "file" << "-R 777" << "helper";
+        QTest::newRow("chmod on a file, through the helper") << "chmod" << "file" << "-R 777" << "helper";
+        QTest::newRow("chown -R through the helper, a file swapped mid-walk") << "chown" << "walk" << "-R 777" << "helper";
+        QTest::newRow("chmod -R through the helper, a file swapped mid-walk") << "chmod" << "walk" << "-R 777" << "helper";
+        QTest::newRow("chmod -Rv, mid-walk") << "chmod" << "walk" << "-Rv 777" << "helper";
+        QTest::newRow("chmod -R -c, mid-walk") << "chmod" << "walk" << "-R -c a+rwx" << "helper";
+        QTest::newRow("chmod -R --reference, mid-walk") << "chmod" << "walk" << "-R --reference=REF" << "helper";
+        QTest::newRow("the served chown -R") << "chown" << "folder" << "-R 777" << "served";
+        QTest::newRow("the served chmod -R") << "chmod" << "folder" << "-R 777" << "served";
+        QTest::newRow("the served chown on a file") << "chown" << "file" << "-R 777" << "served";
+        QTest::newRow("the served chmod on a file") << "chmod" << "file" << "-R 777" << "served";
+        QTest::newRow("the served chown -R, mid-walk") << "chown" << "walk" << "-R 777" << "served";
+        QTest::newRow("the served chmod -Rv, mid-walk") << "chmod" << "walk" << "-Rv 777" << "served";
+        QTest::newRow("the saved script's chmod -R, mid-walk") << "chmod" << "walk" << "-R 777" << "saved";
+        QTest::newRow("the saved script's chmod -Rv, mid-walk") << "chmod" << "walk" << "-Rv 777" << "saved";
+        QTest::newRow("the saved script's chown -R, mid-walk") << "chown" << "walk" << "-R 777" << "saved";
     }
     void permissionStepHeldAtItsGate()
     {
         QFETCH(QString, tool);
         QFETCH(QString, swap);
         QFETCH(QString, chmodArgs);
-        QFETCH(bool, saved);
+        QFETCH(QString, form);
+        const bool chown = tool == QLatin1String("chown");
         const QString reference = path(QStringLiteral("reference"));
         QVERIFY(writeFile(reference, "mode 777\n"));
         ::chmod(QFile::encodeName(reference).constData(), 0777);
@@ -285,10 +318,14 @@ private slots:
         const QString gate = path(QStringLiteral("gate"));
         makeFifo(gate);
         makeFifo(gate + ".go");
-        const bool helperGate = tool == QLatin1String("chmod") && swap != QLatin1String("folder");
-        if (helperGate) {
-            qputenv("KAV_SAFEOP_GATE", ((swap == QLatin1String("walk") ? "walk:" : "step:") + gate).toLocal8Bit());
+        if (form != QLatin1String("shell")) {
+            // The helper's own steps are held inside it.
+            const QString kind = swap != QLatin1String("walk") ? QStringLiteral("step:")
+                                 : chown                       ? QStringLiteral("owners:")
+                                                               : QStringLiteral("walk:");
+            qputenv("KAV_SAFEOP_GATE", (kind + gate).toLocal8Bit());
         } else {
+            // A gated tool stands in the shell form's place.
             qputenv("KAV_TOOL_GATE", gate.toLocal8Bit());
             qputenv("KAV_REAL_TOOL", kit::places::systemTool(tool).toLocal8Bit());
             kit::places::setToolOverride(tool, installStandIn(path(QString()), QStringLiteral("tool-gated")));
@@ -299,15 +336,19 @@ private slots:
         line.chownArgs = QStringLiteral("-R");
         line.chmodArgs = chmodArgs;
         QStringList steps;
-        // A gated tool stands in the shell form's place; the helper's own steps are held inside it.
+        const bool served = form == QLatin1String("served");
         permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"), QString(), nullptr,
-                                            helperGate || swap == QLatin1String("file") ? helper() : QString());
+                                            form == QLatin1String("shell") ? QString() : helper(), served);
         QCOMPARE(steps.size(), 2);
         BPermissionSet set;
         set.bpLine = {line};
-        QProcess step;
-        step.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), saved ? permissionstool::permissionScript(set)
-                                                                         : steps.at(tool == QLatin1String("chown") ? 0 : 1)});
+        if (form == QLatin1String("saved") && chown)
+            set.bpLine.first().chmodArgs = QStringLiteral("700"); // a chmod without -R passes no gate of the walk
+        const QString step = steps.at(chown ? 0 : 1);
+        QProcess run;
+        run.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), form == QLatin1String("saved") ? permissionstool::permissionScript(set)
+                                                                  : served ? servedRun({step})
+                                                                           : step});
         QVERIFY(arrived(gate));
         if (swap == QLatin1String("folder")) {
             swapDocuments();
@@ -317,18 +358,24 @@ private slots:
             QVERIFY(QFile::link(m_system + "/Kit/passwd", kit + "old.txt"));
         }
         release(gate);
-        QVERIFY(step.waitForFinished(kTestWaitMs));
-        QCOMPARE(step.exitCode(), 0);
+        QVERIFY(run.waitForFinished(kTestWaitMs));
+        QCOMPARE(run.exitCode(), 0);
+        const QString output = QString::fromUtf8(run.readAllStandardOutput());
+        QVERIFY2(!permissionstool::isFailure(output), qPrintable(output));
         QCOMPARE(snapshot(), before);
         const QString kit = swap == QLatin1String("folder") ? m_pupil + "/Documents.real/Kit" : m_pupil + "/Documents/Kit";
         if (swap == QLatin1String("walk")) {
             // The folder itself was changed; the file swapped away at that moment was not reached.
-            QCOMPARE(int(QFileInfo(kit).permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+            if (chown)
+                QCOMPARE(QFileInfo(kit).ownerId(), 54321u);
+            else
+                QCOMPARE(int(QFileInfo(kit).permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
         } else {
             const QFileInfo old(swap == QLatin1String("file") ? kit + "/old.txt.real" : kit + "/old.txt");
-            if (tool == QLatin1String("chown") && swap == QLatin1String("folder"))
+            // The shell form's chown of a file acts on its name, which the swap took away.
+            if (chown && (swap == QLatin1String("folder") || form != QLatin1String("shell")))
                 QCOMPARE(old.ownerId(), 54321u);
-            else if (tool == QLatin1String("chmod"))
+            else if (!chown)
                 QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
         }
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,8 @@ class TestPermissionCommands : public QObject
 private slots:
     void init() { kit::places::clearOverrides(); }
 
+    // The words of each step as the helper that serves a run reads them, and the per-call form with the prefix
+    // and the helper word before "step" that a saved script runs.
     void commandTexts_data()
     {
         QTest::addColumn<QString>("line");   // path|owner|group|chownArgs|chmodArgs
@@ -47,59 +50,63 @@ private slots:
             << "/Users/<username>|<Username>|staff|-R|-R 700"
             << "jdoe"
             << "admin"
-            << "/usr/bin/sudo /usr/bin/chown -R 'jdoe':'staff' '/Users/jdoe'"
-            << "/usr/bin/sudo /bin/chmod -R 700 '/Users/jdoe'";
-        QTest::newRow("root needs no sudo, in any case") << "/Users/<username>|<Username>|staff|-R|-R 700"
-                                                         << "jdoe"
-                                                         << "ROOT"
-                                                         << "/usr/bin/chown -R 'jdoe':'staff' '/Users/jdoe'"
-                                                         << "/bin/chmod -R 700 '/Users/jdoe'";
-        QTest::newRow("empty chown arguments leave two blanks") << "/Users/<username>|<Username>|staff||755"
-                                                                << "jdoe"
-                                                                << "root"
-                                                                << "/usr/bin/chown  'jdoe':'staff' '/Users/jdoe'"
-                                                                << "/bin/chmod 755 '/Users/jdoe'";
-        QTest::newRow("lower-case owner") << "/Users/<USERNAME>/Public|<lcusername>|staff|-R|-R 755"
-                                          << "JDoe"
-                                          << "root"
-                                          << "/usr/bin/chown -R 'jdoe':'staff' '/Users/JDoe/Public'"
-                                          << "/bin/chmod -R 755 '/Users/JDoe/Public'";
+            << "--root '/Users/' --path 'jdoe' --file-as name -- /usr/bin/chown -R 'jdoe':'staff'"
+            << "--root '/Users/' --path 'jdoe' --file-as descriptor -- /bin/chmod -R 700";
+        QTest::newRow("root needs no sudo, in any case")
+            << "/Users/<username>|<Username>|staff|-R|-R 700"
+            << "jdoe"
+            << "ROOT"
+            << "--root '/Users/' --path 'jdoe' --file-as name -- /usr/bin/chown -R 'jdoe':'staff'"
+            << "--root '/Users/' --path 'jdoe' --file-as descriptor -- /bin/chmod -R 700";
+        QTest::newRow("empty chown arguments leave two blanks")
+            << "/Users/<username>|<Username>|staff||755"
+            << "jdoe"
+            << "root"
+            << "--root '/Users/' --path 'jdoe' --file-as name -- /usr/bin/chown  'jdoe':'staff'"
+            << "--root '/Users/' --path 'jdoe' --file-as descriptor -- /bin/chmod 755";
+        QTest::newRow("lower-case owner")
+            << "/Users/<USERNAME>/Public|<lcusername>|staff|-R|-R 755"
+            << "JDoe"
+            << "root"
+            << "--root '/Users/' --path 'JDoe/Public' --file-as name -- /usr/bin/chown -R 'jdoe':'staff'"
+            << "--root '/Users/' --path 'JDoe/Public' --file-as descriptor -- /bin/chmod -R 755";
         QTest::newRow("<lcusername> stays as written in a path and in arguments")
             << "/Users/<username>/<lcusername>|root||<lcusername>|<lcusername>"
             << "JDoe"
             << "root"
-            << "/usr/bin/chown <lcusername> 'root' '/Users/JDoe/<lcusername>'"
-            << "/bin/chmod <lcusername> '/Users/JDoe/<lcusername>'";
+            << "--root '/Users/' --path 'JDoe/<lcusername>' --file-as name -- /usr/bin/chown <lcusername> 'root'"
+            << "--root '/Users/' --path 'JDoe/<lcusername>' --file-as descriptor -- /bin/chmod <lcusername>";
         QTest::newRow("the marker in an access-control entry")
             << "/Users/<username>|<Username>||-R|+a \"<username> allow read\""
             << "jdoe"
             << "root"
-            << "/usr/bin/chown -R 'jdoe' '/Users/jdoe'"
-            << "/bin/chmod +a \"jdoe allow read\" '/Users/jdoe'";
+            << "--root '/Users/' --path 'jdoe' --file-as name -- /usr/bin/chown -R 'jdoe'"
+            << "--root '/Users/' --path 'jdoe' --file-as descriptor -- /bin/chmod +a \"jdoe allow read\"";
         QTest::newRow("a doubled marker names the folder twice")
             << "/Users/<username>/Sites/<username>|<Username>|staff||755"
             << "jdoe"
             << "root"
-            << "/usr/bin/chown  'jdoe':'staff' '/Users/jdoe/Sites/jdoe'"
-            << "/bin/chmod 755 '/Users/jdoe/Sites/jdoe'";
+            << "--root '/Users/' --path 'jdoe/Sites/jdoe' --file-as name -- /usr/bin/chown  'jdoe':'staff'"
+            << "--root '/Users/' --path 'jdoe/Sites/jdoe' --file-as descriptor -- /bin/chmod 755";
         QTest::newRow("direct: an owner placeholder stays as written")
             << "/Users/Shared|<Username>|wheel|-R|-R 777"
             << ""
             << "root"
-            << "/usr/bin/chown -R '<Username>':'wheel' '/Users/Shared'"
-            << "/bin/chmod -R 777 '/Users/Shared'";
+            << "--root '/Users/' --path 'Shared' --file-as name -- /usr/bin/chown -R '<Username>':'wheel'"
+            << "--root '/Users/' --path 'Shared' --file-as descriptor -- /bin/chmod -R 777";
         QTest::newRow("direct: quotes, blanks and a dollar sign stay one word each")
             << "/Users/o'brien/Drop Box $HOME|o'brien|it's staff|-R|-R 733"
             << ""
             << "root"
-            << "/usr/bin/chown -R 'o'\\''brien':'it'\\''s staff' '/Users/o'\\''brien/Drop Box $HOME'"
-            << "/bin/chmod -R 733 '/Users/o'\\''brien/Drop Box $HOME'";
+            << "--root '/Users/o'\\''brien/' --path 'Drop Box $HOME' --file-as name -- /usr/bin/chown -R "
+               "'o'\\''brien':'it'\\''s staff'"
+            << "--root '/Users/o'\\''brien/' --path 'Drop Box $HOME' --file-as descriptor -- /bin/chmod -R 733";
         QTest::newRow("a line break typed into the arguments becomes a blank")
             << "/srv/x|root|wheel|-R\n|-R\n700"
             << ""
             << "root"
-            << "/usr/bin/chown -R  'root':'wheel' '/srv/x'"
-            << "/bin/chmod -R 700 '/srv/x'";
+            << "--root '/srv/' --path 'x' --file-as name -- /usr/bin/chown -R  'root':'wheel'"
+            << "--root '/srv/' --path 'x' --file-as descriptor -- /bin/chmod -R 700";
     }
     void commandTexts()
     {
@@ -110,16 +117,27 @@ private slots:
         QFETCH(QString, mode);
         const BPermissionLine l = permissionstest::line(line);
         const QString prefix = commandPrefix(setUser);
-        const LineCommands commands = folder.isEmpty() ? directCommands(l, prefix) : folderCommands(l, folder, prefix);
-        QCOMPARE(commands.owner, owner);
-        QCOMPARE(commands.mode, mode);
+        const QString listing = folder.isEmpty() ? QString() : folder + QStringLiteral("\r");
+        const QString helper = QStringLiteral("/opt/kav/kav-safeop");
+        QStringList served;
+        appendLineCommands(served, l, prefix, listing, QString(), nullptr, helper, true);
+        QCOMPARE(served, (QStringList{owner, mode}));
+        QStringList perCall;
+        appendLineCommands(perCall, l, prefix, listing, QString(), nullptr, helper);
+        const QString before = prefix + helper + QStringLiteral(" step ");
+        QCOMPARE(perCall, (QStringList{before + owner, before + mode}));
+        // The helper's start carries the prefix: the steps it reads need none.
+        QCOMPARE(serveCommand(helper, prefix, QStringLiteral("0a1b")), prefix + helper + " serve --token 0a1b");
     }
 
     void theToolsComeFromTheToolPathTable()
     {
         kit::places::setToolOverride(QStringLiteral("chown"), QStringLiteral("/opt/stand ins/chown"));
-        const LineCommands commands = directCommands(permissionstest::line("/x|root|wheel||700"), QString());
-        QCOMPARE(commands.owner, QStringLiteral("'/opt/stand ins/chown'  'root':'wheel' '/x'"));
+        QStringList steps;
+        appendLineCommands(steps, permissionstest::line("/x|root|wheel||700"), QString(), QString(), QString(), nullptr,
+                           QStringLiteral("/h"), true);
+        QCOMPARE(steps.first(), QStringLiteral("--root '/' --path 'x' --file-as name -- '/opt/stand ins/chown'  "
+                                               "'root':'wheel'"));
         QCOMPARE(listingCommand(QStringLiteral("/Users/")), QStringLiteral("/bin/ls -1b -- '/Users/'"));
     }
 
@@ -447,6 +465,183 @@ private slots:
         QVERIFY2(isFailure(step.output), qPrintable(step.output));
         QCOMPARE(step.output.count(QLatin1Char('\n')), 1);
         QCOMPARE(modeOf(dir.filePath(QStringLiteral("u"))), 0700);
+    }
+
+    // On this computer the helper gives owners itself, walking by descriptors (chown -R would look each entry up
+    // again by name): for every owner form and option it carries out, on a folder tree holding a link and on a
+    // file, the owners, what -v and -c say, the refusals and the exit status are chown's own.
+    void theHelpersOwnersAreChowns_data()
+    {
+        QTest::addColumn<QString>("args");
+        for (const char* args :
+             {"root", "root:root", ":staff", "root:", "nobody:", "1234", "1234:5678", ":5678", "+0", "0:50",
+              "root:+50", "1234:staff", "root.staff", "root.+50", ":", "''", "nosuch", "root:nosuch", "1234:", "a.b",
+              "4294967295", "-R root:staff", "-Rv root:staff", "-Rc :staff", "-Rcf 1234", "-v nobody:",
+              "-c 1234:5678", "-hv root", "-R -h -v 0:0", "--verbose --recursive 0:50", "--changes -- root",
+              "--no-dereference --silent -v root", "-Rv :", "-vR root:+50", "-R -v --reference=/etc/passwd",
+              "-v --reference /etc/passwd", "--reference=/no/such/file", "-v"})
+            QTest::newRow(args) << QString::fromLatin1(args);
+    }
+    void theHelpersOwnersAreChowns()
+    {
+        QFETCH(QString, args);
+        QTemporaryDir dir;
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        QFile(outside).open(QIODevice::WriteOnly);
+        QVERIFY(::chown(QFile::encodeName(outside).constData(), 4321, 4321) == 0);
+        // Two copies of each start, owned by a numeric user and group, one entry by root: one for chown, one for
+        // the helper.
+        const auto make = [&](const QString& top) {
+            QDir().mkpath(top + "/d/e");
+            QFile(top + "/d/f").open(QIODevice::WriteOnly);
+            QFile(top + "/d/e/g").open(QIODevice::WriteOnly);
+            QFile::link(outside, top + "/d/l");
+            ::chmod(QFile::encodeName(top + "/d/f").constData(), 06755);
+            QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                QVERIFY(::lchown(QFile::encodeName(it.next()).constData(), 1234, 5678) == 0);
+            QVERIFY(::lchown(QFile::encodeName(top + "/d/e/g").constData(), 0, 0) == 0);
+        };
+        const auto owners = [](const QString& top) {
+            QStringList found;
+            QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString entry = it.next();
+                struct stat st = {};
+                ::lstat(QFile::encodeName(entry).constData(), &st);
+                found.append(QStringLiteral("%1 %2:%3 %4").arg(entry.mid(top.size())).arg(st.st_uid).arg(st.st_gid)
+                                 .arg(st.st_mode & 07777, 0, 8));
+            }
+            found.sort();
+            return found;
+        };
+        // What chown says, line by line (a folder's entries come in no set order), the two copies' paths made alike.
+        const auto said = [&](const QString& output, const QString& copy) {
+            QStringList lines = QString(output).replace(dir.filePath(copy) + "/", QString())
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            lines.sort();
+            return lines;
+        };
+        for (const QString& operand : {QStringLiteral("d"), QStringLiteral("d/f")}) {
+            const QString chownCopy = dir.filePath(QStringLiteral("chown"));
+            const QString helperCopy = dir.filePath(QStringLiteral("helper"));
+            QDir(chownCopy).removeRecursively();
+            QDir(helperCopy).removeRecursively();
+            make(chownCopy);
+            make(helperCopy);
+            const kit::ShellResult chown = kit::runProgram(
+                QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "cd " + kit::shellQuote(chownCopy) +
+                                                                      " && LC_ALL=C /usr/bin/chown " + args + " " +
+                                                                      operand + " 2>&1"});
+            const kit::ShellResult helper = kit::runProgram(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral(KAV_BIN_DIR "/kav-safeop step --root ") +
+                                           kit::shellQuote(helperCopy) + " --path " + operand +
+                                           " --file-as name -- /usr/bin/chown " + args});
+            QCOMPARE(said(helper.output, QStringLiteral("helper")), said(chown.output, QStringLiteral("chown")));
+            QCOMPARE(owners(helperCopy), owners(chownCopy));
+            QCOMPARE(helper.exitCode, chown.exitCode);
+        }
+        struct stat st = {};
+        ::stat(QFile::encodeName(outside).constData(), &st);
+        QCOMPARE(st.st_uid, 4321u);
+    }
+
+    // A chown option the helper does not carry out itself (one that follows links, or filters by the old owner), a
+    // further operand, or another tool than chown and chmod: the step changes nothing and its one line reads as a
+    // failure.
+    void theHelperRefusesOtherChownOptions_data()
+    {
+        QTest::addColumn<QString>("words");
+        for (const char* words : {"/usr/bin/chown -L -R 0", "/usr/bin/chown -RH 0", "/usr/bin/chown --dereference 0",
+                                  "/usr/bin/chown --from=1234 0", "/usr/bin/chown -R -P 0", "/usr/bin/chown -1",
+                                  "/usr/bin/chown --no-preserve-root -R 0", "/usr/bin/chown 0 extra",
+                                  "/usr/bin/chown --reference=/etc/passwd 0", "/bin/rm -rf", "/bin/chgrp 0"})
+            QTest::newRow(words) << QString::fromLatin1(words);
+    }
+    void theHelperRefusesOtherChownOptions()
+    {
+        QFETCH(QString, words);
+        if (::geteuid() != 0)
+            QSKIP("giving owners needs root");
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("u/x"))));
+        QVERIFY(::chown(QFile::encodeName(dir.filePath(QStringLiteral("u"))).constData(), 1234, 1234) == 0);
+        const kit::ShellResult step = kit::runProgram(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral(KAV_BIN_DIR "/kav-safeop step --root ") +
+                                                               kit::shellQuote(dir.path() + "/") +
+                                                               " --path u --file-as name -- " + words});
+        QCOMPARE(step.exitCode, 1);
+        QVERIFY2(isFailure(step.output), qPrintable(step.output));
+        QCOMPARE(step.output.count(QLatin1Char('\n')), 1);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("u/x"))));
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("u"))).ownerId(), 1234u);
+    }
+
+    // One helper serves a whole run: each line it reads is a step's words, carried out and answered as the per-call
+    // form answers it, then its prompt. A line that is no step (a quote left open, a shell expansion or a second
+    // command, words that are no step) is one failed line and runs nothing; "exit" ends it, and what follows is not
+    // read.
+    void aServedHelperTakesOneStepALine()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving owners needs root");
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/";
+        QVERIFY(QDir().mkpath(root + "jdoe/Public"));
+        const QString marker = dir.filePath(QStringLiteral("ran"));
+        const QString prompt = servePrompt(QStringLiteral("0a1b"));
+        const QString rootWord = kit::shellQuote(root);
+        // Each line, and whether it is a step.
+        const QList<std::pair<QString, bool>> lines{
+            {servedStepWords(rootWord, QStringLiteral("'jdoe'"), QStringLiteral("name"),
+                             QStringLiteral("/usr/bin/chown -Rv '1234':'5678'")), true},
+            {servedStepWords(rootWord, QStringLiteral("'jdoe/Public'"), QStringLiteral("descriptor"),
+                             QStringLiteral("/bin/chmod -v 711")), true},
+            {servedStepWords(rootWord, QStringLiteral("\"jdoe\""), QStringLiteral("descriptor"),
+                             QStringLiteral("/bin/chmod \"g+w\"")), true},
+            {servedStepWords(rootWord, QStringLiteral("'jdoe"), QStringLiteral("name"), QStringLiteral("/usr/bin/chown 0")), false},
+            {servedStepWords(rootWord, QStringLiteral("jdoe"), QStringLiteral("name"),
+                             "/usr/bin/chown 0; touch " + kit::shellQuote(marker)), false},
+            {servedStepWords(rootWord, QStringLiteral("\"$HOME\""), QStringLiteral("name"), QStringLiteral("/usr/bin/chown 0")), false},
+            {servedStepWords(rootWord, QStringLiteral("`touch ") + marker + "`", QStringLiteral("name"),
+                             QStringLiteral("/usr/bin/chown 0")), false},
+            {"/bin/touch " + kit::shellQuote(marker), false},
+            {QStringLiteral("--root ") + rootWord + " --path jdoe -- chmod 700", false},
+        };
+        QString input;
+        for (const auto& entry : lines)
+            input += entry.first + "\n";
+        input += QStringLiteral("exit\n") +
+                 servedStepWords(rootWord, QStringLiteral("'jdoe'"), QStringLiteral("name"), QStringLiteral("/usr/bin/chown 0")) +
+                 "\n";
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::MergedChannels);
+        helper.start(QStringLiteral(KAV_BIN_DIR "/kav-safeop"), {"serve", "--token", "0a1b"});
+        QVERIFY(helper.waitForStarted());
+        helper.write(input.toUtf8());
+        helper.closeWriteChannel();
+        QVERIFY(helper.waitForFinished(kTestWaitMs));
+        QCOMPARE(helper.exitCode(), 0);
+        const QString output = QString::fromUtf8(helper.readAll());
+        // A prompt first, one after each line up to "exit".
+        QVERIFY2(output.startsWith(prompt), qPrintable(output));
+        QVERIFY2(output.endsWith(prompt), qPrintable(output));
+        const QStringList answers = output.mid(prompt.size()).split(prompt);
+        QCOMPARE(answers.size(), lines.size() + 1);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(isFailure(answers.at(i)) != lines.at(i).second, qPrintable(lines.at(i).first + " -> " + answers.at(i)));
+        QVERIFY2(answers.at(0).contains("changed ownership of '" + root + "jdoe/Public' from root:root to 1234:5678\n"),
+                 qPrintable(answers.at(0)));
+        QVERIFY2(answers.at(1).startsWith("mode of '" + root + "jdoe/Public' changed from 0755 (rwxr-xr-x) to 0711"),
+                 qPrintable(answers.at(1)));
+        for (qsizetype i = 3; i < lines.size(); ++i)
+            QCOMPARE(answers.at(i).count(QLatin1Char('\n')), 1);
+        QVERIFY(!QFileInfo::exists(marker));
+        // The line after "exit" was not carried out.
+        QCOMPARE(QFileInfo(root + "jdoe").ownerId(), 1234u);
+        QCOMPARE(modeOf(root + "jdoe") & 0070, 0070);
+        QCOMPARE(modeOf(root + "jdoe/Public"), 0711);
     }
 
     void failureWords_data()

@@ -243,29 +243,94 @@ private slots:
         QCOMPARE(probe.writes.size(), 2);
         QCOMPARE(probe.writes.last(), probe.writes.first());
         feed(run, probe, "S|" + probe.writes.first() + "\r" + frame + "\rjdoe\rbob\r" + frame + "\rbash-5.2$ ");
-        // Two lines' listings: jdoe for the first, jdoe and bob for the second; no exit in a local run.
-        QCOMPARE(run.bpsharray.size(), 1 + 2 + 4);
-        QCOMPARE(probe.maximum, 6);
+        // One helper for the run, started through sudo; two lines' listings: jdoe for the first, jdoe and bob for
+        // the second, each step a line the helper reads; its exit; no ssh exits in a local run.
+        QCOMPARE(run.bpsharray.size(), 1 + 1 + 2 + 4 + 1);
+        QCOMPARE(probe.maximum, 8);
         QVERIFY(run.bpIsSettingPrivs);
-        // On this computer each step goes through sudo to the helper, which walks to the folder by descriptors.
-        QVERIFY(run.bpsharray.at(1).startsWith(QLatin1String("/usr/bin/sudo /")));
-        QVERIFY(run.bpsharray.at(1).contains(QLatin1String("/kav-safeop step --root '/Users/' --path 'jdoe' --file-as "
-                                                           "name -- /usr/bin/chown -R 'jdoe':'staff'")));
-        QVERIFY(run.bpsharray.at(5).contains(QLatin1String(" --path 'bob/Public' ")));
-        QCOMPARE(probe.writes.size(), 3);
-        // A sudo question in the command phase is answered through the sheet, and its step goes on after it.
+        const QString start = run.bpsharray.at(1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^/usr/bin/sudo /\\S*/kav-safeop serve --token [0-9a-f]{16}$"))
+                     .match(start).hasMatch(), qPrintable(start));
+        QCOMPARE(probe.writes.last(), start);
+        QCOMPARE(run.bpsharray.at(2), QStringLiteral("--root '/Users/' --path 'jdoe' --file-as name -- /usr/bin/chown "
+                                                     "-R 'jdoe':'staff'"));
+        QCOMPARE(run.bpsharray.at(7), QStringLiteral("--root '/Users/' --path 'bob/Public' --file-as descriptor -- "
+                                                     "/bin/chmod -R 755"));
+        QCOMPARE(run.bpsharray.last(), QStringLiteral("exit"));
+        const QString prompt = servePrompt(start.section(QLatin1Char(' '), -1));
+        // sudo asks once, for the helper: the sheet answers, and the helper's first prompt sends the first step.
         probe.sheetAnswers = {"pw"};
-        feed(run, probe, QStringLiteral("H|[sudo] password for admin: "));
+        feed(run, probe, "S|" + start + "\r[sudo] password for admin: ");
+        QCOMPARE(probe.writes.last(), start);
+        probe.hidden = true;
+        feed(run, probe, QStringLiteral("H|"));
         QCOMPARE(probe.writes.last(), QStringLiteral("pw"));
-        feed(run, probe, QStringLiteral("S|\rbash-5.2$ "));
+        feed(run, probe, "S|\r" + prompt);
         QCOMPARE(probe.writes.last(), run.bpsharray.at(2));
-        for (int step = 3; step <= 6; ++step) {
-            feed(run, probe, QStringLiteral("S|done\rbash-5.2$ "));
+        // A shell's prompt inside a step's output, where a piece was cut, ends no step.
+        feed(run, probe, QStringLiteral("S|changed ownership of '/Users/jdoe/a# "));
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(2));
+        feed(run, probe, "S|b' from root to jdoe\r" + prompt);
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(3));
+        for (int step = 4; step <= 8; ++step) {
+            feed(run, probe, "S|done\r" + prompt);
             QCOMPARE(probe.writes.last(), run.bpsharray.at(step));
         }
-        feed(run, probe, QStringLiteral("S|done\rbash-5.2$ "));
+        QCOMPARE(probe.writes.last(), QStringLiteral("exit"));
+        feed(run, probe, QStringLiteral("S|exit\rbash-5.2$ "));
         QVERIFY(!run.isRunning());
         QCOMPARE(probe.failuresShown, 0);
+        QCOMPARE(probe.releases, 1);
+        QCOMPARE(probe.writes.count(start), 1);
+        QVERIFY(probe.alerts.isEmpty());
+    }
+
+    // The helper that serves a run goes away before its last step (sudo refused it, it was ended): the shell's prompt
+    // comes where the helper's would, and once nothing more follows it the run ends, with what was said marked as a
+    // failure, and no further step is typed into the shell.
+    void aHelperThatEndsEndsTheRun_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // after the helper's start line; "P" stands for the helper's prompt
+        QTest::addColumn<int>("stepsSent");     // the served steps written before the end
+        QTest::addColumn<QString>("said");
+        QTest::newRow("sudo gives up on the password")
+            << QStringList{"H|[sudo] password for admin: ", "S|\rsudo: 3 incorrect password attempts\rbash-5.2$ "}
+            << 0 << "incorrect password attempts";
+        QTest::newRow("the helper cannot start")
+            << QStringList{"S|bash: /x/kav-safeop: No such file or directory\rbash-5.2$ ", "L"} << 0
+            << "No such file or directory";
+        QTest::newRow("the helper is ended mid-run")
+            << QStringList{"S|P", "S|done\rP", "S|Killed\rbash-5.2$ ", "L"} << 2 << "Killed";
+    }
+    void aHelperThatEndsEndsTheRun()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, stepsSent);
+        QFETCH(QString, said);
+        Conversation run;
+        Probe probe;
+        probe.user = permissionstest::Whoami;
+        probe.address = permissionstest::MyIP;
+        probe.sheetAnswers = {"pw"};
+        probe.set = permissionstest::set("Local", {"/Users/<username>|<Username>|staff|-R|-R 700"});
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        const QString frame = frameOf(probe.writes.last());
+        feed(run, probe, "S|" + frame + "\ra\rb\r" + frame + "\rbash-5.2$ ");
+        QCOMPARE(run.bpsharray.size(), 1 + 1 + 4 + 1);
+        const QString start = run.bpsharray.at(1);
+        const QString prompt = servePrompt(start.section(QLatin1Char(' '), -1));
+        for (const QString& step : std::as_const(steps))
+            feed(run, probe, QString(step).replace(QLatin1String("P"), prompt));
+        QVERIFY(!run.isRunning());
+        QCOMPARE(probe.writes.filter(QStringLiteral("--root ")).size(), stepsSent);
+        QVERIFY(!probe.writes.contains(QStringLiteral("exit")));
+        QVERIFY2(probe.details.contains(said), qPrintable(probe.details));
+        QVERIFY(probe.details.contains(QLatin1String("The helper ended before the run had finished.")));
+        QVERIFY(probe.failuresShown >= 1);
+        QCOMPARE(probe.alerts, QStringList{"The run ended before it had finished."});
+        QCOMPARE(probe.statuses.last(), Conversation::StoppedStatus);
         QCOMPARE(probe.releases, 1);
     }
 
@@ -286,12 +351,15 @@ private slots:
             listing += QStringLiteral("u%1\r").arg(i, 3, 10, QLatin1Char('0'));
         listing += frame + "\r";
         feed(run, probe, QStringLiteral("S|") + listing + QStringLiteral("bash-5.2$ "));
-        QCOMPARE(run.bpsharray.size(), 301);
-        const QString failing = QStringLiteral("S|chown: invalid user: 'u:staff'\rbash-5.2$ ");
+        // The helper's start, 300 steps, its exit.
+        QCOMPARE(run.bpsharray.size(), 303);
+        const QString prompt = servePrompt(run.bpsharray.at(1).section(QLatin1Char(' '), -1));
+        feed(run, probe, "S|" + prompt);
+        const QString failing = "S|/usr/bin/chown: invalid user: 'u:staff'\r" + prompt;
         for (int i = 0; i < 99; ++i)
             feed(run, probe, failing);
         QCOMPARE(run.BPerrcount, 99);
-        feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        feed(run, probe, "S|" + prompt);
         QCOMPARE(run.BPerrcount, 0);
         for (int i = 0; i < 99; ++i)
             feed(run, probe, failing);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 using namespace permissionstool;
@@ -79,56 +81,50 @@ private slots:
 
     void theScriptRunsOnATreeOfUsersFolders()
     {
+        if (::geteuid() != 0)
+            QSKIP("giving owners needs root");
         QTemporaryDir dir;
         const QString users = dir.filePath(QStringLiteral("Users")) + QLatin1Char('/');
+        // Users' folders named like users of this system, and what the script must pass over.
         for (const char* entry :
-             {"jdoe/Public", "bob/Public", "Shared", "Temporary", "-rf", "a b", "back\\slash", "ev\"il"})
+             {"daemon/Public", "bin/Public", "Shared", "Temporary", "-rf", "a b", "back\\slash", "ev\"il"})
             QDir().mkpath(users + entry);
         QDir().mkpath(dir.filePath(QStringLiteral("outside")));
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), users + "bob/Public/Drop Box"));
-        QDir().mkpath(users + "jdoe/Public/Drop Box");
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), users + "bin/Public/Drop Box"));
+        QDir().mkpath(users + "daemon/Public/Drop Box");
         QVERIFY(QFile::link(dir.path(), users + "linked"));
-        // chown and chmod record their arguments, each in brackets, one call per line.
-        const QString record = dir.filePath(QStringLiteral("record"));
-        const QString recorder = dir.filePath(QStringLiteral("recorder"));
-        QFile script(recorder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nline=\"$(basename \"$0\")\"\nfor arg; do line=\"$line [$arg]\"; done\n"
-                     "printf '%s in %s\\n' \"$line\" \"$(pwd -P)\" >> \"$KAV_RECORD\"\n");
-        script.close();
-        QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // chown is run by the helper in the folder it reached; chmod's modes the helper changes itself.
-        QVERIFY(QFile::link(recorder, dir.filePath(QStringLiteral("chown"))));
-        kit::places::setToolOverride(QStringLiteral("chown"), dir.filePath(QStringLiteral("chown")));
         kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
-        for (const char* folder : {"jdoe/Public/Drop Box", "bob/Public", "Shared", "a b"})
+        for (const char* folder : {"daemon/Public/Drop Box", "bin/Public", "Shared", "a b"})
             ::chmod(QFile::encodeName(users + folder).constData(), 0755);
-        QVERIFY(QFile(users + "jdoe/Public/Drop Box/inside").open(QIODevice::WriteOnly));
+        QVERIFY(QFile(users + "daemon/Public/Drop Box/inside").open(QIODevice::WriteOnly));
         ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("outside"))).constData(), 0755);
         const auto set = permissionstest::set(
-            "Run", {users + "<username>/Public/Drop Box|<Username>|staff|-R|-R 733", users + "Shared|root||-R|1777"});
+            "Run", {users + "<username>/Public/Drop Box|<Username>|staff|-R|-R 733", users + "Shared|daemon||-R|1777"});
         const QString text = permissionScript(*set);
-        qputenv("KAV_RECORD", record.toUtf8());
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {}, text.toUtf8());
-        qunsetenv("KAV_RECORD");
         QCOMPARE(run.exitCode, 0);
-        QFile calls(record);
-        QVERIFY(calls.open(QIODevice::ReadOnly));
-        // jdoe alone: Shared and Temporary are skipped, names that are no plain folder names get nothing, bob's Drop
-        // Box is a link and the linked entry is one. Each step acts on the folder it entered.
-        const QString expected = QStringLiteral("chown [-R] [jdoe:staff] [.] in %1jdoe/Public/Drop Box\n"
-                                                "chown [-R] [root] [.] in %1Shared\n")
-                                     .arg(QDir(users).canonicalPath() + "/");
-        QCOMPARE(QString::fromUtf8(calls.readAll()), expected);
-        const auto modeOf = [&](const QString& entry) {
+        // daemon alone: Shared and Temporary are skipped, names that are no plain folder names get nothing, bin's
+        // Drop Box is a link and the linked entry is one. Each step acts on the folder it reached.
+        const auto nodeOf = [&](const QString& entry) {
             struct stat st;
-            return lstat(QFile::encodeName(users + entry).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+            if (lstat(QFile::encodeName(users + entry).constData(), &st) != 0)
+                return QString();
+            return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8);
         };
-        QCOMPARE(modeOf("jdoe/Public/Drop Box"), 0733);
-        QCOMPARE(modeOf("jdoe/Public/Drop Box/inside"), 0733);
-        QCOMPARE(modeOf("Shared"), 01777);
-        QCOMPARE(modeOf("a b"), 0755);
-        QCOMPARE(modeOf("../outside"), 0755);
+        struct stat root;
+        QVERIFY(lstat(QFile::encodeName(users).constData(), &root) == 0);
+        const passwd* daemon = getpwnam("daemon");
+        const group* staff = getgrnam("staff");
+        QVERIFY(daemon && staff);
+        const QString daemonStaff = QStringLiteral("%1:%2 ").arg(daemon->pw_uid).arg(staff->gr_gid);
+        const QString untouched = QStringLiteral("%1:%2 755").arg(root.st_uid).arg(root.st_gid);
+        QCOMPARE(nodeOf("daemon/Public/Drop Box"), daemonStaff + "733");
+        QCOMPARE(nodeOf("daemon/Public/Drop Box/inside"), daemonStaff + "733");
+        QCOMPARE(nodeOf("daemon/Public"), untouched);
+        QCOMPARE(nodeOf("Shared"), QStringLiteral("%1:%2 1777").arg(daemon->pw_uid).arg(root.st_gid));
+        QCOMPARE(nodeOf("a b"), untouched);
+        QCOMPARE(nodeOf("bin/Public"), untouched);
+        QCOMPARE(nodeOf("../outside"), untouched);
     }
 
     void aFileThatCannotBeWrittenIsReported()
