@@ -1,6 +1,6 @@
 // A permission run as the administrator starts it: the Permissions pane offscreen, a five-line set selected in its
-// list and "Set All" pressed, on this computer, over 2,000 users' folders (16,002 chown and chmod commands, one per
-// prompt of the run's shell). Beside it, in the same run and on the same tree, a plain sh script runs the same
+// list and "Set All" pressed, on this computer, over 2,000 users' folders (16,002 chown and chmod steps, one per
+// prompt of the helper that serves the run, started once in the run's shell). Beside it, in the same run and on the same tree, a plain sh script runs the same
 // commands. Printed: both times, their ratio, the time per command, and the peak memory. Target: under 30 s.
 //
 //   bench_permissions [folders]      (root: the commands give the folders to root)
