@@ -217,15 +217,16 @@ private slots:
             }
             _exit(0);
         }
-        const QStringList steps = permissionSteps();
+        // Every permission step of a run in a subshell of its own, one shell a run.
+        QString steps;
+        for (const QString& step : permissionSteps())
+            steps += QStringLiteral("(\n") + step + QStringLiteral("\n)\n");
         for (int run = 0; run < 100; ++run) {
             for (int mode : {0, 1, 2})
                 kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
                                                               distributortool::distributionScript(distribution(mode))});
             // Over ssh the steps may meet bash or another sh: both shells in turn.
-            for (const QString& step : steps)
-                kit::runProgram(run % 2 ? QStringLiteral("/bin/bash") : QStringLiteral("/bin/sh"),
-                                {QStringLiteral("-c"), step});
+            kit::runProgram(run % 2 ? QStringLiteral("/bin/bash") : QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps});
         }
         kill(racer, SIGKILL);
         waitpid(racer, nullptr, 0);
