@@ -2,6 +2,7 @@
 
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "kit/Places.h"
 #include "kit/Terminal.h"
 #include "tools/permissions/PermissionCommands.h"
 
@@ -148,6 +149,7 @@ void Conversation::endRun()
     m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
     m_lastLine.clear();
     m_reply.clear();
+    m_far.reset();
     m_running = false;
     if (link.releasePane)
         link.releasePane();
@@ -184,6 +186,10 @@ void Conversation::shellOutput(QString piece)
             bpSetPrivs();
             bpshellresult.clear();
         }
+    } else if (m_far.active()) {
+        bpshellresult += piece;
+        if (atPrompt(bpshellresult))
+            farHelperPrompt();
     } else if (bpsetupmode) {
         bpshellresult += piece;
         if (atPrompt(bpshellresult))
@@ -258,9 +264,7 @@ void Conversation::loginPhase(const QString& piece, bool question)
             }
         } else if (m_remoteShellPending) {
             m_remoteShellPending = false;
-            bpsetupmode = true;
-            bpshellresult.clear();
-            link.writeLine(remoteShellCommand());
+            startFarHelper();
         } else if (bppasswordentered) {
             // The password was taken (sudo's question): the command phase goes on with the step that waited.
             bppasswordentered = false;
@@ -327,9 +331,47 @@ void Conversation::loggedIn()
     m_remoteShellPending = true;
     if (atPrompt(bpshellresult)) {
         m_remoteShellPending = false;
+        startFarHelper();
+    }
+}
+
+void Conversation::startFarHelper()
+{
+    m_far.begin(kit::places::systemTool(QStringLiteral("kav-safeop")), m_listFrame, m_address);
+    bpshellresult.clear();
+    link.writeLine(remoteShellCommand());
+}
+
+void Conversation::farHelperPrompt()
+{
+    const FarHelper::Turn turn = m_far.answer(bpshellresult);
+    bpshellresult.clear();
+    switch (turn.outcome) {
+    case FarHelper::Outcome::Type:
+        if (turn.total > 0) {
+            link.setProgressMaximum(turn.total);
+            link.setProgressValue(turn.sent);
+            link.setStatus(QStringLiteral("Sending kav-safeop to %1: %2%")
+                               .arg(m_address)
+                               .arg(100 * (turn.sent - 1) / turn.total));
+        }
+        link.writeLine(turn.text);
+        return;
+    case FarHelper::Outcome::Failed:
+        link.showWheel(false);
+        endRun();
+        link.alert(turn.alert, turn.explanation, false);
+        return;
+    case FarHelper::Outcome::Ready:
+    case FarHelper::Outcome::ShellForm:
+        // The shell form is worth a line in every log; the helper in place only in the detailed one.
+        if (turn.outcome == FarHelper::Outcome::ShellForm || !link.onlyLogErrors())
+            link.appendDetails(turn.log + QLatin1Char('\r'), false);
+        link.setProgressValue(0);
+        link.setStatus(QStringLiteral("Logged-in as ") + m_user + QLatin1Char('@') + m_address);
         bpsetupmode = true;
-        bpshellresult.clear();
-        link.writeLine(remoteShellCommand());
+        bpSetupArray();
+        return;
     }
 }
 
@@ -359,9 +401,10 @@ void Conversation::bpSetupArray()
             return;
         }
         QStringList skipped;
-        // On this computer a file's mode is changed through the program's helper; elsewhere there is none.
+        // The steps go through the program's helper: this computer's, or the copy sent to the far one; where none
+        // could be sent, they take the shell form.
         appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString(), m_listFrame,
-                           &skipped, m_remote ? QString() : toolWord(QStringLiteral("kav-safeop")));
+                           &skipped, m_remote ? m_far.helperWord() : toolWord(QStringLiteral("kav-safeop")));
         // The names the exported script skips get nothing here either, and the log names them.
         for (const QString& name : std::as_const(skipped))
             link.appendDetails(listingBase(line.path) + name + QStringLiteral(": skipped, not a plain folder name\r"),

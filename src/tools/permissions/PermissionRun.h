@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/permissions/FarHelper.h"
 #include "tools/permissions/PermissionSet.h"
 
 #include <QStringList>
@@ -101,6 +102,9 @@ private:
     void passwordRule();
     void hostKeyRule(const QString& piece);
     void loggedIn();
+    // The far shell is up: the helper goes there before the first step (FarHelper), at each of its prompts.
+    void startFarHelper();
+    void farHelperPrompt();
     void endWithAlert(const QString& message, const QString& explanation, const QString& reply);
     // At a prompt of the listing phase: the three prompt endings each set on a line of their own.
     void listingPrompt();
@@ -124,6 +128,7 @@ private:
     QString m_prefix;
     QString m_reply; // what ssh said since the login line, for a login that ends without a known refusal
     QString m_listFrame; // this run's own line around each folder listing
+    FarHelper m_far;
 };
 
 // The output's text as the run reads it: the terminal's erase filler (25 blanks, 25 backspaces) removed and every
