@@ -10,10 +10,11 @@
 //
 // Once the far shell prompts, the run asks that computer for its system (uname -sm) and for the tools the transfer
 // needs. Where the system is this computer's, the static kav-safeop goes over the terminal: gzip'ed, base64'ed into
-// short lines (nothing in them is a control character, nor the "~" that ssh reads as its escape), typed in batches
-// that each fit the terminal's line queue with echo off, into a private folder that mktemp -d makes (mode 700) and the
-// far shell removes when it exits. It is decoded there and made executable only when its SHA-256 is this copy's. Where
-// the system differs or a tool is missing, the run keeps the shell form of its steps and says so in one log line.
+// lines far shorter than the terminal's 4,095-byte line limit (nothing in them is a control character, nor the "~"
+// that ssh reads as its escape), typed with echo off in batches that head reads into a private folder that mktemp -d
+// makes (mode 700) and the far shell removes when it exits; each batch ends at a prompt, which moves the progress. It
+// is decoded there and made executable only when its SHA-256 is this copy's. Where the system differs or a tool is
+// missing, the run keeps the shell form of its steps and says so in one log line.
 namespace permissionstool {
 
 // This computer's system as uname -sm prints it ("Linux x86_64").
@@ -52,10 +53,10 @@ public:
         int total = 0;
     };
 
-    // Batches of base64 lines, each typed behind its command in one go: together well under the terminal's
-    // 4,095-byte queue of a line not yet read.
+    // Batches of base64 lines, each typed behind its command in one go; a full terminal queue only holds the
+    // typing back until the far side has read what came before.
     static constexpr int LineLength = 76;
-    static constexpr int BatchLines = 36;
+    static constexpr int BatchLines = 540;
 
     // Begins the phase for the helper at localHelper: the first command is typed at the far shell's first prompt.
     // frame is the run's own line that the far side prints around each answer.

@@ -387,9 +387,9 @@ private slots:
         QFETCH(QString, ending);
         QFETCH(QString, said);
 
-        // A program of 20,000 bytes that compress poorly: several batches.
+        // A program of 100,000 bytes that compress poorly: several batches.
         QTemporaryDir dir;
-        QByteArray program(20000, 0);
+        QByteArray program(100000, 0);
         QRandomGenerator random(35);
         for (char& byte : program)
             byte = char(random.bounded(256));
@@ -434,8 +434,7 @@ private slots:
             sent = probe.writes.size();
             ++batches;
             QStringList batch = probe.writes.last().split(QLatin1Char('\n'));
-            // Each batch fits the terminal's line queue, in lines of base64 only (no ssh escape, no control key).
-            QVERIFY(probe.writes.last().toUtf8().size() < 4095);
+            // Lines of base64 only (no ssh escape, no control key), far under the terminal's line limit.
             QCOMPARE(batch.first(), QStringLiteral("head -n %1 >> '%2/helper.b64'").arg(batch.size() - 1).arg(folder));
             batch.removeFirst();
             for (const QString& line : std::as_const(batch))
@@ -470,6 +469,10 @@ private slots:
             }
         }
 
+        for (const QString& typed : std::as_const(probe.writes)) {
+            for (const QString& line : typed.split(QLatin1Char('\n')))
+                QVERIFY(line.toUtf8().size() < 1024);
+        }
         if (ending == QLatin1String("alert")) {
             QVERIFY(!run.isRunning());
             QCOMPARE(probe.alerts, QStringList{"kav-safeop could not be sent to 10.9.9.9."});
