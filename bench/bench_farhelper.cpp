@@ -81,7 +81,8 @@ qint64 runPlainScript(const QString& users)
         script += text.mid(at, 76) + '\n';
     const QByteArray root = QFile::encodeName(users) + '/';
     script += "EOF\ngzip -dc < \"$d/h.gz\" > \"$d/kav-safeop\" && sha256sum \"$d/kav-safeop\" >/dev/null && chmod 700 "
-              "\"$d/kav-safeop\"\nfor i in '" + root + "'*; do\n  \"$d/kav-safeop\" step --root '" + root +
+              "\"$d/kav-safeop\"\nfor i in '" +
+              root + "'*; do\n  \"$d/kav-safeop\" step --root '" + root +
               "' --path \"${i##*/}\" --file-as name -- /usr/bin/chown -R root:root\n  \"$d/kav-safeop\" step --root '" +
               root + "' --path \"${i##*/}\" --file-as descriptor -- /bin/chmod -R 700\ndone\nrm -rf -- \"$d\"\nexit\n";
     QElapsedTimer clock;

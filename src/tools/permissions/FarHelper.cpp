@@ -125,8 +125,9 @@ void FarHelper::reset()
 QString FarHelper::probeCommand() const
 {
     const QString mark = QStringLiteral("printf '%s\\n' ") + kit::shellQuote(m_frame);
-    return mark + QStringLiteral("; uname -sm; for t in mktemp base64 gzip sha256sum head stty chmod rm; do command "
-                                 "-v \"$t\" >/dev/null || printf 'missing %s\\n' \"$t\"; done; ") +
+    return mark +
+           QStringLiteral("; uname -sm; for t in mktemp base64 gzip sha256sum head stty chmod rm; do command "
+                          "-v \"$t\" >/dev/null || printf 'missing %s\\n' \"$t\"; done; ") +
            mark;
 }
 

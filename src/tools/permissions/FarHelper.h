@@ -45,11 +45,11 @@ public:
     struct Turn
     {
         Outcome outcome = Outcome::Type;
-        QString text;        // the lines to type, separated by line feeds
-        QString log;         // the log line of Ready and ShellForm
-        QString alert;       // the message and explanation of Failed
+        QString text;  // the lines to type, separated by line feeds
+        QString log;   // the log line of Ready and ShellForm
+        QString alert; // the message and explanation of Failed
         QString explanation;
-        int sent = 0;        // the batches typed so far, of total
+        int sent = 0; // the batches typed so far, of total
         int total = 0;
     };
 

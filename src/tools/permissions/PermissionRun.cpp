@@ -355,7 +355,13 @@ void Conversation::farHelperPrompt()
                                .arg(m_address)
                                .arg(100 * (turn.sent - 1) / turn.total));
         }
-        link.writeLine(turn.text);
+        if (!link.writeLine(turn.text)) {
+            // A batch the terminal did not take whole would leave the far side waiting for lines that never come.
+            link.showWheel(false);
+            endRun();
+            link.alert(QStringLiteral("kav-safeop could not be sent to ") + m_address + QLatin1Char('.'),
+                       QStringLiteral("The terminal took no more of it. Nothing was changed."), false);
+        }
         return;
     case FarHelper::Outcome::Failed:
         link.showWheel(false);

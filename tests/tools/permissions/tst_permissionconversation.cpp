@@ -26,6 +26,7 @@ struct Probe
     bool onlyErrors = true;
     bool hidden = false; // the terminal hides what is typed
     bool atShell = true; // the terminal's foreground is the run's own shell
+    int jammedWrite = -1; // the write the terminal does not take whole
     QStringList sheetAnswers;
 
     QStringList writes;
@@ -69,7 +70,7 @@ struct Probe
         l.startShell = [] { return true; };
         l.writeLine = [this](const QString& line) {
             writes.append(line);
-            return true;
+            return writes.size() - 1 != jammedWrite;
         };
         l.pollShell = [] {};
         l.closeShell = [] {};
@@ -349,7 +350,7 @@ private slots:
         QTest::addColumn<QString>("system");    // the far side's uname -sm; "=" this computer's
         QTest::addColumn<QString>("missing");   // a tool the far side lacks
         QTest::addColumn<QString>("folder");    // what mktemp -d gave
-        QTest::addColumn<QString>("complaint"); // what the second batch said
+        QTest::addColumn<QString>("complaint"); // what the second batch said; "<jammed>": it was not typed whole
         QTest::addColumn<bool>("damaged");      // the copy's checksum differs
         QTest::addColumn<QString>("status");    // the copy's exit status when it ran
         QTest::addColumn<bool>("readable");     // this computer's copy can be read
@@ -368,6 +369,8 @@ private slots:
         QTest::newRow("a batch that cannot be written")
             << "=" << "" << folder << "bash: " + folder + "/helper.b64: No space left on device" << false << "2" << true
             << "alert" << "Writing it there failed: bash: " + folder + "/helper.b64: No space left on device";
+        QTest::newRow("a batch the terminal does not take whole")
+            << "=" << "" << folder << "<jammed>" << false << "2" << true << "alert" << "";
         QTest::newRow("checksum mismatch") << "=" << "" << folder << "" << true << "2" << true << "alert"
                                            << "The copy that arrived differs from this computer's (SHA-256 ";
         QTest::newRow("it cannot run there") << "=" << "" << folder << "" << false << "126" << true << "shell"
@@ -441,6 +444,10 @@ private slots:
                 QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9+/=]{1,76}$")).match(line).hasMatch());
             lines += batch;
             QVERIFY(probe.statuses.last().startsWith(QLatin1String("Sending kav-safeop to 10.9.9.9: ")));
+            if (batches == 1 && complaint == QLatin1String("<jammed>"))
+                probe.jammedWrite = int(probe.writes.size());
+            if (!run.isRunning())
+                break;
             feed(run, probe, QStringLiteral("R|") + (batches == 2 && !complaint.isEmpty() ? complaint + "\r" : QString()) +
                                  QStringLiteral("bash-5.2$ "));
         }
