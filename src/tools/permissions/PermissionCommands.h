@@ -91,8 +91,8 @@ QString anchorRoot(const QString& path, const QString& base);
 // that get no steps go to skipped. helper is the helper's command word where the steps run on this computer:
 // then each step is "[prefix]helper step --root 'root' --path 'path below it' --file-as name|descriptor -- tool
 // args owner", which walks by descriptors and runs chown or chmod on the folder reached, or on the file the path
-// ends at (chown -h by its bare name, chmod through its open descriptor). Without it (over ssh) the steps take the
-// anchored shell form.
+// ends at (chown -h by its bare name, chmod through its open descriptor). Without it (over ssh, where the far
+// computer got no helper) the steps take the anchored shell form.
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
                         const QString& frame = QString(), QStringList* skipped = nullptr,
                         const QString& helper = QString());

@@ -8,8 +8,9 @@
 #include <functional>
 
 // A permission run: the conversation with the Permissions pane's shell that applies the selected set, on this
-// computer or over ssh. It logs in (answering the password and host-key questions), lists the users' folders at
-// each prompt, then sends one anchored chown or chmod step per prompt, marks failures in the log and stops after 100 in
+// computer or over ssh. It logs in (answering the password and host-key questions), over ssh sends the far computer
+// the helper the steps go through (FarHelper), lists the users' folders at each prompt, then sends one anchored chown
+// or chmod step per prompt, marks failures in the log and stops after 100 in
 // a row. It is driven by the pane's Set All button, its login timer and its shell's output, and returns between
 // them; what it needs of the pane and the shell comes through the link the pane fills.
 namespace permissionstool {
