@@ -1,9 +1,9 @@
 // A permission run over ssh as the administrator starts it: the Permissions pane offscreen, a set of one line over
 // users' folders selected, the far computer's user and address typed, "Set All" pressed. The far computer is this
 // one, reached through the ssh stand-in, so the run sends it kav-safeop first and every step goes through that copy.
-// Beside it, in the same run: the same pane run with no helper to send (the shell form), and a plain script fed to
-// the same ssh that carries the helper over in a here-document and runs the same steps with it. Printed: the times,
-// the ratio to the plain script, what the transfer adds, and the peak memory.
+// Beside it, in the same run: the same pane run with no helper to send (the shell form), and a plain script that
+// carries the helper in a here-document and runs the same steps with it, read by bash on the far side. Printed: the
+// times, the ratio to the plain script, what the transfer adds, and the peak memory.
 //
 //   bench_farhelper [folders]      (root: the steps give the folders to root)
 
@@ -50,48 +50,60 @@ int modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
-qint64 runThroughThePane(Window1& w, int row)
+// Presses Set All and waits, handling events, until the pane is given back; sendingNs gets how long the status said
+// the helper was being sent (seen every 5 ms).
+qint64 runThroughThePane(Window1& w, int row, qint64* sendingNs = nullptr)
 {
     w.bpPermissionSetList()->selectRow(row);
     w.bpRuserBox()->setText(QStringLiteral("root"));
     w.bpRipbox()->setText(QStringLiteral("10.9.9.9"));
     QElapsedTimer clock;
     clock.start();
+    qint64 firstSending = -1;
+    qint64 lastSending = -1;
     w.bpSetAllButton()->click();
     QEventLoop loop;
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, &loop, [&] {
+        if (w.bpLoginstatfield()->text().startsWith(QLatin1String("Sending kav-safeop"))) {
+            lastSending = clock.nsecsElapsed();
+            if (firstSending < 0)
+                firstSending = lastSending;
+        }
         if (w.bpSetAllButton()->text() == QLatin1String("Set All"))
             loop.quit();
     });
-    done.start(20);
+    done.start(5);
     loop.exec();
+    if (sendingNs)
+        *sendingNs = firstSending < 0 ? 0 : lastSending - firstSending;
     return clock.nsecsElapsed();
 }
 
-// The plain way: one script through ssh that brings the helper along and runs the same steps with it.
+// The plain way, on the far computer (this one): a script that carries the helper in a here-document, decodes and
+// checks it, and runs the same steps with it, read by a non-interactive bash.
 qint64 runPlainScript(const QString& users)
 {
     QFile file(Helper);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray text = permissionstool::gzipped(file.readAll()).toBase64();
+    const QByteArray root = QFile::encodeName(users) + '/';
     QByteArray script = "d=$(mktemp -d)\nbase64 -d > \"$d/h.gz\" <<'EOF'\n";
     for (qsizetype at = 0; at < text.size(); at += 76)
         script += text.mid(at, 76) + '\n';
-    const QByteArray root = QFile::encodeName(users) + '/';
     script += "EOF\ngzip -dc < \"$d/h.gz\" > \"$d/kav-safeop\" && sha256sum \"$d/kav-safeop\" >/dev/null && chmod 700 "
               "\"$d/kav-safeop\"\nfor i in '" +
               root + "'*; do\n  \"$d/kav-safeop\" step --root '" + root +
               "' --path \"${i##*/}\" --file-as name -- /usr/bin/chown -R root:root\n  \"$d/kav-safeop\" step --root '" +
-              root + "' --path \"${i##*/}\" --file-as descriptor -- /bin/chmod -R 700\ndone\nrm -rf -- \"$d\"\nexit\n";
+              root + "' --path \"${i##*/}\" --file-as descriptor -- /bin/chmod -R 700\ndone\nrm -rf -- \"$d\"\n";
     QElapsedTimer clock;
     clock.start();
-    QProcess ssh;
-    ssh.start(Ssh, {QStringLiteral("root@10.9.9.9")});
-    ssh.write(script);
-    ssh.closeWriteChannel();
-    ssh.waitForFinished(-1);
+    QProcess bash;
+    bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-s")});
+    bash.write(script);
+    bash.closeWriteChannel();
+    bash.waitForFinished(-1);
     return clock.nsecsElapsed();
 }
 
@@ -140,7 +152,8 @@ int main(int argc, char** argv)
                 qlonglong(package.lines.size()), permissionstool::FarHelper::BatchLines);
 
     makeTree(users, folders);
-    const qint64 sentNs = runThroughThePane(w, row);
+    qint64 sendingNs = 0;
+    const qint64 sentNs = runThroughThePane(w, row, &sendingNs);
     const bool applied = modeOf(users + QStringLiteral("/u00000")) == 0700;
     const bool helperUsed = w.bpResultField()->toPlainText().contains(QLatin1String("kav-safeop was sent"));
 
@@ -154,9 +167,9 @@ int main(int argc, char** argv)
     const bool plainApplied = modeOf(users + QStringLiteral("/u00000")) == 0700;
 
     std::printf("%d folders, %d steps over ssh: Set All with the helper sent %.2f s (%s%s), with the shell form "
-                "%.2f s; the transfer adds about %.2f s; plain script through the same ssh %.2f s%s; ratio %.2f\n",
+                "%.2f s; the helper was being sent for %.2f s; plain script %.2f s%s; ratio %.2f\n",
                 folders, folders * 2, bench::seconds(sentNs), applied ? "modes set" : "MODES NOT SET",
-                helperUsed ? "" : ", HELPER NOT SENT", bench::seconds(shellNs), bench::seconds(sentNs - shellNs),
+                helperUsed ? "" : ", HELPER NOT SENT", bench::seconds(shellNs), bench::seconds(sendingNs),
                 bench::seconds(plainNs), plainApplied ? "" : " (PLAIN SCRIPT FAILED)",
                 double(sentNs) / double(qMax<qint64>(1, plainNs)));
     std::printf("Peak memory: %ld KiB\n", bench::peakMemoryKiB());
