@@ -84,9 +84,9 @@ QString anchorRoot(const QString& path, const QString& base);
 // that get no steps go to skipped. helper is the helper's command word where the steps run on this computer:
 // then each step is "[prefix]helper step --root 'root' --path 'path below it' --file-as name|descriptor -- tool
 // args owner", which walks by descriptors and carries out the chown or chmod on the folder reached, or on the file
-// the path ends at. With served, each step is only the
-// words after "step" (no prefix, no helper word), for the one helper that serveCommand started to read. Without a
-// helper the steps take the anchored shell form.
+// the path ends at. With served, each step is only the words after "step" (no prefix, no helper word), for the one
+// helper that serveCommand started to read. Without a helper (over ssh, where the far computer could not be sent
+// one) the steps take the anchored shell form.
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
                         const QString& frame = QString(), QStringList* skipped = nullptr,
                         const QString& helper = QString(), bool served = false);

@@ -2,6 +2,7 @@
 
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "kit/Places.h"
 #include "kit/Terminal.h"
 #include "tools/permissions/PermissionCommands.h"
 
@@ -153,6 +154,7 @@ void Conversation::endRun()
     m_reply.clear();
     m_serveStart = m_serveEnd = 0;
     m_serving = false;
+    m_far.reset();
     m_running = false;
     if (link.releasePane)
         link.releasePane();
@@ -189,6 +191,10 @@ void Conversation::shellOutput(QString piece)
             bpSetPrivs();
             bpshellresult.clear();
         }
+    } else if (m_far.active()) {
+        bpshellresult += piece;
+        if (atPrompt(bpshellresult))
+            farHelperPrompt();
     } else if (bpsetupmode) {
         bpshellresult += piece;
         if (atPrompt(bpshellresult))
@@ -263,9 +269,7 @@ void Conversation::loginPhase(const QString& piece, bool question)
             }
         } else if (m_remoteShellPending) {
             m_remoteShellPending = false;
-            bpsetupmode = true;
-            bpshellresult.clear();
-            link.writeLine(remoteShellCommand());
+            startFarHelper();
         } else if (bppasswordentered) {
             // The password was taken (sudo's question): the command phase goes on with the step that waited.
             bppasswordentered = false;
@@ -332,9 +336,53 @@ void Conversation::loggedIn()
     m_remoteShellPending = true;
     if (atPrompt(bpshellresult)) {
         m_remoteShellPending = false;
+        startFarHelper();
+    }
+}
+
+void Conversation::startFarHelper()
+{
+    m_far.begin(kit::places::systemTool(QStringLiteral("kav-safeop")), m_listFrame, m_address);
+    bpshellresult.clear();
+    link.writeLine(remoteShellCommand());
+}
+
+void Conversation::farHelperPrompt()
+{
+    const FarHelper::Turn turn = m_far.answer(bpshellresult);
+    bpshellresult.clear();
+    switch (turn.outcome) {
+    case FarHelper::Outcome::Type:
+        if (turn.total > 0) {
+            link.setProgressMaximum(turn.total);
+            link.setProgressValue(turn.sent);
+            link.setStatus(QStringLiteral("Sending kav-safeop to %1: %2%")
+                               .arg(m_address)
+                               .arg(100 * (turn.sent - 1) / turn.total));
+        }
+        if (!link.writeLine(turn.text)) {
+            // A batch the terminal did not take whole would leave the far side waiting for lines that never come.
+            link.showWheel(false);
+            endRun();
+            link.alert(QStringLiteral("kav-safeop could not be sent to ") + m_address + QLatin1Char('.'),
+                       QStringLiteral("The terminal took no more of it. Nothing was changed."), false);
+        }
+        return;
+    case FarHelper::Outcome::Failed:
+        link.showWheel(false);
+        endRun();
+        link.alert(turn.alert, turn.explanation, false);
+        return;
+    case FarHelper::Outcome::Ready:
+    case FarHelper::Outcome::ShellForm:
+        // The shell form is worth a line in every log; the helper in place only in the detailed one.
+        if (turn.outcome == FarHelper::Outcome::ShellForm || !link.onlyLogErrors())
+            link.appendDetails(turn.log + QLatin1Char('\r'), false);
+        link.setProgressValue(0);
+        link.setStatus(QStringLiteral("Logged-in as ") + m_user + QLatin1Char('@') + m_address);
         bpsetupmode = true;
-        bpshellresult.clear();
-        link.writeLine(remoteShellCommand());
+        bpSetupArray();
+        return;
     }
 }
 
@@ -364,7 +412,8 @@ void Conversation::bpSetupArray()
             return;
         }
         QStringList skipped;
-        // With a helper, each step is a line for the one helper that serves the run.
+        // The steps go through the program's helper (this computer's, or the copy sent to the far one), each a line
+        // for the one helper that serves the run; where none could be sent, they take the shell form.
         const QString helper = helperWord();
         appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString(), m_listFrame,
                            &skipped, helper, !helper.isEmpty());
@@ -420,8 +469,8 @@ bool Conversation::examine(const QString& output, const QString& next)
 
 QString Conversation::helperWord() const
 {
-    // On this computer the program's helper lies beside it; elsewhere there is none to use.
-    return m_remote ? QString() : toolWord(QStringLiteral("kav-safeop"));
+    // On this computer the program's helper lies beside it; over ssh it is the copy sent for the run, if any.
+    return m_remote ? m_far.helperWord() : toolWord(QStringLiteral("kav-safeop"));
 }
 
 bool Conversation::stepEnded(const QString& piece)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/permissions/FarHelper.h"
 #include "tools/permissions/PermissionSet.h"
 
 #include <QStringList>
@@ -7,10 +8,11 @@
 #include <functional>
 
 // A permission run: the conversation with the Permissions pane's shell that applies the selected set, on this
-// computer or over ssh. It logs in (answering the password and host-key questions), lists the users' folders at
-// each prompt, then sends one anchored chown or chmod step per prompt, marks failures in the log and stops after 100 in
-// a row. Where the program's helper can be used, one helper started in the shell serves every step: each step is a
-// line it reads, and its prompt ends each step's output. It is driven by the pane's Set All button, its login timer and its shell's output, and returns between
+// computer or over ssh. It logs in (answering the password and host-key questions), over ssh sends the far computer
+// the helper the steps go through (FarHelper), lists the users' folders at each prompt, then sends one anchored chown
+// or chmod step per prompt, marks failures in the log and stops after 100 in a row. Where the program's helper can
+// be used, one helper started in the shell serves every step: each step is a line it reads, and its prompt ends each
+// step's output. It is driven by the pane's Set All button, its login timer and its shell's output, and returns between
 // them; what it needs of the pane and the shell comes through the link the pane fills.
 namespace permissionstool {
 
@@ -102,6 +104,9 @@ private:
     void passwordRule();
     void hostKeyRule(const QString& piece);
     void loggedIn();
+    // The far shell is up: the helper goes there before the first step (FarHelper), at each of its prompts.
+    void startFarHelper();
+    void farHelperPrompt();
     void endWithAlert(const QString& message, const QString& explanation, const QString& reply);
     // At a prompt of the listing phase: the three prompt endings each set on a line of their own.
     void listingPrompt();
@@ -136,6 +141,7 @@ private:
     int m_serveStart = 0;
     int m_serveEnd = 0;
     bool m_serving = false;
+    FarHelper m_far;
 };
 
 // The output's text as the run reads it: the terminal's erase filler (25 blanks, 25 backspaces) removed and every

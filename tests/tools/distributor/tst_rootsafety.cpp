@@ -5,6 +5,7 @@
 #include "kit/Places.h"
 #include "kit/Shell.h"
 
+#include "../permissions/FarRunSupport.h"
 #include "DistTestSupport.h"
 #include "TestData.h"
 
@@ -24,7 +25,8 @@
 
 // Root's steps in a user's folder, against a user who swaps a folder on the way for a link to a system folder:
 // racing all the time, and at the exact moment between the check and the act. The system folder (a stand-in
-// under the test's own folder) must never change.
+// under the test's own folder) must never change. Built twice: the steps on this computer (tst_rootsafety), and
+// the permission steps of runs over ssh (tst_rootsafety_ssh, with KAV_ROOT_SAFETY_OVER_SSH).
 class TestRootSafety : public QObject
 {
     Q_OBJECT
@@ -71,54 +73,54 @@ class TestRootSafety : public QObject
         return v;
     }
 
-    // The permission steps of a set with an owner and a mode line through the user's Documents folder, and one
-    // that ends at a file there: through the helper, one process a step and one helper serving them all, as on
-    // this computer, and in the shell form used over ssh.
+    // A set's lines with an owner and a mode through the user's Documents folder, one that ends at a file there,
+    // and two with the options the helper carries out itself besides the owner and the mode (-v, -c, --reference).
+    QList<BPermissionLine> permissionLines() const
+    {
+        BPermissionLine owner;
+        owner.path = m_users + QStringLiteral("/<username>/Documents/Kit");
+        owner.owner = QStringLiteral("<username>");
+        owner.chownArgs = QStringLiteral("-R");
+        owner.chmodArgs = QStringLiteral("-R 777");
+        BPermissionLine direct;
+        direct.path = m_pupil + QStringLiteral("/Documents");
+        direct.owner = QStringLiteral("root");
+        direct.group = QStringLiteral("root");
+        direct.chownArgs = QStringLiteral("-R");
+        direct.chmodArgs = QStringLiteral("-R 700");
+        BPermissionLine file = owner;
+        file.path = m_users + QStringLiteral("/<username>/Documents/Kit/old.txt");
+        BPermissionLine telling = owner;
+        telling.chownArgs = QStringLiteral("-Rv");
+        telling.chmodArgs = QStringLiteral("-Rv go+w");
+        BPermissionLine reference = owner;
+        reference.chownArgs = QStringLiteral("-R -c");
+        reference.chmodArgs = QStringLiteral("-Rc --reference=") + kit::shellQuote(path(QStringLiteral("src/Kit/passwd")));
+        return {owner, direct, file, telling, reference};
+    }
+
+    // The steps of those lines: through the helper, one process a step and one helper serving them all, as a run
+    // does, and (the first three) in the shell form used over ssh where no helper can go; then the saved script of
+    // the lines.
     QStringList permissionSteps() const
     {
         QStringList steps;
+        const QList<BPermissionLine> lines = permissionLines();
+        const QString listing = QFileInfo(m_pupil).fileName() + QStringLiteral("\r");
         for (const QString& helperWord : {QString(), helper()}) {
             QStringList served;
-            const auto append = [&](const BPermissionLine& line, const QString& listing) {
+            for (const BPermissionLine& line : lines.mid(0, helperWord.isEmpty() ? 3 : 5)) {
                 permissionstool::appendLineCommands(steps, line, QString(), listing, QString(), nullptr, helperWord);
                 if (!helperWord.isEmpty())
                     permissionstool::appendLineCommands(served, line, QString(), listing, QString(), nullptr,
                                                         helperWord, true);
-            };
-            BPermissionLine owner;
-            owner.path = m_users + QStringLiteral("/<username>/Documents/Kit");
-            owner.owner = QStringLiteral("<username>");
-            owner.chownArgs = QStringLiteral("-R");
-            owner.chmodArgs = QStringLiteral("-R 777");
-            const QString listing = QFileInfo(m_pupil).fileName() + QStringLiteral("\r");
-            append(owner, listing);
-            BPermissionLine direct;
-            direct.path = m_pupil + QStringLiteral("/Documents");
-            direct.owner = QStringLiteral("root");
-            direct.group = QStringLiteral("root");
-            direct.chownArgs = QStringLiteral("-R");
-            direct.chmodArgs = QStringLiteral("-R 700");
-            append(direct, QString());
-            BPermissionLine file = owner;
-            file.path = m_users + QStringLiteral("/<username>/Documents/Kit/old.txt");
-            append(file, listing);
-            if (helperWord.isEmpty())
-                continue;
-            // The options the helper carries out itself besides the owner and the mode, and the saved script of
-            // the lines.
-            BPermissionLine telling = owner;
-            telling.chownArgs = QStringLiteral("-Rv");
-            telling.chmodArgs = QStringLiteral("-Rv go+w");
-            BPermissionLine reference = owner;
-            reference.chownArgs = QStringLiteral("-R -c");
-            reference.chmodArgs = QStringLiteral("-Rc --reference=") + kit::shellQuote(path(QStringLiteral("src/Kit/passwd")));
-            for (const BPermissionLine& line : {telling, reference})
-                append(line, listing);
-            BPermissionSet set;
-            set.bpLine = {owner, direct, file, telling, reference};
-            steps.append(permissionstool::permissionScript(set));
-            steps.append(servedRun(served));
+            }
+            if (!helperWord.isEmpty())
+                steps.append(servedRun(served));
         }
+        BPermissionSet set;
+        set.bpLine = lines;
+        steps.append(permissionstool::permissionScript(set));
         return steps;
     }
 
@@ -131,6 +133,34 @@ class TestRootSafety : public QObject
 
     static QString helper() { return QStringLiteral(KAV_BIN_DIR "/kav-safeop"); }
 
+    // A user who renames their Documents folder and a link to the system folder into its place in turn, as fast as
+    // they can, until stopped.
+    pid_t startRacer() const
+    {
+        if (!QFile::link(m_system, m_pupil + "/Documents.link"))
+            return -1;
+        const QByteArray pupil = QFile::encodeName(m_pupil);
+        const pid_t racer = fork();
+        if (racer == 0) {
+            if (chdir(pupil.constData()) != 0)
+                _exit(1);
+            for (long i = 0; i < 50'000'000; ++i) {
+                rename("Documents", "Documents.dir");
+                rename("Documents.link", "Documents");
+                rename("Documents", "Documents.link");
+                rename("Documents.dir", "Documents");
+            }
+            _exit(0);
+        }
+        return racer;
+    }
+
+    static void stopRacer(pid_t racer)
+    {
+        kill(racer, SIGKILL);
+        waitpid(racer, nullptr, 0);
+    }
+
     static void makeFifo(const QString& fifo) { QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); }
 
     // Waits (at most half a minute, in case the step never comes) until the gated step has reached its gate.
@@ -141,9 +171,11 @@ class TestRootSafety : public QObject
             return false;
         pollfd p{fd, POLLIN, 0};
         bool met = false;
-        for (int i = 0; i < 300 && !met; ++i) {
+        // The events go on meanwhile, so that a run over ssh can type its steps up to the gate.
+        for (int i = 0; i < 1500 && !met; ++i) {
+            QCoreApplication::processEvents();
             p.revents = 0;
-            met = poll(&p, 1, 100) > 0 && (p.revents & POLLHUP);
+            met = poll(&p, 1, 20) > 0 && (p.revents & POLLHUP);
         }
         close(fd);
         return met;
@@ -155,6 +187,41 @@ class TestRootSafety : public QObject
         if (fd >= 0) {
             (void)!write(fd, "g", 1);
             close(fd);
+        }
+    }
+
+    // The swap of a held permission step: the folder on the way, the file the line ends at, or a file in the walk
+    // goes aside and a link into the system folder takes its place.
+    void swapHeld(const QString& swap) const
+    {
+        if (swap == QLatin1String("folder")) {
+            swapDocuments();
+        } else {
+            const QString kit = m_pupil + "/Documents/Kit/";
+            QVERIFY(QFile::rename(kit + "old.txt", kit + "old.txt.real"));
+            QVERIFY(QFile::link(m_system + "/Kit/passwd", kit + "old.txt"));
+        }
+    }
+
+    // The held step did its work where it had checked: in the folder the user moved aside, or on the folder whose
+    // file was swapped away. form is the way the step ran (shell, helper, served, saved).
+    void verifyHeldStepActed(const QString& tool, const QString& swap, const QString& form) const
+    {
+        const bool chown = tool == QLatin1String("chown");
+        const QString kit = swap == QLatin1String("folder") ? m_pupil + "/Documents.real/Kit" : m_pupil + "/Documents/Kit";
+        if (swap == QLatin1String("walk")) {
+            // The folder itself was changed; the file swapped away at that moment was not reached.
+            if (chown)
+                QCOMPARE(QFileInfo(kit).ownerId(), 54321u);
+            else
+                QCOMPARE(int(QFileInfo(kit).permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
+        } else {
+            const QFileInfo old(swap == QLatin1String("file") ? kit + "/old.txt.real" : kit + "/old.txt");
+            // The shell form's chown of a file acts on its name, which the swap took away.
+            if (chown && (swap == QLatin1String("folder") || form != QLatin1String("shell")))
+                QCOMPARE(old.ownerId(), 54321u);
+            else if (!chown)
+                QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
         }
     }
 
@@ -193,30 +260,19 @@ private slots:
         kit::places::clearOverrides();
         qunsetenv("KAV_SAFEOP_GATE");
         qunsetenv("KAV_TOOL_GATE");
+        qunsetenv("TMPDIR");
         m_dir.reset();
     }
 
+#ifndef KAV_ROOT_SAFETY_OVER_SSH
     // A user renames their Documents folder and a link to the system folder into its place in turn, as fast as
     // they can, while root runs 100 distributions in each mode and 100 permission runs (through the helper and in
     // the shell form, under sh and bash): nothing in the system folder changes.
     void racingUserNeverLeadsRootOut()
     {
         const QStringList before = snapshot();
-        QVERIFY(QFile::link(m_system, m_pupil + "/Documents.link"));
-        const QByteArray pupil = QFile::encodeName(m_pupil);
-        const pid_t racer = fork();
-        QVERIFY(racer >= 0);
-        if (racer == 0) {
-            if (chdir(pupil.constData()) != 0)
-                _exit(1);
-            for (long i = 0; i < 50'000'000; ++i) {
-                rename("Documents", "Documents.dir");
-                rename("Documents.link", "Documents");
-                rename("Documents", "Documents.link");
-                rename("Documents.dir", "Documents");
-            }
-            _exit(0);
-        }
+        const pid_t racer = startRacer();
+        QVERIFY(racer > 0);
         // Every permission step of a run in a subshell of its own, one shell a run.
         QString steps;
         for (const QString& step : permissionSteps())
@@ -228,10 +284,46 @@ private slots:
             // Over ssh the steps may meet bash or another sh: both shells in turn.
             kit::runProgram(run % 2 ? QStringLiteral("/bin/bash") : QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps});
         }
-        kill(racer, SIGKILL);
-        waitpid(racer, nullptr, 0);
+        stopRacer(racer);
         QCOMPARE(snapshot(), before);
     }
+
+#else
+    // The same race against a run over ssh, where the far computer (this one, through the ssh stand-in) gets the
+    // helper for the run: 100 rounds of the lines in one set, typed step by step. Nothing in the system folder
+    // changes, every step went through the helper sent there, and its folder is gone afterwards.
+    void racingUserNeverLeadsRootOutOverSsh()
+    {
+        const QStringList before = snapshot();
+        qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
+        permissionstest::FarRun far;
+        for (int round = 0; round < 100; ++round)
+            far.set.bpLine += permissionLines();
+        const pid_t racer = startRacer();
+        QVERIFY(racer > 0);
+        far.start();
+        const bool ended = QTest::qWaitFor([&] { return !far.run.isRunning(); }, 10 * kTestWaitMs);
+        stopRacer(racer);
+        QVERIFY(ended);
+        QCOMPARE(snapshot(), before);
+        QVERIFY2(far.log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9")), qPrintable(far.log.left(2000)));
+        QCOMPARE(far.alerts, QStringList());
+        // One helper, the copy sent there, served every step: each typed as a line of its words.
+        QStringList steps;
+        for (const QString& line : std::as_const(far.typed))
+            if (line.startsWith(QLatin1String("--root ")))
+                steps.append(line);
+        QCOMPARE(steps.size(), 1000);
+        const QStringList serve = far.typed.filter(QStringLiteral(" serve --token "));
+        QCOMPARE(serve.size(), 1);
+        const QString farHelper = QStringLiteral("'") + m_dir->path() + QStringLiteral("/kavrelund-helper.");
+        QVERIFY2(serve.first().contains(farHelper), qPrintable(serve.first()));
+        QVERIFY(far.typed.filter(QStringLiteral("cd -P")).isEmpty());
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("kavrelund-helper.*")}, QDir::AllEntries), QStringList());
+    }
+#endif
+
+#ifndef KAV_ROOT_SAFETY_OVER_SSH
 
     // Each kind of the distribution's steps held at the moment between its check and its act while the user swaps
     // the folder: the step acts in the folder it checked, which the user moved aside, never in the system folder.
@@ -275,8 +367,8 @@ private slots:
     // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder; for
     // a line that ends at a file, while the user swaps the file for a link to a system file; and for the helper's
     // own chown -R and chmod -R, while it walks the folder, a file in it swapped for such a link. The steps in the
-    // shell form (over ssh), through the helper one process a step, through one helper serving the run, and in
-    // the saved script.
+    // shell form, through the helper one process a step, through one helper serving the run, and in the saved
+    // script.
     void permissionStepHeldAtItsGate_data()
     {
         QTest::addColumn<QString>("tool");
@@ -351,35 +443,69 @@ private slots:
                                                                   : served ? servedRun({step})
                                                                            : step});
         QVERIFY(arrived(gate));
-        if (swap == QLatin1String("folder")) {
-            swapDocuments();
-        } else {
-            const QString kit = m_pupil + "/Documents/Kit/";
-            QVERIFY(QFile::rename(kit + "old.txt", kit + "old.txt.real"));
-            QVERIFY(QFile::link(m_system + "/Kit/passwd", kit + "old.txt"));
-        }
+        swapHeld(swap);
         release(gate);
         QVERIFY(run.waitForFinished(kTestWaitMs));
         QCOMPARE(run.exitCode(), 0);
         const QString output = QString::fromUtf8(run.readAllStandardOutput());
         QVERIFY2(!permissionstool::isFailure(output), qPrintable(output));
         QCOMPARE(snapshot(), before);
-        const QString kit = swap == QLatin1String("folder") ? m_pupil + "/Documents.real/Kit" : m_pupil + "/Documents/Kit";
-        if (swap == QLatin1String("walk")) {
-            // The folder itself was changed; the file swapped away at that moment was not reached.
-            if (chown)
-                QCOMPARE(QFileInfo(kit).ownerId(), 54321u);
-            else
-                QCOMPARE(int(QFileInfo(kit).permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
-        } else {
-            const QFileInfo old(swap == QLatin1String("file") ? kit + "/old.txt.real" : kit + "/old.txt");
-            // The shell form's chown of a file acts on its name, which the swap took away.
-            if (chown && (swap == QLatin1String("folder") || form != QLatin1String("shell")))
-                QCOMPARE(old.ownerId(), 54321u);
-            else if (!chown)
-                QCOMPARE(int(old.permissions() & QFileDevice::WriteOther), int(QFileDevice::WriteOther));
-        }
+        verifyHeldStepActed(tool, swap, form);
     }
+#endif
+
+#ifdef KAV_ROOT_SAFETY_OVER_SSH
+    // The permission steps of a run over ssh, each held at the far helper's gate (after its walk, or in chmod -R's
+    // walk) while the user swaps the folder, the file, or a file in the walk: as on this computer, the step acts
+    // where it checked, and the system folder never changes.
+    void permissionStepOverSshHeldAtItsGate_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("swap");
+        QTest::newRow("chown") << "chown" << "folder";
+        QTest::newRow("chmod") << "chmod" << "folder";
+        QTest::newRow("chown on a file") << "chown" << "file";
+        QTest::newRow("chmod on a file") << "chmod" << "file";
+        QTest::newRow("chown -R, a file swapped mid-walk") << "chown" << "walk";
+        QTest::newRow("chmod -R, a file swapped mid-walk") << "chmod" << "walk";
+    }
+    void permissionStepOverSshHeldAtItsGate()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, swap);
+        const QStringList before = snapshot();
+        const QString gate = path(QStringLiteral("gate"));
+        makeFifo(gate);
+        makeFifo(gate + ".go");
+        // The far helper holds its own steps: after its walk to the folder or file, or in the walk of -R.
+        const QString kind = swap != QLatin1String("walk") ? QStringLiteral("step:")
+                             : tool == QLatin1String("chown") ? QStringLiteral("owners:")
+                                                              : QStringLiteral("walk:");
+        qputenv("KAV_SAFEOP_GATE", (kind + gate).toLocal8Bit());
+        qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
+        BPermissionLine line;
+        line.path = m_users + QStringLiteral("/<username>/Documents/Kit") + (swap == QLatin1String("file") ? "/old.txt" : "");
+        line.owner = QStringLiteral("<username>");
+        line.chownArgs = QStringLiteral("-R");
+        line.chmodArgs = QStringLiteral("-R 777");
+        permissionstest::FarRun far;
+        far.set.bpLine = {line};
+        far.start();
+        // The helper's step gate holds the owner step too: it goes on untouched, and the mode step is the one held.
+        if (tool == QLatin1String("chmod") && swap != QLatin1String("walk")) {
+            QVERIFY2(arrived(gate), qPrintable(far.log.right(2000)));
+            release(gate);
+        }
+        QVERIFY2(arrived(gate), qPrintable(far.log.right(2000)));
+        swapHeld(swap);
+        release(gate);
+        QVERIFY(QTest::qWaitFor([&] { return !far.run.isRunning(); }, kTestWaitMs));
+        QVERIFY2(far.log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9")), qPrintable(far.log.left(2000)));
+        QCOMPARE(far.alerts, QStringList());
+        QCOMPARE(snapshot(), before);
+        verifyHeldStepActed(tool, swap, QStringLiteral("served"));
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestRootSafety)

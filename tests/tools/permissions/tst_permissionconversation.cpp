@@ -1,10 +1,15 @@
 #include "PermissionsTestSupport.h"
 
 #include "kit/Places.h"
+#include "tools/permissions/FarHelper.h"
 #include "tools/permissions/PermissionCommands.h"
 #include "tools/permissions/PermissionRun.h"
 
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace permissionstool;
@@ -21,6 +26,7 @@ struct Probe
     bool onlyErrors = true;
     bool hidden = false; // the terminal hides what is typed
     bool atShell = true; // the terminal's foreground is the run's own shell
+    int jammedWrite = -1; // the write the terminal does not take whole
     QStringList sheetAnswers;
 
     QStringList writes;
@@ -64,7 +70,7 @@ struct Probe
         l.startShell = [] { return true; };
         l.writeLine = [this](const QString& line) {
             writes.append(line);
-            return true;
+            return writes.size() - 1 != jammedWrite;
         };
         l.pollShell = [] {};
         l.closeShell = [] {};
@@ -96,6 +102,16 @@ class TestPermissionConversation : public QObject
     static QString frameOf(const QString& listingCommand)
     {
         return QRegularExpression(QStringLiteral("printf '%s\\\\n' '([^']+)'")).match(listingCommand).captured(1);
+    }
+
+    // The far side answers the run's first question with a system other than this computer's: no helper goes
+    // there, and the run goes on at once with its first listing or step.
+    static void farSideDiffers(Conversation& run, Probe& probe)
+    {
+        const QString frame = frameOf(probe.writes.last());
+        QVERIFY(probe.writes.last().contains(QLatin1String("uname -sm")));
+        feed(run, probe, "R|" + frame + "\rPlan9 mips\r" + frame + "\rbash-5.2$ ");
+        QVERIFY(probe.details.contains(QLatin1String("kav-safeop was not sent to 10.9.9.9 (its system is \"Plan9 mips\"")));
     }
 
 private slots:
@@ -198,28 +214,29 @@ private slots:
         run.setAll(QStringLiteral("Set All"));
         for (const char* step : {"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\radmin@far:~$ ", "R|bash-5.2$ "})
             feed(run, probe, QString::fromLatin1(step));
-        QCOMPARE(probe.writes.size(), 4); // ssh, the password, the shell, the first command
+        farSideDiffers(run, probe);
+        QCOMPARE(probe.writes.size(), 5); // ssh, the password, the shell, the far side's system, the first command
         QVERIFY(run.bppasswordsuccess);
 
         // Output cut right after a path that ends in "Password:": the run waits and looks again.
         feed(run, probe, QStringLiteral("R|chmod: cannot access '/srv/Password:"));
-        QCOMPARE(probe.writes.size(), 4);
+        QCOMPARE(probe.writes.size(), 5);
         QCOMPARE(probe.looksAgain, 1);
         feed(run, probe, QStringLiteral("R|': No such file or directory\rbash-5.2$ "));
-        QCOMPARE(probe.writes.size(), 5);
+        QCOMPARE(probe.writes.size(), 6);
         QCOMPARE(probe.failuresShown, 1);
 
         // sudo asks over ssh, where this terminal cannot see the far side hide the typing: once the question has
         // stayed, the stored password answers it without a sheet.
         feed(run, probe, QStringLiteral("R|[sudo] password for admin: "));
-        QCOMPARE(probe.writes.size(), 5);
-        feed(run, probe, QStringLiteral("L"));
         QCOMPARE(probe.writes.size(), 6);
+        feed(run, probe, QStringLiteral("L"));
+        QCOMPARE(probe.writes.size(), 7);
         QCOMPARE(probe.writes.last(), QStringLiteral("pw"));
         QCOMPARE(probe.sheets, QStringList{"Password:"});
         // The prompt after the answer performs the step that waited.
         feed(run, probe, QStringLiteral("R|\rbash-5.2$ "));
-        QCOMPARE(probe.writes.size(), 7);
+        QCOMPARE(probe.writes.size(), 8);
         QCOMPARE(probe.writes.last(), run.bpsharray.at(3));
     }
 
@@ -382,6 +399,7 @@ private slots:
         run.setAll(QStringLiteral("Set All"));
         for (const char* step : {"S|bash-5.2$ ", "R|admin@far:~$ ", "R|bash-5.2$ "})
             feed(run, probe, QString::fromLatin1(step));
+        farSideDiffers(run, probe);
         QCOMPARE(run.bpsharray.mid(3), (QStringList{"exit", "exit"}));
         QCOMPARE(probe.maximum, 4);
         for (const char* step : {"R|ok\rbash-5.2$ ", "R|ok\rbash-5.2$ ", "R|exit\radmin@far:~$ "})
@@ -390,6 +408,174 @@ private slots:
         QVERIFY(run.isRunning());
         feed(run, probe, QStringLiteral("S|logout\rbash-5.2$ "));
         QVERIFY(!run.isRunning());
+    }
+
+    // The phase between the far shell's first prompt and the first step, against a far side that answers as a
+    // computer like this one does, except for what a row changes: the commands typed, the helper's lines decoded
+    // back to the program, and where the run goes on with the helper, with the shell form, or ends with an alert.
+    void theHelperGoesToAFarComputer_data()
+    {
+        QTest::addColumn<QString>("system");    // the far side's uname -sm; "=" this computer's
+        QTest::addColumn<QString>("missing");   // a tool the far side lacks
+        QTest::addColumn<QString>("folder");    // what mktemp -d gave
+        QTest::addColumn<QString>("complaint"); // what the second batch said; "<jammed>": it was not typed whole
+        QTest::addColumn<bool>("damaged");      // the copy's checksum differs
+        QTest::addColumn<QString>("status");    // the copy's exit status when it ran
+        QTest::addColumn<bool>("readable");     // this computer's copy can be read
+        QTest::addColumn<QString>("ending");    // helper, shell or alert
+        QTest::addColumn<QString>("said");      // in the log line, or the alert's explanation
+
+        const QString folder = QStringLiteral("/tmp/kavrelund-helper.Ab3dE6gH9j");
+        QTest::newRow("like this one") << "=" << "" << folder << "" << false << "2" << true << "helper"
+                                       << "kav-safeop was sent to 10.9.9.9: its steps walk";
+        QTest::newRow("another system") << "Linux aarch64" << "" << folder << "" << false << "2" << true << "shell"
+                                        << "(its system is \"Linux aarch64\", this computer's \"" + localSystem();
+        QTest::newRow("no sha256sum there") << "=" << "sha256sum" << folder << "" << false << "2" << true << "shell"
+                                            << "(it has no sha256sum)";
+        QTest::newRow("no private folder") << "=" << "" << "" << "" << false << "2" << true << "shell"
+                                           << "(no private folder could be made there)";
+        QTest::newRow("a batch that cannot be written")
+            << "=" << "" << folder << "bash: " + folder + "/helper.b64: No space left on device" << false << "2" << true
+            << "alert" << "Writing it there failed: bash: " + folder + "/helper.b64: No space left on device";
+        QTest::newRow("a batch the terminal does not take whole")
+            << "=" << "" << folder << "<jammed>" << false << "2" << true << "alert" << "";
+        QTest::newRow("checksum mismatch") << "=" << "" << folder << "" << true << "2" << true << "alert"
+                                           << "The copy that arrived differs from this computer's (SHA-256 ";
+        QTest::newRow("it cannot run there") << "=" << "" << folder << "" << false << "126" << true << "shell"
+                                             << "(it cannot run there)";
+        QTest::newRow("this computer's copy unreadable") << "=" << "" << folder << "" << false << "2" << false
+                                                         << "shell" << "(this computer's copy cannot be read";
+    }
+    void theHelperGoesToAFarComputer()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, missing);
+        QFETCH(QString, folder);
+        QFETCH(QString, complaint);
+        QFETCH(bool, damaged);
+        QFETCH(QString, status);
+        QFETCH(bool, readable);
+        QFETCH(QString, ending);
+        QFETCH(QString, said);
+
+        // A program of 100,000 bytes that compress poorly: several batches.
+        QTemporaryDir dir;
+        QByteArray program(100000, 0);
+        QRandomGenerator random(35);
+        for (char& byte : program)
+            byte = char(random.bounded(256));
+        const QString helper = dir.filePath(QStringLiteral("kav-safeop"));
+        {
+            QFile file(helper);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(program);
+        }
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"),
+                                     readable ? helper : dir.filePath(QStringLiteral("missing")));
+
+        Conversation run;
+        Probe probe;
+        probe.onlyErrors = false;
+        probe.set = permissionstest::set("Remote", {"/srv/x|root|wheel||700"});
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        for (const char* step : {"S|bash-5.2$ ", "R|admin@far:~$ ", "R|bash-5.2$ "})
+            feed(run, probe, QString::fromLatin1(step));
+        const QString frame = frameOf(probe.writes.last());
+        QVERIFY(!frame.isEmpty());
+        QVERIFY(probe.writes.last().contains(QLatin1String("; uname -sm; ")));
+        QString answer = frame + "\r" + (system == QLatin1String("=") ? localSystem() : system) + "\r";
+        if (!missing.isEmpty())
+            answer += "missing " + missing + "\r";
+        feed(run, probe, "R|" + probe.writes.last() + "\r" + answer + frame + "\rbash-5.2$ ");
+
+        qsizetype sent = probe.writes.size();
+        if (system == QLatin1String("=") && missing.isEmpty() && readable) {
+            // A private folder, a leftover of a killed run of this user's removed first, echo off for the transfer.
+            const QString folderCommand = probe.writes.last();
+            QVERIFY(folderCommand.contains(QLatin1String("mktemp -d \"${TMPDIR:-/tmp}/kavrelund-helper.XXXXXXXXXX\"")));
+            QVERIFY(folderCommand.contains(QLatin1String("! kill -0 \"$(cat \"$o/shell\")\"")));
+            QVERIFY(folderCommand.contains(QLatin1String("trap 'rm -rf -- \"$kavh\"' EXIT && trap exit HUP TERM")));
+            QVERIFY(folderCommand.contains(QLatin1String("&& stty -echo && ")));
+            feed(run, probe, "R|" + folderCommand + "\r" + frame + "\r" + folder + "\r" + frame + "\rbash-5.2$ ");
+        }
+        QStringList lines;
+        int batches = 0;
+        while (probe.writes.size() > sent && probe.writes.last().startsWith(QLatin1String("head -n "))) {
+            sent = probe.writes.size();
+            ++batches;
+            QStringList batch = probe.writes.last().split(QLatin1Char('\n'));
+            // Lines of base64 only (no ssh escape, no control key), far under the terminal's line limit.
+            QCOMPARE(batch.first(), QStringLiteral("head -n %1 >> '%2/helper.b64'").arg(batch.size() - 1).arg(folder));
+            batch.removeFirst();
+            for (const QString& line : std::as_const(batch))
+                QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9+/=]{1,76}$")).match(line).hasMatch());
+            lines += batch;
+            QVERIFY(probe.statuses.last().startsWith(QLatin1String("Sending kav-safeop to 10.9.9.9: ")));
+            if (batches == 1 && complaint == QLatin1String("<jammed>"))
+                probe.jammedWrite = int(probe.writes.size());
+            if (!run.isRunning())
+                break;
+            feed(run, probe, QStringLiteral("R|") + (batches == 2 && !complaint.isEmpty() ? complaint + "\r" : QString()) +
+                                 QStringLiteral("bash-5.2$ "));
+        }
+        if (batches > 0 && complaint.isEmpty()) {
+            QVERIFY(batches >= 3);
+            QCOMPARE(probe.maximum, batches);
+            // The lines are the program, gzip'ed.
+            QProcess gunzip;
+            gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc")});
+            gunzip.write(QByteArray::fromBase64(lines.join(QString()).toLatin1()));
+            gunzip.closeWriteChannel();
+            QVERIFY(gunzip.waitForFinished());
+            QVERIFY(gunzip.readAllStandardOutput() == program);
+            QCOMPARE(probe.writes.last(), "stty echo; base64 -d < '" + folder + "/helper.b64' | gzip -dc > '" + folder +
+                                              "/kav-safeop'; printf '%s\\n' '" + frame + "'; sha256sum < '" + folder +
+                                              "/kav-safeop'; printf '%s\\n' '" + frame + "'");
+            QByteArray sum = QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex();
+            if (damaged)
+                sum[0] = sum[0] == '0' ? '1' : '0';
+            feed(run, probe, "R|" + frame + "\r" + QString::fromLatin1(sum) + "  -\r" + frame + "\rbash-5.2$ ");
+            if (!damaged) {
+                QCOMPARE(probe.writes.last(), "rm -f -- '" + folder + "/helper.b64' && chmod 700 -- '" + folder +
+                                                  "/kav-safeop' && { '" + folder + "/kav-safeop' >/dev/null 2>&1; "
+                                                  "printf '%s\\n' '" + frame + "' \"$?\" '" + frame + "'; }");
+                feed(run, probe, "R|" + frame + "\r" + status + "\r" + frame + "\rbash-5.2$ ");
+            }
+        }
+
+        for (const QString& typed : std::as_const(probe.writes)) {
+            for (const QString& line : typed.split(QLatin1Char('\n')))
+                QVERIFY(line.toUtf8().size() < 1024);
+        }
+        if (ending == QLatin1String("alert")) {
+            QVERIFY(!run.isRunning());
+            QCOMPARE(probe.alerts, QStringList{"kav-safeop could not be sent to 10.9.9.9."});
+            QVERIFY(!probe.writes.last().contains(QLatin1String(" step ")));
+            QVERIFY(!probe.writes.last().contains(QLatin1String("chmod 700 -- ")));
+            return;
+        }
+        QVERIFY2(probe.details.contains(said), qPrintable(probe.details));
+        QVERIFY(probe.alerts.isEmpty());
+        QVERIFY(run.isRunning());
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(1));
+        if (ending == QLatin1String("helper")) {
+            // The far copy, named by its absolute path as a run on this computer names its own, serves every step;
+            // its "exit" comes before the far shell's and this shell's.
+            const QString sudo = commandPrefix(QStringLiteral("admin"));
+            QCOMPARE(run.bpsharray.size(), 7);
+            QVERIFY2(run.bpsharray.at(1).startsWith(sudo + "'" + folder + "/kav-safeop' serve --token "),
+                     qPrintable(run.bpsharray.at(1)));
+            QCOMPARE(run.bpsharray.at(2), "--root '/srv/' --path 'x' --file-as name -- " +
+                                              toolWord(QStringLiteral("/usr/sbin/chown")) + "  'root':'wheel'");
+            QVERIFY(run.bpsharray.at(3).startsWith(QLatin1String("--root '/srv/' --path 'x' ")));
+            QCOMPARE(run.bpsharray.mid(4), (QStringList{"exit", "exit", "exit"}));
+        } else {
+            QCOMPARE(run.bpsharray.size(), 5);
+            QVERIFY(run.bpsharray.at(1).contains(QLatin1String(" -c '(r=; if cd -P -- '\\''/srv/'\\''")));
+            QVERIFY(!run.bpsharray.join(QString()).contains(QLatin1String("kav-safeop")));
+            QCOMPARE(run.bpsharray.mid(3), (QStringList{"exit", "exit"}));
+        }
     }
 
     void setAllWithNoSetDoesNothing()

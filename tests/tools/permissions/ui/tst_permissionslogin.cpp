@@ -5,7 +5,9 @@
 #include "tools/permissions/ui/XPrivPWBox.h"
 #include "TestData.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -95,7 +97,7 @@ private slots:
     void cleanup()
     {
         for (const char* name : {"KAV_SSH_MODE", "KAV_SSH_HOSTKEY", "KAV_SSH_PASSWORD", "KAV_SSH_LASTLOGIN",
-                                 "KAV_SSH_RECORD", "KAV_SUDO_RECORD", "KAV_SUDO_CACHE", "KAV_SUDO_PASSWORD"})
+                                 "KAV_SSH_RECORD", "KAV_SUDO_RECORD", "KAV_SUDO_CACHE", "KAV_SUDO_PASSWORD", "TMPDIR"})
             qunsetenv(name);
         resetApplication(m_dir);
     }
@@ -268,6 +270,59 @@ private slots:
         window().bpRipbox()->setText(window().myIP);
         QVERIFY(runToEnd());
         QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
+    }
+
+    // The far side (this computer) gets the helper in a private folder of its temporary folder; the steps go
+    // through it, and the folder is gone when the run ends or is stopped mid-transfer. Leftovers of this user's
+    // killed runs go first; a live run's folder and another user's stay.
+    void theFarHelperComesAndGoes()
+    {
+        const QString tmp = m_dir.filePath(QStringLiteral("far-tmp"));
+        QDir(tmp).removeRecursively();
+        QVERIFY(QDir().mkpath(tmp));
+        // The shell of a killed run: a process that has ended.
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"));
+        QVERIFY(ended.waitForStarted());
+        const qint64 killedShell = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const auto leftover = [&](const QString& name, qint64 shell) {
+            makeFolder(tmp + "/kavrelund-helper." + name, 0700);
+            write(tmp + "/kavrelund-helper." + name + "/shell", QByteArray::number(shell) + "\n");
+        };
+        leftover(QStringLiteral("killed"), killedShell);
+        leftover(QStringLiteral("running"), qint64(::getpid()));
+        leftover(QStringLiteral("other"), killedShell);
+        QCOMPARE(::chown(QFile::encodeName(tmp + "/kavrelund-helper.other").constData(), 1, 1), 0);
+        const QStringList stay{"kavrelund-helper.other", "kavrelund-helper.running"};
+        const auto helpers = [&] {
+            return QDir(tmp).entryList({QStringLiteral("kavrelund-helper.*")}, QDir::AllEntries | QDir::Hidden,
+                                       QDir::Name);
+        };
+        setEnv("TMPDIR", tmp);
+        window().bpLogErrorsCheckbox()->setChecked(false);
+        addRemoteSet(QStringLiteral("root"));
+        QVERIFY(runToEnd());
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
+        const QString log = window().bpResultField()->text();
+        QVERIFY2(log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9: its steps walk")), qPrintable(log));
+        QVERIFY(log.contains(QRegularExpression(QStringLiteral("'") + QRegularExpression::escape(tmp) +
+                                                QStringLiteral("/kavrelund-helper\\.\\w+/kav-safeop' serve --token "))));
+        QCOMPARE(helpers().join(' '), stay.join(' '));
+
+        // Stopped while the helper goes over: the far shell hangs up and takes its folder with it.
+        makeFolder(m_users + "daemon", 0711);
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [] { return window().bpLoginstatfield()->text().startsWith(QLatin1String("Sending kav-safeop to ")); },
+            kTestWaitMs));
+        QCOMPARE(helpers().size(), 3);
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QVERIFY(!window().bpsh()->isRunning());
+        // The far shell runs its trap when the hang-up reaches it, after this side has let go.
+        QVERIFY(QTest::qWaitFor([&] { return helpers() == stay; }, kTestWaitMs));
+        QCOMPARE(helpers().join(' '), stay.join(' '));
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0711")); // no step ran
     }
 
     void aUserOrAddressThatIsAnOptionIsRefused_data()
