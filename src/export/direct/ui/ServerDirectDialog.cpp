@@ -99,9 +99,13 @@ void ServerDirectDialog::CreateControls()
     connect(ok, &QAbstractButton::clicked, this, &ServerDirectDialog::OKButton_Action);
     connect(cancel, &QAbstractButton::clicked, this, &ServerDirectDialog::CancelButton_Action);
 
+    bindControls();
+    // The keyboard goes from the pop-up through the fields and the handling menu to OK and then Cancel.
+    QWidget* const order[] = {PopupMenu1(),    DirectoryNodePathField(), DirectoryUsernameField(),
+                              PasswordField(), DuplicateHandlingMenu(),  OKButton(),
+                              CancelButton()};
     QWidget* before = nullptr;
-    for (const QString& name : exportdirect::serverdialog::focusOrder()) {
-        auto* c = qobject_cast<QWidget*>(findControl(name));
+    for (QWidget* c : order) {
         c->setFocusPolicy(Qt::StrongFocus);
         if (before)
             setTabOrder(before, c);
@@ -128,7 +132,7 @@ void ServerDirectDialog::PopupMenu1_Change()
 void ServerDirectDialog::OKButton_Action()
 {
     exportdirect::serverdialog::OKButton_Action({DirectoryNodePathField()->text(), DirectoryUsernameField()->text(),
-                                   PasswordField()->text(), DuplicateHandlingMenu()->listIndex()});
+                                                 PasswordField()->text(), DuplicateHandlingMenu()->listIndex()});
     m_answered = true;
     setModalResult(1);
     close();
