@@ -83,11 +83,10 @@ void EditContainer::CreateControls()
 void EditContainer::DynamicMenu_Open()
 {
     // The set-up window's tag list after its first row, "<empty>".
-    QStringList rows = textexport::ExportFieldRows();
-    if (TextSetup* setup = TextSetup::existing())
-        rows = setup->SDelimiterBox()->rows();
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        DynamicMenu()->addRow(rows[i]);
+    TextSetup* setup = TextSetup::existing();
+    const QStringList tags = setup ? setup->SDelimiterBox()->rows().mid(1) : textexport::EditorTagMenu();
+    for (const QString& tag : tags)
+        DynamicMenu()->addRow(tag);
     DynamicMenu()->setListIndex(0);
 }
 
