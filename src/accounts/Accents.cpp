@@ -71,15 +71,4 @@ QString StripAccents(const QString& input)
     return out;
 }
 
-const QList<std::pair<QChar, QString>>& accentTable()
-{
-    static const QList<std::pair<QChar, QString>> table = [] {
-        QList<std::pair<QChar, QString>> t;
-        for (const Pair& p : pairs)
-            t.append({QChar(p.letter), QString::fromLatin1(p.replacement)});
-        return t;
-    }();
-    return table;
-}
-
 } // namespace Module1

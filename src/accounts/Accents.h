@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-
-#include <utility>
 
 namespace Module1 {
 
@@ -13,8 +10,5 @@ namespace Module1 {
 // unchanged. A letter written decomposed (base letter and combining accent, as file names from a Mac volume come)
 // is composed first, so that the table applies to it too.
 QString StripAccents(const QString& text);
-
-// The table, in the order the letters are replaced: letter and replacement.
-const QList<std::pair<QChar, QString>>& accentTable();
 
 } // namespace Module1

@@ -60,39 +60,6 @@ QString exportKindLabel(int kind)
     return validKind(kind) ? QString::fromLatin1(kKindLabels[size_t(kind)]) : QString();
 }
 
-QString entryName(Entry entry)
-{
-    switch (entry) {
-    case Entry::None:
-        return QStringLiteral("None");
-    case Entry::PreviewDORUR:
-        return QStringLiteral("PreviewDORUR");
-    case Entry::ExportDORUR:
-        return QStringLiteral("ExportDORUR");
-    case Entry::ExportDORURDirect:
-        return QStringLiteral("ExportDORURDirect");
-    case Entry::PreviewComputerLists:
-        return QStringLiteral("PreviewComputerLists");
-    case Entry::ExportComputerLists:
-        return QStringLiteral("ExportComputerLists");
-    case Entry::ExportComputerListsDirect:
-        return QStringLiteral("ExportComputerListsDirect");
-    case Entry::PreviewText:
-        return QStringLiteral("PreviewText");
-    case Entry::ExportText:
-        return QStringLiteral("ExportText");
-    case Entry::ExportTextDirect:
-        return QStringLiteral("ExportTextDirect");
-    case Entry::ExportFolders:
-        return QStringLiteral("ExportFolders");
-    case Entry::ExportTW:
-        return QStringLiteral("ExportTW");
-    case Entry::ExportLD:
-        return QStringLiteral("ExportLD");
-    }
-    return {};
-}
-
 Route route(int kind, ExportRequest request)
 {
     if (!validKind(kind))
@@ -112,27 +79,6 @@ Route route(int kind, ExportRequest request)
 SetupRoute setupRoute(int kind)
 {
     return validKind(kind) ? kSetups[size_t(kind)] : SetupRoute{};
-}
-
-QString setupWindowName(SetupWindow window)
-{
-    switch (window) {
-    case SetupWindow::None:
-        return QStringLiteral("None");
-    case SetupWindow::MacOSXSSetup:
-        return QStringLiteral("MacOSXSSetup");
-    case SetupWindow::MacOSXSComputerSetup:
-        return QStringLiteral("MacOSXSComputerSetup");
-    case SetupWindow::TextSetup:
-        return QStringLiteral("TextSetup");
-    case SetupWindow::CFSetup:
-        return QStringLiteral("CFSetup");
-    case SetupWindow::TWSetup:
-        return QStringLiteral("TWSetup");
-    case SetupWindow::LDSetup:
-        return QStringLiteral("LDSetup");
-    }
-    return {};
 }
 
 bool textColumnsNeedMasterPassword(const QStringList& columns)

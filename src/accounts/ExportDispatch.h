@@ -34,7 +34,6 @@ enum class Entry {
     ExportTW,
     ExportLD,
 };
-QString entryName(Entry entry);
 
 // What has to pass before the entry point runs.
 enum class Guard {
@@ -60,7 +59,6 @@ struct SetupRoute
     bool modal = false;
 };
 SetupRoute setupRoute(int kind);
-QString setupWindowName(SetupWindow window);
 
 // Whether the text export's columns put formulated passwords into the file, so that the master password has to be
 // checked: a column template holds "<Kavrelund Password>" or "<Imported Password>" (which gives the formulated

@@ -88,7 +88,7 @@ qsizetype findExact(QStringView text, QStringView needle, qsizetype from)
 }
 
 // Replaces every occurrence of needle from the first one, at, on.
-void replaceFrom(QString& text, QStringView needle, QStringView value, qsizetype at, bool exact)
+void replaceFrom(QString& text, QStringView needle, QStringView value, qsizetype at)
 {
     QString out;
     out.reserve(text.size() + value.size());
@@ -97,7 +97,7 @@ void replaceFrom(QString& text, QStringView needle, QStringView value, qsizetype
         out += QStringView(text).mid(done, at - done);
         out += value;
         done = at + needle.size();
-        at = exact ? findExact(text, needle, done) : findCi(text, needle, done);
+        at = findCi(text, needle, done);
     }
     out += QStringView(text).mid(done);
     text = std::move(out);
@@ -108,16 +108,7 @@ bool replaceCi(QString& text, QStringView needle, QStringView value)
     const qsizetype at = findCi(text, needle);
     if (at < 0)
         return false;
-    replaceFrom(text, needle, value, at, false);
-    return true;
-}
-
-bool replaceExact(QString& text, QStringView needle, QStringView value)
-{
-    const qsizetype at = findExact(text, needle);
-    if (at < 0)
-        return false;
-    replaceFrom(text, needle, value, at, true);
+    replaceFrom(text, needle, value, at);
     return true;
 }
 

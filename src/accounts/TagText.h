@@ -26,9 +26,8 @@ inline bool containsCi(QStringView text, QStringView needle)
 // inserted value is not searched again by the same replacement. Returns whether there was one.
 bool replaceCi(QString& text, QStringView needle, QStringView value);
 
-// The same, byte for byte.
+// The same byte for byte, for a needle of any case.
 qsizetype findExact(QStringView text, QStringView needle, qsizetype from = 0);
-bool replaceExact(QString& text, QStringView needle, QStringView value);
 
 // A numbered tag: a prefix ("<f", "<Aw", ...), one digit and ">".
 class NumberedTag
@@ -66,7 +65,6 @@ public:
 
     // Replace every occurrence of a tag: ignoring case (tag in lower case) or byte for byte.
     bool replaceCi(QStringView tag, QStringView value) { return replace(tag, value, false); }
-    bool replaceExact(QStringView tag, QStringView value) { return replace(tag, value, true); }
     bool replace(QStringView tag, QStringView value, bool exact)
     {
         return replaceAt(tag, value, find(tag, exact), exact);

@@ -7,6 +7,7 @@
 #include "app/link/StartupTrace.h"
 #include "app/Window1.h"
 #include "export/direct/DirectSend.h"
+#include "export/pupils/PupilSettings.h"
 #include "import/ui/ImportSources.h"
 #include "table/ui/TableBuilder.h"
 #include "tools/mover/MoverModule.h"
@@ -26,6 +27,7 @@ App*& theApp()
 void initModuleState()
 {
     Module1::init();
+    Module1::initPupilSettings();
     MoverModule::init();
     usertable::ui::install();
     importer::ui::install();
@@ -38,6 +40,7 @@ void releaseModuleState()
     delete theApp();
     theApp() = nullptr;
     Module1::init();
+    Module1::initPupilSettings();
     MoverModule::init();
 }
 

@@ -1,5 +1,6 @@
 #include "app/Window1.h"
 
+#include "accounts/FormulaMenus.h"
 #include "accounts/Module1.h"
 #include "accounts/ui/AccountsPane.h"
 #include "app/Menu.h"
@@ -178,11 +179,8 @@ void Window1::Event_Open()
     selectAll(constructionfield());
     if (Module1::fd >= 0 && Module1::fd < fdbox()->count())
         fdbox()->setListIndex(Module1::fd);
-    static const char* const cases[] = {"none", "lowercase", "uppercase", "titlecase"};
-    for (int i = 0; i < 4; ++i) {
-        if (Module1::casechange.compare(QLatin1String(cases[i]), Qt::CaseInsensitive) == 0)
-            CaseMenu()->setListIndex(i);
-    }
+    if (const int shown = accountsrules::caseMenuIndexFor(Module1::casechange); shown >= 0)
+        CaseMenu()->setListIndex(shown);
     tickIfSet(OverwriteUsernameBox(), Module1::oiu);
     tickIfSet(RemoveHyphenBox(), Module1::rh);
     tickIfSet(StripAccentsBox(), Module1::removeaccents);

@@ -30,6 +30,13 @@ struct Index
     explicit Index(const ServerRecords& records);
 };
 
+// The hits of key in one of an Index's tables, or null when the key has none.
+template <typename Map, typename Key> const auto* hitsOf(const Map& map, const Key& key)
+{
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? nullptr : &it.value();
+}
+
 // A line for one of the two reports, found while comparing server record `record` with table row `row`.
 struct Line
 {

@@ -14,6 +14,7 @@
 
 namespace dupcheck::server {
 
+using detail::hitsOf;
 using detail::Index;
 using detail::Line;
 using detail::sameServerName;
@@ -91,12 +92,6 @@ int firstFrom(const std::vector<detail::NameHit>* list, int from)
     return it == list->end() ? std::numeric_limits<int>::max() : it->record;
 }
 
-template <typename Map, typename Key> const auto* find(const Map& map, const Key& key)
-{
-    const auto it = map.constFind(key);
-    return it == map.constEnd() ? nullptr : &it.value();
-}
-
 // One row of the normal mode against the records of one pass.
 class RowStep
 {
@@ -130,12 +125,12 @@ private:
     {
         int s = std::numeric_limits<int>::max();
         if (hasUid)
-            s = std::min(s, firstFrom(find(m_index.uids, uid), from));
+            s = std::min(s, firstFrom(hitsOf(m_index.uids, uid), from));
         const QString& user = UsersModule::username[m_row];
         if (!user.isEmpty()) {
             const QString key = foldKey(user);
-            s = std::min(s, firstFrom(find(m_index.realNames, key), from));
-            s = std::min(s, firstFrom(find(m_index.names, key), from));
+            s = std::min(s, firstFrom(hitsOf(m_index.realNames, key), from));
+            s = std::min(s, firstFrom(hitsOf(m_index.names, key), from));
         }
         const QString& shortNames = UsersModule::ASIPShort[m_row];
         const int p = partCount(shortNames);
@@ -144,8 +139,8 @@ private:
             if (part.isEmpty())
                 continue;
             const QString key = foldKey(part);
-            s = std::min(s, firstFrom(find(m_index.names, key), from));
-            s = std::min(s, firstFrom(find(m_index.realNames, key), from));
+            s = std::min(s, firstFrom(hitsOf(m_index.names, key), from));
+            s = std::min(s, firstFrom(hitsOf(m_index.realNames, key), from));
         }
         return s;
     }

@@ -9,16 +9,6 @@
 
 namespace dupcheck::server::detail {
 
-namespace {
-
-template <typename Map, typename Key> const auto* find(const Map& map, const Key& key)
-{
-    const auto it = map.constFind(key);
-    return it == map.constEnd() ? nullptr : &it.value();
-}
-
-} // namespace
-
 bool repeatModeStep(const ServerRecords& records, const Index& index, const std::function<bool()>& keepGoing,
                     bool* conflict)
 {
@@ -45,33 +35,33 @@ bool repeatModeStep(const ServerRecords& records, const Index& index, const std:
 
             std::int64_t uid = 0;
             if (exportedUid(i, k, &uid))
-                if (const auto* hits = find(index.uids, uid))
+                if (const auto* hits = hitsOf(index.uids, uid))
                     for (const int s : *hits)
                         add(s, i,
                             QStringLiteral("User ID conflict between: ") + uidText(uid) +
                                 QStringLiteral(" and server: ") + serverUid(s));
             for (const QString& part : ourParts)
                 if (!part.isEmpty())
-                    if (const auto* hits = find(index.names, foldKey(part)))
+                    if (const auto* hits = hitsOf(index.names, foldKey(part)))
                         for (const NameHit& hit : *hits)
                             add(hit.record, i,
                                 QStringLiteral("Short Name conflict between: ") + part +
                                     QStringLiteral(" and server Short Name (UID ") + serverUid(hit.record) + u')');
             for (const QString& part : ourParts)
                 if (!part.isEmpty())
-                    if (const auto* hits = find(index.realNames, foldKey(part)))
+                    if (const auto* hits = hitsOf(index.realNames, foldKey(part)))
                         for (const int s : *hits)
                             add(s, i,
                                 QStringLiteral("Short Name conflict between: ") + part +
                                     QStringLiteral(" and server Real Name (UID ") + serverUid(s) + u')');
             if (!ourUser.isEmpty()) {
                 const QString key = foldKey(ourUser);
-                if (const auto* hits = find(index.names, key))
+                if (const auto* hits = hitsOf(index.names, key))
                     for (const NameHit& hit : *hits)
                         add(hit.record, i,
                             QStringLiteral("Username conflict between: ") + ourUser +
                                 QStringLiteral(" and server Short Name (UID ") + serverUid(hit.record) + u')');
-                if (const auto* hits = find(index.realNames, key))
+                if (const auto* hits = hitsOf(index.realNames, key))
                     for (const int s : *hits)
                         add(s, i,
                             QStringLiteral("Username conflict between: ") + ourUser +

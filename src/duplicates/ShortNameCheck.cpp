@@ -15,7 +15,7 @@ namespace dupcheck {
 
 namespace {
 
-QString heading()
+QString shortNameHeading()
 {
     const QString cr = CR();
     return QStringLiteral("Duplicate short names were found and/or conflicts between short names and usernames of "
@@ -83,7 +83,7 @@ bool checkShortNames(const Options& options)
     if (now.appendNumbers())
         Module1::appendreport += QStringLiteral("The following shortnames had conflicts and were appended with numbers:");
     else
-        Module1::dupinfo = heading();
+        Module1::dupinfo = shortNameHeading();
 
     if (anyList() || now.moreOrderly())
         return pairwiseShortNameMethod(options);
@@ -127,7 +127,7 @@ bool sortedShortNameMethod(const Options& options)
     bool conflict = end != PassesEnd::Settled;
     if (!rules.unsettledPairs.isEmpty()) {
         conflict = true;
-        Module1::dupinfo = heading();
+        Module1::dupinfo = shortNameHeading();
         for (const auto& [a, b] : rules.unsettledPairs)
             Module1::dupinfo += pairEntries(a, b);
     }

@@ -15,7 +15,7 @@ namespace dupcheck {
 
 namespace {
 
-QString heading()
+QString userNameHeading()
 {
     const QString cr = CR();
     return QStringLiteral("Duplicate usernames were found. Either change the username formulation to avoid ")
@@ -49,7 +49,7 @@ bool checkUserNames(const Options& options)
                                  + QStringLiteral("------------") + cr + cr
                                  + QStringLiteral("The following usernames had conflicts and were appended with numbers:");
     } else {
-        Module1::dupinfo = heading();
+        Module1::dupinfo = userNameHeading();
     }
 
     // Two user names conflict only when they are equal; the reporting mode lists each pair.

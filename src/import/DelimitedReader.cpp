@@ -10,7 +10,7 @@ namespace {
 
 const QString kMarker = QStringLiteral("dsAttrTypeStandard");
 
-bool holdsMarker(QStringView text)
+bool holdsDirectoryMarker(QStringView text)
 {
     static const QStringMatcher matcher(kMarker, Qt::CaseInsensitive);
     return matcher.indexIn(text) >= 0;
@@ -117,12 +117,12 @@ void DelimitedRowReader::scanHints(QStringView text)
     // A marker that starts in the tail of earlier pieces and ends in this one.
     if (!m_hintTail.isEmpty()) {
         const QString seam = m_hintTail + text.left(keep).toString();
-        if (holdsMarker(seam)) {
+        if (holdsDirectoryMarker(seam)) {
             m_hints.directoryService = true;
             return;
         }
     }
-    if (holdsMarker(text)) {
+    if (holdsDirectoryMarker(text)) {
         m_hints.directoryService = true;
         return;
     }

@@ -81,7 +81,7 @@ const QHash<QString, QString>& headingTable()
 
 namespace {
 
-bool holdsMarker(const QString& word)
+bool holdsAttributeMarker(const QString& word)
 {
     return word.contains(QStringView(StandardAttributeMarker), Qt::CaseSensitive);
 }
@@ -90,7 +90,7 @@ bool holdsMarker(const QString& word)
 
 QString headingForAttribute(const QString& word)
 {
-    if (!holdsMarker(word))
+    if (!holdsAttributeMarker(word))
         return ignoreHeading();
     return headingTable().value(word.toCaseFolded(), ignoreHeading());
 }
@@ -101,7 +101,7 @@ HeaderMatch matchHeader(const QString& headerLine)
     const QStringList words = headerLine.split(u' ');
     bool directoryHeader = false;
     for (qsizetype i = 6; i < words.size() && !directoryHeader; ++i)
-        directoryHeader = holdsMarker(words.at(i));
+        directoryHeader = holdsAttributeMarker(words.at(i));
     if (!directoryHeader)
         return match;
     for (qsizetype i = 6; i < words.size(); ++i) {

@@ -61,10 +61,6 @@ public:
 
     State state() const { return state_; }
 
-    // The stack size for the next start; 8 MiB by default. Address space only: pages are taken as they are used.
-    void setStackSize(std::size_t bytes) { stackSize_ = bytes; }
-    std::size_t stackSize() const { return stackSize_; }
-
     // How many times control has been switched to this worker since it was created.
     std::uint64_t resumeCount() const { return resumeCount_; }
 
@@ -87,6 +83,7 @@ private:
 
     std::function<void()> body_;
     std::unique_ptr<Fiber> fiber_; // the stack and saved context; present from the first resume to the end
+    // The worker's stack: 8 MiB of address space, whose pages are taken as they are used.
     std::size_t stackSize_ = std::size_t(8) << 20;
     std::uint64_t resumeCount_ = 0;
     std::int64_t sliceStartNs_ = 0;

@@ -274,11 +274,6 @@ bool FolderItem::isSymlink() const
     return entryStat(m_path, &st) && S_ISLNK(st.st_mode);
 }
 
-QString FolderItem::symlinkTarget() const
-{
-    return isSymlink() ? QFile::decodeName(readLink(QFile::encodeName(m_path))) : QString();
-}
-
 qint64 FolderItem::length() const
 {
     struct stat st;

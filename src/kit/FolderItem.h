@@ -55,8 +55,6 @@ public:
     bool exists() const;
     bool isFolder() const;
     bool isSymlink() const;
-    // The link's target text as stored; empty for anything but a link.
-    QString symlinkTarget() const;
     // The size of a file in bytes (of the link itself for a link); 0 for a folder or a missing item.
     qint64 length() const;
     // The modification time in whole seconds, local time; invalid when the item does not exist.

@@ -143,21 +143,6 @@ QStringView RightView(QStringView s, int n)
     return s.mid(i);
 }
 
-QString Mid(const QString& s, int start)
-{
-    const qsizetype from = unitOffset(s, 0, start < 1 ? 0 : start - 1);
-    return s.mid(from);
-}
-
-QString Mid(const QString& s, int start, int len)
-{
-    if (len <= 0)
-        return QString();
-    const qsizetype from = unitOffset(s, 0, start < 1 ? 0 : start - 1);
-    const qsizetype to = unitOffset(s, from, len);
-    return s.mid(from, to - from);
-}
-
 int InStr(const QString& s, const QString& find)
 {
     return inStr(1, s, find, Qt::CaseInsensitive);
@@ -168,16 +153,6 @@ int InStr(int start, const QString& s, const QString& find)
     return inStr(start, s, find, Qt::CaseInsensitive);
 }
 
-int InStrB(const QString& s, const QString& find)
-{
-    return inStr(1, s, find, Qt::CaseSensitive);
-}
-
-int InStrB(int start, const QString& s, const QString& find)
-{
-    return inStr(start, s, find, Qt::CaseSensitive);
-}
-
 QString Replace(const QString& s, const QString& find, const QString& with)
 {
     return replaceFirst(s, find, with, Qt::CaseInsensitive);
@@ -186,16 +161,6 @@ QString Replace(const QString& s, const QString& find, const QString& with)
 QString ReplaceAll(const QString& s, const QString& find, const QString& with)
 {
     return replaceAll(s, find, with, Qt::CaseInsensitive);
-}
-
-QString ReplaceB(const QString& s, const QString& find, const QString& with)
-{
-    return replaceFirst(s, find, with, Qt::CaseSensitive);
-}
-
-QString ReplaceAllB(const QString& s, const QString& find, const QString& with)
-{
-    return replaceAll(s, find, with, Qt::CaseSensitive);
 }
 
 int CountFields(const QString& s, const QString& sep)
@@ -251,11 +216,6 @@ QStringList Split(const QString& s, const QString& delim)
     }
     parts.append(s.mid(from));
     return parts;
-}
-
-QString Join(const QStringList& parts, const QString& delim)
-{
-    return parts.join(delim);
 }
 
 bool Same(const QString& a, const QString& b)
@@ -339,22 +299,6 @@ QString Trim(const QString& s)
     return s.trimmed();
 }
 
-QString LTrim(const QString& s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && s[i].isSpace())
-        ++i;
-    return s.mid(i);
-}
-
-QString RTrim(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1].isSpace())
-        --n;
-    return s.left(n);
-}
-
 double Val(const QString& s)
 {
     qsizetype i = 0;
@@ -432,23 +376,6 @@ QString Str(double value)
 QString Str(qint64 value)
 {
     return QString::number(value);
-}
-
-int Asc(const QString& s)
-{
-    if (s.isEmpty())
-        return 0;
-    if (s.size() > 1 && s[0].isHighSurrogate() && s[1].isLowSurrogate())
-        return int(QChar::surrogateToUcs4(s[0], s[1]));
-    return s[0].unicode();
-}
-
-QString Chr(int codePoint)
-{
-    if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return QString();
-    const char32_t c = char32_t(codePoint);
-    return QString::fromUcs4(&c, 1);
 }
 
 } // namespace kit

@@ -12,9 +12,9 @@
 //   - lengths and positions count Unicode characters (code points): a character
 //     outside the Basic Multilingual Plane, such as an emoji, counts once, and no
 //     function ever cuts a surrogate pair in half;
-//   - text is compared without regard to case unless the function's name ends in
-//     "B" (byte-exact) or a mode says otherwise. Case-insensitive matching uses
-//     Unicode simple case folding, the same as Qt::CaseInsensitive.
+//   - text is compared without regard to case unless a mode says otherwise.
+//     Case-insensitive matching uses Unicode simple case folding, the same as
+//     Qt::CaseInsensitive.
 // None of them throws; out-of-range arguments are clamped or give an empty result.
 namespace kit {
 
@@ -28,25 +28,15 @@ QString Right(const QString& s, int n);
 QStringView LeftView(QStringView s, int n);
 QStringView RightView(QStringView s, int n);
 
-// The characters from position start (1-based) to the end, or len of them.
-// start < 1 is treated as 1; a start beyond the end gives ""; len <= 0 gives "";
-// a len running past the end stops at the end.
-QString Mid(const QString& s, int start);
-QString Mid(const QString& s, int start, int len);
-
 // Position (1-based) of the first occurrence of find in s at or after position
 // start; 0 when there is none or find is empty. start < 1 is treated as 1.
 int InStr(const QString& s, const QString& find);
 int InStr(int start, const QString& s, const QString& find);
-int InStrB(const QString& s, const QString& find);
-int InStrB(int start, const QString& s, const QString& find);
 
 // Replace the first occurrence / every non-overlapping occurrence (left to right)
 // of find. An empty find returns s unchanged.
 QString Replace(const QString& s, const QString& find, const QString& with);
 QString ReplaceAll(const QString& s, const QString& find, const QString& with);
-QString ReplaceB(const QString& s, const QString& find, const QString& with);
-QString ReplaceAllB(const QString& s, const QString& find, const QString& with);
 
 // Fields of s separated by sep (matched without regard to case, occurrences taken
 // left to right without overlap). An empty s has 0 fields; with an empty sep the
@@ -59,7 +49,6 @@ QString NthField(const QString& s, const QString& sep, int n);
 // splits into single characters; an empty s gives one empty element (unlike
 // CountFields, which counts 0 fields in it).
 QStringList Split(const QString& s, const QString& delim);
-QString Join(const QStringList& parts, const QString& delim);
 
 // Equality without regard to case.
 bool Same(const QString& a, const QString& b);
@@ -80,11 +69,9 @@ QString Lowercase(QString&& s);
 // "Anne-Marie O'brien" and "MCDONALD" gives "Mcdonald".
 QString Titlecase(const QString& s);
 
-// Remove leading and/or trailing white space: blanks, tab, CR, LF, VT, FF and
-// the Unicode space characters (QChar::isSpace).
+// Remove leading and trailing white space: blanks, tab, CR, LF, VT, FF and the
+// Unicode space characters (QChar::isSpace).
 QString Trim(const QString& s);
-QString LTrim(const QString& s);
-QString RTrim(const QString& s);
 
 // The number at the start of s, after leading blanks and tabs: an optional sign,
 // digits with an optional decimal point and an optional exponent ("1.5e3"), read
@@ -105,11 +92,6 @@ requires(!std::same_as<T, bool>) QString Str(T value)
 {
     return QString::number(value);
 }
-
-// Code point of the first character (0 for ""), and the character of a code
-// point ("" for a negative value, a surrogate or a value beyond U+10FFFF).
-int Asc(const QString& s);
-QString Chr(int codePoint);
 
 // A number's decimal digits ("-" before a negative one) in a buffer of their own, for loops that append numbers
 // to texts and records without making a text of each.

@@ -6,18 +6,16 @@ namespace kit {
 
 namespace {
 
-struct EmulatedVersion
+const QString& defaultVersion()
 {
-    int major = 10;
-    int minor = 10;
-    int bug = 5;
-    QString text = QStringLiteral("Version 10.10.5 (Build 14F27)");
-};
+    static const QString text = QStringLiteral("Version 10.10.5 (Build 14F27)");
+    return text;
+}
 
-EmulatedVersion& emulated()
+QString& emulated()
 {
-    static EmulatedVersion version;
-    return version;
+    static QString text = defaultVersion();
+    return text;
 }
 
 const QRegularExpression& versionPattern()
@@ -52,45 +50,27 @@ bool parseVersionString(const QString& text, int* major, int* minor, int* bug)
 bool setEmulatedVersion(const QString& version)
 {
     if (version.trimmed().isEmpty()) {
-        emulated() = EmulatedVersion();
+        emulated() = defaultVersion();
         return true;
     }
     const QRegularExpressionMatch match = versionPattern().match(version);
     if (!match.hasMatch())
         return false;
-    EmulatedVersion next;
-    next.major = match.captured(1).toInt();
-    next.minor = match.captured(2).toInt();
-    next.bug = match.captured(3).toInt();
-    const QString numbers = match.captured(3).isEmpty()
-                                ? QStringLiteral("%1.%2").arg(next.major).arg(next.minor)
-                                : QStringLiteral("%1.%2.%3").arg(next.major).arg(next.minor).arg(next.bug);
+    const int major = match.captured(1).toInt();
+    const int minor = match.captured(2).toInt();
+    const int bug = match.captured(3).toInt();
+    const QString numbers = match.captured(3).isEmpty() ? QStringLiteral("%1.%2").arg(major).arg(minor)
+                                                        : QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(bug);
     QString build = match.captured(4).trimmed();
     if (build.isEmpty())
-        build = buildTextFor(next.minor, next.bug);
-    next.text = QStringLiteral("Version %1 (Build %2)").arg(numbers, build);
-    emulated() = next;
+        build = buildTextFor(minor, bug);
+    emulated() = QStringLiteral("Version %1 (Build %2)").arg(numbers, build);
     return true;
 }
 
 QString operatingSystemVersionString()
 {
-    return emulated().text;
-}
-
-int macMajorVersion()
-{
-    return emulated().major;
-}
-
-int macMinorVersion()
-{
-    return emulated().minor;
-}
-
-int macBugFixVersion()
-{
-    return emulated().bug;
+    return emulated();
 }
 
 } // namespace kit

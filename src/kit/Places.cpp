@@ -162,12 +162,6 @@ QString importExportLogFolder()
                   [] { return QDir::homePath() + QStringLiteral("/Library/Logs/ImportExport"); });
 }
 
-QString directoryDataFolder()
-{
-    return answer(Place::DirectoryDataFolder,
-                  [] { return join(applicationSupportFolder(), QStringLiteral("Kavrelund Directory")); });
-}
-
 QString toolPath(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))

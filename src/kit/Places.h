@@ -24,7 +24,6 @@ enum class Place {
     ApplicationSupportFolder, // the XDG data folder
     TemporaryFolder,          // "Kavrelund" in application support
     ImportExportLogFolder,    // where the directory tools write their logs
-    DirectoryDataFolder,      // where the directory tool stand-ins keep their node records
     ToolFolder,               // where toolPath() finds dsimport and dsexport
     SystemToolFolder,         // where systemTool() finds every system tool
 };
@@ -48,8 +47,6 @@ QString temporaryFolder();
 bool ensureTemporaryFolder(QString* error = nullptr);
 // ~/Library/Logs/ImportExport
 QString importExportLogFolder();
-// "Kavrelund Directory" in application support.
-QString directoryDataFolder();
 
 // The path of a tool the program ships ("dsimport", "dsexport"): the executable file of that name beside the
 // program's executable when there is one, else /usr/bin/<name>.

@@ -48,15 +48,6 @@ QString shellQuote(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-QString shellCommandLine(const QStringList& argv)
-{
-    QStringList quoted;
-    quoted.reserve(argv.size());
-    for (const QString& arg : argv)
-        quoted.append(shellQuote(arg));
-    return quoted.join(QLatin1Char(' '));
-}
-
 QString currentLoginName()
 {
     if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name)

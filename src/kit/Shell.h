@@ -28,10 +28,6 @@ ShellResult runProgram(const QString& program, const QStringList& args, const QB
 // exactly text, whatever it holds: quotes, $, backquotes, blanks and line breaks included.
 QString shellQuote(const QString& text);
 
-// argv as one shell command line: each argument quoted by shellQuote(), joined by blanks. Used for the command
-// lines of generated scripts.
-QString shellCommandLine(const QStringList& argv);
-
 // The login name of the effective user, from the password database; when that has no entry, the answer of
 // whoami; empty when neither answers.
 QString currentLoginName();

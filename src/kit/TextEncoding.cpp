@@ -409,7 +409,6 @@ QByteArray encode(const QString& text, Encoding enc, bool* ok)
 
 namespace {
 
-// The canonical name of each encoding comes first; the rest are aliases.
 constexpr std::pair<const char*, Encoding> kNames[] = {
     {"UTF-8", Encoding::UTF8},
     {"UTF-16", Encoding::UTF16},
@@ -418,21 +417,7 @@ constexpr std::pair<const char*, Encoding> kNames[] = {
     {"MacRoman", Encoding::MacRoman},
     {"WindowsLatin1", Encoding::WindowsLatin1},
     {"ISOLatin1", Encoding::ISOLatin1},
-    {"macintosh", Encoding::MacRoman},
-    {"x-mac-roman", Encoding::MacRoman},
-    {"cp1252", Encoding::WindowsLatin1},
-    {"windows-1252", Encoding::WindowsLatin1},
-    {"WindowsANSI", Encoding::WindowsLatin1},
-    {"iso-8859-1", Encoding::ISOLatin1},
-    {"latin1", Encoding::ISOLatin1},
 };
-
-QString nameKey(const QString& name)
-{
-    QString key = name.toLower();
-    key.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('_'));
-    return key;
-}
 
 } // namespace
 
@@ -443,19 +428,6 @@ QString encodingName(Encoding enc)
             return QString::fromLatin1(name);
     }
     return QString();
-}
-
-bool encodingFromName(const QString& name, Encoding* enc)
-{
-    const QString key = nameKey(name);
-    for (const auto& [alias, value] : kNames) {
-        if (key == nameKey(QString::fromLatin1(alias))) {
-            if (enc)
-                *enc = value;
-            return true;
-        }
-    }
-    return false;
 }
 
 bool looksBinary(const QByteArray& data)

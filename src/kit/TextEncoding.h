@@ -87,12 +87,6 @@ QByteArray encode(const QString& text, Encoding enc, bool* ok = nullptr);
 // "ISOLatin1".
 QString encodingName(Encoding enc);
 
-// Reads an encoding name, ignoring case, blanks, '-' and '_'. Besides the names
-// above it takes "utf8", "macintosh", "x-mac-roman", "Mac Roman", "cp1252",
-// "windows-1252", "WindowsANSI", "iso-8859-1", "latin1" and "latin-1".
-// Returns false and leaves *enc alone for an unknown name.
-bool encodingFromName(const QString& name, Encoding* enc);
-
 // True when the data is not text: it holds NUL bytes that UTF-16 does not explain
 // (UTF-16 needs a byte-order mark, or zero bytes on one side making up at least
 // 40% of the byte pairs), a U+0000 character, or more than one control character

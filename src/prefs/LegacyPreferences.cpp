@@ -2,6 +2,7 @@
 
 #include "kit/KitString.h"
 #include "kit/TextStream.h"
+#include "prefs/PlistText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,11 +13,6 @@
 namespace prefs {
 
 namespace {
-
-bool sameText(const QString& a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 int wholeNumber(const QString& text)
 {

@@ -71,10 +71,8 @@ public:
 
     // The document that receives this node's errors, or nullptr.
     plist* document() const { return rootClass; }
-    // The child nodes in the order in which they were read or added, with the keys they are listed under.
+    // The number of child nodes.
     int childCount() const { return int(children.size()); }
-    plistDict* childAt(int i) const { return children[size_t(i)].get(); }
-    QString childNameAt(int i) const { return childrenNames.at(i); }
 
     // Reading a tree from XML text.
     // Fills this node from the stream, which stands just after the line that opens the node; returns after the

@@ -4,6 +4,7 @@
 
 #include "kit/KitString.h"
 #include "prefs/Plist.h"
+#include "prefs/PlistText.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -14,10 +15,7 @@
 
 namespace {
 
-bool sameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using prefs::sameText;
 
 // A number made a 32-bit integer: fractions are dropped, values beyond the range are held at its ends.
 int toInt32(double number)

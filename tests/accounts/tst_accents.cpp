@@ -6,6 +6,25 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+namespace {
+
+// The 51 pairs in the order they are applied, written out here independently of the code's table.
+const struct
+{
+    int cp;
+    const char* r;
+} kPairs[] = {
+    {0xE1, "a"},  {0xE0, "a"}, {0xE2, "a"},  {0xE4, "ae"}, {0xE3, "a"}, {0xE5, "a"},  {0xE7, "c"},  {0xE9, "e"},
+    {0xE8, "e"},  {0xEA, "e"}, {0xEB, "e"},  {0xED, "i"},  {0xEC, "i"}, {0xEE, "i"},  {0xEF, "i"},  {0xF1, "n"},
+    {0xF3, "o"},  {0xF2, "o"}, {0xF4, "o"},  {0xF6, "oe"}, {0xF5, "o"}, {0xFA, "u"},  {0xF9, "u"},  {0xFB, "u"},
+    {0xFC, "ue"}, {0xC2, "A"}, {0xCA, "E"},  {0xC1, "A"},  {0xCB, "E"}, {0xC8, "E"},  {0xCD, "I"},  {0xCE, "I"},
+    {0xCF, "I"},  {0xCC, "I"}, {0xD3, "O"},  {0xD4, "O"},  {0xD2, "O"}, {0xDA, "U"},  {0xDB, "U"},  {0xD9, "U"},
+    {0xC4, "Ae"}, {0xC5, "A"}, {0xC7, "C"},  {0xC9, "E"},  {0xD1, "N"}, {0xD6, "Oe"}, {0xDC, "Ue"}, {0xC0, "A"},
+    {0xC3, "A"},  {0xD5, "O"}, {0xDF, "ss"},
+};
+
+} // namespace
+
 class TestAccents : public QObject
 {
     Q_OBJECT
@@ -20,26 +39,12 @@ private slots:
     void onePassEqualsPairByPair();
 };
 
-// The 51 pairs, written out here independently of the code's table.
 void TestAccents::table_data()
 {
     QTest::addColumn<int>("codePoint");
     QTest::addColumn<QString>("replacement");
-    const struct
-    {
-        int cp;
-        const char* r;
-    } rows[] = {
-        {0xE1, "a"},  {0xE0, "a"}, {0xE2, "a"},  {0xE4, "ae"}, {0xE3, "a"}, {0xE5, "a"},  {0xE7, "c"},  {0xE9, "e"},
-        {0xE8, "e"},  {0xEA, "e"}, {0xEB, "e"},  {0xED, "i"},  {0xEC, "i"}, {0xEE, "i"},  {0xEF, "i"},  {0xF1, "n"},
-        {0xF3, "o"},  {0xF2, "o"}, {0xF4, "o"},  {0xF6, "oe"}, {0xF5, "o"}, {0xFA, "u"},  {0xF9, "u"},  {0xFB, "u"},
-        {0xFC, "ue"}, {0xC2, "A"}, {0xCA, "E"},  {0xC1, "A"},  {0xCB, "E"}, {0xC8, "E"},  {0xCD, "I"},  {0xCE, "I"},
-        {0xCF, "I"},  {0xCC, "I"}, {0xD3, "O"},  {0xD4, "O"},  {0xD2, "O"}, {0xDA, "U"},  {0xDB, "U"},  {0xD9, "U"},
-        {0xC4, "Ae"}, {0xC5, "A"}, {0xC7, "C"},  {0xC9, "E"},  {0xD1, "N"}, {0xD6, "Oe"}, {0xDC, "Ue"}, {0xC0, "A"},
-        {0xC3, "A"},  {0xD5, "O"}, {0xDF, "ss"},
-    };
     int order = 1;
-    for (const auto& r : rows)
+    for (const auto& r : kPairs)
         QTest::addRow("%d U+%04X", order++, r.cp) << r.cp << QString::fromLatin1(r.r);
 }
 
@@ -54,12 +59,11 @@ void TestAccents::table()
 
 void TestAccents::tableIsComplete()
 {
-    const auto& t = Module1::accentTable();
-    QCOMPARE(t.size(), 51);
+    QCOMPARE(std::size(kPairs), size_t(51));
     // Every other Latin-1 letter passes unchanged.
     QSet<char16_t> inTable;
-    for (const auto& p : t)
-        inTable.insert(p.first.unicode());
+    for (const auto& p : kPairs)
+        inTable.insert(char16_t(p.cp));
     for (char16_t c = 0xC0; c <= 0xFF; ++c)
         if (!inTable.contains(c))
             QCOMPARE(Module1::StripAccents(QString(QChar(c))), QString(QChar(c)));
@@ -103,10 +107,9 @@ void TestAccents::decomposedLettersAreComposedFirst()
 // The literal algorithm: every pair in table order, each replacing all its occurrences.
 void TestAccents::onePassEqualsPairByPair()
 {
-    const auto& t = Module1::accentTable();
     QString alphabet = "aAsS ,.-";
-    for (const auto& p : t)
-        alphabet += p.first;
+    for (const auto& p : kPairs)
+        alphabet += QChar(char16_t(p.cp));
     alphabet += u"\u00F8\u00E6\u00C6\u00FF";
     auto* random = QRandomGenerator::global();
     for (int round = 0; round < 2000; ++round) {
@@ -115,8 +118,8 @@ void TestAccents::onePassEqualsPairByPair()
         for (int k = 0; k < length; ++k)
             text += alphabet[random->bounded(int(alphabet.size()))];
         QString literal = text;
-        for (const auto& p : t)
-            literal.replace(p.first, p.second, Qt::CaseSensitive);
+        for (const auto& p : kPairs)
+            literal.replace(QChar(char16_t(p.cp)), QString::fromLatin1(p.r), Qt::CaseSensitive);
         QCOMPARE(Module1::StripAccents(text), literal);
     }
 }

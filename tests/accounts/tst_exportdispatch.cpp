@@ -10,6 +10,61 @@ Q_DECLARE_METATYPE(accountsrules::RequestOutcome)
 
 namespace {
 
+// The entry point's name, as the spy records its calls.
+QString entryName(Entry entry)
+{
+    switch (entry) {
+    case Entry::None:
+        return QStringLiteral("None");
+    case Entry::PreviewDORUR:
+        return QStringLiteral("PreviewDORUR");
+    case Entry::ExportDORUR:
+        return QStringLiteral("ExportDORUR");
+    case Entry::ExportDORURDirect:
+        return QStringLiteral("ExportDORURDirect");
+    case Entry::PreviewComputerLists:
+        return QStringLiteral("PreviewComputerLists");
+    case Entry::ExportComputerLists:
+        return QStringLiteral("ExportComputerLists");
+    case Entry::ExportComputerListsDirect:
+        return QStringLiteral("ExportComputerListsDirect");
+    case Entry::PreviewText:
+        return QStringLiteral("PreviewText");
+    case Entry::ExportText:
+        return QStringLiteral("ExportText");
+    case Entry::ExportTextDirect:
+        return QStringLiteral("ExportTextDirect");
+    case Entry::ExportFolders:
+        return QStringLiteral("ExportFolders");
+    case Entry::ExportTW:
+        return QStringLiteral("ExportTW");
+    case Entry::ExportLD:
+        return QStringLiteral("ExportLD");
+    }
+    return {};
+}
+
+QString setupWindowName(SetupWindow window)
+{
+    switch (window) {
+    case SetupWindow::None:
+        return QStringLiteral("None");
+    case SetupWindow::MacOSXSSetup:
+        return QStringLiteral("MacOSXSSetup");
+    case SetupWindow::MacOSXSComputerSetup:
+        return QStringLiteral("MacOSXSComputerSetup");
+    case SetupWindow::TextSetup:
+        return QStringLiteral("TextSetup");
+    case SetupWindow::CFSetup:
+        return QStringLiteral("CFSetup");
+    case SetupWindow::TWSetup:
+        return QStringLiteral("TWSetup");
+    case SetupWindow::LDSetup:
+        return QStringLiteral("LDSetup");
+    }
+    return {};
+}
+
 // Records what the request routine asked of the program, in order.
 struct Spy
 {

@@ -105,7 +105,6 @@ private slots:
         QFile::remove(resources.filePath("importicon.png"));
         QVERIFY(!apppictures::importicon().isNull());
         QVERIFY(apppictures::Helpicon().isNull());
-        QCOMPARE(apppictures::fileNames().size(), 10);
         apppictures::clearCache();
         kit::places::clearOverrides();
     }

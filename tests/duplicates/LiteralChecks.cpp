@@ -364,7 +364,7 @@ void DupResolve(bool enable, int i, int j, int l)
     Module1::appendreport += cr + " conflicted with Short Name (Fullname: " + fullname[j] + ")";
     Module1::appendreport += cr + " Resolved by changing second Short Name";
     QString p;
-    if (kit::InStrB(ASIPShort[j], ",") > 0)
+    if (ASIPShort[j].contains(u','))
         p = kit::NthField(ASIPShort[j], ",", l);
     if (ansn[j] > 0) {
         const QString d = num(ansn[j]);

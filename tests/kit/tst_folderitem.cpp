@@ -49,6 +49,15 @@ private:
                  qPrintable(link));
     }
 
+    // The target text a link holds, as stored; empty for anything but a link.
+    static QString linkTarget(const FolderItem& link)
+    {
+        QByteArray target(0x10000, '\0');
+        const ssize_t n =
+            ::readlink(QFile::encodeName(link.path()).constData(), target.data(), size_t(target.size()));
+        return n < 0 ? QString() : QFile::decodeName(target.left(n));
+    }
+
     std::unique_ptr<QTemporaryDir> m_temp;
 
 private slots:
@@ -145,7 +154,7 @@ private slots:
         QCOMPARE(dir.child("linkToFolder").resolved(), dir.child("folder").resolved());
         QVERIFY(dir.child("dangling").exists());
         QVERIFY(dir.child("dangling").isSymlink());
-        QCOMPARE(dir.child("dangling").symlinkTarget(), root + "/missing");
+        QCOMPARE(linkTarget(dir.child("dangling")), root + "/missing");
         QVERIFY(!dir.child("dangling").resolved().isValid());
         QVERIFY(!dir.child("missing").exists());
         QVERIFY(!dir.child("missing").modificationDate().isValid());
@@ -377,8 +386,8 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), 0751);
         QVERIFY(copy.child("sub").child("empty").isFolder());
         QVERIFY(copy.child("sub").child("rel").isSymlink());
-        QCOMPARE(copy.child("sub").child("rel").symlinkTarget(), QStringLiteral("../a.txt"));
-        QCOMPARE(copy.child("dangling").symlinkTarget(), root + "/nowhere");
+        QCOMPARE(linkTarget(copy.child("sub").child("rel")), QStringLiteral("../a.txt"));
+        QCOMPARE(linkTarget(copy.child("dangling")), root + "/nowhere");
         QCOMPARE(src.count(), 3);
 
         // A named target that does not exist yet is the new name; an existing one is refused.

@@ -35,7 +35,6 @@ private slots:
     void fields();
     void split_data();
     void split();
-    void join();
     void compare_data();
     void compare();
     void caseAndTrim_data();
@@ -45,9 +44,6 @@ private slots:
     void str_data();
     void str();
     void strIntegers();
-    void ascChr_data();
-    void ascChr();
-    void ascChrEdges();
 };
 
 void TestKitString::len_data()
@@ -70,34 +66,20 @@ void TestKitString::len()
 
 void TestKitString::slices_data()
 {
-    // fn: L = Left(s, a), R = Right(s, a), M = Mid(s, a), M3 = Mid(s, a, b)
+    // fn: L = Left(s, a), R = Right(s, a)
     QTest::addColumn<QString>("fn");
     QTest::addColumn<QString>("s");
     QTest::addColumn<int>("a");
-    QTest::addColumn<int>("b");
     QTest::addColumn<QString>("expected");
-    row("Left some", "L", "abcdef", 2, 0, "ab");
-    row("Left zero", "L", "abc", 0, 0, "");
-    row("Left negative", "L", "abc", -1, 0, "");
-    row("Left oversized", "L", "abc", 10, 0, "abc");
-    row("Left keeps emoji whole", "L", kEmoji + "x", 1, 0, kEmoji);
-    row("Right some", "R", "abcdef", 2, 0, "ef");
-    row("Right zero", "R", "abc", 0, 0, "");
-    row("Right oversized", "R", "abc", 4, 0, "abc");
-    row("Right keeps emoji whole", "R", "x" + kEmoji, 1, 0, kEmoji);
-    row("Mid from 1", "M", "abc", 1, 0, "abc");
-    row("Mid from 2", "M", "abc", 2, 0, "bc");
-    row("Mid start 0 is 1", "M", "abc", 0, 0, "abc");
-    row("Mid start negative", "M", "abc", -3, 0, "abc");
-    row("Mid past end", "M", "abc", 4, 0, "");
-    row("Mid after emoji", "M", kEmoji + "bc", 2, 0, "bc");
-    row("Mid3 middle", "M3", "abcdef", 2, 3, "bcd");
-    row("Mid3 start 0 is 1", "M3", "abcdef", 0, 2, "ab");
-    row("Mid3 oversized length", "M3", "abcdef", 5, 100, "ef");
-    row("Mid3 zero length", "M3", "abc", 1, 0, "");
-    row("Mid3 negative length", "M3", "abc", 1, -1, "");
-    row("Mid3 past end", "M3", "abc", 9, 2, "");
-    row("Mid3 counts emoji once", "M3", "a" + kEmoji + "bc", 2, 2, kEmoji + "b");
+    row("Left some", "L", "abcdef", 2, "ab");
+    row("Left zero", "L", "abc", 0, "");
+    row("Left negative", "L", "abc", -1, "");
+    row("Left oversized", "L", "abc", 10, "abc");
+    row("Left keeps emoji whole", "L", kEmoji + "x", 1, kEmoji);
+    row("Right some", "R", "abcdef", 2, "ef");
+    row("Right zero", "R", "abc", 0, "");
+    row("Right oversized", "R", "abc", 4, "abc");
+    row("Right keeps emoji whole", "R", "x" + kEmoji, 1, kEmoji);
 }
 
 void TestKitString::slices()
@@ -105,9 +87,8 @@ void TestKitString::slices()
     QFETCH(QString, fn);
     QFETCH(QString, s);
     QFETCH(int, a);
-    QFETCH(int, b);
     QFETCH(QString, expected);
-    const QString got = fn == "L" ? Left(s, a) : fn == "R" ? Right(s, a) : fn == "M" ? Mid(s, a) : Mid(s, a, b);
+    const QString got = fn == "L" ? Left(s, a) : Right(s, a);
     QCOMPARE(got, expected);
     // The view forms cut at the same places.
     if (fn == "L")
@@ -123,21 +104,20 @@ void TestKitString::inStr_data()
     QTest::addColumn<QString>("s");
     QTest::addColumn<QString>("find");
     QTest::addColumn<int>("ci");
-    QTest::addColumn<int>("exact");
-    row("found", 1, "abcabc", "c", 3, 3);
-    row("not found", 1, "abc", "x", 0, 0);
-    row("case differs", 1, "aBc", "b", 2, 0);
-    row("accented case", 1, "ÉCOLE", "école", 1, 0);
-    row("empty find", 1, "abc", "", 0, 0);
-    row("empty source", 1, "", "a", 0, 0);
-    row("start skips first", 2, "abcabc", "A", 4, 0);
-    row("start on match", 3, "abc", "c", 3, 3);
-    row("start past end", 4, "abc", "c", 0, 0);
-    row("start 0 is 1", 0, "abc", "a", 1, 1);
-    row("start negative", -5, "abc", "b", 2, 2);
-    row("position after emoji", 1, kEmoji + "ab", "b", 3, 3);
-    row("start after emoji", 2, kEmoji + "a" + kEmoji + "a", "a", 2, 2);
-    row("longer find", 1, "ab", "abc", 0, 0);
+    row("found", 1, "abcabc", "c", 3);
+    row("not found", 1, "abc", "x", 0);
+    row("case differs", 1, "aBc", "b", 2);
+    row("accented case", 1, "ÉCOLE", "école", 1);
+    row("empty find", 1, "abc", "", 0);
+    row("empty source", 1, "", "a", 0);
+    row("start skips first", 2, "abcabc", "A", 4);
+    row("start on match", 3, "abc", "c", 3);
+    row("start past end", 4, "abc", "c", 0);
+    row("start 0 is 1", 0, "abc", "a", 1);
+    row("start negative", -5, "abc", "b", 2);
+    row("position after emoji", 1, kEmoji + "ab", "b", 3);
+    row("start after emoji", 2, kEmoji + "a" + kEmoji + "a", "a", 2);
+    row("longer find", 1, "ab", "abc", 0);
 }
 
 void TestKitString::inStr()
@@ -146,13 +126,9 @@ void TestKitString::inStr()
     QFETCH(QString, s);
     QFETCH(QString, find);
     QFETCH(int, ci);
-    QFETCH(int, exact);
     QCOMPARE(InStr(start, s, find), ci);
-    QCOMPARE(InStrB(start, s, find), exact);
-    if (start == 1) {
+    if (start == 1)
         QCOMPARE(InStr(s, find), ci);
-        QCOMPARE(InStrB(s, find), exact);
-    }
 }
 
 void TestKitString::replace_data()
@@ -162,17 +138,15 @@ void TestKitString::replace_data()
     QTest::addColumn<QString>("with");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("all");
-    QTest::addColumn<QString>("firstB");
-    QTest::addColumn<QString>("allB");
-    row("mixed case", "aXbxc", "x", "-", "a-bxc", "a-b-c", "aXb-c", "aXb-c");
-    row("not found", "abc", "z", "-", "abc", "abc", "abc", "abc");
-    row("empty find", "abc", "", "-", "abc", "abc", "abc", "abc");
-    row("empty source", "", "a", "-", "", "", "", "");
-    row("delete", "a b c", " ", "", "ab c", "abc", "ab c", "abc");
-    row("no overlap", "aaaa", "aa", "b", "baa", "bb", "baa", "bb");
-    row("with holds find", "aXa", "a", "aa", "aaXa", "aaXaa", "aaXa", "aaXaa");
-    row("umlaut case", "Ä ä", "ä", "ae", "ae ä", "ae ae", "Ä ae", "Ä ae");
-    row("longer find", "ab", "abc", "-", "ab", "ab", "ab", "ab");
+    row("mixed case", "aXbxc", "x", "-", "a-bxc", "a-b-c");
+    row("not found", "abc", "z", "-", "abc", "abc");
+    row("empty find", "abc", "", "-", "abc", "abc");
+    row("empty source", "", "a", "-", "", "");
+    row("delete", "a b c", " ", "", "ab c", "abc");
+    row("no overlap", "aaaa", "aa", "b", "baa", "bb");
+    row("with holds find", "aXa", "a", "aa", "aaXa", "aaXaa");
+    row("umlaut case", "Ä ä", "ä", "ae", "ae ä", "ae ae");
+    row("longer find", "ab", "abc", "-", "ab", "ab");
 }
 
 void TestKitString::replace()
@@ -182,12 +156,8 @@ void TestKitString::replace()
     QFETCH(QString, with);
     QFETCH(QString, first);
     QFETCH(QString, all);
-    QFETCH(QString, firstB);
-    QFETCH(QString, allB);
     QCOMPARE(Replace(s, find, with), first);
     QCOMPARE(ReplaceAll(s, find, with), all);
-    QCOMPARE(ReplaceB(s, find, with), firstB);
-    QCOMPARE(ReplaceAllB(s, find, with), allB);
 }
 
 void TestKitString::fields_data()
@@ -245,14 +215,6 @@ void TestKitString::split()
     QCOMPARE(Split(s, delim), expected);
 }
 
-void TestKitString::join()
-{
-    QCOMPARE(Join({"a", "", "b"}, ", "), QString("a, , b"));
-    QCOMPARE(Join({}, ","), QString());
-    QCOMPARE(Join({"x"}, ","), QString("x"));
-    QCOMPARE(Join(Split("a\rb\r", "\r"), "\r"), QString("a\rb\r"));
-}
-
 void TestKitString::compare_data()
 {
     QTest::addColumn<QString>("a");
@@ -306,8 +268,6 @@ void TestKitString::caseAndTrim_data()
     row("title empty", "T", "", "");
     row("trim", "Trim", " \t\r\n a b \n\r\t ", "a b");
     row("trim no-break space", "Trim", "\u00A0a\u00A0", "a");
-    row("ltrim", "LTrim", " \ta b \t", "a b \t");
-    row("rtrim", "RTrim", " \ta b \r\n", " \ta b");
     row("trim all blank", "Trim", " \t ", "");
 }
 
@@ -316,12 +276,7 @@ void TestKitString::caseAndTrim()
     QFETCH(QString, fn);
     QFETCH(QString, s);
     QFETCH(QString, expected);
-    const QString got = fn == "U"       ? Uppercase(s)
-                        : fn == "L"     ? Lowercase(s)
-                        : fn == "T"     ? Titlecase(s)
-                        : fn == "Trim"  ? Trim(s)
-                        : fn == "LTrim" ? LTrim(s)
-                                        : RTrim(s);
+    const QString got = fn == "U" ? Uppercase(s) : fn == "L" ? Lowercase(s) : fn == "T" ? Titlecase(s) : Trim(s);
     QCOMPARE(got, expected);
 }
 
@@ -407,36 +362,6 @@ void TestKitString::strIntegers()
     QCOMPARE(Str(42), QString("42"));
     QCOMPARE(Str(std::numeric_limits<quint64>::max()), QString("18446744073709551615"));
     QCOMPARE(Str(Val("1025")), QString("1025"));
-}
-
-void TestKitString::ascChr_data()
-{
-    QTest::addColumn<int>("codePoint");
-    QTest::addColumn<QString>("character");
-    row("letter", 65, "A");
-    row("accented", 0xE9, "é");
-    row("euro", 0x20AC, "€");
-    row("beyond BMP", 0x1F600, kEmoji);
-    row("NUL", 0, QString(QChar(0)));
-    row("CR", 13, "\r");
-}
-
-void TestKitString::ascChr()
-{
-    QFETCH(int, codePoint);
-    QFETCH(QString, character);
-    QCOMPARE(Chr(codePoint), character);
-    QCOMPARE(Asc(character), codePoint);
-    QCOMPARE(Asc(character + "zz"), codePoint);
-}
-
-void TestKitString::ascChrEdges()
-{
-    QCOMPARE(Asc(QString()), 0);
-    QCOMPARE(Asc(QString(QChar(0xDC00))), 0xDC00);
-    QCOMPARE(Chr(-1), QString());
-    QCOMPARE(Chr(0xD800), QString());
-    QCOMPARE(Chr(0x110000), QString());
 }
 
 QTEST_GUILESS_MAIN(TestKitString)

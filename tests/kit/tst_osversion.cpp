@@ -54,9 +54,6 @@ private slots:
 
     void defaultRelease()
     {
-        QCOMPARE(macMajorVersion(), 10);
-        QCOMPARE(macMinorVersion(), 10);
-        QCOMPARE(macBugFixVersion(), 5);
         QCOMPARE(operatingSystemVersionString(), QStringLiteral("Version 10.10.5 (Build 14F27)"));
     }
 
@@ -72,7 +69,7 @@ private slots:
             << "Version 10.7.5 (Build 11G63)" << 7 << 5 << "Version 10.7.5 (Build 11G63)";
     }
 
-    // Both ways of asking agree: the numbers and the string read back through the parser.
+    // The string reads back through the parser as the numbers configured.
     void emulatedRelease()
     {
         QFETCH(QString, configured);
@@ -80,9 +77,6 @@ private slots:
         QFETCH(int, bug);
         QFETCH(QString, string);
         QVERIFY(setEmulatedVersion(configured));
-        QCOMPARE(macMajorVersion(), 10);
-        QCOMPARE(macMinorVersion(), minor);
-        QCOMPARE(macBugFixVersion(), bug);
         QVERIFY2(operatingSystemVersionString().startsWith(string), qPrintable(operatingSystemVersionString()));
         QVERIFY(operatingSystemVersionString().endsWith(QLatin1Char(')')));
         int ma = 0, mi = 0, bu = 0;
@@ -97,9 +91,9 @@ private slots:
         QVERIFY(setEmulatedVersion("10.6.8"));
         QVERIFY(!setEmulatedVersion("13.1"));
         QVERIFY(!setEmulatedVersion("Debian 12"));
-        QCOMPARE(macMinorVersion(), 6);
+        QVERIFY(operatingSystemVersionString().startsWith(QStringLiteral("Version 10.6.8 ")));
         QVERIFY(setEmulatedVersion(QString()));
-        QCOMPARE(macMinorVersion(), 10);
+        QCOMPARE(operatingSystemVersionString(), QStringLiteral("Version 10.10.5 (Build 14F27)"));
     }
 };
 

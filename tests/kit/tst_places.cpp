@@ -108,13 +108,11 @@ private slots:
         QVERIFY(!dataHome.isEmpty());
         QCOMPARE(places::applicationSupportFolder(), dataHome);
         QCOMPARE(places::temporaryFolder(), dataHome + "/Kavrelund");
-        QCOMPARE(places::directoryDataFolder(), dataHome + "/Kavrelund Directory");
         QCOMPARE(places::importExportLogFolder(), QDir::homePath() + "/Library/Logs/ImportExport");
 
         QTemporaryDir temp;
         places::setOverride(Place::ApplicationSupportFolder, temp.path());
         QCOMPARE(places::temporaryFolder(), temp.path() + "/Kavrelund");
-        QCOMPARE(places::directoryDataFolder(), temp.path() + "/Kavrelund Directory");
         QVERIFY(!QFileInfo::exists(places::temporaryFolder()));
         QVERIFY(places::ensureTemporaryFolder());
         QVERIFY(QFileInfo(places::temporaryFolder()).isDir());

@@ -125,14 +125,6 @@ private slots:
         QCOMPARE(result.output, text);
     }
 
-    void commandLine()
-    {
-        const QStringList argv = {"printf", "%s|", "a b", "c'd", "", "$(x)", "e\nf"};
-        QCOMPARE(shellCommandLine({"ls", "-l", "my folder"}), QStringLiteral("'ls' '-l' 'my folder'"));
-        const ShellResult result = runProgram("/bin/sh", {"-c", shellCommandLine(argv)});
-        QCOMPARE(result.output, QStringLiteral("a b|c'd||$(x)|e\nf|"));
-    }
-
     void loginName()
     {
         const passwd* entry = ::getpwuid(::geteuid());

@@ -73,8 +73,6 @@ private slots:
     void garbageNeverCrashes();
     void encodeText_data();
     void encodeText();
-    void names_data();
-    void names();
     void looksBinary_data();
     void looksBinary();
     void splitLines_data();
@@ -338,40 +336,6 @@ void TestTextEncoding::encodeText()
     QCOMPARE(encodedOk, ok);
     if (ok)
         QCOMPARE(decode(expected, enc), text);
-}
-
-void TestTextEncoding::names_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("known");
-    QTest::addColumn<Encoding>("enc");
-    for (const Encoding enc : kAllEncodings)
-        QTest::addRow("%s", qPrintable(encodingName(enc))) << encodingName(enc) << true << enc;
-    QTest::newRow("lower utf8") << "utf8" << true << Encoding::UTF8;
-    QTest::newRow("utf-16le") << "utf-16le" << true << Encoding::UTF16LE;
-    QTest::newRow("macintosh") << "MACINTOSH" << true << Encoding::MacRoman;
-    QTest::newRow("Mac Roman") << "Mac Roman" << true << Encoding::MacRoman;
-    QTest::newRow("x-mac-roman") << "x-mac-roman" << true << Encoding::MacRoman;
-    QTest::newRow("cp1252") << "CP1252" << true << Encoding::WindowsLatin1;
-    QTest::newRow("windows-1252") << "windows-1252" << true << Encoding::WindowsLatin1;
-    QTest::newRow("WindowsANSI") << "WindowsANSI" << true << Encoding::WindowsLatin1;
-    QTest::newRow("iso-8859-1") << "ISO-8859-1" << true << Encoding::ISOLatin1;
-    QTest::newRow("latin1") << "latin1" << true << Encoding::ISOLatin1;
-    QTest::newRow("latin-1") << "Latin-1" << true << Encoding::ISOLatin1;
-    QTest::newRow("unknown") << "EBCDIC" << false << Encoding::UTF8;
-    QTest::newRow("empty") << "" << false << Encoding::UTF8;
-    QTest::newRow("ISO Latin 2 is not 1") << "iso-8859-2" << false << Encoding::UTF8;
-}
-
-void TestTextEncoding::names()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, known);
-    QFETCH(Encoding, enc);
-    Encoding found = Encoding::ISOLatin1 == enc ? Encoding::UTF8 : Encoding::ISOLatin1;
-    const Encoding before = found;
-    QCOMPARE(encodingFromName(name, &found), known);
-    QCOMPARE(found, known ? enc : before);
 }
 
 void TestTextEncoding::looksBinary_data()

@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "accounts/ExportDispatch.h"
 #include "accounts/ui/AccountsPane.h"
 
 #include <QHeaderView>
@@ -92,8 +93,10 @@ void accountsTabs(Builder& b)
     b.action(setup, &AccountsPane::SetupButton_Action);
 
     auto* kind = b.add<kit::PopupMenu>("ExportSelPopup", exportTab, 40, 66, 201, 20, L | T);
-    Builder::items(
-        kind, {"OS X Server Users:", "OS X Server Computers:", "Custom Text:", "Folders:", "Tapwright:", "Lexidrill:"});
+    QStringList kinds;
+    for (int k = 0; k < accountsrules::ExportKindCount; ++k)
+        kinds << accountsrules::exportKindLabel(k);
+    Builder::items(kind, kinds);
     b.open(kind, &AccountsPane::ExportSelPopup_Open);
     b.change(kind, &AccountsPane::ExportSelPopup_Change);
 

@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "tools/distributor/DistPane.h"
 #include "tools/distributor/ui/DistributorPane.h"
 
 // Page 1 of the page panel: the Distributor. On the left the list of saved
@@ -106,12 +107,7 @@ void distributorPane(Builder& b)
     b.paint(wellCanvas(b, "DestinationCanvas", destination, 189), &DistributorPane::DestinationCanvas_Paint);
 
     auto* subfolders = b.add<kit::PopupMenu>("PopupMenu1", page, 324, 292, 23, 20, L | T);
-    Builder::items(subfolders,
-                   {"/", "/Applications/", "/Desktop/", "/Documents/", "/Library/", "/Library/Application Support/",
-                    "/Library/Caches/", "/Library/Cookies/", "/Library/Fonts/", "/Library/iTunes/", "/Library/Mail/",
-                    "/Library/Mail Downloads/", "/Library/Safari/", "/Library/Widgets/", "/Movies/", "/Music/",
-                    "/Pictures/", "/Public/", "/Sites/"},
-                   -1);
+    Builder::items(subfolders, distributortool::subfolderPresets(), -1);
     b.change(subfolders, &DistributorPane::PopupMenu1_Change);
 
     auto* subfolderLabel = b.add<kit::Label>("subfolderLabel", page, 207, 293, 111, 20, L | T);
@@ -159,8 +155,7 @@ void distributorPane(Builder& b)
     // The stored item list ends with a carriage return; the empty sixth item
     // it would make is left out, since no choice acts on it.
     auto* cpPopup = b.add<kit::PopupMenu>("cpPopup", page, 676, 113, 23, 20, L | T);
-    Builder::items(cpPopup,
-                   {"-a (same as -pPR)", "-p (preserve attributes)", "-P", "-R", "-X (no EAs or resource forks) "}, -1);
+    Builder::items(cpPopup, distributortool::cpPopupItems(), -1);
     b.change(cpPopup, &DistributorPane::cpPopup_Change);
 
     auto* log = b.add<kit::TextArea>("DistLogTextArea", page, 207, 359, 628, 175, L | T | R | B);

@@ -1,5 +1,6 @@
 #include "app/layout/LayoutBuilder.h"
 #include "app/layout/Panes.h"
+#include "tools/permissions/LineEditor.h"
 #include "tools/permissions/ui/PermissionsPane.h"
 
 // Page 3 of the page panel: the Permissions tool. The set column on the left,
@@ -117,7 +118,7 @@ void permissionsPane(Builder& b)
     } privileges[] = {{1, 79, 117, 20}, {2, 103, 118, 18}, {3, 127, 118, 20}};
     for (const auto& p : privileges) {
         auto* menu = b.add<kit::PopupMenu>("bpPrivMenu", page, 718, p.top, p.width, p.height, T | R, p.index);
-        Builder::items(menu, {"Read && Write (rwx)", "Read only (r-x)", "Write only (-wx)", "No Access (---)"});
+        Builder::items(menu, permissionstool::privMenuItems());
         menu->setEnabled(false);
         Builder::font(menu, 10);
         b.change(menu, &PermissionsPane::bpPrivMenu_Change);

@@ -50,14 +50,6 @@ QPixmap LionServer() { return picture(Server); }
 QPixmap Helpicon() { return picture(Help); }
 QPixmap Kavrelun64icon() { return picture(AppIcon); }
 
-QStringList fileNames()
-{
-    QStringList names;
-    for (const char* f : kFiles)
-        names << QString::fromLatin1(f);
-    return names;
-}
-
 void clearCache()
 {
     for (QPixmap& p : cache())

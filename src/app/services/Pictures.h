@@ -20,8 +20,6 @@ QPixmap LionServer();
 QPixmap Helpicon();
 QPixmap Kavrelun64icon();
 
-// The file names, in the order above.
-QStringList fileNames();
 // Forgets every kept picture (tests that change the Resources folder).
 void clearCache();
 

@@ -105,13 +105,6 @@ void buildComputerRecord(QString& r, int row)
     r.append(QStringLiteral("::"));
 }
 
-QString computerRecord(int row)
-{
-    QString r;
-    buildComputerRecord(r, row);
-    return r;
-}
-
 ImportedGroups collectImportedGroups()
 {
     QSet<QString> explicitKeys;

@@ -28,8 +28,7 @@ QString recordName(int row);
 
 // The computers file's record line of a row, without a line end: name, Ethernet address, keywords (the batch
 // keywords when set, else the row's), comment (the batch comment when set, else the row's) and two empty fields.
-QString computerRecord(int row);
-// The same into a text the caller keeps from row to row, so that its memory is reused.
+// It is built into a text the caller keeps from row to row, so that its memory is reused.
 void buildComputerRecord(QString& record, int row);
 
 // The imported groups of the table: the first group of each row (UsersModule::ASIPGroupI), distinct when compared

@@ -62,18 +62,4 @@ void CancelButton_Action()
     ServerDirect::Cancel = true;
 }
 
-const QStringList& focusOrder()
-{
-    static const QStringList order{
-        QStringLiteral("PopupMenu1"),
-        QStringLiteral("DirectoryNodePathField"),
-        QStringLiteral("DirectoryUsernameField"),
-        QStringLiteral("PasswordField"),
-        QStringLiteral("DuplicateHandlingMenu"),
-        QStringLiteral("OKButton"),
-        QStringLiteral("CancelButton"),
-    };
-    return order;
-}
-
 } // namespace exportdirect::serverdialog

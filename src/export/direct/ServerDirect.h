@@ -48,7 +48,4 @@ void OKButton_Action(const Fields& fields);
 // CancelButton_Action: sets ServerDirect::Cancel; the settings keep their values.
 void CancelButton_Action();
 
-// The object names of the controls in their keyboard focus order.
-const QStringList& focusOrder();
-
 } // namespace exportdirect::serverdialog

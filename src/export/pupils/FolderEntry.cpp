@@ -11,7 +11,7 @@ namespace exportpupils {
 
 namespace {
 
-constexpr int stopIcon = 0;
+constexpr int folderStopIcon = 0;
 
 // After the checks: the preview, or the root folder and the worker.
 void previewOrStart(bool preview, const ExportLink& link)
@@ -27,7 +27,7 @@ void previewOrStart(bool preview, const ExportLink& link)
         return;
     }
     if (!Module1::fim.isWriteable()) {
-        Module1::Alert(notWriteableMessage(Module1::fim.posixPath()), QString(), stopIcon, false);
+        Module1::Alert(notWriteableMessage(Module1::fim.posixPath()), QString(), folderStopIcon, false);
         Module1::progress.clse = true;
         return;
     }

@@ -17,7 +17,7 @@ namespace exportpupils {
 
 namespace {
 
-constexpr int stopIcon = 0;
+constexpr int writerStopIcon = 0;
 
 // One run's writer: the target, the product's settings as the run reads them, and the class folders met so far
 // (each is made, or refused, once per run).
@@ -110,7 +110,7 @@ bool PupilRun::pass(int row, const QString& pupilName)
         Module1::Alert(QStringLiteral("Unable to create the file."),
                        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
                            folder.posixPath(),
-                       stopIcon, false);
+                       writerStopIcon, false);
         return false;
     }
     // The codes are kept where the file system can; the products find their files by name too.

@@ -75,13 +75,6 @@ void TextSetupModel::PushButton1_Action()
         m_link.revealInFinder(folder.posixPath());
 }
 
-void TextSetupModel::addPreset(const QString& name)
-{
-    presetMenu.append(name);
-    PresetMenu_Change(int(presetMenu.size()) - 1);
-    SaveCurrentSet();
-}
-
 void TextSetupModel::SaveCurrentSet()
 {
     if (changingSet || isNoneChoice(presetText()))

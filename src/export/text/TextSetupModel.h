@@ -108,8 +108,6 @@ public:
     void PresetMenu_Change(int index);
     // "Show Folder".
     void PushButton1_Action();
-    // The preset-name sheet's OK for a name it accepted: the name joins the menu, is chosen and saved.
-    void addPreset(const QString& name);
     // Writes the set-up into the chosen preset's file; nothing while changingSet or for "None".
     void SaveCurrentSet();
     // A preset as it was read into the controls, line by line: the lines a failed read never reached change

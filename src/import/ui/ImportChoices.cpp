@@ -9,7 +9,7 @@ namespace {
 constexpr int kWidth = 374;
 constexpr int kHeight = 207;
 
-template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
+template <typename C> C* addToChoices(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
 {
     return kit::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
 }
@@ -51,37 +51,37 @@ void ImportChoices::CreateControls()
     using kit::T;
     new kit::AnchorLayout(content(), QSize(kWidth, kHeight));
 
-    auto* text = add<kit::RadioButton>(this, "TextButton", 13, 81, 300, 20, L | B);
+    auto* text = addToChoices<kit::RadioButton>(this, "TextButton", 13, 81, 300, 20, L | B);
     text->setText(QStringLiteral("Delimited or XML file"));
     text->setChecked(true);
     connect(text, &QAbstractButton::clicked, this, [this] { TextButton_Action(); });
 
-    auto* folder = add<kit::RadioButton>(this, "FolderButton", 13, 110, 308, 20, L | B);
+    auto* folder = addToChoices<kit::RadioButton>(this, "FolderButton", 13, 110, 308, 20, L | B);
     folder->setText(QStringLiteral("Use folder names to create list of user names"));
     connect(folder, &QAbstractButton::clicked, this, [this] { FolderButton_Action(); });
 
-    auto* ok = add<kit::PushButton>(this, "PushButton1", 274, 165, 80, 20, R | B);
+    auto* ok = addToChoices<kit::PushButton>(this, "PushButton1", 274, 165, 80, 20, R | B);
     ok->setText(QStringLiteral("OK"));
     ok->setDefaultButton(true);
     connect(ok, &QAbstractButton::clicked, this, [this] { PushButton1_Action(); });
 
-    auto* cancel = add<kit::PushButton>(this, "CancelButton", 180, 165, 80, 20, R | B);
+    auto* cancel = addToChoices<kit::PushButton>(this, "CancelButton", 180, 165, 80, 20, R | B);
     cancel->setText(QStringLiteral("Cancel"));
     cancel->setCancelButton(true);
     connect(cancel, &QAbstractButton::clicked, this, [this] { CancelButton_Action(); });
 
-    auto* box = add<kit::CheckBox>(this, "CheckBox1", 32, 133, 304, 20, L | B);
+    auto* box = addToChoices<kit::CheckBox>(this, "CheckBox1", 32, 133, 304, 20, L | B);
     box->setText(QStringLiteral("Import first level as groups, second as users"));
     box->setEnabled(false);
 
-    auto* label = add<kit::Label>(this, "StaticText1", 13, 14, 95, 20, L | T);
+    auto* label = addToChoices<kit::Label>(this, "StaticText1", 13, 14, 95, 20, L | T);
     label->setText(QStringLiteral("Text Encoding:"));
 
-    auto* menu = add<kit::PopupMenu>(this, "EncodingMenu", 120, 15, 168, 20, L | T);
+    auto* menu = addToChoices<kit::PopupMenu>(this, "EncodingMenu", 120, 15, 168, 20, L | T);
     menu->addItems({QStringLiteral("UTF-8"), QStringLiteral("MacRoman"), QStringLiteral("WindowsANSI")});
     menu->setCurrentIndex(0);
 
-    auto* network = add<kit::RadioButton>(this, "NetworkButton", 13, 49, 155, 20, L | B);
+    auto* network = addToChoices<kit::RadioButton>(this, "NetworkButton", 13, 49, 155, 20, L | B);
     network->setText(QStringLiteral("Local Network Users"));
 }
 

@@ -17,7 +17,7 @@ using kit::L;
 using kit::R;
 using kit::T;
 
-template <typename C> C* add(ImportDialog* w, C* c, const char* name, int l, int t, int width, int height, int anchors)
+template <typename C> C* addToDialog(ImportDialog* w, C* c, const char* name, int l, int t, int width, int height, int anchors)
 {
     c->setObjectName(QString::fromLatin1(name));
     kit::AnchorLayout::of(w->content())->place(c, QRect(l, t, width, height), anchors);
@@ -44,7 +44,7 @@ void setUpList(kit::Listbox* list)
 kit::Label* label(ImportDialog* w, const char* name, const QString& text, int l, int t, int width, int height,
                   int anchors, bool bold, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto* c = add(w, new kit::Label(w->content()), name, l, t, width, height, anchors);
+    auto* c = addToDialog(w, new kit::Label(w->content()), name, l, t, width, height, anchors);
     c->setText(text);
     c->setAlignment(align);
     smallText(c, bold);
@@ -54,7 +54,7 @@ kit::Label* label(ImportDialog* w, const char* name, const QString& text, int l,
 kit::RadioButton* radio(ImportDialog* w, const char* name, const QString& text, int l, int t, int width,
                         bool leaveAlone)
 {
-    auto* c = add(w, new kit::RadioButton(w->content()), name, l, t, width, 20, L | T);
+    auto* c = addToDialog(w, new kit::RadioButton(w->content()), name, l, t, width, 20, L | T);
     c->setText(text);
     smallText(c);
     QObject::connect(c, &QAbstractButton::clicked, w, [w, c] { w->DelimiterRadio_Action(c); });
@@ -64,7 +64,7 @@ kit::RadioButton* radio(ImportDialog* w, const char* name, const QString& text, 
 
 kit::PushButton* button(ImportDialog* w, const char* name, const QString& text, int l, int t, int width, int anchors)
 {
-    auto* c = add(w, new kit::PushButton(w->content()), name, l, t, width, 20, anchors);
+    auto* c = addToDialog(w, new kit::PushButton(w->content()), name, l, t, width, 20, anchors);
     c->setText(text);
     return c;
 }
@@ -87,7 +87,7 @@ void ImportDialog::CreateControls()
     new kit::AnchorLayout(content(), QSize(kImportDialogWidth, kImportDialogHeight));
 
     auto* available =
-        add(this, new importer::ui::HeadingSourceList(content()), "SDelimiterBox", 20, 123, 180, 290, L | T | B);
+        addToDialog(this, new importer::ui::HeadingSourceList(content()), "SDelimiterBox", 20, 123, 180, 290, L | T | B);
     setUpList(available);
     available->setRowCount(int(importer::attributeHeadings().size()));
     for (int r = 0; r < importer::attributeHeadings().size(); ++r)
@@ -98,7 +98,7 @@ void ImportDialog::CreateControls()
     connect(available, &QTableWidget::cellDoubleClicked, this, [this] { SDelimiterBox_DoubleClick(); });
 
     auto* importing =
-        add(this, new importer::ui::HeadingTargetList(content()), "DDelimiterBox", 218, 123, 180, 290, L | T | B);
+        addToDialog(this, new importer::ui::HeadingTargetList(content()), "DDelimiterBox", 218, 123, 180, 290, L | T | B);
     setUpList(importing);
     importing->setDragReorderRows(true);
     importing->cellBackgroundPaint = [this, importing](kit::Graphics& g, int row, int column) {
@@ -140,7 +140,7 @@ void ImportDialog::CreateControls()
     auto* presetLabel = label(this, "StaticText5", QStringLiteral("Preset:"), 20, 14, 48, 20, L | T, false);
     presetLabel->setFont(kit::layoutFont(QStringLiteral("System"), 0));
 
-    auto* presets = add(this, new kit::PopupMenu(content()), "PresetMenu", 72, 14, 193, 20, L | T);
+    auto* presets = addToDialog(this, new kit::PopupMenu(content()), "PresetMenu", 72, 14, 193, 20, L | T);
     presets->addItem(QStringLiteral("None"));
     presets->setCurrentIndex(0);
     connect(presets, &QComboBox::currentIndexChanged, this, [this] { PresetMenu_Change(); });
@@ -152,19 +152,19 @@ void ImportDialog::CreateControls()
     auto* newSet = button(this, "NsetButton", QStringLiteral("New..."), 277, 13, 100, L | T);
     connect(newSet, &QAbstractButton::clicked, this, [this] { NsetButton_Action(); });
 
-    auto* ignore = add(this, new kit::CheckBox(content()), "IgnoreCheckbox", 416, 41, 218, 20, L | T);
+    auto* ignore = addToDialog(this, new kit::CheckBox(content()), "IgnoreCheckbox", 416, 41, 218, 20, L | T);
     ignore->setText(QStringLiteral("Ignore first line (header)"));
     smallText(ignore);
     connect(ignore, &QAbstractButton::clicked, this, [this] { IgnoreCheckbox_Action(); });
     addOpenEvent([this] { IgnoreCheckbox_Open(); });
 
-    add(this, new kit::Separator(content()), "Separator1", 20, 84, 357, 6, L | T);
+    addToDialog(this, new kit::Separator(content()), "Separator1", 20, 84, 357, 6, L | T);
     label(this, "StaticText6", QStringLiteral("Remove and rename presets in the Finder"), 23, 47, 242, 20, L | T, false,
           Qt::AlignCenter);
     auto* showFolder = button(this, "PushButton1", QStringLiteral("Show Folder"), 277, 45, 100, L | T);
     connect(showFolder, &QAbstractButton::clicked, this, [this] { PushButton1_Action(); });
 
-    auto* viewer = add(this, new kit::Listbox(content()), "FieldDataListBox", 416, 123, 392, 290, L | T | R | B);
+    auto* viewer = addToDialog(this, new kit::Listbox(content()), "FieldDataListBox", 416, 123, 392, 290, L | T | R | B);
     setUpList(viewer);
     viewer->setColumnWidths(QStringLiteral("*"));
     viewer->cellBackgroundPaint = [this, viewer](kit::Graphics& g, int row, int column) {
@@ -175,7 +175,7 @@ void ImportDialog::CreateControls()
     label(this, "StaticText7", QStringLiteral("Field Contents:"), 416, 102, 98, 16, L | T, true);
     label(this, "RowCountLabel", QStringLiteral("Row:"), 658, 102, 150, 16, T | R, true, Qt::AlignCenter);
 
-    auto* scroll = add(this, new QScrollBar(Qt::Horizontal, content()), "DataRowsScroll", 416, 413, 392, 16, L | R | B);
+    auto* scroll = addToDialog(this, new QScrollBar(Qt::Horizontal, content()), "DataRowsScroll", 416, 413, 392, 16, L | R | B);
     scroll->setRange(1, 100);
     scroll->setValue(1);
     scroll->setSingleStep(1);
@@ -184,13 +184,13 @@ void ImportDialog::CreateControls()
     scroll->setFocusPolicy(Qt::StrongFocus);
     connect(scroll, &QScrollBar::valueChanged, this, [this] { DataRowsScroll_ValueChanged(); });
 
-    auto* inspector = add(this, new kit::BevelButton(content()), "InspectorButton", 786, 68, 22, 22, T | R);
+    auto* inspector = addToDialog(this, new kit::BevelButton(content()), "InspectorButton", 786, 68, 22, 22, T | R);
     inspector->setText(QStringLiteral(">"));
     inspector->setCheckable(true);
     inspector->setFont(kit::layoutFont(QStringLiteral("System"), 12));
     connect(inspector, &QAbstractButton::clicked, this, [this] { InspectorButton_Action(); });
 
-    auto* match = add(this, new kit::BevelButton(content()), "MatchButton", 416, 68, 200, 22, L | T);
+    auto* match = addToDialog(this, new kit::BevelButton(content()), "MatchButton", 416, 68, 200, 22, L | T);
     match->setText(QStringLiteral("Match importing fields to header"));
     smallText(match);
     connect(match, &QAbstractButton::clicked, this, [this] { MatchButton_Action(); });

@@ -19,7 +19,7 @@ QHash<QString, PresetSheetCaller>& callers()
     return table;
 }
 
-template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height)
+template <typename C> C* addToSheet(kit::Window* w, const char* name, int l, int t, int width, int height)
 {
     auto* c = kit::addControl<C>(w->content(), name, QRect(l, t, width, height));
     c->setFont(kit::layoutFont(QStringLiteral("System"), 12));
@@ -81,20 +81,20 @@ void ImportSetWindow::Layout()
 void ImportSetWindow::CreateControls()
 {
     new kit::AnchorLayout(content(), QSize(kImportSetWindowWidth, kImportSetWindowHeight));
-    auto* name = add<kit::TextField>(this, "EditField1", 20, 38, 290, 22);
+    auto* name = addToSheet<kit::TextField>(this, "EditField1", 20, 38, 290, 22);
     name->setLimitText(80);
     connect(name, &QLineEdit::textChanged, this, [this] { EditField1_TextChange(); });
 
-    auto* label = add<kit::Label>(this, "StaticText1", 20, 14, 287, 21);
+    auto* label = addToSheet<kit::Label>(this, "StaticText1", 20, 14, 287, 21);
     label->setText(QStringLiteral("Import Preset Name:"));
 
-    auto* ok = add<kit::PushButton>(this, "OKButton", 246, 78, 69, 20);
+    auto* ok = addToSheet<kit::PushButton>(this, "OKButton", 246, 78, 69, 20);
     ok->setText(QStringLiteral("OK"));
     ok->setDefaultButton(true);
     ok->setEnabled(false);
     connect(ok, &QAbstractButton::clicked, this, [this] { OKButton_Action(); });
 
-    auto* cancel = add<kit::PushButton>(this, "CancelButton", 165, 78, 69, 20);
+    auto* cancel = addToSheet<kit::PushButton>(this, "CancelButton", 165, 78, 69, 20);
     cancel->setText(QStringLiteral("Cancel"));
     cancel->setCancelButton(true);
     connect(cancel, &QAbstractButton::clicked, this, [this] { CancelButton_Action(); });

@@ -457,18 +457,6 @@ Shell::Shell(QObject* parent) : QObject(parent)
     connect(&m_terminal, &Terminal::dataAvailable, this, &Shell::dataAvailable);
 }
 
-void Shell::execute(const QString& command)
-{
-    if (mode == 2) {
-        m_terminal.execute(command);
-        return;
-    }
-    const ShellResult run =
-        runProgram(places::systemTool(QStringLiteral("sh")), {QStringLiteral("-c"), command}, {}, timeout);
-    m_result = run.output;
-    m_errorCode = run.exitCode;
-}
-
 Timer::Timer(QObject* parent) : QObject(parent)
 {
     connect(&m_timer, &QTimer::timeout, this, &Timer::fire);

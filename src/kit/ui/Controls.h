@@ -317,10 +317,9 @@ private:
     int m_mode = 0;
 };
 
-// The framework's shell control. It carries the settings the window gives it. In mode 2 its commands run
-// interactively in the kit's terminal session, whose operations it passes on and whose output it announces
-// through dataAvailable; in the other modes execute() runs a command with sh -c, waits for it, and keeps its
-// output and exit status.
+// The framework's shell control. It carries the settings the window gives it; its commands run interactively in
+// the kit's terminal session (the program's shells are in mode 2), whose operations it passes on and whose output
+// it announces through dataAvailable.
 class Shell : public QObject
 {
     Q_OBJECT
@@ -332,10 +331,7 @@ public:
     QString backend;
     bool canonical = false;
 
-    void execute(const QString& command);
-    // The last synchronous run's output and exit status.
-    QString result() const { return m_result; }
-    int errorCode() const { return m_errorCode; }
+    void execute(const QString& command) { m_terminal.execute(command); }
 
     bool isRunning() { return m_terminal.isRunning(); }
     bool write(const QString& text) { return m_terminal.write(text); }
@@ -351,8 +347,6 @@ signals:
 
 private:
     Terminal m_terminal;
-    QString m_result;
-    int m_errorCode = -1;
 };
 
 class Toolbar : public QToolBar

@@ -131,7 +131,6 @@ public:
     // Sorts the rows by a column: the compare hook decides where it answers,
     // otherwise the cells' texts compare without regard to case.
     void sortRows(int column, Qt::SortOrder order);
-    int sortedColumn() const { return m_sortColumn; }
 
     std::function<bool(Graphics& g, int row, int column)> cellBackgroundPaint;
     std::function<bool(Graphics& g, int row, int column, int x, int y)> cellTextPaint;

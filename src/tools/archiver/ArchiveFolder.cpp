@@ -16,11 +16,11 @@ namespace ZipModule {
 
 namespace {
 
-constexpr quint64 kChunk = 100000;
+constexpr quint64 kReadChunk = 100000;
 // Events are processed at least this often while items without chunks (empty files, links) pass by.
 constexpr qint64 kEventsEveryMs = 20;
 
-QString reason(int error)
+QString folderErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -33,7 +33,7 @@ Outcome failed(FolderJob& job, const QString& what)
 
 Outcome failedOn(FolderJob& job, const QString& what, const QString& path, int error)
 {
-    return failed(job, QStringLiteral("%1 %2 (%3)").arg(what, path, reason(error)));
+    return failed(job, QStringLiteral("%1 %2 (%3)").arg(what, path, folderErrorText(error)));
 }
 
 // Reads up to size bytes, as many as the file holds; -1 (errno set) on a failure.
@@ -149,9 +149,9 @@ Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
     while (read < length) {
         if (job.alive.beforeChunk())
             return Outcome::Stopped;
-        position = std::min(position + kChunk, length);
+        position = std::min(position + kReadChunk, length);
         showProgress(job, position);
-        const qint64 n = readChunk(file.get(), job.buffer.data(), qint64(std::min(kChunk, length - read)), path);
+        const qint64 n = readChunk(file.get(), job.buffer.data(), qint64(std::min(kReadChunk, length - read)), path);
         if (n < 0)
             return failedOn(job, QStringLiteral("could not read"), path, errno);
         if (n == 0)

@@ -19,7 +19,7 @@ namespace {
 
 using namespace zipformat;
 
-constexpr quint64 kChunk = 100000;
+constexpr quint64 kCheckChunk = 100000;
 
 // A little-endian number of the archive.
 quint64 le(const char* data, int bytes)
@@ -196,7 +196,7 @@ bool folderEntryAgrees(const Entry& entry)
 class EntryReader
 {
 public:
-    EntryReader() : m_in(new char[kChunk]), m_out(new unsigned char[kChunk])
+    EntryReader() : m_in(new char[kCheckChunk]), m_out(new unsigned char[kCheckChunk])
     {
         m_ready = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK;
     }
@@ -221,7 +221,7 @@ public:
         for (quint64 done = 0; done < entry.compressed;) {
             if (keepAlive && keepAlive())
                 return CheckOutcome::Stopped;
-            const quint64 n = std::min(kChunk, entry.compressed - done);
+            const quint64 n = std::min(kCheckChunk, entry.compressed - done);
             if (!readAt(fd, start + done, m_in.get(), qint64(n))) {
                 *problem = QStringLiteral("an entry's data cannot be read");
                 return CheckOutcome::Failed;
@@ -236,13 +236,13 @@ public:
             m_stream.avail_in = uInt(n);
             while (m_stream.avail_in > 0 && !ended) {
                 m_stream.next_out = m_out.get();
-                m_stream.avail_out = uInt(kChunk);
+                m_stream.avail_out = uInt(kCheckChunk);
                 const int result = inflate(&m_stream, Z_NO_FLUSH);
                 if (result != Z_OK && result != Z_STREAM_END) {
                     *problem = QStringLiteral("an entry's data are damaged");
                     return CheckOutcome::Failed;
                 }
-                const uInt produced = uInt(kChunk) - m_stream.avail_out;
+                const uInt produced = uInt(kCheckChunk) - m_stream.avail_out;
                 crc = crc32_z(crc, m_out.get(), produced);
                 size += produced;
                 ended = result == Z_STREAM_END;

@@ -110,7 +110,7 @@ bool isUtf8Name(const QByteArray& name)
     return !decoder.hasError();
 }
 
-QString reason(int error)
+QString writeErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -150,7 +150,7 @@ bool ZipWriter::failWrite()
 bool ZipWriter::fail(const QString& what, int error)
 {
     if (m_error.isEmpty())
-        m_error = error ? QStringLiteral("%1 (%2)").arg(what, reason(error)) : what;
+        m_error = error ? QStringLiteral("%1 (%2)").arg(what, writeErrorText(error)) : what;
     return false;
 }
 

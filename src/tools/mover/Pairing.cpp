@@ -33,18 +33,4 @@ const QList<int>& PairIndex::destItemsOf(int user) const
     return it == m_destItems.constEnd() ? m_none : *it;
 }
 
-QList<Pair> pairFolders(const QStringList& sourceItems, const QStringList& sourceNames, const QStringList& destNames,
-                        const QStringList& destItems)
-{
-    const PairIndex index(sourceNames, destNames, destItems);
-    QList<Pair> pairs;
-    for (int i = 0; i < sourceItems.size(); ++i) {
-        for (const int j : index.usersNamed(sourceItems.at(i))) {
-            for (const int k : index.destItemsOf(j))
-                pairs.append({i + 1, j, k});
-        }
-    }
-    return pairs;
-}
-
 } // namespace movertool

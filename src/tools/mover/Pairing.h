@@ -45,8 +45,4 @@ private:
     QList<int> m_none;
 };
 
-// Every pair of the two roots in report order.
-QList<Pair> pairFolders(const QStringList& sourceItems, const QStringList& sourceNames, const QStringList& destNames,
-                        const QStringList& destItems);
-
 } // namespace movertool

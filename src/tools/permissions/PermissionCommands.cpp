@@ -11,7 +11,7 @@ namespace permissionstool {
 
 namespace {
 
-const QString& userMarker()
+const QString& commandUserMarker()
 {
     static const QString marker = QStringLiteral("<username>");
     return marker;
@@ -32,7 +32,7 @@ struct LineCommands
 
 QString replaceMarker(QString text, const QString& name)
 {
-    return text.replace(userMarker(), name, Qt::CaseInsensitive);
+    return text.replace(commandUserMarker(), name, Qt::CaseInsensitive);
 }
 
 LineCommands commandsFor(const QString& prefix, const QString& chownArgs, const QString& owner, const QString& group,
@@ -77,12 +77,12 @@ QString commandPrefix(const QString& setUser)
 
 bool hasUserMarker(const QString& path)
 {
-    return path.contains(userMarker(), Qt::CaseInsensitive);
+    return path.contains(commandUserMarker(), Qt::CaseInsensitive);
 }
 
 QString listingBase(const QString& path)
 {
-    const qsizetype at = path.indexOf(userMarker(), 0, Qt::CaseInsensitive);
+    const qsizetype at = path.indexOf(commandUserMarker(), 0, Qt::CaseInsensitive);
     return at < 0 ? path : path.left(at);
 }
 
@@ -320,7 +320,7 @@ void appendLineCommands(QStringList& list, const BPermissionLine& line, const QS
     for (const QString& name : folderNames(listing, frame, skipped)) {
         if (!skipsFolder(name)) {
             QString owner = line.owner;
-            if (owner.compare(userMarker(), Qt::CaseInsensitive) == 0)
+            if (owner.compare(commandUserMarker(), Qt::CaseInsensitive) == 0)
                 owner = name;
             else if (owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0)
                 owner = name.toLower();

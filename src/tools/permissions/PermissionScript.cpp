@@ -10,7 +10,7 @@ namespace permissionstool {
 
 namespace {
 
-const QString& userMarker()
+const QString& scriptUserMarker()
 {
     static const QString marker = QStringLiteral("<username>");
     return marker;
@@ -26,7 +26,7 @@ QString groupPart(const QString& group)
 QString belowFolder(const QString& rest)
 {
     QString words;
-    const QStringList pieces = rest.split(userMarker(), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    const QStringList pieces = rest.split(scriptUserMarker(), Qt::KeepEmptyParts, Qt::CaseInsensitive);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i > 0)
             words += QStringLiteral("\"$u\"");
@@ -52,19 +52,19 @@ void directForm(QStringList& out, const BPermissionLine& line)
 
 void loopForm(QStringList& out, const BPermissionLine& line)
 {
-    const qsizetype at = line.path.indexOf(userMarker(), 0, Qt::CaseInsensitive);
+    const qsizetype at = line.path.indexOf(scriptUserMarker(), 0, Qt::CaseInsensitive);
     const QString base = line.path.left(at);
-    const QString rest = line.path.mid(at + userMarker().size());
+    const QString rest = line.path.mid(at + scriptUserMarker().size());
     // The field of an entry's path, split at "/", that holds its name.
     const int field = int(base.count(QLatin1Char('/'))) + 1;
     // As in the run: the owner "<username>" is the entry's name, "<lcusername>" that name in lower case, and a
     // "<username>" in the argument texts the entry's name too (a plain folder name, which any shell text takes).
     const bool lowerCase = line.owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0;
-    const QString owner = line.owner.compare(userMarker(), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"$u\"")
+    const QString owner = line.owner.compare(scriptUserMarker(), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"$u\"")
                           : lowerCase                                                ? QStringLiteral("\"$l\"")
                                                                                      : kit::shellQuote(line.owner);
     const auto arguments = [](QString args) {
-        return commandArguments(args.replace(userMarker(), QStringLiteral("$u"), Qt::CaseInsensitive));
+        return commandArguments(args.replace(scriptUserMarker(), QStringLiteral("$u"), Qt::CaseInsensitive));
     };
     // Each step is the helper's: it walks the path below the users' folder by descriptors and acts on the folder
     // or file reached, never following a link.

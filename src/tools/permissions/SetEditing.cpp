@@ -4,7 +4,7 @@ namespace permissionstool {
 
 namespace {
 
-const QString& userMarker()
+const QString& editingUserMarker()
 {
     static const QString marker = QStringLiteral("<username>");
     return marker;
@@ -131,13 +131,13 @@ bool storeLine(SetList& sets, int setRow, int lineRow, const BPermissionLine& sh
 
 QString rebasedPath(const QString& path, const QString& base)
 {
-    const qsizetype first = path.indexOf(userMarker(), 0, Qt::CaseInsensitive);
+    const qsizetype first = path.indexOf(editingUserMarker(), 0, Qt::CaseInsensitive);
     if (first < 0)
         return path;
-    const qsizetype afterFirst = first + userMarker().size();
-    const qsizetype second = path.indexOf(userMarker(), afterFirst, Qt::CaseInsensitive);
+    const qsizetype afterFirst = first + editingUserMarker().size();
+    const qsizetype second = path.indexOf(editingUserMarker(), afterFirst, Qt::CaseInsensitive);
     const QString rest = second < 0 ? path.mid(afterFirst) : path.mid(afterFirst, second - afterFirst);
-    return base + QLatin1Char('/') + userMarker() + rest;
+    return base + QLatin1Char('/') + editingUserMarker() + rest;
 }
 
 bool rebaseLines(SetList& sets, int setRow, const QString& base)

@@ -290,7 +290,8 @@ void TestComputersFile::record()
     Module1::DORURKeywords = batchKeywords;
     Module1::CommentBatch = batchComment;
 
-    const QString built = exportdirect::computerRecord(1);
+    QString built = QStringLiteral("the last row's record");
+    exportdirect::buildComputerRecord(built, 1);
     QCOMPARE(built, record);
     QCOMPARE(exportcommon::fieldCount(built), exportdirect::ComputersFieldCount);
 

@@ -24,7 +24,6 @@ private slots:
     void nodePathPopup();
     void duplicateHandling_data();
     void duplicateHandling();
-    void focusOrder();
     void arguments_data();
     void arguments();
 };
@@ -108,13 +107,6 @@ void TestServerDirect::duplicateHandling()
     QFETCH(int, index);
     QTEST(ServerDirect::duplicateHandlingItems().value(index), "item");
     QTEST(exportdirect::duplicateOptionLetter(index), "letter");
-}
-
-void TestServerDirect::focusOrder()
-{
-    QCOMPARE(exportdirect::serverdialog::focusOrder(),
-             (QStringList{"PopupMenu1", "DirectoryNodePathField", "DirectoryUsernameField", "PasswordField",
-                          "DuplicateHandlingMenu", "OKButton", "CancelButton"}));
 }
 
 void TestServerDirect::arguments_data()

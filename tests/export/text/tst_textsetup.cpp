@@ -17,6 +17,19 @@ using namespace texttest;
 Q_DECLARE_METATYPE(textexport::FieldDelimiter)
 Q_DECLARE_METATYPE(textexport::LineEnding)
 
+namespace {
+
+// The preset-name sheet's OK for an accepted name, as the set-up window passes it on: the name joins the menu and
+// is chosen, and the set-up is written under it.
+void addPreset(TextSetupModel& setup, const QString& name)
+{
+    setup.presetMenu.append(name);
+    setup.PresetMenu_Change(int(setup.presetMenu.size()) - 1);
+    setup.SaveCurrentSet();
+}
+
+} // namespace
+
 class TestTextSetup : public QObject
 {
     Q_OBJECT
@@ -265,7 +278,7 @@ void TestTextSetup::cancelKeepsWhatTheControlsStored()
 void TestTextSetup::addingColumns()
 {
     m_setup->Event_Open();
-    m_setup->addPreset("P");
+    addPreset(*m_setup, "P");
     QCOMPARE(preset("P"), ",C\n1025\n\n\n\n");
 
     // A double-click with no tag selected adds nothing and saves nothing.
@@ -293,7 +306,7 @@ void TestTextSetup::addingColumns()
 void TestTextSetup::removingColumns()
 {
     m_setup->Event_Open();
-    m_setup->addPreset("P");
+    addPreset(*m_setup, "P");
     m_setup->SDelimiterBox_DoubleClick("<City>");
     m_setup->SDelimiterBox_DoubleClick("<State>");
 
@@ -387,7 +400,7 @@ void TestTextSetup::fieldEditor()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     m_setup->Event_Open();
-    m_setup->addPreset("P");
+    addPreset(*m_setup, "P");
     m_setup->DDelimiterBox_DropObject("<Title>");
     m_setup->DDelimiterBox_DropObject(row);
     m_setup->DDelimiterBox_Change(1);
@@ -411,7 +424,7 @@ void TestTextSetup::attributeList()
     Module1::DelimitedTextLineEnding = "\n";
     m_setup->Event_Open();
     m_setup->tickDelimiter(FieldDelimiter::Tab);
-    m_setup->addPreset("P");
+    addPreset(*m_setup, "P");
     const QString base = "0x0A 0x5C 0x09 0x2C dsRecTypeStandard:Users ";
 
     m_setup->XSDelimiterBox_DoubleClick("RealName");
@@ -443,7 +456,7 @@ void TestTextSetup::attributeList()
 void TestTextSetup::autoConstruct()
 {
     m_setup->Event_Open();
-    m_setup->addPreset("P");
+    addPreset(*m_setup, "P");
     m_setup->AutoConstructBox_Action(false);
     m_setup->HeaderField_TextChange("First,Last");
     // Unticked: list changes leave the typed header alone, and the preset is still saved.
@@ -469,7 +482,7 @@ void TestTextSetup::match()
                               "dsAttrTypeStandard: dsAttrTypeStandard:FAXNumber");
 
     // Saved into a preset and loaded again, the rows come back, the empty one included.
-    m_setup->addPreset("P");
+    addPreset(*m_setup, "P");
     m_setup->PresetMenu_Change(0);
     m_setup->attributes.clear();
     m_setup->PresetMenu_Change(1);
@@ -479,7 +492,7 @@ void TestTextSetup::match()
 void TestTextSetup::presetsFollowEveryChange()
 {
     m_setup->Event_Open();
-    m_setup->addPreset("Class 5B");
+    addPreset(*m_setup, "Class 5B");
     m_setup->SDelimiterBox_DoubleClick("<First Name>");
     m_setup->tickDelimiter(FieldDelimiter::Semicolon);
     m_setup->tickLineEnding(LineEnding::Both);
@@ -560,12 +573,12 @@ void TestTextSetup::noneIsNeverWritten()
     m_setup->SDelimiterBox_DoubleClick("<City>");
     QVERIFY(!QFile::exists(m_dir->filePath("Preferences/Export Presets/None")));
     // A preset named "none" in any letter case counts as "None".
-    m_setup->addPreset("nONe");
+    addPreset(*m_setup, "nONe");
     m_setup->SDelimiterBox_DoubleClick("<State>");
     QDir presets(m_dir->filePath("Preferences/Export Presets"));
     QCOMPARE(presets.entryList(QDir::Files | QDir::Hidden), QStringList());
     // Nothing is saved while the set-up is being changed from code.
-    m_setup->addPreset("P");
+    addPreset(*m_setup, "P");
     QFile::remove(presetPath("P"));
     m_setup->changingSet = true;
     m_setup->SDelimiterBox_DoubleClick("<Title>");
@@ -575,7 +588,7 @@ void TestTextSetup::noneIsNeverWritten()
 void TestTextSetup::newPresetWithoutColumns()
 {
     m_setup->Event_Open();
-    m_setup->addPreset("Empty");
+    addPreset(*m_setup, "Empty");
     QCOMPARE(readFile(presetPath("Empty")).count('\n'), 5);
     QVERIFY(!m_setup->okEnabled);
     QVERIFY(!m_setup->previewEnabled);
@@ -585,7 +598,7 @@ void TestTextSetup::newPresetWithoutColumns()
 void TestTextSetup::showFolderThenActivate()
 {
     m_setup->Event_Open();
-    m_setup->addPreset("Old");
+    addPreset(*m_setup, "Old");
     m_setup->PushButton1_Action();
     QVERIFY(m_setup->folderwasopened);
     QCOMPARE(m_revealed, m_dir->filePath("Preferences/Export Presets"));
@@ -606,7 +619,7 @@ void TestTextSetup::presetWriteFailure()
 {
     m_setup->Event_Open();
     QVERIFY(QDir().mkpath(presetPath("Blocked") + "/inside"));
-    m_setup->addPreset("Blocked");
+    addPreset(*m_setup, "Blocked");
     QCOMPARE(Module1::alert.message, "The preset file could not be written");
     QCOMPARE(Module1::alert.explanation,
              "Try giving read/write permissions to the Kavrelund folder and all enclosed files and folders");

@@ -52,6 +52,14 @@ inline void makeLink(const QString& target, const QString& link)
     setTime(link);
 }
 
+// The target text a link holds, as stored; empty for anything but a link.
+inline QByteArray linkTarget(const QString& link)
+{
+    QByteArray target(0x10000, '\0');
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), target.data(), size_t(target.size()));
+    return n < 0 ? QByteArray() : target.left(n);
+}
+
 inline void makeFifo(const QString& path)
 {
     QVERIFY2(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0, qPrintable(path));

@@ -12,7 +12,7 @@ class TestMoverPairing : public QObject
     Q_OBJECT
 
     static QList<movertool::Pair> literalPairs(const QStringList& sourceItems, const QStringList& sourceNames,
-                                           const QStringList& destNames, const QStringList& destItems)
+                                               const QStringList& destNames, const QStringList& destItems)
     {
         QList<movertool::Pair> pairs;
         for (int i = 1; i <= sourceItems.size(); ++i) {
@@ -23,6 +23,22 @@ class TestMoverPairing : public QObject
                     if (kit::Same(destItems.at(k - 1), destNames.value(j)))
                         pairs.append({i, j, k});
                 }
+            }
+        }
+        return pairs;
+    }
+
+    // The pairs as the Mover's run walks them through the index: source items in order, the users named like each,
+    // the destination items of each user.
+    static QList<movertool::Pair> indexedPairs(const QStringList& sourceItems, const QStringList& sourceNames,
+                                               const QStringList& destNames, const QStringList& destItems)
+    {
+        const movertool::PairIndex index(sourceNames, destNames, destItems);
+        QList<movertool::Pair> pairs;
+        for (int i = 0; i < sourceItems.size(); ++i) {
+            for (const int j : index.usersNamed(sourceItems.at(i))) {
+                for (const int k : index.destItemsOf(j))
+                    pairs.append({i + 1, j, k});
             }
         }
         return pairs;
@@ -71,15 +87,15 @@ private slots:
             const int users = rng.bounded(6);
             const QStringList sourceNames = QStringList{QString()} + names(users);
             const QStringList destNames = QStringList{QString()} + names(users);
-            QCOMPARE(movertool::pairFolders(sourceItems, sourceNames, destNames, destItems),
+            QCOMPARE(indexedPairs(sourceItems, sourceNames, destNames, destItems),
                      literalPairs(sourceItems, sourceNames, destNames, destItems));
         }
     }
 
     void emptyNamesPairNothing()
     {
-        QCOMPARE(movertool::pairFolders({"a"}, {QString(), QString()}, {QString(), "a"}, {"a"}), QList<movertool::Pair>());
-        QCOMPARE(movertool::pairFolders({}, {QString(), "a"}, {QString(), "a"}, {"a"}), QList<movertool::Pair>());
+        QCOMPARE(indexedPairs({"a"}, {QString(), QString()}, {QString(), "a"}, {"a"}), QList<movertool::Pair>());
+        QCOMPARE(indexedPairs({}, {QString(), "a"}, {QString(), "a"}, {"a"}), QList<movertool::Pair>());
     }
 };
 

@@ -10,15 +10,15 @@ namespace {
 constexpr int kComputerSetupWidth = 519;
 constexpr int kComputerSetupHeight = 346;
 
-template <typename C> C* add(kit::Window* w, QWidget* parent, const char* name, int l, int t, int width, int height)
+template <typename C> C* addToSheet(kit::Window* w, QWidget* parent, const char* name, int l, int t, int width, int height)
 {
     return kit::addControlIn<C>(w->content(), parent, name, QRect(l, t, width, height));
 }
 
-kit::Label* label(kit::Window* w, QWidget* parent, const char* name, const QString& text, int l, int t, int width,
+kit::Label* sheetLabel(kit::Window* w, QWidget* parent, const char* name, const QString& text, int l, int t, int width,
                   int height, int points = 0)
 {
-    auto* c = add<kit::Label>(w, parent, name, l, t, width, height);
+    auto* c = addToSheet<kit::Label>(w, parent, name, l, t, width, height);
     c->setText(text);
     if (points > 0) {
         c->setFont(kit::layoutFont(QStringLiteral("System"), points));
@@ -59,27 +59,27 @@ void MacOSXSComputerSetup::CreateControls()
     new kit::AnchorLayout(content(), QSize(kComputerSetupWidth, kComputerSetupHeight));
     QWidget* win = content();
 
-    auto* groups = add<kit::CheckBox>(this, win, "ComputerListExportCheckbox", 20, 14, 479, 20);
+    auto* groups = addToSheet<kit::CheckBox>(this, win, "ComputerListExportCheckbox", 20, 14, 479, 20);
     groups->setText(QStringLiteral("Export Computer Groups"));
-    auto* box = add<kit::GroupBox>(this, win, "ListsGroupBox", 20, 47, 479, 121);
+    auto* box = addToSheet<kit::GroupBox>(this, win, "ListsGroupBox", 20, 47, 479, 121);
     box->setEnabled(false);
-    label(this, box, "StaticText1", QStringLiteral("Computer Group Name:"), 40, 67, 317, 20);
-    auto* name = add<kit::TextField>(this, box, "ListNameField", 40, 92, 442, 22);
-    label(this, box, "StaticText35",
+    sheetLabel(this, box, "StaticText1", QStringLiteral("Computer Group Name:"), 40, 67, 317, 20);
+    auto* name = addToSheet<kit::TextField>(this, box, "ListNameField", 40, 92, 442, 22);
+    sheetLabel(this, box, "StaticText35",
           QStringLiteral("Computer Group Names use imported groups and any other explicit groups above separated "
                          "by commas."),
           40, 123, 400, 34, 11);
 
-    label(this, win, "StaticText16", QStringLiteral("Comment:"), 20, 185, 104, 20);
-    auto* comment = add<kit::TextArea>(this, win, "CommentField", 20, 210, 479, 62);
+    sheetLabel(this, win, "StaticText16", QStringLiteral("Comment:"), 20, 185, 104, 20);
+    auto* comment = addToSheet<kit::TextArea>(this, win, "CommentField", 20, 210, 479, 62);
     comment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     comment->setTabChangesFocus(true);
-    label(this, win, "StaticText17", QStringLiteral("If blank, uses imported comments if any"), 20, 275, 319, 20, 11);
+    sheetLabel(this, win, "StaticText17", QStringLiteral("If blank, uses imported comments if any"), 20, 275, 319, 20, 11);
 
-    auto* cancel = add<kit::PushButton>(this, win, "CancelButton", 327, 307, 80, 20);
+    auto* cancel = addToSheet<kit::PushButton>(this, win, "CancelButton", 327, 307, 80, 20);
     cancel->setText(QStringLiteral("Cancel"));
     cancel->setCancelButton(true);
-    auto* ok = add<kit::PushButton>(this, win, "OKButton", 419, 307, 80, 20);
+    auto* ok = addToSheet<kit::PushButton>(this, win, "OKButton", 419, 307, 80, 20);
     ok->setText(QStringLiteral("OK"));
     ok->setDefaultButton(true);
 

@@ -9,15 +9,15 @@ namespace {
 constexpr int kWidth = 475;
 constexpr int kHeight = 212;
 
-template <typename C> C* add(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
+template <typename C> C* addToDialog(kit::Window* w, const char* name, int l, int t, int width, int height, int anchors)
 {
     return kit::addControl<C>(w->content(), name, QRect(l, t, width, height), anchors);
 }
 
 // Each label stands left of its control and ends where the control begins.
-kit::Label* label(kit::Window* w, const char* name, const QString& text, int l, int t, int width)
+kit::Label* dialogLabel(kit::Window* w, const char* name, const QString& text, int l, int t, int width)
 {
-    auto* c = add<kit::Label>(w, name, l, t, width, 20, kit::L | kit::T);
+    auto* c = addToDialog<kit::Label>(w, name, l, t, width, 20, kit::L | kit::T);
     c->setText(text);
     c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return c;
@@ -25,7 +25,7 @@ kit::Label* label(kit::Window* w, const char* name, const QString& text, int l, 
 
 kit::TextField* field(kit::Window* w, const char* name, int t)
 {
-    return add<kit::TextField>(w, name, 205, t, 250, 22, kit::L | kit::T);
+    return addToDialog<kit::TextField>(w, name, 205, t, 250, 22, kit::L | kit::T);
 }
 
 } // namespace
@@ -69,29 +69,29 @@ void ServerDirectDialog::CreateControls()
     using kit::T;
     new AnchorLayout(content(), QSize(kWidth, kHeight));
 
-    label(this, "Label1", QStringLiteral("Directory node path:"), 22, 36, 142);
+    dialogLabel(this, "Label1", QStringLiteral("Directory node path:"), 22, 36, 142);
     // Only its arrow shows; its first item is empty and chosen, set before its handler is bound so that the
     // opening does not empty the path.
-    auto* nodes = add<kit::PopupMenu>(this, "PopupMenu1", 175, 35, 17, 20, L | T);
+    auto* nodes = addToDialog<kit::PopupMenu>(this, "PopupMenu1", 175, 35, 17, 20, L | T);
     nodes->addItems(exportdirect::serverdialog::nodePathItems());
     nodes->setListIndex(0);
     field(this, "DirectoryNodePathField", 34);
 
-    label(this, "Label2", QStringLiteral("Directory admin username:"), 7, 67, 186);
+    dialogLabel(this, "Label2", QStringLiteral("Directory admin username:"), 7, 67, 186);
     field(this, "DirectoryUsernameField", 66);
-    label(this, "Label3", QStringLiteral("Password:"), 85, 100, 108);
+    dialogLabel(this, "Label3", QStringLiteral("Password:"), 85, 100, 108);
     auto* password = field(this, "PasswordField", 99);
     password->setEchoMode(QLineEdit::Password);
 
-    label(this, "Label4", QStringLiteral("Duplicate Handling:"), 51, 133, 142);
-    auto* duplicates = add<kit::PopupMenu>(this, "DuplicateHandlingMenu", 205, 133, 250, 20, L | T);
+    dialogLabel(this, "Label4", QStringLiteral("Duplicate Handling:"), 51, 133, 142);
+    auto* duplicates = addToDialog<kit::PopupMenu>(this, "DuplicateHandlingMenu", 205, 133, 250, 20, L | T);
     duplicates->addItems(ServerDirect::duplicateHandlingItems());
     duplicates->setListIndex(0);
 
-    auto* cancel = add<kit::PushButton>(this, "CancelButton", 283, 172, 80, 20, R | B);
+    auto* cancel = addToDialog<kit::PushButton>(this, "CancelButton", 283, 172, 80, 20, R | B);
     cancel->setText(QStringLiteral("Cancel"));
     cancel->setCancelButton(true);
-    auto* ok = add<kit::PushButton>(this, "OKButton", 375, 172, 80, 20, R | B);
+    auto* ok = addToDialog<kit::PushButton>(this, "OKButton", 375, 172, 80, 20, R | B);
     ok->setText(QStringLiteral("OK"));
     ok->setDefaultButton(true);
 
@@ -99,9 +99,13 @@ void ServerDirectDialog::CreateControls()
     connect(ok, &QAbstractButton::clicked, this, &ServerDirectDialog::OKButton_Action);
     connect(cancel, &QAbstractButton::clicked, this, &ServerDirectDialog::CancelButton_Action);
 
+    bindControls();
+    // The keyboard goes from the pop-up through the fields and the handling menu to OK and then Cancel.
+    QWidget* const order[] = {PopupMenu1(),    DirectoryNodePathField(), DirectoryUsernameField(),
+                              PasswordField(), DuplicateHandlingMenu(),  OKButton(),
+                              CancelButton()};
     QWidget* before = nullptr;
-    for (const QString& name : exportdirect::serverdialog::focusOrder()) {
-        auto* c = qobject_cast<QWidget*>(findControl(name));
+    for (QWidget* c : order) {
         c->setFocusPolicy(Qt::StrongFocus);
         if (before)
             setTabOrder(before, c);
@@ -128,7 +132,7 @@ void ServerDirectDialog::PopupMenu1_Change()
 void ServerDirectDialog::OKButton_Action()
 {
     exportdirect::serverdialog::OKButton_Action({DirectoryNodePathField()->text(), DirectoryUsernameField()->text(),
-                                   PasswordField()->text(), DuplicateHandlingMenu()->listIndex()});
+                                                 PasswordField()->text(), DuplicateHandlingMenu()->listIndex()});
     m_answered = true;
     setModalResult(1);
     close();

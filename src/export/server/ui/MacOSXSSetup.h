@@ -4,6 +4,7 @@
 #include "kit/ui/ControlTable.h"
 #include "kit/ui/Window.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 
 #include <functional>
@@ -235,4 +236,6 @@ private:
     // preset is chosen goes to the one it was meant for.
     QString m_presetShown = QStringLiteral("None");
     bool m_settingDrive = false;
+    // The mail page's account-state buttons, made across two batches of controls.
+    QButtonGroup* m_mailStateGroup = nullptr;
 };

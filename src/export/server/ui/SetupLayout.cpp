@@ -125,10 +125,10 @@ void MacOSXSSetup::_CreateControls0()
     for (QAbstractButton* b :
          {static_cast<QAbstractButton*>(pop), static_cast<QAbstractButton*>(imap), static_cast<QAbstractButton*>(both)})
         accessGroup->addButton(b);
-    auto* stateGroup = new QButtonGroup(mail);
-    stateGroup->setObjectName(QStringLiteral("__mailStateGroup"));
-    stateGroup->addButton(none);
-    stateGroup->addButton(enable);
+    m_mailStateGroup = new QButtonGroup(mail);
+    m_mailStateGroup->setObjectName(QStringLiteral("__mailStateGroup"));
+    m_mailStateGroup->addButton(none);
+    m_mailStateGroup->addButton(enable);
 
     auto* createUid = add<kit::CheckBox>(this, general, "CreateUIDbox", 260, 63, 214, 21);
     createUid->setText(QStringLiteral("Create User ID # starting with:"));
@@ -268,7 +268,7 @@ void MacOSXSSetup::_CreateControls1()
           262, 328, 476, 43, Align::Left, 11, true);
     auto* forward = add<kit::RadioButton>(this, mail, "ForwardButton", 453, 52, 80, 20);
     forward->setText(QStringLiteral("Forward"));
-    mail->findChild<QButtonGroup*>(QStringLiteral("__mailStateGroup"), Qt::FindDirectChildrenOnly)->addButton(forward);
+    m_mailStateGroup->addButton(forward);
     connect(forward, &QAbstractButton::toggled, this, [this](bool on) {
         if (on)
             ForwardButton_Action();

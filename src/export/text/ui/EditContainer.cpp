@@ -11,7 +11,7 @@ namespace {
 constexpr int kWidth = 439;
 constexpr int kHeight = 205;
 
-template <typename C> C* add(EditContainer* w, const char* name, int l, int t, int width, int height, int anchors)
+template <typename C> C* addToEditor(EditContainer* w, const char* name, int l, int t, int width, int height, int anchors)
 {
     C* c = textexport::ui::placeControl<C>(w, w->content(), name, QRect(l, t, width, height), anchors);
     c->setFont(kit::layoutFont(QStringLiteral("System"), 0));
@@ -52,23 +52,23 @@ void EditContainer::CreateControls()
     using kit::R;
     using kit::T;
     new AnchorLayout(content(), QSize(kWidth, kHeight));
-    add<kit::Label>(this, "StaticText1", 14, 15, 117, 20, L | T)->setText(QStringLiteral("Replacement tag:"));
-    add<kit::PopupMenu>(this, "DynamicMenu", 130, 16, 197, 20, L | T | R);
+    addToEditor<kit::Label>(this, "StaticText1", 14, 15, 117, 20, L | T)->setText(QStringLiteral("Replacement tag:"));
+    addToEditor<kit::PopupMenu>(this, "DynamicMenu", 130, 16, 197, 20, L | T | R);
     addOpenEvent([this] { DynamicMenu_Open(); });
-    auto* addTag = add<kit::PushButton>(this, "AddButton", 339, 16, 80, 20, T | R);
+    auto* addTag = addToEditor<kit::PushButton>(this, "AddButton", 339, 16, 80, 20, T | R);
     addTag->setText(QStringLiteral("Add"));
     connect(addTag, &QAbstractButton::clicked, this, &EditContainer::AddButton_Action);
-    auto* field = add<kit::TextArea>(this, "ContainerField", 13, 52, 413, 102, L | T | R | B);
+    auto* field = addToEditor<kit::TextArea>(this, "ContainerField", 13, 52, 413, 102, L | T | R | B);
     field->setFont(kit::layoutFont(QStringLiteral("Geneva"), 12));
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab moves on to the next control; Return types a line break (OK is no default button).
     field->setTabChangesFocus(true);
-    auto* cancel = add<kit::PushButton>(this, "PushButton2", 254, 166, 80, 20, R | B);
+    auto* cancel = addToEditor<kit::PushButton>(this, "PushButton2", 254, 166, 80, 20, R | B);
     cancel->setText(QStringLiteral("Cancel"));
     cancel->setCancelButton(true);
     connect(cancel, &QAbstractButton::clicked, this, &EditContainer::PushButton2_Action);
-    auto* ok = add<kit::PushButton>(this, "PushButton1", 346, 166, 80, 20, R | B);
+    auto* ok = addToEditor<kit::PushButton>(this, "PushButton1", 346, 166, 80, 20, R | B);
     ok->setText(QStringLiteral("OK"));
     connect(ok, &QAbstractButton::clicked, this, &EditContainer::PushButton1_Action);
     bindControls();
@@ -83,11 +83,10 @@ void EditContainer::CreateControls()
 void EditContainer::DynamicMenu_Open()
 {
     // The set-up window's tag list after its first row, "<empty>".
-    QStringList rows = textexport::ExportFieldRows();
-    if (TextSetup* setup = TextSetup::existing())
-        rows = setup->SDelimiterBox()->rows();
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        DynamicMenu()->addRow(rows[i]);
+    TextSetup* setup = TextSetup::existing();
+    const QStringList tags = setup ? setup->SDelimiterBox()->rows().mid(1) : textexport::EditorTagMenu();
+    for (const QString& tag : tags)
+        DynamicMenu()->addRow(tag);
     DynamicMenu()->setListIndex(0);
 }
 

@@ -10,7 +10,7 @@ constexpr int kSampleImportWidth = 788;
 constexpr int kSampleImportHeight = 289;
 constexpr int kColumns = 50;
 
-template <typename C> C* add(SampleImport* w, const char* name, const QRect& r, int anchors)
+template <typename C> C* addToSample(SampleImport* w, const char* name, const QRect& r, int anchors)
 {
     return textexport::ui::placeControl<C>(w, w->content(), name, r, anchors);
 }
@@ -55,19 +55,19 @@ void SampleImport::CreateControls()
     using kit::R;
     using kit::T;
     new AnchorLayout(content(), QSize(kSampleImportWidth, kSampleImportHeight));
-    auto* text = add<kit::Label>(this, "StaticText1", QRect(20, 14, 750, 19), L | T);
+    auto* text = addToSample<kit::Label>(this, "StaticText1", QRect(20, 14, 750, 19), L | T);
     text->setText(QStringLiteral("Shown below is the data for the first few records you will export based on the "
                                  "\u201CExporting Fields\u201D that you have specified."));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setFont(kit::layoutFont(QStringLiteral("Geneva"), 10));
     text->setTextInteractionFlags(Qt::NoTextInteraction);
-    auto* ok = add<kit::PushButton>(this, "PushButton1", QRect(701, 251, 69, 20), R | B);
+    auto* ok = addToSample<kit::PushButton>(this, "PushButton1", QRect(701, 251, 69, 20), R | B);
     ok->setText(QStringLiteral("OK"));
     ok->setDefaultButton(true);
     ok->setFont(kit::layoutFont(QStringLiteral("System"), 12));
     connect(ok, &QAbstractButton::clicked, this, &SampleImport::PushButton1_Action);
-    auto* list = add<kit::Listbox>(this, "ListBox1", QRect(18, 45, 752, 192), L | T | R | B);
+    auto* list = addToSample<kit::Listbox>(this, "ListBox1", QRect(18, 45, 752, 192), L | T | R | B);
     list->setFont(kit::layoutFont(QStringLiteral("System"), 11));
     list->setColumnCount(kColumns);
     QStringList widths;

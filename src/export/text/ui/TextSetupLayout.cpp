@@ -21,7 +21,7 @@ constexpr int kTextSetupHeight = 534;
 enum class Font { Standard, Small, SmallBold };
 
 template <typename C>
-C* add(TextSetup* w, QWidget* parent, const char* name, int l, int t, int width, int height, int anchors,
+C* addToSetup(TextSetup* w, QWidget* parent, const char* name, int l, int t, int width, int height, int anchors,
        Font font = Font::Standard)
 {
     C* c = textexport::ui::placeControl<C>(w, parent, name, QRect(l, t, width, height), anchors);
@@ -33,7 +33,7 @@ C* add(TextSetup* w, QWidget* parent, const char* name, int l, int t, int width,
 kit::Label* label(TextSetup* w, const char* name, const QString& text, int l, int t, int width, int height, int anchors,
                   Font font)
 {
-    auto* c = add<kit::Label>(w, w->content(), name, l, t, width, height, anchors, font);
+    auto* c = addToSetup<kit::Label>(w, w->content(), name, l, t, width, height, anchors, font);
     c->setText(text);
     c->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     c->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -42,7 +42,7 @@ kit::Label* label(TextSetup* w, const char* name, const QString& text, int l, in
 
 kit::PushButton* button(TextSetup* w, const char* name, const QString& caption, int l, int t, int width, int anchors)
 {
-    auto* c = add<kit::PushButton>(w, w->content(), name, l, t, width, 20, anchors);
+    auto* c = addToSetup<kit::PushButton>(w, w->content(), name, l, t, width, 20, anchors);
     c->setText(caption);
     return c;
 }
@@ -51,7 +51,7 @@ kit::PushButton* button(TextSetup* w, const char* name, const QString& caption, 
 // the first.
 TextRowList* list(TextSetup* w, const char* name, int l)
 {
-    auto* c = add<TextRowList>(w, w->content(), name, l, 162, 180, 251, L | T | B, Font::Small);
+    auto* c = addToSetup<TextRowList>(w, w->content(), name, l, 162, 180, 251, L | T | B, Font::Small);
     c->setHasHeading(false);
     c->setColumnWidths(QStringLiteral("*"));
     return c;
@@ -61,7 +61,7 @@ kit::RadioButton* radio(TextSetup* w, kit::GroupBox* group, const char* name, co
                         void (TextSetup::*action)())
 {
     // A group box's radios keep their place in it and move with it: they follow the window's edges as it does.
-    auto* c = add<kit::RadioButton>(w, group, name, l, 447, width, 20, L | B, Font::Small);
+    auto* c = addToSetup<kit::RadioButton>(w, group, name, l, 447, width, 20, L | B, Font::Small);
     c->setText(caption);
     QObject::connect(c, &QAbstractButton::toggled, w, [w, action] { (w->*action)(); });
     return c;
@@ -115,7 +115,7 @@ void TextSetup::CreateControls()
     connect(ok, &QAbstractButton::clicked, this, &TextSetup::OKButton_Action);
 
     label(this, "StaticText2", QStringLiteral("Preset:"), 20, 14, 48, 20, L | T, Font::Standard);
-    auto* presets = add<kit::PopupMenu>(this, win, "PresetMenu", 72, 14, 217, 20, L | T);
+    auto* presets = addToSetup<kit::PopupMenu>(this, win, "PresetMenu", 72, 14, 217, 20, L | T);
     presets->addRow(QStringLiteral("None"));
     presets->setListIndex(0);
     addOpenEvent([this] {
@@ -125,13 +125,13 @@ void TextSetup::CreateControls()
     connect(presets, &QComboBox::currentIndexChanged, this, &TextSetup::PresetMenu_Change);
     auto* newSet = button(this, "NsetButton", QStringLiteral("New..."), 72, 49, 100, L | T);
     connect(newSet, &QAbstractButton::clicked, this, &TextSetup::NsetButton_Action);
-    add<kit::Separator>(this, win, "Separator2", 20, 123, 375, 4, L | T);
+    addToSetup<kit::Separator>(this, win, "Separator2", 20, 123, 375, 4, L | T);
     label(this, "StaticText6", QStringLiteral("Remove and rename presets in the Finder"), 20, 81, 231, 20, L | T,
           Font::Small);
     auto* showFolder = button(this, "PushButton1", QStringLiteral("Show Folder"), 189, 49, 100, L | T);
     connect(showFolder, &QAbstractButton::clicked, this, &TextSetup::PushButton1_Action);
 
-    auto* header = add<kit::TextArea>(this, win, "HeaderField", 410, 32, 374, 87, L | T, Font::Small);
+    auto* header = addToSetup<kit::TextArea>(this, win, "HeaderField", 410, 32, 374, 87, L | T, Font::Small);
     header->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -140,7 +140,7 @@ void TextSetup::CreateControls()
     label(this, "StaticText7", QStringLiteral("Header:"), 410, 10, 51, 16, L | T, Font::SmallBold);
 
     auto* delimiters =
-        add<kit::GroupBox>(this, win, "FieldDelmiterGroupBox", 499, 425, 285, 51, L | B, Font::SmallBold);
+        addToSetup<kit::GroupBox>(this, win, "FieldDelmiterGroupBox", 499, 425, 285, 51, L | B, Font::SmallBold);
     delimiters->setTitle(QStringLiteral("Field Delimiter:"));
     radio(this, delimiters, "tabRadio", QStringLiteral("Tab"), 511, 47, &TextSetup::tabRadio_Action);
     radio(this, delimiters, "CommaRadio", QStringLiteral("Comma"), 562, 64, &TextSetup::CommaRadio_Action);
@@ -156,13 +156,13 @@ void TextSetup::CreateControls()
         showModel();
     });
 
-    auto* endings = add<kit::GroupBox>(this, win, "LineEndingGroupBox", 215, 425, 272, 51, L | B, Font::SmallBold);
+    auto* endings = addToSetup<kit::GroupBox>(this, win, "LineEndingGroupBox", 215, 425, 272, 51, L | B, Font::SmallBold);
     endings->setTitle(QStringLiteral("Line Endings:"));
     radio(this, endings, "CRRadio", QStringLiteral("Carriage Returns"), 228, 120, &TextSetup::CRRadio_Action);
     radio(this, endings, "LFRadio", QStringLiteral("Line Feeds"), 346, 85, &TextSetup::LFRadio_Action);
     radio(this, endings, "BothRadio", QStringLiteral("Both"), 433, 60, &TextSetup::BothRadio_Action);
 
-    auto* uid = add<kit::TextField>(this, win, "UIDStartField", 20, 447, 80, 20, L | B, Font::Small);
+    auto* uid = addToSetup<kit::TextField>(this, win, "UIDStartField", 20, 447, 80, 20, L | B, Font::Small);
     uid->setText(QStringLiteral("1025"));
     uid->setLimitText(10);
     uid->keyDownHandler = [this](const QString& key) { return UIDStartField_KeyDown(key); };
@@ -190,16 +190,16 @@ void TextSetup::CreateControls()
     label(this, "StaticText8", QStringLiteral("Available OS X Server Fields:"), 604, 140, 160, 16, L | T,
           Font::SmallBold);
 
-    auto* autoConstruct = add<kit::CheckBox>(this, win, "AutoConstructBox", 674, 8, 110, 20, T | R, Font::SmallBold);
+    auto* autoConstruct = addToSetup<kit::CheckBox>(this, win, "AutoConstructBox", 674, 8, 110, 20, T | R, Font::SmallBold);
     autoConstruct->setText(QStringLiteral("Auto-construct"));
     autoConstruct->setChecked(true);
     connect(autoConstruct, &QAbstractButton::toggled, this, &TextSetup::AutoConstructBox_Action);
 
-    auto* edit = add<kit::BevelButton>(this, win, "ContainerButton", 335, 138, 60, 20, L | T, Font::Small);
+    auto* edit = addToSetup<kit::BevelButton>(this, win, "ContainerButton", 335, 138, 60, 20, L | T, Font::Small);
     edit->setText(QStringLiteral("Edit…"));
     edit->setEnabled(false);
     connect(edit, &QAbstractButton::clicked, this, &TextSetup::ContainerButton_Action);
-    auto* match = add<kit::BevelButton>(this, win, "MatchButton", 530, 138, 60, 20, L | T, Font::Small);
+    auto* match = addToSetup<kit::BevelButton>(this, win, "MatchButton", 530, 138, 60, 20, L | T, Font::Small);
     match->setText(QStringLiteral("Match"));
     connect(match, &QAbstractButton::clicked, this, &TextSetup::MatchButton_Action);
 

@@ -259,7 +259,8 @@ void TestServerDirectDialog::focusOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(order, exportdirect::serverdialog::focusOrder());
+    QCOMPARE(order, (QStringList{"PopupMenu1", "DirectoryNodePathField", "DirectoryUsernameField", "PasswordField",
+                                 "DuplicateHandlingMenu", "OKButton", "CancelButton"}));
 }
 
 QTEST_MAIN(TestServerDirectDialog)

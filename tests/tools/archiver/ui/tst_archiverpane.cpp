@@ -29,7 +29,7 @@ void expectedEntries(const kit::FolderItem& folder, const QString& prefix, QList
     out->append({itemPrefix, QByteArray()});
     for (const kit::FolderItem& entry : folder.children()) {
         if (entry.isSymlink())
-            out->append({itemPrefix + entry.name(), QFile::encodeName(entry.symlinkTarget())});
+            out->append({itemPrefix + entry.name(), linkTarget(entry.path())});
         else if (entry.isFolder())
             expectedEntries(entry, itemPrefix, out);
         else if (QFileInfo(entry.path()).isFile())
