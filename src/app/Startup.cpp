@@ -11,6 +11,7 @@
 #include "table/ui/TableBuilder.h"
 #include "tools/mover/MoverModule.h"
 #include "kit/Exceptions.h"
+#include "kit/Heap.h"
 #include "kit/ui/Application.h"
 
 namespace app {
@@ -25,6 +26,7 @@ App*& theApp()
 
 void initModuleState()
 {
+    kit::prepareHeap();
     Module1::init();
     MoverModule::init();
     usertable::ui::install();

@@ -7,6 +7,8 @@
 #include <QStringBuilder>
 #include <QStringView>
 
+#include <cstring>
+
 namespace kit {
 
 // A long text that grows at its end, such as the append log of the duplicate checks. While every character it holds
@@ -73,7 +75,8 @@ private:
     // Lengthens the Latin-1 block by n and returns where the new bytes go.
     char* extend(qsizetype n);
     // Copies text into out as bytes and returns the bits of all its units, to tell whether each fitted in one.
-    static char16_t narrow(const char16_t* text, qsizetype n, char* out)
+    // (The block never overlaps the text it takes, so the loop may copy many units at a time.)
+    static char16_t narrow(const char16_t* __restrict text, qsizetype n, char* __restrict out)
     {
         char16_t bits = 0;
         for (qsizetype i = 0; i < n; ++i) {
@@ -91,8 +94,9 @@ private:
     static void put(char*& out, char16_t& bits, const QString& text) { put(out, bits, QStringView(text)); }
     static void put(char*& out, char16_t&, QLatin1StringView text)
     {
-        for (qsizetype i = 0; i < text.size(); ++i)
-            *out++ = text.data()[i];
+        if (!text.isEmpty())
+            std::memcpy(out, text.data(), size_t(text.size()));
+        out += text.size();
     }
     static void put(char*& out, char16_t& bits, QChar c) { put(out, bits, c.unicode()); }
     static void put(char*& out, char16_t& bits, char16_t c)

@@ -19,6 +19,7 @@ private slots:
     void queriesAnswerAsTheQStringWould();
     void clearReturnsToOneByteACharacter();
     void copiesStayAsTheyWereWhenTheLogGrows();
+    void aLogOfManyMegabytesGrowsPastItsReservation();
     void aFailureMessageShowsTheText();
 };
 
@@ -161,6 +162,35 @@ void TestLogText::copiesStayAsTheyWereWhenTheLogGrows()
     QVERIFY(shown.isLatin1());
     log.clear();
     QCOMPARE(shown.toString(), QStringLiteral("Pass 1\r"));
+}
+
+// A log of tens of megabytes (the numbering of a large roster) lives in a block that asks for large pages; growing
+// it past what was reserved, with and without a copy held, moves every byte along, and a wide character at the end
+// still widens the whole text.
+void TestLogText::aLogOfManyMegabytesGrowsPastItsReservation()
+{
+    const QString entry = QStringLiteral("\r\rUsername: Anna Berg (Fullname: Anna Berg) numbered ");
+    LogText log;
+    log.reserveMore(9 << 20);
+    QByteArray expected;
+    qsizetype entries = 0;
+    LogText held;
+    while (expected.size() < (24 << 20)) {
+        const QString text = entry + QString::number(entries);
+        log += QStringView(text);
+        expected += text.toLatin1();
+        if (++entries == 100000)
+            held = log;
+    }
+    QVERIFY(log.isLatin1());
+    QCOMPARE(log.size(), expected.size());
+    QVERIFY(log.latin1() == QByteArrayView(expected));
+    QVERIFY(held.size() < log.size());
+    QVERIFY(held.latin1() == QByteArrayView(expected).first(held.size()));
+    log += QString::fromUtf16(u"\u0141");
+    QVERIFY(!log.isLatin1());
+    QCOMPARE(log.size(), expected.size() + 1);
+    QCOMPARE(log.mid(expected.size() - 9, 10), QString::fromLatin1(expected.right(9)) + QChar(0x0141));
 }
 
 void TestLogText::aFailureMessageShowsTheText()
