@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace exportcommon {
 
 namespace {
@@ -260,6 +264,19 @@ void RecordFile::writeLine(QStringView line)
     const char16_t* in = line.utf16();
     const char16_t* const end = in + line.size();
     while (in < end) {
+#if defined(__SSE2__)
+        // A run of ASCII (nearly every unit of a record) goes eight units at a time.
+        if (end - in >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+                in += 8;
+                out += 8;
+                continue;
+            }
+        }
+#endif
         const char32_t u = *in++;
         if (u < 0x80) {
             *out++ = uchar(u);

@@ -187,6 +187,15 @@ void TestExportFormat::recordFileWritesEachLineInUtf8_data()
         random << text;
     }
     QTest::newRow("random units") << random;
+    // Long lines, mostly ASCII taken many units at a time, with the other units at any place of such a run.
+    QStringList runs;
+    for (int line = 0; line < 50; ++line) {
+        QString text;
+        for (int k = int(r.bounded(40)); k > 0; --k)
+            text += r.bounded(6) == 0 ? QChar(units[r.bounded(int(std::size(units)))]) : QChar(u'a' + r.bounded(26));
+        runs << text;
+    }
+    QTest::newRow("long lines of ASCII runs") << runs;
 }
 
 // The file holds every line as its own UTF-8 text with a line feed after it, whatever the buffer does.
