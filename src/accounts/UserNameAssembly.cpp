@@ -85,9 +85,14 @@ bool Concatenation()
         if (removeaccents)
             name = StripAccents(name);
         // "<uname>" in the template stands for the name as stored at this point. A name without tags is that name.
-        username[i] = ReleaseTags(name);
+        QString& user = username[i];
+        user = ReleaseTags(name);
         if (name.contains(u'<'))
-            username[i] = preplace(name, i, 0, false);
+            user = preplace(name, i, 0, false);
+        // A user name that reads as the full name (the common "first last") shares its text instead of keeping a
+        // second copy for every row; whichever of the two changes later gets a text of its own.
+        if (user == full.at(i) && !user.isSharedWith(full.at(i)))
+            user = full.at(i);
         kit::YieldToNextThread();
     }
     return true;
