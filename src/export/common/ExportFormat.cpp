@@ -257,9 +257,28 @@ bool RecordFile::open(const QString& path, QString* error)
 
 void RecordFile::writeLine(QStringView line)
 {
+    // A line of many members (a group of a whole roster) goes in pieces, each flushed as the buffer fills, so that
+    // the buffer keeps its size instead of growing to three bytes a unit of the whole line. A piece never ends
+    // between the two units of a pair.
+    constexpr qsizetype Piece = qsizetype(1) << 17;
+    while (line.size() > Piece) {
+        const qsizetype n = QChar::isHighSurrogate(line[Piece - 1].unicode()) ? Piece + 1 : Piece;
+        encode(line.first(n));
+        line = line.sliced(n);
+        if (m_buffer.size() >= (1 << 20))
+            flush();
+    }
+    encode(line);
+    m_buffer.append('\n');
+    if (m_buffer.size() >= (1 << 20))
+        flush();
+}
+
+void RecordFile::encode(QStringView line)
+{
     // Encoded straight into the buffer, which keeps its memory from flush to flush.
     const qsizetype at = m_buffer.size();
-    m_buffer.resize(at + 3 * line.size() + 1);
+    m_buffer.resize(at + 3 * line.size());
     auto* out = reinterpret_cast<uchar*>(m_buffer.data() + at);
     const char16_t* in = line.utf16();
     const char16_t* const end = in + line.size();
@@ -297,10 +316,7 @@ void RecordFile::writeLine(QStringView line)
             *out++ = '?';
         }
     }
-    *out++ = '\n';
     m_buffer.resize(reinterpret_cast<char*>(out) - m_buffer.constData());
-    if (m_buffer.size() >= (1 << 20))
-        flush();
 }
 
 void RecordFile::flush()
