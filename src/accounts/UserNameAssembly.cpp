@@ -18,7 +18,7 @@ namespace {
 void splitFullName(int i)
 {
     using namespace UsersModule;
-    const QString& full = fullname[i];
+    const QString& full = std::as_const(fullname).at(i);
     const QString last = kit::NthField(full, QStringLiteral(" "), kit::CountFields(full, QStringLiteral(" ")));
     firstname[i] = kit::Trim(kit::Left(full, kit::Len(full) - kit::Len(last)));
     lastname[i] = kit::Trim(last);
@@ -53,32 +53,46 @@ bool Concatenation()
     if (n <= 0)
         return true;
 
+    // The arrays read here are read through constant references: an array shared with the grid or with the
+    // arrays no one fills would otherwise be copied whole at its first element read, for nothing.
+    const QStringList& importedNames = iusername;
+    const QStringList& first = firstname;
+    const QStringList& middle = middlename;
+    const QStringList& last = lastname;
+    const QStringList& full = fullname;
+    const QStringList& group = ASIPGroupI;
+    const QList<int>& ids = uid;
     CancelPoll poll;
     for (int i = 1; i <= n; ++i) {
-        if (!iusername[i].isEmpty() && !oiu) {
-            username[i] = iusername[i];
+        if (!importedNames.at(i).isEmpty() && !oiu) {
+            username[i] = importedNames.at(i);
             kit::YieldToNextThread();
             continue;
         }
         if (poll.cancelled())
             return false;
 
-        if (!fullname[i].isEmpty() && firstname[i].isEmpty() && lastname[i].isEmpty())
+        if (!full.at(i).isEmpty() && first.at(i).isEmpty() && last.at(i).isEmpty())
             splitFullName(i);
-        else if (!firstname[i].isEmpty() || !lastname[i].isEmpty())
-            fullname[i] = joinedName(firstname[i], lastname[i]);
+        else if (!first.at(i).isEmpty() || !last.at(i).isEmpty())
+            fullname[i] = joinedName(first.at(i), last.at(i));
 
         // The values stay guarded up to the per-row tags, so that tag text in a name part stays text.
-        QString name = ConcSub(firstname[i], middlename[i], lastname[i], uid[i], ASIPGroupI[i],
-                               UsersModule::cell(studentID, i), ValueTags::Guarded);
+        QString name = ConcSub(first.at(i), middle.at(i), last.at(i), ids.at(i), group.at(i),
+                               UsersModule::cellRef(studentID, i), ValueTags::Guarded);
         name.replace(QChar(0x2019), QChar(u'\''));
         name = changeCase(name);
         if (removeaccents)
             name = StripAccents(name);
         // "<uname>" in the template stands for the name as stored at this point. A name without tags is that name.
-        username[i] = ReleaseTags(name);
+        QString& user = username[i];
+        user = ReleaseTags(name);
         if (name.contains(u'<'))
-            username[i] = preplace(name, i, 0, false);
+            user = preplace(name, i, 0, false);
+        // A user name that reads as the full name (the common "first last") shares its text instead of keeping a
+        // second copy for every row; whichever of the two changes later gets a text of its own.
+        if (user == full.at(i) && !user.isSharedWith(full.at(i)))
+            user = full.at(i);
         kit::YieldToNextThread();
     }
     return true;

@@ -12,6 +12,7 @@
 #include "table/ui/TableBuilder.h"
 #include "tools/mover/MoverModule.h"
 #include "kit/Exceptions.h"
+#include "kit/Heap.h"
 #include "kit/ui/Application.h"
 
 namespace app {
@@ -26,6 +27,7 @@ App*& theApp()
 
 void initModuleState()
 {
+    kit::prepareHeap();
     Module1::init();
     Module1::initPupilSettings();
     MoverModule::init();

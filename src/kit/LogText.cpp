@@ -1,5 +1,7 @@
 #include "kit/LogText.h"
 
+#include "kit/Heap.h"
+
 #include <cstring>
 
 namespace kit {
@@ -45,10 +47,27 @@ LogText& LogText::operator+=(QLatin1StringView text)
     return *this;
 }
 
+namespace {
+
+// A block from this size on is mapped on its own and written from start to end: it asks for large pages, so that
+// its first touch costs a few faults instead of one per 4 KB.
+constexpr qsizetype LargeBlock = qsizetype(8) << 20;
+
+void adviseLarge(const QByteArray& block)
+{
+    if (block.capacity() >= LargeBlock)
+        kit::adviseLargePages(block.constData(), size_t(block.capacity()));
+}
+
+} // namespace
+
 char* LogText::extend(qsizetype n)
 {
     const qsizetype before = m_latin1.size();
+    const qsizetype room = m_latin1.capacity();
     m_latin1.resize(before + n);
+    if (m_latin1.capacity() != room)
+        adviseLarge(m_latin1);
     return m_latin1.data() + before;
 }
 
@@ -64,8 +83,10 @@ void LogText::reserveMore(qsizetype characters)
 {
     if (m_wide)
         m_utf16.reserve(m_utf16.size() + characters);
-    else if (m_latin1.capacity() - m_latin1.size() < characters)
+    else if (m_latin1.capacity() - m_latin1.size() < characters) {
         m_latin1.reserve(m_latin1.size() + characters);
+        adviseLarge(m_latin1);
+    }
 }
 
 void LogText::clear()

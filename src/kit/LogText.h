@@ -7,6 +7,12 @@
 #include <QStringBuilder>
 #include <QStringView>
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 
 // A long text that grows at its end, such as the append log of the duplicate checks. While every character it holds
@@ -73,10 +79,29 @@ private:
     // Lengthens the Latin-1 block by n and returns where the new bytes go.
     char* extend(qsizetype n);
     // Copies text into out as bytes and returns the bits of all its units, to tell whether each fitted in one.
+    // Eight units at a time where the processor allows: the bits of all units gathered, each unit cut to its low
+    // byte (a unit above U+00FF leaves a wrong byte behind, which the caller never keeps).
     static char16_t narrow(const char16_t* text, qsizetype n, char* out)
     {
         char16_t bits = 0;
-        for (qsizetype i = 0; i < n; ++i) {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        if (n >= 8) {
+            const __m128i low = _mm_set1_epi16(0x00FF);
+            __m128i all = _mm_setzero_si128();
+            for (; i + 8 <= n; i += 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+                all = _mm_or_si128(all, units);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                                 _mm_packus_epi16(_mm_and_si128(units, low), _mm_setzero_si128()));
+            }
+            all = _mm_or_si128(all, _mm_srli_si128(all, 8));
+            all = _mm_or_si128(all, _mm_srli_si128(all, 4));
+            all = _mm_or_si128(all, _mm_srli_si128(all, 2));
+            bits = char16_t(_mm_cvtsi128_si32(all));
+        }
+#endif
+        for (; i < n; ++i) {
             bits |= text[i];
             out[i] = char(text[i]);
         }
@@ -91,8 +116,9 @@ private:
     static void put(char*& out, char16_t& bits, const QString& text) { put(out, bits, QStringView(text)); }
     static void put(char*& out, char16_t&, QLatin1StringView text)
     {
-        for (qsizetype i = 0; i < text.size(); ++i)
-            *out++ = text.data()[i];
+        if (!text.isEmpty())
+            std::memcpy(out, text.data(), size_t(text.size()));
+        out += text.size();
     }
     static void put(char*& out, char16_t& bits, QChar c) { put(out, bits, c.unicode()); }
     static void put(char*& out, char16_t& bits, char16_t c)

@@ -1,5 +1,5 @@
 # File items, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
-# release and the string cipher.
+# release, the string cipher and the heap's set-up.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
     NumberedFiles.h NumberedFiles.cpp
@@ -9,4 +9,5 @@ list(APPEND KIT_SOURCES
     TerminalDecoder.h TerminalDecoder.cpp
     Places.h Places.cpp
     OSVersion.h OSVersion.cpp
-    Cipher.h Cipher.cpp)
+    Cipher.h Cipher.cpp
+    Heap.h Heap.cpp)

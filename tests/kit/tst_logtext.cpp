@@ -15,10 +15,13 @@ private slots:
     void appendedTextComesBackExactly_data();
     void appendedTextComesBackExactly();
     void aPieceThatDoesNotFitLeavesNoBytesBehind();
+    void everyPlaceInALongPieceIsLookedAt_data();
+    void everyPlaceInALongPieceIsLookedAt();
     void queriesAnswerAsTheQStringWould_data();
     void queriesAnswerAsTheQStringWould();
     void clearReturnsToOneByteACharacter();
     void copiesStayAsTheyWereWhenTheLogGrows();
+    void aLogOfManyMegabytesGrowsPastItsReservation();
     void aFailureMessageShowsTheText();
 };
 
@@ -88,6 +91,37 @@ void TestLogText::aPieceThatDoesNotFitLeavesNoBytesBehind()
     QVERIFY(!log.isLatin1());
     log += QStringLiteral(" to ") % QStringLiteral("anna1");
     QVERIFY(log.endsWith(u"Berg) to anna1"));
+}
+
+// Long pieces are taken many units at a time: a character above U+00FF at any place of a piece, in the first units,
+// in the last ones or between, widens the text, and one at U+00FF does not.
+void TestLogText::everyPlaceInALongPieceIsLookedAt_data()
+{
+    QTest::addColumn<QChar>("odd");
+    QTest::addColumn<bool>("latin1");
+    QTest::newRow("U+00FF") << QChar(0x00FF) << true;
+    QTest::newRow("U+0100") << QChar(0x0100) << false;
+    QTest::newRow("U+8000") << QChar(0x8000) << false;
+    QTest::newRow("U+FFFD") << QChar(0xFFFD) << false;
+}
+
+void TestLogText::everyPlaceInALongPieceIsLookedAt()
+{
+    QFETCH(QChar, odd);
+    QFETCH(bool, latin1);
+    for (const qsizetype length : {7, 8, 9, 16, 23, 40}) {
+        for (qsizetype place = 0; place < length; ++place) {
+            QString piece = QStringLiteral("Resolved by changing second Username to ").left(length);
+            piece[place] = odd;
+            LogText log;
+            log += QStringLiteral("Pass 1\r");
+            log += QStringView(piece);
+            log += u" to " % piece;
+            const QString expected = QStringLiteral("Pass 1\r") + piece + QStringLiteral(" to ") + piece;
+            QVERIFY2(log.isLatin1() == latin1, qPrintable(QStringLiteral("length %1, place %2").arg(length).arg(place)));
+            QCOMPARE(log.toString(), expected);
+        }
+    }
 }
 
 void TestLogText::queriesAnswerAsTheQStringWould_data()
@@ -161,6 +195,35 @@ void TestLogText::copiesStayAsTheyWereWhenTheLogGrows()
     QVERIFY(shown.isLatin1());
     log.clear();
     QCOMPARE(shown.toString(), QStringLiteral("Pass 1\r"));
+}
+
+// A log of tens of megabytes (the numbering of a large roster) lives in a block that asks for large pages; growing
+// it past what was reserved, with and without a copy held, moves every byte along, and a wide character at the end
+// still widens the whole text.
+void TestLogText::aLogOfManyMegabytesGrowsPastItsReservation()
+{
+    const QString entry = QStringLiteral("\r\rUsername: Anna Berg (Fullname: Anna Berg) numbered ");
+    LogText log;
+    log.reserveMore(9 << 20);
+    QByteArray expected;
+    qsizetype entries = 0;
+    LogText held;
+    while (expected.size() < (24 << 20)) {
+        const QString text = entry + QString::number(entries);
+        log += QStringView(text);
+        expected += text.toLatin1();
+        if (++entries == 100000)
+            held = log;
+    }
+    QVERIFY(log.isLatin1());
+    QCOMPARE(log.size(), expected.size());
+    QVERIFY(log.latin1() == QByteArrayView(expected));
+    QVERIFY(held.size() < log.size());
+    QVERIFY(held.latin1() == QByteArrayView(expected).first(held.size()));
+    log += QString::fromUtf16(u"\u0141");
+    QVERIFY(!log.isLatin1());
+    QCOMPARE(log.size(), expected.size() + 1);
+    QCOMPARE(log.mid(expected.size() - 9, 10), QString::fromLatin1(expected.right(9)) + QChar(0x0141));
 }
 
 void TestLogText::aFailureMessageShowsTheText()

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace exportcommon {
 
 namespace {
@@ -253,13 +257,45 @@ bool RecordFile::open(const QString& path, QString* error)
 
 void RecordFile::writeLine(QStringView line)
 {
+    // A line of many members (a group of a whole roster) goes in pieces, each flushed as the buffer fills, so that
+    // the buffer keeps its size instead of growing to three bytes a unit of the whole line. A piece never ends
+    // between the two units of a pair.
+    constexpr qsizetype Piece = qsizetype(1) << 17;
+    while (line.size() > Piece) {
+        const qsizetype n = QChar::isHighSurrogate(line[Piece - 1].unicode()) ? Piece + 1 : Piece;
+        encode(line.first(n));
+        line = line.sliced(n);
+        if (m_buffer.size() >= (1 << 20))
+            flush();
+    }
+    encode(line);
+    m_buffer.append('\n');
+    if (m_buffer.size() >= (1 << 20))
+        flush();
+}
+
+void RecordFile::encode(QStringView line)
+{
     // Encoded straight into the buffer, which keeps its memory from flush to flush.
     const qsizetype at = m_buffer.size();
-    m_buffer.resize(at + 3 * line.size() + 1);
+    m_buffer.resize(at + 3 * line.size());
     auto* out = reinterpret_cast<uchar*>(m_buffer.data() + at);
     const char16_t* in = line.utf16();
     const char16_t* const end = in + line.size();
     while (in < end) {
+#if defined(__SSE2__)
+        // A run of ASCII (nearly every unit of a record) goes eight units at a time.
+        if (end - in >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+                in += 8;
+                out += 8;
+                continue;
+            }
+        }
+#endif
         const char32_t u = *in++;
         if (u < 0x80) {
             *out++ = uchar(u);
@@ -280,10 +316,7 @@ void RecordFile::writeLine(QStringView line)
             *out++ = '?';
         }
     }
-    *out++ = '\n';
     m_buffer.resize(reinterpret_cast<char*>(out) - m_buffer.constData());
-    if (m_buffer.size() >= (1 << 20))
-        flush();
 }
 
 void RecordFile::flush()

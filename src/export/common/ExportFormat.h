@@ -116,6 +116,8 @@ public:
     void cancel();
 
 private:
+    // Appends line in UTF-8 to the buffer.
+    void encode(QStringView line);
     void flush();
 
     std::unique_ptr<QSaveFile> m_file;

@@ -187,6 +187,22 @@ void TestExportFormat::recordFileWritesEachLineInUtf8_data()
         random << text;
     }
     QTest::newRow("random units") << random;
+    // Long lines, mostly ASCII taken many units at a time, with the other units at any place of such a run.
+    QStringList runs;
+    for (int line = 0; line < 50; ++line) {
+        QString text;
+        for (int k = int(r.bounded(40)); k > 0; --k)
+            text += r.bounded(6) == 0 ? QChar(units[r.bounded(int(std::size(units)))]) : QChar(u'a' + r.bounded(26));
+        runs << text;
+    }
+    QTest::newRow("long lines of ASCII runs") << runs;
+    // Lines of a whole roster's members, longer than the pieces a line is encoded in: a pair across a piece's
+    // edge stays a pair, a lone high surrogate there stays alone.
+    const QString roster = QString(131071, u'a');
+    QTest::newRow("a pair across a piece's edge")
+        << QStringList{roster + QString::fromUtf8("\U0001F600") + QString(300000, u'b') + QChar(0xE9)};
+    QTest::newRow("a lone high surrogate at a piece's edge") << QStringList{roster + QChar(0xD83D) + QStringLiteral("c")};
+    QTest::newRow("a line of exactly one piece") << QStringList{roster + QChar(0xD83D), QString(QChar(0xDE00))};
 }
 
 // The file holds every line as its own UTF-8 text with a line feed after it, whatever the buffer does.
@@ -199,7 +215,8 @@ void TestExportFormat::recordFileWritesEachLineInUtf8()
     QVERIFY(out.open(path, nullptr));
     QByteArray expected;
     // Enough lines to pass the buffer's flush more than once.
-    for (int round = 0; round < 40000; ++round) {
+    const int rounds = lines.first().size() > 100000 ? 4 : 40000;
+    for (int round = 0; round < rounds; ++round) {
         for (const QString& line : lines) {
             out.writeLine(line);
             expected += line.toUtf8() + '\n';
