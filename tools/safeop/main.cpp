@@ -719,14 +719,60 @@ std::string quotedAsChmodDoes(const std::string& name)
 // How much a chmod says about each entry: nothing, its changes (-c), or every entry (-v).
 enum class Telling { Nothing, Changes, Everything };
 
-// What the helper does with a chmod's words.
-struct ChmodWords
+// The options chmod and chown share: -R (--recursive), -f (--silent, --quiet), -v (--verbose), -c (--changes) and
+// --reference=F (or --reference F).
+struct SharedOptions
 {
     bool recursive = false;
     bool quiet = false;
     Telling telling = Telling::Nothing;
-    std::string mode;      // the mode, or the reference file's mode in octal
+    bool hasReference = false;
     std::string reference; // --reference's file
+};
+
+// Reads the option words[*i] into out, moving *i past --reference's file where it is the next word. ignored holds
+// the tool's own letters and long options that change nothing here (chown's -h: the helper never follows a link).
+// False for an option neither tool shares, which the caller refuses.
+bool sharedOption(const std::vector<std::string>& words, std::size_t* i, SharedOptions* out, const char* ignoredLetters,
+                  const char* ignoredWord)
+{
+    const std::string& word = words[*i];
+    if (word == "--recursive") {
+        out->recursive = true;
+    } else if (word == "--silent" || word == "--quiet") {
+        out->quiet = true;
+    } else if (word == "--verbose") {
+        out->telling = Telling::Everything;
+    } else if (word == "--changes") {
+        out->telling = Telling::Changes;
+    } else if (word.rfind("--reference=", 0) == 0 || (word == "--reference" && *i + 1 < words.size())) {
+        out->reference = word == "--reference" ? words[++*i] : word.substr(12);
+        out->hasReference = true;
+    } else if (ignoredWord && word == ignoredWord) {
+    } else if (word[1] != '-') {
+        for (std::size_t at = 1; at < word.size(); ++at) {
+            const char c = word[at];
+            if (c == 'R')
+                out->recursive = true;
+            else if (c == 'f')
+                out->quiet = true;
+            else if (c == 'v')
+                out->telling = Telling::Everything;
+            else if (c == 'c')
+                out->telling = Telling::Changes;
+            else if (!std::strchr(ignoredLetters, c))
+                return false;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What the helper does with a chmod's words.
+struct ChmodWords : SharedOptions
+{
+    std::string mode;      // the mode, or the reference file's mode in octal
     std::string refused;   // an option this program does not carry out, or an operand more
     std::string problem;   // what chmod itself would say of these words: a mode it cannot read, say
 };
@@ -743,7 +789,6 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
         return false;
     *out = ChmodWords();
     bool optionsEnded = false;
-    bool hasReference = false;
     std::string extra;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -755,39 +800,12 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
                 out->mode = word;
             else if (extra.empty())
                 extra = word;
-        } else if (word == "--recursive") {
-            out->recursive = true;
-        } else if (word == "--silent" || word == "--quiet") {
-            out->quiet = true;
-        } else if (word == "--verbose") {
-            out->telling = Telling::Everything;
-        } else if (word == "--changes") {
-            out->telling = Telling::Changes;
-        } else if (word.rfind("--reference=", 0) == 0 || (word == "--reference" && i + 1 < words.size())) {
-            out->reference = word == "--reference" ? words[++i] : word.substr(12);
-            hasReference = true;
-        } else if (word[1] != '-') {
-            for (std::size_t at = 1; at < word.size(); ++at) {
-                const char c = word[at];
-                if (c == 'R')
-                    out->recursive = true;
-                else if (c == 'f')
-                    out->quiet = true;
-                else if (c == 'v')
-                    out->telling = Telling::Everything;
-                else if (c == 'c')
-                    out->telling = Telling::Changes;
-                else {
-                    out->refused = word;
-                    return true;
-                }
-            }
-        } else {
+        } else if (!sharedOption(words, &i, out, "", nullptr)) {
             out->refused = word;
             return true;
         }
     }
-    if (hasReference) {
+    if (out->hasReference) {
         if (!out->mode.empty()) {
             // Beside --reference, chmod takes every word as a file to change.
             out->refused = out->mode;
@@ -891,11 +909,8 @@ bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std
 }
 
 // What the helper does with a chown's words.
-struct ChownWords
+struct ChownWords : SharedOptions
 {
-    bool recursive = false;
-    bool quiet = false;
-    Telling telling = Telling::Nothing;
     uid_t uid = uid_t(-1);
     gid_t gid = gid_t(-1);
     // The names chown's messages give the new owner and group: a name the spec gave that names one (an id given
@@ -1121,8 +1136,6 @@ bool chownWords(const std::vector<std::string>& words, ChownWords* out)
         return false;
     *out = ChownWords();
     bool optionsEnded = false;
-    bool hasReference = false;
-    std::string reference;
     std::vector<std::string> operands;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -1130,48 +1143,20 @@ bool chownWords(const std::vector<std::string>& words, ChownWords* out)
             optionsEnded = true;
         } else if (optionsEnded || word.size() < 2 || word[0] != '-') {
             operands.push_back(word);
-        } else if (word == "--recursive") {
-            out->recursive = true;
-        } else if (word == "--no-dereference") {
-        } else if (word == "--silent" || word == "--quiet") {
-            out->quiet = true;
-        } else if (word == "--verbose") {
-            out->telling = Telling::Everything;
-        } else if (word == "--changes") {
-            out->telling = Telling::Changes;
-        } else if (word.rfind("--reference=", 0) == 0 || (word == "--reference" && i + 1 < words.size())) {
-            reference = word == "--reference" ? words[++i] : word.substr(12);
-            hasReference = true;
-        } else if (word[1] != '-') {
-            for (std::size_t at = 1; at < word.size(); ++at) {
-                const char c = word[at];
-                if (c == 'R')
-                    out->recursive = true;
-                else if (c == 'f')
-                    out->quiet = true;
-                else if (c == 'v')
-                    out->telling = Telling::Everything;
-                else if (c == 'c')
-                    out->telling = Telling::Changes;
-                else if (c != 'h') {
-                    out->refused = word;
-                    return true;
-                }
-            }
-        } else {
+        } else if (!sharedOption(words, &i, out, "h", "--no-dereference")) {
             out->refused = word;
             return true;
         }
     }
-    if (hasReference) {
+    if (out->hasReference) {
         // Beside --reference, chown takes every word as a file to change.
         if (!operands.empty()) {
             out->refused = operands.front();
             return true;
         }
         struct stat st;
-        if (stat(reference.c_str(), &st) != 0) {
-            out->problem = tool + ": failed to get attributes of " + quotedAsChmodDoes(reference) + ": " +
+        if (stat(out->reference.c_str(), &st) != 0) {
+            out->problem = tool + ": failed to get attributes of " + quotedAsChmodDoes(out->reference) + ": " +
                            std::strerror(errno);
             return true;
         }
