@@ -14,19 +14,14 @@ namespace {
 
 using namespace UsersModule;
 
-QString firstShortName(int row, int repeatNo)
+QString shortName(int row, int repeatNo)
 {
-    QString first = cell(ASIPShort, row);
-    const qsizetype comma = first.indexOf(u',');
-    if (comma >= 0)
-        first.truncate(comma);
-    return repeatNo != 0 ? DisplayRepeat(first, repeatNo) : first;
+    return DisplayRepeat(firstShortName(row), repeatNo);
 }
 
 QString userName(int row, int repeatNo)
 {
-    const QString name = cell(username, row);
-    return repeatNo != 0 ? DisplayRepeat(name, repeatNo) : name;
+    return DisplayRepeat(cell(username, row), repeatNo);
 }
 
 // One per-row tag: a row's value (an array of the table, or worked out from the row), or a character.
@@ -51,7 +46,7 @@ const std::array<RowTagEntry, RowTagCount>& rowTags()
         {u"<replacetag3>", &rtag3, nullptr},
         {u"<replacetag4>", &rtag4, nullptr},
         {u"<replacetag5>", &rtag5, nullptr},
-        {u"<sname>", nullptr, firstShortName},
+        {u"<sname>", nullptr, shortName},
         {u"<uname>", nullptr, userName},
         {u"<tab>", nullptr, nullptr},
         {u"<linefeed>", nullptr, nullptr},

@@ -134,15 +134,6 @@ QString batchOr(const QString& batch, const QStringList& rowValues, int row)
     return batch.isEmpty() ? cell(rowValues, row) : batch;
 }
 
-QString firstShortName(int row)
-{
-    QString name = cell(ASIPShort, row);
-    const qsizetype comma = name.indexOf(u',');
-    if (comma >= 0)
-        name.truncate(comma);
-    return name;
-}
-
 // The row's formulated password for the copy: derived from its user name, or from its short names while
 // passwords are based on short names, numbered for the copy first.
 QString formulatedPassword(int row, int repeat, ValueTags out)

@@ -146,6 +146,15 @@ QList<QList<int>*> integerArrays()
     return {&uid, &iPrimaryGID, &anrn, &ansn};
 }
 
+QString firstShortName(int row)
+{
+    QString first = cell(ASIPShort, row);
+    const qsizetype comma = first.indexOf(u',');
+    if (comma >= 0)
+        first.truncate(comma);
+    return first;
+}
+
 bool tableInStep(QString* why)
 {
     const qsizetype want = qsizetype(Module1::numofusers) + 1;

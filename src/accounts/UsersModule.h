@@ -112,6 +112,9 @@ inline const QString& cellRef(const QStringList& array, int row)
     return row >= 0 && row < array.size() ? array.at(row) : none;
 }
 
+// The row's first short name: its short names (ASIPShort) up to the first ",", all of them when there is one.
+QString firstShortName(int row);
+
 // True when every per-row array and Module1::Users hold exactly the elements 0 to Module1::numofusers and every
 // element of Module1::Users from 1 on holds a record; otherwise false with the first mismatch in *why.
 bool tableInStep(QString* why = nullptr);

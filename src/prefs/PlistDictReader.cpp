@@ -227,18 +227,9 @@ void plistDict::loadBody(Reader& reader)
         }
         const bool dict = sameText(element, u"dict");
         if (dict || sameText(element, u"array")) {
-            const QString key = elementKey();
-            types.insert(key, dict ? QStringLiteral("dict") : QStringLiteral("array"));
-            auto node = std::make_unique<plistDict>();
-            plistDict* childNode = node.get();
-            children.push_back(std::move(node));
-            childrenNames.append(key);
-            childNode->name = key;
-            childNode->parent = this;
-            childNode->rootClass = rootClass;
-            childNode->isArray = !dict;
+            plistDict& child = attachChild(elementKey(), !dict);
             if (!selfClosing)
-                childNode->loadBody(reader);
+                child.loadBody(reader);
             continue;
         }
         currentKey = elementKey();

@@ -71,6 +71,16 @@ void Builder::label(kit::Label* c, const QString& text, Align align, bool multiL
     c->setWordWrap(multiLine);
 }
 
+kit::Label* formulaText(Builder& b, QWidget* parent, const char* name, int l, int t, int width, int height,
+                        const QString& caption, Align align, bool multiLine, int size, bool bold)
+{
+    auto* label = b.add<kit::Label>(name, parent, l, t, width, height, L | T);
+    Builder::label(label, caption, align, multiLine);
+    if (size > 0 || bold)
+        Builder::font(label, size, bold);
+    return label;
+}
+
 void Builder::colour(QWidget* c, const QColor& text)
 {
     QPalette pal = c->palette();

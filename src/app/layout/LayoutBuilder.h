@@ -25,14 +25,14 @@ class QMimeData;
 namespace layout {
 
 // The framework's anchor layout and anchors, under the names the layout table is written in.
+using kit::addControl;
+using kit::addControlIn;
 using kit::Anchor;
 using kit::AnchorLayout;
 using kit::B;
 using kit::L;
 using kit::R;
 using kit::T;
-using kit::addControl;
-using kit::addControlIn;
 
 // Every event a control is bound to is listed, in binding order, in this
 // property of the control ("Action", "Open", ...).
@@ -261,5 +261,11 @@ private:
     const Targets& m_targets;
     ControlBinder m_binder;
 };
+
+// A fixed text of the formula tabs under name in parent, anchored left and top; its font is set when a size or bold
+// is asked for.
+kit::Label* formulaText(Builder& b, QWidget* parent, const char* name, int l, int t, int width, int height,
+                        const QString& caption, Align align = Align::Left, bool multiLine = false, int size = 0,
+                        bool bold = false);
 
 } // namespace layout

@@ -17,17 +17,6 @@ QWidget* passwordTab(Builder& b)
     return Builder::tab(b.w.TabPanel2(), 2);
 }
 
-kit::Label* passwordText(Builder& b, QWidget* parent, const char* name, int l, int t, int width, int height,
-                 const QString& caption, Align align = Align::Left, bool multiLine = false, int size = 0,
-                 bool bold = false)
-{
-    auto* label = b.add<kit::Label>(name, parent, l, t, width, height, L | T);
-    Builder::label(label, caption, align, multiLine);
-    if (size > 0 || bold)
-        Builder::font(label, size, bold);
-    return label;
-}
-
 kit::BevelButton* plusMinus(Builder& b, const char* name, int l, const char* caption)
 {
     auto* button = b.add<kit::BevelButton>(name, passwordTab(b), l, 245, 35, 22, L | T);
@@ -57,7 +46,7 @@ void passwordTabPresets(Builder& b)
     b.textChange(name, &AccountsPane::PresetNamefield_TextChange);
     b.lostFocus(name, &AccountsPane::PresetNamefield_LostFocus);
 
-    passwordText(b, tab, "StaticText36", 66, 276, 54, 20, QStringLiteral("Name:"), Align::Right);
+    formulaText(b, tab, "StaticText36", 66, 276, 54, 20, QStringLiteral("Name:"), Align::Right);
 
     auto* remove = plusMinus(b, "removebutton", 383, "-");
     remove->setEnabled(false);
@@ -70,7 +59,7 @@ void passwordTabPresets(Builder& b)
                              "username 4 character", "word# Rostaline (7)"});
     b.change(presets, &AccountsPane::typemenu_Change);
 
-    passwordText(b, tab, "StaticText31", 54, 248, 66, 16, QStringLiteral("Presets:"), Align::Right);
+    formulaText(b, tab, "StaticText31", 54, 248, 66, 16, QStringLiteral("Presets:"), Align::Right);
 
     auto* lower = b.add<kit::CheckBox>("LCBox", tab, 126, 463, 282, 20, L | T);
     lower->setText(QStringLiteral("Set all exported passwords to lowercase"));
@@ -79,75 +68,77 @@ void passwordTabPresets(Builder& b)
     overwrite->setText(QStringLiteral("Overwrite Imported Passwords"));
     b.action(overwrite, &AccountsPane::oipbox_Action);
 
-    passwordText(b, tab, "StaticText28", 79, 388, 257, 28,
-         QStringLiteral("Passwords based on short names only apply to OS X Server and Custom Text exports."),
-         Align::Left, true, 11);
+    formulaText(b, tab, "StaticText28", 79, 388, 257, 28,
+                QStringLiteral("Passwords based on short names only apply to OS X Server and Custom Text exports."),
+                Align::Left, true, 11);
 
     auto* basedOn = b.add<kit::PopupMenu>("PasswordFromMenu", tab, 197, 357, 139, 20, L | T);
     Builder::items(basedOn, {"Username", "Short name"});
     b.change(basedOn, &AccountsPane::PasswordFromMenu_Change);
 
-    passwordText(b, tab, "StaticText11", 56, 359, 132, 19, QStringLiteral("Passwords based on:"));
+    formulaText(b, tab, "StaticText11", 56, 359, 132, 19, QStringLiteral("Passwords based on:"));
 
     auto* formula = b.add<kit::TextField>("pwconstructionfield", tab, 125, 315, 211, 22, L | T);
     formula->setLimitText(30);
     b.textChange(formula, &AccountsPane::pwconstructionfield_TextChange);
     b.lostFocus(formula, &AccountsPane::pwconstructionfield_LostFocus);
 
-    passwordText(b, tab, "StaticText26", 53, 318, 66, 16, QStringLiteral("Formula:"), Align::Right);
+    formulaText(b, tab, "StaticText26", 53, 318, 66, 16, QStringLiteral("Formula:"), Align::Right);
 
     auto* help = b.add<kit::Rectangle>("Rectangle1", tab, 52, 126, 750, 112, L | T | R);
     Builder::rectangle(help, QColor(0xEE, 0xF3, 0xFE), 1, QColor(0xB8, 0xB2, 0xBE), QColor(0xB8, 0xB2, 0xBE));
-    passwordText(b, help, "StaticText351", 250, 164, 310, 70,
-         QStringLiteral("<i#> imported user id (# = 0-9) rightmost characters\r"
-                        "<d#> imported student id (# = 0-9) rightmost characters\r"
-                        "          # = characters where 0 = entire\r"
-                        "<p#> imported password (# = 0-9)\r"
-                        "<replacetag#> where # = the imported replacement tag"),
-         Align::Left, true, 10);
-    passwordText(b, help, "StaticText32", 623, 164, 167, 70,
-         QStringLiteral("<fw#> first word (# = 0-9)\r"
-                        "<sw#> second word (# = 0-9)\r"
-                        "<aw#> 6 letter word (# = 0-5)\r"
-                        "<n#> number (# = 0-4)\r"
-                        "(Uppercase tag=uppercase word)"),
-         Align::Left, true, 10);
-    passwordText(b, help, "StaticText30", 623, 144, 150, 20, QStringLiteral("Algorithm-generated tags"), Align::Left, false, 10,
-         true);
-    passwordText(b, help, "StaticText35", 62, 164, 176, 70,
-         QStringLiteral("<u#> username (# = 0-9)\r"
-                        "<g#> group (# = 0-9)\r"
-                        "<f#> first name (# = 0-9)\r"
-                        "<m#> middle name (# = 0-9)\r"
-                        "<l#> last name (# = 0-9)"),
-         Align::Left, true, 10);
-    passwordText(b, help, "StaticText24", 62, 131, 387, 32,
-         QStringLiteral("Use the following definitions to help generate a password formula.\r"
-                        "Anything that is not a tag will be a constant for all passwords."),
-         Align::Left, true, 10);
+    formulaText(b, help, "StaticText351", 250, 164, 310, 70,
+                QStringLiteral("<i#> imported user id (# = 0-9) rightmost characters\r"
+                               "<d#> imported student id (# = 0-9) rightmost characters\r"
+                               "          # = characters where 0 = entire\r"
+                               "<p#> imported password (# = 0-9)\r"
+                               "<replacetag#> where # = the imported replacement tag"),
+                Align::Left, true, 10);
+    formulaText(b, help, "StaticText32", 623, 164, 167, 70,
+                QStringLiteral("<fw#> first word (# = 0-9)\r"
+                               "<sw#> second word (# = 0-9)\r"
+                               "<aw#> 6 letter word (# = 0-5)\r"
+                               "<n#> number (# = 0-4)\r"
+                               "(Uppercase tag=uppercase word)"),
+                Align::Left, true, 10);
+    formulaText(b, help, "StaticText30", 623, 144, 150, 20, QStringLiteral("Algorithm-generated tags"), Align::Left,
+                false, 10, true);
+    formulaText(b, help, "StaticText35", 62, 164, 176, 70,
+                QStringLiteral("<u#> username (# = 0-9)\r"
+                               "<g#> group (# = 0-9)\r"
+                               "<f#> first name (# = 0-9)\r"
+                               "<m#> middle name (# = 0-9)\r"
+                               "<l#> last name (# = 0-9)"),
+                Align::Left, true, 10);
+    formulaText(b, help, "StaticText24", 62, 131, 387, 32,
+                QStringLiteral("Use the following definitions to help generate a password formula.\r"
+                               "Anything that is not a tag will be a constant for all passwords."),
+                Align::Left, true, 10);
 }
 
 void passwordTabMaster(Builder& b)
 {
     QWidget* tab = passwordTab(b);
 
-    passwordText(b, tab, "StaticText3", 494, 276, 263, 29,
-         QStringLiteral("Used with names or short names to create user passwords by an algorithm."), Align::Left, true,
-         11);
-    passwordText(b, tab, "StaticText16", 472, 247, 185, 20, QStringLiteral("Master Password"), Align::Left, false, 0, true);
+    formulaText(b, tab, "StaticText3", 494, 276, 263, 29,
+                QStringLiteral("Used with names or short names to create user passwords by an algorithm."), Align::Left,
+                true, 11);
+    formulaText(b, tab, "StaticText16", 472, 247, 185, 20, QStringLiteral("Master Password"), Align::Left, false, 0,
+                true);
 
     auto* confirm = masterField(b, "MasterKeyConfirmField", 348, QColor(0xE4, 0x54, 0x57));
     b.textChange(confirm, &AccountsPane::MasterKeyConfirmField_TextChange);
-    passwordText(b, tab, "StaticText2", 475, 349, 62, 20, QStringLiteral("Confirm:"), Align::Right);
+    formulaText(b, tab, "StaticText2", 475, 349, 62, 20, QStringLiteral("Confirm:"), Align::Right);
     auto* master = masterField(b, "MasterKeyField", 315, QColor(0xFB, 0x00, 0x02));
     b.textChange(master, &AccountsPane::MasterKeyField_TextChange);
-    passwordText(b, tab, "StaticText4", 464, 316, 73, 20, QStringLiteral("Password:"), Align::Right);
+    formulaText(b, tab, "StaticText4", 464, 316, 73, 20, QStringLiteral("Password:"), Align::Right);
 
     auto* name = b.add<kit::TextField>("UserNameField", tab, 472, 435, 238, 21, L | T);
     Builder::font(name, 12);
-    passwordText(b, tab, "StaticText37", 472, 412, 159, 19, QStringLiteral("Username or short name:"), Align::Left, false, 12);
-    passwordText(b, tab, "StaticText161", 472, 390, 217, 20, QStringLiteral("Single Password Generation"), Align::Left, false,
-         0, true);
+    formulaText(b, tab, "StaticText37", 472, 412, 159, 19, QStringLiteral("Username or short name:"), Align::Left,
+                false, 12);
+    formulaText(b, tab, "StaticText161", 472, 390, 217, 20, QStringLiteral("Single Password Generation"), Align::Left,
+                false, 0, true);
 
     auto* result = b.add<kit::TextArea>("ResultField", tab, 472, 468, 238, 40, L | T);
     Builder::textArea(result, true, false);

@@ -13,11 +13,6 @@ namespace exportusers::preview {
 
 namespace {
 
-QString numbered(const QString& text, int k)
-{
-    return k != 0 ? Module1::DisplayRepeat(text, k) : text;
-}
-
 QString batchOrRow(const QString& batch, const QStringList& rowValues, int row, int k)
 {
     if (!batch.isEmpty())
@@ -59,8 +54,8 @@ std::vector<QStringList> previewRows()
             const exportusers::AccountPassword pw = exportusers::accountPassword(row, k);
             rows.push_back(QStringList{
                 id != 0 ? QString::number(id) : QStringLiteral("implied"),
-                numbered(cell(ASIPShort, row), k),
-                numbered(cell(username, row), k),
+                Module1::DisplayRepeat(cell(ASIPShort, row), k),
+                Module1::DisplayRepeat(cell(username, row), k),
                 pw.generated ? QStringLiteral("ClearText") : cell(passwordtype, row),
                 pw.generated ? exportcommon::filled(pw.text, row, k) : pw.text,
                 batchOrRow(Module1::CommentBatch, ASIPComment, row, k),

@@ -17,21 +17,10 @@ namespace exportusers {
 using exportcommon::appendEscaped;
 using exportcommon::appendValues;
 using exportcommon::filled;
+using Module1::DisplayRepeat;
 using UsersModule::cell;
 
 namespace {
-
-// The first short name of a short-name text (the text before its first ",").
-QString firstShortName(const QString& shortNames)
-{
-    const qsizetype comma = shortNames.indexOf(u',');
-    return comma < 0 ? shortNames : shortNames.left(comma);
-}
-
-QString numbered(const QString& text, int repeatNo)
-{
-    return repeatNo != 0 ? Module1::DisplayRepeat(text, repeatNo) : text;
-}
 
 // Several values, each with its tags filled; the stored form is left to the caller.
 QStringList tagsFilledValues(const QString& text, int row, int repeatNo)
@@ -63,8 +52,8 @@ QString caseChanged(const QString& text, RecordBatch::Case nameCase)
 QString homeName(int row, int repeatNo, bool repeatMode)
 {
     if (Module1::DORURHomeShortname)
-        return numbered(firstShortName(cell(UsersModule::ASIPShort, row)), repeatNo);
-    return repeatMode ? numbered(cell(UsersModule::username, row), repeatNo) : QString();
+        return DisplayRepeat(UsersModule::firstShortName(row), repeatNo);
+    return repeatMode ? DisplayRepeat(cell(UsersModule::username, row), repeatNo) : QString();
 }
 
 // The NFS home (the share point, then the home name) appended to the record, each part filled and escaped where
@@ -232,7 +221,7 @@ AccountPassword accountPassword(int row, int repeatNo)
     pw.generated = Module1::oip || imported.isEmpty();
     if (pw.generated) {
         const QString name =
-            numbered(cell(Module1::pwfun ? UsersModule::ASIPShort : UsersModule::username, row), repeatNo);
+            DisplayRepeat(cell(Module1::pwfun ? UsersModule::ASIPShort : UsersModule::username, row), repeatNo);
         pw.text = Module1::makepassword(name, row, Module1::ValueTags::Guarded);
     } else {
         pw.text = imported;
@@ -277,7 +266,7 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
     const auto value = [&r, row, k](const QString& text) { filledField(r, text, row, k); };
 
     // Account values. The short names open the record and close it: written once, copied to the end.
-    appendFilledValues(r, k != 0 ? numbered(rowValue(ASIPShort), k) : rowValue(ASIPShort), row, k); // RecordName
+    appendFilledValues(r, DisplayRepeat(rowValue(ASIPShort), k), row, k); // RecordName
     const qsizetype shortNamesLength = r.size();
     r.append(u':');
     value(rowValue(GUID)); // GeneratedUID
@@ -308,7 +297,7 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
     }
     value(rowValue(LDAPExpire));                                              // Expire
     value(rowValue(LDAPChange));                                              // Change
-    value(k != 0 ? numbered(rowValue(username), k) : rowValue(username));     // RealName
+    value(DisplayRepeat(rowValue(username), k));                              // RealName
     appendNfsHome(r, row, k, repeatMode);                                     // NFSHomeDirectory
     r.append(u':');
     value(orRowRef(Module1::DORURDiskQuota, HomeDirectoryQuota, row));        // HomeDirectoryQuota

@@ -175,6 +175,7 @@ void ArgsConstructionWindow::_CreateControls1()
     for (const Row& row : Batch1)
         makeRow(this, row);
     bindControls();
+    bindBevelButtons();
     // The keyboard goes from the entry text to Cancel and OK; the buttons and labels never take the focus.
     setTabOrder(argsField(), CancelButton());
     setTabOrder(CancelButton(), OKButton());
@@ -184,8 +185,8 @@ void ArgsConstructionWindow::_CreateControls1()
 void ArgsConstructionWindow::showState(bool withText)
 {
     m_showing = true;
-    for (auto* b : content()->findChildren<kit::BevelButton*>())
-        b->setChecked(m_builder.isDown(b->objectName()));
+    for (const BevelControl& b : m_bevelButtons)
+        b.button->setChecked(m_builder.isDown(b.name));
     OrderMenu()->setCurrentIndex(m_builder.state.order);
     if (withText)
         argsField()->setText(m_builder.argsField);
@@ -223,7 +224,7 @@ void ArgsConstructionWindow::OrderMenu_Change()
 
 void ArgsConstructionWindow::OKButton_Action()
 {
-    const QString text = argsField()->text();
+    const QString text = m_builder.okText();
     const auto ok = m_ok;
     close();
     if (ok)

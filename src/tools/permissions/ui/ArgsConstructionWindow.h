@@ -69,7 +69,6 @@ public:
     X(only_inheritButton, kit::BevelButton)                                                                            \
     X(Label4, kit::Label)
     KAV_WINDOW_CONTROLS(KAV_ARGSCONSTRUCTIONWINDOW_CONTROLS)
-#undef KAV_ARGSCONSTRUCTIONWINDOW_CONTROLS
 
     // The handlers: a click on a sign, qualifier, kind or right button (by its name), a change of the position,
     // OK and Cancel.
@@ -91,4 +90,25 @@ private:
     permissionstool::ace::ArgsConstruction m_builder;
     std::function<void(const QString&)> m_ok;
     bool m_showing = false;
+
+    // A bevel button of the table with the name the builder knows it by.
+    struct BevelControl
+    {
+        QString name;
+        kit::BevelButton* button;
+    };
+    // Every bevel button of the table, taken from the bound pointers once the controls are made.
+    void bindBevelButtons()
+    {
+#define KAV_ARGSCONSTRUCTIONWINDOW_BEVEL(name, cls) addBevel(QStringLiteral(#name), m_##name);
+        KAV_ARGSCONSTRUCTIONWINDOW_CONTROLS(KAV_ARGSCONSTRUCTIONWINDOW_BEVEL)
+#undef KAV_ARGSCONSTRUCTIONWINDOW_BEVEL
+    }
+    template <typename C> void addBevel(const QString&, C*) {}
+    void addBevel(const QString& name, kit::BevelButton* button)
+    {
+        m_bevelButtons.push_back({name, button});
+    }
+    QList<BevelControl> m_bevelButtons;
 };
+#undef KAV_ARGSCONSTRUCTIONWINDOW_CONTROLS
