@@ -134,12 +134,13 @@ bool sortedShortNameMethod(const Options& options)
 
     now.refresh();
     if (now.numbering()) {
+        // The entry's fixed words are Latin-1 literals: the log copies their bytes as they are, row after row.
         listNumbered(order, ansn, [&](int a, int b) {
-            Module1::appendreport += cr % cr % u"Short Name: " % ASIPShort[a] % u" or Username: " % cellRef(username, a)
-                                     % u" (Fullname: " % cellRef(UsersModule::fullname, a) % u')' % cr
-                                     % u" conflicted with Short Name (Fullname: "
-                                     % cellRef(UsersModule::fullname, b) % u')' % cr
-                                     % u" Resolved by changing second Short Name to " % ASIPShort[b];
+            Module1::appendreport +=
+                cr % cr % QLatin1String("Short Name: ") % ASIPShort[a] % QLatin1String(" or Username: ") %
+                cellRef(username, a) % QLatin1String(" (Fullname: ") % cellRef(UsersModule::fullname, a) % u')' % cr %
+                QLatin1String(" conflicted with Short Name (Fullname: ") % cellRef(UsersModule::fullname, b) % u')' %
+                cr % QLatin1String(" Resolved by changing second Short Name to ") % ASIPShort[b];
         });
     }
     return finishShortNameCheck(options, conflict);

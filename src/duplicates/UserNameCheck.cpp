@@ -79,11 +79,13 @@ bool checkUserNames(const Options& options)
 
     now.refresh();
     if (now.numbering()) {
+        // The entry's fixed words are Latin-1 literals: the log copies their bytes as they are, row after row.
         listNumbered(order, anrn, [&](int a, int b) {
-            Module1::appendreport += cr % cr % u"Username: " % username[a] % u" (Fullname: "
-                                     % UsersModule::cellRef(fullname, a) % u')' % cr
-                                     % u" conflicted with Username (Fullname: " % UsersModule::cellRef(fullname, b)
-                                     % u')' % cr % u" Resolved by changing second Username to " % username[b];
+            Module1::appendreport += cr % cr % QLatin1String("Username: ") % username[a] %
+                                     QLatin1String(" (Fullname: ") % UsersModule::cellRef(fullname, a) % u')' % cr %
+                                     QLatin1String(" conflicted with Username (Fullname: ") %
+                                     UsersModule::cellRef(fullname, b) % u')' % cr %
+                                     QLatin1String(" Resolved by changing second Username to ") % username[b];
         });
     }
 
