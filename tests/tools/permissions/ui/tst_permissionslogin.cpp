@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace permissionspanetest;
@@ -319,10 +320,19 @@ private slots:
         QCOMPARE(helpers().size(), 3);
         QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
         QVERIFY(!window().bpsh()->isRunning());
-        // The far shell runs its trap when the hang-up reaches it, after this side has let go.
-        QVERIFY(QTest::qWaitFor([&] { return helpers() == stay; }, kTestWaitMs));
-        QCOMPARE(helpers().join(' '), stay.join(' '));
         QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0711")); // no step ran
+        // The far shell removes its folder when the hang-up reaches it. Here the far shell runs on this computer
+        // and may be killed once the grace after the hang-up is over, before its trap has run: then its folder
+        // stays behind as a killed run's does, naming a shell that no longer runs, and the next run takes it away.
+        for (const QString& name : helpers()) {
+            if (stay.contains(name))
+                continue;
+            const pid_t shell = pid_t(read(tmp + "/" + name + "/shell").trimmed().toLongLong());
+            QVERIFY(shell > 0);
+            QVERIFY(QTest::qWaitFor([&] { return ::kill(shell, 0) != 0; }, kTestWaitMs));
+        }
+        QVERIFY(runToEnd(kTestWaitMs));
+        QCOMPARE(helpers().join(' '), stay.join(' '));
     }
 
     void aUserOrAddressThatIsAnOptionIsRefused_data()
