@@ -913,7 +913,7 @@ struct ChownWords : SharedOptions
 {
     uid_t uid = uid_t(-1);
     gid_t gid = gid_t(-1);
-    // The names chown's messages give the new owner and group: a name the spec gave that names one (an id given
+    // The names chown's messages give the new owner and group: a name the owner words gave that names one (an id given
     // as a number has none); with a group named and no user named, the user's is the empty name.
     bool userNamed = false;
     bool groupNamed = false;
