@@ -6,37 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
-
 #include <sys/utsname.h>
+#include <zlib.h>
 
 namespace permissionstool {
 
 namespace {
-
-quint32 crc32(const QByteArray& data)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xffffffffu;
-    for (const char byte : data)
-        c = table[(c ^ quint8(byte)) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
-}
-
-void appendLittleEndian(QByteArray& out, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
 
 QString words(const QString& output)
 {
@@ -69,14 +44,19 @@ QString localSystem()
 
 QByteArray gzipped(const QByteArray& data)
 {
-    // qCompress gives a zlib stream behind a 4-byte length: its deflate data between the 2-byte header and the
-    // 4-byte Adler-32 is what a gzip member holds between its own header and its CRC-32 and length.
-    const QByteArray zlib = qCompress(data, 9);
-    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
-    out.append(zlib.constData() + 6, zlib.size() - 10);
-    appendLittleEndian(out, crc32(data));
-    appendLittleEndian(out, quint32(data.size()));
-    return out;
+    // zlib writes the gzip member itself (header, deflate data, CRC-32 and length) with a window of 15 + 16.
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return done ? out : QByteArray();
 }
 
 const HelperPackage& packedHelper(const QString& path)
