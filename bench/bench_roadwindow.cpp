@@ -204,10 +204,10 @@ int runRoad(const QString& csv, const QString& out, const QString& label)
 
     qint64 wall = 0, cpu = 0;
     long peak = 0;
-    std::printf("%s, %d rows (users file %.1f MB, groups file %.1f MB, append log %.1f MB):\n", qPrintable(label),
-                Rows, double(QFile(out).size()) / 1e6,
+    std::printf("%s, %d rows (users file %.1f MB, groups file %.1f MB, append log %.1f million characters):\n",
+                qPrintable(label), Rows, double(QFile(out).size()) / 1e6,
                 double(QFile(QString(out).replace(QStringLiteral(".txt"), QStringLiteral("-groups.txt"))).size()) / 1e6,
-                double(Module1::appendreport.size()) * (Module1::appendreport.isLatin1() ? 1 : 2) / 1e6);
+                double(Module1::appendreport.size()) / 1e6);
     for (const Step& s : steps) {
         std::printf("  %-58s wall %6.3f s  CPU %6.3f s  peak %5ld MB\n", s.name, seconds(s.wall), seconds(s.cpu),
                     s.peakKiB / 1024);

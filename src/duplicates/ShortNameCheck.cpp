@@ -134,14 +134,19 @@ bool sortedShortNameMethod(const Options& options)
 
     now.refresh();
     if (now.numbering()) {
-        // The entry's fixed words are Latin-1 literals: the log copies their bytes as they are, row after row.
-        listNumbered(order, ansn, [&](int a, int b) {
-            Module1::appendreport +=
-                cr % cr % QLatin1String("Short Name: ") % ASIPShort[a] % QLatin1String(" or Username: ") %
-                cellRef(username, a) % QLatin1String(" (Fullname: ") % cellRef(UsersModule::fullname, a) % u')' % cr %
-                QLatin1String(" conflicted with Short Name (Fullname: ") % cellRef(UsersModule::fullname, b) % u')' %
-                cr % QLatin1String(" Resolved by changing second Short Name to ") % ASIPShort[b];
-        });
+        using Row = kit::LogListing::Row;
+        kit::LogListing entry;
+        entry.text(cr + cr + QStringLiteral("Short Name: "))
+            .value(ASIPShort, Row::First)
+            .text(QStringLiteral(" or Username: "))
+            .value(username, Row::First)
+            .text(QStringLiteral(" (Fullname: "))
+            .value(UsersModule::fullname, Row::First)
+            .text(u')' + cr + QStringLiteral(" conflicted with Short Name (Fullname: "))
+            .value(UsersModule::fullname, Row::Second)
+            .text(u')' + cr + QStringLiteral(" Resolved by changing second Short Name to "))
+            .value(ASIPShort, Row::Second);
+        listNumbered(order, ansn, std::move(entry));
     }
     return finishShortNameCheck(options, conflict);
 }

@@ -115,29 +115,18 @@ PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& nu
     return conflict ? PassesEnd::Conflict : PassesEnd::Settled;
 }
 
-// The append log's listing of a check in numbering mode: for every sorted neighbour b that took a number, in sorted
-// order, append(a, b) adds the pair's entry to Module1::appendreport. The log grows once, by the entries counted
-// beforehand at the length of the first with room to spare: room never written costs no memory, while growing a
-// block of many megabytes step by step copies it and touches its pages again.
-template <typename Append> void listNumbered(const SortedOrder& order, const QList<int>& numbers, Append append)
+// The append log's listing of a check in numbering mode: an entry of listing for every sorted neighbour b that took
+// a number, in sorted order, its first row the one sorted before it; the entries go to Module1::appendreport as one
+// listing, whose text is built only where the log is read.
+inline void listNumbered(const SortedOrder& order, const QList<int>& numbers, kit::LogListing listing)
 {
-    qsizetype entries = 0;
-    for (int p = 1; p < order.size(); ++p)
-        entries += numbers[order.row(p)] > 0;
-    bool reserved = false;
     for (int p = 0; p + 1 < order.size(); ++p) {
         const int b = order.row(p + 1);
-        if (numbers[b] > 0) {
-            const qsizetype before = Module1::appendreport.size();
-            append(order.row(p), b);
-            if (!reserved) {
-                reserved = true;
-                const qsizetype length = Module1::appendreport.size() - before;
-                Module1::appendreport.reserveMore((entries - 1) * (length + length / 2 + 16));
-            }
-        }
+        if (numbers[b] > 0)
+            listing.add(order.row(p), b);
         Module1::YieldPoint();
     }
+    Module1::appendreport += std::move(listing);
 }
 
 } // namespace dupcheck

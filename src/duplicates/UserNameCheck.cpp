@@ -79,14 +79,17 @@ bool checkUserNames(const Options& options)
 
     now.refresh();
     if (now.numbering()) {
-        // The entry's fixed words are Latin-1 literals: the log copies their bytes as they are, row after row.
-        listNumbered(order, anrn, [&](int a, int b) {
-            Module1::appendreport += cr % cr % QLatin1String("Username: ") % username[a] %
-                                     QLatin1String(" (Fullname: ") % UsersModule::cellRef(fullname, a) % u')' % cr %
-                                     QLatin1String(" conflicted with Username (Fullname: ") %
-                                     UsersModule::cellRef(fullname, b) % u')' % cr %
-                                     QLatin1String(" Resolved by changing second Username to ") % username[b];
-        });
+        using Row = kit::LogListing::Row;
+        kit::LogListing entry;
+        entry.text(cr + cr + QStringLiteral("Username: "))
+            .value(username, Row::First)
+            .text(QStringLiteral(" (Fullname: "))
+            .value(fullname, Row::First)
+            .text(u')' + cr + QStringLiteral(" conflicted with Username (Fullname: "))
+            .value(fullname, Row::Second)
+            .text(u')' + cr + QStringLiteral(" Resolved by changing second Username to "))
+            .value(username, Row::Second);
+        listNumbered(order, anrn, std::move(entry));
     }
 
     if (conflict)

@@ -1,10 +1,81 @@
 #include "kit/LogText.h"
 
 #include "kit/Heap.h"
+#include "kit/LogTextWalk.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kit {
+
+LogListing& LogListing::text(const QString& fixed)
+{
+    Piece piece{fixed, {}, false, Row::First, {}, false};
+    for (qsizetype k = 0; k < fixed.size(); ++k)
+        if (fixed.at(k) == u'\r')
+            piece.lineEnds.push_back(k);
+    // A fixed text with a LF is looked at whole, as a value is.
+    piece.lineBreaks = fixed.contains(u'\n');
+    m_pieces.push_back(std::move(piece));
+    m_fixedSize += fixed.size();
+    return *this;
+}
+
+LogListing& LogListing::value(const QStringList& column, Row row)
+{
+    Piece piece{{}, column, true, row, {}, false};
+    // Whether any value holds a line break is asked once a column: a text viewer finds the line ends of the entries
+    // from the values' sizes alone when none does. Names with a line break are rare, but a table may hold them.
+    const auto same = std::find_if(m_pieces.begin(), m_pieces.end(), [&](const Piece& p) {
+        return p.isValue && p.column.constData() == column.constData() && p.column.size() == column.size();
+    });
+    if (same != m_pieces.end()) {
+        piece.lineBreaks = same->lineBreaks;
+    } else {
+        for (const QString& v : column) {
+            for (const QChar c : v)
+                piece.lineBreaks = piece.lineBreaks || c == u'\r' || c == u'\n';
+            if (piece.lineBreaks)
+                break;
+        }
+    }
+    m_pieces.push_back(std::move(piece));
+    return *this;
+}
+
+const QString& LogListing::valueAt(const Piece& piece, int first, int second)
+{
+    static const QString none;
+    const int row = piece.row == Row::First ? first : second;
+    return row >= 0 && row < piece.column.size() ? piece.column.at(row) : none;
+}
+
+void LogListing::add(int first, int second)
+{
+    qsizetype n = m_fixedSize;
+    for (const Piece& piece : m_pieces)
+        if (piece.isValue)
+            n += valueAt(piece, first, second).size();
+    m_rows.emplace_back(first, second);
+    m_starts.push_back(m_starts.back() + n);
+}
+
+qsizetype LogListing::entryAt(qsizetype offset) const
+{
+    return qsizetype(std::upper_bound(m_starts.begin() + 1, m_starts.end(), offset) - m_starts.begin()) - 1;
+}
+
+char16_t* LogListing::write(qsizetype k, char16_t* out) const
+{
+    const auto [first, second] = m_rows[std::size_t(k)];
+    for (const Piece& piece : m_pieces) {
+        const QString& text = piece.isValue ? valueAt(piece, first, second) : piece.fixed;
+        if (!text.isEmpty())
+            std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        out += text.size();
+    }
+    return out;
+}
 
 LogText LogText::fromLatin1(const QByteArray& latin1)
 {
@@ -89,20 +160,92 @@ void LogText::reserveMore(qsizetype characters)
     }
 }
 
+LogText& LogText::operator+=(LogListing listing)
+{
+    if (listing.count() == 0)
+        return *this;
+    // The growing block ends here; text after the listing starts a block of its own.
+    if (m_wide ? !m_utf16.isEmpty() : !m_latin1.isEmpty()) {
+        Part block;
+        block.latin1 = std::move(m_latin1);
+        block.utf16 = std::move(m_utf16);
+        block.wide = m_wide;
+        m_before += block.size();
+        m_parts.push_back(std::move(block));
+    }
+    m_latin1 = QByteArray();
+    m_utf16 = QString();
+    m_wide = false;
+    Part part;
+    part.listing = std::make_shared<const LogListing>(std::move(listing));
+    m_before += part.size();
+    m_parts.push_back(std::move(part));
+    return *this;
+}
+
 void LogText::clear()
 {
+    m_parts.clear();
+    m_before = 0;
     m_latin1.clear();
     m_utf16.clear();
     m_wide = false;
 }
 
+QString LogText::toString() const
+{
+    if (m_parts.empty())
+        return m_wide ? m_utf16 : QString::fromLatin1(m_latin1);
+    return mid(0, size());
+}
+
 QString LogText::mid(qsizetype position, qsizetype n) const
 {
-    return m_wide ? m_utf16.mid(position, n) : QString::fromLatin1(m_latin1.mid(position, n));
+    if (m_parts.empty())
+        return m_wide ? m_utf16.mid(position, n) : QString::fromLatin1(m_latin1.mid(position, n));
+    // As QString::mid: a negative position shortens the text taken by as much, a negative n takes the rest.
+    if (position < 0) {
+        if (n >= 0)
+            n = qMax<qsizetype>(n + position, 0);
+        position = 0;
+    }
+    if (position >= size())
+        return QString();
+    if (n < 0 || n > size() - position)
+        n = size() - position;
+    QString out;
+    out.reserve(n);
+    forEachPiece(position, [&](qsizetype, auto piece) {
+        out.append(piece.first(qMin(piece.size(), n - out.size())));
+        return out.size() < n;
+    });
+    return out;
+}
+
+QChar LogText::at(qsizetype i) const
+{
+    if (m_parts.empty())
+        return m_wide ? m_utf16.at(i) : QChar(uchar(m_latin1.at(i)));
+    QChar c;
+    forEachPiece(i, [&](qsizetype, auto piece) {
+        c = piece.at(0);
+        return false;
+    });
+    return c;
 }
 
 qsizetype LogText::indexOf(QChar c, qsizetype from) const
 {
+    if (!m_parts.empty()) {
+        qsizetype found = -1;
+        forEachPiece(qMax<qsizetype>(from, 0), [&](qsizetype offset, auto piece) {
+            const qsizetype k = piece.indexOf(c);
+            if (k >= 0)
+                found = offset + k;
+            return found < 0;
+        });
+        return found;
+    }
     if (m_wide)
         return m_utf16.indexOf(c, from);
     if (c.unicode() > 0xFF)
@@ -128,6 +271,9 @@ bool toLatin1(QStringView text, QByteArray& out)
 
 qsizetype LogText::indexOf(QStringView text, qsizetype from) const
 {
+    // A text holding a listing is searched whole; only tests and short logs search for words.
+    if (!m_parts.empty())
+        return toString().indexOf(text, from);
     if (m_wide)
         return QStringView(m_utf16).indexOf(text, from);
     QByteArray needle;
@@ -138,6 +284,8 @@ qsizetype LogText::indexOf(QStringView text, qsizetype from) const
 
 bool LogText::startsWith(QStringView text) const
 {
+    if (!m_parts.empty())
+        return text.size() <= size() && mid(0, text.size()) == text;
     if (m_wide)
         return m_utf16.startsWith(text);
     QByteArray head;
@@ -146,6 +294,8 @@ bool LogText::startsWith(QStringView text) const
 
 bool LogText::endsWith(QStringView text) const
 {
+    if (!m_parts.empty())
+        return text.size() <= size() && mid(size() - text.size(), text.size()) == text;
     if (m_wide)
         return m_utf16.endsWith(text);
     QByteArray tail;
@@ -154,6 +304,8 @@ bool LogText::endsWith(QStringView text) const
 
 qsizetype LogText::count(QStringView text) const
 {
+    if (!m_parts.empty())
+        return QStringView(toString()).count(text);
     if (m_wide)
         return QStringView(m_utf16).count(text);
     QByteArray needle;
@@ -164,6 +316,8 @@ qsizetype LogText::count(QStringView text) const
 
 bool operator==(const LogText& a, const LogText& b)
 {
+    if (!a.m_parts.empty() || !b.m_parts.empty())
+        return a.size() == b.size() && a.toString() == b.toString();
     if (a.m_wide != b.m_wide)
         return a.m_wide ? b == QStringView(a.m_utf16) : a == QStringView(b.m_utf16);
     return a.m_wide ? a.m_utf16 == b.m_utf16 : a.m_latin1 == b.m_latin1;
@@ -171,6 +325,8 @@ bool operator==(const LogText& a, const LogText& b)
 
 bool operator==(const LogText& a, QStringView b)
 {
+    if (!a.m_parts.empty())
+        return a.size() == b.size() && QStringView(a.toString()) == b;
     return a.m_wide ? QStringView(a.m_utf16) == b : QLatin1StringView(a.m_latin1) == b;
 }
 

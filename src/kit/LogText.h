@@ -5,9 +5,12 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringBuilder>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,11 +18,58 @@
 
 namespace kit {
 
+// A listing in a log: one entry for each pair of table rows added, each entry the same pieces in order, fixed texts
+// and the values two rows hold in columns. The columns are taken as they are when a piece names them (a list shares
+// its elements, so a later change to the table leaves the listing as it was), and an entry's text is only built when
+// the log is read. A listing of hundreds of thousands of entries so costs a few numbers an entry instead of its text.
+class LogListing
+{
+public:
+    enum class Row : quint8 { First, Second };
+
+    LogListing& text(const QString& fixed);
+    LogListing& value(const QStringList& column, Row row);
+    // One entry, for the rows first and second; a row outside a column has the empty value there.
+    void add(int first, int second);
+
+    qsizetype count() const { return qsizetype(m_rows.size()); }
+    // Characters of all entries.
+    qsizetype size() const { return m_starts.back(); }
+    // Where entry k starts, from the listing's start; k == count() gives size().
+    qsizetype start(qsizetype k) const { return m_starts[std::size_t(k)]; }
+    // The entry in which the character at offset lies.
+    qsizetype entryAt(qsizetype offset) const;
+    // Writes entry k's units to out, which has room for them, and returns where they end.
+    char16_t* write(qsizetype k, char16_t* out) const;
+    // LogText::forEachLineEnd over the entries, the listing starting at offset base: the fixed texts' line ends are
+    // known, and only the values of a column that holds a line break are looked at.
+    template <typename LineEnd> bool forEachLineEnd(qsizetype base, qsizetype from, LineEnd& lineEnd) const;
+
+private:
+    struct Piece
+    {
+        QString fixed;
+        QStringList column;
+        bool isValue = false;
+        Row row = Row::First;
+        // A fixed text's CRs; whether the text, or any value of the column, holds a CR or a LF.
+        std::vector<qsizetype> lineEnds;
+        bool lineBreaks = false;
+    };
+    static const QString& valueAt(const Piece& piece, int first, int second);
+
+    std::vector<Piece> m_pieces;
+    qsizetype m_fixedSize = 0;
+    std::vector<std::pair<int, int>> m_rows;
+    std::vector<qsizetype> m_starts{0};
+};
+
 // A long text that grows at its end, such as the append log of the duplicate checks. While every character it holds
 // is below U+0100 it keeps one byte a character (Latin-1) in one growing block; from the first character above, it
 // keeps the whole text as UTF-16. A log of plain names so needs half the memory of a QString, and no character is
 // ever lost. Either way a character is one unit, so offsets and sizes are those of the same text in a QString.
-// Copies share the text until one of them changes.
+// A listing (LogListing) goes in as it is and is read in place, entry by entry; text appended after it starts a new
+// block. Copies share the text until one of them changes.
 class LogText
 {
 public:
@@ -40,23 +90,34 @@ public:
     template <qsizetype N> LogText& operator+=(const char16_t (&text)[N]) { return *this += QStringView(text, N - 1); }
     // A concatenation of pieces is written piece by piece into the block, without a QString of the whole.
     template <typename A, typename B> LogText& operator+=(const QStringBuilder<A, B>& pieces);
+    // Adds a listing's entries at the end; an empty listing adds nothing.
+    LogText& operator+=(LogListing listing);
 
     // Makes room for characters more at the end, so that a listing of known length grows its block once.
     void reserveMore(qsizetype characters);
     void clear();
     bool isEmpty() const { return size() == 0; }
-    qsizetype size() const { return m_wide ? m_utf16.size() : m_latin1.size(); }
+    qsizetype size() const { return m_before + (m_wide ? m_utf16.size() : m_latin1.size()); }
 
-    // Latin-1 bytes while the text holds no character above U+00FF, UTF-16 from then on.
-    bool isLatin1() const { return !m_wide; }
+    // True while the whole text is kept as Latin-1 bytes in one block (it holds no listing and no character above
+    // U+00FF); latin1() is that block. UTF-16 from the first character above; utf16() is the block then.
+    bool isLatin1() const { return !m_wide && m_parts.empty(); }
     QByteArrayView latin1() const { return m_latin1; }
     const QString& utf16() const { return m_utf16; }
 
-    QString toString() const { return m_wide ? m_utf16 : QString::fromLatin1(m_latin1); }
+    QString toString() const;
     QString mid(qsizetype position, qsizetype n) const;
-    QChar at(qsizetype i) const { return m_wide ? m_utf16.at(i) : QChar(uchar(m_latin1.at(i))); }
+    QChar at(qsizetype i) const;
     // The offset of the first c at from or later, or -1.
     qsizetype indexOf(QChar c, qsizetype from = 0) const;
+
+    // Hands the text from offset from on to piece(offset, view) in order, a block or a listing's entry at a time,
+    // each as a QLatin1StringView or a QStringView; stops early when piece returns false.
+    // This and forEachLineEnd are defined in kit/LogTextWalk.h, for the few places that walk a whole log.
+    template <typename Piece> void forEachPiece(qsizetype from, Piece piece) const;
+    // Calls lineEnd(k) for every CR at offset from or later, in order, and returns true; stops with false at the
+    // first LF (a text viewer makes every line end a CR first).
+    template <typename LineEnd> bool forEachLineEnd(qsizetype from, LineEnd lineEnd) const;
 
     bool contains(QStringView text) const { return indexOf(text) >= 0; }
     bool startsWith(QStringView text) const;
@@ -73,6 +134,16 @@ public:
     friend bool operator!=(const LogText& a, const QString& b) { return !(a == b); }
 
 private:
+    // What came before the growing block: earlier blocks of text, and listings.
+    struct Part
+    {
+        QByteArray latin1;
+        QString utf16;
+        bool wide = false;
+        std::shared_ptr<const LogListing> listing;
+        qsizetype size() const { return listing ? listing->size() : wide ? utf16.size() : latin1.size(); }
+    };
+
     qsizetype indexOf(QStringView text, qsizetype from = 0) const;
     // Turns the Latin-1 block into UTF-16, once, when a character above U+00FF comes.
     void widen();
@@ -136,6 +207,10 @@ private:
         put(out, bits, pieces.b);
     }
 
+    // The parts before the growing block, and how many characters they hold.
+    std::vector<Part> m_parts;
+    qsizetype m_before = 0;
+    // The growing block at the end.
     QByteArray m_latin1;
     QString m_utf16;
     bool m_wide = false;

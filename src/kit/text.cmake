@@ -1,7 +1,7 @@
 # Strings with the framework's conventions, text encodings and text files.
 list(APPEND KIT_SOURCES
     KitString.h KitString.cpp
-    LogText.h LogText.cpp
+    LogText.h LogTextWalk.h LogText.cpp
     TextEncoding.h TextEncoding.cpp
     TextStream.h TextStream.cpp
     TextArena.h)

@@ -1,4 +1,5 @@
 #include "kit/LogText.h"
+#include "kit/LogTextWalk.h"
 
 #include <QStringBuilder>
 #include <QTest>
@@ -22,6 +23,9 @@ private slots:
     void clearReturnsToOneByteACharacter();
     void copiesStayAsTheyWereWhenTheLogGrows();
     void aLogOfManyMegabytesGrowsPastItsReservation();
+    void aListingReadsAsItsTextWritten_data();
+    void aListingReadsAsItsTextWritten();
+    void aListingKeepsTheColumnsAsTheyWere();
     void aFailureMessageShowsTheText();
 };
 
@@ -224,6 +228,157 @@ void TestLogText::aLogOfManyMegabytesGrowsPastItsReservation()
     QVERIFY(!log.isLatin1());
     QCOMPARE(log.size(), expected.size() + 1);
     QCOMPARE(log.mid(expected.size() - 9, 10), QString::fromLatin1(expected.right(9)) + QChar(0x0141));
+}
+
+// A log holding listings among its text answers every query as the same text written out would: the text, its size,
+// each character, pieces across entries and parts, searches for a character, and its line ends (a LF stops them).
+// Each row is the log as a script: text appended, and listings of rows of a small table whose values hold accents,
+// characters beyond Latin-1, empty cells, line breaks, and rows past a column's end.
+void TestLogText::aListingReadsAsItsTextWritten_data()
+{
+    QTest::addColumn<QStringList>("script");
+    // "t:TEXT" appends TEXT; "l:ROWS" appends a listing of the rows given as pairs "a-b" (an empty list adds nothing).
+    QTest::newRow("a listing alone") << QStringList{"l:1-2,2-3,3-4"};
+    QTest::newRow("text, listing, text") << QStringList{"t:Pass 1\r--\r", "l:1-2,4-1", "t:\r\r"};
+    QTest::newRow("two listings back to back") << QStringList{"l:1-2", "l:3-4,2-2"};
+    QTest::newRow("wide text before and after") << QStringList{"t:\u0141ukasz\r", "l:1-3", "t:\u00e9 \u0141"};
+    QTest::newRow("values beyond Latin-1 and empty cells") << QStringList{"t:x", "l:5-6,6-5", "t:y"};
+    QTest::newRow("rows past the columns' end") << QStringList{"l:0-7,9-1", "t:end"};
+    QTest::newRow("a value holding CR") << QStringList{"t:a\rb", "l:1-8,8-2", "t:\r"};
+    QTest::newRow("a value holding LF") << QStringList{"t:a\r", "l:2-3,9-4", "t:\r"};
+    QTest::newRow("an empty listing adds nothing") << QStringList{"t:a", "l:", "t:b"};
+}
+
+namespace {
+
+// The table the listings read: row 0 to 9 of a name column and a longer short-name column.
+const QStringList& names()
+{
+    static const QStringList column{QString(),   "anna",
+                                    "ben",       QString::fromUtf16(u"Åsa Öberg"),
+                                    "anna1",     QString::fromUtf16(u"Łukasz"),
+                                    QString(),   QString::fromUcs4(U"\U0001F600", 1),
+                                    "bad\rname", "two\nlines"};
+    return column;
+}
+
+const QStringList& shortNames()
+{
+    static const QStringList column{"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10", "s11"};
+    return column;
+}
+
+// Builds the script's log, and the same text written out.
+void build(const QStringList& script, LogText& log, QString& text)
+{
+    using Row = kit::LogListing::Row;
+    const QString cr = QStringLiteral("\r");
+    const auto value = [](const QStringList& column, int row) {
+        return row < column.size() ? column.at(row) : QString();
+    };
+    for (const QString& step : script) {
+        if (step.startsWith("t:")) {
+            const QString added = step.mid(2);
+            log += added;
+            text += added;
+            continue;
+        }
+        kit::LogListing listing;
+        listing.text(cr + cr + "Short Name: ")
+            .value(shortNames(), Row::First)
+            .text(" or Username: ")
+            .value(names(), Row::First)
+            .text(")" + cr + " conflicted with (Fullname: ")
+            .value(names(), Row::Second)
+            .text(")" + cr + " Resolved by changing second Short Name to ")
+            .value(shortNames(), Row::Second);
+        for (const QString& pair : step.mid(2).split(',', Qt::SkipEmptyParts)) {
+            const int a = pair.section('-', 0, 0).toInt();
+            const int b = pair.section('-', 1, 1).toInt();
+            listing.add(a, b);
+            text += cr + cr + "Short Name: " + value(shortNames(), a) + " or Username: " + value(names(), a) + ")" +
+                    cr + " conflicted with (Fullname: " + value(names(), b) + ")" + cr +
+                    " Resolved by changing second Short Name to " + value(shortNames(), b);
+        }
+        log += std::move(listing);
+    }
+}
+
+} // namespace
+
+void TestLogText::aListingReadsAsItsTextWritten()
+{
+    QFETCH(QStringList, script);
+    LogText log;
+    QString text;
+    build(script, log, text);
+
+    QCOMPARE(log.size(), text.size());
+    QCOMPARE(log.toString(), text);
+    QVERIFY(log == text);
+    QVERIFY(log == LogText(text));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        QCOMPARE(log.at(i), text.at(i));
+    for (qsizetype from = 0; from <= text.size(); from += 7) {
+        for (const qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(40), qsizetype(500)})
+            QCOMPARE(log.mid(from, n), text.mid(from, n));
+        for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(u'('), QChar(0x0141)})
+            QCOMPARE(log.indexOf(c, from), text.indexOf(c, from));
+    }
+    QCOMPARE(log.mid(-3, 10), text.mid(-3, 10));
+    QCOMPARE(log.count(u"Short Name"), text.count(u"Short Name"));
+    QCOMPARE(log.contains(u"conflicted with (Fullname: ben)"), text.contains(u"conflicted with (Fullname: ben)"));
+    QCOMPARE(log.startsWith(text.left(30)), true);
+    QCOMPARE(log.endsWith(text.right(30)), true);
+
+    // The line ends from every place: each CR at or after it, up to the first LF.
+    for (qsizetype from = 0; from <= text.size(); from += 5) {
+        QList<qsizetype> expected;
+        bool whole = true;
+        for (qsizetype k = from; k < text.size() && whole; ++k) {
+            if (text.at(k) == u'\r')
+                expected += k;
+            whole = text.at(k) != u'\n';
+        }
+        QList<qsizetype> found;
+        QCOMPARE(log.forEachLineEnd(from, [&](qsizetype k) { found += k; }), whole);
+        QCOMPARE(found, expected);
+    }
+
+    // Pieces in order cover the text from any place.
+    QString pieces;
+    log.forEachPiece(11, [&](qsizetype offset, auto piece) {
+        if (offset != 11 + pieces.size())
+            return false;
+        pieces += piece;
+        return true;
+    });
+    QCOMPARE(pieces, text.mid(11));
+
+    log += QStringLiteral("more");
+    QCOMPARE(log.toString(), text + "more");
+    log.clear();
+    QVERIFY(log.isEmpty());
+    QCOMPARE(log.toString(), QString());
+}
+
+// The listing holds the columns as they were when it was made: the table changed afterwards (a name edited, rows
+// taken away) leaves the log as it was written.
+void TestLogText::aListingKeepsTheColumnsAsTheyWere()
+{
+    using Row = kit::LogListing::Row;
+    QStringList column{"anna", "ben", "clara"};
+    LogText log;
+    kit::LogListing listing;
+    listing.text("\r").value(column, Row::First).text(" to ").value(column, Row::Second);
+    listing.add(0, 2);
+    listing.add(1, 0);
+    log += std::move(listing);
+    const LogText shown = log;
+    column[0] = "edited";
+    column.removeLast();
+    QCOMPARE(log.toString(), QStringLiteral("\ranna to clara\rben to anna"));
+    QCOMPARE(shown, log);
 }
 
 void TestLogText::aFailureMessageShowsTheText()

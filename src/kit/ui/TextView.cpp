@@ -1,5 +1,7 @@
 #include "kit/ui/TextView.h"
 
+#include "kit/LogTextWalk.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -25,54 +27,16 @@ LogText withCrLineEnds(const LogText& text)
 {
     if (text.indexOf(u'\n') < 0)
         return text;
-    if (!text.isLatin1()) {
-        QString t = text.utf16();
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-        t.replace(u'\n', u'\r');
-        return LogText(t);
+    if (text.isLatin1()) {
+        QByteArray t = text.latin1().toByteArray();
+        t.replace("\r\n", "\r");
+        t.replace('\n', '\r');
+        return LogText::fromLatin1(t);
     }
-    QByteArray t = text.latin1().toByteArray();
-    t.replace("\r\n", "\r");
-    t.replace('\n', '\r');
-    return LogText::fromLatin1(t);
-}
-
-// Calls lineEnd(k) for every CR of units from offset from on, in one pass over them; stops with false at the first
-// LF (the text's line ends must be made CRs first). Eight bytes of units are tested at a time for one below U+000E,
-// which is rare in a report apart from its line ends.
-template <typename Unit, typename LineEnd>
-bool scanCrLines(const Unit* units, qsizetype size, qsizetype from, LineEnd lineEnd)
-{
-    constexpr qsizetype PerWord = qsizetype(8 / sizeof(Unit));
-    constexpr quint64 lanes = sizeof(Unit) == 1 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
-    constexpr quint64 highBits = lanes << (8 * sizeof(Unit) - 1);
-    const auto unit = [&](qsizetype k) {
-        if (units[k] == Unit('\r'))
-            lineEnd(k);
-        return units[k] != Unit('\n');
-    };
-    qsizetype k = from;
-    for (; k + PerWord <= size; k += PerWord) {
-        quint64 word;
-        std::memcpy(&word, units + k, sizeof word);
-        // A lane below 0x0E sets its high bit (a lane above one that does may too; each lane is looked at again).
-        if (((word - lanes * 0x0E) & ~word & highBits) == 0)
-            continue;
-        for (qsizetype j = k; j < k + PerWord; ++j)
-            if (!unit(j))
-                return false;
-    }
-    for (; k < size; ++k)
-        if (!unit(k))
-            return false;
-    return true;
-}
-
-template <typename LineEnd> bool scanCrLines(const LogText& text, qsizetype from, LineEnd lineEnd)
-{
-    if (text.isLatin1())
-        return scanCrLines(text.latin1().data(), text.size(), from, lineEnd);
-    return scanCrLines(text.utf16().utf16(), text.size(), from, lineEnd);
+    QString t = text.toString();
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    t.replace(u'\n', u'\r');
+    return LogText(t);
 }
 
 } // namespace
@@ -98,7 +62,7 @@ void TextView::setText(const LogText& text)
 {
     clearLines();
     m_text = text;
-    if (!scanCrLines(m_text, 0, [this](qsizetype k) { addLineStart(k + 1); })) {
+    if (!m_text.forEachLineEnd(0, [this](qsizetype k) { addLineStart(k + 1); })) {
         m_text = withCrLineEnds(text);
         clearLines();
         indexLines(0);
@@ -111,7 +75,7 @@ void TextView::setText(const LogText& text)
 
 void TextView::appendText(const QString& text)
 {
-    QString added = withCrLineEnds(LogText(text)).utf16();
+    QString added = withCrLineEnds(LogText(text)).toString();
     // A CR at the end and a LF at the start of what is added are one line end.
     if (m_text.endsWith(QChar(u'\r')) && text.startsWith(u'\n'))
         added.remove(0, 1);
@@ -138,7 +102,7 @@ void TextView::addLineStart(qsizetype start)
 
 void TextView::indexLines(qsizetype from)
 {
-    scanCrLines(m_text, from, [this](qsizetype k) { addLineStart(k + 1); });
+    m_text.forEachLineEnd(from, [this](qsizetype k) { addLineStart(k + 1); });
 }
 
 qsizetype TextView::lineStart(int n) const

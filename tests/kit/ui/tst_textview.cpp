@@ -20,6 +20,8 @@ private slots:
     void dragSelectsAndCopiesWithLineFeeds();
     void selectAllCopiesTheWholeText();
     void aLatin1LogIsSelectedAndCopiedAsItsText();
+    void aLogWithListingsShowsTheLinesOfItsText_data();
+    void aLogWithListingsShowsTheLinesOfItsText();
 };
 
 void TestTextView::textAsTheTextAreaGivesIt_data()
@@ -199,6 +201,65 @@ void TestTextView::aLatin1LogIsSelectedAndCopiedAsItsText()
     view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     QVERIFY(view.offsetAt(QPoint(5, view.viewport()->height() - 6)) >= log.size() - view.line(400).size());
     QVERIFY(!view.grab().isNull());
+}
+
+void TestTextView::aLogWithListingsShowsTheLinesOfItsText_data()
+{
+    QTest::addColumn<QString>("oddName");
+    QTest::newRow("plain names") << QString();
+    // A name holding a line break makes the view look at every value; a LF is made a CR first, as in any text.
+    QTest::newRow("a name with a CR") << QStringLiteral("one\rtwo");
+    QTest::newRow("a name with a LF") << QStringLiteral("one\ntwo");
+    QTest::newRow("a name beyond Latin-1") << QString::fromUtf16(u"\u0141ukasz");
+}
+
+// The append log of a numbered roster holds its entries as listings read in place: the view shows it line for line
+// as the same text written out, across many index blocks, scrolled to the end, and selected whole.
+void TestTextView::aLogWithListingsShowsTheLinesOfItsText()
+{
+    QFETCH(QString, oddName);
+    using Row = kit::LogListing::Row;
+    QStringList names;
+    for (int n = 0; n < 1500; ++n)
+        names += QStringLiteral("anna") + QString::number(n);
+    if (!oddName.isEmpty())
+        names[700] = oddName;
+    kit::LogText log;
+    QString text;
+    for (int pass = 1; pass <= 2; ++pass) {
+        const QString heading = QStringLiteral("Pass ") + QString::number(pass) + QStringLiteral("\r----");
+        log += heading;
+        text += heading;
+        kit::LogListing listing;
+        listing.text(QStringLiteral("\r\rUsername: "))
+            .value(names, Row::First)
+            .text(QStringLiteral("\r Resolved by changing second Username to "))
+            .value(names, Row::Second);
+        for (int n = 1; n < names.size(); ++n) {
+            listing.add(n - 1, n);
+            text += QStringLiteral("\r\rUsername: ") + names[n - 1] +
+                    QStringLiteral("\r Resolved by changing second Username to ") + names[n];
+        }
+        log += std::move(listing);
+    }
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r"));
+
+    kit::TextView shown, plain;
+    for (kit::TextView* view : {&shown, &plain})
+        view->resize(400, 300);
+    shown.setText(log);
+    plain.setText(text);
+    QCOMPARE(shown.textSize(), log.size());
+    QCOMPARE(shown.lineCount(), plain.lineCount());
+    for (int n = 0; n < plain.lineCount(); ++n)
+        QCOMPARE(shown.line(n), plain.line(n));
+    QCOMPARE(shown.text(), text);
+    shown.show();
+    shown.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QVERIFY(!shown.grab().isNull());
+    QCOMPARE(shown.line(shown.lineCount() - 1), plain.line(plain.lineCount() - 1));
+    shown.selectAll();
+    QCOMPARE(shown.selectedText(), QString(text).replace(u'\r', u'\n'));
 }
 
 QTEST_MAIN(TestTextView)
