@@ -7,6 +7,7 @@
 #include "accounts/TagText.h"
 #include "accounts/UsersModule.h"
 #include "kit/KitString.h"
+#include "kit/TextArena.h"
 
 #include <bitset>
 
@@ -224,6 +225,8 @@ bool ConcatenationShort()
     CancelPoll poll;
     QList<int> refusedRows;
     bool refused = false;
+    // The short names lie side by side in the arena's blocks instead of a heap block each.
+    kit::TextArena arena;
     for (int i = 1; i <= numofusers; ++i) {
         if (poll.cancelled())
             return false;
@@ -242,7 +245,7 @@ bool ConcatenationShort()
         if (refused)
             refusedRows.append(i);
         if (i < ASIPShort.size())
-            ASIPShort[i] = shortName;
+            ASIPShort[i] = shortName.isEmpty() ? shortName : arena.make(shortName);
         YieldPoint();
     }
     if (!refusedRows.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "accounts/UsersModule.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "kit/TextArena.h"
 
 namespace Module1 {
 
@@ -62,6 +63,9 @@ bool Concatenation()
     const QStringList& full = fullname;
     const QStringList& group = ASIPGroupI;
     const QList<int>& ids = uid;
+    // The full and user names made here lie side by side in the arena's blocks instead of a heap block each.
+    kit::TextArena arena;
+    const auto kept = [&arena](const QString& text) { return text.isEmpty() ? text : arena.make(text); };
     CancelPoll poll;
     for (int i = 1; i <= n; ++i) {
         if (!importedNames.at(i).isEmpty() && !oiu) {
@@ -75,7 +79,7 @@ bool Concatenation()
         if (!full.at(i).isEmpty() && first.at(i).isEmpty() && last.at(i).isEmpty())
             splitFullName(i);
         else if (!first.at(i).isEmpty() || !last.at(i).isEmpty())
-            fullname[i] = joinedName(first.at(i), last.at(i));
+            fullname[i] = kept(joinedName(first.at(i), last.at(i)));
 
         // The values stay guarded up to the per-row tags, so that tag text in a name part stays text.
         QString name = ConcSub(first.at(i), middle.at(i), last.at(i), ids.at(i), group.at(i),
@@ -93,6 +97,8 @@ bool Concatenation()
         // second copy for every row; whichever of the two changes later gets a text of its own.
         if (user == full.at(i) && !user.isSharedWith(full.at(i)))
             user = full.at(i);
+        else if (!user.isSharedWith(full.at(i)))
+            user = kept(user);
         kit::YieldToNextThread();
     }
     return true;

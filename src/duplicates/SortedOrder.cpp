@@ -5,6 +5,8 @@
 #include "duplicates/DuplicateState.h"
 #include "kit/KitString.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -168,28 +170,28 @@ void SortedOrder::sort(const QStringList& keys)
         m_rows[p] = entries[p].row;
 }
 
-void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain)
+void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain, kit::TextArena& arena)
 {
-    // The name is changed where it stands: its own last number off, the new number on.
-    QString& name = names[b];
+    // The name without its own last number (the name itself the first time, shared, not copied).
+    QString stem = names.at(b);
     if (numbers[b] > 0) {
         const kit::DecimalDigits own(numbers[b]);
-        if (name.endsWith(own.view()))
-            name.chop(own.view().size());
+        if (stem.endsWith(own.view()))
+            stem = stem.first(stem.size() - own.view().size());
     }
-    if (sameName(chain, name)) {
+    if (sameName(chain, stem)) {
         numbers[b] = numbers[a] + 1;
     } else {
         numbers[b] = numbers[b] + 1;
-        chain = name;
+        chain = stem;
     }
-    // The numbered name in a block of its own size: the table keeps it, and a block of the size of the names
-    // around it is reused as names are numbered and their old texts let go.
+    // The numbered names of a check lie side by side in the arena's blocks, not in a heap block each: a roster of
+    // repeating names numbers nearly every row.
     const kit::DecimalDigits digits(numbers[b]);
-    QString numbered;
-    numbered.reserve(name.size() + digits.view().size());
-    numbered.append(name).append(digits.view());
-    name = std::move(numbered);
+    QVarLengthArray<char16_t, 128> numbered(stem.size() + digits.view().size());
+    std::copy(stem.utf16(), stem.utf16() + stem.size(), numbered.data());
+    std::copy(digits.view().utf16(), digits.view().utf16() + digits.view().size(), numbered.data() + stem.size());
+    names[b] = arena.make(QStringView(numbered.data(), numbered.size()));
 }
 
 } // namespace dupcheck

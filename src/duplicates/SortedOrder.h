@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "duplicates/DuplicateState.h"
+#include "kit/TextArena.h"
 
 #include <QList>
 #include <QString>
@@ -50,8 +51,9 @@ private:
 
 // The numbering rule for the later row b of a conflicting pair (a the earlier one): b's own last number comes off
 // the end of its name, then b takes a's number plus one when the name continues the current run (chain), or its
-// own number plus one when it starts a new run (and becomes the chain); the number goes on the end of the name.
-void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain);
+// own number plus one when it starts a new run (and becomes the chain); the number goes on the end of the name, the
+// numbered name made in arena.
+void numberLater(QStringList& names, QList<int>& numbers, int a, int b, QString& chain, kit::TextArena& arena);
 
 // How the numbering passes of a check over its sorted order ended.
 enum class PassesEnd { Settled, Conflict, Cancelled };
@@ -73,6 +75,7 @@ PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& nu
     int passes = 0;
     bool conflict = false;
     bool more = true;
+    kit::TextArena arena;
     while (more) {
         Module1::PumpEvents();
         now.refresh();
@@ -98,7 +101,7 @@ PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& nu
                 rules.report(a, b);
             } else if (equal) {
                 more = true;
-                numberLater(names, numbers, a, b, chain);
+                numberLater(names, numbers, a, b, chain, arena);
             } else {
                 rules.unsettled(a, b);
                 chain.clear();
