@@ -123,6 +123,10 @@ PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& nu
 // listing, whose text is built only where the log is read.
 inline void listNumbered(const SortedOrder& order, const QList<int>& numbers, kit::LogListing listing)
 {
+    qsizetype entries = 0;
+    for (int p = 1; p < order.size(); ++p)
+        entries += numbers[order.row(p)] > 0;
+    listing.reserve(entries);
     for (int p = 0; p + 1 < order.size(); ++p) {
         const int b = order.row(p + 1);
         if (numbers[b] > 0)

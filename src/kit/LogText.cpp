@@ -32,12 +32,13 @@ LogListing& LogListing::value(const QStringList& column, Row row)
     if (same != m_pieces.end()) {
         piece.lineBreaks = same->lineBreaks;
     } else {
+        bool breaks = false;
         for (const QString& v : column) {
-            for (const QChar c : v)
-                piece.lineBreaks = piece.lineBreaks || c == u'\r' || c == u'\n';
-            if (piece.lineBreaks)
-                break;
+            const auto* units = reinterpret_cast<const char16_t*>(v.utf16());
+            for (qsizetype k = 0; k < v.size(); ++k)
+                breaks |= (units[k] == u'\r') | (units[k] == u'\n');
         }
+        piece.lineBreaks = breaks;
     }
     m_pieces.push_back(std::move(piece));
     return *this;
@@ -48,6 +49,12 @@ const QString& LogListing::valueAt(const Piece& piece, int first, int second)
     static const QString none;
     const int row = piece.row == Row::First ? first : second;
     return row >= 0 && row < piece.column.size() ? piece.column.at(row) : none;
+}
+
+void LogListing::reserve(qsizetype entries)
+{
+    m_rows.reserve(std::size_t(entries));
+    m_starts.reserve(std::size_t(entries) + 1);
 }
 
 void LogListing::add(int first, int second)

@@ -31,6 +31,8 @@ public:
     LogListing& value(const QStringList& column, Row row);
     // One entry, for the rows first and second; a row outside a column has the empty value there.
     void add(int first, int second);
+    // Makes room for that many entries in all, so that a listing of known length grows once.
+    void reserve(qsizetype entries);
 
     qsizetype count() const { return qsizetype(m_rows.size()); }
     // Characters of all entries.
