@@ -163,6 +163,15 @@ class TestRootSafety : public QObject
 
     static void makeFifo(const QString& fifo) { QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); }
 
+    // The gate a held step stops at: the fifo it reaches and the ".go" fifo it waits on.
+    QString makeGate() const
+    {
+        const QString gate = path(QStringLiteral("gate"));
+        makeFifo(gate);
+        makeFifo(gate + ".go");
+        return gate;
+    }
+
     // Waits (at most half a minute, in case the step never comes) until the gated step has reached its gate.
     static bool arrived(const QString& fifo)
     {
@@ -340,9 +349,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, copydelete);
         const QStringList before = snapshot();
-        const QString gate = path(QStringLiteral("gate"));
-        makeFifo(gate);
-        makeFifo(gate + ".go");
+        const QString gate = makeGate();
         qputenv("KAV_SAFEOP_GATE", (kind + ":" + gate).toLocal8Bit());
         QProcess script;
         script.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
@@ -408,9 +415,7 @@ private slots:
         ::chmod(QFile::encodeName(reference).constData(), 0777);
         chmodArgs.replace(QLatin1String("REF"), kit::shellQuote(reference));
         const QStringList before = snapshot();
-        const QString gate = path(QStringLiteral("gate"));
-        makeFifo(gate);
-        makeFifo(gate + ".go");
+        const QString gate = makeGate();
         if (form != QLatin1String("shell")) {
             // The helper's own steps are held inside it.
             const QString kind = swap != QLatin1String("walk") ? QStringLiteral("step:")
@@ -474,9 +479,7 @@ private slots:
         QFETCH(QString, tool);
         QFETCH(QString, swap);
         const QStringList before = snapshot();
-        const QString gate = path(QStringLiteral("gate"));
-        makeFifo(gate);
-        makeFifo(gate + ".go");
+        const QString gate = makeGate();
         // The far helper holds its own steps: after its walk to the folder or file, or in the walk of -R.
         const QString kind = swap != QLatin1String("walk") ? QStringLiteral("step:")
                              : tool == QLatin1String("chown") ? QStringLiteral("owners:")
