@@ -252,7 +252,7 @@ QString makepassword(const QString& nameText, int row, ValueTags out)
     } else {
         const QString formula = pwformulation;
         const auto fill = [&](ValueTags tags) {
-            return mpsub(idx.seed, cell(list, idx.first), cell(list, idx.second), cell(list, third), nameText,
+            return mpsub(idx.seed, cellRef(list, idx.first), cellRef(list, idx.second), cellRef(list, third), nameText,
                          cellRef(UsersModule::ASIPGroupI, row), cellRef(UsersModule::firstname, row),
                          cellRef(UsersModule::lastname, row), formula, cell(UsersModule::uid, row),
                          cellRef(studentID, row), imported, tags, RowValueCase::Lower);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 namespace Module1 {
 
@@ -178,6 +179,9 @@ QString mpsub(int number, const QString& word1, const QString& word2, const QStr
     const tags::GuardedValue p(importedPassword, false);
 
     static tags::TemplatePlan plan(readPasswordTag);
+    // The number's last digits, one buffer for each width, made when a tag first asks for them: a formula with a
+    // number tag fills it on every row.
+    std::array<std::optional<LastDigits>, 4> digits;
     QString text;
     const bool filled = plan.take(formula) && plan.fill(text, [&](int tag, QString& store) -> QStringView {
         const int n = tag % 10;
@@ -186,8 +190,10 @@ QString mpsub(int number, const QString& word1, const QString& word2, const QStr
             return tags::head(word, n);
         }
         if (tag < RowTag) {
-            store = QStringView(LastDigits(number, tag - NumberTag)).toString();
-            return store;
+            std::optional<LastDigits>& last = digits[size_t(tag - NumberTag - 1)];
+            if (!last)
+                last.emplace(number, tag - NumberTag);
+            return *last;
         }
         switch ((tag - RowTag) / 10) {
         case 0:

@@ -105,11 +105,13 @@ inline int cell(const QList<int>& array, int row)
 {
     return row >= 0 && row < array.size() ? array.at(row) : 0;
 }
+// The empty value of a row past an array's end. At namespace scope, so that reading it needs no first-use check.
+inline const QString noCell;
+
 // The same without a copy of the text, for loops over many rows.
 inline const QString& cellRef(const QStringList& array, int row)
 {
-    static const QString none;
-    return row >= 0 && row < array.size() ? array.at(row) : none;
+    return row >= 0 && row < array.size() ? array.at(row) : noCell;
 }
 
 // The row's first short name: its short names (ASIPShort) up to the first ",", all of them when there is one.

@@ -11,7 +11,12 @@ namespace {
 
 bool holdsStoredBreak(QStringView text)
 {
-    return text.contains(u'\n') && text.contains(u"\\\n");
+    // A loop of its own: the values are short, and a library search costs more than the walk.
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] == u'\n' && text[i - 1] == u'\\')
+            return true;
+    }
+    return false;
 }
 
 template <typename Record>

@@ -98,15 +98,17 @@ namespace {
 
 template <typename Record> void escapeInto(Record& record, QStringView value)
 {
+    const QChar* const units = value.data();
+    const qsizetype size = value.size();
     qsizetype plain = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (needsEscape(value[i])) {
-            record.append(value.mid(plain, i - plain));
+    for (qsizetype i = 0; i < size; ++i) {
+        if (needsEscape(units[i])) {
+            record.append(QStringView(units + plain, i - plain));
             record.append(QChar(u'\\'));
             plain = i;
         }
     }
-    record.append(value.mid(plain));
+    record.append(QStringView(units + plain, size - plain));
 }
 
 // The values of a list or of a text split at "," (anything that gives texts or views), joined by ",".
@@ -124,6 +126,16 @@ template <typename Record, typename Values> void valuesInto(Record& record, cons
 }
 
 } // namespace
+
+void RecordText::grow(qsizetype n)
+{
+    // The buffer grows without filling its new room first: every unit is written before it is read.
+    const qsizetype capacity = std::max(m_capacity * 2, m_size + n + 1024);
+    std::unique_ptr<char16_t[]> units(new char16_t[std::size_t(capacity)]);
+    std::copy(m_units.get(), m_units.get() + m_size, units.get());
+    m_units = std::move(units);
+    m_capacity = capacity;
+}
 
 void appendEscaped(QString& record, QStringView value)
 {
@@ -188,23 +200,54 @@ int fieldCount(QStringView record)
     // only the escapes are visited, each one skipping the character it escapes (an escaped "\" escapes nothing).
     const char16_t* const units = record.utf16();
     const qsizetype size = record.size();
+    qsizetype colons = 0;
+    quint64 anyEscape = 0;
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: each lane of a count adds one for every ":" in it (a compare gives -1), and the lanes
+    // are summed before any of them can pass 32767. A lane that meets a backslash marks the record as having an
+    // escape: most have none.
+    const __m128i colon = _mm_set1_epi16(short(u':'));
+    const __m128i backslash = _mm_set1_epi16(short(u'\\'));
+    __m128i escapes = _mm_setzero_si128();
+    while (size - k >= 8) {
+        const qsizetype blocks = std::min<qsizetype>((size - k) / 8, 16384);
+        __m128i counts = _mm_setzero_si128();
+        for (qsizetype b = 0; b < blocks; ++b, k += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+            counts = _mm_sub_epi16(counts, _mm_cmpeq_epi16(v, colon));
+            escapes = _mm_or_si128(escapes, _mm_cmpeq_epi16(v, backslash));
+        }
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(counts, _mm_set1_epi16(1)));
+        colons += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
+    }
+    anyEscape = quint64(_mm_movemask_epi8(escapes));
+#else
     // Four units at a time: a unit equal to ":" is a zero lane of word ^ colons4, and each zero lane (and only a
     // zero lane) gets its top bit set by the exact zero-lane test; those bits, moved to the lanes' lowest bits, are
-    // summed into the top lane by one multiplication.
+    // summed into the top lane by one multiplication. The same test for a backslash tells only whether the record
+    // has an escape at all: most have none.
     constexpr quint64 colons4 = 0x003A003A003A003Aull;
+    constexpr quint64 escapes4 = 0x005C005C005C005Cull;
     constexpr quint64 low15 = 0x7FFF7FFF7FFF7FFFull;
     constexpr quint64 lanes = 0x0001000100010001ull;
-    qsizetype colons = 0;
-    qsizetype k = 0;
     for (; k + 4 <= size; k += 4) {
         quint64 word;
         std::memcpy(&word, units + k, sizeof word);
         const quint64 v = word ^ colons4;
         const quint64 zero = ~(((v & low15) + low15) | v | low15);
         colons += qsizetype((((zero >> 15) & lanes) * lanes) >> 48);
+        const quint64 e = word ^ escapes4;
+        anyEscape |= ~(((e & low15) + low15) | e | low15);
     }
-    for (; k < size; ++k)
+#endif
+    for (; k < size; ++k) {
         colons += units[k] == u':';
+        anyEscape |= units[k] == u'\\';
+    }
+    if (anyEscape == 0)
+        return int(1 + colons);
     for (qsizetype i = record.indexOf(u'\\'); i >= 0 && i + 1 < size; i = record.indexOf(u'\\', i + 2)) {
         if (units[i + 1] == u':')
             --colons;

@@ -58,17 +58,13 @@ public:
     QString toString() const { return view().toString(); }
 
 private:
-    // The buffer grows without filling its new room first: every unit is written before it is read.
     void reserveMore(qsizetype n)
     {
-        if (m_size + n > m_capacity) {
-            const qsizetype capacity = std::max(m_capacity * 2, m_size + n + 1024);
-            std::unique_ptr<char16_t[]> units(new char16_t[std::size_t(capacity)]);
-            std::copy(m_units.get(), m_units.get() + m_size, units.get());
-            m_units = std::move(units);
-            m_capacity = capacity;
-        }
+        if (m_size + n > m_capacity)
+            grow(n);
     }
+    // Out of line, so that the appends stay small enough to be inlined: the buffer grows a few times a file.
+    void grow(qsizetype n);
     std::unique_ptr<char16_t[]> m_units;
     qsizetype m_size = 0;
     qsizetype m_capacity = 0;

@@ -47,6 +47,55 @@ QString caseChanged(const QString& text, RecordBatch::Case nameCase)
     return text;
 }
 
+// What a value holds that decides how it is written, found in one pass over it: a character the users file
+// escapes, something filled() would change (a tag, a guarded tag, a line feed), a "," or a backslash.
+enum ValueMark : unsigned { Escape = 1, Fill = 2, Comma = 4, Backslash = 8 };
+
+unsigned valueMarks(QStringView text)
+{
+    constexpr quint64 bit = 1;
+    constexpr quint64 escape = (bit << u'\n') | (bit << u'\r') | (bit << u',') | (bit << u':');
+    constexpr quint64 fill = (bit << u'<') | (bit << u'\n');
+    constexpr quint64 comma = bit << u',';
+    unsigned marks = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 64) {
+            marks |= unsigned((escape >> u) & 1) | unsigned((fill >> u) & 1) << 1 | unsigned((comma >> u) & 1) << 2;
+        } else if (u == u'\\') {
+            marks |= Escape | Backslash;
+        } else if (u == Module1::TagGuardMark) {
+            marks |= Fill;
+        }
+    }
+    return marks;
+}
+
+// A value as a plain directory value: escaped where it holds a character to escape, copied as it is otherwise.
+void appendPlain(exportcommon::RecordText& record, QStringView text, unsigned marks)
+{
+    if (marks & Escape)
+        appendEscaped(record, text);
+    else
+        record.append(text);
+}
+
+// A value filled and made a directory value, appended to the record: what appendEscaped(filled(text)) gives,
+// without a copy of a value that has nothing to fill.
+void appendFilled(exportcommon::RecordText& record, const QString& text, int row, int k, unsigned marks)
+{
+    if (marks & Fill)
+        exportcommon::appendDirectoryValue(record, exportcommon::tagsFilled(text, row, k));
+    else
+        appendPlain(record, text, marks);
+}
+
+void appendFilled(exportcommon::RecordText& record, const QString& text, int row, int k)
+{
+    if (!text.isEmpty())
+        appendFilled(record, text, row, k, valueMarks(text));
+}
+
 // The name appended to the home paths: the first short name when the set-up asks for it; in repeat mode the user
 // name otherwise, so that the accounts of one row get homes of their own.
 QString homeName(int row, int repeatNo, bool repeatMode)
@@ -64,14 +113,24 @@ void appendNfsHome(exportcommon::RecordText& record, int row, int repeatNo, bool
         Module1::XSharepoint.isEmpty() ? UsersModule::cellRef(UsersModule::iNFSPath, row) : Module1::XSharepoint;
     if (base.isEmpty())
         return;
-    appendEscaped(record, filled(base, row, repeatNo));
-    appendEscaped(record, filled(homeName(row, repeatNo, repeatMode), row, repeatNo));
+    appendFilled(record, base, row, repeatNo);
+    if (Module1::DORURHomeShortname && repeatNo == 0) {
+        // The first short name as it stands in the row, unless it has something to fill.
+        const QStringView shortNames = UsersModule::cellRef(UsersModule::ASIPShort, row);
+        const qsizetype comma = shortNames.indexOf(u',');
+        const QStringView first = comma >= 0 ? shortNames.first(comma) : shortNames;
+        const unsigned marks = valueMarks(first);
+        if (!(marks & Fill)) {
+            appendPlain(record, first, marks);
+            return;
+        }
+    }
+    appendFilled(record, homeName(row, repeatNo, repeatMode), row, repeatNo);
 }
 
+// The home directory of the AFP URL set in Setup (Module1::AFPURL not empty).
 QString afpHome(int row, int repeatNo, bool repeatMode)
 {
-    if (Module1::AFPURL.isEmpty())
-        return filled(cell(UsersModule::iServerURL, row), row, repeatNo);
     QString path = cell(UsersModule::ipath, row);
     if (path.isEmpty())
         path = Module1::DORURPath;
@@ -82,11 +141,10 @@ QString afpHome(int row, int repeatNo, bool repeatMode)
            QStringLiteral("</path></home_dir>");
 }
 
-QString mailAttribute(int row, int repeatNo, bool forwards)
+// The mail attribute set in Setup when it forwards mail (RecordBatch::mailForwards), with the row's address.
+QString mailAttribute(int row, int repeatNo)
 {
     const QString& batch = Module1::ASIPMADm;
-    if (!forwards)
-        return filled(cell(UsersModule::MailAttribute, row), row, repeatNo);
     QString address = cell(UsersModule::LDAPemailaddress, row);
     if (!Module1::DORURUseEmailasForward || address.isEmpty())
         address = cell(UsersModule::forwardaddress, row);
@@ -111,6 +169,12 @@ void field(exportcommon::RecordText& record, const QString& value)
     record.append(u':');
 }
 
+void plainField(exportcommon::RecordText& record, QStringView value, unsigned marks)
+{
+    appendPlain(record, value, marks);
+    record.append(u':');
+}
+
 void valuesField(exportcommon::RecordText& record, const QStringList& values)
 {
     appendValues(record, values);
@@ -124,37 +188,37 @@ void appendNumber(exportcommon::RecordText& record, qint64 n)
         record.append(kit::DecimalDigits(n).view());
 }
 
-// Whether filled() would change a text: it holds a tag, a guarded tag or a line feed.
-bool needsFilling(QStringView text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'<' || u == Module1::TagGuardMark || u == u'\n')
-            return true;
-    }
-    return false;
-}
-
 // One value, filled and made a directory value, as a field of the record. Most values need no filling: they go in
 // as they stand.
 void filledField(exportcommon::RecordText& record, const QString& text, int row, int k)
 {
-    if (needsFilling(text))
-        exportcommon::appendDirectoryValue(record, exportcommon::tagsFilled(text, row, k));
-    else
-        appendEscaped(record, text);
+    appendFilled(record, text, row, k);
     record.append(u':');
 }
 
 // Several values of one attribute (exportcommon::splitValues), each filled and escaped, joined by ","; empty values
-// are dropped. A text without an escaped comma and without anything to fill is split in place.
+// are dropped. A text without an escaped comma and without anything to fill is split in place, and one without a
+// comma is its only value.
 void appendFilledValues(exportcommon::RecordText& record, const QString& text, int row, int k)
 {
-    if (text.contains(u'\\') || needsFilling(text)) {
-        exportcommon::appendDirectoryValues(record, tagsFilledValues(text, row, k));
+    if (text.isEmpty())
         return;
-    }
-    exportcommon::appendSplitValues(record, text);
+    const unsigned marks = valueMarks(text);
+    if (marks & (Backslash | Fill))
+        exportcommon::appendDirectoryValues(record, tagsFilledValues(text, row, k));
+    else if (marks & Comma)
+        exportcommon::appendSplitValues(record, text);
+    else
+        appendPlain(record, text, marks);
+}
+
+// A value of the account's row, or the name with its repeat number in repeat mode.
+const QString& repeated(const QString& name, int k, QString& store)
+{
+    if (k == 0)
+        return name;
+    store = DisplayRepeat(name, k);
+    return store;
 }
 
 const QString& orRowRef(const QString& batch, const QStringList& rowValues, int row)
@@ -217,11 +281,12 @@ bool userIdsInRange(QString* why)
 AccountPassword accountPassword(int row, int repeatNo)
 {
     AccountPassword pw;
-    const QString imported = cell(UsersModule::ipassword, row);
+    const QString& imported = UsersModule::cellRef(UsersModule::ipassword, row);
     pw.generated = Module1::oip || imported.isEmpty();
     if (pw.generated) {
-        const QString name =
-            DisplayRepeat(cell(Module1::pwfun ? UsersModule::ASIPShort : UsersModule::username, row), repeatNo);
+        QString store;
+        const QString& name = repeated(
+            UsersModule::cellRef(Module1::pwfun ? UsersModule::ASIPShort : UsersModule::username, row), repeatNo, store);
         pw.text = Module1::makepassword(name, row, Module1::ValueTags::Guarded);
     } else {
         pw.text = imported;
@@ -266,22 +331,23 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
     const auto value = [&r, row, k](const QString& text) { filledField(r, text, row, k); };
 
     // Account values. The short names open the record and close it: written once, copied to the end.
-    appendFilledValues(r, DisplayRepeat(rowValue(ASIPShort), k), row, k); // RecordName
+    QString store;
+    appendFilledValues(r, repeated(rowValue(ASIPShort), k, store), row, k); // RecordName
     const qsizetype shortNamesLength = r.size();
     r.append(u':');
     value(rowValue(GUID)); // GeneratedUID
     r.append(u':');        // AuthMethod
     {
         const AccountPassword pw = accountPassword(row, k);
-        QString text;
-        if (pw.generated) {
-            text = filled(pw.text, row, k);
-        } else {
-            const QString type = cell(passwordtype, row);
-            if (kit::Same(type, QStringLiteral("ClearText")) || kit::Same(type, QStringLiteral("crypt")))
-                text = filled(pw.text, row, k);
+        bool written = pw.generated;
+        if (!written) {
+            const QString& type = rowValue(passwordtype);
+            written = kit::Same(type, QStringLiteral("ClearText")) || kit::Same(type, QStringLiteral("crypt"));
         }
-        field(r, text); // Password
+        if (written)
+            value(pw.text); // Password
+        else
+            r.append(u':');
     }
     value(rowValue(PasswordPolicyOptions));   // PasswordPolicyOptions
     appendNumber(r, nextUserId(row, counter)); // UniqueID
@@ -290,21 +356,28 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
     r.append(u':');
     {
         const QString& comment = orRowRef(Module1::CommentBatch, ASIPComment, row);
-        if (comment.contains(u'\\') || needsFilling(comment))
+        const unsigned marks = valueMarks(comment);
+        if (marks & (Backslash | Fill))
             field(r, filled(comment, row, k).replace(QStringLiteral("\\,"), QStringLiteral(","))); // Comment
         else
-            value(comment);
+            plainField(r, comment, marks);
     }
     value(rowValue(LDAPExpire));                                              // Expire
     value(rowValue(LDAPChange));                                              // Change
-    value(DisplayRepeat(rowValue(username), k));                              // RealName
+    value(repeated(rowValue(username), k, store));                            // RealName
     appendNfsHome(r, row, k, repeatMode);                                     // NFSHomeDirectory
     r.append(u':');
     value(orRowRef(Module1::DORURDiskQuota, HomeDirectoryQuota, row));        // HomeDirectoryQuota
     value(orRowRef(Module1::XShell, iShellPath, row));                        // UserShell
     value(rowValue(PrintServiceUserData));                                    // PrintServiceUserData
-    field(r, afpHome(row, k, repeatMode));                                    // HomeDirectory
-    field(r, mailAttribute(row, k, batch.mailForwards));                      // MailAttribute
+    if (Module1::AFPURL.isEmpty())
+        value(rowValue(iServerURL)); // HomeDirectory
+    else
+        field(r, afpHome(row, k, repeatMode));
+    if (batch.mailForwards)
+        field(r, mailAttribute(row, k)); // MailAttribute
+    else
+        value(rowValue(MailAttribute));
     value(rowValue(MCXSettings));                                             // MCXSettings
     appendFilledValues(r, orRowRef(Module1::DORURKeywords, iKeyword, row), row, k); // Keywords
     r.append(u':');
@@ -332,10 +405,11 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
         value(rowValue(*a));
     {
         const QString& weblog = orRowRef(Module1::DORURWeblog, LDAPWeblog, row);
-        if (weblog.contains(u'\\') || needsFilling(weblog))
+        const unsigned marks = valueMarks(weblog);
+        if (marks & (Backslash | Fill))
             field(r, colonsNormalised(filled(weblog, row, k))); // WeblogURI
         else
-            value(weblog);
+            plainField(r, weblog, marks);
     }
     appendFilledValues(r, orRowRef(Module1::DORUREmail, LDAPemailaddress, row), row, k); // EMailAddress
     r.append(u':');

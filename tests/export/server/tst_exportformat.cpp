@@ -166,6 +166,18 @@ void TestExportFormat::fieldCountAgreesWithTheScan()
             record += QChar(u":\\a\u803A\uFF3A\u003B"[r.bounded(6)]);
         QCOMPARE(exportcommon::fieldCount(record), scan(record));
     }
+    // Records of a whole roster's group (hundreds of thousands of units), where the count is summed in blocks:
+    // colons only (every lane counts at each step), colons and letters with one escape at the very end, and the
+    // random units again.
+    const qsizetype roster = 300001;
+    QString random;
+    for (qsizetype k = 0; k < roster; ++k)
+        random += QChar(u":\\a\u803A\uFF3A\u003B"[r.bounded(6)]);
+    QString lettersAndColons;
+    for (qsizetype k = 0; k < roster; ++k)
+        lettersAndColons += k % 3 == 0 ? u':' : u'b';
+    for (const QString& record : {QString(roster, u':'), lettersAndColons + QStringLiteral("\\:"), random})
+        QCOMPARE(exportcommon::fieldCount(record), scan(record));
 }
 
 void TestExportFormat::recordFileWritesEachLineInUtf8_data()

@@ -193,6 +193,17 @@ void TestUserRecord::valueRules_data()
         ASIPShort[1] = "ann,asmith";
         DORURHomeShortname = true;
     }) << int(at::NFSHomeDirectory) << "/Users/ann";
+    // The first short name goes in as it stands, escaped, or filled when it holds a tag.
+    QTest::newRow("nfs home short name with a colon") << Setup([] {
+        XSharepoint = "/Users/";
+        ASIPShort[1] = "a:nn";
+        DORURHomeShortname = true;
+    }) << int(at::NFSHomeDirectory) << "/Users/a\\:nn";
+    QTest::newRow("nfs home short name with a tag") << Setup([] {
+        XSharepoint = "/Users/";
+        ASIPShort[1] = "ann<colon>x,asmith";
+        DORURHomeShortname = true;
+    }) << int(at::NFSHomeDirectory) << "/Users/ann\\:x";
     QTest::newRow("nfs home without name")
         << Setup([] { XSharepoint = "/Users/"; }) << int(at::NFSHomeDirectory) << "/Users/";
     QTest::newRow("nfs home from row") << Setup([] { iNFSPath[1] = "/Network/"; }) << int(at::NFSHomeDirectory)
@@ -205,6 +216,8 @@ void TestUserRecord::valueRules_data()
     QTest::newRow("shell row") << Setup([] { iShellPath[1] = "/bin/bash"; }) << int(at::UserShell) << "/bin/bash";
     QTest::newRow("server url from row") << Setup([] { iServerURL[1] = "afp://srv/Users"; }) << int(at::HomeDirectory)
                                          << "afp\\://srv/Users";
+    QTest::newRow("server url with a tag") << Setup([] { iServerURL[1] = "a<colon>b"; }) << int(at::HomeDirectory)
+                                          << "a\\:b";
     QTest::newRow("afp home") << Setup([] {
         AFPURL = "srv.school";
         DORURPath = "Users/";
@@ -224,6 +237,10 @@ void TestUserRecord::valueRules_data()
         ASIPMADm = mailText("Off");
         MailAttribute[1] = "own";
     }) << int(at::MailAttribute) << "own";
+    QTest::newRow("mail none row value with a tag") << Setup([] {
+        ASIPMADm = mailText("Off");
+        MailAttribute[1] = "x<colon>y";
+    }) << int(at::MailAttribute) << "x\\:y";
     QTest::newRow("mail forward address") << Setup([] {
         ASIPMADm = mailText("Forward");
         forwardaddress[1] = "ann@home.org";
@@ -251,6 +268,10 @@ void TestUserRecord::valueRules_data()
     QTest::newRow("keywords several values")
         << Setup([] { DORURKeywords = "pupil,2011"; }) << int(at::Keywords) << "pupil,2011";
     QTest::newRow("keywords row") << Setup([] { iKeyword[1] = "staff"; }) << int(at::Keywords) << "staff";
+    QTest::newRow("keywords one value with a colon") << Setup([] { iKeyword[1] = "room:12"; }) << int(at::Keywords)
+                                                     << "room\\:12";
+    QTest::newRow("keywords empty values dropped") << Setup([] { iKeyword[1] = ",a,,b,"; }) << int(at::Keywords)
+                                                   << "a,b";
     QTest::newRow("picture batch") << Setup([] { DORURPicturePath = "/p.png"; }) << int(at::Picture) << "/p.png";
     QTest::newRow("smb home batch") << Setup([] { WinPath = "\\\\srv\\home"; }) << int(at::SMBHome)
                                     << "\\\\\\\\srv\\\\home";
@@ -276,6 +297,8 @@ void TestUserRecord::valueRules_data()
     QTest::newRow("company comma") << Setup([] { LDAPcompany[1] = "A, B"; }) << int(at::Company) << "A\\, B";
     QTest::newRow("weblog plain colons") << Setup([] { DORURWeblog = "http://blog/<sname>"; }) << int(at::WeblogURI)
                                          << "http\\://blog/ann";
+    QTest::newRow("weblog comma") << Setup([] { LDAPWeblog[1] = "http://blog/a,b"; }) << int(at::WeblogURI)
+                                  << "http\\://blog/a\\,b";
     QTest::newRow("weblog escaped colons")
         << Setup([] { LDAPWeblog[1] = "http\\://blog"; }) << int(at::WeblogURI) << "http\\://blog";
     QTest::newRow("batch email two values")
