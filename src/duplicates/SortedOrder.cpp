@@ -132,14 +132,19 @@ void SortedOrder::sort(const QStringList& keys)
     entries.clear();
     entries.reserve(m_rows.size());
     std::vector<char>& bytes = scratch.bytes;
+    // The buffer takes its size once, from the keys' lengths: growing it by steps copies it and clears fresh pages
+    // every time.
+    std::size_t total = 0;
+    for (const int row : m_rows)
+        total += std::size_t(keys[qsizetype(row)].size());
+    if (total > bytes.size())
+        bytes.resize(total);
     std::size_t at = 0;
     bool ascii = true;
     for (const int row : m_rows) {
         const QString& key = keys[qsizetype(row)];
         const char16_t* units = reinterpret_cast<const char16_t*>(key.constData());
         const std::size_t size = std::size_t(key.size());
-        if (at + size > bytes.size())
-            bytes.resize(std::max(2 * bytes.size(), at + size + 4096));
         char* out = bytes.data() + at;
         char16_t any = 0;
         for (std::size_t k = 0; k < size; ++k) {
