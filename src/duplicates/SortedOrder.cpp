@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -62,10 +63,82 @@ namespace {
 
 using SortEntry = SortedOrder::SortEntry;
 
+// What a sort works in: the entries and the case-folded keys in one buffer, as bytes when every key is ASCII, else
+// as code points, the other half of the radix passes and their counts. A sort never yields, so one set serves every
+// order.
+struct SortScratch
+{
+    std::vector<SortEntry> entries;
+    std::vector<SortEntry> spare;
+    std::vector<char> bytes;
+    std::vector<char32_t> keys;
+    std::array<std::array<quint32, 256>, 8> counts;
+};
+
+SortScratch& sortScratch()
+{
+    static SortScratch scratch;
+    return scratch;
+}
+
+// Entries of fewer than this go to a comparison sort: the counts of a radix pass cost more than they save.
+constexpr std::ptrdiff_t RadixRun = 64;
+// How many heads past the first a run of equal heads is told apart by: a run still tied after them (long keys with
+// a long common part) goes to a comparison sort, so the work per level stays bounded.
+constexpr int RadixLevels = 4;
+
+// Orders entries by head, each byte of the heads a counting pass from the lowest up. Every pass keeps the order of
+// equal bytes, so entries of equal heads stay in the order they came in. A byte that every entry shares is skipped.
+void sortByHead(SortEntry* first, SortEntry* last, SortScratch& scratch)
+{
+    const std::size_t n = std::size_t(last - first);
+    auto& counts = scratch.counts;
+    for (auto& c : counts)
+        c.fill(0);
+    for (const SortEntry* e = first; e != last; ++e) {
+        for (int d = 0; d < 8; ++d)
+            ++counts[std::size_t(d)][(e->head >> (8 * d)) & 0xFF];
+    }
+    if (scratch.spare.size() < n)
+        scratch.spare.resize(n);
+    SortEntry* from = first;
+    SortEntry* to = scratch.spare.data();
+    for (int d = 0; d < 8; ++d) {
+        auto& c = counts[std::size_t(d)];
+        if (c[(first->head >> (8 * d)) & 0xFF] == n)
+            continue;
+        quint32 at = 0;
+        for (quint32& count : c) {
+            const quint32 k = count;
+            count = at;
+            at += k;
+        }
+        for (const SortEntry* e = from; e != from + n; ++e)
+            to[c[(e->head >> (8 * d)) & 0xFF]++] = *e;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + n, first);
+}
+
+// The units of a key from unit `at` on, packed into one number as the keys compare (Bits significant bits a unit,
+// as many units as fit, zeros past the key's end).
+template <typename Unit, int Bits> quint64 headAt(const SortEntry& e, const Unit* data, quint32 at)
+{
+    constexpr int headUnits = 64 / Bits;
+    quint64 head = 0;
+    for (quint32 k = at; k < at + quint32(headUnits); ++k)
+        head = (head << Bits) | (k < e.size ? quint64(data[e.from + k]) : 0);
+    return head;
+}
+
 // Sorts the entries by their keys in buffer, rows of equal keys in their order of the previous sort (their place in
 // entries); Unit is the buffer's element, of Bits significant bits. All keys begin with the prefix they share (often
 // the most of a generated name): the heads and the comparisons start after it, so the heads tell the keys apart.
-template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffer)
+// The entries go by head in counting passes; a run of equal heads whose keys go on past the head goes by the next
+// units' head the same way, and a short run, or one still tied after a few heads, by comparison of the keys.
+template <typename Unit, int Bits>
+void sortEntries(std::vector<SortEntry>& entries, const std::vector<Unit>& buffer, SortScratch& scratch)
 {
     if (entries.empty())
         return;
@@ -80,40 +153,56 @@ template <typename Unit, int Bits> void sortEntries(std::vector<SortEntry>& entr
             ++k;
         shared = k;
     }
-    constexpr int headUnits = 64 / Bits;
-    for (SortEntry& e : entries) {
-        quint64 head = 0;
-        for (quint32 k = shared; k < shared + quint32(headUnits); ++k)
-            head = (head << Bits) | (k < e.size ? quint64(data[e.from + k]) : 0);
-        e.head = head;
-    }
+    constexpr quint32 headUnits = 64 / Bits;
     // The place breaks every tie, so the order is the one a stable sort gives, without its scratch buffer.
-    std::sort(entries.begin(), entries.end(), [data, shared](const SortEntry& a, const SortEntry& b) {
+    const auto less = [data, shared](const SortEntry& a, const SortEntry& b) {
         if (a.head != b.head)
             return a.head < b.head;
         const int byKey = std::basic_string_view<Unit>(data + a.from + shared, a.size - shared)
                               .compare(std::basic_string_view<Unit>(data + b.from + shared, b.size - shared));
         return byKey != 0 ? byKey < 0 : a.place < b.place;
-    });
-}
-
-} // namespace
-
-namespace {
-
-// What a sort works in: the entries and the case-folded keys in one buffer, as bytes when every key is ASCII, else
-// as code points. A sort never yields, so one set serves every order.
-struct SortScratch
-{
-    std::vector<SortEntry> entries;
-    std::vector<char> bytes;
-    std::vector<char32_t> keys;
-};
-
-SortScratch& sortScratch()
-{
-    static SortScratch scratch;
-    return scratch;
+    };
+    // Runs to sort, each with the unit its heads start at and how many heads came before; entries come in the
+    // order of their places.
+    struct Run
+    {
+        SortEntry* first;
+        SortEntry* last;
+        quint32 at;
+        int level;
+    };
+    std::vector<Run> runs{{entries.data(), entries.data() + entries.size(), shared, 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        for (SortEntry* e = run.first; e != run.last; ++e)
+            e->head = headAt<Unit, Bits>(*e, data, run.at);
+        if (run.last - run.first < RadixRun || run.level >= RadixLevels) {
+            std::sort(run.first, run.last, less);
+            continue;
+        }
+        sortByHead(run.first, run.last, scratch);
+        // Each run of equal heads: keys of one length that end within the head are equal and stay in their order;
+        // others are told apart by what follows (the comparison sees all of the key, so a key of zero units padded
+        // like a shorter one still sorts right).
+        for (SortEntry* tie = run.first; tie != run.last;) {
+            SortEntry* end = tie + 1;
+            bool sameSize = true;
+            bool past = tie->size > run.at + headUnits;
+            while (end != run.last && end->head == tie->head) {
+                sameSize = sameSize && end->size == tie->size;
+                past = past || end->size > run.at + headUnits;
+                ++end;
+            }
+            if (end - tie > 1 && (past || !sameSize)) {
+                if (past)
+                    runs.push_back({tie, end, run.at + headUnits, run.level + 1});
+                else
+                    std::sort(tie, end, less);
+            }
+            tie = end;
+        }
+    }
 }
 
 } // namespace
@@ -160,7 +249,7 @@ void SortedOrder::sort(const QStringList& keys)
         at += size;
     }
     if (ascii) {
-        sortEntries<char, 8>(entries, bytes);
+        sortEntries<char, 8>(entries, bytes, scratch);
     } else {
         entries.clear();
         scratch.keys.clear();
@@ -169,7 +258,7 @@ void SortedOrder::sort(const QStringList& keys)
             appendFolded(scratch.keys, keys[qsizetype(row)]);
             entries.push_back({0, quint32(from), quint32(scratch.keys.size() - from), row, quint32(entries.size())});
         }
-        sortEntries<char32_t, 21>(entries, scratch.keys);
+        sortEntries<char32_t, 21>(entries, scratch.keys, scratch);
     }
     for (std::size_t p = 0; p < entries.size(); ++p)
         m_rows[p] = entries[p].row;

@@ -1,6 +1,11 @@
 #include "duplicates/SortedOrder.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 using IntList = QList<int>;
 
@@ -14,6 +19,8 @@ private slots:
     void order_data();
     void order();
     void equalNamesKeepThePreviousOrder();
+    void rostersSortAsAStableSortOfTheNames_data();
+    void rostersSortAsAStableSortOfTheNames();
 };
 
 void TestSortedOrder::order_data()
@@ -64,6 +71,53 @@ void TestSortedOrder::equalNamesKeepThePreviousOrder()
                        QString::fromUtf16(u"\u00e9"), QString::fromUtf16(u"\u00c9")};
     order.sort(keys);
     QCOMPARE((IntList{order.row(0), order.row(1), order.row(2), order.row(3)}), (IntList{2, 4, 3, 1}));
+}
+
+// Rosters large enough for the counting passes, with runs of equal heads told apart one, two or many heads later:
+// after every sort (numbering the names in between, as the checks do) the order must be that of a plain stable sort
+// of the previous order by the names without regard to case.
+void TestSortedOrder::rostersSortAsAStableSortOfTheNames_data()
+{
+    QTest::addColumn<QString>("prefix");  // what many names begin with
+    QTest::addColumn<QString>("letters"); // the units the rest is made of
+    QTest::addColumn<int>("longest");     // the longest rest
+    QTest::newRow("short names, many equal") << QString() << QString("abAB") << 3;
+    QTest::newRow("names of one or two heads") << QString() << QString("abcdeFGH -1") << 14;
+    QTest::newRow("a prefix of a few heads")
+        << QString("Pupil-Of-The-District-School-") << QString("aAbB0") << 40;
+    // A key that ends in zero units has the head of the shorter key without them.
+    QTest::newRow("zero units") << QString() << QString::fromUtf16(u"a\0", 2) << 12;
+    QTest::newRow("outside ASCII") << QString("name ") << QString::fromUtf16(u"a\u00e9\u00c9e\u0100\u0101") << 20;
+}
+
+void TestSortedOrder::rostersSortAsAStableSortOfTheNames()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, letters);
+    QFETCH(int, longest);
+    QRandomGenerator r(23);
+    const int rows = 3000;
+    QStringList keys{QString()};
+    for (int k = 0; k < rows; ++k) {
+        QString name = r.bounded(4) == 0 ? QString() : prefix;
+        for (int n = int(r.bounded(longest + 1)); n > 0; --n)
+            name += letters.at(r.bounded(int(letters.size())));
+        keys.append(name);
+    }
+    dupcheck::SortedOrder order(rows);
+    std::vector<int> expected(static_cast<std::size_t>(rows));
+    std::iota(expected.begin(), expected.end(), 1);
+    for (int pass = 0; pass < 3; ++pass) {
+        order.sort(keys);
+        std::stable_sort(expected.begin(), expected.end(), [&keys](int a, int b) {
+            return QString::compare(keys[a], keys[b], Qt::CaseInsensitive) < 0;
+        });
+        for (int p = 0; p < rows; ++p)
+            QCOMPARE(order.row(p), expected[std::size_t(p)]);
+        // Some names change between the passes, as numbering does.
+        for (int k = 1; k <= rows; k += 7)
+            keys[k] += QString::number(k % 10);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSortedOrder)
