@@ -83,8 +83,7 @@ void TestSortedOrder::rostersSortAsAStableSortOfTheNames_data()
     QTest::addColumn<int>("longest");     // the longest rest
     QTest::newRow("short names, many equal") << QString() << QString("abAB") << 3;
     QTest::newRow("names of one or two heads") << QString() << QString("abcdeFGH -1") << 14;
-    QTest::newRow("a prefix of a few heads")
-        << QString("Pupil-Of-The-District-School-") << QString("aAbB0") << 40;
+    QTest::newRow("a prefix of a few heads") << QString("Pupil-Of-The-District-School-") << QString("aAbB0") << 40;
     // A key that ends in zero units has the head of the shorter key without them.
     QTest::newRow("zero units") << QString() << QString::fromUtf16(u"a\0", 2) << 12;
     QTest::newRow("outside ASCII") << QString("name ") << QString::fromUtf16(u"a\u00e9\u00c9e\u0100\u0101") << 20;
@@ -109,9 +108,8 @@ void TestSortedOrder::rostersSortAsAStableSortOfTheNames()
     std::iota(expected.begin(), expected.end(), 1);
     for (int pass = 0; pass < 3; ++pass) {
         order.sort(keys);
-        std::stable_sort(expected.begin(), expected.end(), [&keys](int a, int b) {
-            return QString::compare(keys[a], keys[b], Qt::CaseInsensitive) < 0;
-        });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&keys](int a, int b) { return QString::compare(keys[a], keys[b], Qt::CaseInsensitive) < 0; });
         for (int p = 0; p < rows; ++p)
             QCOMPARE(order.row(p), expected[std::size_t(p)]);
         // Some names change between the passes, as numbering does.

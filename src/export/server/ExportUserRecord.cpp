@@ -285,8 +285,9 @@ AccountPassword accountPassword(int row, int repeatNo)
     pw.generated = Module1::oip || imported.isEmpty();
     if (pw.generated) {
         QString store;
-        const QString& name = repeated(
-            UsersModule::cellRef(Module1::pwfun ? UsersModule::ASIPShort : UsersModule::username, row), repeatNo, store);
+        const QString& name =
+            repeated(UsersModule::cellRef(Module1::pwfun ? UsersModule::ASIPShort : UsersModule::username, row),
+                     repeatNo, store);
         pw.text = Module1::makepassword(name, row, Module1::ValueTags::Guarded);
     } else {
         pw.text = imported;

@@ -216,8 +216,8 @@ void TestUserRecord::valueRules_data()
     QTest::newRow("shell row") << Setup([] { iShellPath[1] = "/bin/bash"; }) << int(at::UserShell) << "/bin/bash";
     QTest::newRow("server url from row") << Setup([] { iServerURL[1] = "afp://srv/Users"; }) << int(at::HomeDirectory)
                                          << "afp\\://srv/Users";
-    QTest::newRow("server url with a tag") << Setup([] { iServerURL[1] = "a<colon>b"; }) << int(at::HomeDirectory)
-                                          << "a\\:b";
+    QTest::newRow("server url with a tag")
+        << Setup([] { iServerURL[1] = "a<colon>b"; }) << int(at::HomeDirectory) << "a\\:b";
     QTest::newRow("afp home") << Setup([] {
         AFPURL = "srv.school";
         DORURPath = "Users/";
@@ -268,10 +268,10 @@ void TestUserRecord::valueRules_data()
     QTest::newRow("keywords several values")
         << Setup([] { DORURKeywords = "pupil,2011"; }) << int(at::Keywords) << "pupil,2011";
     QTest::newRow("keywords row") << Setup([] { iKeyword[1] = "staff"; }) << int(at::Keywords) << "staff";
-    QTest::newRow("keywords one value with a colon") << Setup([] { iKeyword[1] = "room:12"; }) << int(at::Keywords)
-                                                     << "room\\:12";
-    QTest::newRow("keywords empty values dropped") << Setup([] { iKeyword[1] = ",a,,b,"; }) << int(at::Keywords)
-                                                   << "a,b";
+    QTest::newRow("keywords one value with a colon")
+        << Setup([] { iKeyword[1] = "room:12"; }) << int(at::Keywords) << "room\\:12";
+    QTest::newRow("keywords empty values dropped")
+        << Setup([] { iKeyword[1] = ",a,,b,"; }) << int(at::Keywords) << "a,b";
     QTest::newRow("picture batch") << Setup([] { DORURPicturePath = "/p.png"; }) << int(at::Picture) << "/p.png";
     QTest::newRow("smb home batch") << Setup([] { WinPath = "\\\\srv\\home"; }) << int(at::SMBHome)
                                     << "\\\\\\\\srv\\\\home";
