@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include <time.h>
+
 namespace Module1 {
 
 unsigned detail::yieldPointCount = 0;
@@ -20,6 +22,22 @@ namespace {
 std::function<qint64()> tickSource;
 std::function<void()> eventPump;
 
+#if defined(CLOCK_MONOTONIC_COARSE)
+// Milliseconds of the coarse monotonic clock: its resolution of a few milliseconds is plenty for ticks of a 60th of a
+// second, and reading it costs a fraction of the precise clock. Row loops read the ticks once a row.
+qint64 coarseMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+qint64 clockTicks()
+{
+    static const qint64 start = coarseMilliseconds();
+    return (coarseMilliseconds() - start) * 60 / 1000;
+}
+#else
 qint64 clockTicks()
 {
     static QElapsedTimer clock = [] {
@@ -29,6 +47,7 @@ qint64 clockTicks()
     }();
     return clock.elapsed() * 60 / 1000;
 }
+#endif
 
 } // namespace
 
