@@ -50,14 +50,19 @@ struct ThreadUnwind
 {
 };
 
+} // namespace
+
 // The C++ runtime keeps the exceptions being handled, and the count of those in flight, per OS thread. Each
 // worker has its own stack of catch blocks, so the two are saved and restored at every switch; otherwise a
-// worker that yields inside a catch block would see another worker's exception in `throw;`.
+// worker that yields inside a catch block would see another worker's exception in `throw;`. Outside the anonymous
+// namespace: a worker's Fiber, a member of Thread, holds one.
 struct EhState
 {
     void* caughtExceptions = nullptr;
     unsigned int uncaughtExceptions = 0;
 };
+
+namespace {
 
 EhState takeEhState(const EhState& next)
 {

@@ -176,7 +176,7 @@ Threader* lastFolderTreeWorker()
 } // namespace exportpupils
 
 Threader::Threader(QObject* parent)
-    : ExportWorker(exportpupils::RunFolderTree, exportpupils::FolderRunResult{exportpupils::FolderRunEnd::Failed},
+    : ExportWorker(exportpupils::RunFolderTree, exportpupils::FolderRunResult{.end = exportpupils::FolderRunEnd::Failed, .made = 0, .issues = {}},
                    QStringLiteral("The folders export stopped."), parent)
 {
 }
