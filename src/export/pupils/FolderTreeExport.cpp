@@ -176,7 +176,8 @@ Threader* lastFolderTreeWorker()
 } // namespace exportpupils
 
 Threader::Threader(QObject* parent)
-    : ExportWorker(exportpupils::RunFolderTree, exportpupils::FolderRunResult{.end = exportpupils::FolderRunEnd::Failed, .made = 0, .issues = {}},
+    : ExportWorker(exportpupils::RunFolderTree,
+                   exportpupils::FolderRunResult{.end = exportpupils::FolderRunEnd::Failed, .made = 0, .issues = {}},
                    QStringLiteral("The folders export stopped."), parent)
 {
 }

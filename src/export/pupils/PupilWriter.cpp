@@ -173,7 +173,8 @@ PupilWriterThread* lastPupilWriter()
 }
 
 PupilWriterThread::PupilWriterThread(Product product, QObject* parent)
-    : ExportWorker([product] { return RunPupilWriter(product); }, PupilRunResult{.end = PupilRunEnd::Failed, .written = 0, .kept = 0, .issues = {}},
+    : ExportWorker([product] { return RunPupilWriter(product); },
+                   PupilRunResult{.end = PupilRunEnd::Failed, .written = 0, .kept = 0, .issues = {}},
                    QStringLiteral("The pupil export stopped."), parent),
       m_product(product)
 {
