@@ -79,26 +79,31 @@ void TestSortedOrder::equalNamesKeepThePreviousOrder()
 void TestSortedOrder::rostersSortAsAStableSortOfTheNames_data()
 {
     QTest::addColumn<QString>("prefix");  // what many names begin with
+    QTest::addColumn<bool>("everyone");   // whether every name begins with it (most do otherwise)
     QTest::addColumn<QString>("letters"); // the units the rest is made of
     QTest::addColumn<int>("longest");     // the longest rest
-    QTest::newRow("short names, many equal") << QString() << QString("abAB") << 3;
-    QTest::newRow("names of one or two heads") << QString() << QString("abcdeFGH -1") << 14;
-    QTest::newRow("a prefix of a few heads") << QString("Pupil-Of-The-District-School-") << QString("aAbB0") << 40;
+    QTest::newRow("short names, many equal") << QString() << false << QString("abAB") << 3;
+    QTest::newRow("names of one or two heads") << QString() << false << QString("abcdeFGH -1") << 14;
+    QTest::newRow("a prefix of a few heads") << QString("Pupil-Of-The-District-School-") << false << QString("aAbB0") << 40;
+    // The heads start after the prefix that every name shares.
+    QTest::newRow("a prefix every name shares") << QString("Pupil-Of-The-District-School-") << true << QString("aAbB0")
+                                                 << 40;
     // A key that ends in zero units has the head of the shorter key without them.
-    QTest::newRow("zero units") << QString() << QString::fromUtf16(u"a\0", 2) << 12;
-    QTest::newRow("outside ASCII") << QString("name ") << QString::fromUtf16(u"a\u00e9\u00c9e\u0100\u0101") << 20;
+    QTest::newRow("zero units") << QString() << false << QString::fromUtf16(u"a\0", 2) << 12;
+    QTest::newRow("outside ASCII") << QString("name ") << false << QString::fromUtf16(u"a\u00e9\u00c9e\u0100\u0101") << 20;
 }
 
 void TestSortedOrder::rostersSortAsAStableSortOfTheNames()
 {
     QFETCH(QString, prefix);
+    QFETCH(bool, everyone);
     QFETCH(QString, letters);
     QFETCH(int, longest);
     QRandomGenerator r(23);
     const int rows = 3000;
     QStringList keys{QString()};
     for (int k = 0; k < rows; ++k) {
-        QString name = r.bounded(4) == 0 ? QString() : prefix;
+        QString name = !everyone && r.bounded(4) == 0 ? QString() : prefix;
         for (int n = int(r.bounded(longest + 1)); n > 0; --n)
             name += letters.at(r.bounded(int(letters.size())));
         keys.append(name);

@@ -176,7 +176,13 @@ void TestExportFormat::fieldCountAgreesWithTheScan()
     QString lettersAndColons;
     for (qsizetype k = 0; k < roster; ++k)
         lettersAndColons += k % 3 == 0 ? u':' : u'b';
-    for (const QString& record : {QString(roster, u':'), lettersAndColons + QStringLiteral("\\:"), random})
+    // Escapes inside the blocks counted eight units at a time: an escaped colon, and an escaped backslash before a
+    // colon that counts.
+    QString escapesInside = lettersAndColons;
+    escapesInside.insert(1003, QStringLiteral("\\:"));
+    escapesInside.insert(200005, QStringLiteral("\\\\:"));
+    for (const QString& record :
+         {QString(roster, u':'), lettersAndColons + QStringLiteral("\\:"), escapesInside, random})
         QCOMPARE(exportcommon::fieldCount(record), scan(record));
 }
 
