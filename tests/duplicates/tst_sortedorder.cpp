@@ -84,13 +84,15 @@ void TestSortedOrder::rostersSortAsAStableSortOfTheNames_data()
     QTest::addColumn<int>("longest");     // the longest rest
     QTest::newRow("short names, many equal") << QString() << false << QString("abAB") << 3;
     QTest::newRow("names of one or two heads") << QString() << false << QString("abcdeFGH -1") << 14;
-    QTest::newRow("a prefix of a few heads") << QString("Pupil-Of-The-District-School-") << false << QString("aAbB0") << 40;
+    QTest::newRow("a prefix of a few heads")
+        << QString("Pupil-Of-The-District-School-") << false << QString("aAbB0") << 40;
     // The heads start after the prefix that every name shares.
-    QTest::newRow("a prefix every name shares") << QString("Pupil-Of-The-District-School-") << true << QString("aAbB0")
-                                                 << 40;
+    QTest::newRow("a prefix every name shares")
+        << QString("Pupil-Of-The-District-School-") << true << QString("aAbB0") << 40;
     // A key that ends in zero units has the head of the shorter key without them.
     QTest::newRow("zero units") << QString() << false << QString::fromUtf16(u"a\0", 2) << 12;
-    QTest::newRow("outside ASCII") << QString("name ") << false << QString::fromUtf16(u"a\u00e9\u00c9e\u0100\u0101") << 20;
+    QTest::newRow("outside ASCII") << QString("name ") << false << QString::fromUtf16(u"a\u00e9\u00c9e\u0100\u0101")
+                                   << 20;
 }
 
 void TestSortedOrder::rostersSortAsAStableSortOfTheNames()
