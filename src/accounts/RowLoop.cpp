@@ -1,11 +1,8 @@
 #include "accounts/RowLoop.h"
 
 #include "accounts/Module1.h"
+#include "kit/CoarseClock.h"
 #include "kit/CoopThread.h"
-
-#include <QElapsedTimer>
-
-#include <time.h>
 
 namespace Module1 {
 
@@ -22,32 +19,12 @@ namespace {
 std::function<qint64()> tickSource;
 std::function<void()> eventPump;
 
-#if defined(CLOCK_MONOTONIC_COARSE)
-// Milliseconds of the coarse monotonic clock: its resolution of a few milliseconds is plenty for ticks of a 60th of a
-// second, and reading it costs a fraction of the precise clock. Row loops read the ticks once a row.
-qint64 coarseMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
+// Ticks of a 60th of a second from the coarse clock: row loops read them once a row.
 qint64 clockTicks()
 {
-    static const qint64 start = coarseMilliseconds();
-    return (coarseMilliseconds() - start) * 60 / 1000;
+    static const std::int64_t start = kit::coarseNowNs();
+    return (kit::coarseNowNs() - start) / 1'000'000 * 60 / 1000;
 }
-#else
-qint64 clockTicks()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed() * 60 / 1000;
-}
-#endif
 
 } // namespace
 

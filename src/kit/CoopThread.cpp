@@ -1,5 +1,6 @@
 #include "kit/CoopThread.h"
 
+#include "kit/CoarseClock.h"
 #include "kit/Exceptions.h"
 
 #include <QCoreApplication>
@@ -75,15 +76,6 @@ EhState takeEhState(const EhState& next)
     Q_UNUSED(next);
     return {};
 #endif
-}
-
-// The time slice is measured with the coarse clock: a read costs a few nanoseconds, and its resolution (a
-// scheduler tick) is fine for a slice of about 10 ms.
-std::int64_t coarseNowNs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 std::int64_t preciseNowNs()

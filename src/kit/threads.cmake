@@ -1,2 +1,2 @@
 # Cooperative worker threads on the GUI thread.
-list(APPEND KIT_SOURCES CoopThread.h CoopThread.cpp)
+list(APPEND KIT_SOURCES CoarseClock.h CoopThread.h CoopThread.cpp)

@@ -63,14 +63,6 @@ const QStringList& usersAttributes()
     return names;
 }
 
-bool needsEscape(QChar c)
-{
-    // Line feed, carriage return, "," and ":" are below 64; "\\" is the only one above.
-    constexpr quint64 below64 = (1ull << u'\n') | (1ull << u'\r') | (1ull << u',') | (1ull << u':');
-    const char16_t u = c.unicode();
-    return u < 64 ? (below64 >> u) & 1 : u == u'\\';
-}
-
 } // namespace
 
 const QString& usersHeader()

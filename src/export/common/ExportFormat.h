@@ -70,6 +70,16 @@ private:
     qsizetype m_capacity = 0;
 };
 
+// The characters the users file escapes below 64 (line feed, carriage return, "," and ":"), one bit each; the
+// backslash is the only one above.
+constexpr quint64 EscapedBelow64 =
+    (quint64(1) << u'\n') | (quint64(1) << u'\r') | (quint64(1) << u',') | (quint64(1) << u':');
+inline bool needsEscape(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 64 ? (EscapedBelow64 >> u) & 1 : u == u'\\';
+}
+
 // One value in the escaped form: a backslash before every "\", ":", ",", line feed and carriage return. A tab and
 // every other character stand for themselves.
 QString escapeValue(QStringView value);

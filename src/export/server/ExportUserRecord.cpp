@@ -54,14 +54,14 @@ enum ValueMark : unsigned { Escape = 1, Fill = 2, Comma = 4, Backslash = 8 };
 unsigned valueMarks(QStringView text)
 {
     constexpr quint64 bit = 1;
-    constexpr quint64 escape = (bit << u'\n') | (bit << u'\r') | (bit << u',') | (bit << u':');
     constexpr quint64 fill = (bit << u'<') | (bit << u'\n');
     constexpr quint64 comma = bit << u',';
     unsigned marks = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 64) {
-            marks |= unsigned((escape >> u) & 1) | unsigned((fill >> u) & 1) << 1 | unsigned((comma >> u) & 1) << 2;
+            marks |= unsigned((exportcommon::EscapedBelow64 >> u) & 1) | unsigned((fill >> u) & 1) << 1 |
+                     unsigned((comma >> u) & 1) << 2;
         } else if (u == u'\\') {
             marks |= Escape | Backslash;
         } else if (u == Module1::TagGuardMark) {
@@ -114,17 +114,6 @@ void appendNfsHome(exportcommon::RecordText& record, int row, int repeatNo, bool
     if (base.isEmpty())
         return;
     appendFilled(record, base, row, repeatNo);
-    if (Module1::DORURHomeShortname && repeatNo == 0) {
-        // The first short name as it stands in the row, unless it has something to fill.
-        const QStringView shortNames = UsersModule::cellRef(UsersModule::ASIPShort, row);
-        const qsizetype comma = shortNames.indexOf(u',');
-        const QStringView first = comma >= 0 ? shortNames.first(comma) : shortNames;
-        const unsigned marks = valueMarks(first);
-        if (!(marks & Fill)) {
-            appendPlain(record, first, marks);
-            return;
-        }
-    }
     appendFilled(record, homeName(row, repeatNo, repeatMode), row, repeatNo);
 }
 
