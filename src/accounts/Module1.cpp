@@ -13,6 +13,7 @@ QString delim;
 bool ignoreFirstLine = false;
 bool IsXML = false;
 bool isXxML = false;
+bool DirectoryFileRows = false;
 bool hasusers = false;
 int ich = 0;
 QString ImportedFileName;
@@ -165,6 +166,7 @@ void init()
     ignoreFirstLine = false;
     IsXML = false;
     isXxML = false;
+    DirectoryFileRows = false;
     hasusers = false;
     ich = 0;
     ImportedFileName.clear();

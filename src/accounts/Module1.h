@@ -28,6 +28,9 @@ extern bool ignoreFirstLine;
 // The source is an XML user export, and that export has the server layout.
 extern bool IsXML;
 extern bool isXxML;
+// The rows of a delimited source are a directory import file's records: they keep the file's escapes of a
+// backslash ("\\") and of a comma inside a value ("\,"), which the table build takes back for each field.
+extern bool DirectoryFileRows;
 // Imported users are present.
 extern bool hasusers;
 // The source kind chosen in the import source sheet: 0 cancelled, 1 file, 3 user folders, 4 group folders,

@@ -25,7 +25,7 @@ bool special(QChar c)
 // tag may be there). One look at each character.
 enum class Finishing { None, Quotes, More };
 
-Finishing finishingOf(QStringView row)
+Finishing finishingOf(QStringView row, bool keepQuotes)
 {
     const char16_t* p = row.utf16();
     const qsizetype n = row.size();
@@ -34,7 +34,7 @@ Finishing finishingOf(QStringView row)
         const char16_t c = p[i];
         if (c > u'<')
             continue;
-        if (c == u'"')
+        if (c == u'"' && !keepQuotes)
             found = Finishing::Quotes;
         else if (c == u'<' || (c == u':' && i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/'))
             return Finishing::More;
@@ -92,9 +92,9 @@ QString escapeAfp(QString row)
     return out;
 }
 
-QString finishRow(QString row)
+QString finishRow(QString row, bool keepQuotes)
 {
-    if (row.contains(QLatin1Char('"')))
+    if (!keepQuotes && row.contains(QLatin1Char('"')))
         row.remove(QLatin1Char('"'));
     row = escapeAfp(std::move(row));
     // The tag holds "<" and ">", which case folding leaves alone: a row without "<" cannot hold it.
@@ -132,11 +132,19 @@ void DelimitedRowReader::scanHints(QStringView text)
         m_hintTail = (m_hintTail + text.toString()).right(keep);
 }
 
+void DelimitedRowReader::appendRow(QString row)
+{
+    m_rows.append(std::move(row));
+    // The first row tells whether the text is a directory import file: its header names the attributes.
+    if (m_rows.size() == 2)
+        m_hints.directoryFile = holdsDirectoryMarker(m_rows.at(1));
+}
+
 void DelimitedRowReader::endRow()
 {
     if (m_row.isEmpty())
         return;
-    m_rows.append(finishRow(std::move(m_row)));
+    appendRow(finishRow(std::move(m_row), m_hints.directoryFile));
     m_row = QString();
 }
 
@@ -182,6 +190,12 @@ void DelimitedRowReader::feed(QStringView text)
                 ++i;
                 continue;
             }
+            // A directory import file's escaped backslash: both stay, and neither escapes what follows.
+            if (c == QLatin1Char('\\') && m_hints.directoryFile) {
+                m_row += QStringLiteral("\\\\");
+                ++i;
+                continue;
+            }
             m_row += QLatin1Char('\\');
         }
         if (c == QLatin1Char('\\')) {
@@ -202,10 +216,11 @@ void DelimitedRowReader::feed(QStringView text)
             // goes straight into the rows' text blocks.
             if (m_row.isEmpty() && j < n && text[j] != QLatin1Char('\\')) {
                 const QStringView row = text.sliced(i, j - i);
-                const Finishing finishing = finishingOf(row);
+                const bool keepQuotes = m_hints.directoryFile;
+                const Finishing finishing = finishingOf(row, keepQuotes);
                 if (finishing != Finishing::More) {
                     if (finishing == Finishing::None) {
-                        m_rows.append(m_texts.make(row));
+                        appendRow(m_texts.make(row));
                     } else {
                         // The scratch row keeps its room from row to row.
                         m_unquoted.resize(0);
@@ -217,11 +232,11 @@ void DelimitedRowReader::feed(QStringView text)
                             from = quote + 1;
                         }
                         // Deleting the quotes may bring a scheme separator together ("afp:/\"/").
-                        if (finishingOf(m_unquoted) == Finishing::More)
-                            m_rows.append(finishRow(QString(m_unquoted)));
+                        if (finishingOf(m_unquoted, false) == Finishing::More)
+                            appendRow(finishRow(QString(m_unquoted)));
                         else
-                            m_rows.append(m_texts.make(m_unquoted.isEmpty() ? QStringView(u"", 0)
-                                                                            : QStringView(m_unquoted)));
+                            appendRow(
+                                m_texts.make(m_unquoted.isEmpty() ? QStringView(u"", 0) : QStringView(m_unquoted)));
                     }
                     i = j;
                     continue;

@@ -17,6 +17,10 @@ struct LayoutHints
     bool directoryService = false; // "dsAttrTypeStandard" anywhere, in any letter case
     bool tab = false;              // a TAB anywhere
     bool semicolon = false;        // a ";" anywhere
+    // The first row is a directory import file's header (it holds "dsAttrTypeStandard", in any letter case): the
+    // rows keep the file's own escapes of a backslash ("\\") and of a comma inside a value ("\,"), and their double
+    // quotes, for the table build to take back field by field (see DelimitedRowReader).
+    bool directoryFile = false;
 };
 
 // Makes the source rows of a text that arrives in pieces, so that a large file is read once and never held whole
@@ -29,6 +33,9 @@ struct LayoutHints
 //      and the text "<linefeed>" (in any case) becomes a backslash and an LF;
 //   5. empty rows are dropped; a row of blanks or of delimiters only is not empty and stays.
 // There is no quote parsing: a quote never bounds or escapes a field.
+// A directory import file (its first row holds the marker) is read in the same passes, but with the file's own
+// escapes: "\\" is one escaped backslash and is kept as it stands, so the character after it is never escaped by
+// it ("\\:" ends a field, "\\" before a line end ends the row), and double quotes are values' text and stay.
 class DelimitedRowReader
 {
 public:
@@ -52,6 +59,7 @@ public:
 private:
     void scanHints(QStringView text);
     void endRow();
+    void appendRow(QString row);
 
     QStringList m_rows;
     kit::TextArena m_texts; // the texts of most rows, side by side in a few large blocks
@@ -65,8 +73,8 @@ private:
     bool m_finished = false;
 };
 
-// The finishing of one row that is not empty (pass 4 above).
-QString finishRow(QString row);
+// The finishing of one row that is not empty (pass 4 above); a directory import file's row keeps its quotes.
+QString finishRow(QString row, bool keepQuotes = false);
 
 // The markers the reader puts into rows, and what an escaped line break becomes.
 QString colonTag();     // "<colon>"

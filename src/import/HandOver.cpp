@@ -42,6 +42,7 @@ bool isXmlMarker(const QString& firstLine)
 void handOverDelimited(const LayoutHints& hints, QStringList rows)
 {
     Module1::IsXML = false;
+    Module1::DirectoryFileRows = hints.directoryFile;
     if (hints.directoryService) {
         Module1::delim = QStringLiteral(":");
         Module1::ignoreFirstLine = true;
@@ -133,6 +134,7 @@ void handOverXml(const XmlUserExport& source)
 {
     Module1::IsXML = true;
     Module1::isXxML = source.serverLayout;
+    Module1::DirectoryFileRows = false;
     // An XML export has no header record; a header option left over from an earlier source would drop a user.
     Module1::ignoreFirstLine = false;
     QStringList tline;

@@ -119,7 +119,7 @@ QString stored(const HeadingRule& rule, Pass pass, QString value)
         if (pass == Pass::Rebuild)
             return value;
         value.replace(QStringLiteral("afp<colon>//"), QStringLiteral("afp://"), Qt::CaseInsensitive);
-        return std::move(value).trimmed();
+        return pass == Pass::Build ? std::move(value).trimmed() : value;
     default:
         return value;
     }
@@ -275,7 +275,7 @@ bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource
         QList<int>& array = *rule.integers;
         for (int r = first; r <= last; ++r) {
             QString value = values.value(r);
-            if (rule.kind == RuleKind::UserID && pass == Pass::Build)
+            if (rule.kind == RuleKind::UserID && pass != Pass::Rebuild)
                 value.remove(u'-');
             array[r] = numberAtStart(value);
             Module1::ImportMatrix.set(r, column, idText(array[r]));

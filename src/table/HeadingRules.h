@@ -38,7 +38,9 @@ const HeadingRule* ruleFor(const QString& heading);
 // folder import) the rule of "Group(s)", so that a rebuild keeps the groups the grid shows.
 const HeadingRule* rebuildRuleFor(const QString& heading);
 
-enum class Pass { Build, Rebuild };
+// Build: the values split from the source lines; DirectoryBuild: the same from a directory import file's records,
+// whose values are kept exactly as the records hold them (nothing trimmed); Rebuild: the grid's cell texts.
+enum class Pass { Build, DirectoryBuild, Rebuild };
 
 // The value of one column for table row r (r from 1).
 class ValueSource

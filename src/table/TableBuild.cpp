@@ -5,6 +5,7 @@
 #include "accounts/UsersModule.h"
 #include "kit/KitString.h"
 #include "kit/TextArena.h"
+#include "table/DirectoryFields.h"
 #include "table/HeadingRules.h"
 
 #include <memory>
@@ -116,6 +117,29 @@ public:
 private:
     SourceFields& m_fields;
     int m_field;
+};
+
+// A field of a directory import file's records, with the record's escapes taken back as the heading's values are
+// kept (DirectoryFields.h).
+class DirectoryFieldColumn : public ValueSource
+{
+public:
+    DirectoryFieldColumn(SourceFields& fields, int field, FieldForm form)
+        : m_fields(fields), m_field(field), m_form(form)
+    {
+    }
+    QString value(int row) const override
+    {
+        QString field = m_fields.field(row, m_field);
+        if (field.isEmpty() || (m_form == FieldForm::Single && !field.contains(u'\\')))
+            return field;
+        return tableValue(field, m_form);
+    }
+
+private:
+    SourceFields& m_fields;
+    int m_field;
+    FieldForm m_form;
 };
 
 class GridColumn : public ValueSource
@@ -239,14 +263,21 @@ bool build(const QStringList& importingFields, const WindowLink& window)
             return Module1::hasusers;
     } else {
         SourceFields lines(Module1::tline, offset, rows, delimiter);
+        // Module1::tline may be replaced during a yield; the rows read are those of this build.
+        const bool directoryRows = Module1::DirectoryFileRows;
         for (int l = 1; l <= fieldCount; ++l) {
             const QString& heading = importingFields.at(l - 1);
             if (!kit::Same(heading, ignoreText())) {
                 Module1::ImportedFields.append(heading);
                 ++Module1::icols;
-                if (const HeadingRule* rule = ruleFor(heading))
-                    if (!applyRule(*rule, Module1::icols, Pass::Build, FieldColumn(lines, l), 1, rows))
+                if (const HeadingRule* rule = ruleFor(heading)) {
+                    const bool applied =
+                        directoryRows ? applyRule(*rule, Module1::icols, Pass::DirectoryBuild,
+                                                  DirectoryFieldColumn(lines, l, fieldFormFor(heading)), 1, rows)
+                                      : applyRule(*rule, Module1::icols, Pass::Build, FieldColumn(lines, l), 1, rows);
+                    if (!applied)
                         return Module1::hasusers;
+                }
             }
             if (!yieldStill(sizing))
                 return Module1::hasusers;

@@ -33,7 +33,9 @@ public:
 
 // Builds the user table and the grid model from Module1::tline. A delimited source (Module1::IsXML false) is split
 // at the first character of Module1::delim, its first line skipped when Module1::ignoreFirstLine is set, and field
-// l of each line handed to the rule of importingFields[l - 1] ("<ignore>" skips the field). An XML source fills the
+// l of each line handed to the rule of importingFields[l - 1] ("<ignore>" skips the field); the fields of a
+// directory import file's records (Module1::DirectoryFileRows) have their escapes taken back and are kept exactly,
+// without trimming (DirectoryFields.h). An XML source fills the
 // fixed columns of its layout (Module1::isXxML: the server export's five, else the user list's four). Rows without
 // a password type then get "ClearText" (delimited sources only), and the first row that names someone sets
 // Module1::hasusers, shows the file's path, disables the export buttons and empties Module1::sor. When

@@ -13,18 +13,20 @@ struct LiteralResult
     bool directoryService = false;
     bool tab = false;
     bool semicolon = false;
+    bool directoryFile = false;
 };
 
-inline LiteralResult literalRead(QString text)
+// The rows of a text whose line ends are LFs already. A directory import file's text keeps its escaped backslashes:
+// each "\\" is taken as a pair first, so that it escapes neither a line end nor a colon, and its quotes stay.
+inline QStringList literalRows(QString text, bool directoryFile)
 {
-    LiteralResult r;
-    r.directoryService = kit::InStr(text, QStringLiteral("dsAttrTypeStandard")) > 0;
-    r.tab = kit::InStr(text, QStringLiteral("\t")) > 0;
-    r.semicolon = kit::InStr(text, QStringLiteral(";")) > 0;
-    text = kit::ReplaceAll(text, QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text = kit::ReplaceAll(text, QStringLiteral("\r"), QStringLiteral("\n"));
+    const QString pair = QString(QChar(0xFDD1));
+    if (directoryFile)
+        text = kit::ReplaceAll(text, QStringLiteral("\\\\"), pair);
     text = kit::ReplaceAll(text, QStringLiteral("\\\n"), QStringLiteral("<linefeed>"));
     text = kit::ReplaceAll(text, QStringLiteral("\\:"), QStringLiteral("<colon>"));
+    if (directoryFile)
+        text = kit::ReplaceAll(text, pair, QStringLiteral("\\\\"));
     QStringList tline = kit::Split(text, QStringLiteral("\n"));
     tline.prepend(QString());
     const int n = int(tline.size()) - 1;
@@ -32,7 +34,8 @@ inline LiteralResult literalRead(QString text)
     for (int k = 1; k <= n; ++k) {
         if (!tline[k].isEmpty()) {
             QString row = tline[k];
-            row = kit::ReplaceAll(row, QStringLiteral("\""), QString());
+            if (!directoryFile)
+                row = kit::ReplaceAll(row, QStringLiteral("\""), QString());
             row = kit::ReplaceAll(row, QStringLiteral("afp://"), QStringLiteral("afp<colon>//"));
             row = kit::ReplaceAll(row, QStringLiteral("<linefeed>"), QStringLiteral("\\\n"));
             tline[k] = row;
@@ -42,6 +45,31 @@ inline LiteralResult literalRead(QString text)
     }
     for (int i = int(empty.size()) - 1; i >= 0; --i)
         tline.removeAt(empty[i]);
-    r.rows = tline;
+    return tline;
+}
+
+// The whole reading. The first row (the first line that is not empty) is read as plain text; when it holds
+// "dsAttrTypeStandard" the text after it is a directory import file's records.
+inline LiteralResult literalRead(QString text)
+{
+    LiteralResult r;
+    r.directoryService = kit::InStr(text, QStringLiteral("dsAttrTypeStandard")) > 0;
+    r.tab = kit::InStr(text, QStringLiteral("\t")) > 0;
+    r.semicolon = kit::InStr(text, QStringLiteral(";")) > 0;
+    text = kit::ReplaceAll(text, QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text = kit::ReplaceAll(text, QStringLiteral("\r"), QStringLiteral("\n"));
+    r.rows = literalRows(text, false);
+    if (r.rows.size() < 2 || kit::InStr(r.rows.at(1), QStringLiteral("dsAttrTypeStandard")) == 0)
+        return r;
+    r.directoryFile = true;
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u'\n')
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && !(text[end] == u'\n' && (end == 0 || text[end - 1] != u'\\')))
+        ++end;
+    QStringList rows = literalRows(text.left(end), false);
+    rows.append(literalRows(text.mid(end), true).mid(1));
+    r.rows = rows;
     return r;
 }

@@ -92,6 +92,53 @@ private slots:
         QCOMPARE(literalRead(text).rows, rows);
     }
 
+    // A directory import file (its first row names "dsAttrTypeStandard" attributes) keeps its escaped backslashes
+    // and commas and its quotes for the table build; an escaped backslash escapes nothing after it.
+    void directoryFileRows_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QStringList>("rows"); // after the header row
+        QTest::newRow("escaped backslash before a colon") << "a\\\\:b" << QStringList{"a\\\\:b"};
+        QTest::newRow("escaped backslash before a line end") << "a\\\\\nb:c" << QStringList{"a\\\\", "b:c"};
+        QTest::newRow("escaped backslash before CR LF") << "a\\\\\r\nb" << QStringList{"a\\\\", "b"};
+        QTest::newRow("three backslashes and a colon") << "a\\\\\\:b" << QStringList{"a\\\\<colon>b"};
+        QTest::newRow("three backslashes and a line end") << "a\\\\\\\nb" << QStringList{"a\\\\\\\nb"};
+        QTest::newRow("escaped comma") << "asmith:Smith\\, Ann" << QStringList{"asmith:Smith\\, Ann"};
+        QTest::newRow("quotes stay") << "ann:Ann \"Nan\" Lee" << QStringList{"ann:Ann \"Nan\" Lee"};
+        QTest::newRow("escaped colon and line break") << "x\\:y\\\nz" << QStringList{"x<colon>y\\\nz"};
+        QTest::newRow("backslash at the very end") << "a\\\\" << QStringList{"a\\\\"};
+    }
+    void directoryFileRows()
+    {
+        QFETCH(QString, records);
+        QFETCH(QStringList, rows);
+        const QString header = QStringLiteral(
+            "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 2 dsAttrTypeStandard:RecordName dsAttrTypeStandard:RealName");
+        const QString text = header + "\n" + records + "\n";
+        const QStringList expected = QStringList{QString(), header} + rows;
+        for (int cut = 0; cut < text.size(); ++cut) {
+            DelimitedRowReader reader;
+            reader.feed(QStringView(text).first(cut));
+            reader.feed(QStringView(text).sliced(cut));
+            reader.finish();
+            QCOMPARE(reader.rows(), expected);
+            QVERIFY(reader.hints().directoryFile);
+        }
+        QCOMPARE(literalRead(text).rows, expected);
+    }
+
+    // Plain text is read as before, also when it names the attributes below its first row.
+    void plainTextKeepsItsReading()
+    {
+        const QString text = QStringLiteral("a,\"b\"\nc\\\\:d dsAttrTypeStandard:RecordName\ne\\,f\n");
+        DelimitedRowReader reader;
+        reader.feed(text);
+        reader.finish();
+        QCOMPARE(reader.rows(), QStringList({"", "a,b", "c\\<colon>d dsAttrTypeStandard:RecordName", "e\\,f"}));
+        QVERIFY(reader.hints().directoryService);
+        QVERIFY(!reader.hints().directoryFile);
+    }
+
     void hints_data()
     {
         QTest::addColumn<QString>("text");
@@ -170,6 +217,8 @@ private slots:
                                  "afp://",
                                  "AFP:/",
                                  "\\:",
+                                 "\\,",
+                                 "dsAttrTypeStandard:RecordName\n",
                                  ";",
                                  "\t",
                                  ",",
@@ -205,6 +254,7 @@ private slots:
             QVERIFY2(reader.hints().directoryService == expected.directoryService, why.constData());
             QVERIFY2(reader.hints().tab == expected.tab, why.constData());
             QVERIFY2(reader.hints().semicolon == expected.semicolon, why.constData());
+            QVERIFY2(reader.hints().directoryFile == expected.directoryFile, why.constData());
         }
     }
 

@@ -19,30 +19,21 @@ bool holdsStoredBreak(QStringView text)
     return false;
 }
 
-template <typename Record>
-void appendValueTo(Record& out, QStringView value, const DirectoryEscapes& escapes, QChar keptSeparator)
+template <typename Record> void appendValueTo(Record& out, QStringView value, const DirectoryEscapes& escapes)
 {
     QString text;
     if (holdsStoredBreak(value)) {
         text = storedText(value);
         value = text;
     }
-    if (&escapes == &DirectoryEscapes::usersFile() && keptSeparator.isNull()) {
+    if (&escapes == &DirectoryEscapes::usersFile()) {
         appendEscaped(out, value);
         return;
     }
-    const bool keep = !keptSeparator.isNull();
     qsizetype plain = 0; // the start of the characters not yet appended
     for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (!escapes.escapes(c))
+        if (!escapes.escapes(value[i]))
             continue;
-        if (keep && c == keptSeparator)
-            continue;
-        if (keep && c == escapes.escape() && i + 1 < value.size() && value[i + 1] == keptSeparator) {
-            ++i;
-            continue;
-        }
         out.append(value.sliced(plain, i - plain));
         out.append(escapes.escape());
         plain = i;
@@ -54,11 +45,9 @@ template <typename Record> void appendValuesTo(Record& out, const QStringList& v
 {
     bool first = true;
     for (const QString& v : values) {
-        if (v.isEmpty())
-            continue;
         if (!first)
             out.append(QChar(u','));
-        appendValueTo(out, v, DirectoryEscapes::usersFile(), QChar());
+        appendValueTo(out, v, DirectoryEscapes::usersFile());
         first = false;
     }
 }
@@ -105,14 +94,14 @@ const DirectoryEscapes& DirectoryEscapes::usersFile()
     return escapes;
 }
 
-void appendDirectoryValue(QString& out, QStringView value, const DirectoryEscapes& escapes, QChar keptSeparator)
+void appendDirectoryValue(QString& out, QStringView value, const DirectoryEscapes& escapes)
 {
-    appendValueTo(out, value, escapes, keptSeparator);
+    appendValueTo(out, value, escapes);
 }
 
 void appendDirectoryValue(RecordText& out, QStringView value)
 {
-    appendValueTo(out, value, DirectoryEscapes::usersFile(), QChar());
+    appendValueTo(out, value, DirectoryEscapes::usersFile());
 }
 
 void appendDirectoryValues(QString& out, const QStringList& values)

@@ -46,12 +46,11 @@ private:
 };
 
 // A table value as a directory value, appended to out: its stored form taken back (storedText), then escaped.
-// keptSeparator, when given, separates several values in the text: it and its escaped form stay as they are.
-void appendDirectoryValue(QString& out, QStringView value, const DirectoryEscapes& escapes = DirectoryEscapes::usersFile(),
-                          QChar keptSeparator = QChar());
+void appendDirectoryValue(QString& out, QStringView value,
+                          const DirectoryEscapes& escapes = DirectoryEscapes::usersFile());
 void appendDirectoryValue(RecordText& out, QStringView value);
 // Several table values of one attribute in the users file's form, each as appendDirectoryValue gives it, joined by
-// ","; empty values are dropped.
+// ","; empty values are kept as they stand.
 void appendDirectoryValues(QString& out, const QStringList& values);
 void appendDirectoryValues(RecordText& out, const QStringList& values);
 

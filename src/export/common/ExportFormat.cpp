@@ -108,8 +108,6 @@ template <typename Record, typename Values> void valuesInto(Record& record, cons
 {
     bool first = true;
     for (const auto& v : values) {
-        if (v.isEmpty())
-            continue;
         if (!first)
             record.append(QChar(u','));
         escapeInto(record, v);
@@ -172,9 +170,22 @@ QStringList splitValues(const QString& text)
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'\\' && i + 1 < text.size() && text[i + 1] == u',') {
-            current += u',';
-            ++i;
+        if (c == u'\\') {
+            qsizetype end = i;
+            while (end < text.size() && text[end] == u'\\')
+                ++end;
+            const qsizetype run = end - i;
+            if (end < text.size() && text[end] == u',') {
+                // Before a comma every two backslashes are one, and an odd one left over makes the comma text.
+                current += QString(run / 2, u'\\');
+                if (run % 2 == 1) {
+                    current += u',';
+                    ++end;
+                }
+            } else {
+                current += QString(run, u'\\');
+            }
+            i = end - 1;
         } else if (c == u',') {
             parts.append(current);
             current.clear();

@@ -86,15 +86,16 @@ QString escapeValue(QStringView value);
 // Appends the escaped value to a record being built.
 void appendEscaped(QString& record, QStringView value);
 void appendEscaped(RecordText& record, QStringView value);
-// Several values of one attribute: each escaped, joined by ",". Empty values are dropped, so an empty list (or a
-// list of empty texts) gives an empty field.
+// Several values of one attribute: each escaped, joined by ",". Empty values are kept as they stand (",ann" is an
+// empty value and "ann", as the directory import tool reads it), so only an empty list gives an empty field.
 void appendValues(QString& record, const QStringList& values);
 void appendValues(RecordText& record, const QStringList& values);
 // The same for a text split at every "," (no "\," in it), without a list of its values.
 void appendSplitValues(RecordText& record, QStringView text);
 
 // The values of a multi-valued text as the administrator writes it: split at every ",", where "\," stands for a
-// comma inside a value. The values are not trimmed.
+// comma inside a value. Before a comma two backslashes stand for one ("a\\\,b" is the one value "a\,b", "a\\,b"
+// the values "a\" and "b"); a backslash anywhere else is text. The values are not trimmed, and empty ones are kept.
 QStringList splitValues(const QString& text);
 
 // The number of fields of a record: its unescaped ":" plus one. An escape at the very end counts as text.

@@ -32,14 +32,21 @@ QString addressValue(int row)
     return address.replace(QStringLiteral("\\:"), QStringLiteral(":"));
 }
 
-void appendMember(QString& members, const QString& name)
+// A member list as the directory reads it: every computer of the group is one value, a computer without a name
+// an empty one, so "a", "" and "a" give "a,,a".
+struct Members
 {
-    if (name.isEmpty())
-        return;
-    if (!members.isEmpty())
-        members.append(u',');
-    exportcommon::appendEscaped(members, name);
-}
+    QString text;
+    bool any = false;
+
+    void add(const QString& name)
+    {
+        if (any)
+            text.append(u',');
+        exportcommon::appendEscaped(text, name);
+        any = true;
+    }
+};
 
 QString groupRecord(const QString& name, const QString& members)
 {
@@ -132,17 +139,17 @@ std::vector<QString> groupRecords(const ImportedGroups& groups)
     // One pass over the rows collects the members of every group: all computers for the explicit groups, and the
     // computers of each imported group by its folded name.
     const bool anyExplicit = !UsersModule::MOSXGroups.isEmpty();
-    QString everyone;
-    std::vector<QString> members(size_t(groups.names.size()));
+    Members everyone;
+    std::vector<Members> members(size_t(groups.names.size()));
     for (int row = 1; row <= Module1::numofusers; ++row) {
         const QString name = recordName(row);
         if (anyExplicit)
-            appendMember(everyone, name);
+            everyone.add(name);
         const QString g = cell(UsersModule::ASIPGroupI, row);
         if (!g.isEmpty()) {
             const int i = groups.index.value(key(g), -1);
             if (i >= 0)
-                appendMember(members[size_t(i)], name);
+                members[size_t(i)].add(name);
         }
         kit::YieldToNextThread();
     }
@@ -150,11 +157,11 @@ std::vector<QString> groupRecords(const ImportedGroups& groups)
     std::vector<QString> records;
     records.reserve(size_t(UsersModule::MOSXGroups.size() + groups.names.size()));
     for (const QString& g : UsersModule::MOSXGroups) {
-        records.push_back(groupRecord(g, everyone));
+        records.push_back(groupRecord(g, everyone.text));
         kit::YieldToNextThread();
     }
     for (qsizetype i = 0; i < groups.names.size(); ++i) {
-        records.push_back(groupRecord(groups.names.at(i), members[size_t(i)]));
+        records.push_back(groupRecord(groups.names.at(i), members[size_t(i)].text));
         kit::YieldToNextThread();
     }
     return records;

@@ -26,33 +26,40 @@ QString key(const QString& name)
     return name.toCaseFolded();
 }
 
-// The member values of a row, escaped and joined by ",", empty values dropped, into text.
-void rowMembers(exportcommon::RecordText& text, int row)
+// The member values of a row, escaped and joined by ",", into text; an empty value is kept as it stands, as the
+// directory import tool reads it. False when the row has no member value at all.
+bool rowMembers(exportcommon::RecordText& text, int row)
 {
     text.clear();
-    const auto add = [&text](QStringView value) {
-        if (value.isEmpty())
-            return;
-        if (text.size() > 0)
+    bool any = false;
+    const auto add = [&text, &any](QStringView value) {
+        if (any)
             text.append(QChar(u','));
         exportcommon::appendEscaped(text, value);
+        any = true;
     };
     const QString& shortNames = UsersModule::cellRef(UsersModule::ASIPShort, row);
     // A single short name, or a list without escaped commas, is taken in place.
     if (Module1::urpt == 0 && !shortNames.contains(u'\\')) {
+        if (shortNames.isEmpty()) {
+            add(QStringView());
+            return any;
+        }
         for (const QStringView value : QStringView(shortNames).tokenize(u','))
             add(value);
-        return;
+        return any;
     }
     for (const QString& value : memberValues(row))
         add(value);
+    return any;
 }
 
-// Adds a row's members to a group's membership. Memberships grow by inline appends: the groups of a district
-// take hundreds of thousands of them.
-void appendMembers(exportcommon::RecordText& membership, bool& hasMember, const exportcommon::RecordText& members)
+// Adds a row's members (rowMembers: any tells whether it gave one) to a group's membership. Memberships grow by
+// inline appends: the groups of a district take hundreds of thousands of them.
+void appendMembers(exportcommon::RecordText& membership, bool& hasMember, const exportcommon::RecordText& members,
+                   bool any)
 {
-    if (members.size() == 0)
+    if (!any)
         return;
     if (hasMember)
         membership.append(QChar(u','));
@@ -164,13 +171,14 @@ template <typename Sink> void eachGroupRecord(const CollectedGroups& groups, Sin
             if (i >= 0 && std::find(rowIndexes.begin(), rowIndexes.end(), i) == rowIndexes.end())
                 rowIndexes.push_back(i);
         }
+        bool rowHasMember = false;
         if (!UsersModule::MOSXGroups.isEmpty() || !rowIndexes.empty())
-            rowMembers(rowText, row);
+            rowHasMember = rowMembers(rowText, row);
         if (!UsersModule::MOSXGroups.isEmpty())
-            appendMembers(everyone, everyoneHasMember, rowText);
+            appendMembers(everyone, everyoneHasMember, rowText, rowHasMember);
         for (const int i : rowIndexes) {
             bool has = hasMember[size_t(i)];
-            appendMembers(members[size_t(i)], has, rowText);
+            appendMembers(members[size_t(i)], has, rowText, rowHasMember);
             hasMember[size_t(i)] = has;
         }
         kit::YieldToNextThread();

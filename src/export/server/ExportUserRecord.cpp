@@ -186,8 +186,8 @@ void filledField(exportcommon::RecordText& record, const QString& text, int row,
 }
 
 // Several values of one attribute (exportcommon::splitValues), each filled and escaped, joined by ","; empty values
-// are dropped. A text without an escaped comma and without anything to fill is split in place, and one without a
-// comma is its only value.
+// are kept as they stand. A text without an escaped comma and without anything to fill is split in place, and one
+// without a comma is its only value.
 void appendFilledValues(exportcommon::RecordText& record, const QString& text, int row, int k)
 {
     if (text.isEmpty())

@@ -4,6 +4,7 @@
 #include "accounts/TagText.h"
 #include "accounts/TextFields.h"
 #include "accounts/UsersModule.h"
+#include "export/common/ExportFormat.h"
 
 #include <QHash>
 
@@ -157,10 +158,22 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
     }
 }
 
+QString TextRecordPlan::markersTaken(const QString& value) const
+{
+    // The markers hold "<", which case folding leaves alone: a value without "<" holds none.
+    if (!value.contains(u'<'))
+        return value;
+    QString text = value;
+    const bool escapedColon = m_format.colonEscapes && !m_format.directory;
+    Module1::tags::replaceCi(text, u"<colon>", escapedColon ? QStringView(u"\\:") : QStringView(u":"));
+    Module1::tags::replaceCi(text, u"<linefeed>", u"\\\n");
+    return text;
+}
+
 void TextRecordPlan::appendValue(QString& out, const QString& value, Escape escape, int row) const
 {
     if (!m_format.directory || value.isEmpty()) {
-        out += value;
+        out += markersTaken(value);
         return;
     }
     // The default password type is the format's own text, already written with its colon escaped.
@@ -168,12 +181,29 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
         out += value;
         return;
     }
+    if (escape != Escape::Multiple) {
+        exportcommon::appendDirectoryValue(out, markersTaken(value), *m_escapes);
+        return;
+    }
+    // Several values (exportcommon::splitValues), each escaped, joined by the header's value separator; where
+    // that separator also separates the fields, the values cannot be told apart in the file and go in as the one
+    // value they make joined by it, its separators escaped, so that the record keeps its fields.
     const DeclaredDelimiters& d = *m_format.directory;
-    // Several values keep their separators, and an escaped separator stays escaped; unless the separator also
-    // separates the fields, where it must not end the field.
-    const bool keepSeparators =
-        escape == Escape::Multiple && d.value != d.field && !m_format.delimiter.contains(d.value);
-    exportcommon::appendDirectoryValue(out, value, *m_escapes, keepSeparators ? d.value : QChar());
+    const bool severalValues = d.value != d.field && !m_format.delimiter.contains(d.value);
+    const QStringList values = exportcommon::splitValues(value);
+    if (!severalValues) {
+        QStringList taken;
+        taken.reserve(values.size());
+        for (const QString& v : values)
+            taken.append(markersTaken(v));
+        exportcommon::appendDirectoryValue(out, taken.join(d.value), *m_escapes);
+        return;
+    }
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        if (k > 0)
+            out += d.value;
+        exportcommon::appendDirectoryValue(out, markersTaken(values.at(k)), *m_escapes);
+    }
 }
 
 void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const

@@ -67,6 +67,10 @@ private:
     };
 
     void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const;
+    // A value of the table with the import's own markers made what they stand for: "<colon>" a colon ("\:" where
+    // the delimiter is ":" and no directory-import header escapes it), "<linefeed>" a line break in the table's
+    // stored form. Every other tag in a value stays text.
+    QString markersTaken(const QString& value) const;
     void appendValue(QString& out, const QString& value, Escape escape, int row) const;
 
     QList<Column> m_columns;

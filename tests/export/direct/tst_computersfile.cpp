@@ -53,7 +53,7 @@ std::vector<QString> literalGroupRecords()
     auto record = [](const QString& g, const std::function<bool(int)>& member) {
         QStringList names;
         for (int row = 1; row <= Module1::numofusers; ++row) {
-            if (member(row) && !UsersModule::ComputerName[row].isEmpty())
+            if (member(row)) // a computer without a name is an empty member
                 names.append(exportcommon::escapeValue(UsersModule::ComputerName[row]));
         }
         const QString e = exportcommon::escapeValue(g);
@@ -327,9 +327,11 @@ void TestComputersFile::groups_data()
     QTest::newRow("with a group name the explicit group is written once")
         << QList<Row>{{"a", "library"}, {"b", "5A"}} << QStringList{"Library"} << "Labs"
         << QStringList{"Library:Library:a,b", "5A:5A:b"};
-    QTest::newRow("a name twice is listed twice, an empty name not at all")
-        << QList<Row>{{"a", "G"}, {"a", "G"}, {"", "G"}} << QStringList{"All"} << ""
-        << QStringList{"All:All:a,a", "G:G:a,a"};
+    QTest::newRow("a name twice is listed twice, an empty name as an empty member")
+        << QList<Row>{{"a", "G"}, {"", "G"}, {"a", "G"}} << QStringList{"All"} << ""
+        << QStringList{"All:All:a,,a", "G:G:a,,a"};
+    QTest::newRow("an empty name first") << QList<Row>{{"", "G"}, {"b", "G"}} << QStringList{} << ""
+                                         << QStringList{"G:G:,b"};
     QTest::newRow("names that hold separators stay one value")
         << QList<Row>{{"lab,1", "5:A"}, {"lab\\2", "5:A"}} << QStringList{"All"} << ""
         << QStringList{R"(All:All:lab\,1,lab\\2)", R"(5\:A:5\:A:lab\,1,lab\\2)"};

@@ -109,7 +109,12 @@ void TestExportFormat::multiValuedTexts_data()
     QTest::newRow("two") << "ann,asmith" << QStringList{"ann", "asmith"} << "ann,asmith";
     QTest::newRow("escaped comma") << "a\\,b,c" << QStringList{"a,b", "c"} << "a\\,b,c";
     QTest::newRow("empty") << "" << QStringList{""} << "";
-    QTest::newRow("empty part dropped") << "a,,b" << QStringList{"a", "", "b"} << "a,b";
+    QTest::newRow("empty part kept") << "a,,b" << QStringList{"a", "", "b"} << "a,,b";
+    QTest::newRow("empty parts at both ends") << ",a,,b," << QStringList{"", "a", "", "b", ""} << ",a,,b,";
+    QTest::newRow("a backslash ends a value") << "a\\\\,b" << QStringList{"a\\", "b"} << "a\\\\,b";
+    QTest::newRow("a backslash and a comma inside a value") << "a\\\\\\,b" << QStringList{"a\\,b"} << "a\\\\\\,b";
+    QTest::newRow("a backslash elsewhere is text")
+        << "a\\\\b,c\\" << QStringList{"a\\\\b", "c\\"} << "a\\\\\\\\b,c\\\\";
     QTest::newRow("colon in a value") << "bob,x:y" << QStringList{"bob", "x:y"} << "bob,x\\:y";
 }
 

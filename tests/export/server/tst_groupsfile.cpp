@@ -131,9 +131,9 @@ void TestGroupsFile::records_data()
         << QStringList{"admin\\:admin\\:80\\:eve:admin\\:admin\\:80\\:eve::u1:::"};
     QTest::newRow("several short names are members")
         << QList<Row>{{"a,b", {"G"}}} << QStringList{} << QList<int>{} << 0 << 0 << QStringList{"g:G::a,b:::"};
-    QTest::newRow("escaped comma inside a short name, empty names dropped")
+    QTest::newRow("escaped comma inside a short name, empty names kept")
         << QList<Row>{{"a\\,b,,c", {"G"}}, {",", {"G"}}, {"d", {"G"}}} << QStringList{"Staff"} << QList<int>{0} << 0
-        << 0 << QStringList{"staff:Staff::a\\,b,c,d:::", "g:G::a\\,b,c,d:::"};
+        << 0 << QStringList{"staff:Staff::a\\,b,,c,,,d:::", "g:G::a\\,b,,c,,,d:::"};
     QTest::newRow("repeat members from the first short name")
         << QList<Row>{{"a<r>,b<r>", {"G"}}} << QStringList{"Staff"} << QList<int>{0} << 0 << 2
         << QStringList{"staff:Staff::a1,a2:::", "g:G::a1,a2:::"};

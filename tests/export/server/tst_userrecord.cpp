@@ -270,8 +270,9 @@ void TestUserRecord::valueRules_data()
     QTest::newRow("keywords row") << Setup([] { iKeyword[1] = "staff"; }) << int(at::Keywords) << "staff";
     QTest::newRow("keywords one value with a colon")
         << Setup([] { iKeyword[1] = "room:12"; }) << int(at::Keywords) << "room\\:12";
-    QTest::newRow("keywords empty values dropped")
-        << Setup([] { iKeyword[1] = ",a,,b,"; }) << int(at::Keywords) << "a,b";
+    QTest::newRow("keywords empty values kept") << Setup([] { iKeyword[1] = "a,,b,"; }) << int(at::Keywords) << "a,,b,";
+    QTest::newRow("keywords empty values kept, escaped")
+        << Setup([] { iKeyword[1] = ",a\\,b,,"; }) << int(at::Keywords) << ",a\\,b,,";
     QTest::newRow("picture batch") << Setup([] { DORURPicturePath = "/p.png"; }) << int(at::Picture) << "/p.png";
     QTest::newRow("smb home batch") << Setup([] { WinPath = "\\\\srv\\home"; }) << int(at::SMBHome)
                                     << "\\\\\\\\srv\\\\home";
@@ -320,6 +321,8 @@ void TestUserRecord::valueRules_data()
                                       << "ext\\:12";
     QTest::newRow("two short names") << Setup([] { ASIPShort[1] = "ann,asmith"; }) << int(at::RecordName)
                                      << "ann,asmith";
+    QTest::newRow("an empty first short name is kept")
+        << Setup([] { ASIPShort[1] = ",ann"; }) << int(at::RecordName) << ",ann";
     QTest::newRow("closing short names") << Setup([] { ASIPShort[1] = "ann,asmith"; }) << int(at::WritersPasswd)
                                          << "ann,asmith";
     QTest::newRow("org tag value is data") << Setup([] {

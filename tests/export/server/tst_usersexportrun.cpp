@@ -200,6 +200,8 @@ void TestUsersExportRun::progressCountsTenthsOfRows()
 void TestUsersExportRun::usersFileMatchesGoldenFile()
 {
     UsersModule::ASIPComment[2] = "Chess club: Tuesdays, Thursdays";
+    // Empty keywords are values of their own, as the directory import tool reads them.
+    UsersModule::iKeyword[2] = ",chess,,club,";
     Module1::XSharepoint = "/Users/";
     Module1::DORURHomeShortname = true;
     Module1::XShell = "/bin/bash";
@@ -222,6 +224,7 @@ void TestUsersExportRun::usersFileMatchesGoldenFile()
     QCOMPARE(parsed.records.size(), 3);
     QCOMPARE(parsed.values(1, "dsAttrTypeStandard:Comment"), QStringList{"Chess club: Tuesdays, Thursdays"});
     QCOMPARE(parsed.values(2, "dsAttrTypeStandard:UniqueID"), QStringList{"1027"});
+    QCOMPARE(parsed.values(1, "dsAttrTypeStandard:Keywords"), QStringList({"", "chess", "", "club", ""}));
 }
 
 void TestUsersExportRun::groupsFileFailureIsReported()

@@ -205,7 +205,8 @@ void TestTextExportRun::directoryFilesReadBack()
     QCOMPARE(values(0, "Password"), QStringList{"pa:ss"});
     QCOMPARE(values(1, "Password"), QStringList{"b\\w"});
     QCOMPARE(values(2, "Password"), QStringList{"c;y"});
-    QCOMPARE(values(0, "Comment"), QStringList{"Room 3: lab"});
+    // The import's escaped colon is the colon it stands for.
+    QCOMPARE(values(0, "Comment"), QStringList{"Room: 3: lab"});
     QCOMPARE(values(1, "Comment"), QStringList{"likes <tab> and <Kavrelund Password>"});
     QCOMPARE(values(2, "Comment"), QStringList{"two\nlines"});
     QCOMPARE(values(0, "HomeDirectory"), QStringList{"afp://server/Users"});

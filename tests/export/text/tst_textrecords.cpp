@@ -154,6 +154,8 @@ private slots:
     void hostileValuesKeepTheirField();
     void severalValuesKeepTheirSeparators_data();
     void severalValuesKeepTheirSeparators();
+    void markersAndListsInEveryDelimiter_data();
+    void markersAndListsInEveryDelimiter();
     void importedPasswordTakesTheColumn();
 };
 
@@ -201,9 +203,13 @@ void TestTextRecords::tagTextInDataStaysText_data()
     QTest::newRow("a character tag") << "A<tab>B"
                                      << "<First Name>"
                                      << "A<tab>B";
-    QTest::newRow("a line feed tag") << "x<linefeed>y"
-                                     << "<First Name>;<Last Name>"
-                                     << "x<linefeed>y;Berg";
+    // The import's own markers are what they stand for: an escaped colon, a line break in its stored form.
+    QTest::newRow("the import's colon") << "Room<colon> 3"
+                                        << "<First Name>"
+                                        << "Room: 3";
+    QTest::newRow("the import's line feed") << "x<LineFeed>y"
+                                            << "<First Name>;<Last Name>"
+                                            << "x\\\ny;Berg";
     QTest::newRow("another field's tag") << "<Kavrelund Password>"
                                          << "<First Name>"
                                          << "<Kavrelund Password>";
@@ -277,7 +283,8 @@ void TestTextRecords::hostileValuesKeepTheirField_data()
                                                     {"line feed", "two\nlines"},
                                                     {"carriage return", "two\rlines"},
                                                     {"CR LF", "two\r\nlines"},
-                                                    {"character tags", "<tab><linefeed><carriagereturn><colon>"},
+                                                    {"character tags", "<tab><carriagereturn>"},
+                                                    {"the import's markers", "<linefeed>a<colon>"},
                                                     {"field tag", "<Kavrelund Password>"},
                                                     {"escape at the end", "trailing\\"},
                                                     {"URL", "afp://server/share"}};
@@ -311,7 +318,9 @@ void TestTextRecords::hostileValuesKeepTheirField()
                  qPrintable(error.text()));
         QCOMPARE(file.records.size(), 1);
         QCOMPARE(file.values(0, "dsAttrTypeStandard:RealName"), QStringList{"Ann"});
-        QCOMPARE(file.values(0, "dsAttrTypeStandard:Comment"), QStringList{value});
+        // The import's markers arrive as what they stand for; any other tag stays text.
+        const QString arrives = QString(value).replace("<linefeed>", "\n").replace("<colon>", ":");
+        QCOMPARE(file.values(0, "dsAttrTypeStandard:Comment"), QStringList{arrives});
         QCOMPARE(file.values(0, "dsAttrTypeStandard:LastName"), QStringList{"Berg"});
         QCOMPARE(file.values(0, "dsAttrTypeStandard:Password"), QStringList{"pw"});
     }
@@ -354,6 +363,49 @@ void TestTextRecords::severalValuesKeepTheirSeparators()
     QString record;
     plan.appendRecord(record, 1, 0, 1025);
     QCOMPARE(readBack(header, record, {attribute}), QList<QStringList>{values});
+}
+
+// A comment the import kept with its markers ("Room\: 3" and a URL) and keywords with a comma inside a value and
+// empty values: without a header the file holds the text the markers stand for, escaped where the delimiter is
+// ":"; under a directory-import header every delimiter gives the directory the same values, as the users export
+// does, but where "," also separates the fields, which leaves the keywords one value.
+void TestTextRecords::markersAndListsInEveryDelimiter_data()
+{
+    QTest::addColumn<FieldDelimiter>("delimiter");
+    QTest::addColumn<QString>("plain");          // the comment column without a header
+    QTest::addColumn<QStringList>("listValues"); // the keywords "a,,b," under a header
+    QTest::newRow("tab") << FieldDelimiter::Tab << "Room: 3, see afp://srv/x" << QStringList{"a", "", "b", ""};
+    QTest::newRow("comma") << FieldDelimiter::Comma << "Room: 3, see afp://srv/x" << QStringList{"a,,b,"};
+    QTest::newRow("colon") << FieldDelimiter::Colon << "Room\\: 3, see afp\\://srv/x" << QStringList{"a", "", "b", ""};
+    QTest::newRow("semicolon") << FieldDelimiter::Semicolon << "Room: 3, see afp://srv/x"
+                               << QStringList{"a", "", "b", ""};
+}
+
+void TestTextRecords::markersAndListsInEveryDelimiter()
+{
+    QFETCH(FieldDelimiter, delimiter);
+    QFETCH(QString, plain);
+    QFETCH(QStringList, listValues);
+    freshTable(2);
+    UsersModule::ASIPShort[1] = "ann";
+    UsersModule::ASIPShort[2] = "bob";
+    UsersModule::ASIPComment[1] = "Room<colon> 3, see afp<colon>//srv/x";
+    UsersModule::iKeyword[1] = "a\\,b";
+    UsersModule::iKeyword[2] = "a,,b,";
+    const QStringList columns{"<Kavrelund Short Name>", "<Comment>", "<Keywords separated by ,>"};
+    const TextRecordPlan unheaded(columns, RecordFormat::forHeader(delimiterText(delimiter), QString()));
+    QCOMPARE(unheaded.column(1, 1, 0, 1025), plain);
+
+    const QString header =
+        BuildHeaderLine(LineEnding::LineFeeds, delimiter, QStringList{"RecordName", "Comment", "Keywords"});
+    const TextRecordPlan plan(columns, RecordFormat::forHeader(delimiterText(delimiter), header));
+    QString first;
+    plan.appendRecord(first, 1, 0, 1025);
+    QCOMPARE(readBack(header, first, {"Comment", "Keywords"}),
+             (QList<QStringList>{{"Room: 3, see afp://srv/x"}, {"a,b"}}));
+    QString second;
+    plan.appendRecord(second, 2, 0, 1026);
+    QCOMPARE(readBack(header, second, {"Keywords"}), QList<QStringList>{listValues});
 }
 
 void TestTextRecords::importedPasswordTakesTheColumn()

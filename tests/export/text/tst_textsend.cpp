@@ -49,6 +49,8 @@ private slots:
     void recordsReachTheNode();
     void valuesArriveAsTheUsersExportSendsThem_data();
     void valuesArriveAsTheUsersExportSendsThem();
+    void markersAndListsArriveAsTheUsersExportSendsThem_data();
+    void markersAndListsArriveAsTheUsersExportSendsThem();
     void failuresLeaveTheNode_data();
     void failuresLeaveTheNode();
     void endsBeforeTheTool_data();
@@ -251,6 +253,50 @@ void TestTextSend::valuesArriveAsTheUsersExportSendsThem()
     QCOMPARE(byUsers.value("LastName"), QStringList{arrives});
     QCOMPARE(byText.value("RealName"), byUsers.value("RealName"));
     QCOMPARE(byText.value("LastName"), byUsers.value("LastName"));
+}
+
+void TestTextSend::markersAndListsArriveAsTheUsersExportSendsThem_data()
+{
+    QTest::addColumn<FieldDelimiter>("delimiter");
+    QTest::newRow("tab") << FieldDelimiter::Tab;
+    QTest::newRow("comma") << FieldDelimiter::Comma;
+    QTest::newRow("colon") << FieldDelimiter::Colon;
+    QTest::newRow("semicolon") << FieldDelimiter::Semicolon;
+}
+
+// A comment the import kept as "Room<colon> 3" with a URL, and keywords holding one value with a comma, reach the
+// directory from the custom text export under a header as from the users export, whatever the delimiter.
+void TestTextSend::markersAndListsArriveAsTheUsersExportSendsThem()
+{
+    QFETCH(FieldDelimiter, delimiter);
+    freshTable(1);
+    UsersModule::username[1] = QStringLiteral("Ann Berg");
+    UsersModule::ipassword[1] = QStringLiteral("pw");
+    UsersModule::passwordtype[1] = QStringLiteral("ClearText");
+    UsersModule::ASIPComment[1] = QStringLiteral("Room<colon> 3, see afp<colon>//srv/x");
+    UsersModule::iKeyword[1] = QStringLiteral("a\\,b");
+    Module1::UIDStart = 5001;
+
+    UsersModule::ASIPShort[1] = QStringLiteral("byusers");
+    QCOMPARE(Module1::ExportDORURDirect(link()).end, SendEnd::Sent);
+    const QStringList columns{"<Kavrelund Short Name>", "<Comment>", "<Keywords separated by ,>",
+                              "<Imported Password>"};
+    setUp(delimiter, LineEnding::LineFeeds, true);
+    Module1::sor = columns;
+    Module1::DelimitedTextHeader =
+        textexport::BuildHeaderLine(LineEnding::LineFeeds, delimiter, textexport::MatchedAttributes(columns));
+    UsersModule::ASIPShort[1] = QStringLiteral("bytext");
+    QCOMPARE(Module1::ExportTextDirect(link()).end, SendEnd::Sent);
+
+    QString error;
+    const directtest::Records users = exported(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QMap<QString, QStringList> byUsers = users.value("byusers");
+    const QMap<QString, QStringList> byText = users.value("bytext");
+    QCOMPARE(byUsers.value("Comment"), QStringList{"Room: 3, see afp://srv/x"});
+    QCOMPARE(byUsers.value("Keywords"), QStringList{"a,b"});
+    QCOMPARE(byText.value("Comment"), byUsers.value("Comment"));
+    QCOMPARE(byText.value("Keywords"), byUsers.value("Keywords"));
 }
 
 void TestTextSend::failuresLeaveTheNode_data()

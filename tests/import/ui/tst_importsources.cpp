@@ -170,6 +170,47 @@ private slots:
         QCOMPARE(Module1::sor, listTexts(w->DDelimiterBox()));
     }
 
+    // A users file as the directory writes it, chosen or exported from the node, opened in the import window,
+    // matched to its header and imported: the table and the grid hold each value as the directory holds it, not
+    // the file's escapes.
+    void directoryValuesThroughTheImportWindow_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::newRow("a chosen file") << false;
+        QTest::newRow("the node's users") << true;
+    }
+    void directoryValuesThroughTheImportWindow()
+    {
+        QFETCH(bool, node);
+        usertable::ui::install();
+        if (node) {
+            fillNode("ds-escapes-users.txt");
+            stageSourceSheet("NetworkButton", false, 0);
+        } else {
+            stageSourceSheet("TextButton", false, 0);
+            kit::dialogs::stageOpenFile(importFixture("ds-escapes-users.txt"));
+        }
+        Module1::ImportUsers();
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY2(w, qPrintable(Module1::alert.message + " " + Module1::alert.explanation));
+        w->MatchButton()->click();
+        QVERIFY(w->OKButton()->isEnabled());
+        w->OKButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
+        QCOMPARE(Module1::numofusers, 2);
+        QCOMPARE(column(UsersModule::ishortname), (QStringList{"asmith", "dlee"}));
+        QCOMPARE(column(UsersModule::iusername), (QStringList{"Smith, Ann", "O'Lee\\Dee"}));
+        QCOMPARE(column(UsersModule::ASIPComment), (QStringList{"Room<colon> 3, left", "back\\"}));
+        // The keywords keep telling a comma inside a value ("a,b") from one between values ("x\" and "y").
+        QCOMPARE(column(UsersModule::iKeyword), (QStringList{"a\\,b,c", "x\\\\,y"}));
+        // dsexport leaves the passwords out of the node's users.
+        if (!node)
+            QCOMPARE(column(UsersModule::ipassword), (QStringList{"pa\\ss", "d,pw"}));
+        const int realName = int(Module1::ImportedFields.indexOf("Real Name"));
+        QVERIFY(realName > 0);
+        QCOMPARE(Module1::ImportMatrix.at(1, realName), QString("Smith, Ann"));
+    }
+
     // A failed export and an empty node are both reported; neither opens the import window or touches the
     // earlier import.
     void directoryNodeProblems_data()
@@ -321,11 +362,10 @@ private slots:
     }
 
 private:
-    void fillNode()
+    void fillNode(const QString& fixture = QStringLiteral("ds-node-users.txt"))
     {
         QProcess dsimport;
-        dsimport.start(BinDir + "/dsimport",
-                       {importFixture("ds-node-users.txt"), "/LDAPv3/127.0.0.1", "O", "--username", "admin"});
+        dsimport.start(BinDir + "/dsimport", {importFixture(fixture), "/LDAPv3/127.0.0.1", "O", "--username", "admin"});
         QVERIFY(dsimport.waitForStarted());
         dsimport.write("admin\n");
         dsimport.closeWriteChannel();
