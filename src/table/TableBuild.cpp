@@ -130,10 +130,9 @@ public:
     }
     QString value(int row) const override
     {
+        // A field without an escape is its value in every form.
         QString field = m_fields.field(row, m_field);
-        if (field.isEmpty() || (m_form == FieldForm::Single && !field.contains(u'\\')))
-            return field;
-        return tableValue(field, m_form);
+        return field.contains(u'\\') ? tableValue(field, m_form) : field;
     }
 
 private:
