@@ -148,8 +148,8 @@ int main(int argc, char* argv[])
     const qint64 again = timed(import, true, context, &status);
     std::printf("dsimport %d users over a full node (O): %lld ms, exit %d\n", RecordCount,
                 static_cast<long long>(again), status);
-    const QStringList exportAll{dir.filePath(QStringLiteral("export.txt")), QStringLiteral("/LDAPv3/127.0.0.1"),
-                                QStringLiteral("dsRecTypeStandard:Users"), QStringLiteral("--datadir"), dataDir};
+    const QStringList exportAll{QStringLiteral("--datadir"), dataDir, dir.filePath(QStringLiteral("export.txt")),
+                                QStringLiteral("/LDAPv3/127.0.0.1"), QStringLiteral("dsRecTypeStandard:Users")};
     const qint64 exported = timed(exportAll, false, context, &status);
     std::printf("dsexport %d users: %lld ms, exit %d\n", RecordCount, static_cast<long long>(exported), status);
     std::printf("%s\n", ok ? "PASS" : "FAIL");

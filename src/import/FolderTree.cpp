@@ -53,7 +53,7 @@ FolderTreeUsers walkFolderTree(const QString& folderPath, bool groupFolders)
 
 QString folderTreeGroupHeading()
 {
-    return QStringLiteral("Group(s)");
+    return QStringLiteral("Group");
 }
 
 void resetForFolderTree()

@@ -19,8 +19,9 @@ struct FolderTreeUsers
 // Walks the folder in the folder order of kit::FolderItem; every entry passes through the yield point.
 FolderTreeUsers walkFolderTree(const QString& folderPath, bool groupFolders);
 
-// The heading of the group column. It is the attribute heading "Group(s)", so that the table rebuilt from the grid
-// after an edit still reads every row's group.
+// The heading of the group column, "Group". It is no attribute heading: the table rebuilt from the grid after an
+// edit reads each of its cells as the row's one group, so that a group folder named "Class, 7a" stays one group
+// (under "Group(s)" a "," would part it).
 QString folderTreeGroupHeading();
 
 // Empties the user table and the grid model for a new folder-tree import: no rows, no headings, no grid columns.

@@ -36,7 +36,23 @@ void beginFileSource(const QString& path)
 
 bool isXmlMarker(const QString& firstLine)
 {
-    return kit::Same(firstLine, QStringLiteral("<?XML version=\"1.0\"?>"));
+    static const QString marker = QStringLiteral("<?XML version=\"1.0\"?>");
+    if (kit::Same(firstLine, marker))
+        return true;
+    // The same declaration naming its encoding: <?xml version="1.0" encoding="ISO-8859-1"?>.
+    static const QString head = QStringLiteral("<?XML version=\"1.0\" encoding=");
+    if (firstLine.size() < head.size() + 4 || !kit::Same(firstLine.left(head.size()), head) ||
+        !firstLine.endsWith(QLatin1String("?>")))
+        return false;
+    const QStringView name = QStringView(firstLine).sliced(head.size(), firstLine.size() - head.size() - 2);
+    const QChar quote = name.front();
+    if ((quote != u'"' && quote != u'\'') || name.back() != quote || name.size() < 3)
+        return false;
+    for (const QChar c : name.sliced(1, name.size() - 2)) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_' && c != u'.')
+            return false;
+    }
+    return true;
 }
 
 void handOverDelimited(const LayoutHints& hints, QStringList rows)

@@ -16,7 +16,8 @@ namespace importer {
 // grid are left as they are.
 void beginFileSource(const QString& path);
 
-// The first line of an XML user export, compared ignoring case and nothing else: no blank, no encoding declaration.
+// The first line of an XML user export, compared ignoring case and nothing else: <?xml version="1.0"?>, or the
+// same declaration naming its encoding (<?xml version="1.0" encoding="ISO-8859-1"?>), with no other blank.
 bool isXmlMarker(const QString& firstLine);
 
 // Hands a delimited source over: Module1::IsXML false, Module1::tline the rows (element 0 empty),

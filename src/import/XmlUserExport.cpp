@@ -3,7 +3,6 @@
 #include "kit/CoopThread.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace importer {
 
@@ -16,9 +15,21 @@ const QString PasswordMarker = QStringLiteral("<pass");
 const QString PasswordTextMarker = QStringLiteral("text =");
 const QChar Quote = u'"';
 
-qsizetype find(const QString& text, const QString& marker, qsizetype from)
+// The first marker at or after from that begins before limit and ends by the text's end; -1 when there is none.
+// A search never looks past limit (plus the marker's own length), so that a record's searches stay in the record.
+qsizetype find(const QString& text, const QString& marker, qsizetype from, qsizetype limit)
 {
-    return text.indexOf(marker, from, Qt::CaseInsensitive);
+    const qsizetype end = qMin(text.size(), limit + marker.size() - 1);
+    if (from < 0 || from >= end)
+        return -1;
+    const qsizetype at = QStringView(text).sliced(from, end - from).indexOf(marker, 0, Qt::CaseInsensitive);
+    return at < 0 ? -1 : from + at;
+}
+
+// Whether c may stand inside an XML name: a "uid" after one is the end of a longer name ("guid", "generateduid").
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u':';
 }
 
 // The end of the line that begins at from: the index of its line break (or the text's length), and in *next the
@@ -45,12 +56,22 @@ struct Quoted
     qsizetype close = -1; // index of the closing quote
 };
 
+// The first quote at or after from that stands before limit; -1 when there is none.
+qsizetype findQuote(const QString& text, qsizetype from, qsizetype limit)
+{
+    limit = qMin(limit, text.size());
+    if (from < 0 || from >= limit)
+        return -1;
+    const qsizetype at = QStringView(text).sliced(from, limit - from).indexOf(Quote);
+    return at < 0 ? -1 : from + at;
+}
+
 // The quoted value whose opening quote is the first one at or after from, if that quote stands before limit.
 Quoted quotedValue(const QString& text, qsizetype from, qsizetype limit)
 {
     Quoted q;
-    const qsizetype open = text.indexOf(Quote, from);
-    if (open < 0 || open >= limit)
+    const qsizetype open = findQuote(text, from, limit);
+    if (open < 0)
         return q;
     const qsizetype close = text.indexOf(Quote, open + 1);
     if (close < 0) {
@@ -63,8 +84,10 @@ Quoted quotedValue(const QString& text, qsizetype from, qsizetype limit)
     return q;
 }
 
-// Reads the records of one layout. The start of the next record bounds every search of the current one; a value
-// that runs past that start (the marker stood inside the value) moves the bound on.
+// Reads the records of one layout. The start of the next record bounds every search of the current one, so the
+// text is read once whatever the records hold or lack; a value that runs past that start (the marker stood inside
+// the value) moves the bound on. A server record starts at the key "uid" itself, never at a longer name that ends
+// in it.
 class RecordScanner
 {
 public:
@@ -78,7 +101,7 @@ public:
         QStringList out;
         qsizetype pos = 0;
         while (!m_ended) {
-            const qsizetype start = find(m_text, m_start, pos);
+            const qsizetype start = findStart(pos);
             if (start < 0)
                 break;
             const Quoted first = quotedValue(m_text, start + m_start.size(), m_text.size());
@@ -93,9 +116,20 @@ public:
     }
 
 private:
+    // The next record start at or after from; -1 when there is none.
+    qsizetype findStart(qsizetype from) const
+    {
+        for (;;) {
+            const qsizetype at = find(m_text, m_start, from, m_text.size());
+            if (at <= 0 || !m_server || !isNameCharacter(m_text.at(at - 1)))
+                return at;
+            from = at + 1;
+        }
+    }
+
     qsizetype nextStart(qsizetype from) const
     {
-        const qsizetype next = find(m_text, m_start, from);
+        const qsizetype next = findStart(from);
         return next < 0 ? m_text.size() : next;
     }
 
@@ -118,8 +152,8 @@ private:
     {
         if (m_ended)
             return false;
-        const qsizetype at = find(m_text, marker, from);
-        if (at < 0 || at >= limit)
+        const qsizetype at = find(m_text, marker, from, limit);
+        if (at < 0)
             return false;
         return accept(quotedValue(m_text, at + marker.size(), limit), value, after);
     }
@@ -129,8 +163,8 @@ private:
         QStringList fields{first.value};
         qsizetype after = first.close + 1;
         // The names stand before the password element of the same record.
-        const qsizetype password = find(m_text, PasswordMarker, after);
-        const qsizetype namesLimit = password >= 0 && password < m_limit ? password : m_limit;
+        const qsizetype password = find(m_text, PasswordMarker, after, m_limit);
+        const qsizetype namesLimit = password >= 0 ? password : m_limit;
         QString value;
         if (m_server) {
             for (int i = 0; i < 2; ++i) {
@@ -146,10 +180,10 @@ private:
         }
         QString type = QStringLiteral("clearText");
         QString secret;
-        const qsizetype pass = m_ended ? -1 : find(m_text, PasswordMarker, after);
-        if (pass >= 0 && pass < m_limit) {
-            const qsizetype open = m_text.indexOf(Quote, pass + PasswordMarker.size());
-            if (open >= 0 && open < m_limit) {
+        const qsizetype pass = m_ended ? -1 : find(m_text, PasswordMarker, after, m_limit);
+        if (pass >= 0) {
+            const qsizetype open = findQuote(m_text, pass + PasswordMarker.size(), m_limit);
+            if (open >= 0) {
                 type = xmlPasswordType(m_text.mid(open + 1, 5));
                 markedValue(PasswordTextMarker, open + 1, m_limit, &secret, &after);
             }
@@ -167,15 +201,39 @@ private:
 
 } // namespace
 
-QString normaliseXmlText(QString text)
+QString normaliseXmlText(QStringView source)
 {
-    text.replace(QStringLiteral("\\:"), QStringLiteral(":"));
-    text.replace(QChar(0x2019), QChar(u'\''));
-    text.remove(u'\r');
-    text.remove(u'\n');
-    text.replace(u'\t', u' ');
-    for (int pass = 0; pass < 2; ++pass)
-        text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    // Each step is one pass over the text, the first into the result and the others in place behind the reading
+    // position: the replacements of QString work in batches and move the rest of the text for each, which grows
+    // with the square of its size.
+    QString text(source.size(), Qt::Uninitialized);
+    QChar* const data = text.data();
+    const qsizetype size = source.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (source[i] == u'\\' && i + 1 < size && source[i + 1] == u':')
+            ++i;
+        data[w++] = source[i];
+    }
+    qsizetype end = w;
+    w = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = data[i];
+        if (c == u'\r' || c == u'\n')
+            continue;
+        data[w++] = c == QChar(0x2019) ? QChar(u'\'') : c == u'\t' ? QChar(u' ') : c;
+    }
+    // Every pair of blanks becomes one blank, twice over.
+    for (int pass = 0; pass < 2; ++pass) {
+        end = w;
+        w = 0;
+        for (qsizetype i = 0; i < end; ++i) {
+            if (data[i] == u' ' && i + 1 < end && data[i + 1] == u' ')
+                ++i;
+            data[w++] = data[i];
+        }
+    }
+    text.truncate(w);
     return text;
 }
 
@@ -211,8 +269,53 @@ XmlUserExport readXmlUserExport(const QString& text)
     result.serverLayout = line3.contains(QLatin1String("MacOSXServer"), Qt::CaseInsensitive);
     if (pos >= text.size())
         return result;
-    result.records = xmlRecords(normaliseXmlText(text.mid(pos)), result.serverLayout);
+    result.records = xmlRecords(normaliseXmlText(QStringView(text).sliced(pos)), result.serverLayout);
     return result;
+}
+
+namespace {
+
+// The encoding an XML declaration at the start of the bytes names ("<?xml version="1.0" encoding="ISO-8859-1"?>"),
+// among those the import reads; UTF-8 for none, or for one it does not know.
+kit::Encoding declaredEncoding(const QByteArray& bytes)
+{
+    const qsizetype lineEnd = bytes.indexOf('\n');
+    const QByteArray first = bytes.left(lineEnd < 0 ? 256 : qMin<qsizetype>(lineEnd, 256)).toLower();
+    if (!first.startsWith("<?xml"))
+        return kit::Encoding::UTF8;
+    const qsizetype key = first.indexOf("encoding=");
+    if (key < 0 || key + 10 > first.size())
+        return kit::Encoding::UTF8;
+    const char quote = first.at(key + 9);
+    const qsizetype close = first.indexOf(quote, key + 10);
+    if ((quote != '"' && quote != '\'') || close < 0)
+        return kit::Encoding::UTF8;
+    const QByteArray name = first.mid(key + 10, close - key - 10).trimmed();
+    for (const char* latin1 : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "cp819"})
+        if (name == latin1)
+            return kit::Encoding::ISOLatin1;
+    for (const char* windows : {"windows-1252", "cp1252", "x-cp1252"})
+        if (name == windows)
+            return kit::Encoding::WindowsLatin1;
+    for (const char* mac : {"macintosh", "macroman", "mac-roman", "x-mac-roman"})
+        if (name == mac)
+            return kit::Encoding::MacRoman;
+    return kit::Encoding::UTF8;
+}
+
+} // namespace
+
+kit::Encoding xmlFileEncoding(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return kit::Encoding::UTF8;
+    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
+        return kit::Encoding::UTF16;
+    // As the source probe decides: text with zero bytes in it is UTF-16 without a mark.
+    const QByteArray head = bytes.left(64 * 1024);
+    if (head.contains('\0') && !kit::looksBinary(head))
+        return kit::Encoding::UTF16;
+    return declaredEncoding(head);
 }
 
 bool readXmlUserExportFile(const QString& path, XmlUserExport* result, QString* error)
@@ -229,12 +332,22 @@ bool readXmlUserExportFile(const QString& path, XmlUserExport* result, QString* 
             *error = file.errorString();
         return false;
     }
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    const kit::Encoding encoding = xmlFileEncoding(bytes);
+    bool clean = true;
+    // The decoder drops a byte-order mark of the encoding.
+    const QString text = kit::decode(bytes, encoding, &clean);
     *result = readXmlUserExport(text);
+    result->encoding = encoding;
+    result->invalidBytes = !clean;
     return true;
+}
+
+SourceMessage invalidXmlBytesMessage(const QString& fileName, kit::Encoding encoding)
+{
+    return {QStringLiteral("Some characters of “%1” are not valid %2 text.").arg(fileName, kit::encodingName(encoding)),
+            QStringLiteral("They are shown as “\uFFFD”. An XML user export is read in the encoding its first line "
+                           "names (encoding=\"…\"), as UTF-16 when it begins with a byte-order mark, and as UTF-8 "
+                           "otherwise. Save the export again with its encoding named, and import it again.")};
 }
 
 } // namespace importer

@@ -113,12 +113,18 @@ QByteArray readLink(const QByteArray& path)
     return n < 0 ? QByteArray() : link.left(n);
 }
 
-// The entry names of the folder at path, not following a final link; empty for anything but a folder.
-QList<QByteArray> listFolder(const QString& path)
+// Whether listing a folder goes through a link at the folder's own path.
+enum class FinalLink { Follow, Refuse };
+
+// The entry names of the folder at path; empty for anything but a folder. With FinalLink::Refuse a link at path
+// lists nothing, which a walk needs so that it never enters a link, even one put in place of a folder after its
+// lstat() answered.
+QList<QByteArray> listFolder(const QString& path, FinalLink finalLink)
 {
     if (path.isEmpty())
         return {};
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (finalLink == FinalLink::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0)
         return {};
     QList<QByteArray> names = folderEntryNames(fd);
@@ -198,7 +204,7 @@ bool copyEntry(const QString& source, const QString& target, WalkError* walk)
         return walk->note(ENOTSUP, source);
     if (::mkdir(dst.constData(), mode | S_IRWXU) != 0)
         return walk->note(errno, target);
-    for (const QByteArray& entry : listFolder(source)) {
+    for (const QByteArray& entry : listFolder(source, FinalLink::Refuse)) {
         const QString name = QLatin1Char('/') + QFile::decodeName(entry);
         if (!copyEntry(source + name, target + name, walk))
             return false;
@@ -288,19 +294,19 @@ QDateTime FolderItem::modificationDate() const
 
 int FolderItem::count() const
 {
-    return int(listFolder(m_path).size());
+    return int(listFolder(m_path, FinalLink::Follow).size());
 }
 
 FolderItem FolderItem::item(int index) const
 {
-    const QList<QByteArray> names = listFolder(m_path);
+    const QList<QByteArray> names = listFolder(m_path, FinalLink::Follow);
     return index >= 1 && index <= names.size() ? child(QFile::decodeName(names.at(index - 1))) : FolderItem();
 }
 
 QList<FolderItem> FolderItem::children() const
 {
     QList<FolderItem> items;
-    for (const QByteArray& name : listFolder(m_path))
+    for (const QByteArray& name : listFolder(m_path, FinalLink::Follow))
         items.append(child(QFile::decodeName(name)));
     return items;
 }

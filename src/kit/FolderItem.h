@@ -14,8 +14,11 @@ namespace kit {
 //
 // Links are never followed unless the caller asks for it with resolved(): every question (exists, isFolder,
 // length, modificationDate, label) is answered about the entry itself, as lstat() sees it. So a dangling link
-// exists, a link to a folder is a link and not a folder, and a walk over children() can never leave the tree
-// it started in.
+// exists, and a link to a folder is a link and not a folder. The one exception is listing (count, item,
+// children): a folder is listed through a link at its own path, so that a folder the program or an
+// administrator names (a preset folder linked to a shared place) shows what it holds. Its entries are again
+// answered as lstat() sees them, so a walk that descends only into entries isFolder() answers never enters a
+// link and never leaves the tree it started in; removeTree() and copyTo() never follow a link inside a tree.
 //
 // Folder order: the entries of a folder are sorted by file name in byte order (the names' bytes on disk compared
 // as unsigned bytes, so "B" comes before "a" and "10" before "9"). Linux lists a folder in no particular order;
@@ -60,8 +63,8 @@ public:
     // The modification time in whole seconds, local time; invalid when the item does not exist.
     QDateTime modificationDate() const;
 
-    // The number of entries in this folder, "." and ".." left out and hidden entries counted; 0 when this is not
-    // a folder.
+    // The number of entries in this folder (through a link at this path), "." and ".." left out and hidden
+    // entries counted; 0 when this is no folder.
     int count() const;
     // Whether new entries can be made in this folder: it is a folder (through a link too) that the process may
     // write in, as access(W_OK) answers (permissions, access lists and read-only volumes).

@@ -68,9 +68,8 @@ bool RemoveOldPresets()
         return false;
     // Pruning is housekeeping: an "Import Presets" that cannot be written (or made) keeps what it holds, and the
     // start goes on; a preset that cannot be deleted stays.
+    // The folder is listed through a link at its path; anything but a folder lists nothing to prune.
     const kit::FolderItem presets = folderIn(preferences, QStringLiteral("Import Presets"));
-    if (!presets.isFolder())
-        return true;
     const QDateTime limit = OutdatedImportPresetLimit();
     const QList<kit::FolderItem> items = presets.children();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {

@@ -163,7 +163,8 @@ QString cellOf(const UClass& record)
     return record.Groups.size() == 1 ? record.Groups.constFirst() : record.Groups.join(u',');
 }
 
-bool applyGroups(int column, Pass pass, const ValueSource& values, int first, int last, const Yield& yield)
+// Fills the groups from the values; split tells whether a value holds several groups separated by ",".
+bool applyGroups(int column, Pass pass, bool split, const ValueSource& values, int first, int last, const Yield& yield)
 {
     SingleGroups singles;
     // An empty field is its own only part (what splitting it gives): the rows without groups share that list.
@@ -184,9 +185,9 @@ bool applyGroups(int column, Pass pass, const ValueSource& values, int first, in
             record = std::make_shared<UClass>();
         const bool yieldPerPart = !field.isEmpty();
         // A field of one group is its only part: the list shares the field's text rather than a copy of it.
-        const QStringList parts = !yieldPerPart        ? (field.isNull() ? nullParts : emptyParts)
-                                  : !field.contains(u',') ? singles.listOf(field)
-                                                          : field.split(u',');
+        const QStringList parts = !yieldPerPart                     ? (field.isNull() ? nullParts : emptyParts)
+                                  : !split || !field.contains(u',') ? singles.listOf(field)
+                                                                    : field.split(u',');
         // A record without groups takes the split list itself rather than a copy of its parts.
         if (record->Groups.isEmpty())
             record->Groups = parts;
@@ -228,8 +229,9 @@ const HeadingRule* ruleFor(const QString& heading)
 
 const HeadingRule* rebuildRuleFor(const QString& heading)
 {
-    if (kit::Same(heading, QStringLiteral("Group")))
-        return ruleFor(QStringLiteral("Group(s)"));
+    static const HeadingRule folderGroup{QStringLiteral("Group"), RuleKind::FolderGroup, &UsersModule::ASIPGroupI};
+    if (kit::Same(heading, folderGroup.heading))
+        return &folderGroup;
     return ruleFor(heading);
 }
 
@@ -269,8 +271,8 @@ bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource
         Module1::Users.size() <= last)
         return false;
     const Yield yield;
-    if (rule.kind == RuleKind::Groups)
-        return applyGroups(column, pass, values, first, last, yield);
+    if (rule.kind == RuleKind::Groups || rule.kind == RuleKind::FolderGroup)
+        return applyGroups(column, pass, rule.kind == RuleKind::Groups, values, first, last, yield);
     if (rule.integers) {
         QList<int>& array = *rule.integers;
         for (int r = first; r <= last; ++r) {

@@ -15,6 +15,7 @@ enum class RuleKind {
     AsRead,         // the value unchanged in both
     PasswordType,   // "crypt" and "encrypted" (any letter case) stay as read, anything else becomes "ClearText"
     Groups,         // split at "," and appended to the row record's group list; ASIPGroupI gets its first entry
+    FolderGroup,    // the whole value is one group, as Groups does for a value without ","
     PrimaryGroupID, // the number at the start of the value, as a 32-bit integer
     UserID,         // the same, with every "-" removed first in the build
     ServerURL, // "afp<colon>//" turned back into "afp://", then trimmed, in the build; the cell text in the rebuild
@@ -35,7 +36,8 @@ const QList<HeadingRule>& headingRules();
 const HeadingRule* ruleFor(const QString& heading);
 
 // The rule the rebuild uses for a grid column: that of ruleFor, and for the heading "Group" (the group column of a
-// folder import) the rule of "Group(s)", so that a rebuild keeps the groups the grid shows.
+// folder import) a rule that keeps each cell as the row's one group, so that a rebuild keeps the group folder's
+// name whole, also where it holds a ",".
 const HeadingRule* rebuildRuleFor(const QString& heading);
 
 // Build: the values split from the source lines; DirectoryBuild: the same from a directory import file's records,

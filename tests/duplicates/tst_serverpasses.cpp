@@ -130,6 +130,8 @@ private slots:
     void failedExportIsNeverClean();
     void failedToolRunsAreFailures_data();
     void failedToolRunsAreFailures();
+    void noDataFolderIsAFailure_data();
+    void noDataFolderIsAFailure();
     void stopEndsTheCheck();
     void rerunThatStopsEndsTheCheck();
     void rerunNumbersInternalDuplicates();
@@ -545,6 +547,42 @@ void TestServerPasses::failedToolRunsAreFailures()
     QVERIFY(!Module1::alert.explanation.isEmpty());
     QVERIFY(Module1::progress.clse);
     QCOMPARE(Module1::appendreport, QString());
+}
+
+// The real dsexport over a data folder that is none of the directory's: the check reports the failure with the
+// tool's reason, never "No server duplicates to report.".
+void TestServerPasses::noDataFolderIsAFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a folder without its settings") << "folder";
+    QTest::newRow("a missing path") << "missing";
+}
+
+void TestServerPasses::noDataFolderIsAFailure()
+{
+    QFETCH(QString, kind);
+    const QString folder = m_dir.filePath(QStringLiteral("no data folder"));
+    QFile::remove(folder);
+    QDir(folder).removeRecursively();
+    if (kind == QLatin1String("file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Local")));
+    }
+    const QByteArray directory = qgetenv("KAVRELUND_DIRECTORY_DATA");
+    qputenv("KAVRELUND_DIRECTORY_DATA", folder.toUtf8());
+    setTable({"Kim Park/kpark/0/K"});
+    const bool result = run(dupcheck::optionsOf(m_values));
+    qputenv("KAVRELUND_DIRECTORY_DATA", directory);
+    QCOMPARE(result, true);
+    QCOMPARE(Module1::dupinfo, QStringLiteral("Unable to get a report from the server."));
+    QVERIFY(Module1::alert.pending);
+    QVERIFY2(Module1::alert.explanation.startsWith(QStringLiteral("dsexport ended with status 5.")),
+             qPrintable(Module1::alert.explanation));
+    QVERIFY2(Module1::alert.explanation.contains(QStringLiteral("nothing was exported")),
+             qPrintable(Module1::alert.explanation));
 }
 
 void TestServerPasses::stopEndsTheCheck()

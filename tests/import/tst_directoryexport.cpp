@@ -75,13 +75,30 @@ private slots:
                  QStringList());
     }
 
-    // A node without users is reported as such, not opened as an empty source.
+    // A node without users (of a directory whose data folder is there) is reported as such, not opened as an
+    // empty source.
     void emptyNode()
     {
+        QVERIFY(QDir().mkpath(m_dir->filePath("data")));
+        QFile settings(m_dir->filePath("data/Directory.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Administrator]\nname=admin\npassword=admin\n");
+        settings.close();
         const importer::DirectoryExport run = importer::exportDirectoryUsers();
         QVERIFY(!run.ok);
         QVERIFY(run.emptyNode);
         QVERIFY(run.message.contains("holds no users"));
+        QVERIFY(leftNothing());
+    }
+
+    // A data folder that is none of the directory's is a failure with the tool's reason, never a node without
+    // users.
+    void missingDataFolder()
+    {
+        const importer::DirectoryExport run = importer::exportDirectoryUsers();
+        QVERIFY(!run.ok);
+        QVERIFY(!run.emptyNode);
+        QVERIFY2(run.explanation.contains("does not exist"), qPrintable(run.explanation));
         QVERIFY(leftNothing());
     }
 

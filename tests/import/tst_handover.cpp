@@ -214,7 +214,12 @@ private slots:
         QTest::addColumn<bool>("xml");
         QTest::newRow("exact") << "<?XML version=\"1.0\"?>" << true;
         QTest::newRow("lower case") << "<?xml VERSION=\"1.0\"?>" << true;
-        QTest::newRow("encoding declaration") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << false;
+        QTest::newRow("encoding declaration") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << true;
+        QTest::newRow("encoding declaration, single quotes") << "<?XML version=\"1.0\" ENCODING='iso-8859-1'?>" << true;
+        QTest::newRow("encoding declaration, blank inside") << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>" << false;
+        QTest::newRow("encoding declaration, empty name") << "<?xml version=\"1.0\" encoding=\"\"?>" << false;
+        QTest::newRow("other pseudo-attribute") << "<?xml version=\"1.0\" standalone=\"yes\"?>" << false;
+        QTest::newRow("encoding and more") << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" << false;
         QTest::newRow("blank after") << "<?xml version=\"1.0\"?> " << false;
         QTest::newRow("blank before") << " <?xml version=\"1.0\"?>" << false;
     }
@@ -259,8 +264,10 @@ private slots:
                                        << "Some characters of “latin1-as-utf8.csv” are not valid UTF-8 text.";
         QTest::newRow("XML marker") << "xml-marker-lowercase.xml"
                                     << "UTF-8" << int(R::Xml) << -2 << "," << false << "";
-        QTest::newRow("XML declaration is not the marker") << "xml-with-declaration.xml"
-                                                           << "UTF-8" << int(R::Delimited) << 3 << "," << false << "";
+        QTest::newRow("XML declaration naming its encoding") << "xml-with-declaration.xml"
+                                                             << "UTF-8" << int(R::Xml) << -2 << "," << false << "";
+        QTest::newRow("XML in UTF-16 with a byte-order mark") << "xml-server-utf16le-bom.xml"
+                                                              << "UTF-8" << int(R::Xml) << -2 << "," << false << "";
     }
     void fileRoads()
     {

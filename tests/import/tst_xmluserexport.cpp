@@ -1,8 +1,10 @@
 #include "TestData.h"
 #include "accounts/Module1.h"
 #include "import/XmlUserExport.h"
+#include "XmlTranscription.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -227,6 +229,140 @@ private slots:
         QVERIFY(!Module1::hasusers);
         QCOMPARE(Module1::numofusers, 0);
         QCOMPARE(Module1::tline, QStringList{QString()});
+    }
+
+    // The one-pass normalisation gives what the stated replacements give, on many small random texts.
+    void normalisationAsTheStepsState()
+    {
+        const QString alphabet = QStringLiteral("\\: \t\r\na") + QChar(0x2019);
+        QRandomGenerator random(105);
+        for (int round = 0; round < 20000; ++round) {
+            QString text;
+            const int n = int(random.bounded(24));
+            for (int i = 0; i < n; ++i)
+                text += alphabet.at(int(random.bounded(int(alphabet.size()))));
+            QCOMPARE(importer::normaliseXmlText(text), xmltranscription::normalise(text));
+        }
+    }
+
+    // A record starts at the key "uid" itself: an attribute whose name ends in it (guid, generateduid) stays part
+    // of its user, before or after the uid.
+    void recordStartIsTheUidKey_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("guid after uid")
+            << "<user uid = \"1025\" guid = \"AB-CD\"><name text = \"a\"/><name text = \"Anna\"/><password type = "
+               "\"clear\" text = \"pw\"/></user>";
+        QTest::newRow("guid before uid")
+            << "<user guid = \"AB-CD\" uid = \"1025\"><name text = \"a\"/><name text = \"Anna\"/><password type = "
+               "\"clear\" text = \"pw\"/></user>";
+        QTest::newRow("generateduid in an element of its own")
+            << "<user uid = \"1025\">\n\t<generateduid = \"1F-2E\"/>\n\t<name text = \"a\"/>\n\t<name text = "
+               "\"Anna\"/>\n\t<password type = \"clear\" text = \"pw\"/>\n</user>";
+        QTest::newRow("USER_UID and x:uid") << "<user x:uid = \"9\" USER_UID = \"8\" uid = \"1025\"><name text = "
+                                               "\"a\"/><name text = \"Anna\"/><password type = \"c\" text = \"pw\"/>";
+    }
+    void recordStartIsTheUidKey()
+    {
+        QFETCH(QString, user);
+        const importer::XmlUserExport read = importer::readXmlUserExport(serverExport(user + "\n" + user));
+        QCOMPARE(read.records, QStringList(2, QStringLiteral("1025\ta\tAnna\tclearText\tpw")));
+    }
+
+    // The bounded searches give what the plain forward searches give, on many small random exports.
+    void sameRecordsAsThePlainSearches()
+    {
+        const QStringList pieces{"<user ",
+                                 "uid = ",
+                                 "guid = ",
+                                 "<user name",
+                                 "\"",
+                                 "\"\"",
+                                 "name text = ",
+                                 "<pass",
+                                 "<password type = ",
+                                 "\"encry",
+                                 "\"crypt",
+                                 "text = ",
+                                 "x",
+                                 "Ann",
+                                 " ",
+                                 "/>",
+                                 "</user>",
+                                 "NAME TEXT =",
+                                 "UID = "};
+        QRandomGenerator random(47);
+        for (int round = 0; round < 20000; ++round) {
+            QString text;
+            const int n = int(random.bounded(40));
+            for (int i = 0; i < n; ++i)
+                text += pieces.at(int(random.bounded(int(pieces.size()))));
+            for (const bool server : {true, false}) {
+                const QStringList expected = xmltranscription::records(text, server);
+                const QStringList got = importer::xmlRecords(text, server);
+                if (got != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 layout, text: %2").arg(server ? "server" : "plain", text)));
+            }
+        }
+    }
+
+    // The encoding a file marks or declares is the one it is read in; bytes it does not allow are replaced, and the
+    // reader says so.
+    void encodings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("invalidBytes");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("UTF-16 with a byte-order mark") << "xml-server-utf16le-bom.xml" << int(kit::Encoding::UTF16)
+                                                       << false << expectedRecords("xml-server.expected");
+        QTest::newRow("ISO Latin 1, declared")
+            << "xml-plain-latin1-declared.xml" << int(kit::Encoding::ISOLatin1) << false
+            << QStringList{QString::fromUtf8("José Müller\tjmuller\tclearText\tgrün5"),
+                           QString::fromUtf8("Åsa Øberg\taoberg\tcrypt\tx9")};
+        const QString r(QChar(0xFFFD));
+        QTest::newRow("ISO Latin 1 under the plain marker")
+            << "xml-plain-latin1-undeclared.xml" << int(kit::Encoding::UTF8) << true
+            << QStringList{"Jos" + r + " M" + r + "ller\tjmuller\tclearText\tgr" + r + "n5",
+                           r + "sa " + r + "berg\taoberg\tcrypt\tx9"};
+        QTest::newRow("UTF-8") << "xml-server.xml" << int(kit::Encoding::UTF8) << false
+                               << expectedRecords("xml-server.expected");
+    }
+    void encodings()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, records);
+        importer::XmlUserExport read;
+        QVERIFY(importer::readXmlUserExportFile(fixture(file), &read));
+        QCOMPARE(read.records, records);
+        QTEST(int(read.encoding), "encoding");
+        QTEST(read.invalidBytes, "invalidBytes");
+    }
+
+    void declaredNames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("none") << QByteArray("<?xml version=\"1.0\"?>\n") << int(kit::Encoding::UTF8);
+        QTest::newRow("windows-1252") << QByteArray("<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n")
+                                      << int(kit::Encoding::WindowsLatin1);
+        QTest::newRow("mac roman, single quotes")
+            << QByteArray("<?xml version=\"1.0\" encoding='macintosh'?>") << int(kit::Encoding::MacRoman);
+        QTest::newRow("latin1") << QByteArray("<?XML VERSION=\"1.0\" ENCODING=\"LATIN1\"?>\r\n")
+                                << int(kit::Encoding::ISOLatin1);
+        QTest::newRow("unknown name") << QByteArray("<?xml version=\"1.0\" encoding=\"EBCDIC\"?>\n")
+                                      << int(kit::Encoding::UTF8);
+        QTest::newRow("declared on line 2 only")
+            << QByteArray("<?xml version=\"1.0\"?>\n<?xml version=\"1.0\" encoding=\"latin1\"?>\n")
+            << int(kit::Encoding::UTF8);
+        QTest::newRow("UTF-8 mark before a Latin 1 declaration")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"latin1\"?>\n") << int(kit::Encoding::UTF8);
+        QTest::newRow("UTF-16 big-endian mark") << QByteArray("\xFE\xFF\0<\0?") << int(kit::Encoding::UTF16);
+    }
+    void declaredNames()
+    {
+        QFETCH(QByteArray, bytes);
+        QTEST(int(importer::xmlFileEncoding(bytes)), "encoding");
     }
 
     void unreadableFile()

@@ -150,7 +150,6 @@ private slots:
         QCOMPARE(dir.child("folder").length(), qint64(0));
         QVERIFY(dir.child("linkToFolder").isSymlink());
         QVERIFY(!dir.child("linkToFolder").isFolder());
-        QCOMPARE(dir.child("linkToFolder").count(), 0);
         QCOMPARE(dir.child("linkToFolder").resolved(), dir.child("folder").resolved());
         QVERIFY(dir.child("dangling").exists());
         QVERIFY(dir.child("dangling").isSymlink());
@@ -158,6 +157,57 @@ private slots:
         QVERIFY(!dir.child("dangling").resolved().isValid());
         QVERIFY(!dir.child("missing").exists());
         QVERIFY(!dir.child("missing").modificationDate().isValid());
+    }
+
+    // A folder named through a link (an administrator's link to a shared place) is listed through it; its
+    // entries are answered as lstat() sees them, and the copy and remove walks below it never enter a link.
+    void aFolderNamedThroughALinkIsListedThroughIt()
+    {
+        const QString root = makeTemp();
+        QDir(root).mkpath("shared/Year 9");
+        writeFile(root + "/shared/Year 7", "7");
+        QDir(root).mkpath("outside");
+        writeFile(root + "/outside/precious", "keep me");
+        makeLink(root + "/outside", root + "/shared/toOutside");
+        makeLink(root + "/shared", root + "/Presets");
+        makeLink(root + "/Presets", root + "/linkToLink");
+
+        const FolderItem presets(root + "/Presets");
+        QVERIFY(presets.isSymlink());
+        QCOMPARE(presets.count(), 3);
+        QCOMPARE(FolderItem(root + "/linkToLink").count(), 3);
+        QStringList listed;
+        for (const FolderItem& child : presets.children())
+            listed << child.path();
+        const QStringList expected = {root + "/Presets/Year 7", root + "/Presets/Year 9", root + "/Presets/toOutside"};
+        QCOMPARE(listed, expected);
+        QCOMPARE(presets.item(2).path(), expected.at(1));
+        QVERIFY(presets.item(2).isFolder());
+        QCOMPARE(presets.item(1).length(), qint64(1));
+        // The link inside is a link, never a folder, so a walk that descends into folders stays in the tree.
+        QVERIFY(presets.item(3).isSymlink());
+        QVERIFY(!presets.item(3).isFolder());
+
+        // Copying the shared folder copies the inner link as a link; removing the copy leaves the target whole.
+        QDir(root).mkdir("dest");
+        FolderItem shared(root + "/shared");
+        QVERIFY2(shared.copyTo(FolderItem(root + "/dest")), qPrintable(shared.lastErrorMessage()));
+        QVERIFY(FolderItem(root + "/dest/shared/toOutside").isSymlink());
+        QCOMPARE(linkTarget(FolderItem(root + "/dest/shared/toOutside")), root + "/outside");
+        FolderItem copy(root + "/dest/shared");
+        QVERIFY2(copy.removeTree(), qPrintable(copy.lastErrorMessage()));
+        QCOMPARE(readFile(root + "/outside/precious"), QByteArray("keep me"));
+        // Copying the link itself copies the link, not the folder it names.
+        FolderItem link(root + "/Presets");
+        QVERIFY(link.copyTo(FolderItem(root + "/dest/PresetsCopy")));
+        QVERIFY(FolderItem(root + "/dest/PresetsCopy").isSymlink());
+
+        // A link to a file, a dangling link and a file list nothing.
+        makeLink(root + "/shared/Year 7", root + "/toFile");
+        makeLink(root + "/nowhere", root + "/dangling");
+        QCOMPARE(FolderItem(root + "/toFile").count(), 0);
+        QCOMPARE(FolderItem(root + "/dangling").children().size(), 0);
+        QCOMPARE(FolderItem(root + "/shared/Year 7").count(), 0);
     }
 
     void modificationDateInWholeSeconds()

@@ -82,6 +82,11 @@ private slots:
     void existingFolderAsDataFolderKeepsItsMode();
     void hostileFilesEndWithExit3AndALog_data();
     void hostileFilesEndWithExit3AndALog();
+    void operandsThatLookLikeOptions_data();
+    void operandsThatLookLikeOptions();
+    void optionsBeforeTheOperands();
+    void noDataFolderIsRefused_data();
+    void noDataFolderIsRefused();
 
 private:
     QProcessEnvironment environment() const;
@@ -93,6 +98,7 @@ private:
     QByteArray exportNode(const QString& node, const QStringList& options = {});
     QString storeFile(const QString& node) const;
     QStringList logs() const;
+    void makeDataFolder() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -159,6 +165,15 @@ QByteArray TestDsTools::exportNode(const QString& node, const QStringList& optio
 QString TestDsTools::storeFile(const QString& node) const
 {
     return m_dir->filePath(QStringLiteral("data") + node + QStringLiteral(".dsnode"));
+}
+
+// The data folder the environment names, with its settings, as a first import leaves it.
+void TestDsTools::makeDataFolder() const
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("data"))));
+    QFile settings(m_dir->filePath(QStringLiteral("data/Directory.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Administrator]\nname=admin\npassword=admin\n");
 }
 
 QStringList TestDsTools::logs() const
@@ -428,6 +443,8 @@ void TestDsTools::commandLineErrors()
     QFETCH(int, status);
     for (QString& argument : arguments)
         argument.replace(QStringLiteral("@"), m_dir->path());
+    if (tool == QLatin1String("dsexport"))
+        makeDataFolder();
     const Run r = run(tool, arguments, "admin\n");
     QCOMPARE(r.status, status);
     QVERIFY(r.err.startsWith(tool.toUtf8() + ": "));
@@ -515,7 +532,7 @@ void TestDsTools::hostileCommandLinesTellNoSecret_data()
         << "but found 4 arguments";
     QTest::newRow("password as a short option")
         << "dsimport" << QStringList{groups, Ldap, "O", "-p@", "--username", "admin"} << admin << 1
-        << "but found 4 arguments";
+        << "unknown option (argument 4)";
     QTest::newRow("password for the duplicate letter")
         << "dsimport" << QStringList{groups, Ldap, "@", "--username", "admin"} << admin << 1
         << "not a duplicate option";
@@ -551,6 +568,8 @@ void TestDsTools::hostileCommandLinesTellNoSecret()
     for (QString& argument : arguments)
         argument.replace(u'@', secret).replace(u'%', m_dir->path());
     input.replace('@', secret.toUtf8());
+    if (tool == QLatin1String("dsexport"))
+        makeDataFolder();
     const Run r = run(tool, arguments, input);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
@@ -731,6 +750,128 @@ void TestDsTools::hostileFilesEndWithExit3AndALog()
     QVERIFY2(log.contains(said.toUtf8()), log.constData());
     QVERIFY(log.contains("Finished with exit status 3"));
     QCOMPARE(readAll(storeFile(Ldap)), before);
+}
+
+// An operand that looks like an option (a node path "-h" typed in the server dialog) is read as the operand it
+// stands for, never as an option: the run fails and says why, nothing is imported and no usage is printed.
+void TestDsTools::operandsThatLookLikeOptions_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments"); // "@" is the temporary folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    const QString groups = DataDir + QStringLiteral("/groups.txt");
+    const QString out = QStringLiteral("@/out.txt");
+    const QString node = QStringLiteral("unknown directory node (the second argument)");
+    QTest::newRow("import: node -h") << "dsimport" << QStringList{groups, "-h", "O", "--username", "admin"} << 4
+                                     << node;
+    QTest::newRow("import: node --help, no letter")
+        << "dsimport" << QStringList{groups, "--help", "--username", "admin"} << 4 << node;
+    QTest::newRow("import: node --datadir")
+        << "dsimport" << QStringList{groups, "--datadir", "I", "--username", "admin"} << 4 << node;
+    QTest::newRow("import: node -h after --")
+        << "dsimport" << QStringList{"--username", "admin", "--", groups, "-h", "O"} << 4 << node;
+    QTest::newRow("import: file -h after --") << "dsimport" << QStringList{"--username", "admin", "--", "-h", Ldap, "O"}
+                                              << 3 << "cannot read the import file (the first argument)";
+    QTest::newRow("import: -h after the operands")
+        << "dsimport" << QStringList{groups, Ldap, "O", "-h", "--username", "admin"} << 1 << "unknown option";
+    QTest::newRow("import: -- after the operands")
+        << "dsimport" << QStringList{groups, Ldap, "O", "--username", "admin", "--"} << 1 << "but found 4 arguments";
+    QTest::newRow("import: options between the operands")
+        << "dsimport" << QStringList{groups, Ldap, "--username", "admin", "O"} << 1 << "but found 3 arguments";
+    QTest::newRow("export: node -h") << "dsexport" << QStringList{out, "-h", Users} << 4 << "unknown directory node";
+    QTest::newRow("export: node --datadir after --")
+        << "dsexport" << QStringList{"-e", "Password", "--", out, "--datadir", Users} << 4 << "unknown directory node";
+    QTest::newRow("export: option after the operands") << "dsexport" << QStringList{out, Ldap, Users, "--datadir", "@"}
+                                                       << 1 << "--datadir (argument 4) stands after the operands";
+    QTest::newRow("export: -h after the operands")
+        << "dsexport" << QStringList{out, Ldap, Users, "-h"} << 1 << "but found 4 arguments";
+}
+
+void TestDsTools::operandsThatLookLikeOptions()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("@"), m_dir->path());
+    makeDataFolder();
+    const Run r = run(tool, arguments, "admin\n");
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
+    QVERIFY2(!r.out.contains("usage:"), r.out.constData());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out.txt"))));
+    QVERIFY(!QFile::exists(storeFile(Ldap)));
+}
+
+// Options before the operands are read like those after them, and help is asked for only in an option's place.
+void TestDsTools::optionsBeforeTheOperands()
+{
+    const QString out = m_dir->filePath(QStringLiteral("out.txt"));
+    QCOMPARE(run(QStringLiteral("dsimport"),
+                 {QStringLiteral("--username"), QStringLiteral("admin"), QStringLiteral("--"),
+                  DataDir + QStringLiteral("/users.txt"), Ldap, QStringLiteral("O")},
+                 "admin\n")
+                 .status,
+             0);
+    QCOMPARE(run(QStringLiteral("dsexport"), {QStringLiteral("--"), out, Ldap, Users}).status, 0);
+    QVERIFY(readAll(out).contains("jsmith"));
+    for (const QString& tool : {QStringLiteral("dsimport"), QStringLiteral("dsexport")}) {
+        const Run help = run(tool, {QStringLiteral("-h")});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.startsWith("usage: " + tool.toUtf8()));
+    }
+}
+
+// dsexport refuses a folder that is no data folder of this directory as dsimport does, with a message and a
+// status that is not 0, so that a check against the directory never reads it as a node without users.
+void TestDsTools::noDataFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a file") << "file"
+                            << "is not a folder, so it is not a data folder";
+    QTest::newRow("a folder without its settings") << "folder"
+                                                   << "holds no Directory.ini";
+    QTest::newRow("a missing path") << "missing"
+                                    << "does not exist";
+}
+
+void TestDsTools::noDataFolderIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    const QString folder = m_dir->filePath(QStringLiteral("elsewhere"));
+    if (kind == QLatin1String("file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a directory\n");
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/LDAPv3")));
+    }
+    const QString out = m_dir->filePath(QStringLiteral("out.txt"));
+    for (const QStringList& options : {QStringList{QStringLiteral("--datadir"), folder}, QStringList{}}) {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("KAVRELUND_DIRECTORY_DATA"), folder);
+        std::unique_ptr<QProcess> process(
+            start(QStringLiteral("dsexport"), options + QStringList{out, Ldap, Users}, env));
+        QVERIFY(process->waitForFinished(kTestWaitMs));
+        QCOMPARE(process->exitCode(), 5);
+        const QByteArray err = process->readAllStandardError();
+        QVERIFY2(err.contains(said.toUtf8()), err.constData());
+        QVERIFY2(err.contains("nothing was exported"), err.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+    if (kind != QLatin1String("missing")) {
+        // dsimport refuses the same folder, and leaves it as it was.
+        const Run r = run(QStringLiteral("dsimport"),
+                          {DataDir + QStringLiteral("/groups.txt"), Ldap, QStringLiteral("O"),
+                           QStringLiteral("--username"), QStringLiteral("admin"), QStringLiteral("--datadir"), folder},
+                          "admin\n");
+        QCOMPARE(r.status, 5);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/Directory.ini")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDsTools)

@@ -17,9 +17,10 @@ namespace ds {
 namespace {
 
 const QString Usage = QStringLiteral(
-    "usage: dsexport [-e ATTRIBUTE]... FILE NODE RECORDTYPE [--datadir DIR]\n"
+    "usage: dsexport [-e ATTRIBUTE]... [--datadir DIR] [--] FILE NODE RECORDTYPE\n"
     "  Writes the node's records of the type (such as dsRecTypeStandard:Users) to FILE as a directory import\n"
-    "  file, leaving out every attribute given with -e (such as dsAttrTypeStandard:Password).");
+    "  file, leaving out every attribute given with -e (such as dsAttrTypeStandard:Password). The options\n"
+    "  come before the operands; \"--\" ends them, so FILE and NODE may begin with \"-\".");
 
 struct ExportArguments
 {
@@ -33,38 +34,29 @@ struct ExportArguments
 
 bool parseArguments(const QStringList& arguments, ExportArguments* out, QString* error)
 {
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            out->help = true;
-            return true;
-        }
-        if (a == QLatin1String("-e") || a == QLatin1String("--datadir")) {
-            if (i + 1 >= arguments.size()) {
-                *error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            const QString& value = arguments[++i];
-            if (a == QLatin1String("--datadir"))
-                out->dataDir = value;
-            else if (value.contains(u':'))
-                out->excluded.append(value);
-            else
-                out->excluded.append(standardAttribute(value));
-        } else if (a.startsWith(u'-') && a.size() > 1) {
-            *error = unknownOption(a, i + 1);
-            return false;
-        } else {
-            positional.append(a);
-        }
-    }
-    if (positional.size() != 3) {
-        *error = QStringLiteral("expected a file, a node and a record type, but found %1 arguments besides the "
-                                "options")
-                     .arg(positional.size());
+    const CommandSyntax syntax{{QStringLiteral("-e"), QStringLiteral("--datadir")}, 3, 3, false};
+    CommandLine line;
+    qsizetype found = 0;
+    if (!readCommandLine(arguments, syntax, &line, error, &found)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("expected a file, a node and a record type, but found %1 arguments besides the "
+                                    "options")
+                         .arg(found);
         return false;
     }
+    if (line.help) {
+        out->help = true;
+        return true;
+    }
+    for (const auto& [option, value] : line.options) {
+        if (option == QLatin1String("--datadir"))
+            out->dataDir = value;
+        else if (value.contains(u':'))
+            out->excluded.append(value);
+        else
+            out->excluded.append(standardAttribute(value));
+    }
+    const QStringList& positional = line.operands;
     out->file = positional[0];
     out->node = positional[1];
     out->recordType = positional[2];
@@ -97,6 +89,9 @@ int exportNode(const QStringList& arguments, const ToolContext& context)
     QString storeFile;
     if (!nodeStoreFile(dataDir, a.node, &storeFile, &error))
         return fail(ExitUnknownNode, error);
+    // A folder that is no data folder of this directory holds no node, which is not the same as an empty one.
+    if (!isDataFolder(dataDir, &error))
+        return fail(ExitStoreError, error + QStringLiteral("; nothing was exported"));
 
     NodeStore node(a.node);
     {

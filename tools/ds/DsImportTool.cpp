@@ -19,8 +19,10 @@ namespace {
 
 const QString Usage =
     QStringLiteral(
-        "usage: dsimport FILE NODE [O|I|M|A|N] --username NAME [--password PASSWORD] [--datadir DIR]\n"
-        "  Imports the records of a directory import file into a directory node.\n"
+        "usage: dsimport [OPTION]... [--] FILE NODE [O|I|M|A|N] [OPTION]...\n"
+        "  Imports the records of a directory import file into a directory node. The options are\n"
+        "  --username NAME (required), --password PASSWORD and --datadir DIR; they stand before or after\n"
+        "  the operands, never between them, and \"--\" ends them, so FILE and NODE may begin with \"-\".\n"
         "  O overwrites a record of the same name, I ignores the new record, M fills the old record's empty\n"
         "  attributes, A appends the new values, N adds without checking (the default; an existing name is refused).\n"
         "  Without --password the password is read from the terminal or the first line of standard input.\n"
@@ -40,38 +42,30 @@ struct ImportArguments
 
 bool parseArguments(const QStringList& arguments, ImportArguments* out, QString* error)
 {
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            out->help = true;
-            return true;
-        }
-        if (a == QLatin1String("--username") || a == QLatin1String("--password") || a == QLatin1String("--datadir")) {
-            if (i + 1 >= arguments.size()) {
-                *error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            const QString& value = arguments[++i];
-            if (a == QLatin1String("--username"))
-                out->username = value;
-            else if (a == QLatin1String("--password"))
-                out->password = value;
-            else
-                out->dataDir = value;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            *error = unknownOption(a, i + 1);
-            return false;
-        } else {
-            positional.append(a);
-        }
-    }
-    if (positional.size() < 2 || positional.size() > 3) {
-        *error = QStringLiteral("expected a file, a node and an optional duplicate letter, but found %1 arguments "
-                                "besides the options")
-                     .arg(positional.size());
+    const CommandSyntax syntax{
+        {QStringLiteral("--username"), QStringLiteral("--password"), QStringLiteral("--datadir")}, 2, 3, true};
+    CommandLine line;
+    qsizetype found = 0;
+    if (!readCommandLine(arguments, syntax, &line, error, &found)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("expected a file, a node and an optional duplicate letter, but found %1 "
+                                    "arguments besides the options")
+                         .arg(found);
         return false;
     }
+    if (line.help) {
+        out->help = true;
+        return true;
+    }
+    for (const auto& [option, value] : line.options) {
+        if (option == QLatin1String("--username"))
+            out->username = value;
+        else if (option == QLatin1String("--password"))
+            out->password = value;
+        else
+            out->dataDir = value;
+    }
+    const QStringList& positional = line.operands;
     out->file = positional[0];
     out->node = positional[1];
     if (positional.size() == 3) {

@@ -11,7 +11,15 @@ namespace ds {
 
 namespace {
 constexpr auto Group = "Administrator";
+
+QString noSettingsMessage(const QString& dataDir)
+{
+    return QStringLiteral("the folder %1 holds no %2, so it is not a data folder of this directory; name a folder "
+                          "that does not exist yet, and the directory makes it with its settings")
+        .arg(dataDir, QString::fromLatin1(SettingsFileName));
 }
+
+} // namespace
 
 QString defaultDataDir()
 {
@@ -41,9 +49,7 @@ bool loadAdministrator(const QString& dataDir, Administrator* administrator, QSt
     // a folder without them is not the directory's, and nothing is written into it.
     const QFileInfo settingsFile(path);
     if (!settingsFile.exists()) {
-        *error = QStringLiteral("the folder %1 holds no %2, so it is not a data folder of this directory; name a "
-                                "folder that does not exist yet, and the directory makes it with its settings")
-                     .arg(dataDir, QString::fromLatin1(SettingsFileName));
+        *error = noSettingsMessage(dataDir);
         return false;
     }
     if (!settingsFile.isFile() || settingsFile.size() > MaxSettingsFileSize) {
@@ -58,6 +64,29 @@ bool loadAdministrator(const QString& dataDir, Administrator* administrator, QSt
     settings.beginGroup(QString::fromLatin1(Group));
     administrator->name = settings.value(QStringLiteral("name")).toString();
     administrator->password = settings.value(QStringLiteral("password")).toString();
+    return true;
+}
+
+bool isDataFolder(const QString& dataDir, QString* error)
+{
+    const QFileInfo folder(dataDir);
+    if (!folder.exists()) {
+        *error = QStringLiteral("the directory's data folder %1 does not exist").arg(dataDir);
+        return false;
+    }
+    if (!folder.isDir()) {
+        *error = QStringLiteral("%1 is not a folder, so it is not a data folder of this directory").arg(dataDir);
+        return false;
+    }
+    const QFileInfo settingsFile(dataDir + u'/' + QString::fromLatin1(SettingsFileName));
+    if (!settingsFile.exists()) {
+        *error = noSettingsMessage(dataDir);
+        return false;
+    }
+    if (!settingsFile.isFile()) {
+        *error = QStringLiteral("the directory's settings file %1 is not a settings file").arg(settingsFile.filePath());
+        return false;
+    }
     return true;
 }
 

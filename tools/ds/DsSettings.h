@@ -31,4 +31,9 @@ struct Administrator
 // written into a folder made for them.
 bool loadAdministrator(const QString& dataDir, Administrator* administrator, QString* error);
 
+// Whether dataDir is a data folder of this directory, as a run that only reads the directory needs it: a folder
+// (a link to one too) holding the settings file. False, with a message, for a missing path, anything but a folder
+// and a folder without the settings file; nothing is made or changed.
+bool isDataFolder(const QString& dataDir, QString* error);
+
 } // namespace ds

@@ -33,9 +33,10 @@ struct ToolContext
 // (asked without echo) or from the first line of standard input, messages to standard error and output.
 ToolContext processToolContext();
 
-// dsimport FILE NODE [O|I|M|A|N] --username NAME [--password PASSWORD] [--datadir DIR]
+// dsimport [OPTION]... [--] FILE NODE [O|I|M|A|N] [OPTION]... with --username NAME, --password PASSWORD and
+// --datadir DIR as options
 int runDsImport(const QStringList& arguments, const ToolContext& context);
-// dsexport [-e ATTRIBUTE]... FILE NODE RECORDTYPE [--datadir DIR]
+// dsexport [-e ATTRIBUTE]... [--datadir DIR] [--] FILE NODE RECORDTYPE
 int runDsExport(const QStringList& arguments, const ToolContext& context);
 
 } // namespace ds

@@ -139,9 +139,8 @@ ImportLog newestImportLog(const QString& folder)
 {
     ImportLog newest;
     qint64 newestNs = 0;
+    // The log folder is listed through a link at its path; anything but a folder lists nothing.
     const kit::FolderItem dir(folder);
-    if (!dir.isFolder())
-        return newest;
     for (const kit::FolderItem& entry : dir.children()) {
         if (!entry.name().contains(QLatin1String(".log"), Qt::CaseInsensitive))
             continue;

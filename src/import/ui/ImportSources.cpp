@@ -11,6 +11,8 @@
 #include "app/services/SystemUtil.h"
 #include "kit/ui/Dialogs.h"
 
+#include <QFileInfo>
+
 namespace importer::ui {
 
 void install()
@@ -70,6 +72,10 @@ void readXmlSource(const QString& path)
     mainview::showRowCount(Module1::numofusers);
     // The records carry their own layout; there is no column assignment.
     buildTable(QStringList());
+    if (source.invalidBytes) {
+        const SourceMessage warning = invalidXmlBytesMessage(QFileInfo(path).fileName(), source.encoding);
+        Module1::Alert(warning.message, warning.explanation, 1, false);
+    }
 }
 
 QString exportDirectorySource()

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -91,6 +92,8 @@ private slots:
         importer::ui::install();
         if (ImportSetWindow* sheet = ImportSetWindow::existing())
             delete sheet;
+        if (QFileInfo(presetFolder()).isSymLink())
+            QFile::remove(presetFolder());
         QDir(presetFolder()).removeRecursively();
         QDir(presetFolder("DORUR Users Setup")).removeRecursively();
         source();
@@ -237,6 +240,30 @@ private slots:
         if (name == "staff")
             QCOMPARE(Module1::alert.explanation,
                      QString("Please choose another name or edit the existing preset \"staff\" instead."));
+    }
+
+    // An administrator's "Import Presets" that is a link to a shared place: its presets are listed and load,
+    // and New… refuses a name in use there, leaving that preset as it was.
+    void aPresetFolderThatIsALink()
+    {
+        const QString link = presetFolder();
+        QVERIFY(QDir(link).removeRecursively());
+        const QString shared = m_dir.filePath("shared/Import");
+        QDir().mkpath(shared);
+        QVERIFY(QFile::link(shared, link));
+        QVERIFY(QFile::copy(presetFixture("roster-tab"), shared + "/Year 9"));
+        ImportDialog& w = openWindow();
+        QCOMPARE(menuTexts(w.PresetMenu()), (QStringList{"None", "Year 9"}));
+        choosePreset(w, "Year 9");
+        QCOMPARE(listTexts(w.DDelimiterBox()), (QStringList{"First Name", "Last Name", "<ignore>", "Password"}));
+
+        choosePreset(w, "None");
+        ImportSetWindow& sheet = openNameSheet(w, "Year 9");
+        sheet.OKButton()->click();
+        QCOMPARE(Module1::alert.message, QString("That preset name is in use."));
+        QVERIFY(ImportSetWindow::existing());
+        QCOMPARE(menuTexts(w.PresetMenu()), (QStringList{"None", "Year 9"}));
+        QCOMPARE(bytesOf(shared + "/Year 9"), bytesOf(presetFixture("roster-tab")));
     }
 
     // "None" passes the sheet and joins the menu, but no file is written under it.

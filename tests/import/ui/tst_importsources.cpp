@@ -130,6 +130,39 @@ private slots:
         QCOMPARE(column(UsersModule::ipassword), (QStringList{"apple7", "x8Yz", "", ""}));
     }
 
+    // The import road honours the encoding an export marks or declares, and warns where bytes were replaced, as
+    // for a delimited file; the users are imported either way.
+    void xmlEncodingsThroughTheImport_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("firstUser");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("UTF-16 with a byte-order mark") << "xml-server-utf16le-bom.xml"
+                                                       << "Anna Berg"
+                                                       << "";
+        QTest::newRow("Latin 1, declared") << "xml-plain-latin1-declared.xml" << QString::fromUtf8("José Müller") << "";
+        QTest::newRow("Latin 1 under the plain marker")
+            << "xml-plain-latin1-undeclared.xml" << QString("Jos\uFFFD M\uFFFDller")
+            << QString::fromUtf8("Some characters of “xml-plain-latin1-undeclared.xml” are not valid UTF-8 text.");
+    }
+    void xmlEncodingsThroughTheImport()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, alert);
+        usertable::ui::install();
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture(file));
+        Module1::ImportUsers();
+        QVERIFY(Module1::IsXML);
+        QVERIFY(Module1::numofusers >= 2);
+        QTEST(UsersModule::iusername.value(1), "firstUser");
+        QCOMPARE(Module1::alert.message, alert);
+        if (!alert.isEmpty()) {
+            QCOMPARE(Module1::alert.icon, 1);
+            QVERIFY(!Module1::alert.beep);
+        }
+    }
+
     void xmlExportWithoutUsers()
     {
         const int builds = importer::lastHandOver().builds;
@@ -235,6 +268,12 @@ private slots:
             tool.close();
             QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
             kit::places::setOverride(kit::places::Place::ToolFolder, tools);
+        } else {
+            // The directory's data folder, with its settings and no node yet.
+            QVERIFY(QDir().mkpath(m_work->filePath("data")));
+            QFile settings(m_work->filePath("data/Directory.ini"));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("[Administrator]\nname=admin\npassword=admin\n");
         }
         stageSourceSheet("NetworkButton", false, 0);
         Module1::ImportUsers();
@@ -281,7 +320,7 @@ private slots:
         QCOMPARE(column(UsersModule::ASIPGroupI), groupNames);
         QCOMPARE(groupsOfRecords(), groups ? groupNames : QStringList(n, QString()));
         QCOMPARE(Module1::icols, groups ? 2 : 1);
-        const QStringList headings = groups ? QStringList{"", "Username", "Group(s)"} : QStringList{"", "Username"};
+        const QStringList headings = groups ? QStringList{"", "Username", "Group"} : QStringList{"", "Username"};
         QCOMPARE(Module1::ImportedFields, headings);
         for (int r = 1; r <= n; ++r) {
             QCOMPARE(Module1::ImportMatrix.at(r, 1), users.at(r - 1));
@@ -347,7 +386,7 @@ private slots:
     // a group-folder import keeps every row's group.
     void groupsSurviveAGridEdit()
     {
-        QVERIFY(importer::attributeHeadings().contains(importer::folderTreeGroupHeading()));
+        QCOMPARE(importer::folderTreeGroupHeading(), QString("Group"));
         stageSourceSheet("FolderButton", true, 0);
         kit::dialogs::stageFolder(importFixture("folder-tree"));
         Module1::ImportUsers();
@@ -359,6 +398,33 @@ private slots:
         QCOMPARE(UsersModule::iusername.value(1), QString("anne"));
         QCOMPARE(column(UsersModule::ASIPGroupI), (QStringList{"7a", "7a", "7b", "7c"}));
         QCOMPARE(groupsOfRecords(), (QStringList{"7a", "7a", "7b", "7c"}));
+    }
+
+    // A group folder whose name holds a "," is one group, in the import and after an edit of the grid.
+    void aGroupFolderWithACommaStaysOneGroup()
+    {
+        QDir work(m_work->path());
+        QVERIFY(work.mkpath("classes/Class, 7a/anna"));
+        QVERIFY(work.mkpath("classes/Class, 7a/ben"));
+        QVERIFY(work.mkpath("classes/7b/carl"));
+        stageSourceSheet("FolderButton", true, 0);
+        kit::dialogs::stageFolder(work.filePath("classes"));
+        Module1::ImportUsers();
+        const QStringList expected{"7b", "Class, 7a", "Class, 7a"};
+        QCOMPARE(column(UsersModule::iusername), (QStringList{"carl", "anna", "ben"}));
+        QCOMPARE(groupsOfRecords(), expected);
+        kit::GridBox* grid = Window1::instance().Grid1();
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->heading(2), QString("Group"));
+        grid->setCell(1, 1, "annie");
+        Module1::ReformatData();
+        QCOMPARE(UsersModule::iusername.value(2), QString("annie"));
+        QCOMPARE(column(UsersModule::ASIPGroupI), expected);
+        QCOMPARE(groupsOfRecords(), expected);
+        // An edit of the group cell itself keeps the new text whole too.
+        grid->setCell(0, 2, "Year 7, Room 2");
+        Module1::ReformatData();
+        QCOMPARE(groupsOfRecords(), (QStringList{"Year 7, Room 2", "Class, 7a", "Class, 7a"}));
     }
 
 private:

@@ -326,6 +326,30 @@ private slots:
         verifyBuiltInUnchanged(sets);
     }
 
+    // An administrator's "Permissions" that is a link to a shared place: the saved sets come back at the next
+    // start, and a later save leaves exactly its own files there, the link kept.
+    void aPermissionsFolderThatIsALink()
+    {
+        const QString shared = m_dir->filePath("shared/Permissions");
+        QDir().mkpath(shared);
+        QDir().mkpath(m_dir->filePath("Preferences"));
+        QVERIFY(QFile::link(shared, permissionsFolder()));
+
+        bpWrite(withBuiltIn({set("Year 9"), set("Staff"), set("Lab")}));
+        QVERIFY(!Module1::alert.pending);
+        QCOMPARE(entries(shared), (QStringList{"001-Year 9", "002-Staff", "003-Lab"}));
+        SetList sets = withBuiltIn();
+        QCOMPARE(bpRead(sets), 3);
+        QCOMPARE(describe(sets, 1), describe(SetList{set("Year 9"), set("Staff"), set("Lab")}));
+
+        bpWrite(withBuiltIn({set("Lab")}));
+        QVERIFY(QFileInfo(permissionsFolder()).isSymLink());
+        QCOMPARE(entries(shared), QStringList{"001-Lab"});
+        SetList again = withBuiltIn();
+        QCOMPARE(bpRead(again), 1);
+        QCOMPARE(describe(again, 1), describe(SetList{set("Lab")}));
+    }
+
     // "Preferences" is a file: no folder can be made, the reader finds nothing and says nothing, and the writer
     // reports each set it could not write.
     void aFolderThatCannotBeMade()

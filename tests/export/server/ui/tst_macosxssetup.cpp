@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTest>
@@ -185,6 +186,8 @@ private slots:
             ++m_buttonResets;
             Module1::ResetCreatePreviewButtons();
         };
+        if (QFileInfo(presetFolder()).isSymLink())
+            QFile::remove(presetFolder());
         QDir(presetFolder()).removeRecursively();
     }
     void cleanup()
@@ -1051,6 +1054,38 @@ private slots:
         QCOMPARE(w.PresetMenu()->currentText(), QString("Year 10"));
         QVERIFY(read(presetPath("Year 10")).startsWith("Shell\t/bin/zsh\n"));
         QCOMPARE(w.ShellField()->text(), QString("/bin/zsh"));
+    }
+
+    // An administrator's preset folder that is a link to a shared place: its presets are listed and load, and
+    // New… refuses a name in use there, leaving that preset as it was.
+    void aPresetFolderThatIsALink()
+    {
+        const QString shared = m_dir.filePath("shared/Users Setup");
+        QDir().mkpath(shared);
+        QDir().mkpath(m_dir.filePath("Preferences"));
+        QVERIFY(QFile::link(shared, presetFolder()));
+        putPreset("Year 9", "Shell\t/bin/sh\n");
+        MacOSXSSetup& w = open();
+        QStringList items;
+        for (int i = 0; i < w.PresetMenu()->count(); ++i)
+            items << w.PresetMenu()->itemText(i);
+        QCOMPARE(items, QStringList({"None", "Year 9"}));
+        w.PresetMenu()->setCurrentText("Year 9");
+        QCOMPARE(w.ShellField()->text(), QString("/bin/sh"));
+
+        w.PresetMenu()->setCurrentText("None");
+        const QByteArray saved = read(shared + "/Year 9");
+        QVERIFY(saved.startsWith("Shell\t/bin/sh\n"));
+        w.ShellField()->setText("/bin/zsh");
+        w.PushButton1()->click();
+        ImportSetWindow* sheet = ImportSetWindow::existing();
+        QVERIFY(sheet);
+        sheet->EditField1()->setText("Year 9");
+        sheet->OKButton()->click();
+        QCOMPARE(Module1::alert.message, QString("That preset name is in use."));
+        QVERIFY(ImportSetWindow::existing());
+        QCOMPARE(w.PresetMenu()->count(), 2);
+        QCOMPARE(read(shared + "/Year 9"), saved);
     }
 
     void showFolderRevealsThePresetFolder()

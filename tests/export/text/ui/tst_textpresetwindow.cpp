@@ -8,6 +8,7 @@
 #include "prefs/PresetFolders.h"
 #include "TestData.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace textwindow;
@@ -85,6 +86,8 @@ class TestTextPresetWindow : public QObject
 private slots:
     void init()
     {
+        if (QFileInfo(folder()).isSymLink())
+            QFile::remove(folder());
         QDir(folder()).removeRecursively();
         m_revealed.clear();
         start();
@@ -274,6 +277,29 @@ private slots:
         w.OKButton()->click();
         QCOMPARE(Module1::sor, QStringList({"<First Name>", "", "<Last Name> x"}));
         QCOMPARE(Module1::DelimitedTextHeader, QString("First;Last"));
+    }
+
+    // An administrator's "Export Presets" that is a link to a shared place: its presets are listed and load,
+    // and New… refuses a name in use there, leaving that preset as it was.
+    void aPresetFolderThatIsALink()
+    {
+        const QString shared = m_dir.filePath("shared/Export");
+        QDir().mkpath(shared);
+        QDir().mkpath(m_dir.filePath("Preferences"));
+        QVERIFY(QFile::link(shared, folder()));
+        putPreset("Year 9", readFile(fixture("preset-golden.txt")));
+        TextSetup& w = openSetup();
+        QCOMPARE(menuRows(w), QStringList({"None", "Year 9"}));
+        choose(w, "Year 9");
+        QCOMPARE(w.DDelimiterBox()->rows(), QStringList({"<First Name>", "<empty>", "<Last Name> x"}));
+        choose(w, "None");
+        Module1::alert = {};
+        ImportSetWindow* sheet = newPreset(w, "Year 9");
+        QVERIFY(sheet);
+        QCOMPARE(Module1::alert.message, QString("That preset name is in use."));
+        QCOMPARE(readFile(shared + "/Year 9"), readFile(fixture("preset-golden.txt")));
+        sheet->CancelButton()->click();
+        QCOMPARE(menuRows(w), QStringList({"None", "Year 9"}));
     }
 
     void showFolderThenComeBack()

@@ -538,6 +538,28 @@ private slots:
         }
     }
 
+    // Only a position that holds a row is striped: the list's space below its last row is the list's plain
+    // background, whatever its row index would be.
+    void theSpaceBelowTheLastRowIsNotStriped()
+    {
+        TextSetup& w = openSetup();
+        addTags(w, {"<First Name>", "<Last Name>", "<City>"});
+        TextRowList* list = w.DDelimiterBox();
+        QCOMPARE(list->rowCount(), 3);
+        const QImage shot = list->viewport()->grab().toImage();
+        const int x = list->viewport()->width() - 4;
+        const int rowHeight = list->rowHeight(0);
+        QCOMPARE(QColor(shot.pixel(x, rowCentre(list, 2).y())), Stripe);
+        const QColor plain(shot.pixel(x, rowCentre(list, 1).y()));
+        for (int below = rowCentre(list, 2).y() + rowHeight; below < shot.height() - 2; below += rowHeight / 2)
+            QCOMPARE(QColor(shot.pixel(x, below)), plain);
+        // The empty list too.
+        list->setRows({});
+        const QImage empty = list->viewport()->grab().toImage();
+        for (int y = 2; y < empty.height() - 2; y += rowHeight / 2)
+            QCOMPARE(QColor(empty.pixel(x, y)), plain);
+    }
+
     void firstUserIdTakesDigitsOnly()
     {
         TextSetup& w = openSetup();
