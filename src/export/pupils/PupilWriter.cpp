@@ -32,8 +32,11 @@ QString notAPupilFile(const kit::FolderItem& item)
     if (::lstat(path.constData(), &st) != 0)
         return {};
     const bool link = S_ISLNK(st.st_mode);
-    if (link && ::stat(path.constData(), &st) != 0)
-        return QStringLiteral("a link that leads nowhere");
+    if (link && ::stat(path.constData(), &st) != 0) {
+        // A target this process may not look at may well be a pupil file.
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? QStringLiteral("a link that leads nowhere")
+                                                                     : QString();
+    }
     if (S_ISDIR(st.st_mode))
         return link ? QStringLiteral("a link to a folder") : QStringLiteral("a folder");
     if (!S_ISREG(st.st_mode))
