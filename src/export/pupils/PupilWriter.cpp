@@ -7,7 +7,7 @@
 #include "export/pupils/PupilFile.h"
 #include "export/pupils/SafeNames.h"
 #include "export/pupils/WorkerSlot.h"
-#include "kit/AsideFile.h"
+#include "kit/LinkedFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -108,7 +108,7 @@ void PupilRun::clearLeftovers(const kit::FolderItem& folder)
     if (m_cleared.contains(folder.path()))
         return;
     m_cleared.insert(folder.path());
-    kit::removeEndedAsideFiles(folder);
+    kit::removeEndedLinkedFileParts(folder);
 }
 
 bool PupilRun::pass(int row, const QString& pupilName)

@@ -7,7 +7,7 @@
 
 #include "PupilsTestSupport.h"
 #include "export/pupils/PupilFile.h"
-#include "kit/AsideFile.h"
+#include "kit/LinkedFile.h"
 
 #include <QMap>
 #include <QTest>
@@ -44,7 +44,7 @@ Picture pictureOf(const QString& root)
 
 bool hidden(const QString& entry)
 {
-    return kit::isAsideFileName(QFile::encodeName(QFileInfo(entry).fileName()));
+    return kit::isLinkedFilePartName(QFile::encodeName(QFileInfo(entry).fileName()));
 }
 
 // The first difference between two pictures; empty when they are equal.

@@ -4,7 +4,7 @@
 #include "export/pupils/PupilWriter.h"
 
 #include "PupilsTestSupport.h"
-#include "kit/AsideFile.h"
+#include "kit/LinkedFile.h"
 
 #include <QTest>
 
@@ -31,7 +31,7 @@ qint64 endedProcess()
 // A hidden name of this host's process pid, as createFileLinked() names the files it writes.
 QString asideNameOf(qint64 pid)
 {
-    QString name = kit::asideFileName();
+    QString name = kit::linkedFilePartName();
     const QString own = QStringLiteral("-%1-").arg(qint64(::getpid()));
     return name.replace(name.lastIndexOf(own), own.size(), QStringLiteral("-%1-").arg(pid));
 }

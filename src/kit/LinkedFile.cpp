@@ -1,4 +1,4 @@
-#include "kit/AsideFile.h"
+#include "kit/LinkedFile.h"
 
 #include "kit/Shell.h"
 
@@ -43,7 +43,7 @@ const QRegularExpression& asidePattern()
 
 } // namespace
 
-QString asideFileName()
+QString linkedFilePartName()
 {
     return QStringLiteral(".kavrelund-%1-%2-%3.file.part")
         .arg(hostPart())
@@ -51,7 +51,7 @@ QString asideFileName()
         .arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
 }
 
-bool isAsideFileName(const QByteArray& name, qint64* pid)
+bool isLinkedFilePartName(const QByteArray& name, qint64* pid)
 {
     const QRegularExpressionMatch match = asidePattern().match(QString::fromLatin1(name));
     if (!match.hasMatch() || match.captured(1) != hostPart())
@@ -65,7 +65,7 @@ bool isAsideFileName(const QByteArray& name, qint64* pid)
     return true;
 }
 
-int removeEndedAsideFiles(const FolderItem& folder)
+int removeEndedLinkedFileParts(const FolderItem& folder)
 {
     const int dirFd =
         ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -74,7 +74,7 @@ int removeEndedAsideFiles(const FolderItem& folder)
     int removed = 0;
     for (const QByteArray& name : folderEntryNames(dirFd)) {
         qint64 pid = 0;
-        if (!isAsideFileName(name, &pid) || pid == qint64(::getpid()) || !processEnded(pid))
+        if (!isLinkedFilePartName(name, &pid) || pid == qint64(::getpid()) || !processEnded(pid))
             continue;
         struct stat info;
         if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
@@ -91,7 +91,7 @@ bool FolderItem::createFileLinked(const QByteArray& data, const std::function<bo
 {
     if (!isValid() || name().isEmpty())
         return fail(EINVAL);
-    FolderItem aside = parent().child(asideFileName());
+    FolderItem aside = parent().child(linkedFilePartName());
     if (!aside.createFile(data))
         return fail(aside.lastError());
     // Whatever leaves this function (an exception from prepare too) takes the hidden name away.
