@@ -18,8 +18,8 @@ struct KindRoutes
     Route send;
 };
 
-// One row per export kind. The pupil files hold the passwords, so their preview checks the master password as
-// their export does: a preview made with another master password would list passwords the export never writes.
+// One row per export kind. The pupil previews show what the export would write without the master-password check;
+// only the export itself, which writes the files, checks it.
 const std::array<KindRoutes, ExportKindCount>& table()
 {
     static const std::array<KindRoutes, ExportKindCount> rows = {{
@@ -33,8 +33,8 @@ const std::array<KindRoutes, ExportKindCount>& table()
          {Guard::PasswordColumns, Entry::ExportText},
          {Guard::PasswordColumns, Entry::ExportTextDirect}},
         {{Guard::None, Entry::ExportFolders, true}, {Guard::None, Entry::ExportFolders, false}, {}},
-        {{Guard::MasterPassword, Entry::ExportTW, true}, {Guard::MasterPassword, Entry::ExportTW, false}, {}},
-        {{Guard::MasterPassword, Entry::ExportLD, true}, {Guard::MasterPassword, Entry::ExportLD, false}, {}},
+        {{Guard::None, Entry::ExportTW, true}, {Guard::MasterPassword, Entry::ExportTW, false}, {}},
+        {{Guard::None, Entry::ExportLD, true}, {Guard::MasterPassword, Entry::ExportLD, false}, {}},
     }};
     return rows;
 }

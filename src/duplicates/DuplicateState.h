@@ -131,8 +131,18 @@ bool sameName(const QString& a, const QString& b);
 int partCount(const QString& shortNames);
 QString partOf(const QString& shortNames, int n);
 
-// Upper bound on the passes of a check that repeats its pass until nothing more is numbered. Real tables need two
-// or three; a table that still changes after this many passes ends the check with its failure message.
-constexpr int MaxPasses = 100;
+// Upper bound on the passes of a check over rows rows that repeats its pass until nothing more is numbered. Most
+// tables need two or three, but a run of k equal names that all carry the same number (as the check against the
+// server leaves them) settles only about half a run per pass, some 1.5 k passes in all. The bound grows with the
+// table far beyond that, 100 + 2 × rows × (the bits of rows), so that only a table that never settles reaches it
+// and ends the check with its failure message.
+constexpr int passLimit(int rows)
+{
+    int bits = 1;
+    while (bits < 31 && (qint64(1) << bits) <= rows)
+        ++bits;
+    const qint64 limit = 100 + 2 * qint64(qMax(0, rows)) * bits;
+    return limit > 0x7FFFFFFF ? 0x7FFFFFFF : int(limit);
+}
 
 } // namespace dupcheck

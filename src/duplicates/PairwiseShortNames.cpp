@@ -148,10 +148,10 @@ bool pairwiseShortNameMethod(const Options& options)
         }
         if (!numbered)
             break;
-        if (pass >= MaxPasses) {
+        if (pass >= passLimit(rows)) {
             Module1::dupinfo = QStringLiteral("Duplicate checking halted because appending numbers did not make the "
                                               "short names unique after %1 passes.")
-                                   .arg(MaxPasses);
+                                   .arg(passLimit(rows));
             conflict = true;
             break;
         }

@@ -108,8 +108,7 @@ bool sortedShortNameMethod(const Options& options)
         const QString blankMessage =
             QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names.");
         const QString tooManyMessage = QStringLiteral("Duplicate checking halted because appending numbers did not "
-                                                      "make the short names unique after %1 passes.")
-                                           .arg(MaxPasses);
+                                                      "make the short names unique after %1 passes.");
         QList<std::pair<int, int>> unsettledPairs;
         void startPass() { unsettledPairs.clear(); }
         bool clashes(int a, int b) const { return sameName(ASIPShort[a], cellRef(username, b)); }

@@ -61,7 +61,7 @@ enum class PassesEnd { Settled, Conflict, Cancelled };
 // The numbering passes both internal checks run. Each pass lets events in, sorts the rows by names, halts at a
 // blank name, then compares every sorted position with the next: the later of two equal names (or the next name of
 // a run, see numberLater) is numbered in numbering mode and reported otherwise; passes repeat until one numbers
-// nothing, or end the check after MaxPasses. The rules tell the checks apart:
+// nothing, or end the check after passLimit() passes. The rules tell the checks apart:
 //   bool cancels                        the user's Stop ends the check at the start of a pass
 //   void startPass()                    a pass begins
 //   bool clashes(int a, int b)          a pair that is not equal conflicts all the same
@@ -69,10 +69,12 @@ enum class PassesEnd { Settled, Conflict, Cancelled };
 //   void unsettled(int a, int b)        a pair that clashes without being equal, in numbering mode
 //   void tooMany()                      the passes did not settle
 //   QString blankMessage, tooManyMessage  Module1::dupinfo when a blank name or too many passes halt the check
+//                                       (tooManyMessage with "%1" for the number of passes)
 template <typename Rules>
 PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& numbers, OptionState& now, Rules& rules)
 {
     int passes = 0;
+    const int limit = passLimit(order.size());
     bool conflict = false;
     bool more = true;
     kit::TextArena arena;
@@ -109,8 +111,8 @@ PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& nu
             Module1::YieldPoint();
         }
         Module1::YieldPoint();
-        if (more && ++passes >= MaxPasses) {
-            Module1::dupinfo = rules.tooManyMessage;
+        if (more && ++passes >= limit) {
+            Module1::dupinfo = rules.tooManyMessage.arg(limit);
             rules.tooMany();
             return PassesEnd::Conflict;
         }

@@ -60,8 +60,7 @@ bool checkUserNames(const Options& options)
         const QString blankMessage = QStringLiteral(
             "Duplicate checking halted because at least one blank was encountered in Usernames/Real Names.");
         const QString tooManyMessage = QStringLiteral("Duplicate checking halted because appending numbers did not "
-                                                      "make the usernames unique after %1 passes.")
-                                           .arg(MaxPasses);
+                                                      "make the usernames unique after %1 passes.");
         void startPass() {}
         bool clashes(int, int) const { return false; }
         void report(int a, int b) const

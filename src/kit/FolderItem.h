@@ -80,6 +80,13 @@ public:
     // ever replaced: when an entry of this name exists (a link too, dangling or not) the call fails with EEXIST
     // and leaves it alone. A file that cannot be written whole is removed again, so no part-written file stays.
     bool createFile(const QByteArray& data);
+    // Creates this entry as a new file holding data, never replacing an entry (EEXIST, as createFile()), but takes
+    // the name only once the file is whole: the data is written under a hidden name in the same folder
+    // (kit::linkedFilePartName()), prepare (when given) runs on that hidden file (to set its codes; false fails the
+    // call), and the file is then linked to this name and the hidden name removed. On any failure the hidden file
+    // is removed again. Where the volume has neither second names nor renames that refuse to replace, the file is
+    // written under this name as createFile() does and prepare runs on it there. Defined in kit/LinkedFile.cpp.
+    bool createFileLinked(const QByteArray& data, const std::function<bool(FolderItem&)>& prepare = {});
     // Removes a file, a link (not its target) or an empty folder.
     bool remove();
     // Removes this item and, for a folder, everything in it. A link inside the tree is removed as a link; the

@@ -2,6 +2,7 @@
 # release, the string cipher and the heap's set-up.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
+    LinkedFile.h LinkedFile.cpp
     NumberedFiles.h NumberedFiles.cpp
     FinderLabels.h FinderLabels.cpp
     Shell.h Shell.cpp

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <utility>
 
 namespace usertable {
 
@@ -253,6 +254,58 @@ qint32 numberAtStart(const QString& text)
     return qint32(quint32(qint64(whole)));
 }
 
+bool numberInRange(const QString& text)
+{
+    const double value = kit::Val(text);
+    return std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0;
+}
+
+namespace {
+
+struct RefusedIds
+{
+    int count = 0;
+    QStringList first; // the first few, as the alert names them
+};
+
+RefusedIds& refused()
+{
+    static RefusedIds ids;
+    return ids;
+}
+
+} // namespace
+
+void refuseId(int row, const QString& value)
+{
+    RefusedIds& ids = refused();
+    ++ids.count;
+    if (ids.first.size() < 5)
+        ids.first << QStringLiteral("row %1 \"%2\"").arg(row).arg(value);
+}
+
+void clearRefusedIds()
+{
+    refused() = RefusedIds();
+}
+
+void reportRefusedIds()
+{
+    const RefusedIds ids = std::exchange(refused(), RefusedIds());
+    if (ids.count == 0)
+        return;
+    constexpr int cautionIcon = 1;
+    QString listed = ids.first.join(QStringLiteral(", "));
+    if (ids.count > ids.first.size())
+        listed += QStringLiteral(" and %1 more").arg(ids.count - ids.first.size());
+    Module1::Alert(
+        QStringLiteral("Some User IDs were left out."),
+        QStringLiteral("%1 outside -2147483648 to 2147483647, the range of user IDs; %2 no User ID: %3.")
+            .arg(ids.count == 1 ? QStringLiteral("1 User ID is") : QStringLiteral("%1 User IDs are").arg(ids.count),
+                 ids.count == 1 ? QStringLiteral("its row has") : QStringLiteral("their rows have"), listed),
+        cautionIcon, false);
+}
+
 QString idText(qint32 value)
 {
     // Most rows of a column without IDs hold 0: they share one text.
@@ -276,10 +329,17 @@ bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource
     if (rule.integers) {
         QList<int>& array = *rule.integers;
         for (int r = first; r <= last; ++r) {
-            QString value = values.value(r);
+            // A source's fields are read once each, in order.
+            const QString read = values.value(r);
+            QString value = read;
             if (rule.kind == RuleKind::UserID && pass != Pass::Rebuild)
                 value.remove(u'-');
-            array[r] = numberAtStart(value);
+            if (rule.kind == RuleKind::UserID && !numberInRange(value)) {
+                refuseId(r, read);
+                array[r] = 0;
+            } else {
+                array[r] = numberAtStart(value);
+            }
             Module1::ImportMatrix.set(r, column, idText(array[r]));
             if (!yield())
                 return false;

@@ -64,6 +64,18 @@ QString storedPasswordType(const QString& value);
 // blanks and tabs), cut toward zero; 0 when the text does not begin with one; a number outside the 32-bit range
 // wraps, as the framework's conversion does.
 qint32 numberAtStart(const QString& text);
+// Whether the number at the start of the text (0 for none) lies in the signed 32-bit range, which the table and
+// the directory keep user IDs in.
+bool numberInRange(const QString& text);
+
+// User IDs refused since the last reportRefusedIds(): a source value whose number lies outside the 32-bit range
+// leaves its row without a user ID (0) instead of wrapping to another account's ID. The build, the rebuild and the
+// rebuild of a row report them in one alert at their end.
+void refuseId(int row, const QString& value);
+// Queues the alert naming the refused IDs, if any, and forgets them.
+void reportRefusedIds();
+// Forgets the refused IDs without a report.
+void clearRefusedIds();
 // A stored ID as the grid model shows it: plain decimal digits, "0" for zero, a "-" before a negative number, so
 // that a rebuild reads back the number that was stored.
 QString idText(qint32 value);

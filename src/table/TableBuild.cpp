@@ -169,7 +169,10 @@ bool xmlRecords(int rows, quint64 sizing)
     for (int r = 1; r <= rows; ++r) {
         for (int n = 1; n <= columns; ++n) {
             if (server && n == 1) {
-                uid[r] = numberAtStart(records.field(r, 1));
+                const QString id = records.field(r, 1);
+                uid[r] = numberInRange(id) ? numberAtStart(id) : 0;
+                if (!numberInRange(id))
+                    refuseId(r, id);
                 Module1::ImportMatrix.set(r, 1, idText(uid[r]));
                 continue;
             }
@@ -225,6 +228,7 @@ bool busy()
 bool build(const QStringList& importingFields, const WindowLink& window)
 {
     const BusyScope working;
+    clearRefusedIds();
     const bool xml = Module1::IsXML;
     const int offset = !xml && Module1::ignoreFirstLine ? 1 : 0;
     // A source without lines whose first line is a header would give -1 rows; it has none.
@@ -284,6 +288,7 @@ bool build(const QStringList& importingFields, const WindowLink& window)
         if (!defaultPasswordTypes(1, rows, sizing))
             return Module1::hasusers;
     }
+    reportRefusedIds();
 
     for (int r = 1; r <= rows; ++r) {
         if (namesSomeone(r)) {
@@ -305,6 +310,7 @@ bool build(const QStringList& importingFields, const WindowLink& window)
 bool rebuild(const GridSource& grid, const WindowLink& window)
 {
     const BusyScope working;
+    clearRefusedIds();
     Module1::RedimReset();
     const quint64 sizing = Module1::RedimCount();
     const int columns = qMax(0, grid.columnCount() - 1);
@@ -324,6 +330,7 @@ bool rebuild(const GridSource& grid, const WindowLink& window)
     }
     if (!defaultPasswordTypes(1, rows, sizing))
         return false;
+    reportRefusedIds();
     call(window.showRowCount, rows);
     return true;
 }
@@ -336,6 +343,7 @@ bool rebuildRow(const GridSource& grid, int gridRow, const WindowLink& window)
         Module1::ImportMatrix.ubound(1) != rows || Module1::ImportMatrix.ubound(2) != columns)
         return false;
     const BusyScope working;
+    clearRefusedIds();
     const quint64 sizing = Module1::RedimCount();
     const int r = gridRow + 1;
     // The row as the sizing leaves it: every attribute empty and a new record. An array whose element is empty
@@ -365,6 +373,7 @@ bool rebuildRow(const GridSource& grid, int gridRow, const WindowLink& window)
     }
     if (!defaultPasswordTypes(r, r, sizing))
         return false;
+    reportRefusedIds();
     call(window.showRowCount, rows);
     return true;
 }

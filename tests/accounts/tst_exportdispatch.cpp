@@ -137,14 +137,16 @@ private slots:
         QTest::newRow("folders export") << 3 << E << false << full + QStringList{"ExportFolders(false)"} << Ran;
         QTest::newRow("folders send does nothing") << 3 << S << true << full << NoRoute;
 
-        QTest::newRow("Tapwright preview checks")
-            << 4 << P << true << pre + QStringList{"check", "ExportTW(true)"} << Ran;
-        QTest::newRow("Tapwright preview refused") << 4 << P << false << pre + QStringList{"check"} << Refused;
+        // The pupil previews run whatever the master-password check would say; only the exports ask it.
+        QTest::newRow("Tapwright preview") << 4 << P << true << pre + QStringList{"ExportTW(true)"} << Ran;
+        QTest::newRow("Tapwright preview, check would refuse")
+            << 4 << P << false << pre + QStringList{"ExportTW(true)"} << Ran;
         QTest::newRow("Tapwright export") << 4 << E << true << full + QStringList{"check", "ExportTW(false)"} << Ran;
         QTest::newRow("Tapwright export refused") << 4 << E << false << full + QStringList{"check"} << Refused;
         QTest::newRow("Tapwright send does nothing") << 4 << S << true << full << NoRoute;
 
-        QTest::newRow("Lexidrill preview") << 5 << P << true << pre + QStringList{"check", "ExportLD(true)"} << Ran;
+        QTest::newRow("Lexidrill preview, check would refuse")
+            << 5 << P << false << pre + QStringList{"ExportLD(true)"} << Ran;
         QTest::newRow("Lexidrill export") << 5 << E << true << full + QStringList{"check", "ExportLD(false)"} << Ran;
         QTest::newRow("Lexidrill export refused") << 5 << E << false << full + QStringList{"check"} << Refused;
         QTest::newRow("Lexidrill send does nothing") << 5 << S << true << full << NoRoute;

@@ -183,10 +183,10 @@ bool sortedMethod(const dupcheck::Options& options)
                 numberRule(ASIPShort, ansn, i, i + 1, chain);
             }
         }
-        if (passFlag && ++passes >= dupcheck::MaxPasses) {
+        if (passFlag && ++passes >= dupcheck::passLimit(n)) {
             Module1::dupinfo = QString("Duplicate checking halted because appending numbers did not make the short "
                                        "names unique after %1 passes.")
-                                   .arg(dupcheck::MaxPasses);
+                                   .arg(dupcheck::passLimit(n));
             flag = true;
             unsettled.clear();
             break;
@@ -255,10 +255,10 @@ bool pairwiseMethod(const dupcheck::Options& options)
         }
         if (!numbered)
             break;
-        if (pass >= dupcheck::MaxPasses) {
+        if (pass >= dupcheck::passLimit(Module1::numofusers)) {
             Module1::dupinfo = QString("Duplicate checking halted because appending numbers did not make the short "
                                        "names unique after %1 passes.")
-                                   .arg(dupcheck::MaxPasses);
+                                   .arg(dupcheck::passLimit(Module1::numofusers));
             flag = true;
             break;
         }
@@ -317,10 +317,10 @@ bool DupCheck(const dupcheck::Options& options)
                                     + " conflicts with Username (Fullname: " + fullname[i + 1] + ")";
             }
         }
-        if (passFlag && ++passes >= dupcheck::MaxPasses) {
+        if (passFlag && ++passes >= dupcheck::passLimit(n)) {
             Module1::dupinfo = QString("Duplicate checking halted because appending numbers did not make the "
                                        "usernames unique after %1 passes.")
-                                   .arg(dupcheck::MaxPasses);
+                                   .arg(dupcheck::passLimit(n));
             flag = true;
             break;
         }

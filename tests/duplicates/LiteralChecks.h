@@ -6,7 +6,7 @@
 // place with a row-index array carried along and sorted back at the end, and the pairwise method compares every
 // pair of rows. They carry the same mends as the program (an empty table ends clean, a short name equal to the
 // next row's user name is reported in numbering mode, the pairwise comparison runs again while it numbers, passes
-// are capped), so that the program's faster forms can be compared with them on random tables.
+// are capped by the same bound), so that the program's faster forms can be compared with them on random tables.
 namespace literal {
 
 bool DupCheck(const dupcheck::Options& options);

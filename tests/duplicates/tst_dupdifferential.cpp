@@ -4,6 +4,7 @@
 #include "LiteralChecks.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 // The internal checks against their plain step-by-step forms (LiteralChecks.cpp): on many random small
@@ -17,6 +18,7 @@ private slots:
     void sortedShortNames();
     void pairwiseShortNames();
     void wholeSequence();
+    void longRunsOfNumberedNames();
     void cancelAtRandomPoints();
     void sameNameAgreesWithTheFrameworkComparison();
 };
@@ -217,6 +219,57 @@ void TestDupDifferential::wholeSequence()
         compareOn({seed, seed % 2 == 0, 0}, sequence(dupcheck::checkUserNames, dupcheck::checkShortNames),
                   sequence(literal::DupCheck, literal::DupCheckShort));
     checkTally(2000);
+}
+
+// Long runs of equal names that all carry the same number, as the check against the server leaves them: the
+// numbering settles about half a run per pass, so these tables need far more passes than rows of most tables. Both
+// forms must finish them (no halt) and agree on every row and on the append log, for user names and short names.
+void TestDupDifferential::longRunsOfNumberedNames()
+{
+    const auto numberedRuns = [](quint32 seed, bool shortNames) {
+        QRandomGenerator r(seed);
+        const int n = 60 + int(r.bounded(150));
+        QStringList names;
+        QList<int> numbers;
+        for (int k = 0; k < n; ++k) {
+            const int number = r.bounded(6) == 0 ? 102 + int(r.bounded(3)) : 101;
+            names << (r.bounded(5) == 0 ? QStringLiteral("Student%1") : QStringLiteral("student%1")).arg(number);
+            numbers << number;
+        }
+        if (shortNames)
+            freshDupTable(QStringList(n, QString()), names);
+        else
+            freshDupTable(names);
+        for (int k = 1; k <= n; ++k) {
+            (shortNames ? UsersModule::ansn : UsersModule::anrn)[k] = numbers[k - 1];
+            if (shortNames)
+                UsersModule::username[k] = QStringLiteral("user%1").arg(k);
+        }
+        dupcheck::OptionValues values;
+        values.appendNumbers = true;
+        return values;
+    };
+    for (const bool shortNames : {false, true}) {
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            dupcheck::OptionValues v1 = numberedRuns(seed, shortNames);
+            dupcheck::Options sorted = dupcheck::optionsOf(v1);
+            sorted.moreOrderly = [] { return false; };
+            const bool r1 = shortNames ? dupcheck::checkShortNames(sorted) : dupcheck::checkUserNames(sorted);
+            const Outcome a = outcome(r1, v1);
+            dupcheck::OptionValues v2 = numberedRuns(seed, shortNames);
+            sorted = dupcheck::optionsOf(v2);
+            sorted.moreOrderly = [] { return false; };
+            const bool r2 = shortNames ? literal::DupCheckShort(sorted) : literal::DupCheck(sorted);
+            const Outcome b = outcome(r2, v2);
+            QVERIFY2(!a.result, qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(shown(a.dupinfo))));
+            QVERIFY2(a == b, describe({seed, false, 0}, a, b).constData());
+            const QStringList& settled = shortNames ? a.shortname : a.username;
+            QSet<QString> folded;
+            for (int k = 1; k <= Module1::numofusers; ++k)
+                folded.insert(settled[k].toCaseFolded());
+            QCOMPARE(folded.size(), Module1::numofusers);
+        }
+    }
 }
 
 void TestDupDifferential::cancelAtRandomPoints()

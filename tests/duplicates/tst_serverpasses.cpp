@@ -7,6 +7,7 @@
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "duplicates/DuplicateState.h"
+#include "duplicates/InternalChecks.h"
 #include "kit/CoopThread.h"
 #include "kit/Places.h"
 
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +120,8 @@ private slots:
     void cleanupTestCase();
     void againstRealNode_data();
     void againstRealNode();
+    void longRunsAgainstTheNode_data();
+    void longRunsAgainstTheNode();
     void recordOrder_data();
     void recordOrder();
     void listsAreReported_data();
@@ -296,6 +300,62 @@ void TestServerPasses::againstRealNode()
     QCOMPARE(m_values.reportsShown, stops ? 1 : 0);
     if (stops)
         QCOMPARE(m_values.shownReport, dupinfo);
+}
+
+void TestServerPasses::longRunsAgainstTheNode_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("75 rows") << 75;
+    QTest::newRow("200 rows") << 200;
+}
+
+// A node holding "student" and "student1" to "student100", and a table whose rows are all named "student", with
+// numbers appended: the user-name check numbers the rows, the check against the node moves every one of them past
+// "student100" (so all of them equal), and the user-name check that follows needs far more passes than rows to
+// settle them. It finishes: every name unique and none a name of the node.
+void TestServerPasses::longRunsAgainstTheNode()
+{
+    QFETCH(int, rows);
+    QTemporaryDir files;
+    QFile source(files.filePath(QStringLiteral("students.txt")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 3 dsAttrTypeStandard:RecordName "
+                 "dsAttrTypeStandard:UniqueID dsAttrTypeStandard:RealName\n");
+    QSet<QString> nodeNames;
+    for (int k = 0; k <= 100; ++k) {
+        const QString name = k == 0 ? QStringLiteral("student") : QStringLiteral("student%1").arg(k);
+        nodeNames.insert(name);
+        source.write(QStringLiteral("%1:%2:%3\n").arg(name).arg(5000 + k).arg(name).toUtf8());
+    }
+    source.close();
+    QProcess process;
+    process.start(BinDir + QStringLiteral("/dsimport"),
+                  {source.fileName(), QStringLiteral("/LDAPv3/127.0.0.1"), QStringLiteral("O"),
+                   QStringLiteral("--username"), QStringLiteral("admin")});
+    QVERIFY(process.waitForStarted());
+    process.write("admin\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 0);
+
+    QStringList table;
+    for (int r = 1; r <= rows; ++r)
+        table << QStringLiteral("student/s%1/0/Student %1").arg(r);
+    setTable(table);
+    m_values.checkInternally = true;
+    m_values.appendNumbers = true;
+    m_values.node = 1;
+    const dupcheck::Options options = dupcheck::optionsOf(m_values);
+    QCOMPARE(dupcheck::checkUserNames(options), false);
+    QCOMPARE(run(options), false);
+    QCOMPARE(Module1::dupinfo, QStringLiteral("No server duplicates to report."));
+    QSet<QString> names;
+    for (const QString& name : column(UsersModule::username)) {
+        QVERIFY2(!nodeNames.contains(name.toCaseFolded()), qPrintable(name));
+        names.insert(name.toCaseFolded());
+    }
+    QCOMPARE(names.size(), rows);
+    QVERIFY(!Module1::appendreport.toString().contains(QStringLiteral("halted")));
 }
 
 void TestServerPasses::recordOrder_data()

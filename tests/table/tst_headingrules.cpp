@@ -235,9 +235,22 @@ private slots:
         QTest::newRow("uid fraction") << "User ID" << false << "12.9"
                                       << "12"
                                       << "12";
-        QTest::newRow("uid beyond 32 bits wraps") << "User ID" << false << "4294967297"
-                                                  << "1"
-                                                  << "1";
+        // An ID outside the 32-bit range leaves the row without one (reported below) instead of wrapping.
+        QTest::newRow("uid beyond 32 bits is left out") << "User ID" << false << "4294967297"
+                                                        << "0"
+                                                        << "0";
+        QTest::newRow("uid eleven digits is left out") << "User ID" << false << "99999999999"
+                                                       << "0"
+                                                       << "0";
+        QTest::newRow("uid below 32 bits is left out in rebuild") << "User ID" << true << "-2147483649"
+                                                                  << "0"
+                                                                  << "0";
+        QTest::newRow("uid largest") << "User ID" << false << "2147483647"
+                                     << "2147483647"
+                                     << "2147483647";
+        QTest::newRow("uid smallest in rebuild") << "User ID" << true << "-2147483648"
+                                                 << "-2147483648"
+                                                 << "-2147483648";
         QTest::newRow("gid blanks first") << "Primary Group ID" << false << "  20"
                                           << "20"
                                           << "20";
@@ -278,6 +291,40 @@ private slots:
         QVERIFY(rule);
         QCOMPARE(rule->strings ? rule->strings->at(1) : QString::number(rule->integers->at(1)), stored);
         QCOMPARE(Module1::ImportMatrix.at(1, 1), cell);
+    }
+
+    // The IDs left out are named in one alert at the end of the build or rebuild; IDs in range raise none.
+    void outOfRangeUserIdsAreReported_data()
+    {
+        QTest::addColumn<bool>("rebuild");
+        QTest::newRow("build") << false;
+        QTest::newRow("rebuild") << true;
+    }
+    void outOfRangeUserIdsAreReported()
+    {
+        QFETCH(bool, rebuild);
+        const QStringList ids{"1025", "99999999999", "2147483647", "-2147483649", "1e999"};
+        freshTable();
+        RecordedWindow window;
+        if (rebuild) {
+            FakeGrid grid;
+            grid.headings = QStringList{QString(), "User ID"};
+            for (const QString& id : ids)
+                grid.rows.push_back(QStringList{QString(), id});
+            QVERIFY(usertable::rebuild(grid, window.link()));
+        } else {
+            delimitedSource(ids, QStringLiteral("\x1f"));
+            usertable::build({"User ID"}, window.link());
+        }
+        QCOMPARE(UsersModule::uid.mid(1, 5), (QList<int>{1025, 0, 2147483647, 0, 0}));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, "Some User IDs were left out.");
+        QCOMPARE(Module1::alert.explanation,
+                 "3 User IDs are outside -2147483648 to 2147483647, the range of user IDs; their rows have no User "
+                 "ID: row 2 \"99999999999\", row 4 \"-2147483649\", row 5 \"1e999\".");
+        Module1::alert = {};
+        rebuildOne("User ID", "-2147483648");
+        QVERIFY(!Module1::alert.pending);
     }
 
     // A row's group list: the parts keep their inner blanks, empty parts are entries, several "Group(s)" columns

@@ -10,8 +10,8 @@
 // "Export…" and "Preview…" of the two pupil exports. One run under the progress sheet on the main thread: the user
 // names are formulated and checked (within the table, then against the directory node; short names are neither
 // formulated nor checked), and then either the preview list is filled or the pupils folder is asked for and the
-// product's writer started. The master password is checked by the Export tab's buttons before either entry runs,
-// for the preview too, since the preview shows the passwords.
+// product's writer started. The master password is checked by the Export tab's "Export…" button before the export
+// runs; the preview runs without that check.
 namespace exportpupils {
 
 // The run for one product; returns once the preview is filled, after a stop, or right after the writer started.

@@ -13,8 +13,9 @@ enum class PupilRunEnd {
     NoTarget,   // Module1::fim was none (the folder dialog was cancelled): nothing written
     Finished,   // every row done
     Cancelled,  // Stop, noticed at the start of a row: the files of the rows before it stay
-    FileFailed, // a pupil file could not be made: "Unable to create the file." queued, the run stopped there
-    Failed,     // an unexpected error stopped the run: alert queued
+    FileFailed, // a pupil file could not be made: "Unable to create the file." queued (naming the run's issues too),
+                // the run stopped there
+    Failed,     // an unexpected error stopped the run: alert queued, naming the run's issues too
 };
 
 struct PupilRunResult
@@ -26,8 +27,11 @@ struct PupilRunResult
 };
 
 // The whole run for one product, on whatever context calls it; yields after every file pass and, with repeats,
-// after every row. Ends by asking the progress sheet to close. Rows refused and files repeated in the run are
-// reported in one alert at the end (also after a Stop); files that existed before the run are skipped silently.
+// after every row. Ends by asking the progress sheet to close. Rows refused, files repeated in the run and items
+// standing at a pupil's file name are reported in one alert at the end (after a Stop too, and within the alert of a
+// run that stopped on a failure); pupil files that existed before the run are skipped silently. Every file is
+// written whole under a hidden name and then linked into place; the hidden files of ended runs are removed from
+// the folders the run writes into.
 PupilRunResult RunPupilWriter(Product product);
 
 // The cooperative worker of one product's pupil export; a new one for every run.

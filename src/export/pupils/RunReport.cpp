@@ -13,11 +13,12 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString listed(const QStringList& first, int count)
+// The first few texts and how many more there are of total.
+QString listed(const QStringList& first, qsizetype total)
 {
     QString text = first.join(QStringLiteral(", "));
-    if (count > first.size())
-        text += QStringLiteral(" and %1 more").arg(count - first.size());
+    if (total > first.size())
+        text += QStringLiteral(" and %1 more").arg(total - first.size());
     return text;
 }
 
@@ -26,6 +27,16 @@ QString listed(const QStringList& first, int count)
 void RunIssues::Tally::add(const QString& text)
 {
     ++count;
+    if (first.size() < NamedInReport)
+        first.append(text);
+}
+
+void RunIssues::DistinctTally::add(const QString& text)
+{
+    ++count;
+    if (seen.contains(text))
+        return;
+    seen.insert(text);
     if (first.size() < NamedInReport)
         first.append(text);
 }
@@ -48,6 +59,11 @@ void RunIssues::nameRepeated(const QString& fileName)
     m_repeated.add(quoted(fileName));
 }
 
+void RunIssues::inTheWay(const QString& path, const QString& what)
+{
+    m_inTheWay.add(QStringLiteral("%1 (%2)").arg(quoted(path), what));
+}
+
 void RunIssues::folderFailed(const QString& path, const QString& reason)
 {
     m_failed.add(quoted(path) + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
@@ -55,17 +71,18 @@ void RunIssues::folderFailed(const QString& path, const QString& reason)
 
 bool RunIssues::any() const
 {
-    return m_refused.count + m_innerNames.count + m_repeated.count + m_failed.count > 0;
+    return m_refused.count + m_innerNames.count + m_repeated.count + m_inTheWay.count + m_failed.count > 0;
 }
 
 QString RunIssues::explanation() const
 {
     QStringList paragraphs;
-    auto add = [&](const Tally& tally, const char* one, const char* many) {
+    auto add = [&](const Tally& tally, const char* one, const char* many, qsizetype named = -1) {
         if (tally.count > 0)
             paragraphs << QStringLiteral("%1 %2: %3.")
                               .arg(tally.count)
-                              .arg(QString::fromUtf8(tally.count == 1 ? one : many), listed(tally.first, tally.count));
+                              .arg(QString::fromUtf8(tally.count == 1 ? one : many),
+                                   listed(tally.first, named < 0 ? tally.count : named));
     };
     add(m_refused, "row was skipped because a name in it cannot be used inside the chosen folder",
         "rows were skipped because a name in them cannot be used inside the chosen folder");
@@ -73,7 +90,10 @@ QString RunIssues::explanation() const
         "inner folder names were left out because they cannot be folder names");
     add(m_failed, "folder could not be made", "folders could not be made");
     add(m_repeated, "pupil file was not written because an earlier pupil of this export has the same file name",
-        "pupil files were not written because an earlier pupil of this export has the same file name");
+        "pupil files were not written because an earlier pupil of this export has the same file name",
+        m_repeated.seen.size());
+    add(m_inTheWay, "pupil file was not written because an item that is not a pupil file stands at its name",
+        "pupil files were not written because items that are not pupil files stand at their names");
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 

@@ -6,7 +6,8 @@
 
 // What a pupil or folder export could not do, collected over the run and reported in one alert at its end: rows
 // refused because a name cannot be used inside the chosen folder, pupil files not written because an earlier pupil
-// of the run has the same file name, and folders that could not be made.
+// of the run has the same file name or because something else stands at their name, and folders that could not be
+// made.
 namespace exportpupils {
 
 class RunIssues
@@ -18,9 +19,14 @@ public:
     bool rowRefused(int row) const { return m_refusedRows.contains(row); }
     int refusedRowCount() const { return int(m_refusedRows.size()); }
 
-    // A pupil file not written because an earlier pupil of this run has the same file name.
+    // A pupil file not written because an earlier pupil of this run has the same file name; the report names each
+    // file name once, however many pupils it turned away.
     void nameRepeated(const QString& fileName);
     int repeatedCount() const { return m_repeated.count; }
+
+    // A pupil file not written because something that is not a pupil file stands at its name (what: "a folder").
+    void inTheWay(const QString& path, const QString& what);
+    int inTheWayCount() const { return m_inTheWay.count; }
 
     // A name of the inner folder lists that cannot be a folder name; it is left out of every folder.
     void refuseInnerName(const QString& name, const QString& why);
@@ -42,10 +48,17 @@ private:
         QStringList first; // the first few, as the report names them
         void add(const QString& text);
     };
+    // A tally that names each text once: count counts every call, the listing the different texts.
+    struct DistinctTally : Tally
+    {
+        QSet<QString> seen;
+        void add(const QString& text);
+    };
     QSet<int> m_refusedRows;
     Tally m_refused;
     Tally m_innerNames;
-    Tally m_repeated;
+    DistinctTally m_repeated;
+    Tally m_inTheWay;
     Tally m_failed;
 };
 

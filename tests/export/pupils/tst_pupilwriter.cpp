@@ -197,7 +197,9 @@ void TestPupilWriter::repeatsWithoutPlaceholderWriteOneFile()
     const PupilRunResult result = RunPupilWriter(Product::Tapwright);
     QCOMPARE(result.written, 1);
     QCOMPARE(tree(chosen()), QStringList{"kept.twp"});
-    QCOMPARE(result.issues.repeatedCount(), 2);
+    // The same person's repeats are no repeated pupils: nothing to report.
+    QCOMPARE(result.issues.repeatedCount(), 0);
+    QVERIFY(!Module1::alert.pending);
 }
 
 void TestPupilWriter::ends_data()
@@ -344,8 +346,8 @@ void TestPupilWriter::hostileNamesStayInside_data()
                                  << ""
                                  << "it begins with \".\"";
     QTest::newRow("leading dash: an ordinary file name here") << Product::Lexidrill << "-rf"
-                                                               << "-5A"
-                                                               << "";
+                                                              << "-5A"
+                                                              << "";
     QTest::newRow("absolute path") << Product::Lexidrill << "/etc/passwd"
                                    << ""
                                    << "it holds a \"/\"";
@@ -451,9 +453,12 @@ void TestPupilWriter::linksInTheChosenFolderAreNeverFollowed()
     QCOMPARE(tree(outside), QStringList{});
     QCOMPARE(tree(chosen()), (QStringList{"5A@", "5B/", "5B/c", "b@"}));
     QVERIFY(result.issues.rowRefused(1));
-    QCOMPARE(result.kept, 1);
+    // The dangling link at b's name is no pupil file: named, not kept.
+    QCOMPARE(result.kept, 0);
+    QCOMPARE(result.issues.inTheWayCount(), 1);
     QVERIFY(
         Module1::alert.explanation.contains("row 1 \"5A\" (an item of that name is in the way that is not a folder)"));
+    QVERIFY(Module1::alert.explanation.contains("\"" + chosen() + "/b\" (a link that leads nowhere)"));
 }
 
 void TestPupilWriter::passwordWithLineBreakIsRefused()

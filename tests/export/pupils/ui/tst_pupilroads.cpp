@@ -439,7 +439,9 @@ private slots:
         QCOMPARE(tree(chosen()), QStringList{});
     }
 
-    void pupilPreviewsCheckTheMasterPassword_data()
+    // A master password that differs from its confirmation: the previews still fill the list, and only the pupil
+    // exports, which write the passwords, are refused.
+    void onlyPupilExportsCheckTheMasterPassword_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("checked");
@@ -447,7 +449,7 @@ private slots:
         QTest::newRow("Lexidrill") << LexidrillKind << true;
         QTest::newRow("folders show no passwords") << FoldersKind << false;
     }
-    void pupilPreviewsCheckTheMasterPassword()
+    void onlyPupilExportsCheckTheMasterPassword()
     {
         QFETCH(int, kind);
         QFETCH(bool, checked);
@@ -460,11 +462,11 @@ private slots:
         QVERIFY(runEnded(nullptr));
         const QString refused =
             "Master Password and Confirm Master Password have different passwords. | Please re-enter.";
-        QCOMPARE(alertsShown(), checked ? QStringList{refused} : QStringList{});
-        QCOMPARE(list->rowCount(), checked ? 0 : 4);
-        // A refusal empties both fields; "Export…" with the same mismatch is refused in the same way, before any
-        // folder is asked for.
-        QCOMPARE(w().MasterKeyField()->text().isEmpty(), checked);
+        QCOMPARE(alertsShown(), QStringList{});
+        QCOMPARE(list->rowCount(), 4);
+        QCOMPARE(asked(kit::dialogs::Kind::SelectFolder).size(), 0);
+        // "Export…" with the same mismatch is refused for the pupil files, before any folder is asked for.
+        QCOMPARE(w().MasterKeyField()->text().isEmpty(), false);
         w().MasterKeyField()->setText("kavrelund");
         w().MasterKeyConfirmField()->setText("another");
         kit::dialogs::clearRequests();
