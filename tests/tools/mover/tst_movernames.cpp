@@ -184,6 +184,47 @@ private slots:
         QCOMPARE(index.usersNamed(texts.at(2)), QList<int>{});
         QCOMPARE(index.usersNamed(texts.at(1)), QList<int>{1});
     }
+
+    // A whole run: the source root chosen as a link to the real folder of homes is that folder, the homes pair by
+    // their names as text, and a home whose name is no text is paired with nobody and listed by its bytes.
+    void runOverLinkedRootAndByteNamedHomes()
+    {
+        const QString roots = m_dir.path() + "/roots";
+        removeAll(roots);
+        QDir().mkpath(roots + "/Old");
+        QDir().mkpath(roots + "/New/CAF\u00c9/Documents");
+        QVERIFY(QFile::link(roots + "/Old", roots + "/OldLink"));
+        const QByteArray old = bytesOf(roots + "/Old/");
+        for (const QByteArray& home : {QByteArray("caf\xe9"), QByteArray("caf\xc3\xa9")}) {
+            QCOMPARE(::mkdir(old + home, 0755), 0);
+            QCOMPARE(::mkdir(old + home + "/Documents", 0755), 0);
+            writeAt(old + home + "/Documents/" + home.toHex() + ".txt", home);
+        }
+        Module1::sf = kit::FolderItem(roots + "/OldLink");
+        Module1::df = kit::FolderItem(roots + "/New");
+        sizeTable(1);
+        UsersModule::iusername[1] = UsersModule::ishortname[1] = QStringLiteral("caf\u00e9");
+        UsersModule::fullname[1] = QStringLiteral("Person 1");
+        Module1::hasusers = true;
+
+        ThreadM t;
+        movertool::Settings settings;
+        settings.ReplacePopup = 0;
+        settings.VerifyCheckBox = true;
+        t.take(settings);
+        t.link.DupCheck = {};
+        t.link.DupCheckShort = {};
+        t.Event_Run();
+        QCOMPARE(t.result(), movertool::RunEnd::Completed);
+        const QString details = MoverModule::Details;
+        QVERIFY2(details.contains("Matched contents of\r" + roots + "/Old/caf\u00e9/Documents\rto \r" + roots +
+                                  "/New/CAF\u00c9/Documents\rCopying... Verifying... Successful!\r"),
+                 qPrintable(shown(details)));
+        QVERIFY2(details.contains("Source folders not matched:\r" + roots + "/Old/caf\\xE9\r"),
+                 qPrintable(shown(details)));
+        QCOMPARE(pictureOf(roots + "/New/CAF\u00c9/Documents").keys(),
+                 QList<QByteArray>{QByteArray("caf\xc3\xa9").toHex() + ".txt"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMoverNames)
