@@ -447,6 +447,7 @@ void Conversation::farHelperPrompt()
                                .arg(m_address)
                                .arg(100 * (turn.sent - 1) / turn.total));
         }
+        m_sinceTyped.clear();
         if (!link.writeLine(turn.text)) {
             // A batch the terminal did not take whole would leave the far side waiting for lines that never come.
             link.showWheel(false);
@@ -495,6 +496,7 @@ void Conversation::bpSetupArray()
         const BPermissionLine& line = lines.at(bpsetupArrayNumber);
         if (hasUserMarker(line.path) && !bpexpectinglist) {
             bpexpectinglist = true;
+            m_sinceTyped.clear();
             link.writeLine(listingCommand(listingBase(line.path), m_listFrame));
             return;
         }
@@ -612,6 +614,7 @@ void Conversation::bpSetPrivs()
             m_serving = true;
         else if (n == m_serveEnd)
             m_serving = false;
+        m_sinceTyped.clear();
         link.writeLine(entry);
     } catch (...) {
         link.pollShell();

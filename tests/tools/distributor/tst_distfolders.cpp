@@ -201,7 +201,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QByteArray parent = kit::encodeFileName(dir.path());
-        for (const QByteArray name : {QByteArray("caf\xe9"), QByteArray("caf\xc3\xa9"), QByteArray("n\x80" "bad")})
+        for (const char* name : {"caf\xe9", "caf\xc3\xa9",
+                                 "n\x80"
+                                 "bad"})
             QCOMPARE(::mkdir(parent + "/" + name, 0755), 0);
         const QString cafe = QStringLiteral("caf\u00e9");
         const QStringList all{"\"" + cafe + "\"", "\"caf\"$'\\xe9'\"\"", "\"n\"$'\\x80'\"bad\""};
