@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +62,14 @@ class TestFolderTreeImport : public QObject
     }
 
 private slots:
+    // The temporary folder holds names that are no text, which Qt cannot remove.
+    void cleanupTestCase()
+    {
+        ::nftw(
+            kit::encodeFileName(m_dir.path()).constData(),
+            [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
     // A link to the folder of users' folders imports those users, in either mode.
     void aChosenLinkIsItsFolder()
     {
