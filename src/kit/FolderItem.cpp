@@ -1,13 +1,15 @@
 #include "kit/FolderItem.h"
 
+#include "kit/FileName.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -57,7 +59,7 @@ const char kCreatorAttribute[] = "user.kavrelund.creator";
 QString attributeText(const QString& path, const char* name)
 {
     char value[64] = {};
-    const ssize_t n = ::lgetxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    const ssize_t n = ::lgetxattr(encodeFileName(path).constData(), name, value, sizeof value);
     return n <= 0 ? QString() : QString::fromUtf8(value, n);
 }
 
@@ -102,7 +104,7 @@ struct WalkError
 // lstat() of a path; false for an empty one.
 bool entryStat(const QString& path, struct stat* st)
 {
-    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), st) == 0;
+    return !path.isEmpty() && ::lstat(encodeFileName(path).constData(), st) == 0;
 }
 
 // The target text of the link at path; a null array when it cannot be read.
@@ -124,7 +126,7 @@ QList<QByteArray> listFolder(const QString& path, FinalLink finalLink)
     if (path.isEmpty())
         return {};
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (finalLink == FinalLink::Refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    const int fd = ::open(encodeFileName(path).constData(), flags);
     if (fd < 0)
         return {};
     QList<QByteArray> names = folderEntryNames(fd);
@@ -148,7 +150,7 @@ void removeEntryAt(int dirFd, const QByteArray& name, const QString& path, WalkE
             return;
         }
         for (const QByteArray& entry : folderEntryNames(fd))
-            removeEntryAt(fd, entry, path + QLatin1Char('/') + QFile::decodeName(entry), walk);
+            removeEntryAt(fd, entry, path + QLatin1Char('/') + decodeFileName(entry), walk);
         ::close(fd);
     }
     if (injected(QStringLiteral("remove"), path))
@@ -160,10 +162,10 @@ void removeEntryAt(int dirFd, const QByteArray& name, const QString& path, WalkE
 // Copies the contents of one regular file into a new one with the given permission bits.
 bool copyFileData(const QString& source, const QString& target, mode_t mode, WalkError* walk)
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int in = ::open(encodeFileName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return walk->note(errno, source);
-    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int out = ::open(encodeFileName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (out < 0) {
         walk->note(errno, target);
         ::close(in);
@@ -186,8 +188,8 @@ bool copyEntry(const QString& source, const QString& target, WalkError* walk)
 {
     if (injected(QStringLiteral("copy"), source))
         return walk->note(EACCES, source);
-    const QByteArray src = QFile::encodeName(source);
-    const QByteArray dst = QFile::encodeName(target);
+    const QByteArray src = encodeFileName(source);
+    const QByteArray dst = encodeFileName(target);
     struct stat st;
     if (::lstat(src.constData(), &st) != 0)
         return walk->note(errno, source);
@@ -205,7 +207,7 @@ bool copyEntry(const QString& source, const QString& target, WalkError* walk)
     if (::mkdir(dst.constData(), mode | S_IRWXU) != 0)
         return walk->note(errno, target);
     for (const QByteArray& entry : listFolder(source, FinalLink::Refuse)) {
-        const QString name = QLatin1Char('/') + QFile::decodeName(entry);
+        const QString name = QLatin1Char('/') + decodeFileName(entry);
         if (!copyEntry(source + name, target + name, walk))
             return false;
     }
@@ -258,8 +260,13 @@ FolderItem FolderItem::resolved() const
 {
     if (!isValid())
         return {};
-    const QString canonical = QFileInfo(m_path).canonicalFilePath();
-    return canonical.isEmpty() ? FolderItem() : FolderItem(canonical);
+    // realpath() over the path's own bytes: Qt's canonical path would decode a name that is not valid text lossily.
+    char* canonical = ::realpath(encodeFileName(m_path).constData(), nullptr);
+    if (!canonical)
+        return {};
+    const QString path = decodeFileName(QByteArray(canonical));
+    std::free(canonical);
+    return FolderItem(path);
 }
 
 bool FolderItem::exists() const
@@ -300,14 +307,14 @@ int FolderItem::count() const
 FolderItem FolderItem::item(int index) const
 {
     const QList<QByteArray> names = listFolder(m_path, FinalLink::Follow);
-    return index >= 1 && index <= names.size() ? child(QFile::decodeName(names.at(index - 1))) : FolderItem();
+    return index >= 1 && index <= names.size() ? child(decodeFileName(names.at(index - 1))) : FolderItem();
 }
 
 QList<FolderItem> FolderItem::children() const
 {
     QList<FolderItem> items;
     for (const QByteArray& name : listFolder(m_path, FinalLink::Follow))
-        items.append(child(QFile::decodeName(name)));
+        items.append(child(decodeFileName(name)));
     return items;
 }
 
@@ -317,7 +324,7 @@ bool FolderItem::createAsFolder()
         return fail(EINVAL);
     if (refusedByInjector(QStringLiteral("create"), m_path))
         return false;
-    if (::mkdir(QFile::encodeName(m_path).constData(), 0777) == 0)
+    if (::mkdir(encodeFileName(m_path).constData(), 0777) == 0)
         return succeed();
     const int error = errno;
     if (error == EEXIST && isFolder())
@@ -329,7 +336,7 @@ bool FolderItem::isWriteable() const
 {
     if (!isValid())
         return false;
-    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray path = encodeFileName(m_path);
     struct stat st;
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.constData(), W_OK) == 0;
 }
@@ -340,7 +347,7 @@ bool FolderItem::createFile(const QByteArray& data)
         return fail(EINVAL);
     if (refusedByInjector(QStringLiteral("create"), m_path))
         return false;
-    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray path = encodeFileName(m_path);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail(errno);
@@ -375,7 +382,7 @@ bool FolderItem::remove()
         return fail(errno);
     if (refusedByInjector(QStringLiteral("remove"), m_path))
         return false;
-    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray path = encodeFileName(m_path);
     const int result = S_ISDIR(st.st_mode) ? ::rmdir(path.constData()) : ::unlink(path.constData());
     return result == 0 ? succeed() : fail(errno);
 }
@@ -384,11 +391,11 @@ bool FolderItem::removeTree()
 {
     if (!isValid() || m_path == QLatin1String("/"))
         return fail(EINVAL);
-    const int parentFd = ::open(QFile::encodeName(parent().path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parentFd = ::open(encodeFileName(parent().path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
         return fail(errno);
     WalkError walk;
-    removeEntryAt(parentFd, QFile::encodeName(name()), m_path, &walk);
+    removeEntryAt(parentFd, encodeFileName(name()), m_path, &walk);
     ::close(parentFd);
     return walk.error == 0 ? succeed() : failAt(walk.error, walk.path);
 }
@@ -408,7 +415,7 @@ bool FolderItem::moveTo(const FolderItem& dest)
     QString target;
     if (!findTarget(dest, &target) || refusedByInjector(QStringLiteral("move"), m_path))
         return false;
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) == 0) {
+    if (::rename(encodeFileName(m_path).constData(), encodeFileName(target).constData()) == 0) {
         m_path = target;
         return succeed();
     }
@@ -464,7 +471,7 @@ int FolderItem::finderLabel() const
     if (!isValid())
         return 0;
     char value[8] = {};
-    const ssize_t n = ::lgetxattr(QFile::encodeName(m_path).constData(), kLabelAttribute, value, sizeof value - 1);
+    const ssize_t n = ::lgetxattr(encodeFileName(m_path).constData(), kLabelAttribute, value, sizeof value - 1);
     if (n != 1 || value[0] < '0' || value[0] > '7')
         return 0;
     return value[0] - '0';
@@ -476,7 +483,7 @@ bool FolderItem::setFinderLabel(int label)
         return fail(EINVAL);
     if (refusedByInjector(QStringLiteral("label"), m_path))
         return false;
-    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray path = encodeFileName(m_path);
     if (label == 0) {
         if (::lremovexattr(path.constData(), kLabelAttribute) == 0 || errno == ENODATA)
             return succeed();
@@ -502,7 +509,7 @@ bool FolderItem::setMacTypeAndCreator(const QString& type, const QString& creato
         return fail(EINVAL);
     if (refusedByInjector(QStringLiteral("codes"), m_path))
         return false;
-    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray path = encodeFileName(m_path);
     if (!setAttributeText(path, kTypeAttribute, type) || !setAttributeText(path, kCreatorAttribute, creator))
         return fail(errno);
     return succeed();

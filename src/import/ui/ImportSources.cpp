@@ -102,11 +102,13 @@ void importFolderTree(int ich)
     mainview::clearGrid();
 
     const FolderTreeUsers found = walkFolderTree(folder, groupFolders);
-    if (found.users.isEmpty())
-        return;
-    fillFromFolderTree(found, groupFolders);
-    mainview::showImported(folder);
-    mainview::showRowCount(Module1::numofusers);
+    if (!found.users.isEmpty()) {
+        fillFromFolderTree(found, groupFolders);
+        mainview::showImported(folder);
+        mainview::showRowCount(Module1::numofusers);
+    }
+    if (const FolderTreeAlert alert = folderTreeAlert(found); !alert.message.isEmpty())
+        Module1::Alert(alert.message, alert.explanation, 2, true);
 }
 
 } // namespace importer::ui

@@ -1,6 +1,7 @@
 #include "tools/archiver/ArchiveFolder.h"
 
 #include "kit/CoopThread.h"
+#include "kit/FileName.h"
 
 #include <QFile>
 
@@ -183,7 +184,7 @@ Outcome ZipFolder(FolderJob& job, int dirFd, const QByteArray& folderName, const
     if (error)
         return failedOn(job, QStringLiteral("could not list the folder"), path, error);
     for (const archivertool::FolderEntry& entry : entries) {
-        const QString entryPath = path + QLatin1Char('/') + QFile::decodeName(entry.name);
+        const QString entryPath = path + QLatin1Char('/') + kit::decodeFileName(entry.name);
         Outcome outcome;
         if (S_ISDIR(entry.info.st_mode)) {
             const archivertool::Descriptor folder(archivertool::openFolderAt(dirFd, entry.name));

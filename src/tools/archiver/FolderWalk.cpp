@@ -1,5 +1,6 @@
 #include "tools/archiver/FolderWalk.h"
 
+#include "kit/FileName.h"
 #include "kit/FolderItem.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ int openFolderAt(int dirFd, const QByteArray& name)
 FolderSize measureFolder(const QString& path)
 {
     FolderSize size;
-    const Descriptor folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor folder(::open(kit::encodeFileName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.isOpen())
         measureInto(folder.get(), &size);
     return size;

@@ -1,5 +1,6 @@
 #include "tools/archiver/ZipCheck.h"
 
+#include "kit/FileName.h"
 #include "tools/archiver/ArchiveDigest.h"
 #include "tools/archiver/FolderWalk.h"
 #include "tools/archiver/ZipFormat.h"
@@ -271,7 +272,7 @@ private:
 CheckOutcome testArchive(const QString& path, quint64 entries, const QByteArray& digest,
                          const std::function<bool()>& keepAlive, QString* problem)
 {
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor file(::open(kit::encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC));
     struct stat info;
     quint64 listed = 0, start = 0, size = 0;
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0 ||

@@ -1,6 +1,7 @@
 #include "tools/archiver/ZipModule.h"
 
 #include "kit/CoopThread.h"
+#include "kit/FileName.h"
 #include "tools/archiver/ArchiveFolder.h"
 #include "tools/archiver/ArchiverSelection.h"
 #include "tools/archiver/ZipCheck.h"
@@ -66,8 +67,8 @@ void error(RunState& run, const QString& text)
 bool sameFile(const kit::FolderItem& a, const kit::FolderItem& b)
 {
     struct stat sa, sb;
-    return ::stat(QFile::encodeName(a.path()).constData(), &sa) == 0 &&
-           ::stat(QFile::encodeName(b.path()).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    return ::stat(kit::encodeFileName(a.path()).constData(), &sa) == 0 &&
+           ::stat(kit::encodeFileName(b.path()).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
@@ -98,14 +99,14 @@ void sweepDestination(RunState& run, const kit::FolderItem& destination)
 Outcome writeArchive(RunState& run, archivertool::ZipWriter& zip, const kit::FolderItem& folder, QString* problem)
 {
     const archivertool::Descriptor top(
-        ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::open(kit::encodeFileName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.isOpen()) {
         *problem = QStringLiteral("could not open the folder %1 (%2)")
                        .arg(folder.path(), QString::fromLocal8Bit(std::strerror(errno)));
         return Outcome::Failed;
     }
     FolderJob job(zip, run.link, run.alive);
-    Outcome outcome = ZipFolder(job, top.get(), QFile::encodeName(folder.name()), QByteArray(), folder.path());
+    Outcome outcome = ZipFolder(job, top.get(), kit::encodeFileName(folder.name()), QByteArray(), folder.path());
     for (const QString& path : job.leftOut)
         note(run, QStringLiteral("Left out: %1 is not a file, folder or link.").arg(path));
     if (outcome != Outcome::Done) {

@@ -1,5 +1,6 @@
 #include "tools/archiver/ZipWriter.h"
 
+#include "kit/FileName.h"
 #include "kit/Shell.h"
 #include "tools/archiver/ZipFormat.h"
 
@@ -164,7 +165,7 @@ bool ZipWriter::create(const QString& folder)
         path = folder + QLatin1Char('/') + temporaryName(::getpid(), QRandomGenerator::global()->generate64());
         if (faultInjected("create", path))
             break;
-        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::open(kit::encodeFileName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -210,7 +211,7 @@ bool ZipWriter::openEntry(const QByteArray& name, qint64 modified, quint64 lengt
     if (!m_zip)
         return false;
     if (name.size() > 0xFFFF)
-        return fail(QStringLiteral("the path %1 is too long for a zip archive").arg(QFile::decodeName(name)), 0);
+        return fail(QStringLiteral("the path %1 is too long for a zip archive").arg(kit::shownFileName(name)), 0);
     const bool folder = kind == Kind::Folder;
     zip_fileinfo info{};
     info.tmz_date = dosTime(modified);
@@ -361,11 +362,11 @@ bool ZipWriter::commit(const QString& target)
     if (m_zip || m_file || m_tempPath.isEmpty())
         return false;
     if (faultInjected("rename", target) ||
-        ::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(target).constData()) != 0)
+        ::rename(kit::encodeFileName(m_tempPath).constData(), kit::encodeFileName(target).constData()) != 0)
         return fail(QStringLiteral("could not put the archive in place as %1").arg(target), errno);
     m_tempPath.clear();
     // The rename itself reaches the disk with the folder.
-    const QByteArray folder = QFile::encodeName(target.left(qMax(1, int(target.lastIndexOf(QLatin1Char('/'))))));
+    const QByteArray folder = kit::encodeFileName(target.left(qMax(1, int(target.lastIndexOf(QLatin1Char('/'))))));
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -407,7 +408,7 @@ int ZipWriter::removeLeftovers(const QString& folder)
     static const QRegularExpression pattern(
         QStringLiteral("^\\.kavrelund-([A-Za-z0-9._]+)-([1-9][0-9]{0,9})-[0-9a-f]{12}\\.zip\\.part$"));
     const QString host = hostPart();
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(kit::encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return 0;
     DIR* dir = ::fdopendir(dirFd);
@@ -450,7 +451,7 @@ void ZipWriter::abandon()
         m_file = nullptr;
     }
     if (!m_tempPath.isEmpty()) {
-        ::unlink(QFile::encodeName(m_tempPath).constData());
+        ::unlink(kit::encodeFileName(m_tempPath).constData());
         m_tempPath.clear();
     }
     m_entryOpen = false;

@@ -5,6 +5,7 @@
 #include "accounts/UserNameAssembly.h"
 #include "accounts/UsersModule.h"
 #include "kit/CoopThread.h"
+#include "kit/FileName.h"
 #include "tools/distributor/DistScript.h"
 
 namespace distributortool {
@@ -36,7 +37,7 @@ bool tableNames(int within, QSet<QString>* names)
     const QStringList& column = within == 2 ? UsersModule::ASIPShort : UsersModule::username;
     for (int row = 1; row <= Module1::numofusers; ++row)
         if (const QString name = UsersModule::cell(column, row); !name.isEmpty())
-            names->insert(name.toCaseFolded());
+            names->insert(kit::fileNameKey(name));
     return true;
 }
 
@@ -58,14 +59,14 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
                 break;
             case 2:
             case 3:
-                accepted = names.contains(name.toCaseFolded());
+                accepted = names.contains(kit::fileNameKey(name));
                 break;
             default:
                 break;
             }
             if (accepted) {
                 choice.l.append(quotedName(name));
-                choice.LogFolder.append(item.posixPath() + subfolder + QLatin1Char('\r'));
+                choice.LogFolder.append(kit::shownFileName(item.posixPath()) + subfolder + QLatin1Char('\r'));
             }
         }
         kit::YieldToNextThread();

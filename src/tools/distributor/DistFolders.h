@@ -17,7 +17,8 @@ std::optional<QString> logHeader(int copydelete, const QString& sourcePath);
 
 // The account names a name filter compares with: the imported rows' formulated short names (within 2) or user
 // names (within 3), formulated afresh from the current templates, in lower case for comparing without regard to
-// case. The scratch row 0 belongs to nobody and takes no part. False when the user cancelled the formulation.
+// case (kit::fileNameKey). The scratch row 0 belongs to nobody and takes no part. False when the user cancelled the
+// formulation.
 bool tableNames(int within, QSet<QString>* names);
 
 struct FolderChoice
@@ -28,8 +29,9 @@ struct FolderChoice
 
 // Walks the parent folder's entries in folder order, a link standing for what it points to, and keeps the
 // directories the filter accepts: within 0 all, 1 those whose names do not begin with ".", 2 and 3 those named
-// like one of names without regard to case. A folder is listed under its own name, the name the script's paths
-// and owner need on a file system that tells cases apart. Yields once per entry.
+// like one of names without regard to case. A name that is no valid text is listed by its bytes, never dropped,
+// and matches no table name; the log shows its bytes escaped ("\xE9"). A folder is listed under its own name, the name
+// the script's paths and owner need on a file system that tells cases apart. Yields once per entry.
 FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QString& subfolder,
                            const QSet<QString>& names);
 

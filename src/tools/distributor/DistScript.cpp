@@ -1,5 +1,6 @@
 #include "tools/distributor/DistScript.h"
 
+#include "kit/FileName.h"
 #include "kit/Places.h"
 #include "kit/Shell.h"
 
@@ -40,9 +41,14 @@ QString quotedName(const QString& name)
 {
     // A control character stands outside the double quotes as bash's $'\xHH', so that the script text holds none:
     // the run turns every carriage return of the script into a line feed.
+    // A byte of the folder's name that is no text (kit::decodeFileName reads it as U+DC80 + byte) goes the same
+    // way, so that the script names the folder by its own bytes.
     QString quoted = QStringLiteral("\"");
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (const int byte = kit::rawByteAt(name, i); byte >= 0)
+            quoted += QStringLiteral("\"$'\\x%1'\"").arg(byte, 2, 16, QLatin1Char('0'));
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             quoted += QStringLiteral("\"$'\\x%1'\"").arg(c.unicode(), 2, 16, QLatin1Char('0'));
         else
             quoted += escapedForDoubleQuotes(QString(c));

@@ -1,10 +1,9 @@
 #include "tools/mover/EntryTransfer.h"
 
 #include "kit/CoopThread.h"
+#include "kit/FileName.h"
 #include "tools/mover/Pairing.h"
 #include "tools/mover/ThreadM.h"
-
-#include <QFile>
 
 #include <atomic>
 #include <cerrno>
@@ -22,7 +21,7 @@ Identity identityOf(const Entry& e)
 
 QString keyOf(const QByteArray& name)
 {
-    return nameKey(QFile::decodeName(name));
+    return nameKey(kit::decodeFileName(name));
 }
 
 // Transfers alive in this process: a staging item of this process is a leftover when none is alive but the asker.
@@ -147,6 +146,11 @@ void EntryTransfer::transfer(const QByteArray& name, const Identity& id)
         m_copy.tally.fail(EINVAL, entry);
         return;
     }
+    const Entry e = m_fs.stat(entry);
+    if (!m_move && e.kind == Entry::Other && e.special == Entry::Socket) {
+        m_copy.tally.leftOut.append(entry);
+        return;
+    }
     if (!m_move && !m_replace)
         ThreadM::CopyAnything(m_copy, entry, childPath(m_dest, name), true);
     else if (!m_move)
@@ -211,8 +215,19 @@ void EntryTransfer::moveAcross(const Path& entry, const QByteArray& name)
     const Path stage = asideName(m_dest);
     m_copy.copied.clear();
     m_copy.recordSources(true);
+    const qsizetype leftBefore = m_copy.tally.leftOut.size();
     const bool copied = m_copy.copyNew(entry, stage);
     m_copy.recordSources(false);
+    if (copied && m_copy.tally.leftOut.size() > leftBefore) {
+        // A socket cannot go to another device, so the entry that holds it stays whole where it is.
+        const Path socket = m_copy.tally.leftOut.at(leftBefore);
+        m_copy.tally.leftOut.resize(leftBefore);
+        m_fs.removeTree(stage);
+        m_copy.tally.failNoted(entry,
+                               QStringLiteral("%1 stays: %2 is a socket, which cannot be moved to another device")
+                                   .arg(pathText(entry), pathText(socket)));
+        return;
+    }
     if (!copied) {
         m_fs.removeTree(stage);
         return;

@@ -1,5 +1,6 @@
 #include "tools/mover/FileSystem.h"
 
+#include "kit/FileName.h"
 #include "kit/Shell.h"
 
 #include <QDir>
@@ -33,6 +34,12 @@ Entry entryOf(const struct stat& st)
         e.kind = Entry::Link;
     else
         e.kind = Entry::Other;
+    if (S_ISFIFO(st.st_mode))
+        e.special = Entry::Fifo;
+    else if (S_ISSOCK(st.st_mode))
+        e.special = Entry::Socket;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        e.special = Entry::Device;
     e.size = st.st_size;
     e.mode = st.st_mode & 07777;
     e.uid = st.st_uid;
@@ -139,7 +146,7 @@ Path parentPath(const Path& path)
 
 QString pathText(const Path& path)
 {
-    return QFile::decodeName(path);
+    return kit::shownFileName(path);
 }
 
 FileSystem::~FileSystem() = default;
@@ -193,8 +200,46 @@ int FileSystem::createTarget(const Path& path, int* fd)
     return *fd < 0 ? errno : 0;
 }
 
+namespace {
+
+// Where the data at or after the position of in begins, and where it ends: false where the file system cannot
+// tell (then everything counts as data). *data is the file's size when only a hole follows.
+bool dataExtent(int in, off_t pos, off_t* data, off_t* end)
+{
+    const off_t at = ::lseek(in, pos, SEEK_DATA);
+    if (at < 0) {
+        struct stat st;
+        if (errno != ENXIO || ::fstat(in, &st) != 0) {
+            ::lseek(in, pos, SEEK_SET);
+            return false;
+        }
+        *data = *end = std::max(pos, off_t(st.st_size));
+    } else {
+        *data = at;
+        const off_t hole = ::lseek(in, at, SEEK_HOLE);
+        *end = hole < 0 ? at : hole;
+    }
+    ::lseek(in, pos, SEEK_SET);
+    return true;
+}
+
+} // namespace
+
 std::int64_t FileSystem::copyData(int in, int out, std::int64_t max)
 {
+    const off_t pos = ::lseek(in, 0, SEEK_CUR);
+    off_t data = 0, end = 0;
+    if (pos >= 0 && dataExtent(in, pos, &data, &end)) {
+        if (data > pos) {
+            // A hole: both files move past it, and out's size reaches its end without a byte written.
+            const off_t to = pos + off_t(std::min<std::int64_t>(max, data - pos));
+            if (::ftruncate(out, to) != 0 || ::lseek(out, to, SEEK_SET) < 0 || ::lseek(in, to, SEEK_SET) < 0)
+                return -errno;
+            return to - pos;
+        }
+        if (end > pos)
+            max = std::min<std::int64_t>(max, end - pos);
+    }
     // The kernel copies without bringing the data up here; where it cannot (some file systems, some pairs of
     // devices), the data comes through a buffer.
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(max), 0);
@@ -236,6 +281,11 @@ int FileSystem::readLink(const Path& path, QByteArray* target)
 int FileSystem::makeLink(const QByteArray& target, const Path& path)
 {
     return ::symlink(target.constData(), path.constData()) == 0 ? 0 : errno;
+}
+
+int FileSystem::makeFifo(const Path& path, std::uint32_t mode)
+{
+    return ::mkfifo(path.constData(), mode_t(mode)) == 0 ? 0 : errno;
 }
 
 int FileSystem::rename(const Path& from, const Path& to)
@@ -356,7 +406,7 @@ int FileSystem::trash(const Path& path)
 {
     // The trash lies in the data folder, which Qt expects to exist.
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    return QFile::moveToTrash(QFile::decodeName(path)) ? 0 : EIO;
+    return QFile::moveToTrash(kit::decodeFileName(path)) ? 0 : EIO;
 }
 
 } // namespace movertool

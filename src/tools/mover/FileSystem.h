@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/FileName.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -27,19 +29,22 @@ inline Path childPath(const Path& folder, const QByteArray& name)
 }
 inline Path childPath(const Path& folder, const QString& name)
 {
-    return childPath(folder, name.toUtf8());
+    return childPath(folder, kit::encodeFileName(name));
 }
 // The last component of a path; the parent folder's path ("/" for an entry of the root).
 QByteArray baseName(const Path& path);
 Path parentPath(const Path& path);
-// A path as text (a report line); bytes that are not UTF-8 show as U+FFFD.
+// A path as text (a report line); bytes that are not UTF-8 show escaped ("\xE9").
 QString pathText(const Path& path);
 
 // One entry as lstat() describes it.
 struct Entry
 {
     enum Kind { None, File, Folder, Link, Other };
+    // What an Other entry is.
+    enum Special { NotSpecial, Fifo, Socket, Device };
     Kind kind = None;
+    Special special = NotSpecial;
     int error = 0; // why there is no entry (errno), for None
     std::int64_t size = 0;
     std::uint32_t mode = 0; // permission bits
@@ -75,7 +80,8 @@ public:
     // Creates a new file (never an existing one) open for writing, readable by its owner only until it is done.
     virtual int createTarget(const Path& path, int* fd);
     // Copies up to max bytes from in to out at their positions: the count copied, 0 at the end of in, or minus
-    // the errno of the failure.
+    // the errno of the failure. A hole of in (where its file system tells them, SEEK_DATA/SEEK_HOLE) becomes a
+    // hole of out, counted as copied, so that a sparse file stays sparse.
     virtual std::int64_t copyData(int in, int out, std::int64_t max);
     // Gives a written file the permission bits, owner (when the process may) and times of like, and closes it;
     // the close's errno counts, so that a write the device refuses late is seen.
@@ -83,6 +89,8 @@ public:
     virtual void closeSource(int fd);
     virtual int readLink(const Path& path, QByteArray* target);
     virtual int makeLink(const QByteArray& target, const Path& path);
+    // Creates a named pipe (FIFO) with the permission bits.
+    virtual int makeFifo(const Path& path, std::uint32_t mode);
     // Renames an entry; an existing entry at to is never replaced (EEXIST). EXDEV when the two lie on different
     // devices.
     virtual int rename(const Path& from, const Path& to);
@@ -90,7 +98,7 @@ public:
     virtual int exchange(const Path& a, const Path& b);
     // Removes the entry and, for a folder, everything inside it, going on after a failure; the first errno.
     virtual int removeTree(const Path& path);
-    // Permission bits, owner and times of like, for a folder whose contents are complete.
+    // Permission bits, owner and times of like, for a folder whose contents are complete (or a named pipe).
     virtual int setFolderAttributes(const Path& path, const Entry& like);
     // Writes what the device holds in memory to the device that holds path.
     virtual int sync(const Path& path);

@@ -101,6 +101,11 @@ QString transferFailed(bool move, std::int64_t failures, const QString& reason)
              move ? QStringLiteral("moved") : QStringLiteral("copied"), reason);
 }
 
+QString socketLeftOut(const QString& path)
+{
+    return QStringLiteral("Left out: ") + path + QStringLiteral(" is a socket, which only its own program can make");
+}
+
 QString moveCountsDiffer()
 {
     return QStringLiteral("Failed: destination and source are different file counts");
@@ -112,15 +117,31 @@ QString copyCountsDiffer(std::int64_t destination, std::int64_t source)
            countText(source) + QStringLiteral(") are different file counts");
 }
 
+QString listingFailed(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("Failed: ") + folder + QStringLiteral(" could not be read (") + reason + QStringLiteral(")");
+}
+
+QString transferIncomplete()
+{
+    return QStringLiteral("Failed: not every item was transferred");
+}
+
 QString verifyFailureEntry(const QString& sourceFolderName, const QString& destFolder)
 {
     return sourceFolderName + QStringLiteral(" to ") + destFolder;
 }
 
-QString tail(const QStringList& writeFailures, const QStringList& verifyFailures, const QStringList& unmatchedNames,
-             const QStringList& unmatchedFolders)
+QString transferFailureEntry(const QString& destFolder, const QString& reason)
+{
+    return destFolder + QStringLiteral(" (") + reason + QStringLiteral(")");
+}
+
+QString tail(const QStringList& writeFailures, const QStringList& transferFailures, const QStringList& verifyFailures,
+             const QStringList& unmatchedNames, const QStringList& unmatchedFolders)
 {
     return section(QStringLiteral("Write Failures: Destination folder(s) not writeable:"), writeFailures) +
+           section(QStringLiteral("Transfer Failures: Items could not be moved or copied into:"), transferFailures) +
            section(QStringLiteral("Verification Failures: Source and destination file counts do not match:"),
                    verifyFailures) +
            section(QStringLiteral("Source Names not matched:"), unmatchedNames) +

@@ -47,17 +47,26 @@ QString successful();
 QString blockClosing(); // ends the line of what happened, then the separator line
 // Some entries of the pair could not be moved or copied: how many and the first reason, then a blank.
 QString transferFailed(bool move, std::int64_t failures, const QString& reason);
+// A line of its own for a socket the transfer left out: it belongs to the process listening on it.
+QString socketLeftOut(const QString& path);
 // Verification of a move: visible files stayed in the source subfolder.
 QString moveCountsDiffer();
 // Verification of a copy: the two counts.
 QString copyCountsDiffer(std::int64_t destination, std::int64_t source);
+// Verification where a folder of the tree could not be listed: its count means nothing, and the folder is named.
+QString listingFailed(const QString& folder, const QString& reason);
+// Verification of a pair whose transfer failed: whatever the counts say, the pair is not what the source was.
+QString transferIncomplete();
 // An entry of the verification failures: the source subfolder's name, " to ", the destination subfolder's path.
 QString verifyFailureEntry(const QString& sourceFolderName, const QString& destFolder);
+// An entry of the transfer failures: the destination subfolder's path and, in brackets, the first reason.
+QString transferFailureEntry(const QString& destFolder, const QString& reason);
 
-// The tail: each section that has entries, in the order write failures, verification failures, unmatched names,
-// unmatched folders.
-QString tail(const QStringList& writeFailures, const QStringList& verifyFailures, const QStringList& unmatchedNames,
-             const QStringList& unmatchedFolders);
+// The tail: each section that has entries, in the order write failures (destinations that were not writeable),
+// transfer failures (pairs where items could not be moved or copied for another reason), verification failures,
+// unmatched names, unmatched folders.
+QString tail(const QStringList& writeFailures, const QStringList& transferFailures, const QStringList& verifyFailures,
+             const QStringList& unmatchedNames, const QStringList& unmatchedFolders);
 
 // The end lines, without a final carriage return.
 QString completedLine(const QDateTime& when);

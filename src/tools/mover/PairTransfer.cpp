@@ -1,13 +1,15 @@
 #include "accounts/Module1.h"
 #include "kit/CoopThread.h"
+#include "kit/FileName.h"
 #include "tools/mover/EntryTransfer.h"
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/MoverModule.h"
 #include "tools/mover/Pairing.h"
 #include "tools/mover/ThreadM.h"
 
-#include <QFile>
 #include <QSet>
+
+#include <cstring>
 
 // The work of one pair: finding the two subfolders, leaving out the excluded names, transferring, verifying and
 // writing the pair's block of the report.
@@ -48,7 +50,7 @@ Subfolder walkSubfolder(FileSystem& fs, const Path& home, const QStringList& lev
     for (const QString& level : levels) {
         if (unusableLevel(level))
             return {Subfolder::Missing, s.path};
-        s.path = childPath(s.path, QFile::encodeName(level));
+        s.path = childPath(s.path, kit::encodeFileName(level));
         const Entry e = fs.stat(s.path);
         if (e.kind == Entry::Link)
             return {Subfolder::Link, s.path};
@@ -113,7 +115,7 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     for (const QByteArray& name : files.list(source.path, &error)) {
         if (name.startsWith('.') && stagingName(name))
             leftovers = true;
-        else if (excluded.isEmpty() || !excluded.contains(nameKey(QFile::decodeName(name))))
+        else if (excluded.isEmpty() || !excluded.contains(nameKey(kit::decodeFileName(name))))
             entries.append(name);
         kit::YieldToNextThread();
     }
@@ -131,8 +133,7 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     Tally tally;
     if (!entries.isEmpty() || leftovers) {
         EntryTransfer transfer(
-            files, [this] { return stopRequested(); }, source.path, dest.path, move, ReplacePopup == 1,
-            VerifyCheckBox);
+            files, [this] { return stopRequested(); }, source.path, dest.path, move, ReplacePopup == 1, VerifyCheckBox);
         transfer.run(entries);
         tally = transfer.tally();
     }
@@ -140,40 +141,48 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
         tally.fail(error, source.path);
     if (tally.failures > 0) {
         out += transferFailed(move, tally.failures, tally.reason());
-        repwriteable.append(destText);
+        reptransfer.append(transferFailureEntry(destText, tally.reason()));
     }
+    QString leftOut;
+    for (const Path& socket : tally.leftOut)
+        leftOut += CR() + socketLeftOut(pathText(socket));
     if (tally.stopped) {
         // The rest of the pair waits for another run; what was transferred is complete.
         m_stopSeen = true;
-        out += blockClosing();
+        out += leftOut + blockClosing();
         return;
     }
 
     if (VerifyCheckBox) {
         out += verifying();
-        const QString sourceName = pathText(baseName(source.path));
+        QString r;
         if (move) {
-            if (mFileAdditions::getFileCount(source.path, files) < 1) {
-                out += successful();
-            } else {
-                out += moveCountsDiffer();
-                repverify.append(verifyFailureEntry(sourceName, destText));
-            }
+            int unread = 0;
+            Path where;
+            if (mFileAdditions::getFileCount(source.path, files, &unread, &where) >= 1)
+                r = moveCountsDiffer();
+            else if (unread)
+                r = listingFailed(pathText(where), QString::fromLocal8Bit(std::strerror(unread)));
+            else
+                r = successful();
         } else {
-            const QString r = Module1::VerifyFolders(source.path, dest.path, files);
-            if (r != successful())
-                repverify.append(verifyFailureEntry(sourceName, destText));
-            out += r;
+            r = Module1::VerifyFolders(source.path, dest.path, files);
         }
+        // Counts that match say nothing about a pair whose transfer failed (an old item kept for a full disk).
+        if (r == successful() && tally.failures > 0)
+            r = transferIncomplete();
+        if (r != successful())
+            repverify.append(verifyFailureEntry(pathText(baseName(source.path)), destText));
+        out += r;
     }
-    out += blockClosing();
+    out += leftOut + blockClosing();
 }
 
 namespace mFileAdditions {
 
-std::int64_t getFileCount(const Path& folder, FileSystem& fs)
+std::int64_t getFileCount(const Path& folder, FileSystem& fs, int* error, Path* where)
 {
-    return countVisibleFiles(fs, folder);
+    return countVisibleFiles(fs, folder, error, where);
 }
 
 } // namespace mFileAdditions
@@ -182,8 +191,15 @@ namespace Module1 {
 
 QString VerifyFolders(const Path& source, const Path& destination, FileSystem& fs)
 {
-    const std::int64_t s = mFileAdditions::getFileCount(source, fs);
-    const std::int64_t d = mFileAdditions::getFileCount(destination, fs);
+    int sourceError = 0, destError = 0;
+    movertool::Path sourceWhere, destWhere;
+    const std::int64_t s = mFileAdditions::getFileCount(source, fs, &sourceError, &sourceWhere);
+    const std::int64_t d = mFileAdditions::getFileCount(destination, fs, &destError, &destWhere);
+    if (sourceError || destError) {
+        const int error = sourceError ? sourceError : destError;
+        return movertool::listingFailed(movertool::pathText(sourceError ? sourceWhere : destWhere),
+                                        QString::fromLocal8Bit(std::strerror(error)));
+    }
     return s == d ? movertool::successful() : movertool::copyCountsDiffer(d, s);
 }
 

@@ -1,11 +1,14 @@
 #include "tools/mover/Pairing.h"
 
+#include "kit/FileName.h"
+
 namespace movertool {
 
 QString nameKey(const QString& name)
 {
-    // Qt folds each code point on its own, as its case-insensitive comparison does.
-    return name.toCaseFolded();
+    // Valid text folds each code point on its own, as Qt's case-insensitive comparison does; a name holding bytes
+    // that are no text matches only the same bytes.
+    return kit::fileNameKey(name);
 }
 
 PairIndex::PairIndex(const QStringList& sourceNames, const QStringList& destNames, const QStringList& destItems)

@@ -7,13 +7,14 @@
 
 // Which home folder of the source root goes with which home folder of the destination root. A source item i
 // pairs with the destination item k through every user j whose source-side name equals item i's name and whose
-// destination-side name equals item k's name, both ignoring case. The names are looked up in hash tables, so the
-// cost grows with the number of items and users, not with their product; the order of the pairs stays the
-// report's order: source items in their root's order, then users in table order, then destination items.
+// destination-side name equals item k's name, as nameKey() compares them. The names are looked up in hash tables, so
+// the cost grows with the number of items and users, not with their product; the order of the pairs stays the report's
+// order: source items in their root's order, then users in table order, then destination items.
 namespace movertool {
 
-// The key under which a name is filed: two names have the same key exactly when kit::Same finds them equal
-// (every code point in its simple case folding).
+// The key under which a name (a user's name, or a folder name as kit::decodeFileName reads it) is filed: two names
+// have the same key exactly when they are the same bytes, or both are valid text that kit::Same finds equal (every
+// code point in its simple case folding).
 QString nameKey(const QString& name);
 
 // One pair: positions of the two root items and the user's row, all counted from 1.

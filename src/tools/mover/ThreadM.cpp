@@ -5,11 +5,12 @@
 #include "accounts/UserNameAssembly.h"
 #include "accounts/UsersModule.h"
 #include "duplicates/InternalChecks.h"
+#include "kit/FileName.h"
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/MoverModule.h"
 #include "tools/mover/Pairing.h"
 
-#include <QFile>
+#include <cstdlib>
 
 namespace movertool {
 
@@ -43,15 +44,24 @@ struct RootPicture
         if (error)
             throw RunFailure("a root folder cannot be read");
         for (const QByteArray& name : p.names)
-            p.texts.append(QFile::decodeName(name));
+            p.texts.append(kit::decodeFileName(name));
         return p;
     }
     Path item(qsizetype i) const { return childPath(root, names.at(i)); }
 };
 
+// A chosen root is the folder it names: a root chosen as a link (or through one) is its target, resolved once here,
+// so that the listing and every path below it go to that folder. Below the roots no link is ever followed. A root
+// that cannot be resolved stays as chosen, and the run finds it unavailable.
 Path rootPath(const kit::FolderItem& root)
 {
-    return QFile::encodeName(root.posixPath());
+    const Path chosen = kit::encodeFileName(root.posixPath());
+    char* real = ::realpath(chosen.constData(), nullptr);
+    if (!real)
+        return chosen;
+    const Path resolved(real);
+    std::free(real);
+    return resolved;
 }
 
 } // namespace
@@ -231,7 +241,8 @@ RunEnd ThreadM::migrate()
         kit::YieldToNextThread();
     }
     MoverModule::Details +=
-        tail(repwriteable.mid(1), repverify.mid(1), unmatchedNames, unmatchedFolders) + completedLine(link.now());
+        tail(repwriteable.mid(1), reptransfer.mid(1), repverify.mid(1), unmatchedNames, unmatchedFolders) +
+        completedLine(link.now());
     MoverModule::request(2);
     return RunEnd::Completed;
 }

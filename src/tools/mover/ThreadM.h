@@ -83,7 +83,8 @@ public:
     QStringList fsa;
     // The failure lists of the run, entries from index 1 (element 0 is never read).
     QStringList repverify{QString()};
-    QStringList repwriteable{QString()};
+    QStringList repwriteable{QString()}; // destinations that were not writeable
+    QStringList reptransfer{QString()};  // pairs where items could not be transferred, with the first reason
     // The pane's choices (see movertool::Settings).
     QString sfolder;
     QString dfolder;
@@ -109,7 +110,8 @@ public:
     // copied into it level by level; a file or link whose name is taken stays as it is, and the copy goes on after
     // a failure. Not joining (a copy made complete beside its place): nothing may exist at target, and the copy
     // ends at the first failure. True when nothing failed and no stop was seen.
-    static bool CopyAnything(movertool::TreeCopy& copy, const movertool::Path& item, const movertool::Path& target, bool join);
+    static bool CopyAnything(movertool::TreeCopy& copy, const movertool::Path& item, const movertool::Path& target,
+                             bool join);
     // Cuts the subfolder texts into levels: "/" separates them, and empty levels (a leading, trailing or doubled
     // "/") are dropped, so the text always names a folder inside the home folder.
     void ExtractPathAdditions();
@@ -134,13 +136,16 @@ private:
     movertool::Path m_destRoot;
 };
 
-// The visible files under a folder, all levels, links never followed (see movertool::countVisibleFiles).
+// The visible files under a folder, all levels, links never followed (see movertool::countVisibleFiles; a folder
+// that cannot be listed leaves its errno in *error and its path in *where).
 namespace mFileAdditions {
-std::int64_t getFileCount(const movertool::Path& folder, movertool::FileSystem& fs = movertool::FileSystem::real());
+std::int64_t getFileCount(const movertool::Path& folder, movertool::FileSystem& fs = movertool::FileSystem::real(),
+                          int* error = nullptr, movertool::Path* where = nullptr);
 }
 
 namespace Module1 {
-// "Successful!" when the two folders hold as many visible files, else the failure text with both counts.
+// "Successful!" when the two folders hold as many visible files, else the failure text with both counts; a folder
+// of either tree that cannot be listed is a failure that names it.
 QString VerifyFolders(const movertool::Path& source, const movertool::Path& destination,
                       movertool::FileSystem& fs = movertool::FileSystem::real());
 } // namespace Module1

@@ -84,8 +84,8 @@ bool stagingName(const QByteArray& name, std::int64_t* pid)
 bool changedSince(const Entry& before, const Entry& now)
 {
     return now.kind != before.kind || now.size != before.size || now.mtimeSec != before.mtimeSec ||
-           now.mtimeNsec != before.mtimeNsec || now.ctimeSec != before.ctimeSec ||
-           now.ctimeNsec != before.ctimeNsec || now.inode != before.inode || now.device != before.device;
+           now.mtimeNsec != before.mtimeNsec || now.ctimeSec != before.ctimeSec || now.ctimeNsec != before.ctimeNsec ||
+           now.inode != before.inode || now.device != before.device;
 }
 
 TreeCopy::TreeCopy(FileSystem& fs, std::function<bool()> stopRequested)
@@ -169,6 +169,24 @@ bool TreeCopy::copyLink(const Path& src, const Path& dst)
     return !error;
 }
 
+bool TreeCopy::copySpecial(const Path& src, const Path& dst, const Entry& entry)
+{
+    if (entry.special == Entry::Socket) {
+        tally.leftOut.append(src);
+        return false;
+    }
+    if (entry.special != Entry::Fifo) {
+        tally.fail(ENOTSUP, src);
+        return false;
+    }
+    int error = m_fs.makeFifo(dst, entry.mode);
+    if (!error)
+        error = m_fs.setFolderAttributes(dst, entry);
+    if (error && error != EEXIST)
+        tally.fail(error, src);
+    return !error;
+}
+
 bool TreeCopy::copyNew(const Path& src, const Path& dst)
 {
     const Entry entry = m_fs.stat(src);
@@ -183,8 +201,8 @@ bool TreeCopy::copyNew(const Path& src, const Path& dst)
         tally.fail(entry.error, src);
         return false;
     case Entry::Other:
-        tally.fail(ENOTSUP, src);
-        return false;
+        // A socket left out is no failure of the copy.
+        return copySpecial(src, dst, entry) || entry.special == Entry::Socket;
     }
     if (const int e = m_fs.makeFolder(dst, entry.mode | S_IRWXU)) {
         tally.fail(e, dst);
@@ -226,7 +244,8 @@ void TreeCopy::merge(const Path& src, const Path& dst)
         tally.fail(entry.error, src);
         return;
     case Entry::Other:
-        tally.fail(ENOTSUP, src);
+        if (!there.exists())
+            copySpecial(src, dst, entry);
         return;
     }
     if (there.exists() && there.kind != Entry::Folder)
@@ -288,8 +307,8 @@ bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* wher
         QByteArray ta, tb;
         return (fs.readLink(original, &ta) == 0 && fs.readLink(copy, &tb) == 0 && ta == tb) || differs(original);
     }
-    if (a.kind != Entry::Folder)
-        return differs(original);
+    if (a.kind == Entry::Other)
+        return (a.special == Entry::Fifo && b.special == Entry::Fifo) || differs(original);
     int ea = 0, eb = 0;
     const QList<QByteArray> names = fs.list(original, &ea);
     if (ea || names != fs.list(copy, &eb) || eb)
@@ -302,8 +321,10 @@ bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* wher
     return true;
 }
 
-std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder)
+std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder, int* error, Path* where)
 {
+    if (error)
+        *error = 0;
     const Entry top = fs.stat(folder);
     if (top.kind != Entry::Folder)
         return 0;
@@ -313,8 +334,14 @@ std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder)
     while (!queue.empty()) {
         const Path walking = std::move(queue.front());
         queue.pop_front();
-        int error = 0;
-        for (const QByteArray& name : fs.list(walking, &error)) {
+        int listed = 0;
+        const QList<QByteArray> names = fs.list(walking, &listed);
+        if (listed && error && *error == 0) {
+            *error = listed;
+            if (where)
+                *where = walking;
+        }
+        for (const QByteArray& name : names) {
             // Work in progress of a transfer, or what an ended one left: none of it is the folder's own.
             if (name.startsWith('.') && stagingName(name)) {
                 kit::YieldToNextThread();

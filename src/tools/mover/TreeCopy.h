@@ -12,8 +12,10 @@
 // Copying, comparing, counting and removing whole trees for the Mover, over a FileSystem. A file is never left
 // half-written under its own name: data goes to a hidden staging file (".kavrelund-<process>-<n>.part") that
 // takes the final name only once every byte is written and the file is closed, and that is removed when anything
-// fails. A file whose size, times or inode changed while it was copied never takes its name. Links are copied as links and never followed; entries that are neither files, folders nor links (pipes,
-// sockets, devices) are not copied and count as failures.
+// fails. A file whose size, times or inode changed while it was copied never takes its name. Links are copied as
+// links and never followed, holes of a sparse file stay holes, and a named pipe is made anew. A socket belongs to
+// the process that listens on it and means nothing elsewhere: it is left out, and named in Tally::leftOut. A device
+// is not copied and counts as a failure.
 namespace movertool {
 
 // What went wrong in a walk: how many entries failed and the first reason.
@@ -24,6 +26,7 @@ struct Tally
     Path firstPath;
     bool stopped = false; // the stop request was seen between two entries
     QStringList notes;    // failures the report names one by one: a file that changed while it was copied
+    QList<Path> leftOut;  // sockets that were left out of a copy (not failures)
 
     void fail(int error, const Path& path);
     // A failure that names its entry in the report line ("… changed while it was copied").
@@ -65,6 +68,8 @@ public:
 private:
     bool copyFile(const Path& src, const Path& dst, const Entry& entry, bool aside);
     bool copyLink(const Path& src, const Path& dst);
+    // A named pipe is made, a socket is left out; anything else fails. False when nothing stands at dst.
+    bool copySpecial(const Path& src, const Path& dst, const Entry& entry);
 
     FileSystem& m_fs;
     std::function<bool()> m_stopRequested;
@@ -96,9 +101,11 @@ bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* wher
               const TreeCheck& check = {});
 
 // The visible files under a folder, at every level: every entry that is not a folder and whose name does not begin
-// with "."; folders are entered whatever their names, except the staging items of a transfer. Links are counted like files and never entered, and a folder
-// met twice (a bind mount of an ancestor) is walked once. 0 for anything but a folder. Yields after each entry.
-std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder);
+// with "."; folders are entered whatever their names, except the staging items of a transfer. Links are counted like
+// files and never entered, and a folder met twice (a bind mount of an ancestor) is walked once. 0 for anything but a
+// folder. Yields after each entry. A folder of the tree that cannot be listed is not counted: its errno goes to *error
+// and its path to *where (the first such folder), so that a count is never taken for whole when it is not.
+std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder, int* error = nullptr, Path* where = nullptr);
 
 // Removes the entry; when something of it stays (a refusal), moves what stays to the trash. True when it is gone.
 bool deleteAnything(FileSystem& fs, const Path& path);

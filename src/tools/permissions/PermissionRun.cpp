@@ -7,6 +7,9 @@
 #include "tools/permissions/PermissionCommands.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace permissionstool {
 
@@ -40,6 +43,63 @@ QString sshWords(const QString& reply)
     if (!lines.isEmpty() && atPrompt(lines.last()))
         lines.removeLast();
     return lines.join(QLatin1Char(' ')).simplified();
+}
+
+// The login rules read whole lines, and only lines in the shapes ssh, sudo and the login itself write them: a
+// server's banner or message of the day is text of its own, whatever words it holds ("@" lines, "Permission
+// denied").
+QStringList saidLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+        lines.append(line.trimmed());
+    return lines;
+}
+
+bool anyLine(const QStringList& lines, const QRegularExpression& shape)
+{
+    return std::any_of(lines.begin(), lines.end(), [&shape](const QString& l) { return shape.match(l).hasMatch(); });
+}
+
+// ssh's own warning block: "@    WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED!     @" and its kin.
+bool hostKeyWarning(const QStringList& lines)
+{
+    static const QRegularExpression shape(QStringLiteral("^@+\\s+WARNING: .*@$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return anyLine(lines, shape);
+}
+
+// ssh's rejection of one password, another question to follow.
+bool retryLine(const QStringList& lines)
+{
+    static const QRegularExpression shape(QStringLiteral("^Permission denied, please try again\\.$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return anyLine(lines, shape);
+}
+
+// ssh's last word on a login it gave up: "user@host: Permission denied (publickey,password)."
+bool denialLine(const QStringList& lines, const char* methods = nullptr)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\S+: )?Permission denied \\(([^)]*)\\)\\.?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return std::any_of(lines.begin(), lines.end(), [methods](const QString& l) {
+        const QRegularExpressionMatch m = shape.match(l);
+        return m.hasMatch() && (!methods || m.captured(2).contains(QLatin1String(methods), Qt::CaseInsensitive));
+    });
+}
+
+// sudo's refusal: "admin is not in the sudoers file.  This incident will be reported."
+bool notSudoerLine(const QStringList& lines)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\S+ is not in the sudoers file"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return anyLine(lines, shape);
+}
+
+bool lastLoginLine(const QStringList& lines)
+{
+    static const QRegularExpression shape(QStringLiteral("^Last login\\b"), QRegularExpression::CaseInsensitiveOption);
+    return anyLine(lines, shape);
 }
 
 } // namespace
@@ -97,6 +157,7 @@ void Conversation::start()
     m_running = true;
     m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
     m_lastLine.clear();
+    m_sinceTyped.clear();
     m_reply.clear();
 
     link.clearDetails();
@@ -130,6 +191,17 @@ void Conversation::loginTimedOut()
 {
     if (!m_running)
         return;
+    if (m_remoteShellPending) {
+        link.alert(QStringLiteral("Logged in to ") + m_address +
+                       QStringLiteral(", but its shell showed no prompt the run knows after 10 seconds."),
+                   QStringLiteral("The run waits for a prompt ending in \"$ \", \"% \" or \"# \". Log in as a user "
+                                  "whose shell prompts so, or change the prompt of the login shell."),
+                   false);
+        link.showWheel(false);
+        endRun();
+        link.setLoginTimer(false);
+        return;
+    }
     link.alert(QStringLiteral("Unable to contact the server ") + m_address + QStringLiteral(" after 10 seconds."),
                QStringLiteral("Make sure the remote server's Remote Login is on."), false);
     link.showWheel(false);
@@ -151,6 +223,7 @@ void Conversation::endRun()
     bpshellresult.clear();
     m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
     m_lastLine.clear();
+    m_sinceTyped.clear();
     m_reply.clear();
     m_serveStart = m_serveEnd = 0;
     m_serving = false;
@@ -222,30 +295,35 @@ void Conversation::loginPhase(const QString& piece, bool question)
     if (m_sshSent && !m_loggedIn)
         m_reply += piece;
     const QString text = bpshellresult;
+    // The rules below read the lines said since the run last typed, never older ones, and only in the shapes their
+    // writers give them.
+    m_sinceTyped += piece;
+    const QStringList said = saidLines(m_sinceTyped);
 
     if (question) {
         passwordRule();
-    } else if (holds(piece, "yes/no")) {
+    } else if (holds(piece, "yes/no") && holds(m_lastLine, "yes/no") &&
+               m_lastLine.trimmed().endsWith(QLatin1Char('?'))) {
         hostKeyRule(piece);
-    } else if (m_remote && !m_loggedIn && bppasswordentered && holds(text, "Last login")) {
+    } else if (m_remote && !m_loggedIn && bppasswordentered && lastLoginLine(said)) {
         bppasswordsuccess = true;
         loggedIn();
-    } else if (holds(text, "gssapi,publickey,")) {
+    } else if (denialLine(said, "gssapi,publickey,")) {
         link.alert(text, QString(), false);
         link.setLoginTimer(false);
         link.showWheel(false);
         endRun();
-    } else if (holds(text, "@@@@@@")) {
+    } else if (hostKeyWarning(said)) {
         endWithAlert(QStringLiteral("Warning generated."),
                      QStringLiteral("You may need to remove the entry in your known_hosts file. Please see details "
                                     "below."),
                      text);
-    } else if (holds(text, "Permission denied") && holds(text, ", please try again.")) {
+    } else if (retryLine(said) && !denialLine(said)) {
         // ssh's rejection of a password: its next question follows, maybe in a piece of its own.
         m_retryAsked = true;
-    } else if (holds(text, "Permission denied")) {
+    } else if (denialLine(said)) {
         endWithAlert(QStringLiteral("User or password is incorrect. Permission denied"), QString(), text);
-    } else if (holds(text, "is not in the sudoers")) {
+    } else if (notSudoerLine(said)) {
         endWithAlert(QStringLiteral("User is not an admin. Permission denied"), QString(), text);
     } else if (atPrompt(text)) {
         if (m_remote && !m_loggedIn) {
@@ -256,6 +334,7 @@ void Conversation::loginPhase(const QString& piece, bool question)
             } else if (!m_sshSent) {
                 m_sshSent = true;
                 bpshellresult.clear();
+                m_sinceTyped.clear();
                 link.writeLine(sshCommand(m_user, m_address));
             } else {
                 // This computer's shell prompts again: ssh ended without logging in.
@@ -269,6 +348,7 @@ void Conversation::loginPhase(const QString& piece, bool question)
             }
         } else if (m_remoteShellPending) {
             m_remoteShellPending = false;
+            link.setLoginTimer(false);
             startFarHelper();
         } else if (bppasswordentered) {
             // The password was taken (sudo's question): the command phase goes on with the step that waited.
@@ -307,6 +387,7 @@ void Conversation::passwordRule()
         return;
     bppasswordentered = true;
     bpshellresult.clear();
+    m_sinceTyped.clear();
     m_lastLine.clear();
     m_quietQuestion = false;
     link.writeLine(bpruserpassword);
@@ -315,6 +396,7 @@ void Conversation::passwordRule()
 void Conversation::hostKeyRule(const QString& piece)
 {
     link.setLoginTimer(false);
+    m_sinceTyped.clear();
     if (link.confirmHostKey(piece)) {
         link.writeLine(QStringLiteral("yes"));
         return;
@@ -332,11 +414,15 @@ void Conversation::loggedIn()
     link.setLoginTimer(false);
     link.showWheel(false);
     link.setStatus(QStringLiteral("Logged-in as ") + m_user + QLatin1Char('@') + m_address);
-    // The shell the commands run in starts at the login shell's prompt, so that nothing is typed ahead of it.
+    // The shell the commands run in starts at the login shell's prompt, so that nothing is typed ahead of it. A
+    // prompt that does not end as a prompt is known to ("root@far ~> ") must not leave the run waiting for ever:
+    // the login timer runs again until it shows.
     m_remoteShellPending = true;
     if (atPrompt(bpshellresult)) {
         m_remoteShellPending = false;
         startFarHelper();
+    } else {
+        link.setLoginTimer(true);
     }
 }
 
@@ -344,6 +430,7 @@ void Conversation::startFarHelper()
 {
     m_far.begin(kit::places::systemTool(QStringLiteral("kav-safeop")), m_listFrame, m_address);
     bpshellresult.clear();
+    m_sinceTyped.clear();
     link.writeLine(remoteShellCommand());
 }
 
@@ -360,6 +447,7 @@ void Conversation::farHelperPrompt()
                                .arg(m_address)
                                .arg(100 * (turn.sent - 1) / turn.total));
         }
+        m_sinceTyped.clear();
         if (!link.writeLine(turn.text)) {
             // A batch the terminal did not take whole would leave the far side waiting for lines that never come.
             link.showWheel(false);
@@ -408,6 +496,7 @@ void Conversation::bpSetupArray()
         const BPermissionLine& line = lines.at(bpsetupArrayNumber);
         if (hasUserMarker(line.path) && !bpexpectinglist) {
             bpexpectinglist = true;
+            m_sinceTyped.clear();
             link.writeLine(listingCommand(listingBase(line.path), m_listFrame));
             return;
         }
@@ -525,6 +614,7 @@ void Conversation::bpSetPrivs()
             m_serving = true;
         else if (n == m_serveEnd)
             m_serving = false;
+        m_sinceTyped.clear();
         link.writeLine(entry);
     } catch (...) {
         link.pollShell();

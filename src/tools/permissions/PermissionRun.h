@@ -130,6 +130,7 @@ private:
     bool m_retryAsked = false;
     bool m_quietQuestion = false; // the password question was still the last line when the run looked again
     QString m_lastLine;           // the output after its last line end, across pieces
+    QString m_sinceTyped;         // the login's output since the run last typed a line, for the login rules
     QString m_user;
     QString m_address;
     QString m_prefix;

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString BinDir = QStringLiteral(KAV_BIN_DIR);
@@ -351,6 +353,22 @@ private slots:
         QVERIFY(QFile::link(work.filePath("nowhere"), work.filePath("chosen/dangling")));
         const importer::FolderTreeUsers found = importer::walkFolderTree(work.filePath("chosen"), false);
         QCOMPARE(found.users, (QStringList{"anna", "bob"}));
+    }
+
+    // A chosen folder that is a link imports its users; a folder whose name is no text is named in an alert.
+    void folderTreeThroughALinkNamesWhatItLeavesOut()
+    {
+        QDir work(m_work->path());
+        QVERIFY(work.mkpath("real/anna"));
+        QVERIFY(::mkdir((QFile::encodeName(work.filePath("real")) + "/caf\xe9").constData(), 0755) == 0);
+        QVERIFY(QFile::link(work.filePath("real"), work.filePath("chosen")));
+        Module1::alert = {};
+        stageSourceSheet("FolderButton", false, 0);
+        kit::dialogs::stageFolder(work.filePath("chosen"));
+        Module1::ImportUsers();
+        QCOMPARE(column(UsersModule::iusername), QStringList{"anna"});
+        QCOMPARE(Module1::alert.message, QString("Some folders could not be imported."));
+        QVERIFY2(Module1::alert.explanation.contains("/real/caf\\xE9"), qPrintable(Module1::alert.explanation));
     }
 
     void folderTreeCancelKeepsEarlierImport()

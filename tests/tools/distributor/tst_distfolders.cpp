@@ -5,13 +5,17 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
+#include "kit/FileName.h"
 
 #include "DistTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace distributortool;
 
@@ -191,6 +195,35 @@ private slots:
     }
 
     // The script is built from the folders chosen, the job's own values in it.
+    // A folder whose name is no valid text is listed by its bytes, never dropped: the script names it by those
+    // bytes, the log shows them escaped, and it matches no account's name.
+    void namesThatAreNotText()
+    {
+        QTemporaryDir dir;
+        const QByteArray parent = kit::encodeFileName(dir.path());
+        for (const char* name : {"caf\xe9", "caf\xc3\xa9",
+                                 "n\x80"
+                                 "bad"})
+            QCOMPARE(::mkdir(parent + "/" + name, 0755), 0);
+        const QString cafe = QStringLiteral("caf\u00e9");
+        const QStringList all{"\"" + cafe + "\"", "\"caf\"$'\\xe9'\"\"", "\"n\"$'\\x80'\"bad\""};
+        const FolderChoice every = chooseFolders(kit::FolderItem(dir.path()), 1, QStringLiteral("/Documents/"), {});
+        QCOMPARE(every.l, all);
+        QCOMPARE(every.LogFolder, (QStringList{dir.path() + "/" + cafe + "/Documents/\r",
+                                               dir.path() + "/caf\\xE9/Documents/\r",
+                                               dir.path() + "/n\\x80bad/Documents/\r"}));
+        // The shell reads each quoted name back as the folder's own bytes.
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), "printf '%s/' " + every.l.join(' ')});
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(shell.readAllStandardOutput(), QByteArray("caf\xc3\xa9/caf\xe9/n\x80" "bad/"));
+
+        UsersModule::iusername[1] = UsersModule::username[1] = QStringLiteral("CAF\u00c9");
+        QSet<QString> names;
+        QVERIFY(tableNames(3, &names));
+        QCOMPARE(chooseFolders(kit::FolderItem(dir.path()), 3, QStringLiteral("/"), names).l, all.mid(0, 1));
+    }
+
     void scriptFromTheJob()
     {
         DistributionObj job;

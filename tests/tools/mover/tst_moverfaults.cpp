@@ -260,7 +260,9 @@ void TestMoverFaults::faults()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY2(MoverModule::Details.contains(" could not be ") && MoverModule::Details.contains(reason),
              qPrintable(shown(MoverModule::Details)));
-    QCOMPARE(t.repwriteable.value(1), trees.dst);
+    QVERIFY2(t.reptransfer.value(1).startsWith(trees.dst + " (") && t.reptransfer.value(1).contains(reason),
+             qPrintable(t.reptransfer.value(1)));
+    QCOMPARE(t.repwriteable.size(), 1);
 }
 
 void TestMoverFaults::stopBetweenTwoFiles_data()
@@ -527,7 +529,7 @@ void TestMoverFaults::leftoversOfAnEndedProcess()
     const QString line = h.transfer(second);
     QVERIFY2(line.contains("Copying... Failed: 1 item could not be copied (" + src + "/.differs.txt stays as " + src +
                            "/" + tag + "-7.part/.differs.txt: the destination does not hold the same). Verifying... "
-                           "Successful!\r"),
+                           "Failed: not every item was transferred\r"),
              qPrintable(shown(line)));
     Picture sourceExpected = sourceBefore;
     sourceExpected.remove(bytesOf(tag + "-7.part/.same.txt"));

@@ -139,7 +139,10 @@ void TestMoverTransfer::modes()
     QCOMPARE(pictureOf(srcPath), kept);
     QCOMPARE(leftovers(pictureOf(m_dir.path())), QStringList());
     QCOMPARE(t.repverify.size() > 1, block.contains("Failed: destination"));
-    QCOMPARE(t.repwriteable.size() > 1, block.contains("could not be"));
+    // A transfer that failed for another reason than a destination that cannot be written is listed with its
+    // reason, never as a write failure.
+    QCOMPARE(t.reptransfer.size() > 1, block.contains("could not be"));
+    QCOMPARE(t.repwriteable.size(), 1);
 }
 
 void TestMoverTransfer::pathAdditions_data()

@@ -172,6 +172,22 @@ private slots:
             << QStringList{"S|bash-5.2$ ", "R|Permission denied (gssapi,publickey,keyboard)\r"} << QStringList{}
             << QStringList{ssh} << QStringList{} << QStringList{"Permission denied (gssapi,publickey,keyboard)\r"}
             << false;
+        // The login rules read only what ssh itself says, in its own shapes: a server's banner and its message of
+        // the day are text of their own.
+        QTest::newRow("a banner of \"@\" lines")
+            << QStringList{"S|bash-5.2$ ",
+                           "R|@@@@@@@@@@@@@@@@@@@@@@@@\r@  Authorised use only  @\r@@@@@@@@@@@@@@@@@@@@@@@@\r",
+                           "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon from x\r", "R|admin@far:~$ "}
+            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("a message of the day holding \"Permission denied\"")
+            << QStringList{"S|bash-5.2$ ",
+                           "H|admin@10.9.9.9's password: ", "R|\rPrinting: Permission denied for guests.\r",
+                           "R|Last login: Mon from x\radmin@far:~$ "}
+            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("a banner before the question names no refusal")
+            << QStringList{"S|bash-5.2$ ", "R|Access is Permission denied (to guests).\r",
+                           "H|admin@10.9.9.9's password: ", "R|\radmin@far:~$ "}
+            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
         QTest::newRow("cancelled sheet") << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
                                          << QStringList{""} << QStringList{ssh} << QStringList{ask} << QStringList{}
                                          << false;
@@ -202,6 +218,28 @@ private slots:
         QVERIFY(!probe.timer || (running && writes.size() <= 1));
         // No password is ever shown or logged.
         QVERIFY(!probe.details.contains(QLatin1String("pw")));
+    }
+
+    // After "Last login" a far prompt that does not end as the run knows prompts ("root@remote ~> ") never leaves
+    // the run waiting for ever: the login timer runs again, and its end ends the run with a message.
+    void anUnknownFarPromptEndsTheRunWithAMessage()
+    {
+        Conversation run;
+        Probe probe;
+        probe.set = permissionstest::set("Remote", {"/srv/<username>|<Username>|staff||700"});
+        probe.sheetAnswers = QStringList{"pw"};
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        for (const char* step :
+             {"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon from x\r", "R|root@remote ~> "})
+            feed(run, probe, step);
+        QCOMPARE(probe.writes, (QStringList{sshCommand("admin", "10.9.9.9"), "pw"}));
+        QVERIFY(probe.timer);
+        QVERIFY(run.isRunning());
+        run.loginTimedOut();
+        QVERIFY(!run.isRunning());
+        QCOMPARE(probe.alerts,
+                 QStringList{"Logged in to 10.9.9.9, but its shell showed no prompt the run knows after 10 seconds."});
     }
 
     void aPasswordGoesOnlyToAQuestionThatStaysInARemoteSession()

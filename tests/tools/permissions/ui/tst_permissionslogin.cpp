@@ -159,6 +159,14 @@ private slots:
             << "root"
             << "refuse" << false << "" << false << QStringList{} << -1 << QStringList{}
             << "ssh: connect to host 10.9.9.9 port 22: Connection refused" << idle << false;
+        // A banner and a message of the day are the server's own text, whatever they hold.
+        QTest::newRow("banner of \"@\" lines") << "admin"
+                                               << "banner" << false << "secret" << true << QStringList{"secret"} << -1
+                                               << QStringList{ask} << "" << idle << true;
+        QTest::newRow("message of the day holding \"Permission denied\"")
+            << "admin"
+            << "motd" << false << "secret" << true << QStringList{"secret"} << -1 << QStringList{ask} << "" << idle
+            << true;
         QTest::newRow("changed host key") << "root"
                                           << "changed" << false << "" << false << QStringList{} << -1 << QStringList{}
                                           << "Warning generated." << idle << false;

@@ -1,0 +1,218 @@
+#include "MoverTestSupport.h"
+#include "tools/mover/MigrationReport.h"
+#include "tools/mover/ThreadM.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// Entries that are not plain files, and a verification that tells the truth: a sparse file keeps its holes, a
+// named pipe is made anew, a socket is left out with a line of its own; a folder that cannot be listed, or a
+// transfer that failed, is never reported verified.
+class TestMoverSpecial : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    HomePair h;
+
+    static constexpr qint64 kSparseSize = qint64(64) << 20;
+
+    // A 64 MiB file holding 4 KiB of data at its start and in its middle; false where the file system keeps no holes.
+    static bool makeSparse(const QByteArray& path)
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+        if (fd < 0 || ::ftruncate(fd, kSparseSize) != 0)
+            return false;
+        const QByteArray block(4096, 'x');
+        ::pwrite(fd, block.constData(), size_t(block.size()), 0);
+        ::pwrite(fd, block.constData(), size_t(block.size()), kSparseSize / 2);
+        ::close(fd);
+        struct stat st;
+        return ::stat(path.constData(), &st) == 0 && qint64(st.st_blocks) * 512 < (qint64(1) << 20);
+    }
+
+    static qint64 allocated(const QByteArray& path)
+    {
+        struct stat st;
+        return ::lstat(path.constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
+    }
+
+    static bool makeSocket(const QByteArray& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return bound;
+    }
+
+    static QList<QVariantList> modes()
+    {
+        // copy or move, Add or Replace, across devices
+        return {{false, false, false}, {false, true, false}, {true, false, true}, {true, true, true}};
+    }
+
+private slots:
+    void cleanupTestCase() { removeAll(m_dir.path()); }
+    void init()
+    {
+        freshMover();
+        MoverModule::FolderExcArray = {QString()};
+    }
+
+    void sparseFileStaysSparse_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<bool>("across");
+        QTest::newRow("copy, add") << false << false << false;
+        QTest::newRow("copy, replace") << false << true << false;
+        QTest::newRow("move to another device, add") << true << false << true;
+        QTest::newRow("move to another device, replace") << true << true << true;
+    }
+    void sparseFileStaysSparse()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, replace);
+        QFETCH(bool, across);
+        h.fresh(m_dir.path(), {"d Documents"}, {replace ? "f Documents/disk.img old" : "d Documents"});
+        const QByteArray source = bytesOf(h.src + "/Documents/disk.img");
+        if (!makeSparse(source))
+            QSKIP("the temporary folder's file system keeps no holes");
+        const QByteArray sum = pictureOf(bytesOf(h.src + "/Documents")).value("disk.img");
+        FaultyFileSystem fs;
+        ThreadM t;
+        setUpWorker(t, fs, m_dir.path(), move, replace, true, across);
+        QVERIFY2(h.transfer(t).contains("Successful!"), qPrintable(shown(MoverModule::Details)));
+        const QByteArray copy = bytesOf(h.dst + "/Documents/disk.img");
+        QCOMPARE(pictureOf(bytesOf(h.dst + "/Documents")).value("disk.img"), sum);
+        QCOMPARE(QFileInfo(QFile::decodeName(copy)).size(), kSparseSize);
+        QVERIFY2(allocated(copy) < (qint64(1) << 20), qPrintable(QString::number(allocated(copy))));
+    }
+
+    void sparseFileIntoAnEmptyFolder()
+    {
+        h.fresh(m_dir.path(), {"d Documents"}, {});
+        if (!makeSparse(bytesOf(h.src + "/Documents/disk.img")))
+            QSKIP("the temporary folder's file system keeps no holes");
+        // A file that ends in a hole keeps its length.
+        const int fd = ::open(bytesOf(h.src + "/Documents/disk.img").constData(), O_WRONLY);
+        QCOMPARE(::ftruncate(fd, kSparseSize + 12345), 0);
+        ::close(fd);
+        ThreadM t;
+        t.sfolder = t.dfolder = "Documents";
+        t.VerifyCheckBox = true;
+        QVERIFY2(h.transfer(t).contains("Copying... Verifying... Successful!"),
+                 qPrintable(shown(MoverModule::Details)));
+        const QByteArray copy = bytesOf(h.dst + "/Documents/disk.img");
+        QCOMPARE(QFileInfo(QFile::decodeName(copy)).size(), kSparseSize + 12345);
+        QVERIFY(allocated(copy) < (qint64(1) << 20));
+        QCOMPARE(pictureOf(h.dst + "/Documents"), pictureOf(h.src + "/Documents"));
+    }
+
+    void namedPipeIsMade()
+    {
+        for (const QVariantList& m : modes()) {
+            const bool move = m[0].toBool(), replace = m[1].toBool(), across = m[2].toBool();
+            h.fresh(m_dir.path(), {"f Documents/a.txt"}, {"d Documents"});
+            QCOMPARE(::mkfifo(bytesOf(h.src + "/Documents/pipe").constData(), 0600), 0);
+            QCOMPARE(::chmod(bytesOf(h.src + "/Documents/pipe").constData(), 0620), 0);
+            FaultyFileSystem fs;
+            ThreadM t;
+            setUpWorker(t, fs, m_dir.path(), move, replace, true, across);
+            const QString block = h.transfer(t);
+            QVERIFY2(block.contains("Verifying... Successful!") && !block.contains("could not be"),
+                     qPrintable(shown(block)));
+            struct stat st;
+            QCOMPARE(::lstat(bytesOf(h.dst + "/Documents/pipe").constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+            QCOMPARE(int(st.st_mode & 07777), 0620);
+            QCOMPARE(QFile::exists(h.src + "/Documents/pipe"), !move);
+        }
+    }
+
+    void socketIsLeftOutWithALine()
+    {
+        h.fresh(m_dir.path(), {"f Documents/a.txt"}, {"d Documents"});
+        const QByteArray socket = bytesOf(h.src + "/Documents/s");
+        if (!makeSocket(socket))
+            QSKIP("the temporary folder's path is too long for a socket");
+        for (const bool replace : {false, true}) {
+            ThreadM t;
+            t.sfolder = t.dfolder = "Documents";
+            t.ReplacePopup = replace ? 1 : 0;
+            const QString block = h.transfer(t);
+            QVERIFY2(block.contains("\rLeft out: " + h.src + "/Documents/s is a socket") &&
+                         !block.contains("could not be"),
+                     qPrintable(shown(block)));
+            QVERIFY(QFile::exists(h.dst + "/Documents/a.txt"));
+            QVERIFY(!QFileInfo::exists(h.dst + "/Documents/s"));
+            QCOMPARE(t.reptransfer.size(), 1);
+        }
+        // A move to another device cannot take it: the entry holding it stays whole, and the report says why.
+        h.fresh(m_dir.path(), {"f Documents/Sub/a.txt"}, {"d Documents"});
+        QVERIFY(makeSocket(bytesOf(h.src + "/Documents/Sub/s")));
+        FaultyFileSystem fs;
+        ThreadM t;
+        setUpWorker(t, fs, m_dir.path(), true, false, false, true);
+        const QString block = h.transfer(t);
+        QVERIFY2(block.contains("is a socket, which cannot be moved to another device"), qPrintable(shown(block)));
+        QVERIFY(QFile::exists(h.src + "/Documents/Sub/a.txt"));
+        QVERIFY(!QFileInfo::exists(h.dst + "/Documents/Sub"));
+    }
+
+    // A folder that cannot be listed leaves a count that means nothing: the verification fails and names it.
+    void unreadableFolderFailsTheVerification()
+    {
+        h.fresh(m_dir.path(), {"f Documents/locked/a.txt", "f Documents/locked/b.txt"}, {"d Documents"});
+        FaultyFileSystem fs;
+        fs.rules.append({"list", "/src/pupil01/Documents/locked", EACCES});
+        const QString r = Module1::VerifyFolders(bytesOf(h.src + "/Documents"), bytesOf(h.dst + "/Documents"), fs);
+        QCOMPARE(r, "Failed: " + h.src + "/Documents/locked could not be read (Permission denied)");
+        // The move's check: the files stay behind a folder the run cannot list.
+        ThreadM t;
+        setUpWorker(t, fs, m_dir.path(), true, false, true, true);
+        const QString block = h.transfer(t);
+        QVERIFY2(!block.contains("Successful!"), qPrintable(shown(block)));
+        QVERIFY2(block.contains("Verifying... Failed: " + h.src + "/Documents/locked could not be read"),
+                 qPrintable(shown(block)));
+        QCOMPARE(t.repverify.value(1), "Documents to " + h.dst + "/Documents");
+    }
+
+    // Replace onto a full disk keeps the old item: the counts match, but the pair is not verified.
+    void failedTransferIsNeverVerified()
+    {
+        h.fresh(m_dir.path(), {"f Documents/a.txt"}, {"f Documents/a.txt old"});
+        FaultyFileSystem fs;
+        fs.spaceLeft = 100;
+        ThreadM t;
+        setUpWorker(t, fs, m_dir.path(), false, true, true, false);
+        const QString block = h.transfer(t);
+        QVERIFY2(block.contains("Copying... Failed: 1 item could not be copied (No space left on device). "
+                                "Verifying... Failed: not every item was transferred\r"),
+                 qPrintable(shown(block)));
+        QCOMPARE(contentsOf(bytesOf(h.dst + "/Documents/a.txt")), QByteArray("old"));
+        QCOMPARE(t.repverify.value(1), "Documents to " + h.dst + "/Documents");
+        QCOMPARE(t.reptransfer.value(1), h.dst + "/Documents (No space left on device)");
+        QCOMPARE(t.repwriteable.size(), 1);
+        QCOMPARE(movertool::tail(t.repwriteable.mid(1), t.reptransfer.mid(1), t.repverify.mid(1), {}, {}),
+                 "\rTransfer Failures: Items could not be moved or copied into:\r" + h.dst +
+                     "/Documents (No space left on device)\r"
+                     "\rVerification Failures: Source and destination file counts do not match:\rDocuments to " +
+                     h.dst + "/Documents\r");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoverSpecial)
+#include "tst_moverspecial.moc"
