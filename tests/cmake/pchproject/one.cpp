@@ -1,1 +1,4 @@
-int one() { return 1; }
+int one()
+{
+    return 1;
+}
