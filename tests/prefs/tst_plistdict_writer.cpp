@@ -253,6 +253,18 @@ private slots:
         QCOMPARE(run.readAllStandardOutput(), one + one + one);
     }
 
+    // The form peers read, pinned: the text's UTF-8 bytes in Base64 in a data element that names the type.
+    void controlCharactersAsTypedData()
+    {
+        QTemporaryDir dir;
+        plist doc(dir.filePath("missing.plist"));
+        doc.root->SetString("Folder", QString("Class") + QChar(1) + "7a");
+        doc.root->SetString("Key\x02", "plain");
+        QCOMPARE(doc.root->WriteLines(1),
+                 (QStringList{"\t<key>Folder</key>", "\t<data type=\"string\">", "\tQ2xhc3MBN2E=", "\t</data>",
+                              "\t<key>Key\uFFFD</key>", "\t<string>plain</string>"}));
+    }
+
     void bracketCoding_data()
     {
         QTest::addColumn<QString>("plain");

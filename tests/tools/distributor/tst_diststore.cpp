@@ -121,6 +121,13 @@ private slots:
         QVERIFY(DistWrite({makeJob(QStringLiteral("Plain"))}));
         QCOMPARE(readText(folder() + "/000-Plain"),
                  QStringLiteral("copydelete=0\ncpoptions=-a\nsubfolder=/\nwithin=1\nsetOwner=False\n"));
+
+        // A name too long for a file name: the file's name holds as many whole characters as fit in 255 bytes,
+        // and a last line the whole name.
+        QVERIFY(DistWrite({makeJob(QString(86, QChar(0x5B66)))}));
+        const QString cut = "000-" + QString(83, QChar(0x5B66));
+        QCOMPARE(entries(folder()), QStringList{cut});
+        QCOMPARE(readText(folder() + u'/' + cut), readFixture("saved/long-name.txt"));
     }
 
     // Jobs come back as they were written, in their order, whatever their names and values hold.
