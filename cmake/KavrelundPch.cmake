@@ -68,7 +68,9 @@ function(_kav_pch_holder key out)
     set(holder kav_pch_${key})
     if(NOT TARGET ${holder})
         set(src ${CMAKE_BINARY_DIR}/pch/${holder}.cpp)
-        file(WRITE ${src} "// Carries the precompiled Qt headers of one set of Qt modules.\n")
+        # Written only when its text changes: a new time stamp at every configure would rebuild the holder and
+        # every target that reuses its header.
+        file(CONFIGURE OUTPUT ${src} CONTENT "// Carries the precompiled Qt headers of one set of Qt modules.\n")
         add_library(${holder} STATIC ${src})
         set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
         set(headers ${KAV_PCH_CORE})

@@ -234,12 +234,18 @@ void Window1::Event_Close()
         QCoreApplication::exit(0);
         return;
     }
-    m_distributor->DistWrite();
-    m_permissions->bpWrite();
-    PrefModule::WritePreferences();
     // A writer reports a failure through the alert slot; the interface timer
-    // ends with the window, so the alert is shown here before the program ends.
-    if (Module1::alert.pending && !AlertModule::displaying())
-        AlertModule::Display();
+    // ends with the window, so each alert is shown here, before the next
+    // writer could take the slot and before the program ends.
+    const auto showAlert = [] {
+        if (Module1::alert.pending && !AlertModule::displaying())
+            AlertModule::Display();
+    };
+    m_distributor->DistWrite();
+    showAlert();
+    m_permissions->bpWrite();
+    showAlert();
+    PrefModule::WritePreferences();
+    showAlert();
     QCoreApplication::exit(0);
 }

@@ -48,6 +48,23 @@ bool isThisRunsFile(const QString& path, qint64 since, QString* why)
     return true;
 }
 
+// Whether the export ends with a whole record: every record line of a directory export ends with a line break, so
+// a file cut short (a full disk) ends without one, or with one its last value escapes.
+bool endsWithWholeRecord(const QByteArray& bytes)
+{
+    qsizetype end = bytes.size();
+    if (end > 0 && bytes[end - 1] == '\n')
+        --end;
+    if (end > 0 && bytes[end - 1] == '\r')
+        --end;
+    if (end == bytes.size())
+        return false;
+    qsizetype backslashes = 0;
+    while (end - backslashes > 0 && bytes[end - backslashes - 1] == '\\')
+        ++backslashes;
+    return backslashes % 2 == 0;
+}
+
 } // namespace
 
 const QStringList& excludedAttributes()
@@ -132,6 +149,11 @@ ExportResult exportNodeUsers(Node node)
     // A directory export always begins with its header; an empty file is no export.
     if (bytes.isEmpty()) {
         result.error = QStringLiteral("The export's file is empty.");
+        return result;
+    }
+    // A cut file would hide every name after the cut: no duplicate is reported from less than the whole node.
+    if (!endsWithWholeRecord(bytes)) {
+        result.error = QStringLiteral("The export's file ends inside a record: it was not written whole.");
         return result;
     }
     result.records = parseServerExport(bytes, node);

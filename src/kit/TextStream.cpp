@@ -1,8 +1,9 @@
 #include "kit/TextStream.h"
 
+#include "kit/AsideFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kit {
 
@@ -170,24 +171,25 @@ bool TextOutputStream::open(const QString& path, Encoding enc, const QString& li
 {
     cancel();
     m_encoder.reset();
-    auto file = std::make_unique<QSaveFile>(path);
-    if (QFileInfo(path).isDir() || !file->open(QIODevice::WriteOnly)) {
+    auto file = std::make_unique<AsideFile>(path);
+    if (QFileInfo(path).isDir() || !file->open()) {
         const QString reason = QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file->errorString();
         m_error = QStringLiteral("The file “%1” could not be created: %2.").arg(path, reason);
         if (error)
             *error = m_error;
         return false;
     }
-    m_file = std::move(file);
-    open(m_file.get(), enc, lineEnding);
+    m_encoder.emplace(enc);
+    m_lineEnding = lineEnding;
     m_name = path;
+    m_error.clear();
+    m_file = std::move(file);
     return true;
 }
 
 bool TextOutputStream::open(QIODevice* device, Encoding enc, const QString& lineEnding)
 {
-    if (device != m_file.get())
-        cancel();
+    cancel();
     m_device = device;
     m_encoder.emplace(enc);
     m_lineEnding = lineEnding;
@@ -208,10 +210,15 @@ void TextOutputStream::fail(const QString& reason)
 
 bool TextOutputStream::writeBytes(const QByteArray& bytes)
 {
-    if (!m_error.isEmpty() || !m_device)
+    if (!m_error.isEmpty() || (!m_device && !m_file))
         return false;
     if (bytes.isEmpty())
         return true;
+    if (m_file) {
+        if (!m_file->write(bytes))
+            fail(m_file->errorString());
+        return m_error.isEmpty();
+    }
     const qint64 written = m_device->write(bytes);
     if (written != bytes.size()) {
         fail(written < 0 ? m_device->errorString() : QStringLiteral("only part of the text could be written"));
@@ -232,11 +239,11 @@ bool TextOutputStream::writeLine(const QString& text)
 
 bool TextOutputStream::commit(QString* error)
 {
-    if (!m_device)
+    if (!m_device && !m_file)
         fail(QStringLiteral("it is not open"));
     else if (writeBytes(m_encoder->finish()) && m_file && !m_file->commit())
-        fail(m_file->errorString()); // QSaveFile keeps the first write error and refuses to commit after it
-    else if (auto* file = qobject_cast<QFileDevice*>(m_device); !m_file && file && !file->flush())
+        fail(m_file->errorString());
+    else if (auto* file = qobject_cast<QFileDevice*>(m_device); file && !file->flush())
         fail(file->errorString());
     const bool ok = m_error.isEmpty();
     if (error && !ok)
@@ -248,7 +255,7 @@ bool TextOutputStream::commit(QString* error)
 void TextOutputStream::cancel()
 {
     if (m_file)
-        m_file->cancelWriting();
+        m_file->cancel();
     m_file.reset();
     m_device = nullptr;
 }

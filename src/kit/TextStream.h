@@ -9,7 +9,10 @@
 
 class QFile;
 class QIODevice;
-class QSaveFile;
+
+namespace kit {
+class AsideFile;
+}
 
 // Reading and writing text files in a chosen encoding. Errors a user can cause (a
 // missing file, a full disk, a folder without write access) come back as false or
@@ -64,8 +67,8 @@ private:
     bool m_eof = true;
 };
 
-// Writes a text file aside (QSaveFile) and replaces the old file whole on commit(),
-// so a failure at any point leaves the old file as it was. Destroying the stream
+// Writes a text file aside (AsideFile) and replaces the old file whole on commit(),
+// so a failure at any point leaves the old file as it was and names the system's reason. Destroying the stream
 // without commit() discards what was written.
 class TextOutputStream
 {
@@ -96,7 +99,7 @@ private:
     bool writeBytes(const QByteArray& bytes);
     void fail(const QString& reason);
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<AsideFile> m_file;
     QIODevice* m_device = nullptr;
     std::optional<Encoder> m_encoder;
     QString m_lineEnding;

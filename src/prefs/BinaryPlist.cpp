@@ -1,10 +1,10 @@
 // Binary property lists: recognising them and converting files in place.
 #include "prefs/BinaryPlist.h"
 
+#include "kit/AsideFile.h"
 #include "prefs/Plist.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace prefs::bplist {
 
@@ -12,10 +12,10 @@ namespace {
 
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString reason;
+    if (!kit::writeFileAside(path, bytes, &reason)) {
         if (error)
-            *error = QStringLiteral("The file “%1” could not be written: %2.").arg(path, file.errorString());
+            *error = QStringLiteral("The file “%1” could not be written: %2.").arg(path, reason);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "prefs/Plist.h"
 
+#include "kit/AsideFile.h"
 #include "kit/CoopThread.h"
 #include "kit/TextStream.h"
 #include "prefs/BinaryPlist.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using prefs::sameText;
 using prefs::isContainerType;
@@ -28,8 +28,7 @@ bool replaceWith(const QString& source, const QString& target)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return in.error() == QFileDevice::NoError && kit::writeFileAside(target, bytes);
 }
 
 } // namespace
@@ -90,7 +89,10 @@ void plist::Load(const QString& file, const QString& fallbackFile)
         error = true;
         errorMessage = problem;
         headers += defaultHeaders();
-        root->Load(nullptr, QStringLiteral("root"), false, nullptr, this, false);
+        // A file that is there but cannot be read (no read permission) may hold every setting: like a file that
+        // is no property list, it is kept aside at the save, never written over.
+        m_unreadable = QFileInfo(toRead).isFile();
+        root->Load(nullptr, QStringLiteral("root"), false, nullptr, m_unreadable ? nullptr : this, false);
         return;
     }
     QString line;
@@ -133,6 +135,7 @@ bool plist::setUnreadableFileAside()
             QFile::remove(aside);
         if (!QFile::rename(target, aside))
             return false;
+        setAside = aside;
     }
     if (isBinary) {
         QFile::remove(savePath);
@@ -154,6 +157,7 @@ void plist::Save()
 void plist::Save(bool cleanup)
 {
     saveFailed = false;
+    setAside.clear();
     const auto failed = [this] {
         error = true;
         errorMessage = QStringLiteral("Could not open file for saving");

@@ -29,6 +29,8 @@ public:
     QString errorMessage;
     // Whether the last Save failed; unlike error, which the nodes also set, it speaks of the save alone.
     bool saveFailed = false;
+    // The name the last Save kept the unreadable file under before writing the new one; "" when it kept none.
+    QString setAside;
     // The file that Save writes: the loaded file, or the text copy of a binary one.
     QString savePath;
     bool isBinary = false;
@@ -66,7 +68,8 @@ private:
     void bindTree(plistDict* node);
 
     QString lastSearch;
-    // The load found no "<dict>" line: the file is not a property list, and a save must not write over it.
+    // The load found no "<dict>" line (the file is not a property list) or could not open the file at all: a save
+    // must not write over it.
     bool m_unreadable = false;
     // The file the load read (the binary file itself for a binary document).
     QString m_loadedFile;

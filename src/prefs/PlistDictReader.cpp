@@ -6,7 +6,8 @@
 // may share a line, an element's text may run over several lines, comments and processing instructions are
 // skipped. Element names are taken as type names whatever they are. Within a value, the line breaks of the file
 // come back as carriage returns; an element that is never closed ends with its node's closing line and leaves no
-// entry.
+// entry. A <data type="…"> element, the writer's form for a text XML cannot hold, gives back that text with that
+// type.
 #include "prefs/PlistDict.h"
 
 #include "kit/CoopThread.h"
@@ -32,6 +33,25 @@ QString withoutBlanks(const QString& text)
             out += c;
     }
     return out;
+}
+
+// The type a <data type="…"> element holds, as the writer puts a text there that XML cannot hold; "" for any other
+// element.
+QString encodedTextType(const QString& element, const QString& tag)
+{
+    if (!sameText(element, u"data"))
+        return QString();
+    const qsizetype at = tag.indexOf(QStringLiteral("type=\""), element.size());
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + 6;
+    const qsizetype end = tag.indexOf(u'"', from);
+    return end < 0 ? QString() : plistDict::CodeToBrackets(tag.mid(from, end - from));
+}
+
+QString decodedText(const QString& base64)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(withoutBlanks(base64).toLatin1()));
 }
 
 } // namespace
@@ -96,6 +116,7 @@ void plistDict::loadBody(Reader& reader)
     const QString closingTag = isArray ? QStringLiteral("</array>") : QStringLiteral("</dict>");
     QString currentKey;
     QString valueTag;
+    bool encodedText = false; // the value is the Base64 of a text's UTF-8 bytes
     QString pending;
     bool valueOpen = false;
     bool commentOpen = false;
@@ -114,7 +135,8 @@ void plistDict::loadBody(Reader& reader)
     };
     const auto finishValue = [&] {
         const bool data = valueTag.compare(QStringLiteral("data"), Qt::CaseInsensitive) == 0;
-        values.insert(currentKey, CodeToBrackets(data ? withoutBlanks(pending) : pending));
+        values.insert(currentKey,
+                      encodedText ? decodedText(pending) : CodeToBrackets(data ? withoutBlanks(pending) : pending));
         pending.clear();
         valueOpen = false;
     };
@@ -233,7 +255,9 @@ void plistDict::loadBody(Reader& reader)
             continue;
         }
         currentKey = elementKey();
-        types.insert(currentKey, element);
+        const QString textType = encodedTextType(element, tag);
+        encodedText = !textType.isEmpty();
+        types.insert(currentKey, encodedText ? textType : element);
         valueTag = element;
         pending.clear();
         if (selfClosing)

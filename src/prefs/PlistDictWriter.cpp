@@ -1,9 +1,13 @@
 // Writing a node tree as the lines of an XML property list: one element per line, indented by tabs, keys and
-// values escaped so that the text is well-formed XML that any property-list reader reads back.
+// values escaped so that the text is well-formed XML that any property-list reader reads back. A text holding a
+// character XML cannot hold at all (U+0000–U+0008, U+000B, U+000C, U+000E–U+001F, U+FFFE, U+FFFF) is written as
+// <data type="string">, the Base64 of its UTF-8 bytes, which peers read as those bytes and this reader as the text.
 #include "prefs/PlistDict.h"
 
 #include "kit/TextStream.h"
 #include "prefs/PlistText.h"
+
+#include <algorithm>
 
 using prefs::sameText;
 
@@ -22,6 +26,33 @@ QString numericReference(QStringView body)
         return QString();
     const char32_t c = char32_t(code);
     return QString::fromUcs4(&c, 1);
+}
+
+// A character XML 1.0 cannot hold in any form, not even as a character reference: a peer's reader (Python's
+// plistlib, any XML parser) would refuse the whole file for it.
+bool xmlCannotHold(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
+}
+
+bool holdsWhatXmlCannot(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), xmlCannotHold);
+}
+
+// A key is the name peers look entries up by and has no other form: such a character in it becomes U+FFFD, so that
+// the rest of the file stays readable.
+QString writableKey(const QString& key)
+{
+    if (!holdsWhatXmlCannot(key))
+        return key;
+    QString out = key;
+    for (QChar& c : out) {
+        if (xmlCannotHold(c))
+            c = QChar::ReplacementCharacter;
+    }
+    return out;
 }
 
 } // namespace
@@ -102,7 +133,7 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
         const bool dict = sameText(type, u"dict");
         const bool array = sameText(type, u"array");
         if (!isArray)
-            writeLine(indent + QStringLiteral("<key>") + BracketsToCode(key) + QStringLiteral("</key>"));
+            writeLine(indent + QStringLiteral("<key>") + BracketsToCode(writableKey(key)) + QStringLiteral("</key>"));
         if (dict || array) {
             const QString element = dict ? QStringLiteral("dict") : QStringLiteral("array");
             const int at = childPositionExact(key);
@@ -117,7 +148,14 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
             continue;
         }
         const QString text = BracketsToCode(values.value(key));
-        if (sameText(type, u"data")) {
+        const bool plainData = sameText(type, u"data");
+        if (!plainData && !sameText(type, u"boolean") && holdsWhatXmlCannot(values.value(key))) {
+            // A text XML cannot hold goes as data, the Base64 of its UTF-8 bytes, which every peer reads (plistlib
+            // gives those bytes); the attribute tells this reader to take it back as the text of its own type.
+            writeLine(indent + QStringLiteral("<data type=\"") + BracketsToCode(type) + QStringLiteral("\">"));
+            writeLine(indent + QString::fromLatin1(values.value(key).toUtf8().toBase64()));
+            writeLine(indent + QStringLiteral("</data>"));
+        } else if (plainData) {
             writeLine(indent + QStringLiteral("<data>"));
             writeLine(indent + text);
             writeLine(indent + QStringLiteral("</data>"));

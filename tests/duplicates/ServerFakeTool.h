@@ -2,7 +2,8 @@
 
 // A stand-in for dsexport that records its arguments (in <folder>/argv.txt) and then does what its mode says with the
 // file it is given: "ok" copies the fixture there, "fail" copies it and ends with status 5, "nofile" writes nothing,
-// "empty" an empty file, "link" a link to the fixture, "old" a copy dated 2001, "folder" a folder.
+// "empty" an empty file, "link" a link to the fixture, "old" a copy dated 2001, "folder" a folder,
+// "cut" the fixture without its last bytes, "cutescaped" the fixture and a record cut after an escaped line break.
 
 #include "kit/Places.h"
 
@@ -24,6 +25,8 @@ case "$FAKE_MODE" in
   link) ln -s "$FAKE_FIXTURE" "$out"; exit 0 ;;
   old) cp "$FAKE_FIXTURE" "$out"; touch -d '2001-01-01 00:00' "$out"; exit 0 ;;
   folder) mkdir "$out"; exit 0 ;;
+  cut) head -c -7 "$FAKE_FIXTURE" > "$out"; exit 0 ;;
+  cutescaped) { cat "$FAKE_FIXTURE"; printf 'zlee:Z\\\n'; } > "$out"; exit 0 ;;
 esac
 exit 9
 )";

@@ -185,6 +185,12 @@ void TestServerExport::failures_data()
                                                 << "The export left something other than a file of this user.";
     QTest::newRow("a file dated before the run") << "old"
                                                  << "The export's file was not written by this run.";
+    // A full disk cuts the file, and the tool may still end with 0: the names after the cut would go unchecked.
+    QTest::newRow("status 0, last record cut") << "cut"
+                                               << "The export's file ends inside a record: it was not written whole.";
+    QTest::newRow("status 0, cut after an escaped line break")
+        << "cutescaped"
+        << "The export's file ends inside a record: it was not written whole.";
 }
 
 void TestServerExport::failures()

@@ -3,6 +3,8 @@
 #include "prefs/BinaryPlist.h"
 #include "prefs/Plist.h"
 
+#include "support/WithoutFileOverride.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -172,6 +174,29 @@ private slots:
         plist back(path);
         QVERIFY(!back.error);
         QCOMPARE(back.headerLines(), plist::defaultHeaders());
+        QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
+    }
+
+    // A file that is there but cannot be read (mode 0200) is treated as one that is no property list: the save
+    // keeps it under another name and writes the new document beside it, never over it.
+    void aFileThatCannotBeOpenedIsSetAsideNotOverwritten()
+    {
+        const QString path = copyFixture("preferences/Kavrelund Preferences.plist", "locked.plist");
+        const QByteArray before = contents(path);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const WithoutFileOverride asAUser;
+        if (QFile probe(path); probe.open(QIODevice::ReadOnly))
+            QSKIP("the file stays readable: file permissions cannot be made to bind here");
+        plist doc(path);
+        QVERIFY(doc.error);
+        doc.root->SetString("UsernameFormula", "<f0>");
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        QCOMPARE(doc.setAside, path + " unreadable");
+        QVERIFY(QFile::setPermissions(path + " unreadable", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(contents(path + " unreadable"), before);
+        plist back(path);
+        QVERIFY(!back.error);
         QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
     }
 

@@ -3,6 +3,8 @@
 #include "XmlPlistReader.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 // Writing node trees as XML property-list lines, and trees that come back unchanged through a save and a load.
@@ -185,6 +187,82 @@ private slots:
         const QString seen = other.describeFile(path);
         QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
         QCOMPARE(seen, tree);
+    }
+
+    // A text holding characters XML cannot hold (a folder name picked in a chooser can carry one) keeps the file
+    // well-formed: an independent XML reader and Python's plistlib read the whole file, plistlib finding the text's
+    // UTF-8 bytes, and the program's own reader gives the text back as it was, with its type.
+    void controlCharactersPeersCanRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("U+0001") << QString("Class\x01"
+                                           "7a");
+        QTest::newRow("vertical tab and form feed") << QString("a\x0B"
+                                                               "b\x0C"
+                                                               "c");
+        QTest::newRow("U+001F at the end") << QString("end\x1F");
+        QTest::newRow("U+FFFE") << (QString("non") + QChar(0xFFFE) + "char");
+        QTest::newRow("with markup, CR and LF") << QString("\x08<b>&amp;\r\nnext");
+        QTest::newRow("only a control character") << QString("\x02");
+    }
+    void controlCharactersPeersCanRead()
+    {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("control.plist");
+        const auto fill = [&text](plistDict& root) {
+            root.SetString("MoverSLoc", text);
+            root.SetString("plain", "stays a string");
+            root.child("dict").SetString("inner", text);
+            root.AddArray("array");
+            root.child("array").AppendString(text);
+        };
+        {
+            plist doc(path);
+            fill(*doc.root);
+            doc.Save();
+            QVERIFY(!doc.saveFailed);
+        }
+        plist expected(dir.filePath("missing.plist"));
+        fill(*expected.root);
+        plist back(path);
+        QVERIFY2(!back.error, qPrintable(back.errorMessage));
+        QCOMPARE(describeTree(*back.root), describeTree(*expected.root));
+        QCOMPARE(back.root->GetType("MoverSLoc"), QString("string"));
+        QCOMPARE(back.root->GetString("MoverSLoc"), text);
+
+        XmlPlistReader other;
+        other.describeFile(path);
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
+
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("python3 is not installed: plistlib's reading is not checked");
+        QProcess run;
+        run.start(python, {"-c",
+                           "import plistlib, sys\n"
+                           "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                           "assert d['plain'] == 'stays a string'\n"
+                           "for v in (d['MoverSLoc'], d['dict']['inner'], d['array'][0]):\n"
+                           "    sys.stdout.buffer.write(v if isinstance(v, bytes) else v.encode())\n"
+                           "    sys.stdout.buffer.write(b'|')\n",
+                           path});
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+        const QByteArray one = text.toUtf8() + '|';
+        QCOMPARE(run.readAllStandardOutput(), one + one + one);
+    }
+
+    // The form peers read, pinned: the text's UTF-8 bytes in Base64 in a data element that names the type.
+    void controlCharactersAsTypedData()
+    {
+        QTemporaryDir dir;
+        plist doc(dir.filePath("missing.plist"));
+        doc.root->SetString("Folder", QString("Class") + QChar(1) + "7a");
+        doc.root->SetString("Key\x02", "plain");
+        QCOMPARE(doc.root->WriteLines(1),
+                 (QStringList{"\t<key>Folder</key>", "\t<data type=\"string\">", "\tQ2xhc3MBN2E=", "\t</data>",
+                              "\t<key>Key\uFFFD</key>", "\t<string>plain</string>"}));
     }
 
     void bracketCoding_data()

@@ -1,6 +1,7 @@
 // The built dsimport and dsexport programs, run as the accounts program runs them: command lines, the node files
 // they keep, the password, the import log and the files they exchange with the program.
 #include "TestData.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,7 @@ private slots:
     void optionsBeforeTheOperands();
     void noDataFolderIsRefused_data();
     void noDataFolderIsRefused();
+    void aFullDiskFailsTheRunAndKeepsTheOldFile();
 
 private:
     QProcessEnvironment environment() const;
@@ -872,6 +874,49 @@ void TestDsTools::noDataFolderIsRefused()
         QCOMPARE(r.status, 5);
         QVERIFY(!QFile::exists(folder + QStringLiteral("/Directory.ini")));
     }
+}
+
+// On a full disk neither tool reports success: dsexport's file and dsimport's node store stay as they were, and
+// the status and the message say why (a cut export with status 0 would hide every name after the cut).
+void TestDsTools::aFullDiskFailsTheRunAndKeepsTheOldFile()
+{
+    FullDisk disk("512k");
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.skipReason()));
+    // dsexport reads a node kept elsewhere and writes onto the full disk; dsimport keeps its node on the disk.
+    QCOMPARE(import(DataDir + QStringLiteral("/users.txt"), Local).status, 0);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("KAVRELUND_DIRECTORY_DATA"), disk.filePath(QStringLiteral("data")));
+    const auto runOn = [this](const QProcessEnvironment& with, const QString& tool, const QStringList& arguments,
+                              const QByteArray& input) {
+        std::unique_ptr<QProcess> process(start(tool, arguments, with));
+        process->write(input);
+        process->closeWriteChannel();
+        if (!process->waitForFinished(kTestWaitMs) || process->exitStatus() != QProcess::NormalExit)
+            return Run{};
+        return Run{process->exitCode(), process->readAllStandardOutput(), process->readAllStandardError()};
+    };
+    const QStringList importArgs{DataDir + QStringLiteral("/users.txt"), Local, QStringLiteral("O"),
+                                 QStringLiteral("--username"), QStringLiteral("admin")};
+    QCOMPARE(runOn(env, QStringLiteral("dsimport"), importArgs, "admin\n").status, 0);
+    const QString store = disk.filePath(QStringLiteral("data") + Local + QStringLiteral(".dsnode"));
+    const QByteArray storeBefore = readAll(store);
+    QVERIFY(!storeBefore.isEmpty());
+    const QByteArray oldExport = "an export of an earlier run\n";
+    QVERIFY(disk.place(QStringLiteral("export.txt"), oldExport));
+    disk.fill();
+
+    const Run exported = runOn(environment(), QStringLiteral("dsexport"),
+                               {disk.filePath(QStringLiteral("export.txt")), Local, Users}, {});
+    QVERIFY(exported.status > 0);
+    QVERIFY2(exported.err.contains("No space left on device"), exported.err.constData());
+    QCOMPARE(readAll(disk.filePath(QStringLiteral("export.txt"))), oldExport);
+
+    const QStringList again{DataDir + QStringLiteral("/groups.txt"), Local, QStringLiteral("O"),
+                            QStringLiteral("--username"), QStringLiteral("admin")};
+    const Run imported = runOn(env, QStringLiteral("dsimport"), again, "admin\n");
+    QVERIFY(imported.status > 0);
+    QCOMPARE(readAll(store), storeBefore);
 }
 
 QTEST_GUILESS_MAIN(TestDsTools)

@@ -4,10 +4,10 @@
 #include "ds/DsExport.h"
 #include "ds/DsNodeStore.h"
 #include "ds/DsSettings.h"
+#include "kit/AsideFile.h"
 
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <memory>
 #include <new>
@@ -107,11 +107,10 @@ int exportNode(const QStringList& arguments, const ToolContext& context)
     }
 
     // The file is not named in the messages: where it cannot be written, it may be no file at all.
-    QSaveFile out(a.file);
-    if (!out.open(QIODevice::WriteOnly))
+    // The export may hold account passwords unless they are left out: its owner alone reads it.
+    kit::AsideDevice out(a.file);
+    if (!out.open(0600))
         return fail(ExitStoreError, QStringLiteral("cannot write the export file: %1").arg(out.errorString()));
-    // The export may hold account passwords unless they are left out.
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!exportRecords(node, *type, a.excluded, &out) || !out.commit())
         return fail(ExitStoreError, QStringLiteral("cannot write the export file: %1").arg(out.errorString()));
     return ExitSuccess;

@@ -4,10 +4,10 @@
 #include "ds/DsImport.h"
 #include "ds/DsReader.h"
 #include "ds/DsWriter.h"
+#include "kit/AsideFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace ds {
 
@@ -122,13 +122,12 @@ bool NodeStore::save(const QString& fileName, QString* error) const
         *error = QStringLiteral("cannot create the folder %1: %2").arg(folder, why);
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Account records may hold passwords: the store is its owner's alone.
+    kit::AsideDevice file(fileName);
+    if (!file.open(0600)) {
         *error = QStringLiteral("cannot write the node's records to %1: %2").arg(fileName, file.errorString());
         return false;
     }
-    // Account records may hold passwords.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     TextSink sink(&file);
     sink.append(Magic);
     sink.append(m_nodePath.toUtf8());

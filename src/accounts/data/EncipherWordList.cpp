@@ -5,11 +5,11 @@
 //   EncipherWordList <wordlist.txt> <output.cpp>
 
 #include "accounts/WordList.h"
+#include "kit/AsideFile.h"
 #include "kit/Cipher.h"
 #include "kit/TextEncoding.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -57,8 +57,9 @@ int main(int argc, char** argv)
         source += "        \"" + stored.mid(at, 100).toLatin1() + "\"\n";
     source += "    );\n}\n";
 
-    QSaveFile out(QString::fromLocal8Bit(argv[2]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(source) != source.size() || !out.commit())
-        return fail(QStringLiteral("cannot write %1").arg(out.fileName()));
+    const QString target = QString::fromLocal8Bit(argv[2]);
+    QString reason;
+    if (!kit::writeFileAside(target, source, &reason))
+        return fail(QStringLiteral("cannot write %1: %2").arg(target, reason));
     return 0;
 }

@@ -288,14 +288,13 @@ void alertCannotCreate(const kit::FolderItem& file, const QString& reason)
 
 bool RecordFile::open(const QString& path, QString* error)
 {
-    m_file = std::make_unique<QSaveFile>(path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    m_file = std::make_unique<kit::AsideFile>(path);
+    if (!m_file->open(0600)) {
         if (error)
             *error = m_file->errorString();
         m_file.reset();
         return false;
     }
-    m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_buffer.reserve((1 << 20) + 4096);
     m_failed = false;
     return true;
@@ -367,7 +366,7 @@ void RecordFile::encode(QStringView line)
 
 void RecordFile::flush()
 {
-    if (m_file && !m_buffer.isEmpty() && m_file->write(m_buffer) != m_buffer.size())
+    if (m_file && !m_buffer.isEmpty() && !m_file->write(m_buffer))
         m_failed = true;
     m_buffer.resize(0);
 }
@@ -387,7 +386,7 @@ bool RecordFile::commit(QString* error)
 void RecordFile::cancel()
 {
     if (m_file)
-        m_file->cancelWriting();
+        m_file->cancel();
     m_file.reset();
     m_buffer.clear();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "accounts/Module1.h"
+#include "kit/AsideFile.h"
 #include "kit/FolderItem.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -127,7 +127,7 @@ private:
     void encode(QStringView line);
     void flush();
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<kit::AsideFile> m_file;
     QByteArray m_buffer;
     bool m_failed = false;
 };

@@ -75,8 +75,8 @@ ComputersExportEnd RunComputersExport()
     progress.max = numofusers / 10;
 
     exportcommon::RecordFile out;
-    if (!out.open(target.path(), nullptr)) {
-        exportcommon::alertCannotCreate(target);
+    if (QString reason; !out.open(target.path(), &reason)) {
+        exportcommon::alertCannotCreate(target, reason);
         return ended(ComputersExportEnd::ComputersFileFailed);
     }
     out.writeLine(computersHeader());

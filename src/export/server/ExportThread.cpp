@@ -53,8 +53,8 @@ UsersExportEnd RunUsersExport()
     }
 
     exportcommon::RecordFile out;
-    if (!out.open(target.path(), nullptr)) {
-        exportcommon::alertCannotCreate(target);
+    if (QString reason; !out.open(target.path(), &reason)) {
+        exportcommon::alertCannotCreate(target, reason);
         endSignals(false);
         return UsersExportEnd::UsersFileFailed;
     }
@@ -101,7 +101,7 @@ UsersExportEnd RunUsersExport()
     if (DORURExportGroups) {
         const kit::FolderItem groups = exportusers::groups::groupsFileTarget();
         if (!exportusers::groups::writeGroupsFile(groups, &error)) {
-            exportcommon::alertCannotCreate(groups);
+            exportcommon::alertCannotCreate(groups, error);
             endSignals(true);
             return UsersExportEnd::GroupsFileFailed;
         }

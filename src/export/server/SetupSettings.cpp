@@ -213,11 +213,14 @@ QString canonicalPresetKey(const QString& key)
 
 namespace {
 
-QString oneLine(const QString& text)
+// A value as one field of one line: a line break would start a record of its own and a tab a field of its own (a
+// group's name would cut there and the rest become its ID), so each becomes a blank; CR LF is one line break.
+QString oneField(const QString& text)
 {
     QString out = text;
-    out.remove(QLatin1Char('\r'));
-    out.remove(QLatin1Char('\n'));
+    out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const char c : {'\r', '\n', '\t'})
+        out.replace(QLatin1Char(c), QLatin1Char(' '));
     return out;
 }
 
@@ -228,9 +231,9 @@ QString presetText(const QList<PresetRecord>& records)
     const QString tab = QStringLiteral("\t");
     QString text;
     for (const PresetRecord& r : records) {
-        text += oneLine(r.key) + tab + oneLine(r.value);
+        text += oneField(r.key) + tab + oneField(r.value);
         if (r.key == QLatin1String("GroupList"))
-            text += tab + oneLine(r.groupId);
+            text += tab + oneField(r.groupId);
         text += QLatin1Char('\n');
     }
     return text;

@@ -81,8 +81,8 @@ struct PresetRecord
     bool operator==(const PresetRecord&) const = default;
 };
 
-// The file's text: one record per line, each line ended by a line feed. Line breaks inside a value would start a
-// record of their own, so they are dropped.
+// The file's text: one record per line, each line ended by a line feed. A line break or a tab inside a value would
+// start a record or a field of its own, so each becomes a blank.
 QString presetText(const QList<PresetRecord>& records);
 // The known records of a file's text in file order, each key spelt as the writer spells it; lines of other keys,
 // empty lines and lines without a known key are left out. Lines end at LF, CRLF or a bare CR.

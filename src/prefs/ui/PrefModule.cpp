@@ -100,6 +100,17 @@ void failWrite()
     showQueuedAlertNow();
 }
 
+// The preferences file could not be read at the start (no property list, or no permission to read it): it was kept
+// under another name and the settings went into a new file.
+void tellSetAside(const QString& keptAs)
+{
+    Module1::Alert(QStringLiteral("The \"Kavrelund Preferences\" file could not be read"),
+                   QStringLiteral("It was kept as “") + QFileInfo(keptAs).fileName() +
+                       QStringLiteral("” beside the new preferences file, which holds the settings of this session."),
+                   1, false);
+    showQueuedAlertNow();
+}
+
 void readPropertyList(const QString& file, const QDateTime& start)
 {
     prefs = std::make_unique<plist>(file);
@@ -229,6 +240,8 @@ void WritePreferences()
         prefs->Save();
         if (prefs->saveFailed)
             failWrite();
+        else if (!prefs->setAside.isEmpty())
+            tellSetAside(prefs->setAside);
     } catch (...) {
         failWrite();
     }

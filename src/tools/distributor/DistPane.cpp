@@ -1,11 +1,11 @@
 #include "tools/distributor/DistPane.h"
 
 #include "accounts/Module1.h"
+#include "kit/AsideFile.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace distributortool {
 
@@ -169,14 +169,21 @@ bool scriptForSaving(DistributionObj& job, QString* script, QString* message)
     return true;
 }
 
+QString lineBreakRefusal(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return QString();
+    return QStringLiteral("A line break cannot be part of this text.");
+}
+
 bool saveShellScript(const QString& path, const QString& script)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(script.toUtf8()) >= 0 && file.commit())
+    QString reason;
+    if (kit::writeFileAside(path, script.toUtf8(), &reason))
         return true;
     Module1::Alert(QStringLiteral("Unable to create the file."),
                    QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                       QFileInfo(path).absolutePath(),
+                       QFileInfo(path).absolutePath() + QStringLiteral(" (") + reason + QStringLiteral(")"),
                    0, false);
     return false;
 }

@@ -65,6 +65,10 @@ QList<QPair<int, QString>> markerUpdates(const Jobs& jobs, const QStringList& ma
 // The destination a dropped item stands for: a folder itself, a file its folder.
 kit::FolderItem destinationForDrop(const kit::FolderItem& item);
 
+// The message refusing a sub-path or copy options that hold a line break (a saved distribution keeps each on one
+// line); "" when the text holds none.
+QString lineBreakRefusal(const QString& text);
+
 // The save dialog's default name: the job's name without blanks, and ".sh".
 QString shellScriptFileName(const QString& dName);
 // Builds the job's script for "Save as Shell Script…". A running job's script is built on a copy, so that its

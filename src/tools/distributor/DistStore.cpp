@@ -1,6 +1,7 @@
 #include "tools/distributor/DistStore.h"
 
 #include "accounts/Module1.h"
+#include "kit/AsideFile.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
 #include "kit/NumberedFiles.h"
@@ -8,13 +9,14 @@
 #include "kit/TextStream.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
+#include <unistd.h>
 
 namespace distributortool {
 
@@ -47,16 +49,36 @@ qint64 setFileNumber(const QString& fileName)
     return ok && std::all_of(fileName.begin(), fileName.begin() + dash, [](QChar c) { return c.isDigit(); }) ? n : -1;
 }
 
-QByteArray setFileText(const DistributionObj& job)
+// A value as one line of a set file: a carriage return or a line feed would end the line there and make the rest
+// a key line of its own (another job, another destination), so each becomes a blank.
+QString oneLine(QString value)
+{
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+// The longest file name, in bytes, the folder's file system takes.
+qsizetype longestFileName(const QString& folder)
+{
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? qsizetype(max) : 255;
+}
+
+QByteArray setFileText(const DistributionObj& job, bool nameLine)
 {
     QStringList lines = {QStringLiteral("copydelete=") + QString::number(job.copydelete),
-                         QStringLiteral("cpoptions=") + job.cpoptions};
+                         QStringLiteral("cpoptions=") + oneLine(job.cpoptions)};
     if (job.destinationFolder.isValid())
         lines.append(QStringLiteral("Destination=") + fileUrl(job.destinationFolder));
     if (job.sourceFolder.isValid())
         lines.append(QStringLiteral("Source=") + fileUrl(job.sourceFolder));
-    lines += {QStringLiteral("subfolder=") + job.subfolder, QStringLiteral("within=") + QString::number(job.within),
-              QStringLiteral("setOwner=") + (job.SetOwner ? QStringLiteral("True") : QStringLiteral("False"))};
+    lines +=
+        {QStringLiteral("subfolder=") + oneLine(job.subfolder), QStringLiteral("within=") + QString::number(job.within),
+         QStringLiteral("setOwner=") + (job.SetOwner ? QStringLiteral("True") : QStringLiteral("False"))};
+    // A name too long for a file name keeps its whole text here; the file's name holds its beginning.
+    if (nameLine)
+        lines.append(QStringLiteral("name=") + oneLine(job.dName));
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
@@ -76,6 +98,8 @@ void applyLine(DistributionObj& job, const QString& key, const QString& value)
         job.within = within >= 0 && within <= 3 ? within : 1;
     } else if (kit::Same(key, QStringLiteral("setOwner"))) {
         job.SetOwner = kit::Same(value, QStringLiteral("true"));
+    } else if (kit::Same(key, QStringLiteral("name"))) {
+        job.dName = value;
     }
 }
 
@@ -92,6 +116,29 @@ QString setFileName(int index, const QString& dName)
     name.replace(QLatin1Char('%'), QLatin1String("%25"));
     name.replace(QLatin1Char('/'), QLatin1String("%2F"));
     return QStringLiteral("%1-").arg(index, 3, 10, QLatin1Char('0')) + name;
+}
+
+QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes)
+{
+    const QString whole = setFileName(index, dName);
+    if (QFile::encodeName(whole).size() <= maxBytes)
+        return whole;
+    // Whole characters only, never half a pair nor half a "%25" or "%2F".
+    QString fitted;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < whole.size();) {
+        const qsizetype n = whole.at(i).isHighSurrogate() && i + 1 < whole.size() ? 2 : 1;
+        const qsizetype more = QFile::encodeName(whole.mid(i, n)).size();
+        if (bytes + more > maxBytes)
+            break;
+        fitted += whole.mid(i, n);
+        bytes += more;
+        i += n;
+    }
+    const qsizetype percent = fitted.lastIndexOf(QLatin1Char('%'));
+    if (percent >= 0 && percent > fitted.size() - 3)
+        fitted.truncate(percent);
+    return fitted;
 }
 
 QString nameFromSetFileName(const QString& fileName)
@@ -147,6 +194,7 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
             if (kit::Same(key, QStringLiteral("copydelete"))) {
                 current = std::make_shared<DistributionObj>();
                 current->dName = nameFromSetFileName(name);
+                current->savedFile = name;
                 if (current->dName.isEmpty())
                     current->dName = QStringLiteral("Distribution ") + QString::number(rowsBefore + jobs.size());
                 const int mode = number(value);
@@ -167,25 +215,42 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     const QDir dir(folder);
     const QStringList before = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QSet<QString> written;
+    QStringList movedFrom;   // the files of jobs this save wrote under another name
+    QSet<QString> stillHeld; // the files of jobs this save could not write (a hand-made file may hold two jobs)
     bool failed = false;
+    QString reason;
+    const qsizetype maxBytes = longestFileName(folder);
     for (int i = 0; i < jobs.size(); ++i) {
-        const QString name = setFileName(i, jobs.at(i)->dName);
-        QSaveFile file(folder + QLatin1Char('/') + name);
-        if (file.open(QIODevice::WriteOnly) && file.write(setFileText(*jobs.at(i))) >= 0 && file.commit())
+        DistributionObj& job = *jobs.at(i);
+        const QString name = fittedSetFileName(i, job.dName, maxBytes);
+        const bool shortened = name != setFileName(i, job.dName);
+        if (kit::writeFileAside(folder + QLatin1Char('/') + name, setFileText(job, shortened), &reason)) {
             written.insert(name);
-        else
+            if (!job.savedFile.isEmpty() && job.savedFile != name)
+                movedFrom.append(job.savedFile);
+            job.savedFile = name;
+        } else {
             failed = true;
+            stillHeld.insert(job.savedFile);
+        }
         kit::YieldToNextThread();
     }
     if (failed) {
-        // The old files stay, but not those of jobs this save wrote again under a new number.
-        for (const QString& entry : kit::supersededFiles(before, written)) {
+        // The old files stay, but not those of jobs this save wrote again under a new number or a new name.
+        QStringList superseded = kit::supersededFiles(before, written);
+        for (const QString& entry : std::as_const(movedFrom)) {
+            if (before.contains(entry) && !written.contains(entry) && !stillHeld.contains(entry) &&
+                !superseded.contains(entry))
+                superseded.append(entry);
+        }
+        for (const QString& entry : std::as_const(superseded)) {
             if (QFileInfo(dir.filePath(entry)).isFile() || QFileInfo(dir.filePath(entry)).isSymLink())
                 QFile::remove(dir.filePath(entry));
         }
         Module1::Alert(QStringLiteral("Unable to create the file."),
-                       QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder, 0,
-                       false);
+                       QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder +
+                           QStringLiteral(" (") + reason + QStringLiteral(")"),
+                       0, false);
         return false;
     }
     for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {

@@ -17,7 +17,9 @@
 //   subfolder=<text>
 //   within=<0..3>
 //   setOwner=True|False
+//   name=<text>                (only when the job's name is too long for the file's name)
 //
+// A carriage return or a line feed in a value is written as a blank, so that every value reads back as one line.
 // Keys are read without regard to case and nothing is trimmed; lines end at CR, LF or CR LF. A "copydelete" line
 // starts a job; the other keys set fields of the job started in the same file.
 namespace distributortool {
@@ -30,6 +32,10 @@ QString setFileName(int index, const QString& dName);
 // The job name a set file's name gives back: what follows the digits and the "-" (or, for a name without that
 // prefix, the name without its first four characters), %25 and %2F decoded.
 QString nameFromSetFileName(const QString& fileName);
+// The set file's name as the folder's file system takes it: setFileName() cut, at a whole character, to maxBytes
+// bytes when it is longer. The number in front keeps each job's name unique; the file then holds the whole name
+// in its "name=" line.
+QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes);
 
 // DistRead: the saved jobs in their saved order. A job saved without a name is called "Distribution " followed
 // by the number of rows before its own (rowsBefore rows exist before the first). Creates the folders when they
@@ -40,7 +46,8 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore = 0);
 // and put in place whole; a job whose file cannot be written does not stop the others, and while any file failed
 // the old files all stay, so that no saved job is lost. Only when every job was written are the other entries
 // (old set files, foreign files, empty folders, links) removed. A failure queues the alert "Unable to create the
-// file." and gives false. Yields per job and per entry.
+// file." and gives false, naming the system's reason. A job that was read from, or saved to, a file of another
+// name has that file removed even when the save failed: it comes back once. Yields per job and per entry.
 bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs);
 
 } // namespace distributortool

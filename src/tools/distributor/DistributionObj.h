@@ -46,6 +46,9 @@ public:
     int within = 1;                           // 0 all folders, 1 visible folders, 2 short names, 3 user names
     QString subfolder = QStringLiteral("/");  // the path inside each destination folder
     QString dName;                            // the job's name: its list row and its saved file
+    // The set file the job was last read from or saved to ("" for a job never saved): a save that fails part
+    // way removes it when the job went to a file of another name, so that the job never comes back twice.
+    QString savedFile;
     bool SetOwner = false; // give the item to the user named like the destination folder
     bool canceling = false;
     // The destination folders of the run: each name escaped for double quotes and wrapped in them (the script's

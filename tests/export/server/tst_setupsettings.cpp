@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+Q_DECLARE_METATYPE(exportusers::setup::PresetRecord)
+
 // The users export set-up's rules without its window: numbers, IDs, the mail attribute and the preset file lines.
 class TestSetupSettings : public QObject
 {
@@ -233,15 +235,39 @@ private slots:
         QCOMPARE(records.last(), (exportusers::setup::PresetRecord{"WinHD", "q", ""}));
     }
 
-    void lineBreaksInValuesStartNoRecord()
+    // A line break or a tab in a value becomes a blank: each value reads back as one value, in its own field,
+    // and no two paths are ever joined into one never typed.
+    void lineBreaksAndTabsInValuesStartNoRecord_data()
     {
-        const QList<exportusers::setup::PresetRecord> written{{"Sharepoint", "/Network/Servers\r\nShell\t/bin/evil", ""},
-                                                      {"AFPURL", "host\r/Users", ""}};
-        const QString text = exportusers::setup::presetText(written);
-        QCOMPARE(text, QString("Sharepoint\t/Network/ServersShell\t/bin/evil\nAFPURL\thost/Users\n"));
-        const QList<exportusers::setup::PresetRecord> read = exportusers::setup::readPresetText(text);
-        QCOMPARE(read.size(), 2);
-        QCOMPARE(read.at(0).key, QString("Sharepoint"));
+        using exportusers::setup::PresetRecord;
+        QTest::addColumn<PresetRecord>("written");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<PresetRecord>("read");
+        QTest::newRow("LF between two paths") << PresetRecord{"DORURPath", "/Network/Users\n/Network/Groups", ""}
+                                              << "DORURPath\t/Network/Users /Network/Groups"
+                                              << PresetRecord{"DORURPath", "/Network/Users /Network/Groups", ""};
+        QTest::newRow("CR LF, then a key") << PresetRecord{"Sharepoint", "/Network/Servers\r\nShell\t/bin/evil", ""}
+                                           << "Sharepoint\t/Network/Servers Shell /bin/evil"
+                                           << PresetRecord{"Sharepoint", "/Network/Servers Shell /bin/evil", ""};
+        QTest::newRow("bare CR") << PresetRecord{"AFPURL", "host\r/Users", ""} << "AFPURL\thost /Users"
+                                 << PresetRecord{"AFPURL", "host /Users", ""};
+        QTest::newRow("tab in a group name")
+            << PresetRecord{"GroupList", "cl\tass", "1200"} << "GroupList\tcl ass\t1200"
+            << PresetRecord{"GroupList", "cl ass", "1200"};
+        QTest::newRow("tab and LF in a group ID")
+            << PresetRecord{"GroupList", "staff", "12\t0\n0"} << "GroupList\tstaff\t12 0 0"
+            << PresetRecord{"GroupList", "staff", "12 0 0"};
+    }
+    void lineBreaksAndTabsInValuesStartNoRecord()
+    {
+        using exportusers::setup::PresetRecord;
+        QFETCH(PresetRecord, written);
+        QFETCH(QString, line);
+        QFETCH(PresetRecord, read);
+        const QList<PresetRecord> records{written, {"Shell", "/bin/bash", ""}};
+        const QString text = exportusers::setup::presetText(records);
+        QCOMPARE(text, line + "\nShell\t/bin/bash\n");
+        QCOMPARE(exportusers::setup::readPresetText(text), (QList<PresetRecord>{read, {"Shell", "/bin/bash", ""}}));
     }
 
     void presetNames_data()

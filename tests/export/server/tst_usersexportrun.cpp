@@ -121,7 +121,8 @@ void TestUsersExportRun::ends()
     QCOMPARE(Module1::alert.message, alert);
     if (!alert.isEmpty()) {
         QCOMPARE(Module1::alert.explanation,
-                 "Perhaps the permissions don't allow this file to be written in /nonexistent-folder");
+                 "Perhaps the permissions don't allow this file to be written in /nonexistent-folder (No such file or "
+                 "directory)");
         QCOMPARE(Module1::alert.icon, 0);
         QVERIFY(!Module1::alert.beep);
     }
@@ -233,7 +234,10 @@ void TestUsersExportRun::groupsFileFailureIsReported()
     QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::GroupsFileFailed);
     QCOMPARE(lines(readFile(path("Class 5.txt"))).size(), 4);
     QCOMPARE(Module1::alert.message, "Unable to create the file.");
-    QVERIFY(Module1::alert.explanation.endsWith("/nonexistent-folder"));
+    // The alert names the system's reason, as the users file's does.
+    QCOMPARE(Module1::alert.explanation,
+             "Perhaps the permissions don't allow this file to be written in /nonexistent-folder (No such file or "
+             "directory)");
     QVERIFY(Module1::progress.doAReport);
     QVERIFY(Module1::progress.clse);
 }

@@ -1,6 +1,8 @@
 #include "../../app/AppTestSupport.h"
 #include "TestData.h"
 #include "../XmlPlistReader.h"
+#include "support/FullDisk.h"
+#include "support/WithoutFileOverride.h"
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
 #include "prefs/ui/PrefModule.h"
@@ -373,19 +375,93 @@ private slots:
     void oddEntriesDoNotFailTheStart_data()
     {
         QTest::addColumn<QString>("fixture");
-        QTest::newRow("wrongly typed entries") << "preferences/wrong-types.plist";
-        QTest::newRow("not a property list") << "documents/not-a-plist.txt";
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("wrongly typed entries") << "preferences/wrong-types.plist" << false;
+        QTest::newRow("not a property list") << "documents/not-a-plist.txt" << true;
     }
     void oddEntriesDoNotFailTheStart()
     {
         QFETCH(QString, fixture);
+        QFETCH(bool, setAside);
         install(fixture, "Kavrelund Preferences.plist");
         start();
         QVERIFY(!Module1::quitting);
         QVERIFY(Window1::existing());
         QCOMPARE(Module1::concformat, QString("<f0><l0>"));
         quit();
-        QVERIFY(kit::dialogs::requests().isEmpty());
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), setAside ? 1 : 0);
+        if (setAside) {
+            QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be read"));
+            QVERIFY(shown[0].detail.contains("“Kavrelund Preferences.plist unreadable”"));
+        }
+    }
+
+    // A preferences file the program may not read (mode 0200) may hold every setting: the quit never writes over
+    // it, but keeps it under another name beside the new file and says so.
+    void aFileThatCannotBeReadIsNeverWrittenOver()
+    {
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        const QByteArray before = FullDisk::bytesOf(plistPath());
+        QVERIFY(QFile::setPermissions(plistPath(), QFileDevice::WriteOwner));
+        {
+            const WithoutFileOverride asAUser;
+            QFile probe(plistPath());
+            if (probe.open(QIODevice::ReadOnly))
+                QSKIP("the file stays readable: file permissions cannot be made to bind here");
+            start();
+            QVERIFY(!Module1::quitting);
+            quit();
+        }
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be read"));
+        QCOMPARE(FullDisk::bytesOf(plistPath() + " unreadable"), before);
+        plist written(plistPath());
+        QVERIFY2(!written.error, qPrintable(written.errorMessage));
+        QVERIFY(written.root->count() > 0);
+    }
+
+    // The quit on a full disk: the distributions, the permission sets and the preferences each fail with the
+    // user told, and every file stays byte for byte as the last good quit left it.
+    void aFullDiskAtQuitKeepsEveryFile()
+    {
+        FullDisk disk("2m");
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        const auto onDisk = [&disk] { kit::places::setOverride(kit::places::Place::ApplicationFolder, disk.path()); };
+        onDisk();
+        QVERIFY(disk.place(
+            "Preferences/Kavrelund Preferences.plist",
+            FullDisk::bytesOf(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/preferences/Kavrelund Preferences.plist"))));
+        start();
+        quit();
+        const QString prefsFile = disk.filePath("Preferences/Kavrelund Preferences.plist");
+        const QString distribution = disk.filePath("Preferences/Distributions/000-Distribution 1");
+        const QByteArray prefsBefore = FullDisk::bytesOf(prefsFile);
+        const QByteArray distributionBefore = FullDisk::bytesOf(distribution);
+        QVERIFY(prefsBefore.startsWith("<?xml"));
+        QVERIFY(distributionBefore.startsWith("copydelete="));
+
+        resetApplication(*m_dir);
+        onDisk();
+        start();
+        Module1::concformat = QStringLiteral("<l0><f0> changed");
+        disk.fill();
+        kit::dialogs::clearRequests();
+        quit();
+        QStringList prompts;
+        for (const auto& request : kit::dialogs::requests())
+            prompts.append(request.prompt + " / " + request.detail);
+        QVERIFY2(prompts.join('\n').contains("Unable to create the file. / Perhaps the permissions don't allow this "
+                                             "file to be written in " +
+                                             disk.filePath("Preferences/Distributions") + " (No space left on device)"),
+                 qPrintable(prompts.join('\n')));
+        QVERIFY2(prompts.join('\n').contains("The \"Kavrelund Preferences\" file could not be written"),
+                 qPrintable(prompts.join('\n')));
+        QCOMPARE(FullDisk::bytesOf(prefsFile), prefsBefore);
+        QCOMPARE(FullDisk::bytesOf(distribution), distributionBefore);
+        resetApplication(*m_dir);
     }
 
     void menuIndexesBeyondTheMenusDoNotFailTheStart()
@@ -439,10 +515,12 @@ private slots:
         blocker.close();
         kit::dialogs::clearRequests();
         quit();
+        // Each writer that failed is heard of: the distributions first, then the preferences.
         const auto shown = kit::dialogs::requests();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be written"));
-        QCOMPARE(shown[0].detail, QString("Try giving read/write permissions to the Kavrelund folder and all "
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].prompt, QString("Unable to create the file."));
+        QCOMPARE(shown[1].prompt, QString("The \"Kavrelund Preferences\" file could not be written"));
+        QCOMPARE(shown[1].detail, QString("Try giving read/write permissions to the Kavrelund folder and all "
                                           "enclosed files and folders"));
         QVERIFY(!Module1::alert.pending);
     }

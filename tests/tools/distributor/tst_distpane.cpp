@@ -286,8 +286,9 @@ private slots:
         QVERIFY(!saveShellScript(nowhere, QStringLiteral("x")));
         QVERIFY(Module1::alert.pending);
         QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
-        QCOMPARE(Module1::alert.explanation,
-                 "Perhaps the permissions don't allow this file to be written in " + dir.filePath(QStringLiteral("missing")));
+        QCOMPARE(Module1::alert.explanation, "Perhaps the permissions don't allow this file to be written in " +
+                                                 dir.filePath(QStringLiteral("missing")) +
+                                                 " (No such file or directory)");
     }
 };
 

@@ -4,6 +4,7 @@
 #include "kit/Places.h"
 
 #include "DistTestSupport.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString folder() const { return distributionsFolder(); }
+    // A folder with something in it at a set file's name: that file cannot be written, nor the folder removed.
+    void block(const QString& name) const
+    {
+        QVERIFY(QDir().mkpath(folder() + u'/' + name));
+        QVERIFY(writeFile(folder() + u'/' + name + "/keep", "x"));
+    }
 
 private slots:
     void init()
@@ -114,6 +121,13 @@ private slots:
         QVERIFY(DistWrite({makeJob(QStringLiteral("Plain"))}));
         QCOMPARE(readText(folder() + "/000-Plain"),
                  QStringLiteral("copydelete=0\ncpoptions=-a\nsubfolder=/\nwithin=1\nsetOwner=False\n"));
+
+        // A name too long for a file name: the file's name holds as many whole characters as fit in 255 bytes,
+        // and a last line the whole name.
+        QVERIFY(DistWrite({makeJob(QString(86, QChar(0x5B66)))}));
+        const QString cut = "000-" + QString(83, QChar(0x5B66));
+        QCOMPARE(entries(folder()), QStringList{cut});
+        QCOMPARE(readText(folder() + u'/' + cut), readFixture("saved/long-name.txt"));
     }
 
     // Jobs come back as they were written, in their order, whatever their names and values hold.
@@ -221,13 +235,14 @@ private slots:
     void failedWriteLosesNoJob()
     {
         QVERIFY(DistWrite({makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
-        const QString tooLong(300, QLatin1Char('n'));
-        QVERIFY(!DistWrite({makeJob(QStringLiteral("First")), makeJob(tooLong), makeJob(QStringLiteral("Third"))}));
-        QCOMPARE(entries(folder()), (QStringList{"000-First", "001-Second", "002-Third"}));
+        block(QStringLiteral("001-Blocked"));
+        QVERIFY(!DistWrite(
+            {makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Blocked")), makeJob(QStringLiteral("Third"))}));
+        QCOMPARE(entries(folder()), (QStringList{"000-First", "001-Blocked", "001-Second", "002-Third"}));
         QVERIFY(Module1::alert.pending);
         QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
         QCOMPARE(Module1::alert.explanation,
-                 "Perhaps the permissions don't allow this file to be written in " + folder());
+                 "Perhaps the permissions don't allow this file to be written in " + folder() + " (Is a directory)");
         QCOMPARE(Module1::alert.icon, 0);
         QVERIFY(!Module1::alert.beep);
     }
@@ -237,13 +252,99 @@ private slots:
     void aFailedSaveLeavesNoJobTwice()
     {
         QVERIFY(DistWrite({makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
-        const QString tooLong(300, QLatin1Char('n'));
-        QVERIFY(!DistWrite({makeJob(tooLong), makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
-        QCOMPARE(entries(folder()), (QStringList{"001-First", "002-Second"}));
+        block(QStringLiteral("000-Blocked"));
+        QVERIFY(!DistWrite(
+            {makeJob(QStringLiteral("Blocked")), makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
+        QCOMPARE(entries(folder()), (QStringList{"000-Blocked", "001-First", "002-Second"}));
         QStringList names;
         for (const auto& job : DistRead())
             names.append(job->dName);
         QCOMPARE(names, (QStringList{"First", "Second"}));
+    }
+
+    // A job renamed since the start, saved while another job's file cannot be written, leaves its old file
+    // behind no more: the next start reads it once, under its new name.
+    void aRenamedJobComesBackOnce()
+    {
+        QVERIFY(DistWrite({makeJob(QStringLiteral("A")), makeJob(QStringLiteral("B"))}));
+        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 2);
+        jobs[0]->dName = QStringLiteral("Renamed");
+        jobs.append(makeJob(QStringLiteral("Blocked")));
+        block(QStringLiteral("002-Blocked"));
+        QVERIFY(!DistWrite(jobs));
+        QStringList names;
+        for (const auto& job : DistRead())
+            names.append(job->dName);
+        QCOMPARE(names, (QStringList{"Renamed", "B"}));
+    }
+
+    // A name longer than a file name can be (86 CJK characters are 258 bytes) is kept: its file's name is cut to
+    // what the file system takes, the number in front keeps it unique, and the file holds the whole name.
+    void aNameTooLongForAFileNameIsKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("86 CJK characters") << QString(86, QChar(0x5B66));
+        QTest::newRow("300 letters") << QString(300, u'n');
+        QTest::newRow("a cut inside %25") << QString(249, u'p') + "%%%";
+        QTest::newRow("a cut inside a pair") << QString(125, u'q') + QString::fromUtf8("\xF0\x9D\x84\x9E").repeated(40);
+        QTest::newRow("a line break in it") << QString(120, u'r') + "\ncopydelete=2\n" + QString(150, u's');
+    }
+    void aNameTooLongForAFileNameIsKept()
+    {
+        QFETCH(QString, name);
+        QList<std::shared_ptr<DistributionObj>> jobs{makeJob(name), makeJob(name), makeJob(QStringLiteral("Short"))};
+        jobs[1]->subfolder = QStringLiteral("/second/");
+        QVERIFY(DistWrite(jobs));
+        QVERIFY(!Module1::alert.pending);
+        const QStringList files = entries(folder());
+        QCOMPARE(files.size(), 3);
+        for (const QString& file : files)
+            QVERIFY2(QFile::encodeName(file).size() <= 255, qPrintable(file));
+        QCOMPARE(files.last(), QStringLiteral("002-Short"));
+        const QString kept = QString(name).replace(u'\n', u' ');
+        QStringList expected = settings(jobs);
+        expected[0].replace(0, name.size(), kept);
+        expected[1].replace(0, name.size(), kept);
+        QCOMPARE(settings(DistRead()), expected);
+        // Saved again, the jobs stay as they were and no file is left over.
+        QVERIFY(DistWrite(DistRead()));
+        QCOMPARE(settings(DistRead()), expected);
+        QCOMPARE(entries(folder()).size(), 3);
+    }
+
+    // A line break pasted into the sub-path or the copy options never starts a line of its own: the file reads
+    // back as the one job it was, the break a blank.
+    void lineBreaksInValuesMakeNoSecondJob()
+    {
+        auto job = makeJob(QStringLiteral("Fonts"));
+        job->subfolder = QStringLiteral("/Library/Fonts\ncopydelete=2\nDestination=file:///etc");
+        job->cpoptions = QStringLiteral("-a\r\n-v\rcopydelete=1");
+        job->destinationFolder = kit::FolderItem(QStringLiteral("/srv/home"));
+        QVERIFY(DistWrite({job}));
+        const auto read = DistRead();
+        QCOMPARE(settings(read), QStringList{"Fonts|0|-a  -v copydelete=1|/srv/home||"
+                                             "/Library/Fonts copydelete=2 Destination=file:///etc|1|-"});
+    }
+
+    // On a full disk the save fails with the system's reason and every old set file stays byte for byte.
+    void aFullDiskKeepsTheSavedJobs()
+    {
+        FullDisk disk;
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        kit::places::setOverride(Place::PreferencesFolder, disk.filePath(QStringLiteral("Preferences")));
+        auto job = makeJob(QStringLiteral("Distribution 1"));
+        QVERIFY(DistWrite({job, makeJob(QStringLiteral("Second"))}));
+        const QByteArray before = FullDisk::bytesOf(folder() + "/000-Distribution 1");
+        QVERIFY(!before.isEmpty());
+        disk.fill();
+        job->subfolder = QStringLiteral("/Changed/");
+        QVERIFY(!DistWrite({job, makeJob(QStringLiteral("Second"))}));
+        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral("(No space left on device)")));
+        QCOMPARE(FullDisk::bytesOf(folder() + "/000-Distribution 1"), before);
+        QCOMPARE(entries(folder()), (QStringList{"000-Distribution 1", "001-Second"}));
+        kit::places::clearOverrides();
     }
 
     void folderThatCannotBeMade()

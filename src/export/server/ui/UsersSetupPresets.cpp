@@ -3,12 +3,12 @@
 #include "accounts/Module1.h"
 #include "export/server/SetupSettings.h"
 #include "import/ui/ImportSetWindow.h"
+#include "kit/AsideFile.h"
 #include "kit/KitString.h"
 #include "prefs/PresetFolders.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 // Named presets of the users setup window's controls: one text file per preset in the "DORUR Users Setup Presets"
 // folder, listed in the preset pop-up, loaded when chosen, named through the preset-name sheet and written a moment
@@ -52,8 +52,10 @@ void MacOSXSSetup::PresetMenu_Open()
     const kit::FolderItem folder = Module1::CreatePresetFolder(kKind);
     if (!folder.isValid() || !folder.exists())
         return;
+    // Only what a choice can load is listed: a name no preset can have (a control character, a leading ".") or
+    // whose bytes are no text would be listed, fail to load, and make every later save fail.
     for (const kit::FolderItem& item : folder.children()) {
-        if (!item.name().startsWith(QLatin1Char('.')))
+        if (exportusers::setup::isUsablePresetName(item.name()) && folder.child(item.name()).exists())
             PresetMenu()->addItem(item.name());
     }
 }
@@ -121,13 +123,7 @@ void MacOSXSSetup::writePreset(const QString& name)
     add("WinPath", WinPathField()->text());
 
     // Written aside and then put in place whole, so that a failed save leaves the earlier preset as it was.
-    QSaveFile file(QDir(folder.path()).filePath(name));
-    if (!file.open(QIODevice::WriteOnly)) {
-        presetNotWritten();
-        return;
-    }
-    file.write(exportusers::setup::presetText(records).toUtf8());
-    if (!file.commit()) {
+    if (!kit::writeFileAside(QDir(folder.path()).filePath(name), exportusers::setup::presetText(records).toUtf8())) {
         presetNotWritten();
         return;
     }

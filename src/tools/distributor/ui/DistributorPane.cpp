@@ -1,5 +1,6 @@
 #include "tools/distributor/ui/DistributorPane.h"
 
+#include "accounts/Module1.h"
 #include "app/link/MainWindowLink.h"
 #include "tools/distributor/DistStore.h"
 #include "tools/distributor/DistributionObj.h"
@@ -274,13 +275,33 @@ void DistributorPane::within_Action(kit::RadioButton*)
     saveUnlessLoading();
 }
 
-void DistributorPane::subfolderbox_TextChange(kit::TextField*)
+bool DistributorPane::refusedLineBreak(kit::TextField* field, const QString& jobValue)
 {
+    const QString refusal = distributortool::lineBreakRefusal(field->text());
+    if (SettingInterface || refusal.isEmpty())
+        return false;
+    {
+        const SettingGuard guard(SettingInterface);
+        field->setText(jobValue);
+    }
+    Module1::Alert(refusal,
+                   QStringLiteral("A distribution keeps its sub-path and its copy options on one line "
+                                  "each. The field keeps its earlier text."),
+                   1, false);
+    return true;
+}
+
+void DistributorPane::subfolderbox_TextChange(kit::TextField* control)
+{
+    if (const std::shared_ptr<DistributionObj> job = selectedJob(); job && refusedLineBreak(control, job->subfolder))
+        return;
     saveUnlessLoading();
 }
 
-void DistributorPane::cpArgsField_TextChange(kit::TextField*)
+void DistributorPane::cpArgsField_TextChange(kit::TextField* control)
 {
+    if (const std::shared_ptr<DistributionObj> job = selectedJob(); job && refusedLineBreak(control, job->cpoptions))
+        return;
     saveUnlessLoading();
 }
 

@@ -121,6 +121,9 @@ private:
     void revealItem(bool source);
     // What every option control's change does: the controls into the job, unless a job is being loaded.
     void saveUnlessLoading();
+    // A line break typed or pasted into a field a saved distribution keeps on one line: the field goes back to
+    // the job's value and the user is told. False when the text holds none.
+    bool refusedLineBreak(kit::TextField* field, const QString& jobValue);
     // What a run needs of the pane.
     DistLink runLink();
     QString askPassword(const DistributionObj& job);

@@ -22,6 +22,9 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using controltable::classOf;
 using controltable::textOf;
 
@@ -847,6 +850,12 @@ private slots:
     {
         putPreset("Year 9", "Shell\t/bin/sh\n");
         putPreset(".hidden", "Shell\t/bin/sh\n");
+        // Names no preset can load from are not listed: a control character, bytes that are no text.
+        putPreset("Tab\there", "Shell\t/bin/sh\n");
+        putPreset("Line\nbreak", "Shell\t/bin/sh\n");
+        const int fd = ::open(QFile::encodeName(presetFolder() + "/Bad ") + "\xFF name", O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
         QDir().mkpath(presetFolder() + "/A folder");
         MacOSXSSetup& w = open();
         QStringList items;

@@ -274,6 +274,42 @@ private slots:
         QCOMPARE(settings(job(0)), QString("Distribution 1|0|1|-a|/|-||"));
     }
 
+    // A line break pasted into the sub-path or the copy options cannot be saved with the job (it would make a
+    // second job of the rest at the next start): the field keeps its earlier text, the job its value, and the
+    // user is told.
+    void aLineBreakIsRefusedInTheField_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("sub-path, LF") << "subfolderbox"
+                                      << "/Fonts\ncopydelete=2\nDestination=file:///etc";
+        QTest::newRow("sub-path, CR") << "subfolderbox"
+                                      << "/Fonts\r";
+        QTest::newRow("copy options, CR LF") << "cpArgsField"
+                                             << "-a\r\ncopydelete=1";
+    }
+    void aLineBreakIsRefusedInTheField()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, pasted);
+        auto* field = qobject_cast<kit::TextField*>(w().findControl(control));
+        QVERIFY(field);
+        field->selectAll();
+        QTest::keyClicks(field, "-v");
+        const QString before = settings(job(0));
+        field->selectAll();
+        field->insert(pasted);
+        QCOMPARE(field->text(), QString("-v"));
+        QCOMPARE(settings(job(0)), before);
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, QString("A line break cannot be part of this text."));
+        // The next typing is taken again.
+        Module1::alert = {};
+        QTest::keyClicks(field, "x");
+        QCOMPARE(control == "subfolderbox" ? job(0).subfolder : job(0).cpoptions, QString("-vx"));
+        QVERIFY(!Module1::alert.pending);
+    }
+
     // Selecting a job shows its settings and writes nothing back into it.
     void selectingAJobNeverChangesIt()
     {

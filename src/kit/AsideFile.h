@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// Writing a file aside and putting it in place of the old one whole: the one way every part of the program
+// saves a file.
+//
+// The new text goes to a file created beside the target (a hidden name in the same folder), every byte written
+// with its result checked, then flushed to the disk; only when all of that succeeded is the file renamed over
+// the target. So a full disk, a quota, a device error or a kill at any moment leaves the old file byte for byte
+// as it was, and the failure comes back with the system's own reason ("No space left on device").
+//
+// The rename replaces the entry at the target's name: a link planted there is replaced, never written through.
+namespace kit {
+
+class AsideFile
+{
+public:
+    // Keeps the old file's permission bits, or gives a new file 0666 less the umask.
+    static constexpr int KeepMode = -1;
+
+    explicit AsideFile(const QString& path);
+    ~AsideFile();
+    AsideFile(const AsideFile&) = delete;
+    AsideFile& operator=(const AsideFile&) = delete;
+
+    // Creates the file aside; mode is the new file's permission bits (KeepMode: see there).
+    bool open(int mode = KeepMode);
+    // Each returns false once any write has failed; the reason stays in errorString().
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Flushes and syncs what was written and renames it over the target; on any failure the file aside is
+    // removed and the old file stays.
+    bool commit();
+    // Removes the file aside; the old file stays.
+    void cancel();
+
+    bool isOpen() const { return m_fd >= 0; }
+    QString fileName() const { return m_path; }
+    // The system's reason for the first failure ("No space left on device"), "" while all went well.
+    QString errorString() const { return m_error; }
+
+private:
+    bool flushBuffer();
+    bool fail(int error);
+
+    QString m_path;
+    QByteArray m_aside; // the aside file's name, encoded
+    QByteArray m_buffer;
+    QString m_error;
+    int m_fd = -1;
+};
+
+// The same file as a write-only device, for writers that write to a QIODevice. A failed write sets the device's
+// error string to the system's reason.
+class AsideDevice : public QIODevice
+{
+public:
+    explicit AsideDevice(const QString& path) : m_file(path) {}
+    ~AsideDevice() override;
+
+    // Creates the file aside and opens the device for writing.
+    bool open(int mode = AsideFile::KeepMode);
+    // Puts the file in place (see AsideFile::commit) and closes the device.
+    bool commit();
+    void cancel();
+    QString fileName() const { return m_file.fileName(); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    using QIODevice::open;
+    AsideFile m_file;
+};
+
+// Writes bytes as the whole new content of path through an AsideFile. On failure, error (when given) receives
+// the system's reason alone, for the caller to put into its own message.
+bool writeFileAside(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                    int mode = AsideFile::KeepMode);
+
+} // namespace kit
