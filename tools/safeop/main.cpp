@@ -11,21 +11,28 @@
 //   kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] [--chown CHOWN]
 //                         [--cp-option WORD]... -- FOLDER...
 //
-// serves every folder of the list in one process. For each it prints the destination path (P/FOLDER followed by
-// S) as one line, with every control character written as a backslash escape, so that no name can print a line of
-// its own; then any message, each on one escaped line; then "pp" and the count of folders done. cp's options keep
-// their meaning where the staging folder would change it: -n and -i (nobody can answer) keep an existing file, -u
-// keeps a newer one, -b, --backup and -S move it to its backup name first; -t and -T, which would send the copy
-// elsewhere, refuse the whole job before any folder. Exit status 0 when every step succeeded, 1 when one failed,
-// 2 when the job was refused.
+// serves every folder of the list in one process. For each it prints the destination path (P/FOLDER/S) as one line,
+// with every control character written as a backslash escape, so that no name can print a line of its own; then any
+// message, each on one escaped line; then "pp" and the count of folders done. cp's options keep their meaning where
+// the staging folder would change it: -n and -i (nobody can answer) keep an existing file, -u keeps a newer one,
+// -b, --backup and -S move it to its backup name first; a file that replaces one keeps its owner, group and mode
+// unless -p, -a or --preserve keep the source's (and a folder merged into one gets what they keep); with
+// --attributes-only an existing file keeps its data; -l and -s, as cp, make no link where an item exists unless -f
+// or --remove-destination; -t and -T, which would send the copy elsewhere, and --keep-directory-symlink, which would
+// follow a user's link, refuse the whole job before any folder. Interrupted (SIGINT, SIGHUP, SIGTERM), it removes
+// its staging folder and ends as the signal ends a program; in each folder it serves, it first removes the staging
+// folders that helpers no longer running left. Exit status 0 when every step succeeded, 1 when one failed, 2 when
+// the job was refused.
 //
 //   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //
-// a Permissions step: walks PATH below ROOT by descriptors and carries out the chown or chmod TOOL WORDS name on the
-// folder reached, or on the regular file PATH ends at (see step()), never running either: chmod's mode, chown's
-// owner spec ("user", "user:group", "user:", ":group", names or numbers), -R, -f, -v, -c and --reference=F, and
-// chown's -h, with what they print and their exit status; any other option, or another tool, is refused with one
-// line that reads as a failure, exit status 1.
+// a Permissions step: walks ROOT/PATH from the root folder by descriptors, following a link only inside folders no
+// ordinary user can change and opening every other component with O_NOFOLLOW, and carries out the chown or chmod
+// TOOL WORDS name on the folder reached, or on the regular file the path ends at (see step()), never running either:
+// chmod's mode (as chmod reads and applies it, the umask included), chown's owner spec ("user", "user:group",
+// "user:", ":group", names or numbers), -R, -f, -v, -c, --reference=F, --preserve-root and --no-preserve-root, and
+// chown's -h, -P and --from=OWNER:GROUP, with what they print and their exit status; words chmod refuses get its own
+// lines; any other option, or another tool, is refused with one line that reads as a failure, exit status 1.
 //
 //   kav-safeop serve --token TOKEN
 //
@@ -33,7 +40,9 @@
 // step's words after "step" (shell-quoted, as the per-call form is typed), carries it out as that form does, and
 // prompts again, until "exit" or the end of its input. It never runs a shell; a line that is no step gets one line
 // that reads as a failure.
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +52,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -59,10 +69,18 @@ std::string escaped(const std::string& text)
     out.reserve(text.size());
     for (const unsigned char c : text) {
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\\': out += "\\\\"; break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
         default:
             if (c < 0x20 || c == 0x7f) {
                 char hex[8];
@@ -76,11 +94,17 @@ std::string escaped(const std::string& text)
     return out;
 }
 
+// Set once the helper is on its way out, so that what it still says on the way (its staging folder's removal)
+// cannot end it a second time.
+bool leaving = false;
+
 void say(const std::string& line)
 {
     const std::string text = escaped(line) + "\n";
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !leaving) {
+        leaving = true;
         std::exit(3);
+    }
 }
 
 // Says each line of text (lines separated by line feeds).
@@ -96,6 +120,23 @@ void sayLines(const std::string& text)
 void fail(const std::string& path, const char* what, int error)
 {
     say(path + ": " + what + ": " + std::strerror(error));
+}
+
+// SIGINT, SIGHUP or SIGTERM arrived during a distribution: the helper stops at the next step, removes its staging
+// folder and ends as that signal ends a program. The copy under way is sent the signal too.
+volatile sig_atomic_t stopSignal = 0;
+volatile pid_t runningChild = 0;
+
+bool stopping()
+{
+    return stopSignal != 0;
+}
+
+void onStopSignal(int signal)
+{
+    stopSignal = signal;
+    if (const pid_t child = runningChild; child > 0)
+        kill(child, signal);
 }
 
 // The test seam: with KAV_SAFEOP_GATE set to "kind:fifo", the step of that kind waits before it acts until a
@@ -199,11 +240,37 @@ bool removeTree(int dir, const std::string& name, const std::string& shown)
 
 // cp's long options, so that an abbreviation (GNU cp takes any unambiguous start of one) is read as cp reads it.
 const char* const LongOptions[] = {
-    "archive", "attributes-only", "backup", "copy-contents", "context", "debug", "dereference", "force", "help",
-    "interactive", "keep-directory-symlink", "link", "no-clobber", "no-dereference", "no-preserve",
-    "no-target-directory", "one-file-system", "parents", "path", "preserve", "recursive", "reflink",
-    "remove-destination", "sparse", "strip-trailing-slashes", "suffix", "symbolic-link", "target-directory", "update",
-    "verbose", "version",
+    "archive",
+    "attributes-only",
+    "backup",
+    "copy-contents",
+    "context",
+    "debug",
+    "dereference",
+    "force",
+    "help",
+    "interactive",
+    "keep-directory-symlink",
+    "link",
+    "no-clobber",
+    "no-dereference",
+    "no-preserve",
+    "no-target-directory",
+    "one-file-system",
+    "parents",
+    "path",
+    "preserve",
+    "recursive",
+    "reflink",
+    "remove-destination",
+    "sparse",
+    "strip-trailing-slashes",
+    "suffix",
+    "symbolic-link",
+    "target-directory",
+    "update",
+    "verbose",
+    "version",
 };
 
 // The long option a word names ("--no-clob" is "no-clobber"), with its "=value" if it has one; empty when it names
@@ -232,13 +299,40 @@ enum class Backup { None, Simple, Numbered, Existing };
 
 struct CopyRules
 {
-    bool noClobber = false;   // -n, --no-clobber, --update=none: an existing file stays
-    bool interactive = false; // -i: nobody can answer in this run, so an existing file stays, as with -n
-    bool update = false;      // -u, --update[=older]: an existing file is replaced only by a newer one
+    bool noClobber = false;       // -n, --no-clobber, --update=none: an existing file stays
+    bool interactive = false;     // -i: nobody can answer in this run, so an existing file stays, as with -n
+    bool update = false;          // -u, --update[=older]: an existing file is replaced only by a newer one
     Backup backup = Backup::None; // -b, --backup[=CONTROL], -S: an existing file is kept under a backup name
     std::string suffix = "~";
-    std::string target; // -t, -T or their long forms: the option that would send the copy elsewhere
+    std::string target;  // -t, -T or their long forms: the option that would send the copy elsewhere
+    std::string follows; // --keep-directory-symlink: the option that would follow a user's link to a folder
+    // -p, -a, --preserve[=LIST], less --no-preserve=LIST: what a copy takes from its source. A file that replaces
+    // one takes the rest from the file it replaces, and a folder merged into one gets these from its source.
+    bool keepMode = false;
+    bool keepOwnership = false;
+    bool keepTimes = false;
+    bool attributesOnly = false;    // --attributes-only: an existing file keeps its data and gets only attributes
+    bool linkOnly = false;          // -l, --link
+    bool symbolic = false;          // -s, --symbolic-link
+    bool force = false;             // -f, --force
+    bool removeDestination = false; // --remove-destination: an existing file goes first, with its attributes
 };
+
+// The attributes a --preserve or --no-preserve list names, set to keep.
+void preserveList(const std::string& list, bool keep, CopyRules* rules)
+{
+    for (std::size_t from = 0; from <= list.size();) {
+        const std::size_t end = std::min(list.find(',', from), list.size());
+        const std::string name = list.substr(from, end - from);
+        if (name == "mode" || name == "all")
+            rules->keepMode = keep;
+        if (name == "ownership" || name == "all")
+            rules->keepOwnership = keep;
+        if (name == "timestamps" || name == "all")
+            rules->keepTimes = keep;
+        from = end + 1;
+    }
+}
 
 Backup backupControl(const std::string& control)
 {
@@ -285,6 +379,24 @@ CopyRules copyRules(const std::vector<std::string>& options)
                     rules.suffix = value;
                 else if (hasNext)
                     rules.suffix = options[++at];
+            } else if (option == "archive") {
+                preserveList("all", true, &rules);
+            } else if (option == "preserve") {
+                preserveList(inlineValue ? value : "mode,ownership,timestamps", true, &rules);
+            } else if (option == "no-preserve") {
+                preserveList(inlineValue ? value : hasNext ? options[++at] : std::string(), false, &rules);
+            } else if (option == "attributes-only") {
+                rules.attributesOnly = true;
+            } else if (option == "link") {
+                rules.linkOnly = true;
+            } else if (option == "symbolic-link") {
+                rules.symbolic = true;
+            } else if (option == "force") {
+                rules.force = true;
+            } else if (option == "remove-destination") {
+                rules.removeDestination = true;
+            } else if (option == "keep-directory-symlink") {
+                rules.follows = "--" + option;
             } else if (option == "target-directory" || option == "no-target-directory") {
                 rules.target = "--" + option;
                 if (option == "target-directory" && !inlineValue)
@@ -316,6 +428,16 @@ CopyRules copyRules(const std::vector<std::string>& options)
                     backup = true;
                 if (c == 'T')
                     rules.target = "-T";
+                if (c == 'a')
+                    preserveList("all", true, &rules);
+                if (c == 'p')
+                    preserveList("mode,ownership,timestamps", true, &rules);
+                if (c == 'l')
+                    rules.linkOnly = true;
+                if (c == 's')
+                    rules.symbolic = true;
+                if (c == 'f')
+                    rules.force = true;
             }
         }
     }
@@ -367,6 +489,19 @@ int renameNoReplace(int from, const char* name, int to)
     return renameat(from, name, to, name);
 }
 
+// Gives the item open at fd (a folder, or a file by an O_PATH descriptor) what the copy options keep of the source,
+// whose copy st describes: owner and group, then mode (a change of owner clears the set-ID bits), then times.
+bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules)
+{
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (rules.keepOwnership && fchownat(fd, "", st.st_uid, st.st_gid, AT_EMPTY_PATH) != 0)
+        return false;
+    if (rules.keepMode && ::chmod(path.c_str(), st.st_mode & 07777) != 0)
+        return false;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return !rules.keepTimes || utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 // Moves name from the staging folder into dir. Where dir holds a folder of that name already, the copy is merged
 // into it as cp merges a folder into an existing one; an existing file (or link) is replaced, as the rules say.
 // original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept).
@@ -393,7 +528,10 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         if (!ok)
             fail(shown, "cannot copy", errno);
         for (const std::string& child : ok ? entries(in) : std::vector<std::string>())
-            ok = place(in, child, out, rules, shown + "/" + child, original + "/" + child) && ok;
+            ok = !stopping() && place(in, child, out, rules, shown + "/" + child, original + "/" + child) && ok;
+        // The folder merged into takes what the options keep of its source, as cp gives it.
+        if (ok && !keepAttributes(out, source, rules))
+            fail(shown, "cannot copy", errno), ok = false;
         if (in >= 0)
             close(in);
         if (out >= 0)
@@ -408,10 +546,42 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         say(shown + ": cannot overwrite non-directory with directory");
         return false;
     }
+    if ((rules.linkOnly || rules.symbolic) && !rules.force && !rules.removeDestination) {
+        // cp makes no link where an item exists, unless told to remove it.
+        say("cp: cannot create " + std::string(rules.linkOnly ? "hard" : "symbolic") + " link '" + shown + "' to '" +
+            original + "': File exists");
+        return false;
+    }
     struct stat originalStat;
     const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
     if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
         return true;
+    if (rules.attributesOnly && S_ISREG(target.st_mode) && S_ISREG(source.st_mode)) {
+        // The existing file keeps its data: it takes only the attributes the options keep of the source.
+        const int file = openat(to, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat now;
+        const bool ok =
+            file >= 0 && fstat(file, &now) == 0 && sameFile(now, target) && keepAttributes(file, source, rules);
+        if (!ok)
+            fail(shown, "cannot copy", file < 0 ? errno : errno ? errno : ESTALE);
+        if (file >= 0)
+            close(file);
+        return ok;
+    }
+    if (!rules.removeDestination && !rules.linkOnly && rules.backup == Backup::None && S_ISREG(target.st_mode) &&
+        S_ISREG(source.st_mode)) {
+        // cp writes into the file it replaces (unless it removes it, or moves it to its backup name, first), which
+        // keeps its owner, group and mode; the copy takes them, less what the options keep of the source. The owner
+        // goes first: a change of owner clears the set-ID bits.
+        const uid_t uid = rules.keepOwnership ? source.st_uid : target.st_uid;
+        const gid_t gid = rules.keepOwnership ? source.st_gid : target.st_gid;
+        const mode_t mode = (rules.keepMode ? source.st_mode : target.st_mode) & 07777;
+        if (fchownat(from, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0 ||
+            fchmodat(from, name.c_str(), mode, 0) != 0) {
+            fail(shown, "cannot copy", errno);
+            return false;
+        }
+    }
     if (rules.backup != Backup::None) {
         // The existing item goes aside first, in the same folder and by descriptor; a backup of that name is
         // replaced, as cp replaces it.
@@ -445,10 +615,67 @@ bool runIn(int fd, const std::vector<std::string>& words)
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return false;
+    runningChild = child;
+    if (stopping())
+        kill(child, stopSignal);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    runningChild = 0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The staging folder of the copy under way: removed when the copy has been placed, and when the helper is
+// interrupted or ends early, so that no partial copy of root's is left in a user's folder.
+struct Staging
+{
+    int dir = -1; // the folder it was made in
+    std::string name;
+    int fd = -1; // the staging folder itself, locked for as long as this helper uses it
+};
+Staging staging;
+
+const char StagePrefix[] = ".kav-copy-";
+
+// Empties the folder fd and removes it, named name in dir, through descriptors: a link put in its place is never
+// followed, and only an empty folder of that name goes.
+void removeStage(int dir, const std::string& name, int fd, const std::string& shown)
+{
+    for (const std::string& entry : entries(fd))
+        removeTree(fd, entry, shown + entry);
+    unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+}
+
+void removeStaging()
+{
+    if (staging.fd < 0)
+        return;
+    removeStage(staging.dir, staging.name, staging.fd, std::string());
+    close(staging.fd);
+    staging = Staging();
+}
+
+// Removes the staging folders that helpers no longer running left in dir (killed, or the computer went down): only
+// folders of the staging name's form (the prefix and 16 hexadecimal digits), root's (this helper's user's) and of
+// mode 0700, whose lock no running helper holds.
+void sweepStagings(int dir)
+{
+    const std::size_t prefix = sizeof StagePrefix - 1;
+    for (const std::string& name : entries(dir)) {
+        if (name.size() != prefix + 16 || name.compare(0, prefix, StagePrefix) != 0 ||
+            name.find_first_not_of("0123456789abcdef", prefix) != std::string::npos)
+            continue;
+        struct stat st;
+        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
+            continue;
+        const int fd = openChecked(dir, name.c_str(), st);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeStage(dir, name, fd, std::string());
+        close(fd);
+    }
 }
 
 // The copy made in a new folder of root's own inside dir, then moved into place.
@@ -460,7 +687,7 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
         fail(shown, "cannot copy", errno);
         return false;
     }
-    std::string stage = ".kav-copy-";
+    std::string stage = StagePrefix;
     for (const unsigned char c : random) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02x", c);
@@ -472,25 +699,24 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     }
     const int fd = openFolder(dir, stage.c_str());
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    // The lock tells a later run that this helper still uses the folder.
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0) {
         fail(shown, "cannot copy", fd < 0 ? errno : EPERM);
         if (fd >= 0)
             close(fd);
         return false;
     }
+    staging = Staging{dir, stage, fd};
     std::vector<std::string> words{cp};
     words.insert(words.end(), options.begin(), options.end());
     words.insert(words.end(), {"--", source, "."});
-    bool ok = runIn(fd, words);
+    bool ok = !stopping() && runIn(fd, words);
     gate("copy");
     for (const std::string& name : entries(fd))
-        ok = place(fd, name, dir, rules, shown + name, source) && ok;
-    // What could not be placed goes with the staging folder; the folder is emptied through its descriptor, so a
-    // link put in its place is never followed.
-    for (const std::string& name : entries(fd))
-        removeTree(fd, name, shown + name);
-    close(fd);
-    unlinkat(dir, stage.c_str(), AT_REMOVEDIR);
+        ok = !stopping() && place(fd, name, dir, rules, shown + name, source) && ok;
+    // What could not be placed goes with the staging folder.
+    removeStaging();
     return ok;
 }
 
@@ -505,7 +731,8 @@ struct Job
 // Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
 bool serve(const Job& job, const std::string& folder)
 {
-    const std::string target = job.parent + "/" + folder + job.sub;
+    // The path the helper works in: a sub-path typed without its leading "/" is still below the folder.
+    const std::string target = job.parent + "/" + folder + (job.sub.empty() || job.sub[0] == '/' ? "" : "/") + job.sub;
     say(target);
     const std::string shown = target + (target.back() == '/' ? "" : "/");
     if (folder.empty() || folder.find('/') != std::string::npos || folder == "." || folder == "..") {
@@ -549,6 +776,8 @@ bool serve(const Job& job, const std::string& folder)
         dir = next;
     }
 
+    // A copy that an interrupted or killed helper left here goes before anything else happens in the folder.
+    sweepStagings(dir);
     bool ok = true;
     if (job.remove) {
         gate("remove");
@@ -560,7 +789,7 @@ bool serve(const Job& job, const std::string& folder)
     }
     if (!job.source.empty())
         ok = copyInto(dir, job.cp, job.options, job.rules, job.source, shown) && ok;
-    if (!job.chown.empty() && ok) {
+    if (!job.chown.empty() && ok && !stopping()) {
         // Only a copy placed whole is given away. chown with -h changes links themselves and with -R descends
         // into no link; it gets the item's bare name, looked up in the folder reached here.
         gate("owner");
@@ -579,71 +808,81 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
             " cannot be used, each copy goes into the folder the distribution names");
         return 2;
     }
+    if (!job.rules.follows.empty() && !job.source.empty()) {
+        say("Refused: the copy option " + job.rules.follows +
+            " cannot be used, root follows no link in a user's folder");
+        return 2;
+    }
     if (job.rules.interactive && !job.source.empty())
         say("The copy option -i cannot ask in this run: an item that exists already is kept, as with -n");
     bool ok = true;
     std::size_t done = 0;
     for (const std::string& folder : folders) {
+        if (stopping())
+            break;
         ok = serve(job, folder) && ok;
         say("pp" + std::to_string(++done));
         std::fflush(stdout);
     }
+    if (stopping()) {
+        // Interrupted: the staging folder is gone already; the helper ends as the signal ends a program.
+        std::fflush(stdout);
+        const int signal = stopSignal;
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+        return 128 + signal;
+    }
     return ok ? 0 : 1;
 }
 
-// A chmod mode as chmod reads it: an octal number, or symbolic clauses ("u+rwx,go=rX", "a-s", "g=u"), applied to a
-// file's current mode. Done here rather than by chmod because chmod -R looks each entry up again by name after
-// checking it, so a user who swaps a file in their folder for a link at that moment would lead it elsewhere.
+// A chmod mode as chmod reads it: an octal number, or symbolic clauses ("u+rwx,go=rX", "a-s", "g=u", "=r", "+644"),
+// applied to a file's current mode exactly as chmod applies it, the umask included for clauses that name no class.
+// Done here rather than by chmod because chmod -R looks each entry up again by name after checking it, so a user who
+// swaps a file in their folder for a link at that moment would lead it elsewhere.
 class Mode
 {
 public:
-    explicit Mode(const std::string& text) : m_text(text) { m_valid = parse(); }
+    explicit Mode(const std::string& text) { m_valid = compile(text); }
     bool valid() const { return m_valid; }
 
-    mode_t apply(mode_t old, bool directory) const
+    // The mode a file of mode old gets under the umask mask.
+    mode_t apply(mode_t old, bool directory, mode_t mask) const
     {
-        const mode_t current = old & 07777;
-        if (m_octal) {
-            // A directory keeps its set-user-ID and set-group-ID bits under a mode of up to four digits.
-            return m_value | (directory && m_text.size() <= 4 ? current & 06000 : 0);
-        }
-        mode_t mode = current;
-        const mode_t mask = umaskNow();
-        for (const Action& action : m_actions) {
-            const mode_t who = action.who ? action.who : 07777;
-            // Without a class, the bits the umask holds are left alone (but not the special ones).
-            const mode_t affected = action.who ? who : (who & ~mask);
-            mode_t value = action.bits;
-            if (action.copy) {
-                const mode_t from = (mode >> action.copyFrom) & 07;
-                value = from * 0111;
-            }
-            if (action.ifExecutable && (directory || (mode & 0111)))
+        mode_t mode = old & 07777;
+        for (const Change& change : m_changes) {
+            // A folder's set-ID bits change only where the clause names them.
+            const mode_t omit = (directory ? mode_t(06000) : 0) & ~change.mentioned;
+            mode_t value = change.value;
+            if (change.flag == Flag::CopyExisting) {
+                value &= mode;
+                value |= ((value & 0444) ? 0444 : 0) | ((value & 0222) ? 0222 : 0) | ((value & 0111) ? 0111 : 0);
+            } else if (change.flag == Flag::ExecutableIfAny && ((mode & 0111) || directory)) {
                 value |= 0111;
-            value &= affected;
-            if (action.op == '+') {
+            }
+            // A clause that names no class leaves alone what the umask holds.
+            value &= (change.affected ? change.affected : ~mask) & ~omit;
+            if (change.op == '=') {
+                const mode_t preserved = (change.affected ? ~change.affected : 0) | omit;
+                mode = (mode & preserved) | value;
+            } else if (change.op == '+') {
                 mode |= value;
-            } else if (action.op == '-') {
-                mode &= ~value;
             } else {
-                mode_t cleared = affected;
-                if (directory)
-                    cleared &= ~mode_t(06000);
-                mode = (mode & ~cleared) | value;
+                mode &= ~value;
             }
         }
-        return mode;
+        return mode & 07777;
     }
+    mode_t apply(mode_t old, bool directory) const { return apply(old, directory, umaskNow()); }
 
 private:
-    struct Action
+    enum class Flag { Ordinary, CopyExisting, ExecutableIfAny };
+    struct Change
     {
-        mode_t who = 0; // 0: no class named
-        char op = '+';
-        mode_t bits = 0;
-        bool ifExecutable = false; // X
-        bool copy = false;         // "u", "g" or "o" in place of the bits: that class's bits now
-        int copyFrom = 0;          // the shift of that class: 6, 3 or 0
+        char op = '=';
+        Flag flag = Flag::Ordinary;
+        mode_t affected = 0; // the classes named; 0 when none is
+        mode_t value = 0;
+        mode_t mentioned = 0; // the bits the clause speaks of
     };
 
     static mode_t umaskNow()
@@ -653,56 +892,94 @@ private:
         return mask;
     }
 
-    bool parse()
+    static bool octal(const std::string& text, std::size_t* at, mode_t* value)
     {
-        if (m_text.empty())
-            return false;
-        if (m_text.find_first_not_of("01234567") == std::string::npos) {
-            if (m_text.size() > 5)
+        unsigned long number = 0;
+        do {
+            number = 8 * number + unsigned(text[(*at)++] - '0');
+            if (number > 07777)
                 return false;
-            m_octal = true;
-            m_value = mode_t(std::strtol(m_text.c_str(), nullptr, 8)) & 07777;
-            return true;
-        }
-        std::size_t at = 0;
-        while (at <= m_text.size()) {
-            mode_t who = 0;
-            for (; at < m_text.size() && std::strchr("ugoa", m_text[at]); ++at)
-                who |= m_text[at] == 'u' ? 04700 : m_text[at] == 'g' ? 02070 : m_text[at] == 'o' ? 01007 : 07777;
-            if (at >= m_text.size() || !std::strchr("+-=", m_text[at]))
-                return false;
-            while (at < m_text.size() && std::strchr("+-=", m_text[at])) {
-                Action action;
-                action.who = who;
-                action.op = m_text[at++];
-                if (at < m_text.size() && std::strchr("ugo", m_text[at])) {
-                    action.copy = true;
-                    action.copyFrom = m_text[at] == 'u' ? 6 : m_text[at] == 'g' ? 3 : 0;
-                    ++at;
-                } else {
-                    for (; at < m_text.size() && std::strchr("rwxXst", m_text[at]); ++at) {
-                        const char c = m_text[at];
-                        action.bits |= c == 'r' ? 0444 : c == 'w' ? 0222 : c == 'x' ? 0111 : c == 's' ? 06000
-                                     : c == 't' ? 01000 : 0;
-                        action.ifExecutable = action.ifExecutable || c == 'X';
-                    }
-                }
-                m_actions.push_back(action);
-            }
-            if (at == m_text.size())
-                return true;
-            if (m_text[at] != ',')
-                return false;
-            ++at;
-        }
+        } while (*at < text.size() && text[*at] >= '0' && text[*at] <= '7');
+        *value = mode_t(number);
         return true;
     }
 
-    std::string m_text;
+    bool compile(const std::string& text)
+    {
+        std::size_t at = 0;
+        const auto peek = [&] { return at < text.size() ? text[at] : '\0'; };
+        if (peek() >= '0' && peek() <= '7') {
+            mode_t value = 0;
+            if (!octal(text, &at, &value) || at != text.size())
+                return false;
+            // Up to four digits leave a folder's set-ID bits that the number does not set alone.
+            const mode_t mentioned = at < 5 ? (value & 06000) | 01000 | 0777 : 07777;
+            m_changes.push_back({'=', Flag::Ordinary, 07777, value, mentioned});
+            return true;
+        }
+        for (;; ++at) {
+            mode_t affected = 0;
+            for (;; ++at) {
+                const char c = peek();
+                if (c == 'u')
+                    affected |= 04700;
+                else if (c == 'g')
+                    affected |= 02070;
+                else if (c == 'o')
+                    affected |= 01007;
+                else if (c == 'a')
+                    affected |= 07777;
+                else if (c == '=' || c == '+' || c == '-')
+                    break;
+                else
+                    return false;
+            }
+            do {
+                Change change;
+                change.op = text[at++];
+                change.affected = affected;
+                change.flag = Flag::CopyExisting;
+                mode_t mentioned = 0;
+                const char c = peek();
+                if (c >= '0' && c <= '7') {
+                    if (!octal(text, &at, &change.value) || affected || (peek() && peek() != ','))
+                        return false;
+                    change.affected = mentioned = 07777;
+                    change.flag = Flag::Ordinary;
+                } else if (c == 'u' || c == 'g' || c == 'o') {
+                    change.value = c == 'u' ? 0700 : c == 'g' ? 070 : 07;
+                    ++at;
+                } else {
+                    change.flag = Flag::Ordinary;
+                    for (;; ++at) {
+                        const char letter = peek();
+                        if (letter == 'r')
+                            change.value |= 0444;
+                        else if (letter == 'w')
+                            change.value |= 0222;
+                        else if (letter == 'x')
+                            change.value |= 0111;
+                        else if (letter == 'X')
+                            change.flag = Flag::ExecutableIfAny;
+                        else if (letter == 's')
+                            change.value |= 06000;
+                        else if (letter == 't')
+                            change.value |= 01000;
+                        else
+                            break;
+                    }
+                }
+                change.mentioned = mentioned ? mentioned : affected ? affected & change.value : change.value;
+                m_changes.push_back(change);
+            } while (peek() == '=' || peek() == '+' || peek() == '-');
+            if (peek() != ',')
+                break;
+        }
+        return at == text.size();
+    }
+
     bool m_valid = false;
-    bool m_octal = false;
-    mode_t m_value = 0;
-    std::vector<Action> m_actions;
+    std::vector<Change> m_changes;
 };
 
 // A name as chmod quotes it in its messages: in single quotes, or in double quotes when it holds a single quote.
@@ -727,7 +1004,8 @@ struct SharedOptions
     bool quiet = false;
     Telling telling = Telling::Nothing;
     bool hasReference = false;
-    std::string reference; // --reference's file
+    std::string reference;     // --reference's file
+    bool preserveRoot = false; // --preserve-root: -R refuses the root folder
 };
 
 // Reads the option words[*i] into out, moving *i past --reference's file where it is the next word. ignored holds
@@ -772,15 +1050,52 @@ bool sharedOption(const std::vector<std::string>& words, std::size_t* i, SharedO
 // What the helper does with a chmod's words.
 struct ChmodWords : SharedOptions
 {
-    std::string mode;      // the mode, or the reference file's mode in octal
-    std::string refused;   // an option this program does not carry out, or an operand more
-    std::string problem;   // what chmod itself would say of these words: a mode it cannot read, say
+    std::string tool;       // chmod as the words name it, which its messages begin with
+    std::string mode;       // the mode, or the reference file's mode in octal
+    bool surprises = false; // the mode came as options ("-w"): chmod then says where the umask kept bits
+    std::string refused;    // an option this program does not carry out, or an operand more
+    std::string problem;    // what chmod itself would say of these words: a mode it cannot read, say
 };
 
-// Whether words are a chmod, and what they ask: -R (--recursive), -f (--silent, --quiet), -v (--verbose),
-// -c (--changes), --reference=F (or --reference F) and one mode. chmod itself is never run for them: chmod -R
-// looks each entry up again by name after checking it. Any other option, or a further operand (a file chmod would
-// change by name), is named in refused; words chmod itself refuses get chmod's own line in problem.
+// "Try 'chmod --help' for more information.", the line chmod ends a refusal of its words with.
+std::string tryHelp(const std::string& tool)
+{
+    return "\nTry '" + tool + " --help' for more information.";
+}
+
+// The long option word names among names, as getopt takes it (any unambiguous start of one); what getopt says of it
+// otherwise, in problem.
+std::string longOptionOf(const std::string& tool, const std::string& word, const std::vector<std::string>& names,
+                         std::string* problem)
+{
+    const std::string given =
+        word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2);
+    std::vector<std::string> found;
+    for (const std::string& name : names) {
+        if (name == given)
+            return name;
+        if (name.compare(0, given.size(), given) == 0)
+            found.push_back(name);
+    }
+    if (found.size() == 1)
+        return found.front();
+    if (found.empty()) {
+        *problem = tool + ": unrecognized option '" + word + "'" + tryHelp(tool);
+    } else {
+        *problem = tool + ": option '" + word.substr(0, word.find('=')) + "' is ambiguous; possibilities:";
+        for (const std::string& name : found)
+            *problem += " '--" + name + "'";
+        *problem += tryHelp(tool);
+    }
+    return std::string();
+}
+
+// Whether words are a chmod, and what they ask, read as chmod reads them: -R (--recursive), -f (--silent, --quiet),
+// -v (--verbose), -c (--changes), --reference=F (or --reference F), --preserve-root, --no-preserve-root, and one
+// mode, given as a word or as options ("-w", "-x", joined as chmod joins them). chmod itself is never run for them:
+// chmod -R looks each entry up again by name after checking it. Any option chmod has that is not carried out here
+// (--help, --version), or a further operand (a file chmod would change by name), is named in refused; words chmod
+// itself refuses get chmod's own lines in problem.
 bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
 {
     const std::string& tool = words.front();
@@ -788,34 +1103,100 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
     if (tool.substr(slash == std::string::npos ? 0 : slash + 1) != "chmod")
         return false;
     *out = ChmodWords();
+    out->tool = tool;
+    static const std::vector<std::string> longOptions{"changes",   "no-preserve-root", "preserve-root", "quiet",
+                                                      "recursive", "reference",        "silent",        "verbose",
+                                                      "help",      "version"};
     bool optionsEnded = false;
-    std::string extra;
+    std::string optionMode;
+    std::vector<std::string> operands;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (word == "--" && !optionsEnded) {
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            operands.push_back(word);
+        } else if (word == "--") {
             optionsEnded = true;
-        } else if (optionsEnded || word.empty() || word[0] != '-' || word == "-" ||
-            (out->mode.empty() && Mode(word).valid())) {
-            if (out->mode.empty())
-                out->mode = word;
-            else if (extra.empty())
-                extra = word;
-        } else if (!sharedOption(words, &i, out, "", nullptr)) {
-            out->refused = word;
+        } else if (word[1] == '-') {
+            const std::string option = longOptionOf(tool, word, longOptions, &out->problem);
+            const bool inlineValue = word.find('=') != std::string::npos;
+            if (option.empty())
+                return true;
+            if (inlineValue && option != "reference") {
+                out->problem = tool + ": option '--" + option + "' doesn't allow an argument" + tryHelp(tool);
+                return true;
+            }
+            if (option == "recursive") {
+                out->recursive = true;
+            } else if (option == "quiet" || option == "silent") {
+                out->quiet = true;
+            } else if (option == "verbose") {
+                out->telling = Telling::Everything;
+            } else if (option == "changes") {
+                out->telling = Telling::Changes;
+            } else if (option == "preserve-root" || option == "no-preserve-root") {
+                out->preserveRoot = option == "preserve-root";
+            } else if (option == "reference") {
+                if (!inlineValue && i + 1 >= words.size()) {
+                    out->problem = tool + ": option '--reference' requires an argument" + tryHelp(tool);
+                    return true;
+                }
+                out->reference = inlineValue ? word.substr(word.find('=') + 1) : words[++i];
+                out->hasReference = true;
+            } else {
+                out->refused = word;
+                return true;
+            }
+        } else {
+            for (std::size_t at = 1; at < word.size(); ++at) {
+                const char c = word[at];
+                if (c == 'R') {
+                    out->recursive = true;
+                } else if (c == 'f') {
+                    out->quiet = true;
+                } else if (c == 'v') {
+                    out->telling = Telling::Everything;
+                } else if (c == 'c') {
+                    out->telling = Telling::Changes;
+                } else if (std::strchr("rwxXstugoa,+=01234567", c)) {
+                    // A mode letter: the whole word is a piece of the mode, as in "chmod -w".
+                    optionMode += (optionMode.empty() ? "" : ",") + word;
+                    out->surprises = true;
+                    break;
+                } else {
+                    out->problem = tool + ": invalid option -- '" + std::string(1, c) + "'" + tryHelp(tool);
+                    return true;
+                }
+            }
+        }
+    }
+    std::size_t files = 0;
+    if (!out->hasReference) {
+        if (!optionMode.empty()) {
+            out->mode = optionMode;
+        } else if (!operands.empty()) {
+            out->mode = operands.front();
+            files = 1;
+        } else {
+            out->problem = "missing operand";
             return true;
         }
     }
+    // chmod reads the mode before it looks at any file.
+    if (!out->hasReference && !Mode(out->mode).valid()) {
+        out->problem = tool + ": invalid mode: " + quotedAsChmodDoes(out->mode) + tryHelp(tool);
+        return true;
+    }
+    if (files < operands.size()) {
+        // A further word is a file chmod would change by name.
+        out->refused = operands[files];
+        return true;
+    }
     if (out->hasReference) {
-        if (!out->mode.empty()) {
-            // Beside --reference, chmod takes every word as a file to change.
-            out->refused = out->mode;
-            return true;
-        }
         // The reference file's own mode, all of it: as five octal digits, so that a folder's set-ID bits are set
         // to the reference's too, as chmod --reference does.
         struct stat st;
         if (stat(out->reference.c_str(), &st) != 0) {
-            out->problem = "chmod: failed to get attributes of " + quotedAsChmodDoes(out->reference) + ": " +
+            out->problem = tool + ": failed to get attributes of " + quotedAsChmodDoes(out->reference) + ": " +
                            std::strerror(errno);
             return true;
         }
@@ -823,27 +1204,39 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
         std::snprintf(octal, sizeof octal, "0%04o", unsigned(st.st_mode & 07777));
         out->mode = octal;
     }
-    if (out->mode.empty())
-        out->problem = "chmod: missing operand";
-    else if (!Mode(out->mode).valid())
-        out->problem = "chmod: invalid mode: " + quotedAsChmodDoes(out->mode);
-    else
-        out->refused = extra;
     return true;
+}
+
+// A file name as chmod and chown write it at the start of a line of their own: as it is when no shell would read it
+// otherwise, else quoted.
+std::string quotedAsLeadingName(const std::string& name)
+{
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("%+,-./=@_", c);
+    });
+    return plain ? name : quotedAsChmodDoes(name);
+}
+
+// The nine letters of ls -l for a mode.
+std::string modeLetters(mode_t mode)
+{
+    char text[16];
+    const auto bit = [&](mode_t b, char c) { return (mode & b) ? c : '-'; };
+    const auto special = [&](mode_t x, mode_t s, char lower, char upper) {
+        return (mode & s) ? ((mode & x) ? lower : upper) : ((mode & x) ? 'x' : '-');
+    };
+    std::snprintf(text, sizeof text, "%c%c%c%c%c%c%c%c%c", bit(0400, 'r'), bit(0200, 'w'),
+                  special(0100, 04000, 's', 'S'), bit(040, 'r'), bit(020, 'w'), special(010, 02000, 's', 'S'),
+                  bit(04, 'r'), bit(02, 'w'), special(01, 01000, 't', 'T'));
+    return text;
 }
 
 // A mode as chmod shows it: four octal digits and the nine letters of ls -l.
 std::string shownMode(mode_t mode)
 {
-    char text[32];
-    const auto bit = [&](mode_t b, char c) { return (mode & b) ? c : '-'; };
-    const auto special = [&](mode_t x, mode_t s, char lower, char upper) {
-        return (mode & s) ? ((mode & x) ? lower : upper) : ((mode & x) ? 'x' : '-');
-    };
-    std::snprintf(text, sizeof text, "%04o (%c%c%c%c%c%c%c%c%c)", unsigned(mode & 07777), bit(0400, 'r'),
-                  bit(0200, 'w'), special(0100, 04000, 's', 'S'), bit(040, 'r'), bit(020, 'w'),
-                  special(010, 02000, 's', 'S'), bit(04, 'r'), bit(02, 'w'), special(01, 01000, 't', 'T'));
-    return text;
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", unsigned(mode & 07777));
+    return std::string(octal) + " (" + modeLetters(mode) + ")";
 }
 
 // Changes the mode of the entry name in the folder fd, of fd itself when name is null, or of the open file whose
@@ -852,27 +1245,36 @@ bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mod
                 const std::string& shown)
 {
     const mode_t old = st.st_mode & 07777;
-    const mode_t wanted = mode.apply(st.st_mode, S_ISDIR(st.st_mode));
+    const bool directory = S_ISDIR(st.st_mode);
+    const mode_t wanted = mode.apply(st.st_mode, directory);
+    // A mode given as options ("-w") that the umask kept from doing all it says: chmod says so and fails.
+    const auto surprised = [&] {
+        const mode_t naive = mode.apply(st.st_mode, directory, 0);
+        if (!how.surprises || (wanted & ~naive) == 0)
+            return true;
+        say(how.tool + ": " + quotedAsLeadingName(shown) + ": new permissions are " + modeLetters(wanted) + ", not " +
+            modeLetters(naive));
+        return false;
+    };
     if (wanted == old) {
         if (how.telling == Telling::Everything)
             say("mode of " + quotedAsChmodDoes(shown) + " retained as " + shownMode(old));
-        return true;
+        return surprised();
     }
     // A link put in the entry's place since it was looked at is left alone: the change never follows one.
-    const int done = !name             ? fchmod(fd, wanted)
+    const int done = !name            ? fchmod(fd, wanted)
                      : fd == AT_FDCWD ? ::chmod(name, wanted)
                                       : fchmodat(fd, name, wanted, AT_SYMLINK_NOFOLLOW);
     if (done == 0) {
         if (how.telling != Telling::Nothing)
-            say("mode of " + quotedAsChmodDoes(shown) + " changed from " + shownMode(old) + " to " +
-                shownMode(wanted));
-        return true;
+            say("mode of " + quotedAsChmodDoes(shown) + " changed from " + shownMode(old) + " to " + shownMode(wanted));
+        return surprised();
     }
     if (name && (errno == EOPNOTSUPP || errno == ENOENT))
         return true;
     const int error = errno;
     if (!how.quiet)
-        say("chmod: changing permissions of " + quotedAsChmodDoes(shown) + ": " + std::strerror(error));
+        say(how.tool + ": changing permissions of " + quotedAsChmodDoes(shown) + ": " + std::strerror(error));
     if (how.telling == Telling::Everything)
         say("failed to change mode of " + quotedAsChmodDoes(shown) + " from " + shownMode(old) + " to " +
             shownMode(wanted));
@@ -919,6 +1321,9 @@ struct ChownWords : SharedOptions
     bool groupNamed = false;
     std::string userName;
     std::string groupName;
+    // --from=OWNER:GROUP: only entries of that owner and group (either may be left out) are changed.
+    uid_t fromUid = uid_t(-1);
+    gid_t fromGid = gid_t(-1);
     std::string warning; // a line chown says before it acts
     std::string refused; // an option this program does not carry out, or an operand more
     std::string problem; // what chown itself would say of these words
@@ -943,8 +1348,8 @@ Account accountOf(const std::string& line)
         fields.push_back(line.substr(from, end - from));
         from = end + 1;
     }
-    if (fields.size() < 3 || fields[0].empty() || fields[0][0] == '+' || fields[0][0] == '-' ||
-        fields[2].empty() || fields[2].find_first_not_of("0123456789") != std::string::npos)
+    if (fields.size() < 3 || fields[0].empty() || fields[0][0] == '+' || fields[0][0] == '-' || fields[2].empty() ||
+        fields[2].find_first_not_of("0123456789") != std::string::npos)
         return account;
     account.found = true;
     account.name = fields[0];
@@ -1143,7 +1548,19 @@ bool chownWords(const std::vector<std::string>& words, ChownWords* out)
             optionsEnded = true;
         } else if (optionsEnded || word.size() < 2 || word[0] != '-') {
             operands.push_back(word);
-        } else if (!sharedOption(words, &i, out, "h", "--no-dereference")) {
+        } else if (word == "--preserve-root" || word == "--no-preserve-root") {
+            out->preserveRoot = word == "--preserve-root";
+        } else if (word.rfind("--from=", 0) == 0 || (word == "--from" && i + 1 < words.size())) {
+            // The old owner and group, read as an owner spec is read; chown refuses the words when it names none.
+            ChownWords from;
+            ownerSpec(tool, word == "--from" ? words[++i] : word.substr(7), &from);
+            if (!from.problem.empty()) {
+                out->problem = from.problem;
+                return true;
+            }
+            out->fromUid = from.uid;
+            out->fromGid = from.gid;
+        } else if (!sharedOption(words, &i, out, "hP", "--no-dereference")) {
             out->refused = word;
             return true;
         }
@@ -1184,7 +1601,11 @@ bool chownWords(const std::vector<std::string>& words, ChownWords* out)
 bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWords& how, const std::string& tool,
                  const std::string& shown)
 {
-    const int done = !name  ? fchown(fd, how.uid, how.gid)
+    // An entry that --from does not name is left as it is, as chown leaves it.
+    const bool named = (how.fromUid == uid_t(-1) || how.fromUid == st.st_uid) &&
+                       (how.fromGid == gid_t(-1) || how.fromGid == st.st_gid);
+    const int done = !named  ? 0
+                     : !name ? fchown(fd, how.uid, how.gid)
                      : *name ? fchownat(fd, name, how.uid, how.gid, AT_SYMLINK_NOFOLLOW)
                              : fchownat(fd, "", how.uid, how.gid, AT_EMPTY_PATH);
     const int error = errno;
@@ -1193,8 +1614,9 @@ bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWor
     if (done != 0 && !how.quiet)
         say(tool + ": " + (how.uid != uid_t(-1) ? "changing ownership of " : "changing group of ") +
             quotedAsChmodDoes(shown) + ": " + std::strerror(error));
-    const bool changed = done == 0 && !((how.uid == uid_t(-1) || how.uid == st.st_uid) &&
-                                        (how.gid == gid_t(-1) || how.gid == st.st_gid));
+    const bool changed =
+        done == 0 && named &&
+        !((how.uid == uid_t(-1) || how.uid == st.st_uid) && (how.gid == gid_t(-1) || how.gid == st.st_gid));
     if (how.telling == Telling::Nothing || (!changed && how.telling != Telling::Everything))
         return done == 0;
     // The new owner and group as chown names them, and the old ones of the parts it names.
@@ -1248,6 +1670,143 @@ bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, c
     return ok;
 }
 
+// A folder that no ordinary user can change: root's, and writable by no group and nobody else. Whatever it holds,
+// links among them, only root can have put there.
+bool unchangeable(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == 0 && (st.st_mode & 022) == 0;
+}
+
+// Opens what a step acts on, root/parts: the folder the path ends at, or else the regular file (by an O_PATH
+// descriptor), with folder saying which; -1 when the path cannot be reached without following a link a user could
+// have put there. The walk starts at the root folder ("/") and goes one component at a time: while every folder so
+// far is unchangeable, a link in it is root's own and is followed (40 at most, as the system does); from the first
+// folder a user could change, every component is opened with O_NOFOLLOW and a link ends the walk.
+int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool* folder)
+{
+    std::vector<std::string> pending;
+    for (std::size_t from = 0; from <= root.size();) {
+        const std::size_t end = std::min(root.find('/', from), root.size());
+        if (end > from)
+            pending.push_back(root.substr(from, end - from));
+        from = end + 1;
+    }
+    pending.insert(pending.end(), parts.begin(), parts.end());
+    std::reverse(pending.begin(), pending.end()); // taken from the back
+    // The folders walked so far, from the start; the last one is the folder the next component is looked up in.
+    std::vector<int> walked;
+    bool trusted = false;
+    const auto closeAll = [&] {
+        for (const int fd : walked)
+            close(fd);
+        walked.clear();
+    };
+    const auto restart = [&](const char* at) {
+        closeAll();
+        const int fd = open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        walked.push_back(fd);
+        trusted = *at == '/' && unchangeable(st);
+        return true;
+    };
+    if (!restart(!root.empty() && root[0] == '/' ? "/" : "."))
+        return -1;
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string part = pending.back();
+        pending.pop_back();
+        const int dir = walked.back();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            // Only where no user could have moved a folder does ".." lead where the path says.
+            if (!trusted) {
+                closeAll();
+                return -1;
+            }
+            if (walked.size() > 1) {
+                close(walked.back());
+                walked.pop_back();
+            }
+            continue;
+        }
+        struct stat st;
+        if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || (S_ISLNK(st.st_mode) && !trusted)) {
+            closeAll();
+            return -1;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(4096, '\0');
+            const ssize_t got = readlinkat(dir, part.c_str(), target.data(), target.size());
+            if (++links > 40 || got <= 0 || std::size_t(got) >= target.size()) {
+                closeAll();
+                return -1;
+            }
+            target.resize(std::size_t(got));
+            std::vector<std::string> through;
+            for (std::size_t from = 0; from <= target.size();) {
+                const std::size_t end = std::min(target.find('/', from), target.size());
+                if (end > from)
+                    through.push_back(target.substr(from, end - from));
+                from = end + 1;
+            }
+            pending.insert(pending.end(), through.rbegin(), through.rend());
+            if (target[0] == '/' && !restart("/"))
+                return -1;
+            continue;
+        }
+        const int next = openFolder(dir, part.c_str());
+        if (next >= 0) {
+            struct stat now;
+            if (fstat(next, &now) != 0 || !sameFile(now, st)) {
+                close(next);
+                closeAll();
+                return -1;
+            }
+            trusted = trusted && unchangeable(now);
+            walked.push_back(next);
+            continue;
+        }
+        if (!pending.empty()) {
+            closeAll();
+            return -1;
+        }
+        // The last component is no folder: a regular file, opened as the entry it is and never through a link.
+        const int file = openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        closeAll();
+        struct stat fileStat;
+        if (file < 0 || fstat(file, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
+            if (file >= 0)
+                close(file);
+            return -1;
+        }
+        *folder = false;
+        return file;
+    }
+    const int reached = walked.back();
+    walked.pop_back();
+    closeAll();
+    *folder = true;
+    return reached;
+}
+
+// With --preserve-root, -R on the root folder is refused as chmod and chown refuse it: true when st is that folder.
+bool refusedAsRoot(const std::string& tool, const std::string& shown, const struct stat& st)
+{
+    struct stat top;
+    if (stat("/", &top) != 0 || !sameFile(top, st))
+        return false;
+    say(tool + ": it is dangerous to operate recursively on " + quotedAsChmodDoes(shown) +
+        (shown == "/" ? "" : " (same as '/')"));
+    say(tool + ": use --no-preserve-root to override this failsafe");
+    return true;
+}
+
 // Closes a descriptor when the step ends, however it ends.
 struct Closing
 {
@@ -1288,25 +1847,10 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     }
     if (parts.empty())
         return refuse();
-    Closing dir{open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd < 0)
+    bool folder = false;
+    Closing target{openStepTarget(root, parts, &folder)};
+    if (target.fd < 0)
         return refuse();
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const int next = openFolder(dir.fd, parts[i].c_str());
-        if (next < 0)
-            return refuse();
-        close(dir.fd);
-        dir.fd = next;
-    }
-    const std::string& last = parts.back();
-    Closing target{openFolder(dir.fd, last.c_str())};
-    bool folder = target.fd >= 0;
-    if (!folder) {
-        target.fd = openat(dir.fd, last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st;
-        if (target.fd < 0 || fstat(target.fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return refuse();
-    }
     gate("step");
     struct stat st;
     if (fstat(target.fd, &st) != 0)
@@ -1317,16 +1861,22 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     if (chmodWords(words, &modeHow)) {
         // A chmod with an option this program does not know is refused rather than handed to a chmod that would
         // follow a link swapped in during its walk.
+        if (modeHow.problem == "missing operand")
+            modeHow.problem = tool + ": missing operand after " + quotedAsChmodDoes(shown) + tryHelp(tool);
         if (!modeHow.problem.empty() || !modeHow.refused.empty()) {
-            say(!modeHow.problem.empty() ? modeHow.problem
-                                         : shown + ": not changed, chmod's " + quotedAsChmodDoes(modeHow.refused) +
-                                               " is not carried out safely here: invalid option");
+            sayLines(!modeHow.problem.empty() ? modeHow.problem
+                                              : shown + ": not changed, chmod's " + quotedAsChmodDoes(modeHow.refused) +
+                                                    " is not carried out safely here: invalid option");
             return 1;
         }
+        if (modeHow.recursive && modeHow.preserveRoot && refusedAsRoot(tool, shown, st))
+            return 1;
         const Mode mode(modeHow.mode);
         if (!folder)
             return changeMode(AT_FDCWD, ("/proc/self/fd/" + std::to_string(target.fd)).c_str(), st, mode, modeHow,
-                              shown) ? 0 : 1;
+                              shown)
+                       ? 0
+                       : 1;
         bool ok = changeMode(target.fd, nullptr, st, mode, modeHow, shown);
         if (modeHow.recursive)
             ok = changeModesBelow(target.fd, mode, modeHow, shown) && ok;
@@ -1334,15 +1884,19 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     }
     if (chownWords(words, &ownerHow)) {
         if (ownerHow.problem == tool + ": missing operand")
-            ownerHow.problem += " after " + quotedAsChmodDoes(shown) + "\nTry '" + tool + " --help' for more information.";
+            ownerHow.problem +=
+                " after " + quotedAsChmodDoes(shown) + "\nTry '" + tool + " --help' for more information.";
         if (!ownerHow.problem.empty() || !ownerHow.refused.empty()) {
-            sayLines(!ownerHow.problem.empty() ? ownerHow.problem
-                                          : shown + ": not changed, chown's " + quotedAsChmodDoes(ownerHow.refused) +
-                                                " is not carried out safely here: invalid option");
+            sayLines(!ownerHow.problem.empty()
+                         ? ownerHow.problem
+                         : shown + ": not changed, chown's " + quotedAsChmodDoes(ownerHow.refused) +
+                               " is not carried out safely here: invalid option");
             return 1;
         }
         if (!ownerHow.warning.empty())
             say(ownerHow.warning);
+        if (ownerHow.recursive && ownerHow.preserveRoot && refusedAsRoot(tool, shown, st))
+            return 1;
         if (!folder)
             return changeOwner(target.fd, "", st, ownerHow, tool, shown) ? 0 : 1;
         bool ok = true;
@@ -1547,6 +2101,14 @@ int main(int argc, char** argv)
         (!job.source.empty() && job.cp.empty()))
         return usage();
     job.rules = copyRules(job.options);
+    // However the helper ends, no staging folder of its own stays behind.
+    std::atexit(removeStaging);
+    struct sigaction stop = {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM})
+        sigaction(signal, &stop, nullptr);
     const int status = distribute(job, rest);
     std::fflush(stdout);
     return status;
