@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "tools/distributor/DistFolders.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -138,7 +139,8 @@ QList<QPair<int, QString>> markerUpdates(const Jobs& jobs, const QStringList& ma
 
 kit::FolderItem destinationForDrop(const kit::FolderItem& item)
 {
-    return item.isFolder() ? item : item.parent();
+    const kit::FolderItem real = item.resolved();
+    return real.isValid() && real.isFolder() ? real : chosenDestination(item.parent());
 }
 
 QString shellScriptFileName(const QString& dName)
