@@ -41,6 +41,20 @@ bool tableNames(int within, QSet<QString>* names)
     return true;
 }
 
+kit::FolderItem chosenDestination(const kit::FolderItem& folder)
+{
+    const kit::FolderItem real = folder.resolved();
+    return real.isValid() ? real : folder;
+}
+
+// The path of the folder the sub-path names in a destination folder: a sub-path typed without its leading "/" is
+// still below that folder.
+QString pathBelow(const QString& folder, const QString& subfolder)
+{
+    return folder + (subfolder.isEmpty() || subfolder.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+           subfolder;
+}
+
 FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QString& subfolder,
                            const QSet<QString>& names)
 {
@@ -66,7 +80,7 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
             }
             if (accepted) {
                 choice.l.append(quotedName(name));
-                choice.LogFolder.append(kit::shownFileName(item.posixPath()) + subfolder + QLatin1Char('\r'));
+                choice.LogFolder.append(pathBelow(kit::shownFileName(item.posixPath()), subfolder) + QLatin1Char('\r'));
             }
         }
         kit::YieldToNextThread();

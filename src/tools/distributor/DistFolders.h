@@ -27,6 +27,11 @@ struct FolderChoice
     QStringList LogFolder; // each folder's path, the sub-path and a carriage return
 };
 
+// The destination folder an administrator chose, as the job uses it: a link (the folder dropped or selected, or one
+// on its path) stands for its target, resolved when chosen and again when a run starts; below it nothing is
+// followed that a user could have planted. The item as it is when it cannot be resolved (it is gone).
+kit::FolderItem chosenDestination(const kit::FolderItem& folder);
+
 // Walks the parent folder's entries in folder order, a link standing for what it points to, and keeps the
 // directories the filter accepts: within 0 all, 1 those whose names do not begin with ".", 2 and 3 those named
 // like one of names without regard to case. A name that is no valid text is listed by its bytes, never dropped,

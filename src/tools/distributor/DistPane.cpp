@@ -4,6 +4,7 @@
 #include "kit/AsideFile.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "tools/distributor/DistFolders.h"
 
 #include <QFileInfo>
 
@@ -138,7 +139,8 @@ QList<QPair<int, QString>> markerUpdates(const Jobs& jobs, const QStringList& ma
 
 kit::FolderItem destinationForDrop(const kit::FolderItem& item)
 {
-    return item.isFolder() ? item : item.parent();
+    const kit::FolderItem real = item.resolved();
+    return real.isValid() && real.isFolder() ? real : chosenDestination(item.parent());
 }
 
 QString shellScriptFileName(const QString& dName)

@@ -62,7 +62,8 @@ std::optional<QString> markerCellUpdate(const DistributionObj& job, const QStrin
 // row.
 QList<QPair<int, QString>> markerUpdates(const Jobs& jobs, const QStringList& markers);
 
-// The destination a dropped item stands for: a folder itself, a file its folder.
+// The destination a dropped item stands for: a folder itself, a link to a folder its target, a file the folder that
+// holds it (each resolved, as chosenDestination resolves it).
 kit::FolderItem destinationForDrop(const kit::FolderItem& item);
 
 // The message refusing a sub-path or copy options that hold a line break (a saved distribution keeps each on one

@@ -73,7 +73,9 @@ QString optionWords(const QString& options)
 
 QString distributionScript(const ScriptValues& values)
 {
-    const auto quoted = [](const QString& text) { return QLatin1Char('"') + escapedForDoubleQuotes(text) + QLatin1Char('"'); };
+    const auto quoted = [](const QString& text) {
+        return QLatin1Char('"') + escapedForDoubleQuotes(text) + QLatin1Char('"');
+    };
     QString itemName = values.sourceName;
     itemName.replace(QLatin1Char('/'), QLatin1Char(':'));
     const bool removes = values.copydelete == 1 || values.copydelete == 2;
@@ -83,8 +85,7 @@ QString distributionScript(const ScriptValues& values)
     // message escaped, so that no name prints a line of its own, and a progress line after each folder. Its exit
     // status is 2 or more only when it refused the job or did not reach its end.
     QString step = tool("kav-safeop") + QStringLiteral(" distribute --parent ") + quoted(values.parentPath) +
-                   QStringLiteral(" --sub ") + quoted(values.subfolder) + QStringLiteral(" --item ") +
-                   quoted(itemName);
+                   QStringLiteral(" --sub ") + quoted(values.subfolder) + QStringLiteral(" --item ") + quoted(itemName);
     if (removes)
         step += QStringLiteral(" --remove");
     if (copies)
@@ -114,7 +115,8 @@ QString distributionScript(const ScriptValues& values)
 QString copyOptionRefusal(const QString& options)
 {
     // The words as the helper reads them: -t and -T name a target of their own, which the staging of each copy
-    // cannot honour, so the job is refused before any folder is touched.
+    // cannot honour, and --keep-directory-symlink would follow a user's link to a folder, so the job is refused
+    // before any folder is touched.
     const QStringList words = options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words.at(i);
@@ -128,6 +130,10 @@ QString copyOptionRefusal(const QString& options)
                 return QStringLiteral("The copy option ") + word +
                        QStringLiteral(" cannot be used: each copy goes into the folder the distribution names. "
                                       "Nothing was changed.");
+            if (!name.isEmpty() && QStringLiteral("keep-directory-symlink").startsWith(name))
+                return QStringLiteral("The copy option ") + word +
+                       QStringLiteral(" cannot be used: root follows no link in a user's folder. Nothing was "
+                                      "changed.");
             if (QStringLiteral("suffix").startsWith(name) && name.size() >= 2 && !word.contains(QLatin1Char('=')))
                 ++i;
         } else if (word.size() > 1 && word.startsWith(QLatin1Char('-'))) {

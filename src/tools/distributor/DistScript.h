@@ -35,7 +35,8 @@ QString distributionScript(const ScriptValues& values);
 // The script's last line: "---Finished---", a blank and the token.
 QString endLine(const QString& token);
 // The message that refuses a job whose copy options hold -t or -T (or their long forms, abbreviated as cp takes
-// them): they name a target of their own, which cannot be honoured; empty when the options are usable.
+// them), which name a target of their own that cannot be honoured, or --keep-directory-symlink, which would follow a
+// user's link; empty when the options are usable.
 QString copyOptionRefusal(const QString& options);
 
 // A token for one run: 32 random hexadecimal digits.

@@ -3,7 +3,7 @@
 #include "tools/distributor/DistFolders.h"
 #include "tools/distributor/DistScript.h"
 
-bool DistributionObj::GetListOfFolders()
+bool DistributionObj::GetListOfFolders(const kit::FolderItem& parent)
 {
     l.clear();
     LogFolder.clear();
@@ -12,7 +12,7 @@ bool DistributionObj::GetListOfFolders()
     QSet<QString> names;
     if (!distributortool::tableNames(within, &names))
         return false;
-    distributortool::FolderChoice choice = distributortool::chooseFolders(destinationFolder, within, subfolder, names);
+    distributortool::FolderChoice choice = distributortool::chooseFolders(parent, within, subfolder, names);
     l = std::move(choice.l);
     LogFolder = std::move(choice.LogFolder);
     return true;
@@ -20,12 +20,14 @@ bool DistributionObj::GetListOfFolders()
 
 bool DistributionObj::BuildScript()
 {
-    if (!GetListOfFolders())
+    // The administrator's folder is resolved once for the run; the script and the list name the same folder.
+    const kit::FolderItem parent = distributortool::chosenDestination(destinationFolder);
+    if (!GetListOfFolders(parent))
         return false;
     if (l.isEmpty())
         return true;
     distributortool::ScriptValues values;
-    values.parentPath = destinationFolder.posixPath();
+    values.parentPath = parent.posixPath();
     values.sourcePath = sourceFolder.posixPath();
     values.sourceName = sourceFolder.name();
     values.subfolder = subfolder;

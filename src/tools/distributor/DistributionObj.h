@@ -78,7 +78,8 @@ private:
     class Runner;
     friend class Runner;
 
-    bool GetListOfFolders();
+    // parent: the destination folder resolved for this run.
+    bool GetListOfFolders(const kit::FolderItem& parent);
     // Ends a run the user cancelled.
     void Stop(const DistLink& link);
 };

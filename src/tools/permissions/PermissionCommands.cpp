@@ -155,34 +155,55 @@ QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const 
                           "not' permitted;; esac");
 }
 
-QString anchoredSnippet(const QString& action, const QString& rootWord, const QString& belowWord,
-                        const QString& shownWord, const QString& fileAction, const QString& parentWord,
-                        const QString& nameWord)
+// The shell words that find a step's anchor: the deepest folder along root whose every component no ordinary
+// user can change (root's, writable by no group and nobody else), in r (ending in "/"); the components of root
+// from the first a user could change on, in b (each ending in "/"), which the step then walks and checks as it walks
+// the path below root. Links inside unchangeable folders are root's own and are followed; ls -ldn names a folder's
+// owner by number and its mode in letters on every system the shell form meets.
+QString anchorSearch(const QString& root)
 {
-    // cd -P enters the real folder; the path it reached is compared with the path asked for, so a link anywhere
-    // below the root (which would lead elsewhere) refuses the step; the command then acts on "." only: the folder
-    // entered, whatever a user renames or swaps afterwards.
+    QStringList components;
+    for (const QString& part : root.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        components.append(kit::shellQuote(part));
+    if (components.isEmpty())
+        return QStringLiteral("r=/ b=; ");
+    return QStringLiteral("r=/ b=; for c in ") + components.join(QLatin1Char(' ')) +
+           QStringLiteral("; do if [ -z \"$b\" ] && n=`cd -P -- \"$r$c\" 2>/dev/null && ") +
+           toolWord(QStringLiteral("pwd")) + QStringLiteral(" -P` && set -- `") + toolWord(QStringLiteral("ls")) +
+           QStringLiteral(" -ldn -- \"$n\"` && [ \"$3\" = 0 ] && case \"$1\" in d???\?-?\?-*) true;; *) false;; "
+                          "esac; then r=${n%/}/; else b=$b$c/; fi; done; ");
+}
+
+QString anchoredSnippet(const QString& action, const QString& root, const QString& belowWord, const QString& shownWord,
+                        const QString& fileAction, const QString& parentWord, const QString& nameWord)
+{
+    // From the anchor, cd -P enters the real folders; the path it reached is compared with the path asked for, so
+    // a link anywhere a user could have put it (which would lead elsewhere) refuses the step; the command then acts
+    // on "." only: the folder entered, whatever a user renames or swaps afterwards.
     // The folder's path comes from the pwd program, which asks the system: bash's own pwd -P looks the path it
     // remembers up again by name, which a user could have swapped back in the meantime.
     const QString pwd = QStringLiteral("`") + toolWord(QStringLiteral("pwd")) + QStringLiteral(" -P`");
-    const QString check = QStringLiteral("cd -P -- ") + rootWord + QStringLiteral(" && r=") + pwd +
-                          QStringLiteral(" && cd -P -- ") + belowWord + QStringLiteral(" 2>/dev/null && [ \"") + pwd +
-                          QStringLiteral("\" = \"${r%/}/\"") + belowWord + QStringLiteral(" ]");
+    const QString check = QStringLiteral("cd -P -- \"$r\" && cd -P -- \"$b\"") + belowWord +
+                          QStringLiteral(" 2>/dev/null && [ \"") + pwd + QStringLiteral("\" = \"$r$b\"") + belowWord +
+                          QStringLiteral(" ]");
     // A path that ends at a file: the folder that holds it is entered and checked the same way, and the file is
     // changed by its bare name with a tool that never follows a link put in its place.
     QString fileCheck;
     if (!fileAction.isEmpty()) {
-        fileCheck = QStringLiteral("elif [ -n \"$r\" ] && cd -P -- \"$r\" && ");
+        fileCheck = QStringLiteral("elif cd -P -- \"$r\" && ");
         if (!parentWord.isEmpty())
-            fileCheck += QStringLiteral("cd -P -- ") + parentWord + QStringLiteral(" && [ \"") + pwd +
-                         QStringLiteral("\" = \"${r%/}/\"") + parentWord + QStringLiteral(" ] && ");
-        fileCheck += QStringLiteral("[ -f ./") + nameWord + QStringLiteral(" ] && [ ! -h ./") +
-                     nameWord + QStringLiteral(" ]; then ") + fileAction + QStringLiteral("; ");
+            fileCheck += QStringLiteral("cd -P -- \"$b\"") + parentWord + QStringLiteral(" && [ \"") + pwd +
+                         QStringLiteral("\" = \"$r$b\"") + parentWord + QStringLiteral(" ] && ");
+        else
+            fileCheck += QStringLiteral("{ [ -z \"$b\" ] || { cd -P -- \"$b\" && [ \"") + pwd +
+                         QStringLiteral("/\" = \"$r$b\" ]; }; } && ");
+        fileCheck += QStringLiteral("[ -f ./") + nameWord + QStringLiteral(" ] && [ ! -h ./") + nameWord +
+                     QStringLiteral(" ]; then ") + fileAction + QStringLiteral("; ");
     }
     // The refusal says "Operation not permitted", as chmod does when it may not change a file; the two words stand
     // apart on the command line, so that the echo of every command does not read as a failure too.
-    return QStringLiteral("(r=; if ") + check + QStringLiteral("; then ") + action + QStringLiteral("; ") + fileCheck +
-           QStringLiteral("else echo ") + shownWord +
+    return QStringLiteral("(") + anchorSearch(root) + QStringLiteral("if ") + check + QStringLiteral("; then ") +
+           action + QStringLiteral("; ") + fileCheck + QStringLiteral("else echo ") + shownWord +
            QStringLiteral("': not changed, a symbolic link is on its way or it is no folder or file: Operation not' "
                           "permitted; fi)");
 }
@@ -206,8 +227,8 @@ QString anchored(const StepActions& actions, const QString& path, const QString&
         const QString name = kit::shellQuote(parts.last());
         const QString parent =
             parts.size() > 1 ? kit::shellQuote(parts.mid(0, parts.size() - 1).join(QLatin1Char('/'))) : QString();
-        snippet = anchoredSnippet(actions.folder, kit::shellQuote(root), kit::shellQuote(parts.join(QLatin1Char('/'))),
-                                  shown, actions.file ? actions.file(name, shown) : QString(), parent, name);
+        snippet = anchoredSnippet(actions.folder, root, kit::shellQuote(parts.join(QLatin1Char('/'))), shown,
+                                  actions.file ? actions.file(name, shown) : QString(), parent, name);
     }
     // An administrator's steps run as root through sudo, the whole step in one shell, so that folders the
     // administrator may not enter are reached too.
@@ -225,8 +246,8 @@ QString helperStepCommand(const QString& helperWord, const QString& rootWord, co
 QString servedStepWords(const QString& rootWord, const QString& belowWords, const QString& fileAs,
                         const QString& toolWords)
 {
-    return QStringLiteral("--root ") + rootWord + QStringLiteral(" --path ") + belowWords + QStringLiteral(" --file-as ") +
-           fileAs + QStringLiteral(" -- ") + toolWords;
+    return QStringLiteral("--root ") + rootWord + QStringLiteral(" --path ") + belowWords +
+           QStringLiteral(" --file-as ") + fileAs + QStringLiteral(" -- ") + toolWords;
 }
 
 QString serveCommand(const QString& helperWord, const QString& prefix, const QString& token)
@@ -297,8 +318,8 @@ void appendSteps(QStringList& list, const QString& chownArgs, const QString& own
     if (!group.isEmpty())
         ownerWords += QLatin1Char(':') + kit::shellQuote(group);
     list.append(helperStep(helper, root, path, QStringLiteral("name"),
-                           toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(chownArgs) +
-                               QLatin1Char(' ') + ownerWords,
+                           toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
+                               commandArguments(chownArgs) + QLatin1Char(' ') + ownerWords,
                            prefix, served));
     list.append(helperStep(helper, root, path, QStringLiteral("descriptor"),
                            toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(chmodArgs),

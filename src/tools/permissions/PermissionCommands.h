@@ -53,16 +53,17 @@ struct StepActions
     std::function<QString(const QString& name, const QString& shown)> file;
 };
 
-// A step that root takes on path without ever following a link below root (the folder that holds the users'
-// folders, or for a line without "<username>" the folder that holds the path): it enters root, then the path
-// below it with cd -P, checks with pwd -P that it reached the path asked for and not a folder a link leads to, and
-// only then runs the folder action (a chown or chmod on "."), in a subshell. Where the path ends at a regular file
-// instead, it enters and checks the file's folder the same way and runs the file action on its bare name.
-// Otherwise it prints a line saying so that reads as a failure ("Operation not permitted"). Through sudo (a prefix)
-// the whole step runs as one sh -c.
+// A step that root takes on path without ever following a link a user could have put on the way: it finds the
+// step's anchor, the deepest folder along root (the folder that holds the users' folders, or for a line without
+// "<username>" the folder that holds the path) whose every component is root's and writable by nobody else, then
+// enters the rest of the path with cd -P, checks with pwd -P that it reached the path asked for and not a folder a
+// link leads to, and only then runs the folder action (a chown or chmod on "."), in a subshell. Where the path ends
+// at a regular file instead, it enters and checks the file's folder the same way and runs the file action on its
+// bare name. Otherwise it prints a line saying so that reads as a failure ("Operation not permitted"). Through sudo
+// (a prefix) the whole step runs as one sh -c.
 QString anchored(const StepActions& actions, const QString& path, const QString& root, const QString& prefix);
-// A step through this program's helper, from shell words: it walks belowWords (the path below rootWord) by
-// descriptors and carries out the chown or chmod of toolWords itself on the folder reached, or on the file the path
+// A step through this program's helper, from shell words: it walks rootWord and belowWords (the path below it) by
+// descriptors from the root folder, following no link a user could have put there, and carries out the chown or chmod of toolWords itself on the folder reached, or on the file the path
 // ends at, through a descriptor (fileAs "name" for chown, "descriptor" for chmod). The exported script gives it
 // its loop variables.
 QString helperStepCommand(const QString& helperWord, const QString& rootWord, const QString& belowWords,

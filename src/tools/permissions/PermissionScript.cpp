@@ -43,11 +43,18 @@ QString helperWord()
     return toolWord(QStringLiteral("kav-safeop"));
 }
 
+// What follows each step: a step that fails makes the script's exit status non-zero.
+QString failedStep()
+{
+    return QStringLiteral(" || status=1");
+}
+
 void directForm(QStringList& out, const BPermissionLine& line)
 {
     QStringList steps;
     appendLineCommands(steps, line, QString(), QString(), QString(), nullptr, helperWord());
-    out << steps;
+    for (const QString& step : std::as_const(steps))
+        out << step + failedStep();
 }
 
 void loopForm(QStringList& out, const BPermissionLine& line)
@@ -61,8 +68,8 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     // "<username>" in the argument texts the entry's name too (a plain folder name, which any shell text takes).
     const bool lowerCase = line.owner.compare(QLatin1String("<lcusername>"), Qt::CaseInsensitive) == 0;
     const QString owner = line.owner.compare(scriptUserMarker(), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"$u\"")
-                          : lowerCase                                                ? QStringLiteral("\"$l\"")
-                                                                                     : kit::shellQuote(line.owner);
+                          : lowerCase                                                      ? QStringLiteral("\"$l\"")
+                                      : kit::shellQuote(line.owner);
     const auto arguments = [](QString args) {
         return commandArguments(args.replace(scriptUserMarker(), QStringLiteral("$u"), Qt::CaseInsensitive));
     };
@@ -87,11 +94,15 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     out << QStringLiteral("  *)");
     if (lowerCase)
         out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
-    out << QStringLiteral("   ") + step(QStringLiteral("name"), toolWord(QStringLiteral("/usr/sbin/chown")) +
-                                                                QLatin1Char(' ') + arguments(line.chownArgs) +
-                                                                QLatin1Char(' ') + owner + groupPart(line.group));
-    out << QStringLiteral("   ") + step(QStringLiteral("descriptor"), toolWord(QStringLiteral("/bin/chmod")) +
-                                                                      QLatin1Char(' ') + arguments(line.chmodArgs));
+    out << QStringLiteral("   ") +
+               step(QStringLiteral("name"), toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
+                                                arguments(line.chownArgs) + QLatin1Char(' ') + owner +
+                                                groupPart(line.group)) +
+               failedStep();
+    out << QStringLiteral("   ") +
+               step(QStringLiteral("descriptor"),
+                    toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + arguments(line.chmodArgs)) +
+               failedStep();
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 
@@ -106,6 +117,12 @@ QString permissionScript(const BPermissionSet& set)
         QStringLiteral("# https://kavrelund.example.org/"),
         QStringLiteral("# This shell script should be run as super-user to be effective"),
         QStringLiteral("#"),
+        // Without the helper no step can be taken safely: the script says what is missing and changes nothing.
+        QStringLiteral("if [ ! -x ") + helperWord() + QStringLiteral(" ]; then"),
+        QStringLiteral(" echo \"kav-safeop is missing: \"") + helperWord() + QStringLiteral(" >&2"),
+        QStringLiteral(" exit 1"),
+        QStringLiteral("fi"),
+        QStringLiteral("status=0"),
     };
     for (const BPermissionLine& line : set.bpLine) {
         if (hasUserMarker(line.path))
@@ -113,7 +130,7 @@ QString permissionScript(const BPermissionSet& set)
         else
             directForm(out, line);
     }
-    out << QStringLiteral("exit 0");
+    out << QStringLiteral("exit $status");
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

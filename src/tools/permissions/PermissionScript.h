@@ -6,8 +6,10 @@
 // set's owners and modes without the pane. Each line becomes one chown and one chmod; a line whose path holds
 // "<username>" becomes a loop over the entries at that level, skipping "Shared", "Temporary" and any name that is
 // not a plain folder name; there the owner and a "<username>" in the arguments become the entry's name, as the run
-// makes them. Every command is skipped where a symbolic link stands on its way. Values are written as single-quoted
-// shell words; the chown and chmod argument texts as they stand. Lines end in LF, the last included.
+// makes them. Every command goes through the program's helper and is skipped where a symbolic link a user could
+// have put stands on its way. Without the helper the script says what is missing in one line and exits 1 before any
+// step; a step that fails makes its exit status 1. Values are written as single-quoted shell words; the chown and
+// chmod argument texts as they stand. Lines end in LF, the last included.
 namespace permissionstool {
 
 QString permissionScript(const BPermissionSet& set);

@@ -236,6 +236,34 @@ private slots:
         QVERIFY(job.shscript.contains(" distribute --parent \"" + m_home + "\" --sub \"/\" --item \"notes.txt\" --copy \"" + m_home + "/notes.txt\" --cp /bin/cp --chown "));
         QVERIFY(job.shscript.contains(" --cp-option -a -- \"${folders[@]}\"\n"));
     }
+
+    // A destination given as a link (here "Users", a link to srv/homes beside it) is its target: the run lists the
+    // target's folders and the script works in the target, not in the folder that holds the link.
+    void aLinkedDestinationIsItsTarget()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("srv/homes/alice"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("src"))));
+        QVERIFY(QFile::link(QStringLiteral("srv/homes"), dir.filePath(QStringLiteral("Users"))));
+        const QString homes = dir.filePath(QStringLiteral("srv/homes"));
+        QCOMPARE(chosenDestination(kit::FolderItem(dir.filePath(QStringLiteral("Users")))), kit::FolderItem(homes));
+        DistributionObj job;
+        job.sourceFolder = kit::FolderItem(m_home + "/notes.txt");
+        job.destinationFolder = kit::FolderItem(dir.filePath(QStringLiteral("Users")));
+        job.within = 0;
+        QVERIFY(job.BuildScript());
+        QCOMPARE(job.l, quoted({"alice"}));
+        QCOMPARE(job.LogFolder, QStringList{homes + "/alice/\r"});
+        QVERIFY2(job.shscript.contains(" distribute --parent \"" + homes + "\" "), qPrintable(job.shscript));
+    }
+
+    // A sub-path typed without its leading "/" is below each folder, in the log as in the run.
+    void aSubPathWithoutItsSlashIsBelowTheFolder()
+    {
+        QSet<QString> names;
+        const FolderChoice choice = chooseFolders(kit::FolderItem(m_home), 1, QStringLiteral("Documents"), names);
+        QCOMPARE(choice.LogFolder.value(1), m_home + "/alice/Documents\r");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDistFolders)

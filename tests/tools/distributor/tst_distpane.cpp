@@ -202,6 +202,14 @@ private slots:
         const kit::FolderItem folder(dir.path());
         QCOMPARE(destinationForDrop(folder), folder);
         QCOMPARE(destinationForDrop(kit::FolderItem(dir.filePath(QStringLiteral("file.txt")))), folder);
+        // A link to a folder stands for its target, not for the folder that holds the link.
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("srv/homes"))));
+        QVERIFY(QFile::link(QStringLiteral("srv/homes"), dir.filePath(QStringLiteral("Users"))));
+        QCOMPARE(destinationForDrop(kit::FolderItem(dir.filePath(QStringLiteral("Users")))),
+                 kit::FolderItem(dir.filePath(QStringLiteral("srv/homes"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("file.txt")), dir.filePath(QStringLiteral("srv/file.txt"))));
+        QCOMPARE(destinationForDrop(kit::FolderItem(dir.filePath(QStringLiteral("srv/file.txt")))),
+                 kit::FolderItem(dir.filePath(QStringLiteral("srv"))));
     }
 
     // Start runs the selected job when it has both items; Cancel asks the running job to stop; nothing else does

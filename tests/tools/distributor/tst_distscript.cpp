@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(distributortool::optionWords(options), words);
     }
 
-    // Options that would send cp's copy to a target of its own refuse the job; an argument that only looks like
-    // one (a backup suffix, a word after "--") does not.
+    // Options that would send cp's copy to a target of its own, or follow a user's link to a folder, refuse the job;
+    // an argument that only looks like one (a backup suffix, a word after "--") does not.
     void copyOptionRefusal_data()
     {
         QTest::addColumn<QString>("options");
@@ -155,6 +155,9 @@ private slots:
         QTest::newRow("suffix in the cluster") << "-aSt" << "";
         QTest::newRow("long suffix word") << "--suffix -t" << "";
         QTest::newRow("after --") << "-a -- -t" << "";
+        QTest::newRow("following a user's link to a folder") << "-a --keep-directory-symlink"
+                                                             << "--keep-directory-symlink";
+        QTest::newRow("abbreviated keep-directory-symlink") << "-a --keep" << "--keep";
     }
     void copyOptionRefusal()
     {

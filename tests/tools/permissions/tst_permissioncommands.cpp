@@ -174,9 +174,10 @@ private slots:
         appendLineCommands(list, line, QString(),
                            QStringLiteral("Shared\rshared\rxTemporaryx\rtemporary\rjdoe\rbob\r"));
         QCOMPARE(list.size(), 4);
-        QVERIFY(list.at(0).startsWith(QLatin1String("(r=; if cd -P -- '/Users/' && r=`/bin/pwd -P` && cd -P -- 'jdoe' 2>/dev/null && ")));
+        QVERIFY(list.at(0).startsWith(QLatin1String("(r=/ b=; for c in 'Users'; do ")));
+        QVERIFY(list.at(0).contains(QLatin1String("; done; if cd -P -- \"$r\" && cd -P -- \"$b\"'jdoe' 2>/dev/null && ")));
         QVERIFY(list.at(0).contains(QLatin1String("; then /usr/bin/chown  'jdoe':'staff' '.'; elif")));
-        QVERIFY(list.at(3).contains(QLatin1String("cd -P -- 'bob'")));
+        QVERIFY(list.at(3).contains(QLatin1String("cd -P -- \"$b\"'bob'")));
         QVERIFY(list.at(3).contains(QLatin1String("; then /bin/chmod 700 '.'; elif")));
     }
 
@@ -216,7 +217,7 @@ private slots:
         appendLineCommands(list, line, QString(), QString(output).replace(QLatin1Char('\n'), QLatin1Char('\r')),
                            frame, &skipped);
         QCOMPARE(list.size(), 2);
-        QVERIFY(list.at(0).contains(QLatin1String("cd -P -- 'jdoe'")));
+        QVERIFY(list.at(0).contains(QLatin1String("cd -P -- \"$b\"'jdoe'")));
         skipped.sort();
         QCOMPARE(skipped, (QStringList{"Drop\\ Box", "Shared", "x\\ny"}));
     }
@@ -370,7 +371,8 @@ private slots:
                                  "o+t", "g+s", "u-s", "=r", "+w", "-x", "g=u", "o=g", "u+rw-x,g=o", "ug+rwX,o-rwx",
                                  "a=", "-R 700", "-R go-rwx", "-R u=rwX,go=rX", "-Rf 733", "-v 700", "-c 644",
                                  "-R -v go-w", "-Rc u=rwX,go=", "--verbose --recursive 2755", "-Rvf a+X",
-                                 "--changes -- 711", "--reference=REF", "-R --reference=REF", "-Rv --reference REF"})
+                                 "--changes -- 711", "--reference=REF", "-R --reference=REF", "-Rv --reference REF",
+                                 "-R --preserve-root 777", "--no-preserve-root -R 700", "--preserve-root -v 711"})
             QTest::newRow(args) << QString::fromLatin1(args);
     }
     void theHelpersModesAreChmods()
@@ -441,19 +443,27 @@ private slots:
     }
 
     // A chmod option the helper does not carry out itself is never handed to a chmod -R that looks entries up by
-    // name, and words chmod would refuse get chmod's own refusal: the step changes nothing and its one line reads as
-    // a failure.
+    // name, and words chmod would refuse get chmod's own refusal (with its line that points to --help): the step
+    // changes nothing and its lines read as a failure.
     void theHelperRefusesOtherChmodOptions_data()
     {
         QTest::addColumn<QString>("args");
-        for (const char* args : {"--no-preserve-root -R 777", "-R --preserve-root 777", "-Rx 777", "-R 777 extra",
-                                 "--reference=/no/such/file", "--reference=/etc/hostname 777", "-R",
-                                 "+a \"x allow read\"", "-R u+q"})
-            QTest::newRow(args) << QString::fromLatin1(args);
+        QTest::addColumn<int>("lines");
+        QTest::newRow("-Rx 777") << "-Rx 777" << 2;
+        QTest::newRow("-R 777 extra") << "-R 777 extra" << 1;
+        QTest::newRow("--reference=/no/such/file") << "--reference=/no/such/file" << 1;
+        QTest::newRow("--reference=/etc/hostname 777") << "--reference=/etc/hostname 777" << 1;
+        QTest::newRow("-R") << "-R" << 2;
+        QTest::newRow("+a") << "+a \"x allow read\"" << 2;
+        QTest::newRow("-R u+q") << "-R u+q" << 2;
+        QTest::newRow("-q 700") << "-q 700" << 2;
+        QTest::newRow("--frob 700") << "--frob 700" << 2;
+        QTest::newRow("--help") << "--help" << 1;
     }
     void theHelperRefusesOtherChmodOptions()
     {
         QFETCH(QString, args);
+        QFETCH(int, lines);
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("u/x"))));
         ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("u"))).constData(), 0700);
@@ -463,7 +473,10 @@ private slots:
                                                                " --path u --file-as descriptor -- /bin/chmod " + args});
         QCOMPARE(step.exitCode, 1);
         QVERIFY2(isFailure(step.output), qPrintable(step.output));
-        QCOMPARE(step.output.count(QLatin1Char('\n')), 1);
+        QCOMPARE(step.output.count(QLatin1Char('\n')), lines);
+        if (lines == 2)
+            QVERIFY2(step.output.endsWith(QLatin1String("Try '/bin/chmod --help' for more information.\n")),
+                     qPrintable(step.output));
         QCOMPARE(modeOf(dir.filePath(QStringLiteral("u"))), 0700);
     }
 
@@ -479,7 +492,10 @@ private slots:
               "4294967295", "-R root:staff", "-Rv root:staff", "-Rc :staff", "-Rcf 1234", "-v nobody:",
               "-c 1234:5678", "-hv root", "-R -h -v 0:0", "--verbose --recursive 0:50", "--changes -- root",
               "--no-dereference --silent -v root", "-Rv :", "-vR root:+50", "-R -v --reference=/etc/passwd",
-              "-v --reference /etc/passwd", "--reference=/no/such/file", "-v"})
+              "-v --reference /etc/passwd", "--reference=/no/such/file", "-v", "-R -P root:staff",
+              "-RPv 0:50", "--from=1234 -Rv 0", "--from=:5678 -R root", "--from=1234:5678 -Rc :50",
+              "--from=0:0 -Rv 1234", "--from 4321 -v 0", "--from=nosuch 0", "--preserve-root -R 0",
+              "--no-preserve-root -Rv root:staff"})
             QTest::newRow(args) << QString::fromLatin1(args);
     }
     void theHelpersOwnersAreChowns()
@@ -547,15 +563,14 @@ private slots:
         QCOMPARE(st.st_uid, 4321u);
     }
 
-    // A chown option the helper does not carry out itself (one that follows links, or filters by the old owner), a
+    // A chown option the helper does not carry out itself (one that follows links), a
     // further operand, or another tool than chown and chmod: the step changes nothing and its one line reads as a
     // failure.
     void theHelperRefusesOtherChownOptions_data()
     {
         QTest::addColumn<QString>("words");
         for (const char* words : {"/usr/bin/chown -L -R 0", "/usr/bin/chown -RH 0", "/usr/bin/chown --dereference 0",
-                                  "/usr/bin/chown --from=1234 0", "/usr/bin/chown -R -P 0", "/usr/bin/chown -1",
-                                  "/usr/bin/chown --no-preserve-root -R 0", "/usr/bin/chown 0 extra",
+                                  "/usr/bin/chown -1", "/usr/bin/chown 0 extra",
                                   "/usr/bin/chown --reference=/etc/passwd 0", "/bin/rm -rf", "/bin/chgrp 0"})
             QTest::newRow(words) << QString::fromLatin1(words);
     }

@@ -610,7 +610,7 @@ private slots:
             QCOMPARE(run.bpsharray.mid(4), (QStringList{"exit", "exit", "exit"}));
         } else {
             QCOMPARE(run.bpsharray.size(), 5);
-            QVERIFY(run.bpsharray.at(1).contains(QLatin1String(" -c '(r=; if cd -P -- '\\''/srv/'\\''")));
+            QVERIFY(run.bpsharray.at(1).contains(QLatin1String(" -c '(r=/ b=; for c in '\\''srv'\\''; do ")));
             QVERIFY(!run.bpsharray.join(QString()).contains(QLatin1String("kav-safeop")));
             QCOMPARE(run.bpsharray.mid(3), (QStringList{"exit", "exit"}));
         }

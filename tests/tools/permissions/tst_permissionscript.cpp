@@ -102,7 +102,8 @@ private slots:
             "Run", {users + "<username>/Public/Drop Box|<Username>|staff|-R|-R 733", users + "Shared|daemon||-R|1777"});
         const QString text = permissionScript(*set);
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {}, text.toUtf8());
-        QCOMPARE(run.exitCode, 0);
+        // bin's Drop Box is a link: those steps fail, and so does the script.
+        QCOMPARE(run.exitCode, 1);
         // daemon alone: Shared and Temporary are skipped, names that are no plain folder names get nothing, bin's
         // Drop Box is a link and the linked entry is one. Each step acts on the folder it reached.
         const auto nodeOf = [&](const QString& entry) {
@@ -125,6 +126,23 @@ private slots:
         QCOMPARE(nodeOf("a b"), untouched);
         QCOMPARE(nodeOf("bin/Public"), untouched);
         QCOMPARE(nodeOf("../outside"), untouched);
+    }
+
+    // A script run where the helper it names is missing (another computer, a moved installation) says so in one line
+    // before any step and fails, changing nothing.
+    void aScriptWithoutItsHelperSaysSoAndFails()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Shared"));
+        QVERIFY(QDir().mkpath(folder));
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        const QString missing = dir.filePath(QStringLiteral("moved/kav-safeop"));
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), missing);
+        const auto set = permissionstest::set("Run", {folder + "||||755"});
+        const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {}, permissionScript(*set).toUtf8());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output, QStringLiteral("kav-safeop is missing: ") + missing + QLatin1Char('\n'));
+        QCOMPARE(QFileInfo(folder).permissions() & QFileDevice::ExeOther, QFileDevice::Permissions());
     }
 
     void aFileThatCannotBeWrittenIsReported()

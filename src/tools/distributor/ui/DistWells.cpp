@@ -4,6 +4,7 @@
 #include "app/services/SystemUtil.h"
 #include "kit/ui/Dialogs.h"
 #include "kit/ui/Window.h"
+#include "tools/distributor/DistFolders.h"
 #include "tools/distributor/DistributionObj.h"
 #include "tools/distributor/ui/DistributorPane.h"
 
@@ -181,7 +182,7 @@ void DistributorPane::SelectDestinationButton_Action(kit::BevelButton*)
 {
     const QString chosen = kit::dialogs::selectFolder(&m_window.mainWindow(), QStringLiteral("Destination folder"));
     if (!chosen.isEmpty())
-        setWellItem(kit::FolderItem(chosen), false);
+        setWellItem(distributortool::chosenDestination(kit::FolderItem(chosen)), false);
 }
 
 void DistributorPane::ShowSourceButton_Action(kit::BevelButton*)

@@ -395,14 +395,18 @@ private slots:
         QTest::newRow("destination: a folder dropped") << false << "drop" << QStringList{"school"} << "school";
         QTest::newRow("destination: a file stands for its folder")
             << false << "drop" << QStringList{"school/a.txt"} << "school";
+        QTest::newRow("destination: a link dropped is its target")
+            << false << "drop" << QStringList{"Users"} << "school";
         QTest::newRow("source: chosen") << true << "select" << QStringList{"school/a.txt"} << "school/a.txt";
+        QTest::newRow("destination: a link chosen is its target")
+            << false << "select" << QStringList{"Users"} << "school";
         QTest::newRow("destination: chosen") << false << "select" << QStringList{"school"} << "school";
         QTest::newRow("source: chooser cancelled") << true << "select" << QStringList{""} << "";
         QTest::newRow("destination: chooser cancelled") << false << "select" << QStringList{""} << "";
     }
 
     // A well stores its item in the selected job and shows its path in black; the destination well stores the
-    // folder of a dropped file. A cancelled chooser changes nothing.
+    // folder of a dropped file, and the target of a link to a folder. A cancelled chooser changes nothing.
     void wellsTakeDropsAndChoices()
     {
         QFETCH(bool, source);
@@ -412,6 +416,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_dir.filePath("school")));
         QVERIFY(writeFile(m_dir.filePath("school/a.txt"), "a\n"));
         QVERIFY(writeFile(m_dir.filePath("school/b.txt"), "b\n"));
+        QFile::link(QStringLiteral("school"), m_dir.filePath("Users"));
         QStringList paths;
         for (const QString& item : items)
             paths << (item.isEmpty() ? QString() : m_dir.filePath(item));

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// cp's options as cp reads them (any unambiguous start of a long option, clustered short options, their
+// arguments), reduced to what the staging of a copy must carry out itself: what becomes of an item that exists
+// already, which attributes the copy takes from its source, and which options the staging cannot honour.
+namespace safeop {
+
+enum class Backup { None, Simple, Numbered, Existing };
+
+struct CopyRules
+{
+    bool noClobber = false;       // -n, --no-clobber, --update=none: an existing file stays
+    bool interactive = false;     // -i: nobody can answer in this run, so an existing file stays, as with -n
+    bool update = false;          // -u, --update[=older]: an existing file is replaced only by a newer one
+    Backup backup = Backup::None; // -b, --backup[=CONTROL], -S: an existing file is kept under a backup name
+    std::string suffix = "~";
+    std::string target;  // -t, -T or their long forms: the option that would send the copy elsewhere
+    std::string follows; // --keep-directory-symlink: the option that would follow a user's link to a folder
+    // -p, -a, --preserve[=LIST], less --no-preserve=LIST: what a copy takes from its source. A file that replaces
+    // one takes the rest from the file it replaces, and a folder merged into one gets these from its source.
+    bool keepMode = false;
+    bool keepOwnership = false;
+    bool keepTimes = false;
+    bool attributesOnly = false;    // --attributes-only: an existing file keeps its data and gets only attributes
+    bool linkOnly = false;          // -l, --link
+    bool symbolic = false;          // -s, --symbolic-link
+    bool force = false;             // -f, --force
+    bool removeDestination = false; // --remove-destination: an existing file goes first, with its attributes
+};
+
+// What cp's options say about files that exist already: the one thing a copy made in a folder of its own cannot
+// see, and which the placing of it does instead.
+CopyRules copyRules(const std::vector<std::string>& options);
+
+// The name an existing item is kept under: "name~" (the suffix), or "name.~N~" one above the highest numbered
+// backup in the folder; numbered only where one exists already when the control is "existing".
+std::string backupName(int dir, const std::string& name, const CopyRules& rules);
+
+} // namespace safeop

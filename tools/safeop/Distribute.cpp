@@ -1,0 +1,180 @@
+// The distribution step in each folder (see Distribute.h): nothing a user planted below the parent folder is followed.
+#include "Distribute.h"
+
+#include "CopyOptions.h"
+#include "Output.h"
+#include "Staging.h"
+#include "Walk.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace safeop {
+
+namespace {
+
+struct Job
+{
+    std::string parent, sub, item, source, cp, chown;
+    bool remove = false;
+    std::vector<std::string> options;
+    CopyRules rules;
+};
+
+// Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
+bool serve(const Job& job, const std::string& folder)
+{
+    // The path the helper works in: a sub-path typed without its leading "/" is still below the folder.
+    const std::string target = job.parent + "/" + folder + (job.sub.empty() || job.sub[0] == '/' ? "" : "/") + job.sub;
+    say(target);
+    const std::string shown = target + (target.back() == '/' ? "" : "/");
+    if (folder.empty() || folder.find('/') != std::string::npos || folder == "." || folder == "..") {
+        say("Skipped: not a folder name");
+        return false;
+    }
+
+    // The parent folder is the administrator's choice and is taken as named; below it, every step is a real
+    // folder reached through the one before.
+    int dir = open(job.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        fail(job.parent, "cannot open", errno);
+        return false;
+    }
+    std::vector<std::string> parts{folder};
+    for (std::size_t from = 0; from <= job.sub.size();) {
+        std::size_t end = job.sub.find('/', from);
+        if (end == std::string::npos)
+            end = job.sub.size();
+        parts.push_back(job.sub.substr(from, end - from));
+        from = end + 1;
+    }
+    for (const std::string& part : parts) {
+        if (part.empty() || part == ".")
+            continue;
+        const int next = part == ".." ? -1 : openFolder(dir, part.c_str());
+        if (next < 0) {
+            struct stat st;
+            const int error = errno;
+            const bool link = part == ".." || error == ELOOP ||
+                              (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
+            close(dir);
+            if (link) {
+                say("Skipped: a symbolic link in the path");
+            } else {
+                fail(target, "cannot enter", error);
+            }
+            return false;
+        }
+        close(dir);
+        dir = next;
+    }
+
+    // A copy that an interrupted or killed helper left here goes before anything else happens in the folder.
+    sweepStagings(dir);
+    bool ok = true;
+    if (job.remove) {
+        gate("remove");
+        struct stat st;
+        if (fstatat(dir, job.item.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            ok = removeTree(dir, job.item, shown + job.item);
+        else if (errno != ENOENT)
+            fail(shown + job.item, "cannot remove", errno), ok = false;
+    }
+    if (!job.source.empty())
+        ok = copyInto(dir, job.cp, job.options, job.rules, job.source, shown) && ok;
+    if (!job.chown.empty() && ok && !stopping()) {
+        // Only a copy placed whole is given away. chown with -h changes links themselves and with -R descends
+        // into no link; it gets the item's bare name, looked up in the folder reached here.
+        gate("owner");
+        ok = runIn(dir, {job.chown, "-R", "-h", "--", folder, job.item}) && ok;
+    }
+    close(dir);
+    return ok;
+}
+
+} // namespace
+
+// Serves every folder in turn, each followed by the line "pp" and the count of folders done. Exit status 0 when
+// every folder was served whole, 1 when a step failed somewhere, 2 when the job was refused before any folder.
+int distribute(const Job& job, const std::vector<std::string>& folders)
+{
+    if (!job.rules.target.empty()) {
+        say("Refused: the copy option " + job.rules.target +
+            " cannot be used, each copy goes into the folder the distribution names");
+        return 2;
+    }
+    if (!job.rules.follows.empty() && !job.source.empty()) {
+        say("Refused: the copy option " + job.rules.follows +
+            " cannot be used, root follows no link in a user's folder");
+        return 2;
+    }
+    if (job.rules.interactive && !job.source.empty())
+        say("The copy option -i cannot ask in this run: an item that exists already is kept, as with -n");
+    bool ok = true;
+    std::size_t done = 0;
+    for (const std::string& folder : folders) {
+        if (stopping())
+            break;
+        ok = serve(job, folder) && ok;
+        say("pp" + std::to_string(++done));
+        std::fflush(stdout);
+    }
+    if (stopping()) {
+        // Interrupted: the staging folder is gone already; the helper ends as the signal ends a program.
+        std::fflush(stdout);
+        const int signal = stopSignal;
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+        return 128 + signal;
+    }
+    return ok ? 0 : 1;
+}
+
+int distributeCommand(const std::vector<std::string>& args)
+{
+    Job job;
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (word == "--") {
+            ++i;
+            break;
+        } else if (word == "--remove") {
+            job.remove = true;
+        } else if (hasValue && word == "--parent") {
+            job.parent = args[++i];
+        } else if (hasValue && word == "--sub") {
+            job.sub = args[++i];
+        } else if (hasValue && word == "--item") {
+            job.item = args[++i];
+        } else if (hasValue && word == "--copy") {
+            job.source = args[++i];
+        } else if (hasValue && word == "--cp") {
+            job.cp = args[++i];
+        } else if (hasValue && word == "--chown") {
+            job.chown = args[++i];
+        } else if (hasValue && word == "--cp-option") {
+            job.options.push_back(args[++i]);
+        } else {
+            return -1;
+        }
+    }
+    const std::vector<std::string> rest(args.begin() + long(std::min(i, args.size())), args.end());
+    if (job.parent.empty() || job.item.empty() || job.item.find('/') != std::string::npos ||
+        (!job.source.empty() && job.cp.empty()))
+        return -1;
+    job.rules = copyRules(job.options);
+    catchStopSignals();
+    const int status = distribute(job, rest);
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace safeop

@@ -1,0 +1,99 @@
+#include "Output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace safeop {
+
+namespace {
+
+// Set once the helper is on its way out, so that what it still says on the way (its staging folder's removal)
+// cannot end it a second time.
+bool leaving = false;
+
+} // namespace
+
+// text with every control character and the backslash written as a C escape.
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const unsigned char c : text) {
+        switch (c) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                out += hex;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out;
+}
+
+void say(const std::string& line)
+{
+    const std::string text = escaped(line) + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !leaving) {
+        leaving = true;
+        std::exit(3);
+    }
+}
+
+// Says each line of text (lines separated by line feeds).
+void sayLines(const std::string& text)
+{
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        say(text.substr(from, end - from));
+        from = end + 1;
+    }
+}
+
+void fail(const std::string& path, const char* what, int error)
+{
+    say(path + ": " + what + ": " + std::strerror(error));
+}
+
+void gate(const char* kind)
+{
+    const char* setting = std::getenv("KAV_SAFEOP_GATE");
+    if (!setting)
+        return;
+    const std::string value(setting);
+    const std::string prefix = std::string(kind) + ":";
+    if (value.compare(0, prefix.size(), prefix) != 0)
+        return;
+    const std::string fifo = value.substr(prefix.size());
+    std::fflush(stdout);
+    if (const int arrived = open(fifo.c_str(), O_WRONLY | O_CLOEXEC); arrived >= 0)
+        close(arrived);
+    if (const int go = open((fifo + ".go").c_str(), O_RDONLY | O_CLOEXEC); go >= 0) {
+        char c;
+        while (read(go, &c, 1) < 0 && errno == EINTR) {
+        }
+        close(go);
+    }
+}
+
+} // namespace safeop

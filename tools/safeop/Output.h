@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// What the helper prints: one line for each line it says, whatever a name in it holds (every control character and
+// the backslash escaped), so that no name a user chose can print a line of its own or end a step's output early.
+namespace safeop {
+
+// text with every control character and the backslash written as a C escape.
+std::string escaped(const std::string& text);
+// Prints line, escaped, as one line. A helper that can no longer write ends with status 3, once, however it ends.
+void say(const std::string& line);
+// Says each line of text (lines separated by line feeds).
+void sayLines(const std::string& text);
+// "path: what: the error's text".
+void fail(const std::string& path, const char* what, int error);
+
+// The test seam: with KAV_SAFEOP_GATE set to "kind:fifo", the step of that kind waits before it acts until a
+// reader has opened the fifo and a writer has answered on "fifo.go", so that a test can change the folders at
+// exactly that moment.
+void gate(const char* kind);
+
+} // namespace safeop

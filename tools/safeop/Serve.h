@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The served line protocol: one helper serves a whole Permissions run, reading one step a line after its prompt and
+// answering as the per-call form answers. It never runs a shell: a line is split into words as a POSIX shell would
+// split it only where it holds plain quoted words, and anything a shell would expand or treat as more than words
+// makes it no step, one line that reads as a failure.
+namespace safeop {
+
+// Serves a whole Permissions run in one process: after the prompt "kav-safeop TOKEN# " it reads one step a line,
+// the words of the per-call step form ("--root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...") as
+// shell-quoted words, carries it out as that form does and prints what that form prints, then the prompt again.
+// "exit" or the end of the input ends it. A line that is no step gets one line that reads as a failure. No shell
+// is ever run.
+int serveSteps(const std::string& token);
+
+} // namespace safeop

@@ -1,0 +1,304 @@
+// The staged copies (see Staging.h): no partial copy of root's is left in a pupil's folder, and an existing item
+// ends as cp would leave it.
+#include "Staging.h"
+
+#include "Output.h"
+#include "Walk.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace safeop {
+
+namespace {
+
+// The program the step under way runs, which a stop signal is passed on to.
+volatile pid_t runningChild = 0;
+
+bool newer(const struct stat& a, const struct stat& b)
+{
+    return a.st_mtim.tv_sec > b.st_mtim.tv_sec ||
+           (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec > b.st_mtim.tv_nsec);
+}
+
+int renameNoReplace(int from, const char* name, int to)
+{
+#ifdef SYS_renameat2
+    const long done = syscall(SYS_renameat2, from, name, to, name, 1 /* RENAME_NOREPLACE */);
+    if (done == 0 || (errno != EINVAL && errno != ENOSYS))
+        return int(done);
+#endif
+    struct stat st;
+    if (fstatat(to, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return renameat(from, name, to, name);
+}
+
+// Gives the item open at fd (a folder, or a file by an O_PATH descriptor) what the copy options keep of the source,
+// whose copy st describes: owner and group, then mode (a change of owner clears the set-ID bits), then times.
+bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules)
+{
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (rules.keepOwnership && fchownat(fd, "", st.st_uid, st.st_gid, AT_EMPTY_PATH) != 0)
+        return false;
+    if (rules.keepMode && ::chmod(path.c_str(), st.st_mode & 07777) != 0)
+        return false;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return !rules.keepTimes || utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+// Moves name from the staging folder into dir. Where dir holds a folder of that name already, the copy is merged
+// into it as cp merges a folder into an existing one; an existing file (or link) is replaced, as the rules say.
+// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept).
+bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
+           const std::string& original)
+{
+    if (renameNoReplace(from, name.c_str(), to) == 0)
+        return true;
+    if (errno != EEXIST && errno != ENOTEMPTY) {
+        fail(shown, "cannot copy", errno);
+        return false;
+    }
+    struct stat source;
+    struct stat target;
+    if (fstatat(from, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fstatat(to, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(shown, "cannot copy", errno);
+        return false;
+    }
+    if (S_ISDIR(source.st_mode) && S_ISDIR(target.st_mode)) {
+        const int in = openChecked(from, name.c_str(), source);
+        const int out = openChecked(to, name.c_str(), target);
+        bool ok = in >= 0 && out >= 0;
+        if (!ok)
+            fail(shown, "cannot copy", errno);
+        for (const std::string& child : ok ? entries(in) : std::vector<std::string>())
+            ok = !stopping() && place(in, child, out, rules, shown + "/" + child, original + "/" + child) && ok;
+        // The folder merged into takes what the options keep of its source, as cp gives it.
+        if (ok && !keepAttributes(out, source, rules))
+            fail(shown, "cannot copy", errno), ok = false;
+        if (in >= 0)
+            close(in);
+        if (out >= 0)
+            close(out);
+        return ok;
+    }
+    if (S_ISDIR(target.st_mode)) {
+        say(shown + ": cannot overwrite directory with non-directory");
+        return false;
+    }
+    if (S_ISDIR(source.st_mode)) {
+        say(shown + ": cannot overwrite non-directory with directory");
+        return false;
+    }
+    if ((rules.linkOnly || rules.symbolic) && !rules.force && !rules.removeDestination) {
+        // cp makes no link where an item exists, unless told to remove it.
+        say("cp: cannot create " + std::string(rules.linkOnly ? "hard" : "symbolic") + " link '" + shown + "' to '" +
+            original + "': File exists");
+        return false;
+    }
+    struct stat originalStat;
+    const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
+    if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
+        return true;
+    if (rules.attributesOnly && S_ISREG(target.st_mode) && S_ISREG(source.st_mode)) {
+        // The existing file keeps its data: it takes only the attributes the options keep of the source.
+        const int file = openat(to, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat now;
+        const bool ok =
+            file >= 0 && fstat(file, &now) == 0 && sameFile(now, target) && keepAttributes(file, source, rules);
+        if (!ok)
+            fail(shown, "cannot copy", file < 0 ? errno : errno ? errno : ESTALE);
+        if (file >= 0)
+            close(file);
+        return ok;
+    }
+    if (!rules.removeDestination && !rules.linkOnly && rules.backup == Backup::None && S_ISREG(target.st_mode) &&
+        S_ISREG(source.st_mode)) {
+        // cp writes into the file it replaces (unless it removes it, or moves it to its backup name, first), which
+        // keeps its owner, group and mode; the copy takes them, less what the options keep of the source. The owner
+        // goes first: a change of owner clears the set-ID bits.
+        const uid_t uid = rules.keepOwnership ? source.st_uid : target.st_uid;
+        const gid_t gid = rules.keepOwnership ? source.st_gid : target.st_gid;
+        const mode_t mode = (rules.keepMode ? source.st_mode : target.st_mode) & 07777;
+        if (fchownat(from, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0 ||
+            fchmodat(from, name.c_str(), mode, 0) != 0) {
+            fail(shown, "cannot copy", errno);
+            return false;
+        }
+    }
+    if (rules.backup != Backup::None) {
+        // The existing item goes aside first, in the same folder and by descriptor; a backup of that name is
+        // replaced, as cp replaces it.
+        const std::string backup = backupName(to, name, rules);
+        if (backup != name && renameat(to, name.c_str(), to, backup.c_str()) != 0) {
+            fail(shown, "cannot back up", errno);
+            return false;
+        }
+    }
+    if (renameat(from, name.c_str(), to, name.c_str()) != 0) {
+        fail(shown, "cannot copy", errno);
+        return false;
+    }
+    return true;
+}
+
+// The staging folder of the copy under way: removed when the copy has been placed, and when the helper is
+// interrupted or ends early, so that no partial copy of root's is left in a user's folder.
+struct Staging
+{
+    int dir = -1; // the folder it was made in
+    std::string name;
+    int fd = -1; // the staging folder itself, locked for as long as this helper uses it
+};
+Staging staging;
+
+const char StagePrefix[] = ".kav-copy-";
+
+// Empties the folder fd and removes it, named name in dir, through descriptors: a link put in its place is never
+// followed, and only an empty folder of that name goes.
+void removeStage(int dir, const std::string& name, int fd, const std::string& shown)
+{
+    for (const std::string& entry : entries(fd))
+        removeTree(fd, entry, shown + entry);
+    unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+}
+
+void removeStaging()
+{
+    if (staging.fd < 0)
+        return;
+    removeStage(staging.dir, staging.name, staging.fd, std::string());
+    close(staging.fd);
+    staging = Staging();
+}
+
+} // namespace
+
+volatile sig_atomic_t stopSignal = 0;
+
+bool stopping()
+{
+    return stopSignal != 0;
+}
+
+void onStopSignal(int signal)
+{
+    stopSignal = signal;
+    if (const pid_t child = runningChild; child > 0)
+        kill(child, signal);
+}
+
+void catchStopSignals()
+{
+    // However the helper ends, no staging folder of its own stays behind.
+    std::atexit(removeStaging);
+    struct sigaction stop = {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM})
+        sigaction(signal, &stop, nullptr);
+}
+
+bool runIn(int fd, const std::vector<std::string>& words)
+{
+    std::fflush(stdout);
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addfchdir_np(&actions, fd);
+    pid_t child = -1;
+    const int error = posix_spawn(&child, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return false;
+    runningChild = child;
+    if (stopping())
+        kill(child, stopSignal);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    runningChild = 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void sweepStagings(int dir)
+{
+    const std::size_t prefix = sizeof StagePrefix - 1;
+    for (const std::string& name : entries(dir)) {
+        if (name.size() != prefix + 16 || name.compare(0, prefix, StagePrefix) != 0 ||
+            name.find_first_not_of("0123456789abcdef", prefix) != std::string::npos)
+            continue;
+        struct stat st;
+        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
+            continue;
+        const int fd = openChecked(dir, name.c_str(), st);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeStage(dir, name, fd, std::string());
+        close(fd);
+    }
+}
+
+// The copy made in a new folder of root's own inside dir, then moved into place.
+bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
+              const std::string& source, const std::string& shown)
+{
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != sizeof random) {
+        fail(shown, "cannot copy", errno);
+        return false;
+    }
+    std::string stage = StagePrefix;
+    for (const unsigned char c : random) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        stage += hex;
+    }
+    if (mkdirat(dir, stage.c_str(), 0700) != 0) {
+        fail(shown, "cannot copy", errno);
+        return false;
+    }
+    const int fd = openFolder(dir, stage.c_str());
+    struct stat st;
+    // The lock tells a later run that this helper still uses the folder.
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0) {
+        fail(shown, "cannot copy", fd < 0 ? errno : EPERM);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    staging = Staging{dir, stage, fd};
+    std::vector<std::string> words{cp};
+    words.insert(words.end(), options.begin(), options.end());
+    words.insert(words.end(), {"--", source, "."});
+    bool ok = !stopping() && runIn(fd, words);
+    gate("copy");
+    for (const std::string& name : entries(fd))
+        ok = !stopping() && place(fd, name, dir, rules, shown + name, source) && ok;
+    // What could not be placed goes with the staging folder.
+    removeStaging();
+    return ok;
+}
+
+} // namespace safeop

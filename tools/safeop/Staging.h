@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CopyOptions.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+// The staged copy of the Distributor: cp runs inside a folder of root's own (mode 0700, locked while in use) made in
+// the pupil's folder, and the copy is moved into place by renameat, which replaces a link a user plants and never
+// writes through one; an existing item then fares as cp would leave it (see place()). No staging folder outlives the
+// helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP, SIGTERM) or
+// ends early, and a later run removes those that helpers no longer running left behind.
+namespace safeop {
+
+// Set by SIGINT, SIGHUP or SIGTERM during a distribution: the helper stops at the next step, removes its staging
+// folder and ends as that signal ends a program. The program under way is sent the signal too.
+extern volatile sig_atomic_t stopSignal;
+bool stopping();
+// Installs the handlers that set stopSignal, and the removal of the staging folder at exit.
+void catchStopSignals();
+
+// Runs the program with its words in the folder fd; true when it succeeded. The child is spawned without copying
+// this process, and in the folder by descriptor, never by a name that could have been swapped.
+bool runIn(int fd, const std::vector<std::string>& words);
+
+// The copy of source made with cp and its options in a new staging folder inside dir, then placed as the rules
+// say; shown is dir's path ending in "/". True when the whole copy was placed.
+bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
+              const std::string& source, const std::string& shown);
+
+// Removes the staging folders that helpers no longer running left in dir (killed, or the computer went down): only
+// folders of the staging name's form (".kav-copy-" and 16 hexadecimal digits), root's (this helper's user's) and
+// of mode 0700, whose lock no running helper holds.
+void sweepStagings(int dir);
+
+} // namespace safeop

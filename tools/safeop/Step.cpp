@@ -1,0 +1,142 @@
+// The Permissions step (see Step.h): root never follows a user's link on its way to what the step changes.
+#include "Step.h"
+
+#include "Chmod.h"
+#include "Chown.h"
+#include "Output.h"
+#include "Walk.h"
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace safeop {
+
+namespace {
+
+// With --preserve-root, -R on the root folder is refused as chmod and chown refuse it: true when st is that folder.
+bool refusedAsRoot(const std::string& tool, const std::string& shown, const struct stat& st)
+{
+    struct stat top;
+    if (stat("/", &top) != 0 || !sameFile(top, st))
+        return false;
+    say(tool + ": it is dangerous to operate recursively on " + quotedAsChmodDoes(shown) +
+        (shown == "/" ? "" : " (same as '/')"));
+    say(tool + ": use --no-preserve-root to override this failsafe");
+    return true;
+}
+
+} // namespace
+
+int step(const std::string& root, const std::string& path, const std::string& fileAs,
+         const std::vector<std::string>& words)
+{
+    const std::string shown = root + (root.empty() || root.back() == '/' ? "" : "/") + path;
+    const auto refuse = [&] {
+        say(shown + ": not changed, a symbolic link is on its way or it is no folder or file: Operation not permitted");
+        return 1;
+    };
+    if (fileAs != "name" && fileAs != "descriptor")
+        return refuse();
+    std::vector<std::string> parts;
+    for (std::size_t from = 0; from <= path.size();) {
+        std::size_t end = path.find('/', from);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(from, end - from);
+        if (part == "." || part == "..")
+            return refuse();
+        if (!part.empty())
+            parts.push_back(part);
+        from = end + 1;
+    }
+    if (parts.empty())
+        return refuse();
+    bool folder = false;
+    Closing target{openStepTarget(root, parts, &folder)};
+    if (target.fd < 0)
+        return refuse();
+    gate("step");
+    struct stat st;
+    if (fstat(target.fd, &st) != 0)
+        return refuse();
+    const std::string& tool = words.front();
+    ChmodWords modeHow;
+    ChownWords ownerHow;
+    if (chmodWords(words, &modeHow)) {
+        // A chmod with an option this program does not know is refused rather than handed to a chmod that would
+        // follow a link swapped in during its walk.
+        if (modeHow.problem == "missing operand")
+            modeHow.problem = tool + ": missing operand after " + quotedAsChmodDoes(shown) + tryHelp(tool);
+        if (!modeHow.problem.empty() || !modeHow.refused.empty()) {
+            sayLines(!modeHow.problem.empty() ? modeHow.problem
+                                              : shown + ": not changed, chmod's " + quotedAsChmodDoes(modeHow.refused) +
+                                                    " is not carried out safely here: invalid option");
+            return 1;
+        }
+        if (modeHow.recursive && modeHow.preserveRoot && refusedAsRoot(tool, shown, st))
+            return 1;
+        const Mode mode(modeHow.mode);
+        if (!folder)
+            return changeMode(AT_FDCWD, ("/proc/self/fd/" + std::to_string(target.fd)).c_str(), st, mode, modeHow,
+                              shown)
+                       ? 0
+                       : 1;
+        bool ok = changeMode(target.fd, nullptr, st, mode, modeHow, shown);
+        if (modeHow.recursive)
+            ok = changeModesBelow(target.fd, mode, modeHow, shown) && ok;
+        return ok ? 0 : 1;
+    }
+    if (chownWords(words, &ownerHow)) {
+        if (ownerHow.problem == tool + ": missing operand")
+            ownerHow.problem +=
+                " after " + quotedAsChmodDoes(shown) + "\nTry '" + tool + " --help' for more information.";
+        if (!ownerHow.problem.empty() || !ownerHow.refused.empty()) {
+            sayLines(!ownerHow.problem.empty()
+                         ? ownerHow.problem
+                         : shown + ": not changed, chown's " + quotedAsChmodDoes(ownerHow.refused) +
+                               " is not carried out safely here: invalid option");
+            return 1;
+        }
+        if (!ownerHow.warning.empty())
+            say(ownerHow.warning);
+        if (ownerHow.recursive && ownerHow.preserveRoot && refusedAsRoot(tool, shown, st))
+            return 1;
+        if (!folder)
+            return changeOwner(target.fd, "", st, ownerHow, tool, shown) ? 0 : 1;
+        bool ok = true;
+        if (ownerHow.recursive)
+            ok = changeOwnersBelow(target.fd, ownerHow, tool, shown);
+        return changeOwner(target.fd, nullptr, st, ownerHow, tool, shown) && ok ? 0 : 1;
+    }
+    say(shown + ": not changed, " + quotedAsChmodDoes(tool) + " is not carried out here: invalid option");
+    return 1;
+}
+
+bool stepWords(const std::vector<std::string>& args, std::string* root, std::string* path, std::string* fileAs,
+               std::vector<std::string>* words)
+{
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (word == "--") {
+            ++i;
+            break;
+        } else if (hasValue && word == "--root") {
+            *root = args[++i];
+        } else if (hasValue && word == "--path") {
+            *path = args[++i];
+        } else if (hasValue && word == "--file-as") {
+            *fileAs = args[++i];
+        } else {
+            return false;
+        }
+    }
+    words->assign(args.begin() + long(std::min(i, args.size())), args.end());
+    return !root->empty() && !words->empty() && !words->front().empty() && words->front()[0] == '/';
+}
+
+} // namespace safeop

@@ -1,0 +1,215 @@
+// The walk by descriptors (see Walk.h): no link a user could have put on the way is ever followed.
+#include "Walk.h"
+
+#include "Output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+
+namespace safeop {
+
+namespace {
+
+// A folder that no ordinary user can change: root's, and writable by no group and nobody else. Whatever it holds,
+// links among them, only root can have put there.
+bool unchangeable(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == 0 && (st.st_mode & 022) == 0;
+}
+
+} // namespace
+
+int openFolder(int at, const char* name)
+{
+    return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the folder name in at when it is a real folder and still the one st describes.
+int openChecked(int at, const char* name, const struct stat& st)
+{
+    const int fd = openFolder(at, name);
+    if (fd < 0)
+        return -1;
+    struct stat now;
+    if (fstat(fd, &now) != 0 || !sameFile(now, st)) {
+        close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<std::string> entries(int fd)
+{
+    std::vector<std::string> names;
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return names;
+    DIR* dir = fdopendir(own);
+    if (!dir) {
+        close(own);
+        return names;
+    }
+    rewinddir(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, ".."))
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in.
+bool removeTree(int dir, const std::string& name, const std::string& shown)
+{
+    struct stat st;
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(shown, "cannot remove", errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        if (unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT)
+            return true;
+        fail(shown, "cannot remove", errno);
+        return false;
+    }
+    const int fd = openChecked(dir, name.c_str(), st);
+    if (fd < 0) {
+        fail(shown, "cannot remove", errno);
+        return false;
+    }
+    bool ok = true;
+    for (const std::string& child : entries(fd))
+        ok = removeTree(fd, child, shown + "/" + child) && ok;
+    close(fd);
+    if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        fail(shown, "cannot remove", errno);
+        return false;
+    }
+    return ok;
+}
+
+// folder a user could change, every component is opened with O_NOFOLLOW and a link ends the walk.
+int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool* folder)
+{
+    std::vector<std::string> pending;
+    for (std::size_t from = 0; from <= root.size();) {
+        const std::size_t end = std::min(root.find('/', from), root.size());
+        if (end > from)
+            pending.push_back(root.substr(from, end - from));
+        from = end + 1;
+    }
+    pending.insert(pending.end(), parts.begin(), parts.end());
+    std::reverse(pending.begin(), pending.end()); // taken from the back
+    // The folders walked so far, from the start; the last one is the folder the next component is looked up in.
+    std::vector<int> walked;
+    bool trusted = false;
+    const auto closeAll = [&] {
+        for (const int fd : walked)
+            close(fd);
+        walked.clear();
+    };
+    const auto restart = [&](const char* at) {
+        closeAll();
+        const int fd = open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        walked.push_back(fd);
+        trusted = *at == '/' && unchangeable(st);
+        return true;
+    };
+    if (!restart(!root.empty() && root[0] == '/' ? "/" : "."))
+        return -1;
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string part = pending.back();
+        pending.pop_back();
+        const int dir = walked.back();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            // Only where no user could have moved a folder does ".." lead where the path says.
+            if (!trusted) {
+                closeAll();
+                return -1;
+            }
+            if (walked.size() > 1) {
+                close(walked.back());
+                walked.pop_back();
+            }
+            continue;
+        }
+        struct stat st;
+        if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || (S_ISLNK(st.st_mode) && !trusted)) {
+            closeAll();
+            return -1;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(4096, '\0');
+            const ssize_t got = readlinkat(dir, part.c_str(), target.data(), target.size());
+            if (++links > 40 || got <= 0 || std::size_t(got) >= target.size()) {
+                closeAll();
+                return -1;
+            }
+            target.resize(std::size_t(got));
+            std::vector<std::string> through;
+            for (std::size_t from = 0; from <= target.size();) {
+                const std::size_t end = std::min(target.find('/', from), target.size());
+                if (end > from)
+                    through.push_back(target.substr(from, end - from));
+                from = end + 1;
+            }
+            pending.insert(pending.end(), through.rbegin(), through.rend());
+            if (target[0] == '/' && !restart("/"))
+                return -1;
+            continue;
+        }
+        const int next = openFolder(dir, part.c_str());
+        if (next >= 0) {
+            struct stat now;
+            if (fstat(next, &now) != 0 || !sameFile(now, st)) {
+                close(next);
+                closeAll();
+                return -1;
+            }
+            trusted = trusted && unchangeable(now);
+            walked.push_back(next);
+            continue;
+        }
+        if (!pending.empty()) {
+            closeAll();
+            return -1;
+        }
+        // The last component is no folder: a regular file, opened as the entry it is and never through a link.
+        const int file = openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        closeAll();
+        struct stat fileStat;
+        if (file < 0 || fstat(file, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
+            if (file >= 0)
+                close(file);
+            return -1;
+        }
+        *folder = false;
+        return file;
+    }
+    const int reached = walked.back();
+    walked.pop_back();
+    closeAll();
+    *folder = true;
+    return reached;
+}
+
+} // namespace safeop
