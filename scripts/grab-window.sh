@@ -24,5 +24,5 @@ if [ ! -f "$build/build.ninja" ]; then
     scripts/setup.sh
 fi
 cmake --build "$build" --target kav_grab
-QT_QPA_PLATFORM=offscreen "$build/tools/grab/kav_grab" "${all[@]}" docs
+QT_QPA_PLATFORM=offscreen "$build/helpers/grab/kav_grab" "${all[@]}" docs
 echo "Pictures written to docs/"
