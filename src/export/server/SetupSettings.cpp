@@ -1,5 +1,6 @@
 #include "export/server/SetupSettings.h"
 
+#include "kit/FileName.h"
 #include "kit/KitString.h"
 
 #include <QRegularExpression>
@@ -262,6 +263,9 @@ bool isUsablePresetName(const QString& name)
     if (name.isEmpty() || name.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
         return false;
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.startsWith(QLatin1Char('.')))
+        return false;
+    // A file name whose bytes are no text has no preset name a choice can load it by.
+    if (kit::holdsRawBytes(name))
         return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c.unicode() < 32 || c.unicode() == 127)

@@ -4,6 +4,7 @@
 #include "accounts/UsersModule.h"
 #include "app/services/ExportButtons.h"
 #include "app/services/SystemUtil.h"
+#include "kit/FolderItem.h"
 #include "kit/ui/AnchorLayout.h"
 #include "export/server/ui/MacOSXSSetup.h"
 #include "export/server/SetupSettings.h"
@@ -189,9 +190,8 @@ private slots:
             ++m_buttonResets;
             Module1::ResetCreatePreviewButtons();
         };
-        if (QFileInfo(presetFolder()).isSymLink())
-            QFile::remove(presetFolder());
-        QDir(presetFolder()).removeRecursively();
+        // Removed by its bytes: a test leaves names there that are no text, which QDir cannot remove.
+        kit::FolderItem(presetFolder()).removeTree();
     }
     void cleanup()
     {
@@ -467,8 +467,8 @@ private slots:
         QCOMPARE(UsersModule::MOSXGIDs.at(15), 2016);
         QCOMPARE(Module1::GIDStart, 5000);
         QCOMPARE(Module1::DORURUseEmailasForward, true);
-        exportusers::setup::MailSettings mail{exportusers::setup::MailState::Enabled, exportusers::setup::MailAccess::ImapOnly,
-                                      "mail.school.lan", "100"};
+        exportusers::setup::MailSettings mail{exportusers::setup::MailState::Enabled,
+                                              exportusers::setup::MailAccess::ImapOnly, "mail.school.lan", "100"};
         QCOMPARE(Module1::ASIPMADm, exportusers::setup::mailAttribute(mail));
         QCOMPARE(Module1::DORUREmail, QString("school.lan"));
         QCOMPARE(Module1::DORURChatAIM, QString("aim-<sname>"));
