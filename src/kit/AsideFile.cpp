@@ -1,5 +1,7 @@
 #include "kit/AsideFile.h"
 
+#include "kit/FileName.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -55,13 +57,13 @@ bool AsideFile::open(int mode)
     cancel();
     m_error.clear();
     const QFileInfo info(m_path);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray target = encodeFileName(info.absoluteFilePath());
     struct stat old = {};
     const bool hadOld = ::lstat(target.constData(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode))
         return fail(EISDIR);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray name = QFile::encodeName(info.fileName());
+    const QByteArray folder = encodeFileName(info.absolutePath());
+    const QByteArray name = encodeFileName(info.fileName());
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_aside = asideName(folder, name);
         // 0666 less the umask, as a file the program creates anew would have.
@@ -138,13 +140,13 @@ bool AsideFile::commit()
     if (::close(fd) != 0 && ok && errno != EINTR)
         ok = fail(errno);
     const QFileInfo info(m_path);
-    if (ok && ::rename(m_aside.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+    if (ok && ::rename(m_aside.constData(), encodeFileName(info.absoluteFilePath()).constData()) != 0)
         ok = fail(errno);
     if (!ok) {
         ::unlink(m_aside.constData());
     } else {
         // The rename itself reaches the disk with the folder.
-        const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(encodeFileName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);

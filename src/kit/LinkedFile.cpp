@@ -1,5 +1,6 @@
 #include "kit/LinkedFile.h"
 
+#include "kit/FileName.h"
 #include "kit/Shell.h"
 
 #include <QFile>
@@ -68,7 +69,7 @@ bool isLinkedFilePartName(const QByteArray& name, qint64* pid)
 int removeEndedLinkedFileParts(const FolderItem& folder)
 {
     const int dirFd =
-        ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::open(encodeFileName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0)
         return 0;
     int removed = 0;
@@ -104,13 +105,13 @@ bool FolderItem::createFileLinked(const QByteArray& data, const std::function<bo
             if (armed)
                 ::unlink(path.constData());
         }
-    } hidden{QFile::encodeName(aside.path())};
+    } hidden{encodeFileName(aside.path())};
     if (prepare && !prepare(aside))
         return fail(aside.lastError() ? aside.lastError() : EIO);
     if (refusedByInjector(QStringLiteral("create"), m_path))
         return false;
     const QByteArray& from = hidden.path;
-    const QByteArray to = QFile::encodeName(m_path);
+    const QByteArray to = encodeFileName(m_path);
     // A link never replaces an entry of the name (EEXIST, a dangling link too). Where the file system keeps no
     // second names (FAT volumes, some network shares), a rename that refuses to replace does the same; where that
     // is unknown too, the file is written under its own name as createFile() does.

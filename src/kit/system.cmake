@@ -1,7 +1,6 @@
 # File items, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
 # release, the string cipher and the heap's set-up.
 list(APPEND KIT_SOURCES
-    FileName.h FileName.cpp
     FolderItem.h FolderItem.cpp
     LinkedFile.h LinkedFile.cpp
     NumberedFiles.h NumberedFiles.cpp

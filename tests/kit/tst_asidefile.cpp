@@ -1,4 +1,6 @@
 #include "kit/AsideFile.h"
+#include "kit/FileName.h"
+#include "kit/FolderItem.h"
 #include "kit/TextStream.h"
 
 #include "support/FullDisk.h"
@@ -8,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kit;
 
@@ -23,6 +27,7 @@ private slots:
     void fullDiskKeepsOldFile();
     void textStreamOnFullDisk();
     void linkAtNameIsReplaced();
+    void aFolderNamedByBytesThatAreNoText();
     void folderAtNameRefused();
     void modeKeptOrGiven();
     void longNameReachesTheFileSystem();
@@ -111,6 +116,27 @@ void TestAsideFile::linkAtNameIsReplaced()
     QCOMPARE(bytesOf(elsewhere), QByteArray("not yours\n"));
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(bytesOf(path), QByteArray("new\n"));
+}
+
+// A folder item names a folder whose name is no text by the bytes it decodes to: the file is written there, not
+// beside a folder of a similar name.
+void TestAsideFile::aFolderNamedByBytesThatAreNoText()
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xe9";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    const QString path = dir.path() + QLatin1Char('/') + decodeFileName("caf\xe9") + QStringLiteral("/preset");
+    QVERIFY(writeFileAside(path, "new\n"));
+    const int fd = ::open((folder + "/preset").constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    char buffer[16] = {};
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    QCOMPARE(QByteArray(buffer, int(n)), QByteArray("new\n"));
+    // Nothing was written beside it, and nothing is left aside (QDir would not list a name that is no text).
+    QCOMPARE(FolderItem(dir.path()).count(), 1);
+    QCOMPARE(FolderItem(dir.path()).item(1).count(), 1);
+    QVERIFY(FolderItem(dir.path()).item(1).removeTree());
 }
 
 void TestAsideFile::folderAtNameRefused()
