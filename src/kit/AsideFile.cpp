@@ -4,11 +4,19 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,15 +33,91 @@ QString asideReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The aside file's name: hidden, in the target's own folder (so the rename stays on one file system), and short
-// enough for the folder to take it even when the target's own name is at the limit.
+// A name of the target cut to at most max bytes, never inside a character.
+QByteArray cutName(const QByteArray& name, qsizetype max)
+{
+    qsizetype n = std::min(max, name.size());
+    while (n > 0 && n < name.size() && (uchar(name.at(n)) & 0xC0) == 0x80)
+        --n;
+    return name.left(n);
+}
+
+// The aside file's name: hidden, in the target's own folder (so the rename stays on one file system), with this
+// machine and process in it (so a later save can tell a leftover from a save still running), and short enough for
+// the folder to take it even when the target's own name is at the limit (1 + 150 + 5 + 64 + 1 + 10 + 1 + 8 + 6).
 QByteArray asideName(const QByteArray& folder, const QByteArray& name)
 {
     static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray suffix(8, '0');
     for (char& c : suffix)
         c = digits[QRandomGenerator::global()->bounded(int(sizeof digits) - 1)];
-    return folder + "/." + name.left(160) + '.' + suffix + ".aside";
+    return folder + "/." + cutName(name, 150) + ".kav-" + fileHostPart().toLatin1() + '-' +
+           QByteArray::number(qint64(::getpid())) + '-' + suffix + ".aside";
+}
+
+const QRegularExpression& asidePattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..*\\.kav-([A-Za-z0-9._]+)-([1-9][0-9]{0,9})-[a-z0-9]{8}\\.aside$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
+}
+
+const QRegularExpression& earlierAsidePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[a-z0-9]{8}\\.aside$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
+}
+
+bool processEnded(qint64 pid)
+{
+    if (pid <= 0 || pid > qint64(INT_MAX))
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Folders whose leftovers this process has removed already: leftovers are made only by processes that ended, so
+// one look per folder and run is enough, and a writer saving many files into one folder lists it once.
+bool firstLookAt(const QByteArray& folder)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> seen;
+    const QMutexLocker lock(&mutex);
+    if (seen.contains(folder))
+        return false;
+    seen.insert(folder);
+    return true;
+}
+
+// The file a save replaces: the path itself, or, while the entry there is a link the saving user or root made, the
+// file that link names (relative links read from the link's own folder). A link of anyone else is the target
+// itself. Returns 0 or the system's error; *old receives the target's lstat() when it exists.
+int resolveTarget(QByteArray* target, struct stat* old, bool* exists)
+{
+    const uid_t self = ::geteuid();
+    for (int hop = 0; hop <= 40; ++hop) {
+        if (::lstat(target->constData(), old) != 0) {
+            *exists = false;
+            return errno == ENOENT ? 0 : errno;
+        }
+        *exists = true;
+        if (!S_ISLNK(old->st_mode) || (old->st_uid != self && old->st_uid != 0))
+            return 0;
+        QByteArray dest(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target->constData(), dest.data(), size_t(dest.size()));
+        if (n < 0)
+            return errno;
+        if (n >= dest.size())
+            return ENAMETOOLONG;
+        dest.truncate(n);
+        if (dest.isEmpty())
+            return ENOENT;
+        if (!dest.startsWith('/'))
+            dest = target->left(target->lastIndexOf('/')) + '/' + dest;
+        *target = dest;
+    }
+    return ELOOP;
 }
 
 } // namespace
@@ -56,16 +140,24 @@ bool AsideFile::open(int mode)
 {
     cancel();
     m_error.clear();
-    const QFileInfo info(m_path);
-    const QByteArray target = encodeFileName(info.absoluteFilePath());
+    m_target = encodeFileName(QFileInfo(m_path).absoluteFilePath());
     struct stat old = {};
-    const bool hadOld = ::lstat(target.constData(), &old) == 0;
+    bool hadOld = false;
+    if (const int error = resolveTarget(&m_target, &old, &hadOld))
+        return fail(error);
     if (hadOld && S_ISDIR(old.st_mode))
         return fail(EISDIR);
-    const QByteArray folder = encodeFileName(info.absolutePath());
-    const QByteArray name = encodeFileName(info.fileName());
+    // Only a file the saving user could open for writing is replaced (root may write any; a link of another user is
+    // replaced as an entry of the folder, which the folder's own permissions decide).
+    if (hadOld && !S_ISLNK(old.st_mode) && ::faccessat(AT_FDCWD, m_target.constData(), W_OK, AT_EACCESS) != 0)
+        return fail(errno);
+    const qsizetype slash = m_target.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? m_target.left(slash) : QByteArray("/");
+    const QByteArray name = m_target.mid(slash + 1);
+    if (firstLookAt(folder))
+        removeEndedAsideFiles(decodeFileName(folder));
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_aside = asideName(folder, name);
+        m_aside = asideName(slash > 0 ? folder : QByteArray(), name);
         // 0666 less the umask, as a file the program creates anew would have.
         m_fd = ::open(m_aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
@@ -75,7 +167,18 @@ bool AsideFile::open(int mode)
         m_aside.clear();
         return fail(errno);
     }
-    const int bits = mode != KeepMode ? mode : (hadOld && S_ISREG(old.st_mode) ? int(old.st_mode & 07777) : -1);
+    const bool keep = hadOld && S_ISREG(old.st_mode);
+    // The owner and group first: a change of owner clears the set-ID bits, which the mode then gives back. Where the
+    // saving user may not give the file its owner, the save fails rather than take the file from its owner.
+    struct stat made = {};
+    if (keep && (::fstat(m_fd, &made) != 0 ||
+                 ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+                  ::fchown(m_fd, old.st_uid, old.st_gid) != 0))) {
+        const int error = errno;
+        cancel();
+        return fail(error);
+    }
+    const int bits = mode != KeepMode ? mode : (keep ? int(old.st_mode & 07777) : -1);
     if (bits >= 0 && ::fchmod(m_fd, mode_t(bits)) != 0) {
         const int error = errno;
         cancel();
@@ -139,14 +242,15 @@ bool AsideFile::commit()
     m_fd = -1;
     if (::close(fd) != 0 && ok && errno != EINTR)
         ok = fail(errno);
-    const QFileInfo info(m_path);
-    if (ok && ::rename(m_aside.constData(), encodeFileName(info.absoluteFilePath()).constData()) != 0)
+    if (ok && ::rename(m_aside.constData(), m_target.constData()) != 0)
         ok = fail(errno);
     if (!ok) {
         ::unlink(m_aside.constData());
     } else {
         // The rename itself reaches the disk with the folder.
-        const int dir = ::open(encodeFileName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash > 0 ? m_target.left(slash) : QByteArray("/");
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
@@ -205,6 +309,65 @@ void AsideDevice::cancel()
     m_file.cancel();
     if (isOpen())
         QIODevice::close();
+}
+
+bool isAsideFileName(const QString& name)
+{
+    return asidePattern().match(name).hasMatch() || earlierAsidePattern().match(name).hasMatch();
+}
+
+bool isAsideFileName(const QByteArray& name)
+{
+    // The pattern's own characters are ASCII; every other byte stands for itself.
+    return isAsideFileName(QString::fromLatin1(name));
+}
+
+int removeEndedAsideFiles(const QString& folder)
+{
+    const int dirFd = ::open(encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR* listing = ::fdopendir(::dup(dirFd));
+    if (!listing) {
+        ::close(dirFd);
+        return 0;
+    }
+    QList<QByteArray> ended;
+    const QString host = fileHostPart();
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        const QRegularExpressionMatch match = asidePattern().match(QString::fromLatin1(name));
+        if (!match.hasMatch() || match.captured(1) != host)
+            continue;
+        const qint64 pid = match.captured(2).toLongLong();
+        if (pid != qint64(::getpid()) && processEnded(pid))
+            ended.append(name);
+    }
+    ::closedir(listing);
+    int removed = 0;
+    for (const QByteArray& name : std::as_const(ended)) {
+        struct stat info;
+        if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        // unlinkat() without AT_REMOVEDIR never removes a folder put in its place meanwhile.
+        if (::unlinkat(dirFd, name.constData(), 0) == 0)
+            ++removed;
+    }
+    ::close(dirFd);
+    return removed;
+}
+
+QString fileHostPart()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !name[0])
+        return QStringLiteral("localhost");
+    QString host = QString::fromLatin1(name).left(64);
+    for (QChar& c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'.' && c != u'_')
+            c = u'_';
+    }
+    return host;
 }
 
 bool writeFileAside(const QString& path, const QByteArray& bytes, QString* error, int mode)

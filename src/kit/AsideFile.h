@@ -12,7 +12,16 @@
 // the target. So a full disk, a quota, a device error or a kill at any moment leaves the old file byte for byte
 // as it was, and the failure comes back with the system's own reason ("No space left on device").
 //
-// The rename replaces the entry at the target's name: a link planted there is replaced, never written through.
+// What the old file had stays with the new one: its permission bits, its owner and its group (root saving into a
+// user's folder leaves the file the user's). Only a file the saving user may write is replaced.
+//
+// A link at the target's name is followed when the saving user or root made it (the rule the kernel's protected
+// links apply): the file it names is replaced, in its own folder, and the link stays. A link anyone else made is
+// replaced, never written through, so root cannot be led by a user's link into a file the user may not write.
+//
+// The file aside is named ".<target>.kav-<host>-<process>-<8 characters>.aside". A save killed before its rename
+// leaves one behind; the next save into that folder removes those of ended processes, and readers of a folder of
+// saved items skip every such name (isAsideFileName).
 namespace kit {
 
 class AsideFile
@@ -47,6 +56,7 @@ private:
     bool fail(int error);
 
     QString m_path;
+    QByteArray m_target; // the file the rename replaces, encoded: the path, or what the saving user's links name
     QByteArray m_aside; // the aside file's name, encoded
     QByteArray m_buffer;
     QString m_error;
@@ -76,6 +86,19 @@ private:
     using QIODevice::open;
     AsideFile m_file;
 };
+
+// Whether name (a folder entry's name alone) is a file written aside: a save still running, or what a killed save
+// left. Both the present form and the one earlier versions wrote (".<target>.<8 characters>.aside") are matched.
+bool isAsideFileName(const QString& name);
+bool isAsideFileName(const QByteArray& name);
+
+// Removes from folder the files aside of processes of this machine that have ended (never this process's, nor a
+// running one's), without following links; returns how many were removed.
+int removeEndedAsideFiles(const QString& folder);
+
+// This machine's name as hidden file names carry it: letters, digits, "." and "_" only (anything else becomes "_"),
+// at most 64 of them.
+QString fileHostPart();
 
 // Writes bytes as the whole new content of path through an AsideFile. On failure, error (when given) receives
 // the system's reason alone, for the caller to put into its own message.

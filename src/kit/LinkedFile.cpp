@@ -1,5 +1,6 @@
 #include "kit/LinkedFile.h"
 
+#include "kit/AsideFile.h"
 #include "kit/FileName.h"
 #include "kit/Shell.h"
 
@@ -20,21 +21,6 @@ namespace kit {
 
 namespace {
 
-// The machine's name in letters, digits, "." and "_" only (anything else becomes "_"), at most 64 of them, so that
-// the hidden name stays short and cannot be mistaken for another's.
-QString hostPart()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || !name[0])
-        return QStringLiteral("localhost");
-    QString host = QString::fromLatin1(name).left(64);
-    for (QChar& c : host) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'.' && c != u'_')
-            c = u'_';
-    }
-    return host;
-}
-
 const QRegularExpression& asidePattern()
 {
     static const QRegularExpression pattern(
@@ -47,7 +33,7 @@ const QRegularExpression& asidePattern()
 QString linkedFilePartName()
 {
     return QStringLiteral(".kavrelund-%1-%2-%3.file.part")
-        .arg(hostPart())
+        .arg(fileHostPart())
         .arg(qint64(::getpid()))
         .arg(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
 }
@@ -55,7 +41,7 @@ QString linkedFilePartName()
 bool isLinkedFilePartName(const QByteArray& name, qint64* pid)
 {
     const QRegularExpressionMatch match = asidePattern().match(QString::fromLatin1(name));
-    if (!match.hasMatch() || match.captured(1) != hostPart())
+    if (!match.hasMatch() || match.captured(1) != fileHostPart())
         return false;
     bool ok = false;
     const qint64 process = match.captured(2).toLongLong(&ok);

@@ -17,7 +17,7 @@
 using namespace kit;
 
 // Writing aside over an old file: a full disk fails the save with the system's reason and leaves the old file byte
-// for byte; a link or a folder at the name is never written through; the old file's permissions stay.
+// for byte; another user's link or a folder at the name is never written through; the old file's permissions stay.
 class TestAsideFile : public QObject
 {
     Q_OBJECT
@@ -112,6 +112,10 @@ void TestAsideFile::linkAtNameIsReplaced()
     }
     const QString path = dir.filePath(QStringLiteral("preset"));
     QVERIFY(QFile::link(elsewhere, path));
+    // The link is another user's (one the saving user or root made is followed: tst_asidekeeps).
+    if (::geteuid() != 0)
+        QSKIP("giving a link to another user needs root");
+    QCOMPARE(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     QVERIFY(writeFileAside(path, "new\n"));
     QCOMPARE(bytesOf(elsewhere), QByteArray("not yours\n"));
     QVERIFY(!QFileInfo(path).isSymLink());
