@@ -370,6 +370,11 @@ QString fileHostPart()
     return host;
 }
 
+QString withReason(const QString& explanation, const QString& reason)
+{
+    return reason.isEmpty() ? explanation : explanation + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
 bool writeFileAside(const QString& path, const QByteArray& bytes, QString* error, int mode)
 {
     AsideFile file(path);

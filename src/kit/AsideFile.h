@@ -100,6 +100,10 @@ int removeEndedAsideFiles(const QString& folder);
 // at most 64 of them.
 QString fileHostPart();
 
+// An alert's explanation of a failed save with the reason after it: "explanation (reason)", or the explanation
+// alone when there is no reason.
+QString withReason(const QString& explanation, const QString& reason);
+
 // Writes bytes as the whole new content of path through an AsideFile. On failure, error (when given) receives
 // the system's reason alone, for the caller to put into its own message.
 bool writeFileAside(const QString& path, const QByteArray& bytes, QString* error = nullptr,

@@ -21,14 +21,21 @@ QByteArray firstBytes(const QString& path, int n)
     return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
 }
 
-// Replaces target whole with the bytes of source; the old target stays until the new one is complete.
-bool replaceWith(const QString& source, const QString& target)
+// Replaces target whole with the bytes of source; the old target stays until the new one is complete. On failure
+// reason receives the system's reason.
+bool replaceWith(const QString& source, const QString& target, QString* reason)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        *reason = in.errorString();
         return false;
+    }
     const QByteArray bytes = in.readAll();
-    return in.error() == QFileDevice::NoError && kit::writeFileAside(target, bytes);
+    if (in.error() != QFileDevice::NoError) {
+        *reason = in.errorString();
+        return false;
+    }
+    return kit::writeFileAside(target, bytes, reason);
 }
 
 } // namespace
@@ -133,8 +140,11 @@ bool plist::setUnreadableFileAside()
         const QString aside = target + QStringLiteral(" unreadable");
         if (QFileInfo::exists(aside))
             QFile::remove(aside);
-        if (!QFile::rename(target, aside))
+        QFile file(target);
+        if (!file.rename(aside)) {
+            saveReason = file.errorString();
             return false;
+        }
         setAside = aside;
     }
     if (isBinary) {
@@ -157,18 +167,21 @@ void plist::Save()
 void plist::Save(bool cleanup)
 {
     saveFailed = false;
+    saveReason.clear();
     setAside.clear();
-    const auto failed = [this] {
+    const auto failed = [this](const QString& reason) {
         error = true;
         errorMessage = QStringLiteral("Could not open file for saving");
         saveFailed = true;
+        saveReason = reason;
     };
     if (m_unreadable && !setUnreadableFileAside()) {
-        failed();
+        failed(saveReason);
         return;
     }
     kit::TextOutputStream out;
-    bool ok = out.open(savePath, kit::Encoding::UTF8, QStringLiteral("\n"));
+    QString reason;
+    bool ok = out.open(savePath, kit::Encoding::UTF8, QStringLiteral("\n"), &reason);
     if (ok) {
         for (const QString& line : std::as_const(headers)) {
             out.writeLine(line);
@@ -177,16 +190,16 @@ void plist::Save(bool cleanup)
         root->Write(out, 1);
         out.writeLine(QStringLiteral("</dict>"));
         out.writeLine(QStringLiteral("</plist>"));
-        ok = out.commit();
+        ok = out.commit(&reason);
     }
     if (!ok) {
-        failed();
+        failed(reason);
     } else if (isBinary) {
         // The copy becomes binary again and takes the binary file's place; should the conversion fail, the copy
         // goes there as XML, which reads back as well.
         prefs::bplist::convertToBinary(savePath);
-        if (!replaceWith(savePath, org))
-            failed();
+        if (!replaceWith(savePath, org, &reason))
+            failed(reason);
     }
     if (cleanup)
         Cleanup();

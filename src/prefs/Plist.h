@@ -29,6 +29,9 @@ public:
     QString errorMessage;
     // Whether the last Save failed; unlike error, which the nodes also set, it speaks of the save alone.
     bool saveFailed = false;
+    // Why the last Save failed, as the system gave it ("… could not be created: Permission denied."), for the
+    // alert that tells the user.
+    QString saveReason;
     // The name the last Save kept the unreadable file under before writing the new one; "" when it kept none.
     QString setAside;
     // The file that Save writes: the loaded file, or the text copy of a binary one.

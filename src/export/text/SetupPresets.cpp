@@ -3,6 +3,7 @@
 #include "export/text/TextSetupModel.h"
 
 #include "accounts/Module1.h"
+#include "kit/AsideFile.h"
 #include "export/text/ExportPresetFile.h"
 #include "export/text/TextSettings.h"
 #include "import/ImportPreset.h"
@@ -84,10 +85,12 @@ void TextSetupModel::SaveCurrentSet()
         return;
     const kit::FolderItem file = exportPresetFile(folder, presetText());
     const QString text = exportPresetText(Module1::TextDelim, lineEnding, Module1::UIDStart, header, columns);
-    if (!file.isValid() || !writeExportPreset(file, text)) {
+    QString error;
+    if (!file.isValid() || !writeExportPreset(file, text, &error)) {
         Module1::Alert(QStringLiteral("The preset file could not be written"),
-                       QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all enclosed "
-                                      "files and folders"),
+                       kit::withReason(QStringLiteral("Try giving read/write permissions to the Kavrelund folder and "
+                                                      "all enclosed files and folders"),
+                                       error),
                        1, true);
     }
 }

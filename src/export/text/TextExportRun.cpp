@@ -1,6 +1,7 @@
 #include "export/text/TextExportRun.h"
 
 #include "accounts/Module1.h"
+#include "kit/AsideFile.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/RecordPlan.h"
 #include "export/text/TextSettings.h"
@@ -131,8 +132,9 @@ RunEnd RunTextExport()
     kit::TextOutputStream out;
     if (!out.open(target.path(), kit::Encoding::UTF8, QString())) {
         return refuse(RunEnd::CreateFailed, cannotCreate(),
-                      QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                          folderOf(target));
+                      kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
+                                          folderOf(target),
+                                      out.errorString()));
     }
     return finishRun(out, folderOf(target));
 }

@@ -1,6 +1,7 @@
 #include "accounts/Module1.h"
 #include "import/HeaderMatch.h"
 #include "import/ImportPreset.h"
+#include "kit/AsideFile.h"
 #include "import/ui/HeaderWindow.h"
 #include "import/ui/ImportDialog.h"
 #include "import/ui/ImportSetWindow.h"
@@ -123,8 +124,9 @@ void writePreset(ImportDialog& window)
     if (name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") || name == QLatin1String("..") ||
         !writeImportPreset(folder.child(name).path(), preset, &error)) {
         Module1::Alert(QStringLiteral("The preset file could not be written"),
-                       QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all enclosed "
-                                      "files and folders"),
+                       kit::withReason(QStringLiteral("Try giving read/write permissions to the Kavrelund folder and "
+                                                      "all enclosed files and folders"),
+                                       error),
                        1, true);
     }
 }

@@ -1,6 +1,7 @@
 #include "prefs/ui/PrefModule.h"
 
 #include "accounts/Module1.h"
+#include "kit/AsideFile.h"
 #include "app/link/StartupTrace.h"
 #include "app/link/MainWindowLink.h"
 #include "kit/ui/Window.h"
@@ -90,13 +91,13 @@ void failReadOnly()
         Qt::QueuedConnection);
 }
 
-void failWrite()
+void failWrite(const QString& reason = QString())
 {
-    Module1::Alert(
-        QStringLiteral("The \"Kavrelund Preferences\" file could not be written"),
-        QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all enclosed files and "
-                       "folders"),
-        1, true);
+    Module1::Alert(QStringLiteral("The \"Kavrelund Preferences\" file could not be written"),
+                   kit::withReason(QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all "
+                                                  "enclosed files and folders"),
+                                   reason),
+                   1, true);
     showQueuedAlertNow();
 }
 
@@ -239,7 +240,7 @@ void WritePreferences()
         ::prefs::writeEntries(*prefs->root, entries, began);
         prefs->Save();
         if (prefs->saveFailed)
-            failWrite();
+            failWrite(prefs->saveReason);
         else if (!prefs->setAside.isEmpty())
             tellSetAside(prefs->setAside);
     } catch (...) {

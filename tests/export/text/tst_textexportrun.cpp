@@ -267,7 +267,8 @@ void TestTextExportRun::ends_data()
     QTest::newRow("folder refuses the file")
         << "/nonexistent-folder/out.txt" << names << 1025.0 << false << RunEnd::CreateFailed << -1
         << "Unable to create the file."
-        << "Perhaps the permissions don't allow this file to be written in /nonexistent-folder";
+        << "Perhaps the permissions don't allow this file to be written in /nonexistent-folder (The file "
+           "“/nonexistent-folder/out.txt” could not be created: No such file or directory.)";
     QTest::newRow("user ID 0") << "out.txt" << QStringList{"<Kavrelund User ID>"} << 0.0 << false
                                << RunEnd::IdsOutOfRange << -1 << "User ID is out of range."
                                << "The user IDs of these accounts would run from 0 to 2, but user IDs must lie "

@@ -622,7 +622,8 @@ void TestTextSetup::presetWriteFailure()
     addPreset(*m_setup, "Blocked");
     QCOMPARE(Module1::alert.message, "The preset file could not be written");
     QCOMPARE(Module1::alert.explanation,
-             "Try giving read/write permissions to the Kavrelund folder and all enclosed files and folders");
+             "Try giving read/write permissions to the Kavrelund folder and all enclosed files and folders (The file “" +
+                 presetPath("Blocked") + "” could not be created: it is a folder.)");
     QCOMPARE(Module1::alert.icon, 1);
     QVERIFY(Module1::alert.beep);
 }

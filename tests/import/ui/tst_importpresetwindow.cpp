@@ -148,6 +148,25 @@ private slots:
         QCOMPARE(bytesOf(presetFolder() + "/roster"), bytesOf(presetFixture("roster-tab")));
     }
 
+    // A preset whose file cannot be replaced says so, with the system's reason.
+    void aPresetThatCannotBeWrittenNamesTheReason()
+    {
+        QVERIFY(QFile::copy(presetFixture("roster-tab"), presetFolder() + "/roster"));
+        ImportDialog& w = openWindow();
+        choosePreset(w, "roster");
+        // A folder has come to stand where the preset's file was (permissions would not stop root).
+        QVERIFY(QFile::remove(presetFolder() + "/roster"));
+        QVERIFY(QDir().mkpath(presetFolder() + "/roster/inside"));
+        Module1::alert = Module1::AlertSlot();
+        w.ColonRadio()->click();
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, QString("The preset file could not be written"));
+        QCOMPARE(Module1::alert.explanation,
+                 "Try giving read/write permissions to the Kavrelund folder and all enclosed files and folders (The "
+                 "file “" + presetFolder() + "/roster” could not be created: it is a folder.)");
+        QVERIFY(QFileInfo::exists(presetFolder() + "/roster/inside"));
+    }
+
     // "None" keeps the assignment and saves nothing; a preset of three lines empties the list and disables Import.
     void noneAndShortPresets()
     {

@@ -457,7 +457,10 @@ private slots:
                                              "file to be written in " +
                                              disk.filePath("Preferences/Distributions") + " (No space left on device)"),
                  qPrintable(prompts.join('\n')));
-        QVERIFY2(prompts.join('\n').contains("The \"Kavrelund Preferences\" file could not be written"),
+        QVERIFY2(prompts.join('\n').contains("The \"Kavrelund Preferences\" file could not be written / Try giving "
+                                             "read/write permissions to the Kavrelund folder and all enclosed files "
+                                             "and folders (") &&
+                     prompts.join('\n').contains("could not be written: No space left on device.)"),
                  qPrintable(prompts.join('\n')));
         QCOMPARE(FullDisk::bytesOf(prefsFile), prefsBefore);
         QCOMPARE(FullDisk::bytesOf(distribution), distributionBefore);
@@ -520,8 +523,11 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].prompt, QString("Unable to create the file."));
         QCOMPARE(shown[1].prompt, QString("The \"Kavrelund Preferences\" file could not be written"));
+        // The alert names the system's reason.
         QCOMPARE(shown[1].detail, QString("Try giving read/write permissions to the Kavrelund folder and all "
-                                          "enclosed files and folders"));
+                                          "enclosed files and folders (The file “") +
+                                      preferences() + "/Kavrelund Preferences.plist” could not be created: Not a "
+                                                      "directory.)");
         QVERIFY(!Module1::alert.pending);
     }
 };

@@ -23,11 +23,12 @@ bool isNone(const QString& name)
     return kit::Same(name, QStringLiteral("None"));
 }
 
-void presetNotWritten()
+void presetNotWritten(const QString& reason = QString())
 {
     Module1::Alert(QStringLiteral("The preset file could not be written"),
-                   QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all enclosed files "
-                                  "and folders"),
+                   kit::withReason(QStringLiteral("Try giving read/write permissions to the Kavrelund folder and all "
+                                                  "enclosed files and folders"),
+                                   reason),
                    1, true);
 }
 
@@ -123,8 +124,10 @@ void MacOSXSSetup::writePreset(const QString& name)
     add("WinPath", WinPathField()->text());
 
     // Written aside and then put in place whole, so that a failed save leaves the earlier preset as it was.
-    if (!kit::writeFileAside(QDir(folder.path()).filePath(name), exportusers::setup::presetText(records).toUtf8())) {
-        presetNotWritten();
+    QString reason;
+    if (!kit::writeFileAside(QDir(folder.path()).filePath(name), exportusers::setup::presetText(records).toUtf8(),
+                             &reason)) {
+        presetNotWritten(reason);
         return;
     }
     m_presetShown = name;

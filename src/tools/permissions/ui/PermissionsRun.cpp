@@ -1,6 +1,7 @@
 #include "tools/permissions/ui/PermissionsPane.h"
 
 #include "accounts/Module1.h"
+#include "kit/AsideFile.h"
 #include "app/link/MainWindowLink.h"
 #include "kit/ui/Dialogs.h"
 #include "kit/ui/Window.h"
@@ -199,7 +200,9 @@ void PermissionsPane::bpSaveAsSSButton_Action(kit::BevelButton*)
     QString error;
     if (!permissionstool::saveScript(path, script, &error))
         Module1::Alert(QStringLiteral("Unable to create the file."),
-                       QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                           QFileInfo(path).absolutePath(),
+                       kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written "
+                                                      "in ") +
+                                           QFileInfo(path).absolutePath(),
+                                       error),
                        0, false);
 }

@@ -1044,6 +1044,8 @@ private slots:
         w.SaveCurrentSet();
         QVERIFY(Module1::alert.pending);
         QCOMPARE(Module1::alert.message, QString("The preset file could not be written"));
+        QCOMPARE(Module1::alert.explanation, QString("Try giving read/write permissions to the Kavrelund folder and "
+                                                     "all enclosed files and folders (Is a directory)"));
         QCOMPARE(Module1::alert.icon, 1);
         QVERIFY(Module1::alert.beep);
     }

@@ -339,6 +339,8 @@ private slots:
         addTag(w, "<City>");
         QVERIFY(Module1::alert.pending);
         QCOMPARE(Module1::alert.message, QString("The preset file could not be written"));
+        QVERIFY2(Module1::alert.explanation.endsWith("could not be created: it is a folder.)"),
+                 qPrintable(Module1::alert.explanation));
         QCOMPARE(Module1::alert.icon, 1);
         QVERIFY(Module1::alert.beep);
         // The window keeps its set-up.

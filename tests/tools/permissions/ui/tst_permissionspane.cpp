@@ -536,13 +536,15 @@ private slots:
         QCOMPARE(kit::dialogs::requests().last().detail, QStringLiteral("Userfolderdefaults.sh"));
         QCOMPARE(read(path), read(QStringLiteral(KAV_TEST_DATA_DIR "/permissions/scripts/Userfolderdefaults.sh")));
         QCOMPARE(pane().bpf, path);
-        // A folder that is not there: the alert, and nothing else.
+        // A folder that is not there: the alert with the system's reason, and nothing else.
         kit::dialogs::stageSaveFile(m_dir.filePath(QStringLiteral("missing/x.sh")));
         window().bpSaveAsSSButton()->click();
         QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
         QCOMPARE(Module1::alert.explanation,
                  QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                     m_dir.filePath(QStringLiteral("missing")));
+                     m_dir.filePath(QStringLiteral("missing")) + QStringLiteral(" (The file “") +
+                     m_dir.filePath(QStringLiteral("missing/x.sh")) +
+                     QStringLiteral("” could not be created: No such file or directory.)"));
         // Cancelled: nothing at all.
         Module1::alert = {};
         kit::dialogs::stageSaveFile(QString());
