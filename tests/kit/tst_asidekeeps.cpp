@@ -1,16 +1,15 @@
 #include "kit/AsideFile.h"
 #include "kit/TextStream.h"
 
+#include "support/AsNobody.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
-#include <functional>
-
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,8 +39,8 @@ private slots:
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
+constexpr uid_t Nobody = NobodyUid;
+constexpr gid_t NoGroup = NobodyGid;
 
 QByteArray encoded(const QString& path)
 {
@@ -71,34 +70,6 @@ struct stat statOf(const QString& path)
 QStringList namesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Runs work as the user nobody in a child process; returns what work returned ("<crashed>" when it did not end).
-QString asNobody(const std::function<QString()>& work)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        QByteArray result = "<could not become nobody>";
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(NoGroup, NoGroup, NoGroup) == 0 &&
-            ::setresuid(Nobody, Nobody, Nobody) == 0)
-            result = work().toUtf8();
-        (void)!::write(pipeFds[1], result.constData(), size_t(result.size()));
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    QByteArray result;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, int(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? QString::fromUtf8(result) : QStringLiteral("<crashed>");
 }
 
 // A save's outcome as text: "saved", or the reason it failed.
