@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(Module1::alert.message, alert);
         if (!alert.isEmpty()) {
             QCOMPARE(Module1::alert.explanation,
-                     "Perhaps the permissions don't allow this file to be written in " + m_work.filePath("gone"));
+                     "Perhaps the permissions don't allow this file to be written in " + m_work.filePath("gone") +
+                         " (The file “" + target + "” could not be created: No such file or directory.)");
             QCOMPARE(Module1::alert.icon, 0);
             QVERIFY(!Module1::alert.beep);
         }
