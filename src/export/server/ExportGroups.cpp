@@ -26,6 +26,23 @@ QString key(const QString& name)
     return name.toCaseFolded();
 }
 
+// Names that the directory would take for one group: the same RecordName, compared without regard to case.
+QString recordKey(const QString& name, bool imported)
+{
+    return foldedName(name, imported).toCaseFolded();
+}
+
+// Whether explicit group i has the RecordName of an earlier explicit group: the earlier one's record stands for
+// both (every account is a member of each), so that the directory does not receive the name twice.
+bool repeatsEarlierExplicit(qsizetype i)
+{
+    const QString k = recordKey(UsersModule::MOSXGroups.at(i), false);
+    for (qsizetype e = 0; e < i; ++e)
+        if (recordKey(UsersModule::MOSXGroups.at(e), false) == k)
+            return true;
+    return false;
+}
+
 // The member values of a row, escaped and joined by ",", into text; an empty value is kept as it stands, as the
 // directory import tool reads it. False when the row has no member value at all.
 bool rowMembers(exportcommon::RecordText& text, int row)
@@ -89,22 +106,24 @@ int CollectedGroups::indexOf(const QString& name) const
     const auto found = written.constFind(name);
     if (found != written.cend())
         return found.value();
-    return index.value(key(name), -1);
+    return index.value(recordKey(name, true), -1);
 }
 
 CollectedGroups collectImportedGroups()
 {
     QSet<QString> explicitKeys;
-    for (const QString& g : UsersModule::MOSXGroups)
+    for (const QString& g : UsersModule::MOSXGroups) {
         explicitKeys.insert(key(g));
+        explicitKeys.insert(recordKey(g, false));
+    }
     CollectedGroups c;
     for (int row = 1; row <= Module1::numofusers; ++row) {
         for (const QString& g : rowGroups(row)) {
             if (g.isEmpty() || c.written.contains(g))
                 continue;
-            const QString k = key(g);
+            const QString k = recordKey(g, true);
             int at = -1;
-            if (!explicitKeys.contains(k)) {
+            if (!explicitKeys.contains(k) && !explicitKeys.contains(key(g))) {
                 const auto found = c.index.constFind(k);
                 if (found != c.index.cend()) {
                     at = found.value();
@@ -132,6 +151,43 @@ QString foldedName(const QString& name, bool imported)
     f.remove(u'.');
     f.remove(u'-');
     return f;
+}
+
+bool groupsHaveRecordNames(QString* why)
+{
+    QStringList nameless;
+    for (const QString& g : UsersModule::MOSXGroups)
+        if (foldedName(g, false).isEmpty() && !nameless.contains(g))
+            nameless.append(g);
+    QSet<QString> seen;
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        for (const QString& g : rowGroups(row)) {
+            if (g.isEmpty() || seen.contains(g))
+                continue;
+            seen.insert(g);
+            if (foldedName(g, true).isEmpty() && !nameless.contains(g))
+                nameless.append(g);
+        }
+        kit::YieldToNextThread();
+    }
+    if (nameless.isEmpty())
+        return true;
+    if (why) {
+        constexpr qsizetype Listed = 10;
+        QStringList quoted;
+        for (qsizetype k = 0; k < nameless.size() && k < Listed; ++k)
+            quoted.append(u'"' + nameless.at(k) + u'"');
+        QString list = quoted.join(QStringLiteral(", "));
+        if (nameless.size() > Listed)
+            list += QStringLiteral(" and %1 more").arg(nameless.size() - Listed);
+        *why = QStringLiteral("%1 no record name: a group's record name is its name in lower case without blanks, "
+                              "\"'\", \"\u2019\", \".\" and \"-\" (and, for the groups of the rows, without \",\"). "
+                              "Rename %2 in Setup or in the source.")
+                   .arg(nameless.size() == 1 ? QStringLiteral("The group %1 gives").arg(list)
+                                             : QStringLiteral("The groups %1 give").arg(list),
+                        nameless.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    }
+    return false;
 }
 
 QStringList memberValues(int row)
@@ -187,6 +243,8 @@ template <typename Sink> void eachGroupRecord(const CollectedGroups& groups, Sin
     exportcommon::RecordText record;
     qint64 counter = Module1::GIDStart;
     for (qsizetype i = 0; i < UsersModule::MOSXGroups.size(); ++i) {
+        if (repeatsEarlierExplicit(i))
+            continue;
         qint64 gid = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
         if (gid == 0 && counter != 0)
             gid = counter++;
