@@ -8,6 +8,7 @@
 #include "kit/KitString.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace exportusers::groups {
 
@@ -187,6 +188,60 @@ bool groupsHaveRecordNames(QString* why)
                                              : QStringLiteral("The groups %1 give").arg(list),
                         nameless.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     }
+    return false;
+}
+
+bool groupIdsInRange(QString* why)
+{
+    constexpr qint64 MaxId = std::numeric_limits<qint32>::max();
+    QStringList problems;
+    if (Module1::GID < 0) {
+        problems.append(QStringLiteral("The Primary Group ID of Setup is %1.").arg(Module1::GID));
+    } else if (Module1::GID == 0) {
+        QStringList rows;
+        int count = 0;
+        for (int row = 1; row <= Module1::numofusers; ++row) {
+            const int id = UsersModule::cell(UsersModule::iPrimaryGID, row);
+            if (id < 0 && ++count <= 5)
+                rows.append(QStringLiteral("row %1 (%2)").arg(row).arg(id));
+        }
+        if (count > 5)
+            rows.append(QStringLiteral("%1 more").arg(count - 5));
+        if (count > 0)
+            problems.append(QStringLiteral("The Primary Group IDs of %1 are below 0.").arg(rows.join(u", ")));
+    }
+    if (Module1::DORURExportGroups) {
+        qint64 counted = 0; // the explicit groups that take their ID from the counter
+        for (qsizetype i = 0; i < UsersModule::MOSXGroups.size(); ++i) {
+            if (repeatsEarlierExplicit(i))
+                continue;
+            const int id = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
+            if (id < 0)
+                problems.append(QStringLiteral("The group \"%1\" has the ID %2.").arg(UsersModule::MOSXGroups.at(i)).arg(id));
+            else if (id == 0)
+                ++counted;
+        }
+        const qint64 start = Module1::GIDStart;
+        if (start < 0) {
+            problems.append(QStringLiteral("The first group ID is %1.").arg(start));
+        } else if (start > 0) {
+            // Every group a row names is at most one more ID: only a start near the limit needs the exact count.
+            qint64 bound = counted;
+            for (int row = 1; row <= Module1::numofusers; ++row)
+                bound += rowGroups(row).size();
+            if (start + bound - 1 > MaxId) {
+                const qint64 last = start + counted + collectImportedGroups().names.size() - 1;
+                if (last > MaxId)
+                    problems.append(QStringLiteral("The groups would take the IDs %1 to %2.").arg(start).arg(last));
+            }
+        }
+    }
+    if (problems.isEmpty())
+        return true;
+    if (why)
+        *why = problems.join(u' ')
+               + QStringLiteral(" The directory keeps group IDs from 1 to 2147483647 (0 for none). Change them in "
+                                "Setup or in the source.");
     return false;
 }
 

@@ -39,6 +39,11 @@ QString foldedName(const QString& name, bool imported);
 // in *why, when one such as "..." or "- -" gives none: the directory refuses a group record without a name.
 bool groupsHaveRecordNames(QString* why);
 
+// Whether every group ID the users export would write lies in the directory's range (1 to 2147483647, 0 for none):
+// the Primary Group ID of the set-up or, without one, of each row; the explicit groups' IDs; and the IDs counted from
+// the first group ID, which must not step past the limit. False, with what is out of range in *why.
+bool groupIdsInRange(QString* why);
+
 // The member values one row gives a group: its short names in single mode, or in repeat mode the first short name
 // numbered for each repeat.
 QStringList memberValues(int row);
