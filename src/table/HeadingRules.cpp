@@ -292,7 +292,8 @@ QString refusedSentence(const RefusedIds& ids, IdKind kind)
     const bool user = kind == IdKind::User;
     const QString name = user ? QStringLiteral("User ID") : QStringLiteral("Primary Group ID");
     return QStringLiteral("%1 outside %2, the range of %3; %4 no %5: %6.")
-        .arg(ids.count == 1 ? QStringLiteral("1 %1 is").arg(name) : QStringLiteral("%1 %2s are").arg(ids.count).arg(name),
+        .arg(ids.count == 1 ? QStringLiteral("1 %1 is").arg(name)
+                            : QStringLiteral("%1 %2s are").arg(ids.count).arg(name),
              user ? QStringLiteral("-2147483648 to 2147483647") : QStringLiteral("0 to 2147483647"),
              user ? QStringLiteral("user IDs") : QStringLiteral("group IDs"),
              ids.count == 1 ? QStringLiteral("its row has") : QStringLiteral("their rows have"), name, listed);

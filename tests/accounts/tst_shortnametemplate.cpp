@@ -315,7 +315,8 @@ void TestShortNameTemplate::valueCommasMakeNoRecordName()
     QCOMPARE(UsersModule::ASIPShort[1], expected);
     // The duplicate checks' renumbering formulates again in the same way.
     if (imported.isEmpty()) {
-        const QString again = Module1::filterSname(Module1::ConcShort(last, "", "Ann", "Ann " + last, "", 0, "", "", 0));
+        const QString again =
+            Module1::filterSname(Module1::ConcShort(last, "", "Ann", "Ann " + last, "", 0, "", "", 0));
         QCOMPARE(again.contains(u','), expected.contains(u','));
     }
 }

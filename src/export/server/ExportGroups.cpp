@@ -217,7 +217,8 @@ bool groupIdsInRange(QString* why)
                 continue;
             const int id = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
             if (id < 0)
-                problems.append(QStringLiteral("The group \"%1\" has the ID %2.").arg(UsersModule::MOSXGroups.at(i)).arg(id));
+                problems.append(
+                    QStringLiteral("The group \"%1\" has the ID %2.").arg(UsersModule::MOSXGroups.at(i)).arg(id));
             else if (id == 0)
                 ++counted;
         }

@@ -284,7 +284,8 @@ void TestUsersExportRun::refusedBeforeAnyFile_data()
         << 20 << 2147483645 << QStringList{"Staff"} << QList<int>{20} << 0 << "Class 5A" << "" << "";
     QTest::newRow("negative start") << 20 << -5 << QStringList{} << QList<int>{} << 0 << "Class 5A" << ids << "-5";
     QTest::newRow("negative explicit ID")
-        << 20 << 1000 << QStringList{"Staff"} << QList<int>{-80} << 0 << "Class 5A" << ids << "\"Staff\" has the ID -80";
+        << 20 << 1000 << QStringList{"Staff"} << QList<int>{-80} << 0 << "Class 5A" << ids
+        << "\"Staff\" has the ID -80";
     QTest::newRow("negative set-up Primary Group ID")
         << -5 << 1000 << QStringList{} << QList<int>{} << 0 << "Class 5A" << ids << "-5";
     QTest::newRow("negative imported Primary Group ID")
