@@ -19,6 +19,44 @@ namespace {
 
 constexpr int noteIcon = 2;
 
+// The encoding of the word list file, found as the import finds a source's: a byte-order mark, UTF-16 by its zero
+// bytes, UTF-8 when the bytes are valid UTF-8, and otherwise a legacy 8-bit set: the one the import sheet is set to,
+// or, when it names none, Mac Roman or Windows Latin 1 by where the high bytes lie (Mac Roman keeps its accented
+// letters in 0x80 to 0x9F, the Latin sets theirs in 0xC0 to 0xFF).
+kit::Encoding wordListEncoding(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return kit::Encoding::UTF8;
+    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE") ||
+        (bytes.contains('\0') && !kit::looksBinary(bytes)))
+        return kit::Encoding::UTF16;
+    bool validUtf8 = true;
+    kit::decode(bytes, kit::Encoding::UTF8, &validUtf8);
+    if (validUtf8)
+        return kit::Encoding::UTF8;
+    if (kit::Same(importfileencoding, QStringLiteral("MacRoman")))
+        return kit::Encoding::MacRoman;
+    if (kit::Same(importfileencoding, QStringLiteral("WindowsANSI")))
+        return kit::Encoding::WindowsLatin1;
+    qsizetype macLetters = 0;
+    qsizetype latinLetters = 0;
+    for (const char c : bytes) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        macLetters += u >= 0x80 && u <= 0x9F;
+        latinLetters += u >= 0xC0;
+    }
+    return macLetters > latinLetters ? kit::Encoding::MacRoman : kit::Encoding::WindowsLatin1;
+}
+
+// A word with a control character in it (a NUL, an escape) would put that character into passwords.
+bool holdsControl(const QString& word)
+{
+    for (const QChar c : word)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 bool reject(const QString& message, const QString& explanation)
 {
     Alert(message, explanation, noteIcon, false);
@@ -78,21 +116,33 @@ void ReadSourceTextCustom()
         return;
     }
 
-    bool validUtf8 = true;
-    QString text = kit::decode(bytes, kit::Encoding::UTF8, &validUtf8);
-    if (!validUtf8)
-        text = kit::decode(bytes, kit::Encoding::MacRoman);
+    const QString text = kit::decode(bytes, wordListEncoding(bytes));
 
     int count = 0;
+    int leftOut = 0;
     bool anyShortWord = false;
     for (const QString& line : kit::splitLines(text)) {
         if (!line.isEmpty() && line[0] != u'*') {
             const QString word = kit::Trim(line);
-            WordsCustom.append(word);
-            ++count;
-            anyShortWord = anyShortWord || kit::Len(word) <= 6;
+            if (holdsControl(word)) {
+                ++leftOut;
+            } else {
+                WordsCustom.append(word);
+                ++count;
+                anyShortWord = anyShortWord || kit::Len(word) <= 6;
+            }
         }
         YieldPoint();
+    }
+
+    if (count == 0 && leftOut > 0) {
+        Alert(QStringLiteral("The Kavrelund Word List has no word that passwords can use."),
+              QStringLiteral("%1 of the list held control characters and %2 left out. Passwords are made from the "
+                             "built-in word list until the list holds words of plain text.")
+                  .arg(leftOut == 1 ? QStringLiteral("The one word") : QStringLiteral("All %1 words").arg(leftOut),
+                       leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were")),
+              1, false);
+        return;
     }
 
     if (count > 0 && !anyShortWord) {

@@ -95,14 +95,17 @@ QString RowTagValue(int tag, int row, int repeatNo, bool escape)
     }
 }
 
-QString preplace(const QString& input, int row, int repeatNo, bool escape)
+QString preplace(const QString& input, int row, int repeatNo, bool escape, ValueCommas commas)
 {
     tags::WorkText work(input);
     if (work.mayHold(u"<", false)) {
         for (int k = 0; k < RowTagCount; ++k) {
             const QStringView name = rowTags()[size_t(k)].name;
             if (IsRowValueTag(k))
-                work.replaceLazy(name, false, [&] { return GuardTags(RowTagValue(k, row, repeatNo, escape)); });
+                work.replaceLazy(name, false, [&] {
+                    const QString value = GuardTags(RowTagValue(k, row, repeatNo, escape));
+                    return commas == ValueCommas::Marked ? MarkValueCommas(value) : value;
+                });
             else
                 work.replaceLazy(name, false, [&] { return RowTagValue(k, row, repeatNo, escape); });
         }

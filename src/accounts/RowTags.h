@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/TagGuard.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +28,8 @@ QString RowTagValue(int tag, int row, int repeatNo, bool escape);
 //   afp:// smb://            with escape only: "afp\://", "smb\://"
 // escape prepares the text for a directory import file. A value inserted by one tag is searched by the later name
 // and value tags, but the character tags inside values stay text: data never becomes a tab, a line break or a
-// colon of the output. Marks of values guarded by an earlier template function are released at the end.
-QString preplace(const QString& text, int row, int repeatNo, bool escape);
+// colon of the output. Marks of values guarded by an earlier template function are released at the end. With
+// ValueCommas::Marked (for a short name) the values' commas are inserted as ValueCommaMark.
+QString preplace(const QString& text, int row, int repeatNo, bool escape, ValueCommas commas = ValueCommas::Kept);
 
 } // namespace Module1

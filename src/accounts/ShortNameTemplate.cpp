@@ -97,6 +97,8 @@ bool isPathDots(QStringView name)
 QString filtered(const QString& shortName, bool* refused)
 {
     QString text = shortName;
+    // Commas that values brought in are characters a short name may not hold, in every short name of the field.
+    text.remove(QChar(ValueCommaMark));
     tags::replaceCi(text, u"<r>", placeholderStandIn);
 
     QString tail;
@@ -196,15 +198,23 @@ QString ConcShort(const QString& last, const QString& middle, const QString& fir
                   const QString& importedShort, int uid, const QString& group, const QString& studentID, int extra,
                   ValueTags out)
 {
-    const QString lastValue = xrh ? tags::beforeHyphen(last) : last;
+    // A comma inside a value is part of that value, not a separator of short names: the values go in with their
+    // commas marked, and the filter drops the marks.
+    const QString lastValue = MarkValueCommas(xrh ? tags::beforeHyphen(last) : last);
+    const QString middleValue = MarkValueCommas(middle);
+    const QString firstValue = MarkValueCommas(first);
+    const QString userValue = MarkValueCommas(username);
+    const QString shortValue = MarkValueCommas(importedShort);
+    const QString groupValue = MarkValueCommas(group);
+    const QString idValue = MarkValueCommas(studentID);
     const tags::GuardedValue l(lastValue, true);
-    const tags::GuardedValue m(middle, true);
-    const tags::GuardedValue f(first, true);
+    const tags::GuardedValue m(middleValue, true);
+    const tags::GuardedValue f(firstValue, true);
     // The user name may carry the repeat placeholder, which must stay a placeholder.
-    const tags::GuardedValue u(username, false);
-    const tags::GuardedValue s(importedShort, true);
-    const tags::GuardedValue g(group, true);
-    const tags::GuardedValue d(studentID, true);
+    const tags::GuardedValue u(userValue, false);
+    const tags::GuardedValue s(shortValue, true);
+    const tags::GuardedValue g(groupValue, true);
+    const tags::GuardedValue d(idValue, true);
 
     const tags::LetterValues values{&f, &l, &m, &u, &s, &g, &d, uid};
     QString text = tags::fillLetterTags(shortNameLanguage(), ConcFormatS, values, extra);
@@ -238,7 +248,7 @@ bool ConcatenationShort()
             shortName =
                 ConcShort(cellRef(lastname, i), cellRef(middlename, i), cellRef(firstname, i), cellRef(username, i),
                           imported, cell(uid, i), cellRef(ASIPGroupI, i), cellRef(studentID, i), 0, ValueTags::Guarded);
-            shortName = filtered(preplace(shortName, i, 0, false), &refused);
+            shortName = filtered(preplace(shortName, i, 0, false, ValueCommas::Marked), &refused);
             if (xlc)
                 shortName = kit::Lowercase(std::move(shortName));
         }

@@ -15,19 +15,22 @@
 //   <f1#>..<f9#>     first N + extra characters, or the  <g0> <g1>..<g9>  group
 //                    whole name and the shortfall
 //   (*) up to its first "-" while Module1::xrh is set
-// A short-name field may hold several short names separated by ","; only the first is filtered.
+// A short-name field may hold several short names separated by ","; only the first is filtered. Only the template's
+// own commas separate formulated short names: a comma inside a value is dropped like any illegal character.
 namespace Module1 {
 
 // Formulates one short name; extra (the duplicate number, 0 at first) lengthens the "#" first-name tags and is
-// appended when it is above 0. Pass ValueTags::Guarded when the result goes through Module1::preplace next.
+// appended when it is above 0. Pass ValueTags::Guarded when the result goes through Module1::preplace next. Commas
+// of the values come out as ValueCommaMark, which Module1::filterSname drops: run the result through it.
 QString ConcShort(const QString& last, const QString& middle, const QString& first, const QString& username,
                   const QString& importedShort, int uid, const QString& group, const QString& studentID, int extra,
                   ValueTags out = ValueTags::Released);
 
 // Reduces the part of a short name before its first "," to the characters of Module1::legalsnchars, folding
 // accents first; the rest from the "," on follows unchanged (folded too while Module1::removeAccentsShort is set).
-// The repeat placeholder "<r>" survives. A first short name that comes out as "." or ".." is emptied, like one
-// that loses all its characters: in the paths made from it, it would name the folder itself or its parent.
+// The repeat placeholder "<r>" survives; the ValueCommaMark of a formulated name's values is dropped everywhere.
+// A first short name that comes out as "." or ".." is emptied, like one that loses all its characters: in the paths
+// made from it, it would name the folder itself or its parent.
 QString filterSname(const QString& shortName);
 
 // Fills UsersModule::ASIPShort for rows 1 to Module1::numofusers: an imported short name (filtered) unless

@@ -26,4 +26,18 @@ QString GuardTags(const QString& value, bool repeatTags = false);
 // Turns every mark back into "<".
 QString ReleaseTags(const QString& text);
 
+// A "," separates a short-name field's several short names (record names of the one account). A comma that comes
+// from a value of the row (a last name "Doe,root", a department "Sales, North") must not make a second record name,
+// so the short-name functions insert values with their commas written as this mark, which no release turns back:
+// the short-name filter drops it like any character a short name may not hold. Commas of the template itself, and
+// of an imported short name that is kept as it stands, still separate short names.
+constexpr char16_t ValueCommaMark = 0xFDD1;
+
+// Whether preplace inserts the row's values with their commas marked (for short names) or as they stand.
+enum class ValueCommas { Kept, Marked };
+
+// The value with every "," written as ValueCommaMark; a mark already in it (which real text never holds) becomes
+// U+FFFD.
+QString MarkValueCommas(const QString& value);
+
 } // namespace Module1

@@ -414,4 +414,18 @@ QString ReleaseTags(const QString& text)
     return out;
 }
 
+QString MarkValueCommas(const QString& value)
+{
+    if (!value.contains(u',') && !value.contains(QChar(ValueCommaMark)))
+        return value;
+    QString out = value;
+    for (QChar& c : out) {
+        if (c == QChar(ValueCommaMark))
+            c = QChar(QChar::ReplacementCharacter);
+        else if (c == u',')
+            c = QChar(ValueCommaMark);
+    }
+    return out;
+}
+
 } // namespace Module1

@@ -198,7 +198,7 @@ void DupResolve(bool enable, int i, int j, int l)
             ConcShort(cell(lastname, j), cell(middlename, j), cell(firstname, j), cell(username, j),
                       cell(ishortname, j), cell(uid, j), cell(ASIPGroupI, j), cell(studentID, j), number,
                       ValueTags::Guarded);
-        ASIPShort[j] = preplace(again, j, 0, false);
+        ASIPShort[j] = preplace(again, j, 0, false, ValueCommas::Marked);
     } else {
         ASIPShort[j] += dupcheck::numberText(number);
     }

@@ -333,11 +333,12 @@ bool runPasses(const ServerRecords& records, const dupcheck::Options& options, c
     Poll poll(pump);
     bool conflict = false;
 
+    const int limit = serverPassLimit(n, records.size());
     for (int pass = 1;; ++pass) {
-        if (pass > MaxServerPasses) {
+        if (pass > limit) {
             Module1::dupinfo = QStringLiteral("Duplicate checking against the server stopped: after %1 passes, "
                                               "appending numbers still made names equal to server names.")
-                                   .arg(MaxServerPasses);
+                                   .arg(limit);
             return dupcheck::stopOutcome(options);
         }
         if (pass > 1)

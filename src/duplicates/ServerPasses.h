@@ -30,8 +30,15 @@ Pump defaultPump();
 
 // Events are let through when more than this many milliseconds have passed since the last time (15 ticks).
 constexpr int PollIntervalMs = 250;
-// A run whose numbering still changes names after this many passes ends with a failure message.
-constexpr int MaxServerPasses = 1000;
+// A run whose numbering still changes names after this many passes ends with a failure message. Each pass moves a
+// conflicting name one number on, so a name may need a pass for every record of the node and every other row (one
+// row "student" against student, student1 ... student999 needs 1,001): the bound grows with both, as the internal
+// checks' bound grows with the table, and only a run that never settles reaches it.
+inline int serverPassLimit(int rows, std::size_t records)
+{
+    const std::int64_t names = std::int64_t(qMax(0, rows)) + std::int64_t(records);
+    return dupcheck::passLimit(int(qMin<std::int64_t>(names, 0x7FFFFFFF)));
+}
 
 // The heading of the conflict report of the server check.
 QString reportHeading();

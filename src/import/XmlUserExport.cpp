@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 namespace importer {
 
 namespace {
@@ -84,16 +87,55 @@ Quoted quotedValue(const QString& text, qsizetype from, qsizetype limit)
     return q;
 }
 
+// Where the server layout's records start: at the attribute "uid" of an element, that is the marker "uid = " inside
+// a tag, outside every quoted value and comment, and not the end of a longer name. Found in one pass over the text
+// from its start, so that a value such as "a3 uid = 9" is never taken for a user's start.
+std::vector<qsizetype> serverRecordStarts(const QString& text)
+{
+    std::vector<qsizetype> starts;
+    const qsizetype n = text.size();
+    const qsizetype markerSize = ServerRecordStart.size();
+    bool inTag = false;
+    bool inQuote = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (inQuote) {
+            inQuote = c != Quote;
+        } else if (!inTag) {
+            if (c != u'<')
+                continue;
+            if (QStringView(text).sliced(i).startsWith(u"<!--")) {
+                const qsizetype close = text.indexOf(QStringLiteral("-->"), i + 4);
+                if (close < 0)
+                    break;
+                i = close + 2;
+            } else {
+                inTag = true;
+            }
+        } else if (c == Quote) {
+            inQuote = true;
+        } else if (c == u'>') {
+            inTag = false;
+        } else if ((c == u'u' || c == u'U') && i + markerSize <= n &&
+                   QStringView(text).sliced(i, markerSize).compare(ServerRecordStart, Qt::CaseInsensitive) == 0 &&
+                   !isNameCharacter(text.at(i - 1))) {
+            starts.push_back(i);
+        }
+    }
+    return starts;
+}
+
 // Reads the records of one layout. The start of the next record bounds every search of the current one, so the
 // text is read once whatever the records hold or lack; a value that runs past that start (the marker stood inside
-// the value) moves the bound on. A server record starts at the key "uid" itself, never at a longer name that ends
-// in it.
+// the value) moves the bound on.
 class RecordScanner
 {
 public:
     RecordScanner(const QString& text, bool serverLayout)
         : m_text(text), m_start(serverLayout ? ServerRecordStart : PlainRecordStart), m_server(serverLayout)
     {
+        if (m_server)
+            m_serverStarts = serverRecordStarts(text);
     }
 
     QStringList records()
@@ -119,12 +161,15 @@ private:
     // The next record start at or after from; -1 when there is none.
     qsizetype findStart(qsizetype from) const
     {
-        for (;;) {
-            const qsizetype at = find(m_text, m_start, from, m_text.size());
-            if (at <= 0 || !m_server || !isNameCharacter(m_text.at(at - 1)))
-                return at;
-            from = at + 1;
-        }
+        if (m_server)
+            return findServerStart(from);
+        return find(m_text, m_start, from, m_text.size());
+    }
+
+    qsizetype findServerStart(qsizetype from) const
+    {
+        const auto at = std::lower_bound(m_serverStarts.begin(), m_serverStarts.end(), from);
+        return at == m_serverStarts.end() ? -1 : *at;
     }
 
     qsizetype nextStart(qsizetype from) const
@@ -195,6 +240,7 @@ private:
     const QString& m_text;
     const QString m_start;
     const bool m_server;
+    std::vector<qsizetype> m_serverStarts;
     qsizetype m_limit = 0;
     bool m_ended = false;
 };

@@ -260,6 +260,12 @@ bool numberInRange(const QString& text)
     return std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0;
 }
 
+bool groupIdInRange(const QString& text)
+{
+    const double value = kit::Val(text);
+    return std::isfinite(value) && value > -1.0 && value < 2147483648.0;
+}
+
 namespace {
 
 struct RefusedIds
@@ -268,17 +274,36 @@ struct RefusedIds
     QStringList first; // the first few, as the alert names them
 };
 
-RefusedIds& refused()
+RefusedIds& refused(IdKind kind)
 {
-    static RefusedIds ids;
-    return ids;
+    static RefusedIds userIds;
+    static RefusedIds groupIds;
+    return kind == IdKind::User ? userIds : groupIds;
+}
+
+// The sentence of the alert on the refused IDs of one kind; empty when there are none.
+QString refusedSentence(const RefusedIds& ids, IdKind kind)
+{
+    if (ids.count == 0)
+        return {};
+    QString listed = ids.first.join(QStringLiteral(", "));
+    if (ids.count > ids.first.size())
+        listed += QStringLiteral(" and %1 more").arg(ids.count - ids.first.size());
+    const bool user = kind == IdKind::User;
+    const QString name = user ? QStringLiteral("User ID") : QStringLiteral("Primary Group ID");
+    return QStringLiteral("%1 outside %2, the range of %3; %4 no %5: %6.")
+        .arg(ids.count == 1 ? QStringLiteral("1 %1 is").arg(name)
+                            : QStringLiteral("%1 %2s are").arg(ids.count).arg(name),
+             user ? QStringLiteral("-2147483648 to 2147483647") : QStringLiteral("0 to 2147483647"),
+             user ? QStringLiteral("user IDs") : QStringLiteral("group IDs"),
+             ids.count == 1 ? QStringLiteral("its row has") : QStringLiteral("their rows have"), name, listed);
 }
 
 } // namespace
 
-void refuseId(int row, const QString& value)
+void refuseId(int row, const QString& value, IdKind kind)
 {
-    RefusedIds& ids = refused();
+    RefusedIds& ids = refused(kind);
     ++ids.count;
     if (ids.first.size() < 5)
         ids.first << QStringLiteral("row %1 \"%2\"").arg(row).arg(value);
@@ -286,24 +311,24 @@ void refuseId(int row, const QString& value)
 
 void clearRefusedIds()
 {
-    refused() = RefusedIds();
+    refused(IdKind::User) = RefusedIds();
+    refused(IdKind::PrimaryGroup) = RefusedIds();
 }
 
 void reportRefusedIds()
 {
-    const RefusedIds ids = std::exchange(refused(), RefusedIds());
-    if (ids.count == 0)
+    const RefusedIds userIds = std::exchange(refused(IdKind::User), RefusedIds());
+    const RefusedIds groupIds = std::exchange(refused(IdKind::PrimaryGroup), RefusedIds());
+    if (userIds.count == 0 && groupIds.count == 0)
         return;
     constexpr int cautionIcon = 1;
-    QString listed = ids.first.join(QStringLiteral(", "));
-    if (ids.count > ids.first.size())
-        listed += QStringLiteral(" and %1 more").arg(ids.count - ids.first.size());
-    Module1::Alert(
-        QStringLiteral("Some User IDs were left out."),
-        QStringLiteral("%1 outside -2147483648 to 2147483647, the range of user IDs; %2 no User ID: %3.")
-            .arg(ids.count == 1 ? QStringLiteral("1 User ID is") : QStringLiteral("%1 User IDs are").arg(ids.count),
-                 ids.count == 1 ? QStringLiteral("its row has") : QStringLiteral("their rows have"), listed),
-        cautionIcon, false);
+    QStringList sentences;
+    for (const QString& s : {refusedSentence(userIds, IdKind::User), refusedSentence(groupIds, IdKind::PrimaryGroup)})
+        if (!s.isEmpty())
+            sentences.append(s);
+    Module1::Alert(userIds.count != 0 ? QStringLiteral("Some User IDs were left out.")
+                                      : QStringLiteral("Some Primary Group IDs were left out."),
+                   sentences.join(u' '), cautionIcon, false);
 }
 
 QString idText(qint32 value)
@@ -336,6 +361,9 @@ bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource
                 value.remove(u'-');
             if (rule.kind == RuleKind::UserID && !numberInRange(value)) {
                 refuseId(r, read);
+                array[r] = 0;
+            } else if (rule.kind == RuleKind::PrimaryGroupID && !groupIdInRange(value)) {
+                refuseId(r, read, IdKind::PrimaryGroup);
                 array[r] = 0;
             } else {
                 array[r] = numberAtStart(value);

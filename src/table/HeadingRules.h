@@ -71,7 +71,12 @@ bool numberInRange(const QString& text);
 // User IDs refused since the last reportRefusedIds(): a source value whose number lies outside the 32-bit range
 // leaves its row without a user ID (0) instead of wrapping to another account's ID. The build, the rebuild and the
 // rebuild of a row report them in one alert at their end.
-void refuseId(int row, const QString& value);
+// Primary Group IDs are refused in the same way when they lie outside 0 to 2147483647, the directory's group IDs
+// (0 stands for none): a negative ID or one past the limit leaves the row without a Primary Group ID.
+enum class IdKind { User, PrimaryGroup };
+void refuseId(int row, const QString& value, IdKind kind = IdKind::User);
+// Whether the number at the start of the text (0 for none) is a group ID the directory keeps, or 0.
+bool groupIdInRange(const QString& text);
 // Queues the alert naming the refused IDs, if any, and forgets them.
 void reportRefusedIds();
 // Forgets the refused IDs without a report.

@@ -25,6 +25,8 @@ private slots:
     void noFileMeansNoListAndNoAlert();
     void unreadableListAlerts();
     void listWithoutShortWordIsNotUsed();
+    void listOfControlCharactersIsNotUsed();
+    void legacyEncodingOfTheImportSheet();
     void editedListIsReadAgain();
     void sampleListUnderItsStarNameIsNotRead();
 
@@ -143,6 +145,14 @@ void TestMasterPassword::wordList_data()
     QTest::newRow("Mac Roman") << "wordlist-macroman.txt"
                                << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("na\u00EFve")};
     QTest::newRow("byte-order mark") << "wordlist-bom.txt" << QStringList{"baum"};
+    // Found as the import finds a source's encoding, so no list is read as words of NUL characters.
+    QTest::newRow("UTF-16LE with its mark") << "wordlist-utf16le-bom.txt" << QStringList{"apple", "stone"};
+    QTest::newRow("UTF-16LE by its zero bytes")
+        << "wordlist-utf16le.txt" << QStringList{"apple", QStringLiteral("m\u00FChle")};
+    QTest::newRow("Latin 1") << "wordlist-latin1.txt"
+                             << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("na\u00EFve"),
+                                            QStringLiteral("M\u00FCller")};
+    QTest::newRow("words with control characters left out") << "wordlist-control.txt" << QStringList{"stone"};
 }
 
 void TestMasterPassword::wordList()
@@ -195,6 +205,31 @@ void TestMasterPassword::listWithoutShortWordIsNotUsed()
     QVERIFY(Module1::alert.pending);
     QCOMPARE(Module1::alert.icon, 1);
     QVERIFY(Module1::alert.message.contains("six characters"));
+}
+
+void TestMasterPassword::listOfControlCharactersIsNotUsed()
+{
+    install("wordlist-only-control.txt");
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::numofwordsCustom, 0);
+    QVERIFY(Module1::alert.pending);
+    QCOMPARE(Module1::alert.icon, 1);
+    QCOMPARE(Module1::alert.message, QString("The Kavrelund Word List has no word that passwords can use."));
+    QVERIFY(Module1::alert.explanation.startsWith("All 2 words"));
+}
+
+// A list that is not UTF-8 is read in the 8-bit set the import sheet is set to, when it names one.
+void TestMasterPassword::legacyEncodingOfTheImportSheet()
+{
+    install("wordlist-latin1.txt");
+    Module1::importfileencoding = QStringLiteral("MacRoman");
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::WordsCustom.value(1), QStringLiteral("caf\u00C8")); // 0xE9 in Mac Roman
+    install("wordlist-macroman.txt");
+    Module1::importfileencoding = QStringLiteral("WindowsANSI");
+    Module1::ReadSourceTextCustom();
+    QCOMPARE(Module1::WordsCustom.value(1), QStringLiteral("caf\u017D")); // 0x8E in code page 1252
+    Module1::importfileencoding.clear();
 }
 
 void TestMasterPassword::editedListIsReadAgain()

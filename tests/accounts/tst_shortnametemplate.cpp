@@ -26,6 +26,8 @@ private slots:
     void rows_data();
     void rows();
     void rowTagsAndValueData();
+    void valueCommasMakeNoRecordName_data();
+    void valueCommasMakeNoRecordName();
     void cancelStopsAtTheNextPoll();
     void noPollWithinTenTicks();
 };
@@ -270,6 +272,53 @@ void TestShortNameTemplate::rowTagsAndValueData()
     QVERIFY(Module1::ConcatenationShort());
     // The per-row tag is filled, the template's <tab> is a tab, the last name's "<tab>" is only letters.
     QCOMPARE(UsersModule::ASIPShort[1], QString("ASciBtaberg,Anna Berg<r>\t"));
+}
+
+// A comma that a value of the row brings into a formulated short name is dropped like any illegal character, so it
+// never adds a record name ("Doe,root" would make the account also "root"). The template's own commas, and those of
+// an imported short name kept as it stands, still separate short names.
+void TestShortNameTemplate::valueCommasMakeNoRecordName_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("imported");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("last name") << "<f1><l0>" << "Doe,root" << "" << false << "ADoeroot";
+    QTest::newRow("comma at both ends") << "<l0>" << ",Doe," << "" << false << "Doe";
+    QTest::newRow("numbered tag") << "<l4>x" << "D,o,e" << "" << false << "Dox";
+    QTest::newRow("through the user name") << "<u0>" << "Doe,root" << "" << false << "AnnDoeroot";
+    QTest::newRow("per-row value") << "<f1><dept>" << "Doe" << "" << false << "ASalesNorth";
+    QTest::newRow("in the second name") << "<f1>,<l0>" << "Doe,root" << "" << false << "A,Doeroot";
+    QTest::newRow("template comma kept") << "<f1><l0>,<l0>" << "Doe" << "" << false << "ADoe,Doe";
+    QTest::newRow("imported list kept") << "<f1><l0>" << "Doe,root" << "jdoe,john" << false << "jdoe,john";
+    QTest::newRow("imported list through a tag") << "<s0>" << "Doe" << "jdoe,root" << true << "jdoeroot";
+    QTest::newRow("stand-in mark in a value") << "<l0>" << QStringLiteral("Do\uFDD1e") << "" << false << "Doe";
+}
+
+void TestShortNameTemplate::valueCommasMakeNoRecordName()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, last);
+    QFETCH(QString, imported);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, expected);
+    sizeTable(1);
+    UsersModule::firstname[1] = "Ann";
+    UsersModule::lastname[1] = last;
+    UsersModule::username[1] = "Ann " + last;
+    UsersModule::ishortname[1] = imported;
+    UsersModule::LDAPdepartment[1] = "Sales, North";
+    Module1::ConcFormatS = format;
+    Module1::xoiu = overwrite;
+    QVERIFY(Module1::ConcatenationShort());
+    QCOMPARE(UsersModule::ASIPShort[1], expected);
+    // The duplicate checks' renumbering formulates again in the same way.
+    if (imported.isEmpty()) {
+        const QString again =
+            Module1::filterSname(Module1::ConcShort(last, "", "Ann", "Ann " + last, "", 0, "", "", 0));
+        QCOMPARE(again.contains(u','), expected.contains(u','));
+    }
 }
 
 void TestShortNameTemplate::cancelStopsAtTheNextPoll()

@@ -162,11 +162,12 @@ struct Pass
 // The passes, entered with Module1::dupinfo holding the heading, as dupcheck::server::runPasses is.
 inline bool passes(const dupcheck::server::ServerRecords& records, const dupcheck::Options& options)
 {
+    const int limit = dupcheck::server::serverPassLimit(Module1::numofusers, records.size());
     for (int pass = 1;; ++pass) {
-        if (pass > dupcheck::server::MaxServerPasses) {
+        if (pass > limit) {
             Module1::dupinfo = QStringLiteral("Duplicate checking against the server stopped: after %1 passes, "
                                               "appending numbers still made names equal to server names.")
-                                   .arg(dupcheck::server::MaxServerPasses);
+                                   .arg(limit);
             return dupcheck::stopOutcome(options);
         }
         if (pass > 1)

@@ -698,16 +698,24 @@ void TestServerPasses::rerunNumbersInternalDuplicates()
 void TestServerPasses::passesAreBounded()
 {
     // Each pass meets the number just appended only at a record before the one that made it: one number per pass.
+    // The passes are bounded by the table and the node together, so a row against a node of a thousand numbered
+    // names settles, with a pass for each of them.
     QStringList server;
-    for (int i = dupcheck::server::MaxServerPasses + 5; i >= 1; --i)
+    for (int i = 1005; i >= 1; --i)
         server << QStringLiteral("r%1/u%1/%1").arg(i);
     server << QStringLiteral("r0/u/0");
     setTable({"u/s/0/U"});
     m_values.appendNumbers = true;
-    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records(server))), true);
-    QVERIFY(Module1::dupinfo.startsWith(QStringLiteral("Duplicate checking against the server stopped")));
-    QCOMPARE(m_values.reportsShown, 1);
-    QCOMPARE(Module1::appendreport.count(PassHeading), dupcheck::server::MaxServerPasses);
+    QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records(server))), false);
+    QCOMPARE(Module1::dupinfo, QStringLiteral("No server duplicates to report."));
+    QCOMPARE(column(UsersModule::username), QStringList{"u1006"});
+    QCOMPARE(Module1::appendreport.count(PassHeading), 1007);
+
+    // The bound grows with both, far beyond the passes a run that settles needs.
+    QCOMPARE(dupcheck::server::serverPassLimit(1, 1006), dupcheck::passLimit(1007));
+    QVERIFY(dupcheck::server::serverPassLimit(1, 1006) > 1007);
+    QVERIFY(dupcheck::server::serverPassLimit(100000, 0) > 100000);
+    QCOMPARE(dupcheck::server::serverPassLimit(0x7FFFFFFF, 0x7FFFFFFF), dupcheck::passLimit(0x7FFFFFFF));
 }
 
 // While a check of another cooperative thread (a migration's, say) holds the table, the server check does not

@@ -7,7 +7,8 @@
 
 // The reader's record rules written out plainly, every search running forward through the whole rest of the text
 // and then compared with the record's bound: the reference the bounded reader is compared with. A server record
-// starts at the key "uid" itself, not at a longer name that ends in it.
+// starts at the key "uid" itself, not at a longer name that ends in it, and only inside a tag, outside quoted values
+// and comments.
 namespace xmltranscription {
 
 struct Scanner
@@ -22,14 +23,36 @@ struct Scanner
     {
         return text.indexOf(marker, from, Qt::CaseInsensitive);
     }
+    // Whether the text before at leaves at inside a tag and outside quoted values and comments.
+    bool inTagAt(qsizetype at) const
+    {
+        bool tag = false;
+        bool quote = false;
+        for (qsizetype i = 0; i < at; ++i) {
+            if (quote)
+                quote = text.at(i) != u'"';
+            else if (!tag && text.mid(i, 4) == QStringLiteral("<!--")) {
+                const qsizetype close = text.indexOf(QStringLiteral("-->"), i + 4);
+                if (close < 0 || close + 3 > at)
+                    return false;
+                i = close + 2;
+            } else if (!tag)
+                tag = text.at(i) == u'<';
+            else if (text.at(i) == u'"')
+                quote = true;
+            else if (text.at(i) == u'>')
+                tag = false;
+        }
+        return tag && !quote;
+    }
     qsizetype findStart(qsizetype from) const
     {
         for (;;) {
             const qsizetype at = find(start, from);
-            if (at <= 0 || !server)
+            if (at < 0 || !server)
                 return at;
-            const QChar c = text.at(at - 1);
-            if (!(c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u':'))
+            const QChar c = at > 0 ? text.at(at - 1) : QChar(u' ');
+            if (at > 0 && !(c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u':') && inTagAt(at))
                 return at;
             from = at + 1;
         }

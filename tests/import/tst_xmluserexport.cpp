@@ -157,6 +157,19 @@ private slots:
             << serverExport("<user uid = \"1\"><name text = \"a\"/><name text = \"x uid = y\"/><password type = "
                             "\"clear\" text = \"pw\"/></user>")
             << true << QStringList{"1\ta\tx uid = y\tclearText\tpw"};
+        // A user starts at an element's "uid" attribute, never at text inside a value or a comment.
+        QTest::newRow("record start inside the short name")
+            << serverExport("<user uid = \"1\"><name text = \"a3 uid = 9\"/><name text = \"Ann\"/><password type = "
+                            "\"clear\" text = \"pw\"/></user>" + anna)
+            << true << QStringList{"1\ta3 uid = 9\tAnn\tclearText\tpw", "1\ta\tAnna\tclearText\tpw"};
+        QTest::newRow("record start inside the password")
+            << serverExport("<user uid = \"1\"><name text = \"a\"/><name text = \"A\"/><password type = "
+                            "\"clear\" text = \"p uid = \"/></user>" + anna)
+            << true << QStringList{"1\ta\tA\tclearText\tp uid = ", "1\ta\tAnna\tclearText\tpw"};
+        QTest::newRow("record start inside a comment")
+            << serverExport("<!-- <user uid = \"5\"> --><user uid = \"1\"><name text = \"a\"/><name text = "
+                            "\"A\"/><password type = \"clear\" text = \"pw\"/></user>")
+            << true << QStringList{"1\ta\tA\tclearText\tpw"};
         QTest::newRow("unterminated value at the end")
             << serverExport("<user uid = \"1\"><name text = \"a\"/><name text = \"Ann") << true
             << QStringList{"1\ta\t\tclearText\t"};

@@ -106,8 +106,8 @@ private slots:
                                   << " x";
         QTest::newRow("Primary Group ID") << "Primary Group ID" << Target{nullptr, &iPrimaryGID} << " 20 staff"
                                           << "20"
-                                          << "-7"
-                                          << "-7";
+                                          << "7 staff"
+                                          << "7";
         QTest::newRow("User ID") << "User ID" << Target{nullptr, &uid} << "10-25"
                                  << "1025"
                                  << "-5"
@@ -254,9 +254,28 @@ private slots:
         QTest::newRow("gid blanks first") << "Primary Group ID" << false << "  20"
                                           << "20"
                                           << "20";
-        QTest::newRow("gid negative") << "Primary Group ID" << false << "-2"
-                                      << "-2"
-                                      << "-2";
+        // A group ID the directory cannot keep leaves the row without one instead of wrapping onto another group.
+        QTest::newRow("gid negative is left out") << "Primary Group ID" << false << "-2"
+                                                  << "0"
+                                                  << "0";
+        QTest::newRow("gid eleven digits is left out") << "Primary Group ID" << false << "99999999999"
+                                                       << "0"
+                                                       << "0";
+        QTest::newRow("gid past 31 bits is left out") << "Primary Group ID" << false << "3000000000"
+                                                      << "0"
+                                                      << "0";
+        QTest::newRow("gid wrapping onto 80 is left out in rebuild") << "Primary Group ID" << true << "4294967376"
+                                                                     << "0"
+                                                                     << "0";
+        QTest::newRow("gid one past the limit is left out") << "Primary Group ID" << false << "2147483648"
+                                                            << "0"
+                                                            << "0";
+        QTest::newRow("gid largest") << "Primary Group ID" << false << "2147483647"
+                                     << "2147483647"
+                                     << "2147483647";
+        QTest::newRow("gid fraction below zero") << "Primary Group ID" << false << "-0.5"
+                                                 << "0"
+                                                 << "0";
         QTest::newRow("gid number then text") << "Primary Group ID" << true << "12abc"
                                               << "12"
                                               << "12";
@@ -325,6 +344,32 @@ private slots:
         Module1::alert = {};
         rebuildOne("User ID", "-2147483648");
         QVERIFY(!Module1::alert.pending);
+    }
+
+    // Primary Group IDs left out are named in the same alert as the User IDs, or in one of their own.
+    void outOfRangeGroupIdsAreReported()
+    {
+        freshTable();
+        RecordedWindow window;
+        FakeGrid grid;
+        grid.headings = QStringList{QString(), "Primary Group ID", "User ID"};
+        grid.rows.push_back(QStringList{QString(), "20", "1025"});
+        grid.rows.push_back(QStringList{QString(), "-5", "1026"});
+        grid.rows.push_back(QStringList{QString(), "4294967376", "1027"});
+        QVERIFY(usertable::rebuild(grid, window.link()));
+        QCOMPARE(UsersModule::iPrimaryGID.mid(1, 3), (QList<int>{20, 0, 0}));
+        QCOMPARE(Module1::alert.message, "Some Primary Group IDs were left out.");
+        QCOMPARE(Module1::alert.explanation,
+                 "2 Primary Group IDs are outside 0 to 2147483647, the range of group IDs; their rows have no Primary "
+                 "Group ID: row 2 \"-5\", row 3 \"4294967376\".");
+        Module1::alert = {};
+        grid.rows[0][2] = QStringLiteral("99999999999");
+        QVERIFY(usertable::rebuild(grid, window.link()));
+        QCOMPARE(Module1::alert.message, "Some User IDs were left out.");
+        QCOMPARE(Module1::alert.explanation,
+                 "1 User ID is outside -2147483648 to 2147483647, the range of user IDs; its row has no User ID: row 1 "
+                 "\"99999999999\". 2 Primary Group IDs are outside 0 to 2147483647, the range of group IDs; their rows "
+                 "have no Primary Group ID: row 2 \"-5\", row 3 \"4294967376\".");
     }
 
     // A row's group list: the parts keep their inner blanks, empty parts are entries, several "Group(s)" columns

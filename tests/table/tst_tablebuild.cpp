@@ -59,7 +59,9 @@ private slots:
         QCOMPARE(Module1::Users[4]->Groups, (QStringList{"7c", "drama; choir"}));
         QCOMPARE(ASIPGroupI[4], QString("7c"));
         QCOMPARE(uid, (QList<int>{0, 1025, 1026, 0, 77, 2000, 2001, 2002, 0, 3003, 9999}));
-        QCOMPARE(iPrimaryGID[4], -3);
+        // A negative group ID is none the directory keeps: the row has no Primary Group ID, and the alert says so.
+        QCOMPARE(iPrimaryGID[4], 0);
+        QCOMPARE(Module1::alert.message, QString("Some Primary Group IDs were left out."));
         QCOMPARE(passwordtype[2], QString("ENCRYPTED"));
         QCOMPARE(passwordtype[5], QString("ClearText"));
         QCOMPARE(iServerURL[1], QString("afp://srv/home"));

@@ -8,6 +8,7 @@
 #include "kit/KitString.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace exportusers::groups {
 
@@ -24,6 +25,23 @@ const QStringList& rowGroups(int row)
 QString key(const QString& name)
 {
     return name.toCaseFolded();
+}
+
+// Names that the directory would take for one group: the same RecordName, compared without regard to case.
+QString recordKey(const QString& name, bool imported)
+{
+    return foldedName(name, imported).toCaseFolded();
+}
+
+// Whether explicit group i has the RecordName of an earlier explicit group: the earlier one's record stands for
+// both (every account is a member of each), so that the directory does not receive the name twice.
+bool repeatsEarlierExplicit(qsizetype i)
+{
+    const QString k = recordKey(UsersModule::MOSXGroups.at(i), false);
+    for (qsizetype e = 0; e < i; ++e)
+        if (recordKey(UsersModule::MOSXGroups.at(e), false) == k)
+            return true;
+    return false;
 }
 
 // The member values of a row, escaped and joined by ",", into text; an empty value is kept as it stands, as the
@@ -89,22 +107,24 @@ int CollectedGroups::indexOf(const QString& name) const
     const auto found = written.constFind(name);
     if (found != written.cend())
         return found.value();
-    return index.value(key(name), -1);
+    return index.value(recordKey(name, true), -1);
 }
 
 CollectedGroups collectImportedGroups()
 {
     QSet<QString> explicitKeys;
-    for (const QString& g : UsersModule::MOSXGroups)
+    for (const QString& g : UsersModule::MOSXGroups) {
         explicitKeys.insert(key(g));
+        explicitKeys.insert(recordKey(g, false));
+    }
     CollectedGroups c;
     for (int row = 1; row <= Module1::numofusers; ++row) {
         for (const QString& g : rowGroups(row)) {
             if (g.isEmpty() || c.written.contains(g))
                 continue;
-            const QString k = key(g);
+            const QString k = recordKey(g, true);
             int at = -1;
-            if (!explicitKeys.contains(k)) {
+            if (!explicitKeys.contains(k) && !explicitKeys.contains(key(g))) {
                 const auto found = c.index.constFind(k);
                 if (found != c.index.cend()) {
                     at = found.value();
@@ -132,6 +152,98 @@ QString foldedName(const QString& name, bool imported)
     f.remove(u'.');
     f.remove(u'-');
     return f;
+}
+
+bool groupsHaveRecordNames(QString* why)
+{
+    QStringList nameless;
+    for (const QString& g : UsersModule::MOSXGroups)
+        if (foldedName(g, false).isEmpty() && !nameless.contains(g))
+            nameless.append(g);
+    QSet<QString> seen;
+    for (int row = 1; row <= Module1::numofusers; ++row) {
+        for (const QString& g : rowGroups(row)) {
+            if (g.isEmpty() || seen.contains(g))
+                continue;
+            seen.insert(g);
+            if (foldedName(g, true).isEmpty() && !nameless.contains(g))
+                nameless.append(g);
+        }
+        kit::YieldToNextThread();
+    }
+    if (nameless.isEmpty())
+        return true;
+    if (why) {
+        constexpr qsizetype Listed = 10;
+        QStringList quoted;
+        for (qsizetype k = 0; k < nameless.size() && k < Listed; ++k)
+            quoted.append(u'"' + nameless.at(k) + u'"');
+        QString list = quoted.join(QStringLiteral(", "));
+        if (nameless.size() > Listed)
+            list += QStringLiteral(" and %1 more").arg(nameless.size() - Listed);
+        *why = QStringLiteral("%1 no record name: a group's record name is its name in lower case without blanks, "
+                              "\"'\", \"\u2019\", \".\" and \"-\" (and, for the groups of the rows, without \",\"). "
+                              "Rename %2 in Setup or in the source.")
+                   .arg(nameless.size() == 1 ? QStringLiteral("The group %1 gives").arg(list)
+                                             : QStringLiteral("The groups %1 give").arg(list),
+                        nameless.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    }
+    return false;
+}
+
+bool groupIdsInRange(QString* why)
+{
+    constexpr qint64 MaxId = std::numeric_limits<qint32>::max();
+    QStringList problems;
+    if (Module1::GID < 0) {
+        problems.append(QStringLiteral("The Primary Group ID of Setup is %1.").arg(Module1::GID));
+    } else if (Module1::GID == 0) {
+        QStringList rows;
+        int count = 0;
+        for (int row = 1; row <= Module1::numofusers; ++row) {
+            const int id = UsersModule::cell(UsersModule::iPrimaryGID, row);
+            if (id < 0 && ++count <= 5)
+                rows.append(QStringLiteral("row %1 (%2)").arg(row).arg(id));
+        }
+        if (count > 5)
+            rows.append(QStringLiteral("%1 more").arg(count - 5));
+        if (count > 0)
+            problems.append(QStringLiteral("The Primary Group IDs of %1 are below 0.").arg(rows.join(u", ")));
+    }
+    if (Module1::DORURExportGroups) {
+        qint64 counted = 0; // the explicit groups that take their ID from the counter
+        for (qsizetype i = 0; i < UsersModule::MOSXGroups.size(); ++i) {
+            if (repeatsEarlierExplicit(i))
+                continue;
+            const int id = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
+            if (id < 0)
+                problems.append(
+                    QStringLiteral("The group \"%1\" has the ID %2.").arg(UsersModule::MOSXGroups.at(i)).arg(id));
+            else if (id == 0)
+                ++counted;
+        }
+        const qint64 start = Module1::GIDStart;
+        if (start < 0) {
+            problems.append(QStringLiteral("The first group ID is %1.").arg(start));
+        } else if (start > 0) {
+            // Every group a row names is at most one more ID: only a start near the limit needs the exact count.
+            qint64 bound = counted;
+            for (int row = 1; row <= Module1::numofusers; ++row)
+                bound += rowGroups(row).size();
+            if (start + bound - 1 > MaxId) {
+                const qint64 last = start + counted + collectImportedGroups().names.size() - 1;
+                if (last > MaxId)
+                    problems.append(QStringLiteral("The groups would take the IDs %1 to %2.").arg(start).arg(last));
+            }
+        }
+    }
+    if (problems.isEmpty())
+        return true;
+    if (why)
+        *why = problems.join(u' ')
+               + QStringLiteral(" The directory keeps group IDs from 1 to 2147483647 (0 for none). Change them in "
+                                "Setup or in the source.");
+    return false;
 }
 
 QStringList memberValues(int row)
@@ -187,6 +299,8 @@ template <typename Sink> void eachGroupRecord(const CollectedGroups& groups, Sin
     exportcommon::RecordText record;
     qint64 counter = Module1::GIDStart;
     for (qsizetype i = 0; i < UsersModule::MOSXGroups.size(); ++i) {
+        if (repeatsEarlierExplicit(i))
+            continue;
         qint64 gid = UsersModule::cell(UsersModule::MOSXGIDs, int(i));
         if (gid == 0 && counter != 0)
             gid = counter++;

@@ -13,14 +13,16 @@
 // members. The groups file and the preview's Groups column are built from the same collection.
 namespace exportusers::groups {
 
-// The imported groups of the table, distinct when compared without regard to case, in the order the rows first
-// name them and written as first met. Every non-empty group of every row is collected, except one that bears the
-// name of an explicit group: its members are every account already, and a second record of that name would
-// replace the explicit group's full membership with a part of it.
+// The imported groups of the table, distinct by their RecordName (compared without regard to case), in the order
+// the rows first name them and written as first met: "Class 5A" and "Class 5-A" are one group, whose members are
+// the rows of both, since the directory would keep only one record of that name. Every non-empty group of every
+// row is collected, except one that bears the name or the RecordName of an explicit group: its members are every
+// account already, and a second record of that name would replace the explicit group's full membership with a part
+// of it. Of explicit groups that share a RecordName, the first is written, with its ID.
 struct CollectedGroups
 {
     QStringList names;
-    // Case-folded name → index in names.
+    // Case-folded RecordName → index in names.
     QHash<QString, int> index;
     // Every name as some row writes it → index in names, or -1 for the name of an explicit group; so that the rows,
     // which write the same few names again and again, are looked up without folding each name.
@@ -32,6 +34,15 @@ CollectedGroups collectImportedGroups();
 
 // The RecordName of a group: lower case, without " ", "'", "’", "." and "-" (imported groups also without ",").
 QString foldedName(const QString& name, bool imported);
+
+// Whether every explicit group and every group of the rows gives a RecordName; false, with the nameless groups named
+// in *why, when one such as "..." or "- -" gives none: the directory refuses a group record without a name.
+bool groupsHaveRecordNames(QString* why);
+
+// Whether every group ID the users export would write lies in the directory's range (1 to 2147483647, 0 for none):
+// the Primary Group ID of the set-up or, without one, of each row; the explicit groups' IDs; and the IDs counted from
+// the first group ID, which must not step past the limit. False, with what is out of range in *why.
+bool groupIdsInRange(QString* why);
 
 // The member values one row gives a group: its short names in single mode, or in repeat mode the first short name
 // numbered for each repeat.

@@ -51,6 +51,16 @@ UsersExportEnd RunUsersExport()
         endSignals(false);
         return UsersExportEnd::Refused;
     }
+    if (!exportusers::groups::groupIdsInRange(&why)) {
+        Alert(QStringLiteral("Group ID is out of range"), why, 0, false);
+        endSignals(false);
+        return UsersExportEnd::Refused;
+    }
+    if (DORURExportGroups && !exportusers::groups::groupsHaveRecordNames(&why)) {
+        Alert(QStringLiteral("A group has no record name."), why, 0, false);
+        endSignals(false);
+        return UsersExportEnd::Refused;
+    }
 
     exportcommon::RecordFile out;
     if (QString reason; !out.open(target.path(), &reason)) {

@@ -68,9 +68,11 @@ IdCheck checkUserIdStart(const QString& text)
 
 IdCheck checkGroupId(const QString& text)
 {
-    if (!fitsInt32(numericValue(text)))
+    // The directory keeps group IDs from 1 to 2147483647; 0 stands for none.
+    const double id = numericValue(text);
+    if (!fitsInt32(id) || std::trunc(id) < 0)
         return {false, QStringLiteral("Group ID is out of range"),
-                QStringLiteral("Group ID must be below 2,147,483,648.")};
+                QStringLiteral("Group ID must be 0 or more and below 2,147,483,648.")};
     return {};
 }
 

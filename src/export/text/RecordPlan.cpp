@@ -213,7 +213,8 @@ void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, i
     if (!imported.isEmpty()) {
         appendValue(out, imported, Escape::Single, row);
     } else {
-        const int id = int(qBound(qint64(INT_MIN), userId, qint64(INT_MAX)));
+        // A user ID past what the directory keeps is no ID (empty), never one capped onto the limit.
+        const int id = userId >= 0 && userId <= qint64(INT_MAX) ? int(userId) : 0;
         for (const Token& t : column.tokens) {
             switch (t.kind) {
             case Kind::Literal:

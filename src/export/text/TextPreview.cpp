@@ -118,6 +118,14 @@ void PreviewText()
         progress.clse = true;
         return;
     }
+    // The preview shows what "Export…" would write, so it refuses the user IDs that the export refuses.
+    QString message;
+    QString explanation;
+    if (!textexport::runUserIdsAllowed(sor, &message, &explanation)) {
+        Alert(message, explanation, 0, false);
+        progress.clse = true;
+        return;
+    }
     if (link.showPreview)
         link.showPreview(textexport::PreviewTable());
     // The sheet's timer shows the numbers this run's checks appended, when "Append number for duplicates" is ticked.

@@ -51,11 +51,17 @@ QStringList collectedByScanning()
         for (const QString& g : Module1::Users[row]->Groups) {
             if (g.isEmpty())
                 continue;
+            // Two names are one group when they are equal without regard to case or give one RecordName.
+            const auto same = [](const QString& a, bool aImported, const QString& b) {
+                return QString::compare(a, b, Qt::CaseInsensitive) == 0 ||
+                       QString::compare(exportusers::groups::foldedName(a, aImported),
+                                        exportusers::groups::foldedName(b, true), Qt::CaseInsensitive) == 0;
+            };
             bool known = false;
             for (const QString& e : UsersModule::MOSXGroups)
-                known = known || QString::compare(e, g, Qt::CaseInsensitive) == 0;
+                known = known || same(e, false, g);
             for (const QString& n : names)
-                known = known || QString::compare(n, g, Qt::CaseInsensitive) == 0;
+                known = known || same(n, true, g);
             if (!known)
                 names.append(g);
         }
@@ -79,6 +85,8 @@ private slots:
     void targetBesideTheUsersFile_data();
     void targetBesideTheUsersFile();
     void unwritableFolderIsReported();
+    void namelessGroupsAreRefused_data();
+    void namelessGroupsAreRefused();
 };
 
 void TestGroupsFile::workedExampleMatchesGoldenFile()
@@ -146,6 +154,17 @@ void TestGroupsFile::records_data()
         << 0 << 0 << QStringList{"staff:Staff::u1,u2:::", "class5a:Class 5A::u1,u2:::", "art:Art::u2:::"};
     QTest::newRow("empty first group") << QList<Row>{{"u1", {"", "Chess"}}} << QStringList{} << QList<int>{} << 0 << 0
                                        << QStringList{"chess:Chess::u1:::"};
+    // Names that give one RecordName are one group: the directory would keep one record and lose the other's members.
+    QTest::newRow("names folding to one record are merged")
+        << QList<Row>{{"u1", {"Class 5A"}}, {"u2", {"Class 5-A"}}, {"u3", {" Chess "}}, {"u4", {"Chess", "class5a"}}}
+        << QStringList{} << QList<int>{} << 500 << 0
+        << QStringList{"class5a:Class 5A:500:u1,u2,u4:::", "chess: Chess :501:u3,u4:::"};
+    QTest::newRow("imported name folding onto an explicit group")
+        << QList<Row>{{"u1", {"Staff."}}, {"u2", {"A,B"}}} << QStringList{"Staff", "AB"} << QList<int>{20, 0} << 500
+        << 0 << QStringList{"staff:Staff:20:u1,u2:::", "ab:AB:500:u1,u2:::"};
+    QTest::newRow("explicit groups folding to one keep the first")
+        << two << QStringList{"Staff", "Staff.", "Art", "s-taff"} << QList<int>{20, 30, 0, 0} << 500 << 0
+        << QStringList{"staff:Staff:20:user1,user2:::", "art:Art:500:user1,user2:::"};
     QTest::newRow("group held twice by a row lists it once")
         << QList<Row>{{"u1", {"Math", "math"}}} << QStringList{} << QList<int>{} << 0 << 0
         << QStringList{"math:Math::u1:::"};
@@ -200,8 +219,9 @@ void TestGroupsFile::previewColumn()
 void TestGroupsFile::collectionMatchesPlainScan()
 {
     // Random small tables with names that differ only by case, empty names and explicit groups among them.
-    const QStringList pool{
-        "A", "a", "B", "b", "Chess", "CHESS", "", "Staff", "staff", QString::fromUtf8("Zoë"), QString::fromUtf8("ZOË")};
+    const QStringList pool{"A",      "a",  "B",     "b",         "Chess",  "CHESS",   "",
+                           "Staff",  "staff", "Staff.", " Chess ", "A-",     "a,",     QString::fromUtf8("Zoë"),
+                           QString::fromUtf8("ZOË"), QString::fromUtf8("Zo’ë")};
     QRandomGenerator rng(42);
     for (int round = 0; round < 500; ++round) {
         QList<Row> rows;
@@ -216,8 +236,17 @@ void TestGroupsFile::collectionMatchesPlainScan()
         QStringList explicitGroups;
         if (rng.bounded(2))
             explicitGroups.append(rng.bounded(2) ? "Staff" : "A");
+        if (rng.bounded(3) == 0)
+            explicitGroups.append(rng.bounded(2) ? "Staff." : "a");
         fill(rows, explicitGroups);
         QCOMPARE(exportusers::groups::collectImportedGroups().names, collectedByScanning());
+        // The directory keeps one record per RecordName: no two records of the file may share one.
+        QSet<QString> recordNames;
+        for (const QString& r : writtenRecords()) {
+            const QString name = r.section(u':', 0, 0).toCaseFolded();
+            QVERIFY2(!recordNames.contains(name), qPrintable(r));
+            recordNames.insert(name);
+        }
     }
 }
 
@@ -254,6 +283,36 @@ void TestGroupsFile::unwritableFolderIsReported()
     QString error;
     QVERIFY(!exportusers::groups::writeGroupsFile(kit::FolderItem("/nonexistent-folder/g.txt"), &error));
     QVERIFY(!error.isEmpty());
+}
+
+// A group whose name gives no RecordName ("...", "- -") would be refused by the directory; the export refuses it
+// first, naming it.
+void TestGroupsFile::namelessGroupsAreRefused_data()
+{
+    QTest::addColumn<QList<Row>>("rows");
+    QTest::addColumn<QStringList>("explicitGroups");
+    QTest::addColumn<QStringList>("named"); // empty: every group has a RecordName
+    QTest::newRow("all named") << QList<Row>{{"u1", {"A.", "-b-"}}} << QStringList{"S'"} << QStringList{};
+    QTest::newRow("imported dots") << QList<Row>{{"u1", {"Chess", "..."}}, {"u2", {"..."}}} << QStringList{}
+                                   << QStringList{"\"...\""};
+    QTest::newRow("imported dashes and blanks") << QList<Row>{{"u1", {"- -"}}} << QStringList{"Staff"}
+                                                << QStringList{"\"- -\""};
+    QTest::newRow("imported comma") << QList<Row>{{"u1", {", ."}}} << QStringList{} << QStringList{"\", .\""};
+    QTest::newRow("explicit") << QList<Row>{{"u1", {}}} << QStringList{QString::fromUtf8("’")}
+                              << QStringList{QString::fromUtf8("\"’\"")};
+    QTest::newRow("several") << QList<Row>{{"u1", {"--"}}} << QStringList{"."} << QStringList{"\".\"", "\"--\""};
+}
+
+void TestGroupsFile::namelessGroupsAreRefused()
+{
+    QFETCH(QList<Row>, rows);
+    QFETCH(QStringList, explicitGroups);
+    QFETCH(QStringList, named);
+    fill(rows, explicitGroups);
+    QString why;
+    QCOMPARE(exportusers::groups::groupsHaveRecordNames(&why), named.isEmpty());
+    for (const QString& n : named)
+        QVERIFY2(why.contains(n), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestGroupsFile)

@@ -104,7 +104,9 @@ private slots:
         QTest::newRow("zero") << "0" << true << 0;
         QTest::newRow("empty is 0") << "" << true << 0;
         QTest::newRow("no digits is 0") << "staff" << true << 0;
-        QTest::newRow("minus five") << "-5" << true << -5;
+        QTest::newRow("minus five") << "-5" << false << 0;
+        QTest::newRow("minus one") << "-1" << false << 0;
+        QTest::newRow("a fraction below zero is 0") << "-0.5" << true << 0;
         QTest::newRow("largest 32-bit") << "2147483647" << true << 2147483647;
         QTest::newRow("one above 32-bit") << "2147483648" << false << 0;
         QTest::newRow("the old upper edge") << "4294967295" << false << 0;

@@ -18,6 +18,7 @@ using namespace exporttest;
 using Module1::UsersExportEnd;
 
 Q_DECLARE_METATYPE(Module1::UsersExportEnd)
+Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
@@ -44,6 +45,8 @@ private slots:
     void usersFileMatchesGoldenFile();
     void groupsFileFailureIsReported();
     void workerThreadWritesBothFiles();
+    void refusedBeforeAnyFile_data();
+    void refusedBeforeAnyFile();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -254,6 +257,82 @@ void TestUsersExportRun::workerThreadWritesBothFiles()
     QCOMPARE(Module1::fimg.path(), path("Class 5-groups.txt"));
     QVERIFY(QFile::exists(path("Class 5-groups.txt")));
     QVERIFY(Module1::progress.clse);
+}
+
+// Accounts that the directory would take otherwise than they stand (an ID it cannot keep, a counter stepping past
+// the limit, a group without a record name) stop the export with an alert before any file is written: no ID is
+// wrapped, capped or written negative.
+void TestUsersExportRun::refusedBeforeAnyFile_data()
+{
+    QTest::addColumn<int>("gid");
+    QTest::addColumn<int>("gidStart");
+    QTest::addColumn<QStringList>("explicitGroups");
+    QTest::addColumn<QList<int>>("explicitIds");
+    QTest::addColumn<int>("row1Gid");
+    QTest::addColumn<QString>("row3Group");
+    QTest::addColumn<QString>("alert"); // empty: the export finishes
+    QTest::addColumn<QString>("named");
+    const QString ids = QStringLiteral("Group ID is out of range");
+    // Rows 1 to 3 hold the groups Class 5A, Class 5B and Chess, Class 5A: three imported groups.
+    QTest::newRow("counter ends on the limit")
+        << 20 << 2147483645 << QStringList{} << QList<int>{} << 0 << "Class 5A" << "" << "";
+    QTest::newRow("counter steps past the limit")
+        << 20 << 2147483646 << QStringList{} << QList<int>{} << 0 << "Class 5A" << ids << "2147483646 to 2147483648";
+    QTest::newRow("explicit groups count too")
+        << 20 << 2147483645 << QStringList{"Staff"} << QList<int>{0} << 0 << "Class 5A" << ids << "to 2147483648";
+    QTest::newRow("explicit ID does not count")
+        << 20 << 2147483645 << QStringList{"Staff"} << QList<int>{20} << 0 << "Class 5A" << "" << "";
+    QTest::newRow("negative start") << 20 << -5 << QStringList{} << QList<int>{} << 0 << "Class 5A" << ids << "-5";
+    QTest::newRow("negative explicit ID")
+        << 20 << 1000 << QStringList{"Staff"} << QList<int>{-80} << 0 << "Class 5A" << ids
+        << "\"Staff\" has the ID -80";
+    QTest::newRow("negative set-up Primary Group ID")
+        << -5 << 1000 << QStringList{} << QList<int>{} << 0 << "Class 5A" << ids << "-5";
+    QTest::newRow("negative imported Primary Group ID")
+        << 0 << 1000 << QStringList{} << QList<int>{} << -5 << "Class 5A" << ids << "row 1 (-5)";
+    QTest::newRow("set-up ID stands for the rows'")
+        << 20 << 1000 << QStringList{} << QList<int>{} << -5 << "Class 5A" << "" << "";
+    QTest::newRow("nameless imported group")
+        << 20 << 1000 << QStringList{} << QList<int>{} << 0 << "..." << "A group has no record name." << "\"...\"";
+    QTest::newRow("nameless explicit group")
+        << 20 << 1000 << QStringList{"- -"} << QList<int>{0} << 0 << "Class 5A" << "A group has no record name."
+        << "\"- -\"";
+}
+
+void TestUsersExportRun::refusedBeforeAnyFile()
+{
+    QFETCH(int, gid);
+    QFETCH(int, gidStart);
+    QFETCH(QStringList, explicitGroups);
+    QFETCH(QList<int>, explicitIds);
+    QFETCH(int, row1Gid);
+    QFETCH(QString, row3Group);
+    QFETCH(QString, alert);
+    QFETCH(QString, named);
+    Module1::GID = gid;
+    Module1::GIDStart = gidStart;
+    UsersModule::MOSXGroups = explicitGroups;
+    UsersModule::MOSXGIDs = explicitIds;
+    UsersModule::iPrimaryGID[1] = row1Gid;
+    setAccount(3, "Cy Young", "cyoung", {row3Group});
+
+    const UsersExportEnd end = Module1::RunUsersExport();
+    QCOMPARE(Module1::alert.message, alert);
+    if (alert.isEmpty()) {
+        QCOMPARE(end, UsersExportEnd::Finished);
+        // Every ID written lies in the directory's range.
+        const QList<QByteArray> groups = lines(readFile(path("Class 5-groups.txt")));
+        for (qsizetype k = 1; k < groups.size(); ++k) {
+            const QByteArray id = groups[k].split(':').value(2);
+            QVERIFY2(id.isEmpty() || (id.toLongLong() >= 1 && id.toLongLong() <= 2147483647), groups[k].constData());
+        }
+        return;
+    }
+    QCOMPARE(end, UsersExportEnd::Refused);
+    QVERIFY2(Module1::alert.explanation.contains(named), qPrintable(Module1::alert.explanation));
+    QVERIFY(Module1::progress.clse);
+    QVERIFY(!QFile::exists(path("Class 5.txt")));
+    QVERIFY(!QFile::exists(path("Class 5-groups.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestUsersExportRun)

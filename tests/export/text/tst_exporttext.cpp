@@ -85,6 +85,7 @@ private slots:
     void previewStopsWithThePreparation();
     void sample_data();
     void sample();
+    void userIdsPastTheLimit();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -284,6 +285,27 @@ void TestExportText::sample()
         QCOMPARE(sample.rows[0], (QStringList{"User1 3", "1025", " | ", "a b", ""}));
         QCOMPARE(sample.rows[1][1], "1026");
     }
+}
+
+// User IDs past the directory's limit: the preview refuses them as "Export…" does, and the sample shows no ID for
+// the users past it rather than the limit itself for each of them.
+void TestExportText::userIdsPastTheLimit()
+{
+    Module1::sor = QStringList{"<Kavrelund Short Name>", "<Kavrelund User ID>"};
+    Module1::UIDStart = 2147483646; // three users: 2147483646, 2147483647 and one past the limit
+    bool shown = false;
+    exportLink().showPreview = [&](const PreviewTable&) { shown = true; };
+    Module1::PreviewText();
+    QVERIFY(!shown);
+    QCOMPARE(Module1::alert.message, "User ID is out of range.");
+    QVERIFY(Module1::progress.clse);
+
+    Module1::urpt = 0;
+    const SampleTable sample = sampleTable(Module1::sor, QString());
+    QCOMPARE(sample.rows.size(), 3);
+    QCOMPARE(sample.rows[0][1], "2147483646");
+    QCOMPARE(sample.rows[1][1], "2147483647");
+    QCOMPARE(sample.rows[2][1], QString());
 }
 
 QTEST_GUILESS_MAIN(TestExportText)

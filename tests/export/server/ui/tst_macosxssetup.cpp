@@ -374,7 +374,15 @@ private slots:
         QTest::newRow("group ID minus five") << "1025" << true << "-5"
                                              << "1000"
                                              << ""
-                                             << "";
+                                             << "Group ID is out of range";
+        QTest::newRow("first group ID minus five") << "1025" << true << "20"
+                                                   << "-5"
+                                                   << ""
+                                                   << "Group ID is out of range";
+        QTest::newRow("listed group ID minus one") << "1025" << true << "20"
+                                                   << "1000"
+                                                   << "-1"
+                                                   << "Group ID is out of range";
         QTest::newRow("group ID empty") << "1025" << true << ""
                                         << "1000"
                                         << ""
