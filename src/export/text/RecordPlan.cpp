@@ -299,9 +299,14 @@ void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 user
 QString TextRecordPlan::column(int k, int row, int repeat, qint64 userId) const
 {
     QString out;
+    appendColumn(out, k, row, repeat, userId);
+    return out;
+}
+
+void TextRecordPlan::appendColumn(QString& out, int k, int row, int repeat, qint64 userId) const
+{
     if (k >= 0 && k < m_columns.size())
         appendColumn(out, m_columns[k], row, repeat, userId);
-    return out;
 }
 
 } // namespace textexport

@@ -55,6 +55,8 @@ public:
     void appendRecord(QString& out, int row, int repeat, qint64 userId) const;
     // One column of a record, as a preview cell shows it.
     QString column(int k, int row, int repeat, qint64 userId) const;
+    // The same, appended to out.
+    void appendColumn(QString& out, int k, int row, int repeat, qint64 userId) const;
 
 private:
     enum class Kind : quint8 { Literal, Field, RowValue };
