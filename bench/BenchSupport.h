@@ -36,6 +36,27 @@ inline long peakMemoryKiB()
     return -1;
 }
 
+// The memory the process holds now (its resident set), in KiB; -1 when the system does not say.
+inline long currentMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Starts the high-water mark again from the memory held now, so that one step's peak can be read on its own; false
+// when the system does not let it.
+inline bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 // Writes a generated input file: the header, then line(block, i) appends row i (1 to rows) to the block being
 // filled; the blocks go to the file at about 1 MiB each.
 template <typename Line> bool writeRows(const QString& path, const QByteArray& header, int rows, Line line)

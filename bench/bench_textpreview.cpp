@@ -3,23 +3,29 @@
 // formulates the names and fills the preview list (target: the list filled in under 2 s, the window's events let
 // through meanwhile so that Stop works). The duplicate checks are answered "no conflict": they have benchmarks of
 // their own. Beside it, in the same run, bench/textpreview.py makes the same rows from the same table in the
-// plainest Python; the cells are compared and the ratio of the two times is printed, with the peak memory.
+// plainest Python; the cells are compared and the ratio of the two times is printed. Then "Export…" writes the same
+// records, and the peak memory of the preview is printed beside the export's.
 
 #include "BenchWindow.h"
 #include "TextExportTable.h"
 
 #include "app/Window1.h"
+#include "app/services/ProgressBox.h"
 #include "export/common/ExportPreparation.h"
 #include "export/text/ExportText.h"
+#include "export/text/TextExportRun.h"
 #include "export/text/TextPreview.h"
 #include "export/text/ui/TextSetup.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Dialogs.h"
 #include "kit/ui/GridBox.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <malloc.h>
 
 using bench::peakMemoryKiB;
 using bench::seconds;
@@ -49,6 +55,22 @@ QByteArray listText(const kit::GridBox* list)
         text += cells.join('\t').toUtf8() + '\n';
     }
     return text;
+}
+
+// "Export…" clicked with the save dialog staged, and the events run until the worker has finished and the sheet is
+// gone.
+bool exportRoad(Window1& main, const QString& path)
+{
+    kit::dialogs::stageSaveFile(path);
+    main.CreateButton()->click();
+    ThreadText* worker = textexport::lastTextExportThread();
+    if (!worker)
+        return false;
+    while (worker->running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (ProgressBox::existing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return worker->result() == textexport::RunEnd::Finished;
 }
 
 // The seconds the script says its rows took; -1 when it did not run.
@@ -91,8 +113,10 @@ int main(int argc, char** argv)
     // The password column asks for the master password.
     main.MasterKeyField()->setText("kavrelund");
     main.MasterKeyConfirmField()->setText("kavrelund");
+    const long before = bench::currentMemoryKiB();
     const Stopwatch clicked;
     main.previewbutton()->click();
+    const long previewPeak = peakMemoryKiB();
     const Span whole = clicked.span();
     kit::GridBox* list = main.PreVWindowListBox();
     if (list->rowCount() != Rows || list->columnCount() != 20) {
@@ -119,6 +143,25 @@ int main(int argc, char** argv)
                     "Kavrelund (wall clock of the fill) = %.2f\n",
                     pySeconds, same ? "same cells" : "CELLS DIFFER", pySeconds / seconds(filled.wall));
     }
-    std::printf("peak memory %.0f MB\n", double(peakMemoryKiB()) / 1024.0);
+    // The export of the same records from the same window, its peak beside the preview's: the whole process's
+    // high-water mark in each step, the table and the window included, and what each step added to the memory held
+    // before it.
+    list->removeAllRows();
+    ::malloc_trim(0);
+    const bool reset = bench::resetPeakMemory();
+    const long exportBefore = bench::currentMemoryKiB();
+    const bool exported = exportRoad(main, dir.filePath("export.txt"));
+    const long exportPeak = peakMemoryKiB();
+    // The list's cells are the preview's own cost (some 56 bytes a cell here); the rest of it is the export's.
+    const bool fits = reset && exported && previewPeak <= 2 * exportPeak &&
+                      double(previewPeak - before) / double(Rows) < 2.0;
+    std::printf("memory: Preview… peaks at %.0f MB (%.0f MB above the %.0f MB before it, %.2f KB a record); the export "
+                "of the same records at %.0f MB (%.0f MB above the %.0f MB before it)%s; preview / export = %.2f %s\n",
+                double(previewPeak) / 1024.0, double(previewPeak - before) / 1024.0, double(before) / 1024.0,
+                double(previewPeak - before) / double(Rows), double(exportPeak) / 1024.0,
+                double(exportPeak - exportBefore) / 1024.0, double(exportBefore) / 1024.0,
+                exported ? "" : " (the export did not finish)", double(previewPeak) / double(qMax(exportPeak, 1L)),
+                fits ? "PASS" : "FAIL");
+    pass = pass && fits;
     return pass ? 0 : 1;
 }

@@ -21,25 +21,28 @@ bool special(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\\');
 }
 
-// What the finishing (pass 4) does to a row: nothing, deletes its quotes only, or more (a scheme separator or a
-// tag may be there). One look at each character.
-enum class Finishing { None, Quotes, More };
+// What the finishing (pass 4) does to a row: nothing, or something (a scheme separator or a tag may be there). One
+// look at each character.
+enum class Finishing { None, More };
 
-Finishing finishingOf(QStringView row, bool keepQuotes)
+Finishing finishingOf(QStringView row)
 {
     const char16_t* p = row.utf16();
     const qsizetype n = row.size();
-    Finishing found = Finishing::None;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c > u'<')
             continue;
-        if (c == u'"' && !keepQuotes)
-            found = Finishing::Quotes;
-        else if (c == u'<' || (c == u':' && i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/'))
+        if (c == u'<' || (c == u':' && i + 2 < n && p[i + 1] == u'/' && p[i + 2] == u'/'))
             return Finishing::More;
     }
-    return found;
+    return Finishing::None;
+}
+
+// The characters after which a double quote opens a quoted field: the delimiters a delimited text may use.
+bool opensField(QChar before)
+{
+    return before == QLatin1Char(',') || before == QLatin1Char('\t') || before == QLatin1Char(';');
 }
 
 // How many rows a piece can end at most: its LFs, or its CRs where it has no LF.
@@ -92,10 +95,8 @@ QString escapeAfp(QString row)
     return out;
 }
 
-QString finishRow(QString row, bool keepQuotes)
+QString finishRow(QString row)
 {
-    if (!keepQuotes && row.contains(QLatin1Char('"')))
-        row.remove(QLatin1Char('"'));
     row = escapeAfp(std::move(row));
     // The tag holds "<" and ">", which case folding leaves alone: a row without "<" cannot hold it.
     if (row.contains(QLatin1Char('<')) && row.contains(linefeedTag(), Qt::CaseInsensitive))
@@ -142,10 +143,46 @@ void DelimitedRowReader::appendRow(QString row)
 
 void DelimitedRowReader::endRow()
 {
+    m_inQuotes = false;
+    m_quoteClosed = false;
+    m_quotedBreaks.clear();
     if (m_row.isEmpty())
         return;
-    appendRow(finishRow(std::move(m_row), m_hints.directoryFile));
+    appendRow(finishRow(std::move(m_row)));
     m_row = QString();
+}
+
+void DelimitedRowReader::quote()
+{
+    if (m_inQuotes) {
+        // The matching quote, unless a second one follows ("" is a quote inside the field).
+        m_inQuotes = false;
+        m_quoteClosed = true;
+    } else if (m_row.isEmpty() || opensField(m_row.back())) {
+        m_inQuotes = true;
+        m_openedBreaks = m_quotedBreaks.size();
+    }
+    m_row += QLatin1Char('"');
+}
+
+void DelimitedRowReader::endUnmatchedQuote()
+{
+    // A quoted field whose matching quote never came: the line breaks after its quote end rows after all, so that
+    // a stray quote joins no lines.
+    QString row = std::move(m_row);
+    std::vector<qsizetype> breaks(m_quotedBreaks.begin() + qsizetype(m_openedBreaks), m_quotedBreaks.end());
+    m_row = QString();
+    m_inQuotes = false;
+    m_quoteClosed = false;
+    m_quotedBreaks.clear();
+    qsizetype from = 0;
+    for (const qsizetype at : breaks) {
+        m_row = row.sliced(from, at - from);
+        endRow();
+        from = at + escapedBreak().size();
+    }
+    m_row = row.sliced(from);
+    endRow();
 }
 
 void DelimitedRowReader::feed(QStringView text)
@@ -169,7 +206,18 @@ void DelimitedRowReader::feed(QStringView text)
         m_rows.reserve(qMax(m_rows.size() + breaks + 1, 2 * m_rows.capacity()));
     qsizetype i = 0;
     while (i < n) {
+        // A directory import file's quotes are its values' text; those of any other text may quote a field.
+        const bool quoted = !m_hints.directoryFile;
         const QChar c = text[i];
+        if (m_quoteClosed) {
+            m_quoteClosed = false;
+            if (c == QLatin1Char('"')) {
+                m_row += c;
+                m_inQuotes = true;
+                ++i;
+                continue;
+            }
+        }
         if (m_afterCR) {
             m_afterCR = false;
             if (c == QLatin1Char('\n')) {
@@ -201,6 +249,15 @@ void DelimitedRowReader::feed(QStringView text)
         if (c == QLatin1Char('\\')) {
             m_backslash = true;
             ++i;
+        } else if (quoted && c == QLatin1Char('"')) {
+            quote();
+            ++i;
+        } else if (m_inQuotes && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
+            // A line break inside a quoted field: the row goes on and holds the break in its stored form.
+            m_quotedBreaks.push_back(m_row.size());
+            m_row += escapedBreak();
+            m_afterCR = c == QLatin1Char('\r');
+            ++i;
         } else if (c == QLatin1Char('\n')) {
             endRow();
             ++i;
@@ -210,34 +267,14 @@ void DelimitedRowReader::feed(QStringView text)
             ++i;
         } else {
             qsizetype j = i + 1;
-            while (j < n && !special(text[j]))
+            while (j < n && !special(text[j]) && !(quoted && text[j] == QLatin1Char('"')))
                 ++j;
-            // A whole row within this piece, ended by a line break, whose finishing at most deletes its quotes
-            // goes straight into the rows' text blocks.
-            if (m_row.isEmpty() && j < n && text[j] != QLatin1Char('\\')) {
+            // A whole row within this piece, ended by a line break, that needs no finishing goes straight into the rows'
+            // text blocks.
+            if (m_row.isEmpty() && j < n && (text[j] == QLatin1Char('\n') || text[j] == QLatin1Char('\r'))) {
                 const QStringView row = text.sliced(i, j - i);
-                const bool keepQuotes = m_hints.directoryFile;
-                const Finishing finishing = finishingOf(row, keepQuotes);
-                if (finishing != Finishing::More) {
-                    if (finishing == Finishing::None) {
-                        appendRow(m_texts.make(row));
-                    } else {
-                        // The scratch row keeps its room from row to row.
-                        m_unquoted.resize(0);
-                        for (qsizetype from = 0; from < row.size();) {
-                            qsizetype quote = row.indexOf(QLatin1Char('"'), from);
-                            if (quote < 0)
-                                quote = row.size();
-                            m_unquoted.append(row.sliced(from, quote - from));
-                            from = quote + 1;
-                        }
-                        // Deleting the quotes may bring a scheme separator together ("afp:/\"/").
-                        if (finishingOf(m_unquoted, false) == Finishing::More)
-                            appendRow(finishRow(QString(m_unquoted)));
-                        else
-                            appendRow(
-                                m_texts.make(m_unquoted.isEmpty() ? QStringView(u"", 0) : QStringView(m_unquoted)));
-                    }
+                if (finishingOf(row) == Finishing::None) {
+                    appendRow(m_texts.make(row));
                     i = j;
                     continue;
                 }
@@ -255,7 +292,10 @@ void DelimitedRowReader::finish()
     if (m_backslash)
         m_row += QLatin1Char('\\');
     m_backslash = false;
-    endRow();
+    if (m_inQuotes)
+        endUnmatchedQuote();
+    else
+        endRow();
     m_finished = true;
 }
 

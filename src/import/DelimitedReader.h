@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 // The reader of delimited sources: comma, TAB or semicolon text and directory-service import files. It turns the
 // text into source rows and notes what the text says about its delimiter; it does not split the rows into fields
 // (the import window and the table builder do that at the delimiter chosen).
@@ -29,13 +31,17 @@ struct LayoutHints
 //   2. a backslash before an LF keeps the row going: the row holds the backslash and the LF there;
 //      then every "\:" becomes "<colon>", so that an escaped colon never separates fields;
 //   3. the text is split at every LF;
-//   4. in every row that is not empty: double quotes are deleted, "afp://" (in any case) becomes "afp<colon>//",
-//      and the text "<linefeed>" (in any case) becomes a backslash and an LF;
+//   4. in every row that is not empty: "afp://" (in any case) becomes "afp<colon>//", and the text "<linefeed>"
+//      (in any case) becomes a backslash and an LF;
 //   5. empty rows are dropped; a row of blanks or of delimiters only is not empty and stays.
-// There is no quote parsing: a quote never bounds or escapes a field.
+// Quoted fields, as spreadsheets write them: a double quote at the start of a row or right after a ",", a TAB or
+// a ";" opens a quoted field, which runs to the matching quote ("" inside it is a quote of the field). A line break
+// inside it does not end the row: the row holds it in the stored form, a backslash and an LF, as an escaped line
+// break. The quotes stay in the rows; the fields are read from them by kit::splitQuoted and the table build. A
+// quote anywhere else is text, and the line breaks after a quote whose match never comes end their rows.
 // A directory import file (its first row holds the marker) is read in the same passes, but with the file's own
 // escapes: "\\" is one escaped backslash and is kept as it stands, so the character after it is never escaped by
-// it ("\\:" ends a field, "\\" before a line end ends the row), and double quotes are values' text and stay.
+// it ("\\:" ends a field, "\\" before a line end ends the row), and double quotes are values' text only.
 class DelimitedRowReader
 {
 public:
@@ -60,21 +66,27 @@ private:
     void scanHints(QStringView text);
     void endRow();
     void appendRow(QString row);
+    void quote();
+    void endUnmatchedQuote();
 
     QStringList m_rows;
     kit::TextArena m_texts; // the texts of most rows, side by side in a few large blocks
     QString m_row;
-    QString m_unquoted; // a row with its quotes deleted, on its way into the text blocks
+    // The positions in m_row of the line breaks inside quoted fields, and the first of them after the quote now open.
+    std::vector<qsizetype> m_quotedBreaks;
+    std::size_t m_openedBreaks = 0;
     QString m_hintTail; // the end of the text seen so far, for a marker split between two pieces
     LayoutHints m_hints;
     qsizetype m_expectedChars = 0;
     bool m_afterCR = false;   // an LF right after a CR belongs to the same line end
     bool m_backslash = false; // a backslash waits for the character that decides what it is
+    bool m_inQuotes = false;    // inside a quoted field
+    bool m_quoteClosed = false; // a quote closed the field, unless a second one follows
     bool m_finished = false;
 };
 
-// The finishing of one row that is not empty (pass 4 above); a directory import file's row keeps its quotes.
-QString finishRow(QString row, bool keepQuotes = false);
+// The finishing of one row that is not empty (pass 4 above).
+QString finishRow(QString row);
 
 // The markers the reader puts into rows, and what an escaped line break becomes.
 QString colonTag();     // "<colon>"

@@ -4,6 +4,7 @@
 #include "import/XmlUserExport.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "kit/QuotedFields.h"
 
 #include <QFileInfo>
 
@@ -74,9 +75,11 @@ void handOverDelimited(const LayoutHints& hints, QStringList rows)
     Module1::numofusers = int(Module1::tline.size() - 1);
 }
 
-QStringList viewerFields(const QString& line, const QString& delim)
+QStringList viewerFields(const QString& line, const QString& delim, bool quoted)
 {
-    QStringList fields = delim.isEmpty() ? QStringList{line} : kit::Split(line, delim);
+    QStringList fields = delim.isEmpty()                  ? QStringList{line}
+                         : quoted && delim.size() == 1 ? kit::splitQuoted(line, delim.at(0))
+                                                         : kit::Split(line, delim);
     for (QString& field : fields) {
         if (field.contains(colonTag(), Qt::CaseInsensitive))
             field = kit::ReplaceAll(field, colonTag(), QStringLiteral("\\:"));
@@ -101,7 +104,7 @@ RowView rowView(const QStringList& tline, const QString& delim, bool ignoreFirst
         view.maximum = view.minimum;
     view.value = qBound(view.minimum, scrollValue, view.maximum);
     view.line = last >= 2 ? view.value : 1;
-    view.fields = viewerFields(tline.at(view.line), delim);
+    view.fields = viewerFields(tline.at(view.line), delim, !Module1::DirectoryFileRows);
     const int shownValue = last >= 2 ? view.value : 1;
     const int shownMaximum = last >= 2 ? view.maximum : 1;
     view.label = QStringLiteral("Row: %1 of %2").arg(shownValue).arg(shownMaximum);

@@ -36,12 +36,14 @@ struct RowView
     QString label;      // "Row: 3 of 57"
 };
 
-// The view for the scroll bar's value over the current source lines, delimiter and header option.
+// The view for the scroll bar's value over the current source lines, delimiter and header option; the lines may
+// hold quoted fields unless they are a directory import file's records (Module1::DirectoryFileRows).
 RowView rowView(const QStringList& tline, const QString& delim, bool ignoreFirstLine, int scrollValue);
 
-// The fields of a line as the viewer shows them: split at every delim, consecutive delimiters giving empty fields,
-// with no quoting; every "<colon>" shown as a backslash and a colon.
-QStringList viewerFields(const QString& line, const QString& delim);
+// The fields of a line as the viewer shows them: split at every delim, consecutive delimiters giving empty fields;
+// with quoted, a quoted field is one field without its quotes (kit::splitQuoted), as the table build reads it;
+// every "<colon>" shown as a backslash and a colon.
+QStringList viewerFields(const QString& line, const QString& delim, bool quoted = false);
 
 // ---- Seams to the neighbouring parts -----------------------------------------------------------------------------
 

@@ -167,12 +167,13 @@ TextOutputStream::~TextOutputStream()
     cancel();
 }
 
-bool TextOutputStream::open(const QString& path, Encoding enc, const QString& lineEnding, QString* error)
+bool TextOutputStream::open(const QString& path, Encoding enc, const QString& lineEnding, QString* error, int mode)
 {
+    static_assert(KeepFileMode == AsideFile::KeepMode);
     cancel();
     m_encoder.reset();
     auto file = std::make_unique<AsideFile>(path);
-    if (QFileInfo(path).isDir() || !file->open()) {
+    if (QFileInfo(path).isDir() || !file->open(mode)) {
         const QString reason = QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file->errorString();
         m_error = QStringLiteral("The file “%1” could not be created: %2.").arg(path, reason);
         if (error)

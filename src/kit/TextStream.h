@@ -73,11 +73,15 @@ private:
 class TextOutputStream
 {
 public:
+    // The same as AsideFile::KeepMode.
+    static constexpr int KeepFileMode = -1;
+
     TextOutputStream();
     ~TextOutputStream();
 
+    // mode gives the new file its permission bits; KeepFileMode keeps an old file's, or gives 0666 less the umask.
     bool open(const QString& path, Encoding enc, const QString& lineEnding = QStringLiteral("\n"),
-              QString* error = nullptr);
+              QString* error = nullptr, int mode = KeepFileMode);
     // Writes to a device the caller keeps open (and owns); commit() then reports
     // whether every byte was taken.
     bool open(QIODevice* device, Encoding enc, const QString& lineEnding = QStringLiteral("\n"));

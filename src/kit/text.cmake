@@ -1,6 +1,7 @@
 # Strings with the framework's conventions, text encodings and text files.
 list(APPEND KIT_SOURCES
     KitString.h KitString.cpp
+    QuotedFields.h QuotedFields.cpp
     LogText.h LogTextWalk.h LogText.cpp
     TextEncoding.h TextEncoding.cpp
     TextStream.h TextStream.cpp

@@ -4,6 +4,7 @@
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
 #include "kit/KitString.h"
+#include "kit/QuotedFields.h"
 #include "kit/TextArena.h"
 #include "table/DirectoryFields.h"
 #include "table/HeadingRules.h"
@@ -46,12 +47,14 @@ const QString& ignoreText()
 
 // The fields of the table rows' source lines, read column by column in ascending order, each line scanned once
 // over all columns: every row keeps where its last field read ended, and the next field is found from there. Field
-// k of a line is the text between its (k - 1)-th and k-th delimiter, the empty text past its last field.
+// k of a line is the text between its (k - 1)-th and k-th delimiter, the empty text past its last field. Where the
+// lines may hold quoted fields (quoted), a field that opens with a quote runs to its matching quote, may hold the
+// delimiter, and is read without its quotes (kit::quotedFieldValue).
 class SourceFields
 {
 public:
-    SourceFields(const QStringList& tline, int offset, int rows, QChar delimiter)
-        : m_lines(tline), m_offset(offset), m_delimiter(delimiter), m_next(size_t(rows) + 1)
+    SourceFields(const QStringList& tline, int offset, int rows, QChar delimiter, bool quoted = false)
+        : m_lines(tline), m_offset(offset), m_delimiter(delimiter), m_quoted(quoted), m_next(size_t(rows) + 1)
     {
     }
 
@@ -66,7 +69,7 @@ public:
         while (at.field < k) {
             if (at.start > size)
                 return QString();
-            qint32 p = at.start;
+            qint32 p = quotedStart(line, at.start);
             while (p < size && text[p] != m_delimiter)
                 ++p;
             at.start = p + 1; // past the end when the line has no further field
@@ -74,7 +77,7 @@ public:
         }
         if (at.field > k || at.start > size)
             return QString();
-        qint32 end = at.start;
+        qint32 end = quotedStart(line, at.start);
         while (end < size && text[end] != m_delimiter)
             ++end;
         const qint32 start = at.start;
@@ -82,10 +85,25 @@ public:
         ++at.field;
         if (end == start)
             return QString();
-        return m_cells.make(QStringView(line).mid(start, end - start));
+        const QStringView field = QStringView(line).mid(start, end - start);
+        if (m_quoted && field.front() == u'"') {
+            const QString value = kit::quotedFieldValue(field);
+            return value.isEmpty() ? QString() : m_cells.make(value);
+        }
+        return m_cells.make(field);
     }
 
 private:
+    // Where the search for the delimiter that ends the field at start begins: past its closing quote when it is a
+    // quoted field.
+    qint32 quotedStart(const QString& line, qint32 start) const
+    {
+        if (!m_quoted || start >= line.size() || line.at(start) != u'"')
+            return start;
+        const qsizetype close = kit::closingQuote(line, start);
+        return close < 0 ? start : qint32(close + 1);
+    }
+
     struct Cursor
     {
         qint32 field = 1; // the field that begins at start
@@ -105,6 +123,7 @@ private:
     kit::TextArena m_cells;
     const int m_offset;
     const QChar m_delimiter;
+    const bool m_quoted;
     std::vector<Cursor> m_next;
 };
 
@@ -265,7 +284,7 @@ bool build(const QStringList& importingFields, const WindowLink& window)
         if (!xmlRecords(rows, sizing))
             return Module1::hasusers;
     } else {
-        SourceFields lines(Module1::tline, offset, rows, delimiter);
+        SourceFields lines(Module1::tline, offset, rows, delimiter, !Module1::DirectoryFileRows);
         // Module1::tline may be replaced during a yield; the rows read are those of this build.
         const bool directoryRows = Module1::DirectoryFileRows;
         for (int l = 1; l <= fieldCount; ++l) {

@@ -16,6 +16,60 @@ struct LiteralResult
     bool directoryFile = false;
 };
 
+// The line breaks of a text (its line ends LFs already) that lie inside quoted fields: a quote at the text's start,
+// after an LF that no backslash escapes, or after ",", TAB or ";" opens a field that runs to the next quote not
+// doubled; an LF right after a backslash is an escaped break, not a quoted one. The breaks after a quote that is
+// never matched are not quoted; *unmatched is where that quote stands (-1 for none).
+inline QList<qsizetype> quotedBreaks(const QString& text, qsizetype* unmatched)
+{
+    QList<qsizetype> breaks;
+    qsizetype opened = -1;
+    qsizetype openedBreaks = 0;
+    bool in = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool escaped = i > 0 && text[i - 1] == u'\\';
+        if (in) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"')
+                    ++i;
+                else
+                    in = false;
+            } else if (c == u'\n' && !escaped) {
+                breaks.append(i);
+            }
+            continue;
+        }
+        if (c != u'"')
+            continue;
+        const QChar before = i > 0 ? text[i - 1] : QChar(u'\n');
+        const bool rowStart = before == u'\n' && !(i >= 2 && text[i - 2] == u'\\');
+        if (rowStart || before == u',' || before == u'\t' || before == u';') {
+            in = true;
+            opened = i;
+            openedBreaks = breaks.size();
+        }
+    }
+    if (in)
+        breaks.resize(openedBreaks);
+    *unmatched = in ? opened : -1;
+    return breaks;
+}
+
+// The part [from, to) of text with its quoted breaks made "<linefeed>", so that they keep the row going.
+inline QString withQuotedBreaks(const QString& text, const QList<qsizetype>& breaks, qsizetype from, qsizetype to)
+{
+    QString out;
+    qsizetype at = from;
+    for (const qsizetype b : breaks) {
+        if (b < from || b >= to)
+            continue;
+        out += text.mid(at, b - at) + QStringLiteral("<linefeed>");
+        at = b + 1;
+    }
+    return out + text.mid(at, to - at);
+}
+
 // The rows of a text whose line ends are LFs already. A directory import file's text keeps its escaped backslashes:
 // each "\\" is taken as a pair first, so that it escapes neither a line end nor a colon, and its quotes stay.
 inline QStringList literalRows(QString text, bool directoryFile)
@@ -34,8 +88,6 @@ inline QStringList literalRows(QString text, bool directoryFile)
     for (int k = 1; k <= n; ++k) {
         if (!tline[k].isEmpty()) {
             QString row = tline[k];
-            if (!directoryFile)
-                row = kit::ReplaceAll(row, QStringLiteral("\""), QString());
             row = kit::ReplaceAll(row, QStringLiteral("afp://"), QStringLiteral("afp<colon>//"));
             row = kit::ReplaceAll(row, QStringLiteral("<linefeed>"), QStringLiteral("\\\n"));
             tline[k] = row;
@@ -58,7 +110,9 @@ inline LiteralResult literalRead(QString text)
     r.semicolon = kit::InStr(text, QStringLiteral(";")) > 0;
     text = kit::ReplaceAll(text, QStringLiteral("\r\n"), QStringLiteral("\n"));
     text = kit::ReplaceAll(text, QStringLiteral("\r"), QStringLiteral("\n"));
-    r.rows = literalRows(text, false);
+    qsizetype unmatched = -1;
+    const QList<qsizetype> breaks = quotedBreaks(text, &unmatched);
+    r.rows = literalRows(withQuotedBreaks(text, breaks, 0, text.size()), false);
     if (r.rows.size() < 2 || kit::InStr(r.rows.at(1), QStringLiteral("dsAttrTypeStandard")) == 0)
         return r;
     r.directoryFile = true;
@@ -66,9 +120,14 @@ inline LiteralResult literalRead(QString text)
     while (start < text.size() && text[start] == u'\n')
         ++start;
     qsizetype end = start;
-    while (end < text.size() && !(text[end] == u'\n' && (end == 0 || text[end - 1] != u'\\')))
+    while (end < text.size() &&
+           !(text[end] == u'\n' && (end == 0 || text[end - 1] != u'\\') && !breaks.contains(end)))
         ++end;
-    QStringList rows = literalRows(text.left(end), false);
+    // A quote of the first row that is never matched leaves every row read as plain text, the rows after the
+    // first included: they were read before the first row was known to be a header.
+    if (unmatched >= 0 && unmatched < end)
+        return r;
+    QStringList rows = literalRows(withQuotedBreaks(text, breaks, 0, end), false);
     rows.append(literalRows(text.mid(end), true).mid(1));
     r.rows = rows;
     return r;

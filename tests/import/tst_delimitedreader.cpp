@@ -71,16 +71,26 @@ private slots:
         QTest::newRow("two backslashes and a colon") << "x\\\\:y" << QStringList{"", "x\\<colon>y"};
         QTest::newRow("backslash elsewhere stays") << "C:\\Users\\anna" << QStringList{"", "C:\\Users\\anna"};
         QTest::newRow("backslash at the very end") << "a\\" << QStringList{"", "a\\"};
-        QTest::newRow("quotes are deleted") << "\"Berg, Anna\",\"x\"" << QStringList{"", "Berg, Anna,x"};
-        QTest::newRow("a line of quotes becomes an empty row") << "a\n\"\"\nb" << QStringList{"", "a", "", "b"};
-        QTest::newRow("quote between backslash and colon") << "a\\\":b" << QStringList{"", "a\\:b"};
+        QTest::newRow("quotes stay for the fields") << "\"Berg, Anna\",\"x\"" << QStringList{"", "\"Berg, Anna\",\"x\""};
+        QTest::newRow("a quoted empty field stays") << "a\n\"\"\nb" << QStringList{"", "a", "\"\"", "b"};
+        QTest::newRow("quote between backslash and colon") << "a\\\":b" << QStringList{"", "a\\\":b"};
         QTest::newRow("afp in any case") << "afp://s,AFP://t,Afp:/\"/u"
-                                         << QStringList{"", "afp<colon>//s,afp<colon>//t,afp<colon>//u"};
+                                         << QStringList{"", "afp<colon>//s,afp<colon>//t,Afp:/\"/u"};
         QTest::newRow("escaped afp colon") << "afp\\://s" << QStringList{"", "afp<colon>//s"};
         QTest::newRow("literal linefeed tag") << "a<LineFeed>b\nc" << QStringList{"", "a\\\nb", "c"};
-        QTest::newRow("linefeed tag glued by a quote") << "a<line\"feed>b" << QStringList{"", "a\\\nb"};
-        QTest::newRow("scheme glued by quotes") << "AFP:/\"/\"srv\nb\"c\n" << QStringList{"", "afp<colon>//srv", "bc"};
-        QTest::newRow("quoted line break still ends the row") << "\"a\nb\"" << QStringList{"", "a", "b"};
+        QTest::newRow("a quote keeps a tag apart") << "a<line\"feed>b" << QStringList{"", "a<line\"feed>b"};
+        QTest::newRow("a quote keeps a scheme apart") << "AFP:/\"/\"srv\nb\"c\n"
+                                                     << QStringList{"", "AFP:/\"/\"srv", "b\"c"};
+        QTest::newRow("quoted line break keeps the row") << "\"a\nb\"" << QStringList{"", "\"a\\\nb\""};
+        QTest::newRow("quoted CR LF and CR") << "\"a\r\nb\rc\",d\r\ne" << QStringList{"", "\"a\\\nb\\\nc\",d", "e"};
+        QTest::newRow("doubled quotes inside") << "x,\"say \"\"hi\"\"\nnow\",y\nz"
+                                             << QStringList{"", "x,\"say \"\"hi\"\"\\\nnow\",y", "z"};
+        QTest::newRow("quote after a semicolon and a tab") << "a;\"b\nc\"\t\"d\ne\"\nf"
+                                                         << QStringList{"", "a;\"b\\\nc\"\t\"d\\\ne\"", "f"};
+        QTest::newRow("quote inside an unquoted field is text") << "Ann \"Nan\nLee\"" << QStringList{"", "Ann \"Nan", "Lee\""};
+        QTest::newRow("a stray quote joins no lines") << "a,\"b\nc\nd" << QStringList{"", "a,\"b", "c", "d"};
+        QTest::newRow("stray quote after a quoted break")
+            << "\"x\ny\",z,\"q\nr\n\ns" << QStringList{"", "\"x\\\ny\",z,\"q", "r", "s"};
         QTest::newRow("non-Latin text") << QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80") + lf
                                         << QStringList{"", QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80")};
     }
@@ -134,7 +144,7 @@ private slots:
         DelimitedRowReader reader;
         reader.feed(text);
         reader.finish();
-        QCOMPARE(reader.rows(), QStringList({"", "a,b", "c\\<colon>d dsAttrTypeStandard:RecordName", "e\\,f"}));
+        QCOMPARE(reader.rows(), QStringList({"", "a,\"b\"", "c\\<colon>d dsAttrTypeStandard:RecordName", "e\\,f"}));
         QVERIFY(reader.hints().directoryService);
         QVERIFY(!reader.hints().directoryFile);
     }

@@ -121,26 +121,42 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("delim");
         QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<bool>("quoted");
         QTest::newRow("empty field kept") << "a,,c"
-                                          << "," << QStringList{"a", "", "c"};
+                                          << "," << QStringList{"a", "", "c"} << false;
         QTest::newRow("other delimiter") << "a,,c"
-                                         << ";" << QStringList{"a,,c"};
+                                         << ";" << QStringList{"a,,c"} << false;
         QTest::newRow("trailing delimiter") << "a,b,"
-                                            << "," << QStringList{"a", "b", ""};
+                                            << "," << QStringList{"a", "b", ""} << false;
         QTest::newRow("escaped colon shown") << "x<colon>y:z"
-                                             << ":" << QStringList{"x\\:y", "z"};
+                                             << ":" << QStringList{"x\\:y", "z"} << false;
         QTest::newRow("tag in other case") << "x<COLON>y"
-                                           << ":" << QStringList{"x\\:y"};
+                                           << ":" << QStringList{"x\\:y"} << false;
         QTest::newRow("tab") << "a\tb"
-                             << "\t" << QStringList{"a", "b"};
+                             << "\t" << QStringList{"a", "b"} << false;
         QTest::newRow("empty line") << ""
-                                    << "," << QStringList{""};
+                                    << "," << QStringList{""} << false;
+        // Quoted fields, as the table build reads them; a directory file's rows are split without quoting.
+        QTest::newRow("quoted comma") << "John,\"Smith, Jr.\",7c"
+                                      << "," << QStringList{"John", "Smith, Jr.", "7c"} << true;
+        QTest::newRow("doubled quote and text after the quote") << "\"a \"\"b\"\"\"x;c"
+                                                               << ";" << QStringList{"a \"b\"x", "c"} << true;
+        QTest::newRow("quote inside an unquoted field") << "O\"Neil,\"\""
+                                                        << "," << QStringList{"O\"Neil", ""} << true;
+        QTest::newRow("unmatched quote is text") << "\"open,b"
+                                                 << "," << QStringList{"\"open", "b"} << true;
+        QTest::newRow("quoted colon marker shown") << "\"a<colon>b:c\":d"
+                                                   << ":" << QStringList{"a\\:b:c", "d"} << true;
+        QTest::newRow("no quoting") << "\"a,b\",c"
+                                    << "," << QStringList{"\"a", "b\"", "c"} << false;
     }
+
     void viewerFields()
     {
         QFETCH(QString, line);
         QFETCH(QString, delim);
-        QTEST(importer::viewerFields(line, delim), "fields");
+        QFETCH(bool, quoted);
+        QTEST(importer::viewerFields(line, delim, quoted), "fields");
     }
 
     void rowView_data()

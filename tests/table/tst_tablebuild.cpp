@@ -1,5 +1,7 @@
 #include "TableTestSupport.h"
 #include "TestData.h"
+#include "import/HandOver.h"
+#include "import/SourceFile.h"
 
 #include <QFile>
 #include <QTest>
@@ -113,6 +115,23 @@ private slots:
                                             << "a,b," << QStringList{"a", "b", ""};
         QTest::newRow("empty line") << ","
                                     << "" << QStringList{"", "", ""};
+        // Quoted fields, as spreadsheets write them.
+        QTest::newRow("quoted comma") << ","
+                                      << "\"Smith, Jr.\",7c,x" << QStringList{"Smith, Jr.", "7c", "x"};
+        QTest::newRow("quoted delimiter of a semicolon file") << ";"
+                                                             << "a;\"b;c\";d" << QStringList{"a", "b;c", "d"};
+        QTest::newRow("doubled quote inside") << ","
+                                              << "\"say \"\"hi\"\"\",b,c" << QStringList{"say \"hi\"", "b", "c"};
+        QTest::newRow("quoted empty field") << ","
+                                            << "\"\",b,\"\"" << QStringList{"", "b", ""};
+        QTest::newRow("quote inside an unquoted field stays") << ","
+                                                              << "O\"Neil,a\"b\",c" << QStringList{"O\"Neil", "a\"b\"", "c"};
+        QTest::newRow("text after the closing quote") << ","
+                                                      << "\"a\"x,b,c" << QStringList{"ax", "b", "c"};
+        QTest::newRow("unmatched quote is text") << ","
+                                                 << "\"a,b,c" << QStringList{"\"a", "b", "c"};
+        QTest::newRow("quoted stored line break") << ","
+                                                  << "\"two\\\nlines\",b,c" << QStringList{"two\\\nlines", "b", "c"};
     }
     void delimiters()
     {
@@ -125,6 +144,31 @@ private slots:
         QCOMPARE((QStringList{Module1::ImportMatrix.at(1, 1), Module1::ImportMatrix.at(1, 2),
                               Module1::ImportMatrix.at(1, 3)}),
                  cells);
+    }
+
+    // A class list a spreadsheet saved: read as the import reads a chosen file, every pupil keeps the last name, the
+    // group and the student ID of its row, a quoted line break is one value and a doubled quote one quote.
+    void spreadsheetClassList()
+    {
+        const importer::DelimitedSource source = importer::readDelimitedSource(
+            QStringLiteral(KAV_TEST_DATA_DIR "/import/classlist-quoted.csv"), kit::Encoding::UTF8);
+        QCOMPARE(int(source.problem), int(importer::SourceProblem::None));
+        Module1::delim = QStringLiteral(",");
+        Module1::ignoreFirstLine = true;
+        importer::handOverDelimited(source.hints, source.rows);
+        QCOMPARE(Module1::numofusers, 4);
+        RecordedWindow window;
+        QVERIFY(usertable::build({"First Name", "Last Name", "Group(s)", "Comment", "Student ID"}, window.link()));
+        QCOMPARE(Module1::numofusers, 3);
+        using namespace UsersModule;
+        QCOMPARE(lastname.mid(1, 3), (QStringList{"Smith, Jr.", "Berg", "O\"Neil"}));
+        QCOMPARE(firstname.at(3), QString("Eve \"E\""));
+        QCOMPARE(Module1::Users[1]->Groups, QStringList{"7c"});
+        QCOMPARE(Module1::Users[2]->Groups, QStringList{"7c"});
+        QCOMPARE(Module1::Users[3]->Groups, QStringList{"8a"});
+        QCOMPARE(ASIPComment.mid(1, 3), (QStringList{"plain", "two\\\nlines", "a, b, c"}));
+        QCOMPARE(Module1::studentID.mid(1, 3), (QStringList{"1001", "1002", "1003"}));
+        QCOMPARE(Module1::ImportMatrix.at(1, 2), QString("Smith, Jr."));
     }
 
     // Which rows name someone decides the result, the status and the drawing.

@@ -47,12 +47,19 @@ int fieldTag(QStringView name)
 }
 
 // The tags whose value holds several values separated by ",": the short names, the groups, the keywords and the
-// chat handles.
+// e-mail addresses (the chat handles are multiValuedColons).
 bool multiValued(int fieldIndex)
 {
     static const QList<int> tags{fieldTag(u"<Imported Short Name>"), fieldTag(u"<Kavrelund Short Name>"),
                                  fieldTag(u"<Group(s)>"), fieldTag(u"<Keywords separated by ,>"),
-                                 fieldTag(u"<IM Handle>")};
+                                 fieldTag(u"<Email Address>")};
+    return tags.contains(fieldIndex);
+}
+
+// The password tags: a column holding one writes a password.
+bool passwordTag(int fieldIndex)
+{
+    static const QList<int> tags{fieldTag(u"<Imported Password>"), fieldTag(u"<Kavrelund Password>")};
     return tags.contains(fieldIndex);
 }
 
@@ -60,6 +67,27 @@ int passwordTypeTag()
 {
     static const int tag = fieldTag(u"<Password Type>");
     return tag;
+}
+
+using Escape = TextRecordPlan::Escape;
+
+// How a field tag's value is read and escaped.
+Escape escapeFor(int fieldIndex)
+{
+    static const int comment = fieldTag(u"<Comment>");
+    static const int weblog = fieldTag(u"<Weblog URI>");
+    static const int chat = fieldTag(u"<IM Handle>");
+    if (multiValued(fieldIndex))
+        return Escape::Multiple;
+    if (fieldIndex == passwordTypeTag())
+        return Escape::PasswordType;
+    if (fieldIndex == comment)
+        return Escape::Comment;
+    if (fieldIndex == weblog)
+        return Escape::Colons;
+    if (fieldIndex == chat)
+        return Escape::MultipleColons;
+    return Escape::Single;
 }
 
 int importedPasswordTag()
@@ -144,10 +172,9 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
                         ref.index,
                         {},
                         ref.field ? Module1::ExportFieldArray(ref.index) : nullptr};
-                if (ref.field && multiValued(ref.index))
-                    t.escape = Escape::Multiple;
-                else if (ref.field && ref.index == passwordTypeTag())
-                    t.escape = Escape::PasswordType;
+                if (ref.field)
+                    t.escape = escapeFor(ref.index);
+                m_holdsPassword = m_holdsPassword || (ref.field && passwordTag(ref.index));
                 column.importedPassword = column.importedPassword || (ref.field && ref.index == importedPasswordTag());
                 column.tokens.append(t);
             }
@@ -170,10 +197,34 @@ QString TextRecordPlan::markersTaken(const QString& value) const
     return text;
 }
 
+QString TextRecordPlan::valueText(const QString& value, Escape escape) const
+{
+    switch (escape) {
+    case Escape::Comment:
+        return markersTaken(value).replace(QStringLiteral("\\,"), QStringLiteral(","));
+    case Escape::Colons:
+    case Escape::MultipleColons: {
+        // "\<colon>" and "\:" both stand for a colon, as the users export reads them after its tags are filled.
+        if (!value.contains(u'\\'))
+            return markersTaken(value);
+        QString text = value;
+        Module1::tags::replaceCi(text, u"\\<colon>", u"<colon>");
+        text.replace(QStringLiteral("\\:"), QStringLiteral(":"));
+        return markersTaken(text);
+    }
+    case Escape::Single:
+    case Escape::Multiple:
+    case Escape::PasswordType:
+        break;
+    }
+    return markersTaken(value);
+}
+
 void TextRecordPlan::appendValue(QString& out, const QString& value, Escape escape, int row) const
 {
     if (!m_format.directory || value.isEmpty()) {
-        out += markersTaken(value);
+        // Without a header a list stays the one text the table holds; a chat handle's colons are read as one.
+        out += valueText(value, escape);
         return;
     }
     // The default password type is the format's own text, already written with its colon escaped.
@@ -181,13 +232,14 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
         out += value;
         return;
     }
-    if (escape != Escape::Multiple) {
-        exportcommon::appendDirectoryValue(out, markersTaken(value), *m_escapes);
+    if (escape != Escape::Multiple && escape != Escape::MultipleColons) {
+        exportcommon::appendDirectoryValue(out, valueText(value, escape), *m_escapes);
         return;
     }
     // Several values (exportcommon::splitValues), each escaped, joined by the header's value separator; where
     // that separator also separates the fields, the values cannot be told apart in the file and go in as the one
     // value they make joined by it, its separators escaped, so that the record keeps its fields.
+    const Escape each = escape == Escape::MultipleColons ? Escape::Colons : Escape::Single;
     const DeclaredDelimiters& d = *m_format.directory;
     const bool severalValues = d.value != d.field && !m_format.delimiter.contains(d.value);
     const QStringList values = exportcommon::splitValues(value);
@@ -195,14 +247,14 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
         QStringList taken;
         taken.reserve(values.size());
         for (const QString& v : values)
-            taken.append(markersTaken(v));
+            taken.append(valueText(v, each));
         exportcommon::appendDirectoryValue(out, taken.join(d.value), *m_escapes);
         return;
     }
     for (qsizetype k = 0; k < values.size(); ++k) {
         if (k > 0)
             out += d.value;
-        exportcommon::appendDirectoryValue(out, markersTaken(values.at(k)), *m_escapes);
+        exportcommon::appendDirectoryValue(out, valueText(values.at(k), each), *m_escapes);
     }
 }
 
@@ -248,9 +300,14 @@ void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 user
 QString TextRecordPlan::column(int k, int row, int repeat, qint64 userId) const
 {
     QString out;
+    appendColumn(out, k, row, repeat, userId);
+    return out;
+}
+
+void TextRecordPlan::appendColumn(QString& out, int k, int row, int repeat, qint64 userId) const
+{
     if (k >= 0 && k < m_columns.size())
         appendColumn(out, m_columns[k], row, repeat, userId);
-    return out;
 }
 
 } // namespace textexport

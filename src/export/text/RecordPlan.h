@@ -39,19 +39,27 @@ struct RecordFormat
 class TextRecordPlan
 {
 public:
+    // How a value is read and escaped. The users export takes one backslash away before a comma of a comment
+    // (Comment) and before a colon of a weblog URI and of each chat handle (Colons, MultipleColons), and splits the
+    // list fields into their values (Multiple, MultipleColons); the text export reads them alike, so that a table
+    // value means the same text in every export.
+    enum class Escape : quint8 { Single, Multiple, PasswordType, Comment, Colons, MultipleColons };
+
     TextRecordPlan(const QStringList& columnTemplates, const RecordFormat& format);
 
     int columnCount() const { return int(m_columns.size()); }
+    // Some column writes a password (the imported or the formulated one): the file is then its owner's only.
+    bool holdsPassword() const { return m_holdsPassword; }
     // One record: its columns joined by the delimiter, appended to out (no line end). repeat is 0 without repeat
     // mode, else the record's repeat number; userId fills "<Kavrelund User ID>".
     void appendRecord(QString& out, int row, int repeat, qint64 userId) const;
     // One column of a record, as a preview cell shows it.
     QString column(int k, int row, int repeat, qint64 userId) const;
+    // The same, appended to out.
+    void appendColumn(QString& out, int k, int row, int repeat, qint64 userId) const;
 
 private:
     enum class Kind : quint8 { Literal, Field, RowValue };
-    // How a value is escaped for a directory-import header.
-    enum class Escape : quint8 { Single, Multiple, PasswordType };
     struct Token
     {
         Kind kind = Kind::Literal;
@@ -71,10 +79,14 @@ private:
     // the delimiter is ":" and no directory-import header escapes it), "<linefeed>" a line break in the table's
     // stored form. Every other tag in a value stays text.
     QString markersTaken(const QString& value) const;
+    // A value as the users export reads its field: markersTaken, and for a comment, a weblog URI or a chat handle
+    // the one backslash that field's escape takes away.
+    QString valueText(const QString& value, Escape escape) const;
     void appendValue(QString& out, const QString& value, Escape escape, int row) const;
 
     QList<Column> m_columns;
     RecordFormat m_format;
+    bool m_holdsPassword = false;
     std::optional<exportcommon::DirectoryEscapes> m_escapes; // the escapes of a directory-import header's values
 };
 

@@ -115,6 +115,14 @@ RunEnd finishRun(kit::TextOutputStream& out, const QString& folder)
     return endWith(end);
 }
 
+// A file whose columns hold a password is its owner's only, as the users file is; any other keeps what an earlier
+// file of that name had, or the umask's mode.
+int fileMode()
+{
+    const TextRecordPlan plan(Module1::sor, RecordFormat::forHeader(Module1::TextDelim, QString()));
+    return plan.holdsPassword() ? 0600 : kit::TextOutputStream::KeepFileMode;
+}
+
 } // namespace
 
 qint64 recordCount()
@@ -130,7 +138,7 @@ RunEnd RunTextExport()
     if (const std::optional<RunEnd> refused = refusal())
         return *refused;
     kit::TextOutputStream out;
-    if (!out.open(target.path(), kit::Encoding::UTF8, QString())) {
+    if (!out.open(target.path(), kit::Encoding::UTF8, QString(), nullptr, fileMode())) {
         return refuse(RunEnd::CreateFailed, cannotCreate(),
                       kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
                                           folderOf(target),

@@ -7,6 +7,9 @@
 #include "export/text/ExportText.h"
 #include "export/text/TextExportRun.h"
 #include "export/text/TextSettings.h"
+#include "kit/TextArena.h"
+
+#include <climits>
 
 namespace textexport {
 
@@ -72,22 +75,36 @@ QStringList PreviewTable::row(qint64 row) const
     return cells;
 }
 
-std::vector<QStringList> previewRows(const PreviewTable& table, bool* stopped)
+PreviewColumns previewColumns(const PreviewTable& table, bool* stopped)
 {
-    std::vector<QStringList> rows;
-    rows.reserve(size_t(table.rowCount()));
+    PreviewColumns out;
+    const int columns = table.columnCount();
+    const qint64 records = qMin<qint64>(table.rowCount(), INT_MAX);
+    out.columns.resize(size_t(columns));
+    for (QStringList& c : out.columns)
+        c.reserve(records);
+    std::vector<kit::TextArena> texts;
+    texts.resize(size_t(columns));
+    QString scratch; // one cell at a time, its room kept from cell to cell
     Module1::CancelPoll poll;
     bool stop = false;
-    for (qint64 r = 0; r < table.rowCount(); ++r) {
+    for (qint64 r = 0; r < records; ++r) {
         if (poll.cancelled()) {
             stop = true;
             break;
         }
-        rows.push_back(table.row(r));
+        const PreviewTable::Record record = table.record(r);
+        for (int c = 0; c < columns; ++c) {
+            scratch.resize(0);
+            table.plan().appendColumn(scratch, c, record.user, record.repeat, record.userId);
+            const QStringView cell = scratch.isEmpty() ? QStringView() : QStringView(scratch);
+            out.columns[size_t(c)].append(texts[size_t(c)].make(cell));
+        }
+        ++out.rows;
     }
     if (stopped)
         *stopped = stop;
-    return rows;
+    return out;
 }
 
 SampleTable sampleTable(const QStringList& columnRows, const QString& header)

@@ -41,6 +41,7 @@ public:
         qint64 userId = 0;
     };
     Record record(qint64 row) const;
+    const TextRecordPlan& plan() const { return m_plan; }
 
 private:
     TextRecordPlan m_plan;
@@ -50,10 +51,19 @@ private:
     qint64 m_firstUserId = 0;
 };
 
-// The preview's rows in file order, as the list takes them. Stop on the progress sheet is looked for while they are
-// made (Module1::CancelPoll, which also lets the events through now and then, so the window stays live); a Stop
-// ends the making with the rows made so far, and *stopped tells so.
-std::vector<QStringList> previewRows(const PreviewTable& table, bool* stopped = nullptr);
+// The preview's cells as the list keeps them: column by column, element r of a column the cell of record r, each
+// column's texts side by side in a few shared blocks rather than one heap block a cell, so that a preview of a
+// district's records needs no more memory than their export.
+struct PreviewColumns
+{
+    int rows = 0;
+    std::vector<QStringList> columns;
+};
+
+// The preview's records in file order. Stop on the progress sheet is looked for while they are made
+// (Module1::CancelPoll, which also lets the events through now and then, so the window stays live); a Stop ends the
+// making with the records made so far, and *stopped tells so.
+PreviewColumns previewColumns(const PreviewTable& table, bool* stopped = nullptr);
 
 // The set-up window's sample: its current column rows (not yet confirmed by OK), at most the first ten users, each
 // user once with the repeat number Module1::urpt and one user ID step per user; carriage returns and tabs in

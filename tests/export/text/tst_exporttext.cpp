@@ -216,6 +216,14 @@ void TestExportText::previewRows()
         QCOMPARE(table.cell(r, 1), QString());
     }
     QCOMPARE(cells, column);
+    // The list's columns hold the same cells, record by record.
+    bool stopped = true;
+    const PreviewColumns made = previewColumns(table, &stopped);
+    QVERIFY(!stopped);
+    QCOMPARE(made.rows, int(column.size()));
+    QCOMPARE(made.columns.size(), size_t(2));
+    QCOMPARE(made.columns.at(0), column);
+    QCOMPARE(made.columns.at(1), QStringList(column.size(), QString()));
 }
 
 void TestExportText::previewHeadingsAndWidths()

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace texttest;
 using textexport::FieldDelimiter;
 using textexport::LineEnding;
@@ -104,6 +106,8 @@ private slots:
     void progressCountsTenthsOfUsers();
     void writeFailureIsReported();
     void existingFileIsReplaced();
+    void passwordFileIsOwnersOnly_data();
+    void passwordFileIsOwnersOnly();
     void endingNotChosenYetIsCarriageReturn();
     void workerThreadWritesTheFile();
 
@@ -410,6 +414,44 @@ void TestTextExportRun::existingFileIsReplaced()
     Module1::sor = QStringList{"<Full Name>"};
     QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
     QCOMPARE(readFile(path("out.txt")), "Smith, Ann\nBob Jones\nCy Young\n");
+}
+
+// A file with a password column is written for its owner alone, whatever an earlier file of that name allowed;
+// any other file keeps an earlier file's mode, or gets the umask's.
+void TestTextExportRun::passwordFileIsOwnersOnly_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<int>("earlierMode"); // -1: no earlier file
+    QTest::addColumn<int>("mode");
+    const QStringList imported{"<Kavrelund Short Name>", "<Imported Password>"};
+    const QStringList formulated{"<Full Name>", "pw: <kavrelund PASSWORD>!"};
+    const QStringList none{"<Full Name>", "<Password Type>", "<Password Policy Options>"};
+    QTest::newRow("imported password, new file") << imported << -1 << 0600;
+    QTest::newRow("imported password over a readable file") << imported << 0644 << 0600;
+    QTest::newRow("formulated password inside a template") << formulated << 0664 << 0600;
+    QTest::newRow("no password, new file") << none << -1 << 0644;
+    QTest::newRow("no password, earlier mode kept") << none << 0640 << 0640;
+    QTest::newRow("password tag text in a value is no column") << QStringList{"<First Name>"} << -1 << 0644;
+}
+
+void TestTextExportRun::passwordFileIsOwnersOnly()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(int, earlierMode);
+    QFETCH(int, mode);
+    const mode_t oldMask = ::umask(022);
+    if (earlierMode >= 0) {
+        QVERIFY(writeFile(path("out.txt"), "earlier\n"));
+        QCOMPARE(::chmod(QFile::encodeName(path("out.txt")).constData(), mode_t(earlierMode)), 0);
+    }
+    UsersModule::firstname[1] = QStringLiteral("<Imported Password>");
+    Module1::sor = columns;
+    const RunEnd end = textexport::RunTextExport();
+    ::umask(oldMask);
+    QCOMPARE(end, RunEnd::Finished);
+    struct stat st{};
+    QCOMPARE(::stat(QFile::encodeName(path("out.txt")).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
 }
 
 void TestTextExportRun::endingNotChosenYetIsCarriageReturn()

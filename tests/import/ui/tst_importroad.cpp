@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(listTexts(w->FieldDataListBox()),
                  QStringList({"Jos\u00E9", "M\u00FCller", "jmuller", "p\u00E4ssw\u00F6rd", "afp\\://server/Users"}));
         w->DataRowsScroll()->setValue(4);
-        QCOMPARE(listTexts(w->FieldDataListBox()), QStringList({"Anna", "Berg", " Anna", "aberg", "x\u20ACy", ""}));
+        QCOMPARE(listTexts(w->FieldDataListBox()), QStringList({"Anna", "Berg, Anna", "aberg", "x\u20ACy", ""}));
 
         for (const char* h : {"First Name", "Last Name", "Short Name", "Password", "Server URL"})
             w->AddItem(h);

@@ -31,7 +31,12 @@ void fillPreviewList(const textexport::PreviewTable& table)
     list->setColumnCount(table.columnCount());
     list->setHeadings(table.headings());
     list->setColumnWidths(table.widths());
-    list->addRows(textexport::previewRows(table));
+    textexport::PreviewColumns cells = textexport::previewColumns(table);
+    std::vector<kit::GridModel::ColumnCells> columns;
+    columns.reserve(cells.columns.size());
+    for (QStringList& c : cells.columns)
+        columns.push_back({std::move(c), 0});
+    list->addRows(cells.rows, std::move(columns));
 }
 
 } // namespace
