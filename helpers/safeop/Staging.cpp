@@ -96,12 +96,19 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
             close(out);
         return ok;
     }
-    if (S_ISDIR(target.st_mode)) {
-        say(shown + ": cannot overwrite directory with non-directory");
-        return false;
-    }
     if (S_ISDIR(source.st_mode)) {
         say(shown + ": cannot overwrite non-directory with directory");
+        return false;
+    }
+    // An item that stays as it is (-n, -i that nobody answers, -u where it is not older) is passed over quietly
+    // before anything is said of its kind: cp leaves a folder of the copied file's name alone so, and a file where
+    // it would make a link.
+    struct stat originalStat;
+    const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
+    if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
+        return true;
+    if (S_ISDIR(target.st_mode)) {
+        say(shown + ": cannot overwrite directory with non-directory");
         return false;
     }
     if ((rules.linkOnly || rules.symbolic) && !rules.force && !rules.removeDestination) {
@@ -110,10 +117,6 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
             original + "': File exists");
         return false;
     }
-    struct stat originalStat;
-    const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
-    if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
-        return true;
     if (rules.attributesOnly && S_ISREG(target.st_mode) && S_ISREG(source.st_mode)) {
         // The existing file keeps its data: it takes only the attributes the options keep of the source.
         const int file = openat(to, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);

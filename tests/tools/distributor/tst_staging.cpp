@@ -198,6 +198,75 @@ private slots:
         QVERIFY2(!helped.output.contains(QLatin1String(".kav-copy-")), qPrintable(helped.output));
     }
 
+    // -n, -i (which nobody answers) and -u where the pupil's item is not older leave a folder named like the copied
+    // file as cp leaves it: quietly, and the helper succeeds where cp does; the same for a file where -l or -s would
+    // make a link. Each case against cp itself on a twin folder.
+    void anItemThatStaysIsPassedOverAsCpDoes_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("folder"); // the pupil has a folder of the file's name, else a file
+        QTest::addColumn<bool>("newer");  // the pupil's item is newer than the source
+        QTest::newRow("folder, -n") << "-n" << true << false;
+        QTest::newRow("folder, -an") << "-an" << true << false;
+        QTest::newRow("folder, -i") << "-i" << true << false;
+        QTest::newRow("folder, -a -i") << "-a -i" << true << false;
+        QTest::newRow("folder, -u, newer") << "-u" << true << true;
+        QTest::newRow("folder, -au, newer") << "-au" << true << true;
+        QTest::newRow("folder, -u, older: cannot overwrite") << "-u" << true << false;
+        QTest::newRow("folder, -a: cannot overwrite") << "-a" << true << false;
+        QTest::newRow("folder, -nf") << "-nf" << true << false;
+        QTest::newRow("folder, -ln") << "-ln" << true << false;
+        QTest::newRow("file, -ln") << "-ln" << false << false;
+        QTest::newRow("file, -sn") << "-sn" << false << false;
+        QTest::newRow("file, -l: file exists") << "-l" << false << false;
+    }
+    void anItemThatStaysIsPassedOverAsCpDoes()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, folder);
+        QFETCH(bool, newer);
+        const QString source = path(QStringLiteral("src/Welcome.txt"));
+        QVERIFY(writeFile(source, "new text\n"));
+        own(source, Teacher, 0644);
+        oldTime(source);
+        const QString pupil = QString::number(Pupil);
+        const QString theirs = path("cp/" + pupil + "/Documents");
+        const QString ours = path("helper/" + pupil + "/Documents");
+        for (const QString& documents : {theirs, ours}) {
+            makePupil(documents, false);
+            const QString item = documents + "/Welcome.txt";
+            if (folder) {
+                QVERIFY(QDir().mkpath(item));
+                QVERIFY(writeFile(item + "/mine.txt", "mine\n"));
+                own(item + "/mine.txt", Pupil, 0600);
+                own(item, Pupil, 0755);
+            } else {
+                QVERIFY(writeFile(item, "mine\n"));
+                own(item, Pupil, 0600);
+            }
+            // 2030 or 2010 against the source's 2020.
+            const struct timespec times[2] = {{newer ? 1893456000 : 1262304000, 0},
+                                              {newer ? 1893456000 : 1262304000, 0}};
+            QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(item).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+        }
+        const kit::ShellResult cp =
+            kit::runProgram(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), "cd " + kit::shellQuote(theirs) + " && /bin/cp " + options + " -- " +
+                                                       kit::shellQuote(source) + " . </dev/null"});
+        QStringList args{QStringLiteral("distribute"),  QStringLiteral("--parent"),    path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),       QStringLiteral("/Documents/"), QStringLiteral("--item"),
+                         QStringLiteral("Welcome.txt"), QStringLiteral("--copy"),      source,
+                         QStringLiteral("--cp"),        QStringLiteral("/bin/cp")};
+        for (const QString& option : options.split(QLatin1Char(' ')))
+            args << QStringLiteral("--cp-option") << option;
+        args << QStringLiteral("--") << pupil;
+        const kit::ShellResult helped = kit::runProgram(helper(), args);
+        QCOMPARE(snapshot(ours), snapshot(theirs));
+        QCOMPARE(helped.exitCode == 0, cp.exitCode == 0);
+        QCOMPARE(helped.output.contains(QLatin1String("cannot overwrite directory")),
+                 cp.output.contains(QLatin1String("cannot overwrite directory")));
+    }
+
     // "Set owner" gives the copy to the folder's user whatever the options keep.
     void setOwnerGivesTheCopyToTheFoldersUser_data()
     {
