@@ -264,7 +264,7 @@ void sweepStagings(int dir)
 
 // The copy made in a new folder of root's own inside dir, then moved into place.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
-              const std::string& source, const std::string& shown)
+              const std::string& source, const std::string& shown, const std::function<bool()>& beforePlacing)
 {
     unsigned char random[8];
     if (getrandom(random, sizeof random, 0) != sizeof random) {
@@ -295,12 +295,19 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     std::vector<std::string> words{cp};
     words.insert(words.end(), options.begin(), options.end());
     words.insert(words.end(), {"--", source, "."});
-    bool ok = !stopping() && runIn(fd, words);
+    const bool copied = !stopping() && runIn(fd, words);
     gate("copy");
-    for (const std::string& name : entries(fd))
+    // Only a whole copy is placed: what cp left of a copy it could not finish (a full disk, an unreadable file) is
+    // root's half-written file, which must not take the place of the user's item, nor its owner and mode.
+    const bool ready = copied && !stopping() && (!beforePlacing || beforePlacing());
+    bool ok = ready;
+    for (const std::string& name : ready ? entries(fd) : std::vector<std::string>())
         ok = !stopping() && place(fd, name, dir, rules, shown + name, source) && ok;
-    // What could not be placed goes with the staging folder.
+    // What was not placed goes with the staging folder.
     removeStaging();
+    if (!copied && !stopping())
+        say(shown + source.substr(source.rfind('/') + 1) +
+            ": not copied: the copy did not finish, nothing was changed");
     return ok;
 }
 

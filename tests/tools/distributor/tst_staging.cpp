@@ -1,6 +1,7 @@
 #include "kit/Shell.h"
 
 #include "DistTestSupport.h"
+#include "support/FullDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -196,6 +197,72 @@ private slots:
         QCOMPARE(snapshot(ours), snapshot(theirs));
         QCOMPARE(helped.exitCode == 0, cp.exitCode == 0);
         QVERIFY2(!helped.output.contains(QLatin1String(".kav-copy-")), qPrintable(helped.output));
+    }
+
+    // A copy that cp cannot finish (the pupil's disk fills) is placed nowhere: the pupil's item stays byte for byte,
+    // with its owner and mode, no staging is left, and the helper says so and fails.
+    void aCopyThatFailsLeavesTheItemAsItWas_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("folderItem"); // the item is a folder holding the big file, merged into the pupil's
+        QTest::newRow("a file, -a") << "-a" << false;
+        QTest::newRow("a file, -R") << "-R" << false;
+        QTest::newRow("a file, -a --remove-destination") << "-a --remove-destination" << false;
+        QTest::newRow("a file, -ab") << "-ab" << false;
+        QTest::newRow("a folder merged into the pupil's, -a") << "-a" << true;
+        // Delete then copy: the item goes only once its copy is whole.
+        QTest::newRow("a file, delete then copy") << "--remove -a" << false;
+        QTest::newRow("a folder, delete then copy") << "--remove -a" << true;
+    }
+    void aCopyThatFailsLeavesTheItemAsItWas()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, folderItem);
+        FullDisk disk("2m");
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QString pupil = QString::number(Pupil);
+        const QString documents = disk.filePath(pupil + "/Documents");
+        QVERIFY(QDir().mkpath(documents));
+        own(disk.filePath(pupil), Pupil, 0755);
+        own(documents, Pupil, 0755);
+        const QString item = folderItem ? QStringLiteral("Big") : QStringLiteral("big.bin");
+        const QString source = path("src/" + item);
+        const QString bigFile = folderItem ? source + "/big.bin" : source;
+        QVERIFY(QDir().mkpath(QFileInfo(bigFile).path()));
+        QVERIFY(writeFile(bigFile, QByteArray(3 * 1024 * 1024, 'b')));
+        if (folderItem) {
+            QVERIFY(QDir().mkpath(documents + "/Big"));
+            QVERIFY(writeFile(documents + "/Big/mine.txt", "the pupil's own\n"));
+            own(documents + "/Big/mine.txt", Pupil, 0640);
+            own(documents + "/Big", Pupil, 0750);
+        } else {
+            QVERIFY(writeFile(documents + "/big.bin", "nineteen bytes ok!\n"));
+            own(documents + "/big.bin", Pupil, 0644);
+        }
+        const QStringList before = snapshot(documents);
+
+        QStringList args{QStringLiteral("distribute"),
+                         QStringLiteral("--parent"),
+                         disk.path(),
+                         QStringLiteral("--sub"),
+                         QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"),
+                         item,
+                         QStringLiteral("--copy"),
+                         source,
+                         QStringLiteral("--cp"),
+                         QStringLiteral("/bin/cp")};
+        for (const QString& option : options.split(QLatin1Char(' ')))
+            args << (option == QLatin1String("--remove") ? QStringList{option} : QStringList{"--cp-option", option});
+        args << QStringLiteral("--chown") << QStringLiteral("/bin/chown") << QStringLiteral("--") << pupil;
+        const kit::ShellResult run = kit::runProgram(helper(), args);
+        QCOMPARE(snapshot(documents), before);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(documents + "/" + item +
+                                     ": not copied: the copy did not finish, nothing was changed\n"),
+                 qPrintable(run.output));
+        QVERIFY2(run.output.endsWith(QLatin1String("pp1\nNot served whole: 1 of 1 folders\n")), qPrintable(run.output));
     }
 
     // -n, -i (which nobody answers) and -u where the pupil's item is not older leave a folder named like the copied
