@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <algorithm>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,17 +78,26 @@ bool serve(const Job& job, const std::string& folder)
 
     // A copy that an interrupted or killed helper left here goes before anything else happens in the folder.
     sweepStagings(dir);
-    bool ok = true;
-    if (job.remove) {
+    const auto removeItem = [&] {
         gate("remove");
         struct stat st;
         if (fstatat(dir, job.item.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            ok = removeTree(dir, job.item, shown + job.item);
-        else if (errno != ENOENT)
-            fail(shown + job.item, "cannot remove", errno), ok = false;
+            return removeTree(dir, job.item, shown + job.item);
+        if (errno == ENOENT)
+            return true;
+        fail(shown + job.item, "cannot remove", errno);
+        return false;
+    };
+    bool ok = true;
+    if (job.source.empty()) {
+        if (job.remove)
+            ok = removeItem();
+    } else {
+        // Delete then copy: the item goes only once its copy is whole, just before the copy takes its place, so a
+        // copy that fails leaves the user's item as it was.
+        ok = copyInto(dir, job.cp, job.options, job.rules, job.source, shown,
+                      job.remove ? std::function<bool()>(removeItem) : std::function<bool()>());
     }
-    if (!job.source.empty())
-        ok = copyInto(dir, job.cp, job.options, job.rules, job.source, shown) && ok;
     if (!job.chown.empty() && ok && !stopping()) {
         // Only a copy placed whole is given away. chown with -h changes links themselves and with -R descends
         // into no link; it gets the item's bare name, looked up in the folder reached here.
@@ -116,12 +126,12 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     }
     if (job.rules.interactive && !job.source.empty())
         say("The copy option -i cannot ask in this run: an item that exists already is kept, as with -n");
-    bool ok = true;
     std::size_t done = 0;
+    std::size_t failed = 0;
     for (const std::string& folder : folders) {
         if (stopping())
             break;
-        ok = serve(job, folder) && ok;
+        failed += serve(job, folder) ? 0 : 1;
         say("pp" + std::to_string(++done));
         std::fflush(stdout);
     }
@@ -133,12 +143,48 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
         raise(signal);
         return 128 + signal;
     }
-    return ok ? 0 : 1;
+    if (failed > 0)
+        say("Not served whole: " + std::to_string(failed) + " of " + std::to_string(folders.size()) + " folders");
+    return failed > 0 ? 1 : 0;
 }
+
+namespace {
+
+// The folder names on standard input, each ended by a NUL byte (a last one without it counts too): a list of any
+// length, which no limit on a command line's size cuts short. False when the input cannot be read.
+bool readFolderList(std::vector<std::string>* folders)
+{
+    std::string all;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, block, sizeof block);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        all.append(block, std::size_t(got));
+    }
+    for (std::size_t from = 0; from < all.size();) {
+        const std::size_t end = std::min(all.find('\0', from), all.size());
+        folders->push_back(all.substr(from, end - from));
+        from = end + 1;
+    }
+    // The programs the steps run read nothing of the list.
+    if (const int none = open("/dev/null", O_RDONLY | O_CLOEXEC); none >= 0) {
+        dup2(none, STDIN_FILENO);
+        close(none);
+    }
+    return true;
+}
+
+} // namespace
 
 int distributeCommand(const std::vector<std::string>& args)
 {
     Job job;
+    bool fromInput = false;
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -146,6 +192,8 @@ int distributeCommand(const std::vector<std::string>& args)
         if (word == "--") {
             ++i;
             break;
+        } else if (word == "--folders-from-input") {
+            fromInput = true;
         } else if (word == "--remove") {
             job.remove = true;
         } else if (hasValue && word == "--parent") {
@@ -166,10 +214,14 @@ int distributeCommand(const std::vector<std::string>& args)
             return -1;
         }
     }
-    const std::vector<std::string> rest(args.begin() + long(std::min(i, args.size())), args.end());
+    std::vector<std::string> rest(args.begin() + long(std::min(i, args.size())), args.end());
     if (job.parent.empty() || job.item.empty() || job.item.find('/') != std::string::npos ||
         (!job.source.empty() && job.cp.empty()))
         return -1;
+    if (fromInput && !readFolderList(&rest)) {
+        fail("the folder list", "cannot read", errno);
+        return 2;
+    }
     job.rules = copyRules(job.options);
     catchStopSignals();
     const int status = distribute(job, rest);

@@ -96,12 +96,19 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
             close(out);
         return ok;
     }
-    if (S_ISDIR(target.st_mode)) {
-        say(shown + ": cannot overwrite directory with non-directory");
-        return false;
-    }
     if (S_ISDIR(source.st_mode)) {
         say(shown + ": cannot overwrite non-directory with directory");
+        return false;
+    }
+    // An item that stays as it is (-n, -i that nobody answers, -u where it is not older) is passed over quietly
+    // before anything is said of its kind: cp leaves a folder of the copied file's name alone so, and a file where
+    // it would make a link.
+    struct stat originalStat;
+    const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
+    if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
+        return true;
+    if (S_ISDIR(target.st_mode)) {
+        say(shown + ": cannot overwrite directory with non-directory");
         return false;
     }
     if ((rules.linkOnly || rules.symbolic) && !rules.force && !rules.removeDestination) {
@@ -110,10 +117,6 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
             original + "': File exists");
         return false;
     }
-    struct stat originalStat;
-    const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
-    if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
-        return true;
     if (rules.attributesOnly && S_ISREG(target.st_mode) && S_ISREG(source.st_mode)) {
         // The existing file keeps its data: it takes only the attributes the options keep of the source.
         const int file = openat(to, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -261,7 +264,7 @@ void sweepStagings(int dir)
 
 // The copy made in a new folder of root's own inside dir, then moved into place.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
-              const std::string& source, const std::string& shown)
+              const std::string& source, const std::string& shown, const std::function<bool()>& beforePlacing)
 {
     unsigned char random[8];
     if (getrandom(random, sizeof random, 0) != sizeof random) {
@@ -292,12 +295,19 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     std::vector<std::string> words{cp};
     words.insert(words.end(), options.begin(), options.end());
     words.insert(words.end(), {"--", source, "."});
-    bool ok = !stopping() && runIn(fd, words);
+    const bool copied = !stopping() && runIn(fd, words);
     gate("copy");
-    for (const std::string& name : entries(fd))
+    // Only a whole copy is placed: what cp left of a copy it could not finish (a full disk, an unreadable file) is
+    // root's half-written file, which must not take the place of the user's item, nor its owner and mode.
+    const bool ready = copied && !stopping() && (!beforePlacing || beforePlacing());
+    bool ok = ready;
+    for (const std::string& name : ready ? entries(fd) : std::vector<std::string>())
         ok = !stopping() && place(fd, name, dir, rules, shown + name, source) && ok;
-    // What could not be placed goes with the staging folder.
+    // What was not placed goes with the staging folder.
     removeStaging();
+    if (!copied && !stopping())
+        say(shown + source.substr(source.rfind('/') + 1) +
+            ": not copied: the copy did not finish, nothing was changed");
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "CopyOptions.h"
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,12 @@ void catchStopSignals();
 bool runIn(int fd, const std::vector<std::string>& words);
 
 // The copy of source made with cp and its options in a new staging folder inside dir, then placed as the rules
-// say; shown is dir's path ending in "/". True when the whole copy was placed.
+// say; shown is dir's path ending in "/". A copy cp did not finish is placed nowhere. beforePlacing, when given,
+// runs once the copy is whole and before it is placed (the removal of the item it replaces); when it fails, nothing
+// is placed. True when the whole copy was placed.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
-              const std::string& source, const std::string& shown);
+              const std::string& source, const std::string& shown,
+              const std::function<bool()>& beforePlacing = std::function<bool()>());
 
 // Removes the staging folders that helpers no longer running left in dir (killed, or the computer went down): only
 // folders of the staging name's form (".kav-copy-" and 16 hexadecimal digits), root's (this helper's user's) and

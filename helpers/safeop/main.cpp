@@ -9,7 +9,7 @@
 // link that a user plants, it never writes through one.
 //
 //   kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] [--chown CHOWN]
-//                         [--cp-option WORD]... -- FOLDER...
+//                         [--cp-option WORD]... [--folders-from-input] -- FOLDER...
 //
 // serves every folder of the list in one process. For each it prints the destination path (P/FOLDER/S) as one line,
 // with every control character written as a backslash escape, so that no name can print a line of its own; then any
@@ -21,8 +21,10 @@
 // or --remove-destination; -t and -T, which would send the copy elsewhere, and --keep-directory-symlink, which would
 // follow a user's link, refuse the whole job before any folder. Interrupted (SIGINT, SIGHUP, SIGTERM), it removes
 // its staging folder and ends as the signal ends a program; in each folder it serves, it first removes the staging
-// folders that helpers no longer running left. Exit status 0 when every step succeeded, 1 when one failed, 2 when
-// the job was refused.
+// folders that helpers no longer running left. A copy that cp could not finish is not placed: the item stays as it
+// was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when every step
+// succeeded, 1 when one failed, 2 when the job was refused. With --folders-from-input the list is read from standard
+// input as well, each name ended by a NUL byte: a list of any length, which no command line could hold.
 //
 //   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //
@@ -55,7 +57,7 @@ namespace {
 int usage()
 {
     safeop::say("usage: kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] "
-                "[--chown CHOWN] [--cp-option WORD]... -- FOLDER...");
+                "[--chown CHOWN] [--cp-option WORD]... [--folders-from-input] -- FOLDER...");
     safeop::say("       kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...");
     safeop::say("       kav-safeop serve --token TOKEN");
     return 2;

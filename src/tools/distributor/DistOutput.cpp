@@ -12,6 +12,7 @@ namespace distributortool {
 namespace {
 
 const QLatin1String EndMarker("---Finished---");
+const QLatin1String FailedMarker("---Failed---");
 
 } // namespace
 
@@ -39,11 +40,15 @@ void DistOutput::line(const QString& piece)
     // The terminal ends lines with a carriage return before the line feed.
     if (piece == endLine(m_endToken) || piece == endLine(m_endToken) + QLatin1Char('\r')) {
         m_finished = true;
+    } else if (piece == failedLine(m_endToken) || piece == failedLine(m_endToken) + QLatin1Char('\r')) {
+        m_finished = true;
+        m_failed = true;
     } else if (piece.startsWith(QLatin1String("pp"), Qt::CaseInsensitive)) {
         // The number at the start of the third field when the line is split at "p".
         const double count = kit::Val(kit::NthField(piece, QStringLiteral("p"), 3));
         m_progress = int(qBound(double(INT_MIN), count, double(INT_MAX)));
     } else if (piece.isEmpty() || piece.compare(EndMarker, Qt::CaseInsensitive) == 0 ||
+               piece.compare(FailedMarker, Qt::CaseInsensitive) == 0 ||
                piece.startsWith(QLatin1String("bash"), Qt::CaseInsensitive)) {
         // not kept
     } else if (m_startLine && piece.contains(QLatin1String("executing as user"), Qt::CaseInsensitive)) {

@@ -6,7 +6,7 @@ namespace distributortool {
 
 // The script's output as a run reads it, piece by piece in whatever amounts the terminal gives: split into lines
 // (a line cut between two reads is joined again), a progress line "pp" and a number taken as the count of folders
-// done, and the other lines kept in the job's log, each followed by a line feed. Empty lines, the end marker, the
+// done, and the other lines kept in the job's log, each followed by a line feed. Empty lines, the end markers, the
 // shell's own lines (beginning with "bash") and, under the start-line rule, the script's first line ("executing
 // as user") are not kept. Comparisons ignore case; the end line is looked for exactly, as a whole line: the
 // script escapes every name it prints, so no name can make a line of its own, and none holds the run's token.
@@ -22,8 +22,10 @@ public:
     void handle(const QString& text, bool startLineRule);
     // Takes the unfinished last line as a line of its own, at the end of the run.
     void finish();
-    // The end line, with the run's token, has come.
+    // The end line, with the run's token, has come: the helper reached its end.
     bool finished() const { return m_finished; }
+    // That end line said that a step failed in some folder.
+    bool failed() const { return m_failed; }
 
 private:
     void line(const QString& piece);
@@ -34,6 +36,7 @@ private:
     QString m_endToken;
     bool m_startLine = false;
     bool m_finished = false;
+    bool m_failed = false;
 };
 
 } // namespace distributortool

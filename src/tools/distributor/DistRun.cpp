@@ -295,7 +295,13 @@ void DistributionObj::Runner::follow()
         showProgress();
     }
     output.finish();
-    job.Log += output.finished() ? QStringLiteral("\rComplete") : QStringLiteral("\rThe script ended before it had finished.");
+    // "Complete" only when every folder was served whole; the helper's lines above say what failed where.
+    if (!output.finished())
+        job.Log += QStringLiteral("\rThe script ended before it had finished.");
+    else if (output.failed())
+        job.Log += QStringLiteral("\rFailed: not every folder was served whole.");
+    else
+        job.Log += QStringLiteral("\rComplete");
 }
 
 void DistributionObj::Runner::logSessionWords()

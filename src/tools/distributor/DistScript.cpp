@@ -82,10 +82,13 @@ QString distributionScript(const ScriptValues& values)
     const bool copies = values.copydelete == 0 || values.copydelete == 1;
 
     // One helper process serves every folder: it reaches each without following a link, prints its path and every
-    // message escaped, so that no name prints a line of its own, and a progress line after each folder. Its exit
-    // status is 2 or more only when it refused the job or did not reach its end.
-    QString step = tool("kav-safeop") + QStringLiteral(" distribute --parent ") + quoted(values.parentPath) +
-                   QStringLiteral(" --sub ") + quoted(values.subfolder) + QStringLiteral(" --item ") + quoted(itemName);
+    // message escaped, so that no name prints a line of its own, and a progress line after each folder. The folder
+    // list reaches it on its standard input (printf is bash's own, so no list is too long for it), never on its
+    // command line, whose size the system limits. Its exit status is 1 when a step failed somewhere, and 2 or more
+    // only when it refused the job, could not start, or did not reach its end.
+    QString step = QStringLiteral("printf '%s\\0' \"${folders[@]}\" | ") + tool("kav-safeop") +
+                   QStringLiteral(" distribute --parent ") + quoted(values.parentPath) + QStringLiteral(" --sub ") +
+                   quoted(values.subfolder) + QStringLiteral(" --item ") + quoted(itemName);
     if (removes)
         step += QStringLiteral(" --remove");
     if (copies)
@@ -97,7 +100,7 @@ QString distributionScript(const ScriptValues& values)
         for (const QString& word : options.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             step += QStringLiteral(" --cp-option ") + word;
     }
-    step += QStringLiteral(" -- \"${folders[@]}\"");
+    step += QStringLiteral(" --folders-from-input --");
 
     const QStringList lines = {
         QStringLiteral("#! /bin/bash"),
@@ -105,9 +108,11 @@ QString distributionScript(const ScriptValues& values)
         QStringLiteral("echo PID $$ executing as user $UID"),
         QStringLiteral("folders=(") + values.folders.join(QLatin1Char(' ')) + QLatin1Char(')'),
         step,
-        QStringLiteral("[ $? -lt 2 ] && echo \"") + endLine(values.endToken) + QLatin1Char('"'),
+        QStringLiteral("status=$?"),
+        QStringLiteral("[ $status -eq 0 ] && echo \"") + endLine(values.endToken) + QLatin1Char('"'),
+        QStringLiteral("[ $status -eq 1 ] && echo \"") + failedLine(values.endToken) + QLatin1Char('"'),
         QString(),
-        QStringLiteral("exit 0"),
+        QStringLiteral("exit $status"),
     };
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -156,6 +161,11 @@ QString copyOptionRefusal(const QString& options)
 QString endLine(const QString& token)
 {
     return token.isEmpty() ? QStringLiteral("---Finished---") : QStringLiteral("---Finished--- ") + token;
+}
+
+QString failedLine(const QString& token)
+{
+    return token.isEmpty() ? QStringLiteral("---Failed---") : QStringLiteral("---Failed--- ") + token;
 }
 
 QString newEndToken()

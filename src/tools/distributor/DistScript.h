@@ -7,7 +7,9 @@
 // it and gives it to the folder's user, as the job's mode and owner flag ask. Its output protocol: a first line
 // holding "executing as user", the destination path of each folder (and any message) as one escaped line, "pp"
 // and the count of folders done after each folder, and at the end "---Finished---" followed by the run's own
-// token, which no name can print because every name is escaped; it comes only when the helper reached its end.
+// token, which no name can print because every name is escaped; it comes only when the helper reached its end
+// with every folder served whole, and "---Failed---" with the token in its place when a step failed somewhere.
+// The script's exit status is the helper's (0 all served, 1 a step failed, 2 or more refused or cut short).
 //
 // Root runs it in folders that their users own, so it never works through a link they plant: the folders are
 // served by the program's helper kav-safeop, one process for the whole list, which walks from the parent folder by
@@ -32,8 +34,11 @@ struct ScriptValues
 // The script text, every line ended by a line feed. The tools come from the tool-path table.
 QString distributionScript(const ScriptValues& values);
 
-// The script's last line: "---Finished---", a blank and the token.
+// The script's last line when every folder was served whole: "---Finished---", a blank and the token.
 QString endLine(const QString& token);
+// The script's last line when the helper reached its end but a step failed in some folder: "---Failed---", a blank
+// and the token.
+QString failedLine(const QString& token);
 // The message that refuses a job whose copy options hold -t or -T (or their long forms, abbreviated as cp takes
 // them), which name a target of their own that cannot be honoured, or --keep-directory-symlink, which would follow a
 // user's link; empty when the options are usable.

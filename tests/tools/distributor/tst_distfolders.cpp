@@ -234,7 +234,7 @@ private slots:
         QVERIFY(job.BuildScript());
         QVERIFY(job.shscript.contains("\nfolders=(\"Bob\" \"alice\" \"alice\")\n"));
         QVERIFY(job.shscript.contains(" distribute --parent \"" + m_home + "\" --sub \"/\" --item \"notes.txt\" --copy \"" + m_home + "/notes.txt\" --cp /bin/cp --chown "));
-        QVERIFY(job.shscript.contains(" --cp-option -a -- \"${folders[@]}\"\n"));
+        QVERIFY(job.shscript.contains(" --cp-option -a --folders-from-input --\n"));
     }
 
     // A destination given as a link (here "Users", a link to srv/homes beside it) is its target: the run lists the

@@ -63,6 +63,42 @@ private slots:
         QCOMPARE(gotProgress, progress);
     }
 
+    // The helper reached its end but a step failed somewhere: the run's failed line ends the run as a failure; the
+    // bare marker or another run's token is no end.
+    void failedEndLine_data()
+    {
+        QTest::addColumn<QStringList>("reads");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("failed line") << QStringList{"Not served whole: 1 of 2 folders\n---Failed--- t0k\n"}
+                                     << "Not served whole: 1 of 2 folders\n"
+                                     << true << true;
+        QTest::newRow("failed line from the terminal, split")
+            << QStringList{"pp2\r\n---Fai", "led--- t0k\r\n"} << "" << true << true;
+        QTest::newRow("end line is no failure") << QStringList{"---Finished--- t0k\n"} << "" << true << false;
+        QTest::newRow("bare marker") << QStringList{"---Failed---\n"} << "" << false << false;
+        QTest::newRow("another run's token") << QStringList{"---Failed--- f00\n"} << "---Failed--- f00\n"
+                                             << false << false;
+    }
+    void failedEndLine()
+    {
+        QFETCH(QStringList, reads);
+        QFETCH(QString, log);
+        QFETCH(bool, finished);
+        QFETCH(bool, failed);
+        QString gotLog;
+        int progress = -1;
+        DistOutput output(gotLog, progress);
+        output.setEndToken(QStringLiteral("t0k"));
+        for (const QString& read : reads)
+            output.handle(read, false);
+        output.finish();
+        QCOMPARE(output.finished(), finished);
+        QCOMPARE(output.failed(), failed);
+        QCOMPARE(gotLog, log);
+    }
+
     // The script's first line is dropped when it comes with the text read when sudo started the script; later
     // lines holding those words are the script's own output and are kept.
     void startLineRule()

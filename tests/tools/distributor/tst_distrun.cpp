@@ -3,6 +3,7 @@
 #include "kit/Places.h"
 
 #include "DistTestSupport.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -362,7 +363,10 @@ private slots:
         PaneProbe pane;
         pane.answer = QStringLiteral("right one");
         j.Run(pane.link());
-        QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
+        // Two folders are not served whole, so the run does not end "Complete".
+        QVERIFY2(j.Log.endsWith(QLatin1String("\nNot served whole: 2 of 4 folders\n\rFailed: not every folder was "
+                                              "served whole.")),
+                 qPrintable(j.Log));
         // alice's linked sub-path is skipped; bob's linked item is not a folder the copy can merge into; in Carol's
         // item the planted link is replaced by the copy's file, not written through.
         QCOMPARE(j.Log.count(QLatin1String("Skipped: a symbolic link in the path")), 1);
@@ -376,6 +380,46 @@ private slots:
         QCOMPARE(readText(m_home + "/dave/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
         // The copies placed change owner; bob's link is left alone.
         QCOMPARE(readText(m_chownRecord), QStringLiteral("[-R][-h][--][Carol Smith][Kit]\n[-R][-h][--][dave][Kit]\n"));
+    }
+
+    // The item does not fit on the users' disk: no user's file is replaced by root's half-written copy, each keeps
+    // its data, owner and mode, and the run ends with its failure, never "Complete".
+    void aCopyThatFailsFailsTheRun()
+    {
+        FullDisk disk("2m");
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        m_home = disk.filePath(QStringLiteral("home"));
+        for (const char* user : {"alice", "bob"}) {
+            const QString documents = m_home + "/" + QLatin1String(user) + "/Documents";
+            QVERIFY(QDir().mkpath(documents));
+            QVERIFY(writeFile(documents + "/Welcome.txt", "nineteen bytes ok!\n"));
+            QVERIFY(::chmod(QFile::encodeName(documents + "/Welcome.txt").constData(), 0644) == 0);
+        }
+        QVERIFY(writeFile(m_source, QByteArray(3 * 1024 * 1024, 'w')));
+        DistributionObj j = job();
+        j.SetOwner = true;
+        PaneProbe pane;
+        pane.shownJob = &j;
+        pane.answer = QStringLiteral("right one");
+        j.Run(pane.link());
+        QVERIFY2(j.Log.endsWith(QLatin1String("\nNot served whole: 2 of 2 folders\n\rFailed: not every folder was "
+                                              "served whole.")),
+                 qPrintable(j.Log));
+        QVERIFY(!j.Log.contains(QLatin1String("Complete")));
+        QCOMPARE(pane.logArea, j.Log);
+        for (const char* user : {"alice", "bob"}) {
+            const QString file = m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt";
+            QCOMPARE(readText(file), QStringLiteral("nineteen bytes ok!\n"));
+            struct stat st = {};
+            QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0644));
+            QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"Welcome.txt"});
+        }
+        // Nothing was given away that was not placed.
+        QVERIFY(!QFile::exists(m_chownRecord));
+        QCOMPARE(j.state, 4);
     }
 
     void deleteFrom()

@@ -4,6 +4,7 @@
 #include "kit/Shell.h"
 
 #include "DistTestSupport.h"
+#include "support/FullDisk.h"
 #include "TestData.h"
 
 #include <QDateTime>
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace distributortool;
 
@@ -95,7 +99,7 @@ private slots:
         const QString script = distributionScript(welcome(1, true));
         QVERIFY(script.contains(QLatin1String(" --chown '/opt/stand ins/chown' --")));
         QVERIFY(script.contains(QLatin1String(" --cp /bin/cp ")));
-        QVERIFY(script.contains(QLatin1String("\n/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop distribute ")));
+        QVERIFY(script.contains(QLatin1String("| /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop distribute ")));
     }
 
     void escaping_data()
@@ -296,6 +300,109 @@ private slots:
             chowns.append("[-R][-h][--][" + user + "][$HOME `id` \\ a.txt]");
         }
         QCOMPARE(readText(record), chowns.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
+    // The script ends as its helper did: the end line only when every folder was served whole, the failed line when
+    // a step failed somewhere, neither when the helper refused the job or could not start; its exit status is the
+    // helper's, so a saved script run by hand says the same.
+    void theScriptEndsAsItsHelperDid_data()
+    {
+        QTest::addColumn<QString>("helper"); // empty: the helper that was built
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("bobHasDocuments");
+        QTest::addColumn<QString>("ending"); // the output's last line
+        QTest::addColumn<int>("status");
+        QTest::newRow("every folder served") << ""
+                                             << "-a" << true << "---Finished--- f00d" << 0;
+        QTest::newRow("a step failed") << ""
+                                       << "-a" << false << "---Failed--- f00d" << 1;
+        QTest::newRow("the job refused") << ""
+                                         << "-a -T" << true
+                                         << "Refused: the copy option -T cannot be used, each copy goes into the "
+                                            "folder the distribution names"
+                                         << 2;
+        QTest::newRow("the helper cannot start") << "/nonexistent/kav-safeop"
+                                                 << "-a" << true << "" << 127;
+    }
+    void theScriptEndsAsItsHelperDid()
+    {
+        QFETCH(QString, helper);
+        QFETCH(QString, options);
+        QFETCH(bool, bobHasDocuments);
+        QFETCH(QString, ending);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        for (const char* user : {"alice", "bob"})
+            QVERIFY(QDir().mkpath(dir.filePath("home/" + QLatin1String(user))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/alice/Documents"))));
+        if (bobHasDocuments)
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/bob/Documents"))));
+        const QString source = dir.filePath(QStringLiteral("Welcome.txt"));
+        QVERIFY(writeFile(source, "new\n"));
+        ScriptValues v = welcome(0, false);
+        v.parentPath = dir.filePath(QStringLiteral("home"));
+        v.sourcePath = source;
+        v.sourceName = QStringLiteral("Welcome.txt");
+        v.cpoptions = options;
+        v.endToken = QStringLiteral("f00d");
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"),
+                                     helper.isEmpty() ? QStringLiteral(KAV_BIN_DIR "/kav-safeop") : helper);
+        const kit::ShellResult run =
+            kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), distributionScript(v)});
+        QCOMPARE(run.exitCode, status);
+        const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (ending.isEmpty())
+            QVERIFY2(!run.output.contains(QLatin1String("---")), qPrintable(run.output));
+        else
+            QCOMPARE(lines.last(), ending);
+        QCOMPARE(run.output.count(QLatin1String("---Finished---")), status == 0 ? 1 : 0);
+        QCOMPARE(run.output.count(QLatin1String("---Failed---")), status == 1 ? 1 : 0);
+        if (status == 1)
+            QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Not served whole: 1 of 2 folders"));
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("home/alice/Documents/Welcome.txt"))), status < 2);
+    }
+
+    // 100,000 users' folders, whose names together pass the system's limit on a command line, are all served by the
+    // one helper: every folder counted, every item removed, and the run's end line at the end.
+    void aHundredThousandFoldersAreServed()
+    {
+        constexpr int Folders = 100000;
+        // On a file system in memory where one can be mounted (as root): 200,000 entries made and removed on a busy
+        // disk would take minutes.
+        const FullDisk memory("256m");
+        QTemporaryDir dir;
+        const QString base = memory.ready() ? memory.path() : dir.path();
+        const QByteArray home = QFile::encodeName(base + QStringLiteral("/home"));
+        QCOMPARE(::mkdir(home.constData(), 0755), 0);
+        ScriptValues v = welcome(2, false);
+        v.parentPath = QFile::decodeName(home);
+        v.subfolder = QStringLiteral("/");
+        v.sourceName = QStringLiteral("Welcome.txt");
+        v.folders.clear();
+        v.endToken = QStringLiteral("f00d");
+        qsizetype listBytes = 0;
+        for (int i = 0; i < Folders; ++i) {
+            const QByteArray name = QByteArray("pupil-of-the-district-") + QByteArray::number(i).rightJustified(6, '0');
+            const QByteArray folder = home + '/' + name;
+            QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+            QVERIFY(writeFile(QFile::decodeName(folder + "/Welcome.txt"), QByteArray())); // empty: no memory
+            v.folders.append(quotedName(QString::fromLatin1(name)));
+            listBytes += name.size() + 1 + qsizetype(sizeof(char*));
+        }
+        QVERIFY2(listBytes > ::sysconf(_SC_ARG_MAX), "the list would fit on one command line");
+        const QString script = base + QStringLiteral("/script.sh");
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        QVERIFY(writeFile(script, distributionScript(v).toUtf8()));
+        const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/bash"), {script});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.endsWith(QLatin1String("\npp100000\n---Finished--- f00d\n")),
+                 qPrintable(run.output.right(300)));
+        QCOMPARE(run.output.count(QLatin1String("\npp")), Folders);
+        int left = 0;
+        for (int i = 0; i < Folders; ++i)
+            left += QFile::exists(QFile::decodeName(home + "/pupil-of-the-district-" +
+                                                    QByteArray::number(i).rightJustified(6, '0') + "/Welcome.txt"));
+        QCOMPARE(left, 0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "kit/Shell.h"
 
 #include "DistTestSupport.h"
+#include "support/FullDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -196,6 +197,141 @@ private slots:
         QCOMPARE(snapshot(ours), snapshot(theirs));
         QCOMPARE(helped.exitCode == 0, cp.exitCode == 0);
         QVERIFY2(!helped.output.contains(QLatin1String(".kav-copy-")), qPrintable(helped.output));
+    }
+
+    // A copy that cp cannot finish (the pupil's disk fills) is placed nowhere: the pupil's item stays byte for byte,
+    // with its owner and mode, no staging is left, and the helper says so and fails.
+    void aCopyThatFailsLeavesTheItemAsItWas_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("folderItem"); // the item is a folder holding the big file, merged into the pupil's
+        QTest::newRow("a file, -a") << "-a" << false;
+        QTest::newRow("a file, -R") << "-R" << false;
+        QTest::newRow("a file, -a --remove-destination") << "-a --remove-destination" << false;
+        QTest::newRow("a file, -ab") << "-ab" << false;
+        QTest::newRow("a folder merged into the pupil's, -a") << "-a" << true;
+        // Delete then copy: the item goes only once its copy is whole.
+        QTest::newRow("a file, delete then copy") << "--remove -a" << false;
+        QTest::newRow("a folder, delete then copy") << "--remove -a" << true;
+    }
+    void aCopyThatFailsLeavesTheItemAsItWas()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, folderItem);
+        FullDisk disk("2m");
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QString pupil = QString::number(Pupil);
+        const QString documents = disk.filePath(pupil + "/Documents");
+        QVERIFY(QDir().mkpath(documents));
+        own(disk.filePath(pupil), Pupil, 0755);
+        own(documents, Pupil, 0755);
+        const QString item = folderItem ? QStringLiteral("Big") : QStringLiteral("big.bin");
+        const QString source = path("src/" + item);
+        const QString bigFile = folderItem ? source + "/big.bin" : source;
+        QVERIFY(QDir().mkpath(QFileInfo(bigFile).path()));
+        QVERIFY(writeFile(bigFile, QByteArray(3 * 1024 * 1024, 'b')));
+        if (folderItem) {
+            QVERIFY(QDir().mkpath(documents + "/Big"));
+            QVERIFY(writeFile(documents + "/Big/mine.txt", "the pupil's own\n"));
+            own(documents + "/Big/mine.txt", Pupil, 0640);
+            own(documents + "/Big", Pupil, 0750);
+        } else {
+            QVERIFY(writeFile(documents + "/big.bin", "nineteen bytes ok!\n"));
+            own(documents + "/big.bin", Pupil, 0644);
+        }
+        const QStringList before = snapshot(documents);
+
+        QStringList args{QStringLiteral("distribute"),
+                         QStringLiteral("--parent"),
+                         disk.path(),
+                         QStringLiteral("--sub"),
+                         QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"),
+                         item,
+                         QStringLiteral("--copy"),
+                         source,
+                         QStringLiteral("--cp"),
+                         QStringLiteral("/bin/cp")};
+        for (const QString& option : options.split(QLatin1Char(' ')))
+            args << (option == QLatin1String("--remove") ? QStringList{option} : QStringList{"--cp-option", option});
+        args << QStringLiteral("--chown") << QStringLiteral("/bin/chown") << QStringLiteral("--") << pupil;
+        const kit::ShellResult run = kit::runProgram(helper(), args);
+        QCOMPARE(snapshot(documents), before);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(documents + "/" + item +
+                                     ": not copied: the copy did not finish, nothing was changed\n"),
+                 qPrintable(run.output));
+        QVERIFY2(run.output.endsWith(QLatin1String("pp1\nNot served whole: 1 of 1 folders\n")), qPrintable(run.output));
+    }
+
+    // -n, -i (which nobody answers) and -u where the pupil's item is not older leave a folder named like the copied
+    // file as cp leaves it: quietly, and the helper succeeds where cp does; the same for a file where -l or -s would
+    // make a link. Each case against cp itself on a twin folder.
+    void anItemThatStaysIsPassedOverAsCpDoes_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("folder"); // the pupil has a folder of the file's name, else a file
+        QTest::addColumn<bool>("newer");  // the pupil's item is newer than the source
+        QTest::newRow("folder, -n") << "-n" << true << false;
+        QTest::newRow("folder, -an") << "-an" << true << false;
+        QTest::newRow("folder, -i") << "-i" << true << false;
+        QTest::newRow("folder, -a -i") << "-a -i" << true << false;
+        QTest::newRow("folder, -u, newer") << "-u" << true << true;
+        QTest::newRow("folder, -au, newer") << "-au" << true << true;
+        QTest::newRow("folder, -u, older: cannot overwrite") << "-u" << true << false;
+        QTest::newRow("folder, -a: cannot overwrite") << "-a" << true << false;
+        QTest::newRow("folder, -nf") << "-nf" << true << false;
+        QTest::newRow("folder, -ln") << "-ln" << true << false;
+        QTest::newRow("file, -ln") << "-ln" << false << false;
+        QTest::newRow("file, -sn") << "-sn" << false << false;
+        QTest::newRow("file, -l: file exists") << "-l" << false << false;
+    }
+    void anItemThatStaysIsPassedOverAsCpDoes()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, folder);
+        QFETCH(bool, newer);
+        const QString source = path(QStringLiteral("src/Welcome.txt"));
+        QVERIFY(writeFile(source, "new text\n"));
+        own(source, Teacher, 0644);
+        oldTime(source);
+        const QString pupil = QString::number(Pupil);
+        const QString theirs = path("cp/" + pupil + "/Documents");
+        const QString ours = path("helper/" + pupil + "/Documents");
+        for (const QString& documents : {theirs, ours}) {
+            makePupil(documents, false);
+            const QString item = documents + "/Welcome.txt";
+            if (folder) {
+                QVERIFY(QDir().mkpath(item));
+                QVERIFY(writeFile(item + "/mine.txt", "mine\n"));
+                own(item + "/mine.txt", Pupil, 0600);
+                own(item, Pupil, 0755);
+            } else {
+                QVERIFY(writeFile(item, "mine\n"));
+                own(item, Pupil, 0600);
+            }
+            // 2030 or 2010 against the source's 2020.
+            const struct timespec times[2] = {{newer ? 1893456000 : 1262304000, 0},
+                                              {newer ? 1893456000 : 1262304000, 0}};
+            QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(item).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+        }
+        const kit::ShellResult cp =
+            kit::runProgram(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), "cd " + kit::shellQuote(theirs) + " && /bin/cp " + options + " -- " +
+                                                       kit::shellQuote(source) + " . </dev/null"});
+        QStringList args{QStringLiteral("distribute"),  QStringLiteral("--parent"),    path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),       QStringLiteral("/Documents/"), QStringLiteral("--item"),
+                         QStringLiteral("Welcome.txt"), QStringLiteral("--copy"),      source,
+                         QStringLiteral("--cp"),        QStringLiteral("/bin/cp")};
+        for (const QString& option : options.split(QLatin1Char(' ')))
+            args << QStringLiteral("--cp-option") << option;
+        args << QStringLiteral("--") << pupil;
+        const kit::ShellResult helped = kit::runProgram(helper(), args);
+        QCOMPARE(snapshot(ours), snapshot(theirs));
+        QCOMPARE(helped.exitCode == 0, cp.exitCode == 0);
+        QCOMPARE(helped.output.contains(QLatin1String("cannot overwrite directory")),
+                 cp.output.contains(QLatin1String("cannot overwrite directory")));
     }
 
     // "Set owner" gives the copy to the folder's user whatever the options keep.
