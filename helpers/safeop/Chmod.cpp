@@ -185,30 +185,26 @@ bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mod
 
 bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std::string& shown)
 {
-    bool ok = true;
-    for (const std::string& name : entries(fd)) {
-        struct stat st;
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const std::string path = shown + "/" + name;
+    BelowVisit visit;
+    visit.tool = how.tool;
+    visit.quiet = how.quiet;
+    visit.folderBefore = [&](int folder, const struct stat& st, const std::string& path) {
+        return changeMode(folder, nullptr, st, mode, how, path);
+    };
+    visit.entry = [&](int dir, const std::string& name, const struct stat& st, const std::string& path) {
         if (S_ISLNK(st.st_mode)) {
             if (how.telling == Telling::Everything)
                 say("neither symbolic link " + quotedAsChmodDoes(path) + " nor referent has been changed");
-            continue;
+            return true;
         }
-        if (S_ISDIR(st.st_mode)) {
-            const int child = openChecked(fd, name.c_str(), st);
-            if (child < 0)
-                continue;
-            ok = changeMode(child, nullptr, st, mode, how, path) && ok;
-            ok = changeModesBelow(child, mode, how, path) && ok;
-            close(child);
-        } else {
-            gate("walk");
-            ok = changeMode(fd, name.c_str(), st, mode, how, path) && ok;
-        }
-    }
-    return ok;
+        gate("walk");
+        return changeMode(dir, name.c_str(), st, mode, how, path);
+    };
+    visit.unreached = [&](const std::string& path) {
+        if (how.telling == Telling::Everything)
+            say(quotedAsChmodDoes(path) + " could not be accessed");
+    };
+    return walkBelow(fd, shown, visit);
 }
 
 } // namespace safeop

@@ -2,6 +2,7 @@
 #include "Walk.h"
 
 #include "Output.h"
+#include "ToolWords.h"
 
 #include <cerrno>
 #include <cstring>
@@ -51,21 +52,191 @@ int openChecked(int at, const char* name, const struct stat& st)
 std::vector<std::string> entries(int fd)
 {
     std::vector<std::string> names;
+    listEntries(fd, &names);
+    return names;
+}
+
+bool listEntries(int fd, std::vector<std::string>* names)
+{
+    names->clear();
     const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
-        return names;
+        return false;
     DIR* dir = fdopendir(own);
     if (!dir) {
+        const int error = errno;
         close(own);
-        return names;
+        errno = error;
+        return false;
     }
     rewinddir(dir);
-    while (const dirent* entry = readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, ".."))
-            names.emplace_back(entry->d_name);
+            names->emplace_back(entry->d_name);
     }
+    const int error = errno;
     closedir(dir);
-    return names;
+    errno = error;
+    return error == 0;
+}
+
+namespace {
+
+// One folder on the way down a recursive step: its descriptor while it is kept open, the folder it must be when
+// opened again, and what of it is still to visit.
+struct Level
+{
+    int fd = -1;
+    bool owned = true; // the walk's own descriptor, not its caller's
+    bool lost = false; // could not be read or returned to: what it holds is not all visited
+    struct stat st = {};
+    std::string name; // in the folder above
+    std::string shown;
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+
+// The folders kept open on the way down; deeper ones are opened again on the way back.
+constexpr std::size_t keptOpen = 32;
+
+} // namespace
+
+bool walkBelow(int top, const std::string& shown, const BelowVisit& visit)
+{
+    bool ok = true;
+    const auto report = [&](const char* what, const std::string& path, int error) {
+        if (!visit.quiet)
+            say(visit.tool + ": " + what + " " + quotedAsChmodDoes(path) + ": " + std::strerror(error));
+        if (visit.unreached)
+            visit.unreached(path);
+        ok = false;
+    };
+    std::vector<Level> levels(1);
+    levels[0].fd = top;
+    levels[0].owned = false;
+    levels[0].shown = shown;
+    if (fstat(top, &levels[0].st) != 0 || !listEntries(top, &levels[0].names)) {
+        report("cannot read directory", shown, errno);
+        return false;
+    }
+    std::size_t open = 0; // the walk's own descriptors open
+    // Closes the walk's outermost open folder but the one being read, to spare a descriptor; false when none is.
+    const auto spare = [&] {
+        for (std::size_t k = 1; k + 1 < levels.size(); ++k) {
+            if (levels[k].fd >= 0) {
+                close(levels[k].fd);
+                levels[k].fd = -1;
+                --open;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Opens the folder at level k again: from its child's "..", else down by name from the nearest folder still open.
+    const auto reopen = [&](std::size_t k) {
+        if (k + 1 < levels.size() && levels[k + 1].fd >= 0) {
+            int up = openat(levels[k + 1].fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            while (up < 0 && (errno == EMFILE || errno == ENFILE) && spare())
+                up = openat(levels[k + 1].fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat now;
+            if (up >= 0 && fstat(up, &now) == 0 && sameFile(now, levels[k].st)) {
+                levels[k].fd = up;
+                ++open;
+                return true;
+            }
+            if (up >= 0)
+                close(up);
+        }
+        std::size_t from = k;
+        while (levels[from].fd < 0)
+            --from;
+        int at = levels[from].fd;
+        for (std::size_t m = from + 1; m <= k; ++m) {
+            const int fd = openChecked(at, levels[m].name.c_str(), levels[m].st);
+            const int error = errno;
+            if (at != levels[from].fd)
+                close(at);
+            if (fd < 0) {
+                errno = error;
+                return false;
+            }
+            at = fd;
+        }
+        levels[k].fd = at;
+        ++open;
+        return true;
+    };
+    while (true) {
+        const std::size_t k = levels.size() - 1;
+        if (levels[k].next == levels[k].names.size()) {
+            if (k == 0)
+                break;
+            Level& done = levels[k];
+            if (!done.lost && visit.folderAfter)
+                ok = visit.folderAfter(done.fd, done.st, done.shown) && ok;
+            if (levels[k - 1].fd < 0 && !reopen(k - 1)) {
+                report("cannot read directory", levels[k - 1].shown, errno);
+                levels[k - 1].next = levels[k - 1].names.size();
+                levels[k - 1].lost = true;
+            }
+            if (done.fd >= 0) {
+                close(done.fd);
+                --open;
+            }
+            levels.pop_back();
+            continue;
+        }
+        Level& here = levels[k];
+        const std::string name = here.names[here.next++];
+        const std::string path = here.shown + "/" + name;
+        struct stat st;
+        if (fstatat(here.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                report("cannot access", path, errno);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (visit.entry)
+                ok = visit.entry(here.fd, name, st, path) && ok;
+            continue;
+        }
+        int child = openChecked(here.fd, name.c_str(), st);
+        while (child < 0 && (errno == EMFILE || errno == ENFILE) && spare())
+            child = openChecked(here.fd, name.c_str(), st);
+        if (child < 0) {
+            const int error = errno;
+            if (error == ENOENT)
+                continue;
+            if (visit.folderBefore && visit.entry)
+                ok = visit.entry(here.fd, name, st, path) && ok;
+            report("cannot read directory", path, error);
+            continue;
+        }
+        ++open;
+        Level level;
+        level.fd = child;
+        level.st = st;
+        level.name = name;
+        level.shown = path;
+        if (visit.folderBefore)
+            ok = visit.folderBefore(child, st, path) && ok;
+        bool listed = listEntries(child, &level.names);
+        while (!listed && (errno == EMFILE || errno == ENFILE) && spare())
+            listed = listEntries(child, &level.names);
+        if (!listed) {
+            report("cannot read directory", path, errno);
+            level.names.clear();
+            level.lost = true;
+        }
+        levels.push_back(std::move(level));
+        if (open > keptOpen)
+            spare();
+    }
+    return ok;
 }
 
 // Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in.
