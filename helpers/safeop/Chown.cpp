@@ -124,6 +124,8 @@ bool chownWords(const std::vector<std::string>& words, ChownWords* out)
         } else if (!sharedOption(words, &i, out, "hP", "--no-dereference")) {
             out->refused = word;
             return true;
+        } else if (word == "--no-dereference" || (word[1] != '-' && word.find('h') != std::string::npos)) {
+            out->noDereference = true;
         }
     }
     if (out->hasReference) {
@@ -171,7 +173,7 @@ bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWor
     if (done != 0 && name && *name && error == ENOENT)
         return true; // gone since it was listed
     if (done != 0 && !how.quiet)
-        say(tool + ": " + (how.uid != uid_t(-1) ? "changing ownership of " : "changing group of ") +
+        tell(tool + ": " + (how.uid != uid_t(-1) ? "changing ownership of " : "changing group of ") +
             quotedAsChmodDoes(shown) + ": " + std::strerror(error));
     const bool changed =
         done == 0 && named &&
@@ -189,17 +191,28 @@ bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWor
     const std::string file = quotedAsChmodDoes(shown);
     const std::string what = user ? "ownership" : "group";
     if (!user && !group) {
-        say(done != 0 ? "failed to change ownership of " + file
+        tell(done != 0 ? "failed to change ownership of " + file
             : changed ? "no change to ownership of " + file
                       : "ownership of " + file + " retained");
     } else if (done != 0) {
-        say("failed to change " + what + " of " + file + " from " + from + " to " + to);
+        tell("failed to change " + what + " of " + file + " from " + from + " to " + to);
     } else if (changed) {
-        say("changed " + what + " of " + file + " from " + from + " to " + to);
+        tell("changed " + what + " of " + file + " from " + from + " to " + to);
     } else {
-        say(what + " of " + file + " retained as " + from);
+        tell(what + " of " + file + " retained as " + from);
     }
     return done == 0;
+}
+
+void sayNotReached(const ChownWords& how, const std::string& shown)
+{
+    if (how.telling != Telling::Everything)
+        return;
+    const bool user = how.userNamed || how.uid != uid_t(-1);
+    const bool group = how.groupNamed || how.gid != gid_t(-1);
+    tell(!user && !group ? "failed to change ownership of " + quotedAsChmodDoes(shown)
+                        : "failed to change " + std::string(user ? "ownership" : "group") + " of " +
+                              quotedAsChmodDoes(shown) + " to " + newOwnerText(how));
 }
 
 bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, const std::string& shown)
@@ -214,16 +227,7 @@ bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, c
         gate("owners");
         return changeOwner(dir, name.c_str(), st, how, tool, path);
     };
-    // What chown -v says of an entry it could not reach.
-    visit.unreached = [&](const std::string& path) {
-        if (how.telling != Telling::Everything)
-            return;
-        const bool user = how.userNamed || how.uid != uid_t(-1);
-        const bool group = how.groupNamed || how.gid != gid_t(-1);
-        say(!user && !group ? "failed to change ownership of " + quotedAsChmodDoes(path)
-                            : "failed to change " + std::string(user ? "ownership" : "group") + " of " +
-                                  quotedAsChmodDoes(path) + " to " + newOwnerText(how));
-    };
+    visit.unreached = [&](const std::string& path) { sayNotReached(how, path); };
     return walkBelow(fd, shown, visit);
 }
 

@@ -110,7 +110,7 @@ bool walkBelow(int top, const std::string& shown, const BelowVisit& visit)
     bool ok = true;
     const auto report = [&](const char* what, const std::string& path, int error) {
         if (!visit.quiet)
-            say(visit.tool + ": " + what + " " + quotedAsChmodDoes(path) + ": " + std::strerror(error));
+            tell(visit.tool + ": " + what + " " + quotedAsChmodDoes(path) + ": " + std::strerror(error));
         if (visit.unreached)
             visit.unreached(path);
         ok = false;
@@ -270,7 +270,7 @@ bool removeTree(int dir, const std::string& name, const std::string& shown)
 }
 
 // folder a user could change, every component is opened with O_NOFOLLOW and a link ends the walk.
-int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool* folder)
+int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool linkItself, StepReach* reach)
 {
     std::vector<std::string> pending;
     for (std::size_t from = 0; from <= root.size();) {
@@ -289,11 +289,20 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
             close(fd);
         walked.clear();
     };
+    *reach = StepReach();
+    // Stops the walk: by what the system said, or (error 0) at a link a user could have put on the way.
+    const auto stop = [&](int error) {
+        closeAll();
+        reach->error = error;
+        reach->linkOnWay = error == 0;
+        return -1;
+    };
     const auto restart = [&](const char* at) {
         closeAll();
         const int fd = open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat st;
         if (fd < 0 || fstat(fd, &st) != 0) {
+            reach->error = errno;
             if (fd >= 0)
                 close(fd);
             return false;
@@ -313,10 +322,8 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
             continue;
         if (part == "..") {
             // Only where no user could have moved a folder does ".." lead where the path says.
-            if (!trusted) {
-                closeAll();
-                return -1;
-            }
+            if (!trusted)
+                return stop(0);
             if (walked.size() > 1) {
                 close(walked.back());
                 walked.pop_back();
@@ -324,17 +331,29 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
             continue;
         }
         struct stat st;
-        if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || (S_ISLNK(st.st_mode) && !trusted)) {
+        if (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return stop(errno);
+        if (S_ISLNK(st.st_mode) && !trusted) {
+            if (!pending.empty() || !linkItself)
+                return stop(0);
+            // The link itself, as chown -h takes it.
+            const int link = openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            struct stat now;
+            if (link < 0 || fstat(link, &now) != 0 || !sameFile(now, st) || !S_ISLNK(now.st_mode)) {
+                if (link >= 0)
+                    close(link);
+                return stop(0);
+            }
             closeAll();
-            return -1;
+            return link;
         }
         if (S_ISLNK(st.st_mode)) {
             std::string target(4096, '\0');
             const ssize_t got = readlinkat(dir, part.c_str(), target.data(), target.size());
-            if (++links > 40 || got <= 0 || std::size_t(got) >= target.size()) {
-                closeAll();
-                return -1;
-            }
+            if (++links > 40)
+                return stop(ELOOP);
+            if (got <= 0 || std::size_t(got) >= target.size())
+                return stop(got < 0 ? errno : ENAMETOOLONG);
             target.resize(std::size_t(got));
             std::vector<std::string> through;
             for (std::size_t from = 0; from <= target.size();) {
@@ -348,38 +367,42 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
                 return -1;
             continue;
         }
-        const int next = openFolder(dir, part.c_str());
+        const int next = S_ISDIR(st.st_mode) ? openFolder(dir, part.c_str()) : -1;
+        if (S_ISDIR(st.st_mode) && next < 0)
+            return stop(errno == ELOOP || errno == ENOTDIR ? 0 : errno);
         if (next >= 0) {
             struct stat now;
             if (fstat(next, &now) != 0 || !sameFile(now, st)) {
                 close(next);
-                closeAll();
-                return -1;
+                return stop(0);
             }
             trusted = trusted && unchangeable(now);
             walked.push_back(next);
             continue;
         }
-        if (!pending.empty()) {
-            closeAll();
-            return -1;
-        }
-        // The last component is no folder: a regular file, opened as the entry it is and never through a link.
+        if (!pending.empty())
+            return stop(ENOTDIR);
+        // The last component is no folder: a regular file or a FIFO, opened as the entry it is (O_PATH opens no
+        // FIFO for reading) and never through a link.
         const int file = openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
         closeAll();
         struct stat fileStat;
-        if (file < 0 || fstat(file, &fileStat) != 0 || !S_ISREG(fileStat.st_mode)) {
+        if (file < 0 || fstat(file, &fileStat) != 0 || !sameFile(fileStat, st) ||
+            !(S_ISREG(fileStat.st_mode) || S_ISFIFO(fileStat.st_mode))) {
             if (file >= 0)
                 close(file);
+            reach->error = file < 0 && error != ELOOP ? error : 0;
+            reach->linkOnWay = reach->error == 0;
             return -1;
         }
-        *folder = false;
+        reach->folder = false;
         return file;
     }
     const int reached = walked.back();
     walked.pop_back();
     closeAll();
-    *folder = true;
+    reach->folder = true;
     return reached;
 }
 

@@ -25,13 +25,23 @@ bool listEntries(int fd, std::vector<std::string>* names);
 // Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in.
 bool removeTree(int dir, const std::string& name, const std::string& shown);
 
-// Opens what a step acts on, root/parts: the folder the path ends at, or else the regular file (by an O_PATH
-// descriptor), with folder saying which; -1 when the path cannot be reached without following a link a user could
-// have put there. The walk starts at the root folder ("/") and goes one component at a time: while every folder so
-// far is unchangeable (root's, writable by no group and nobody else), a link in it is root's own and is followed
-// (40 at most, as the system does); from the first folder a user could change, every component is opened with
-// O_NOFOLLOW and a link ends the walk.
-int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool* folder);
+// How the walk to a step's target ended: at a folder or at another entry; or else stopped by a link a user could
+// have put on the way (or an entry swapped while it was looked at), or by what the system said (error, an errno).
+struct StepReach
+{
+    bool folder = false;
+    bool linkOnWay = false;
+    int error = 0;
+};
+
+// Opens what a step acts on, root/parts: the folder the path ends at, or else the regular file or FIFO (by an O_PATH
+// descriptor), or with linkItself a link at the end of the path, opened as the link it is (chown -h changes the link
+// and never what it leads to); -1 when the path cannot be reached without following a link a user could have put
+// there, or cannot be reached at all, as reach says. The walk starts at the root folder ("/") and goes one
+// component at a time: while every folder so far is unchangeable (root's, writable by no group and nobody else), a
+// link in it is root's own and is followed (40 at most, as the system does); from the first folder a user could
+// change, every component is opened with O_NOFOLLOW and a link ends the walk.
+int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool linkItself, StepReach* reach);
 
 // What a recursive step does with each thing below the folder it starts in: a folder is handed over open, before
 // what it holds is visited (chmod changes a folder before it reads it) and after (chown gives a folder away last);

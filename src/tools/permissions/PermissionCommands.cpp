@@ -359,7 +359,7 @@ const QStringList& failureWords()
 {
     // The Mac tools' four refusals, and the words GNU chown and chmod and sudo refuse with where the Mac's tools say
     // one of those: an unknown user or group, a mode they cannot read (the Mac's access-control entries among them),
-    // a usage error, a password given up on.
+    // a usage error, a password given up on, a path or folder they could not reach.
     static const QStringList words{
         QStringLiteral("Invalid argument"),
         QStringLiteral("No such file"),
@@ -373,6 +373,10 @@ const QStringList& failureWords()
         QStringLiteral("unrecognized option"),
         QStringLiteral("missing operand"),
         QStringLiteral("incorrect password attempt"),
+        // What chown and chmod say of a path they cannot reach or a folder they cannot read ("Not a directory",
+        // "Too many open files").
+        QStringLiteral("cannot access"),
+        QStringLiteral("cannot read directory"),
     };
     return words;
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,10 +167,12 @@ private slots:
         const QStringList before = snapshot();
         const QString output = runLines(form);
         QCOMPARE(snapshot(), before);
+        // The helper quotes a path it refuses as the tools quote a leading name; the shell form echoes it as it is.
         for (const char* refused : {"/man/Public/Drop Box", "/man/Sites/sub"})
-            QCOMPARE(output.count(m_users + QLatin1String(refused) +
-                                  QLatin1String(": not changed, a symbolic link is on its way or it is no folder or "
-                                                "file: Operation not permitted")),
+            QCOMPARE(output.count(QRegularExpression(
+                         QRegularExpression::escape(m_users + QLatin1String(refused)) +
+                         QLatin1String("'?: not changed, a symbolic link is on its way or it is no folder or "
+                                       "file: Operation not permitted"))),
                      2);
         if (form == QLatin1String("the exported script"))
             QVERIFY2(output.endsWith(QLatin1String("exit 1\n")), qPrintable(output));
