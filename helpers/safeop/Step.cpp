@@ -91,8 +91,8 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     }
     if (parts.empty())
         return refuse();
-    // chown -h changes a link at the end of the path itself, and so does chown -R, which follows no link.
-    const bool linkItself = isChown && (ownerHow.noDereference || ownerHow.recursive);
+    // chown -h changes a link at the end of the path itself; any other step on a link there is refused.
+    const bool linkItself = isChown && ownerHow.noDereference;
     StepReach reach;
     Closing target{openStepTarget(root, parts, linkItself, &reach)};
     if (target.fd < 0 && reach.linkOnWay)

@@ -116,11 +116,9 @@ private slots:
         // bin's Drop Box is a link: those steps fail, and so does the script.
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.output.count(QStringLiteral("kav-safeop is not installed at ")), installed ? 0 : 1);
-        // The helper's chown -R gives a link at the end of the path itself away, as chown -R does; its chmod and both
-        // steps of the shell form refuse it.
         QCOMPARE(run.output.count(QRegularExpression(
                      QStringLiteral("bin/Public/Drop Box'?: not changed, a symbolic link is on its way"))),
-                 installed ? 1 : 2);
+                 2);
         // daemon alone: Shared and Temporary are skipped, names that are no plain folder names get nothing, bin's
         // Drop Box is a link and the linked entry is one. Each step acts on the folder it reached.
         const auto nodeOf = [&](const QString& entry) {

@@ -11,7 +11,7 @@
 // as they are (line feeds, tabs, quotes, backslashes, bytes that are no text, a colon, a leading "-") quoted as the
 // tools quote them in the C locale and in a UTF-8 one; paths that are not there, or run through a file, with the
 // tools' reasons; -f as quiet as the tools; and the entries the tools change without following anything (a FIFO, a
-// link under chown -h or -R) changed too.
+// link under chown -h) changed too.
 class TestSafeopMessages : public QObject
 {
     Q_OBJECT
@@ -137,8 +137,8 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
-    // A FIFO under chmod and chown, and a link under chown -h and chown -R, are changed as the system tools change
-    // them, never what a link leads to; without -h, chown and chmod on a link are refused, as the helper follows no
+    // A FIFO under chmod and chown, and a link under chown -h, are changed as the system tools change them, never
+    // what a link leads to; without -h, chown (-R too) and chmod on a link are refused, as the helper follows no
     // user's link.
     void whatTheToolsChangeWithoutFollowingIsChanged_data()
     {
@@ -149,7 +149,7 @@ private slots:
         QTest::newRow("chmod -R on a FIFO") << "fifo" << "/bin/chmod -Rc 640" << true;
         QTest::newRow("chown on a FIFO") << "fifo" << "/usr/bin/chown -v 1234:5678" << true;
         QTest::newRow("chown -h on a link") << "link" << "/usr/bin/chown -hv 1234:5678" << true;
-        QTest::newRow("chown -R on a link") << "link" << "/usr/bin/chown -Rc 1234" << true;
+        QTest::newRow("chown -R on a link") << "link" << "/usr/bin/chown -R 1234" << false;
         QTest::newRow("chown on a link") << "link" << "/usr/bin/chown 1234" << false;
         QTest::newRow("chmod on a link") << "link" << "/bin/chmod 600" << false;
     }
