@@ -154,13 +154,13 @@ bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mod
         const mode_t naive = mode.apply(st.st_mode, directory, 0);
         if (!how.surprises || (wanted & ~naive) == 0)
             return true;
-        say(how.tool + ": " + quotedAsLeadingName(shown) + ": new permissions are " + modeLetters(wanted) + ", not " +
+        tell(how.tool + ": " + quotedAsLeadingName(shown) + ": new permissions are " + modeLetters(wanted) + ", not " +
             modeLetters(naive));
         return false;
     };
     if (wanted == old) {
         if (how.telling == Telling::Everything)
-            say("mode of " + quotedAsChmodDoes(shown) + " retained as " + shownMode(old));
+            tell("mode of " + quotedAsChmodDoes(shown) + " retained as " + shownMode(old));
         return surprised();
     }
     // A link put in the entry's place since it was looked at is left alone: the change never follows one.
@@ -169,46 +169,45 @@ bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mod
                                       : fchmodat(fd, name, wanted, AT_SYMLINK_NOFOLLOW);
     if (done == 0) {
         if (how.telling != Telling::Nothing)
-            say("mode of " + quotedAsChmodDoes(shown) + " changed from " + shownMode(old) + " to " + shownMode(wanted));
+            tell("mode of " + quotedAsChmodDoes(shown) + " changed from " + shownMode(old) + " to " + shownMode(wanted));
         return surprised();
     }
     if (name && (errno == EOPNOTSUPP || errno == ENOENT))
         return true;
     const int error = errno;
     if (!how.quiet)
-        say(how.tool + ": changing permissions of " + quotedAsChmodDoes(shown) + ": " + std::strerror(error));
+        tell(how.tool + ": changing permissions of " + quotedAsChmodDoes(shown) + ": " + std::strerror(error));
     if (how.telling == Telling::Everything)
-        say("failed to change mode of " + quotedAsChmodDoes(shown) + " from " + shownMode(old) + " to " +
+        tell("failed to change mode of " + quotedAsChmodDoes(shown) + " from " + shownMode(old) + " to " +
             shownMode(wanted));
     return false;
 }
 
+void sayNotReached(const ChmodWords& how, const std::string& shown)
+{
+    if (how.telling == Telling::Everything)
+        tell(quotedAsChmodDoes(shown) + " could not be accessed");
+}
+
 bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std::string& shown)
 {
-    bool ok = true;
-    for (const std::string& name : entries(fd)) {
-        struct stat st;
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const std::string path = shown + "/" + name;
+    BelowVisit visit;
+    visit.tool = how.tool;
+    visit.quiet = how.quiet;
+    visit.folderBefore = [&](int folder, const struct stat& st, const std::string& path) {
+        return changeMode(folder, nullptr, st, mode, how, path);
+    };
+    visit.entry = [&](int dir, const std::string& name, const struct stat& st, const std::string& path) {
         if (S_ISLNK(st.st_mode)) {
             if (how.telling == Telling::Everything)
-                say("neither symbolic link " + quotedAsChmodDoes(path) + " nor referent has been changed");
-            continue;
+                tell("neither symbolic link " + quotedAsChmodDoes(path) + " nor referent has been changed");
+            return true;
         }
-        if (S_ISDIR(st.st_mode)) {
-            const int child = openChecked(fd, name.c_str(), st);
-            if (child < 0)
-                continue;
-            ok = changeMode(child, nullptr, st, mode, how, path) && ok;
-            ok = changeModesBelow(child, mode, how, path) && ok;
-            close(child);
-        } else {
-            gate("walk");
-            ok = changeMode(fd, name.c_str(), st, mode, how, path) && ok;
-        }
-    }
-    return ok;
+        gate("walk");
+        return changeMode(dir, name.c_str(), st, mode, how, path);
+    };
+    visit.unreached = [&](const std::string& path) { sayNotReached(how, path); };
+    return walkBelow(fd, shown, visit);
 }
 
 } // namespace safeop

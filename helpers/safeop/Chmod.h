@@ -39,6 +39,8 @@ std::string shownMode(mode_t mode);
 // /proc/self/fd path name is when fd is AT_FDCWD; says so as chmod -c or -v would.
 bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mode, const ChmodWords& how,
                 const std::string& shown);
+// What chmod -v says of a file it could not reach.
+void sayNotReached(const ChmodWords& how, const std::string& shown);
 // chmod -R below the folder fd, by descriptors: links are passed over, as chmod does, and never followed.
 bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std::string& shown);
 

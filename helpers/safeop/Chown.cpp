@@ -82,6 +82,16 @@ void ownerSpec(const std::string& tool, const std::string& spec, ChownWords* out
     }
 }
 
+// The new owner and group as chown's messages name them.
+std::string newOwnerText(const ChownWords& how)
+{
+    const bool user = how.userNamed || how.uid != uid_t(-1);
+    const bool group = how.groupNamed || how.gid != gid_t(-1);
+    const std::string newUser = how.userNamed ? how.userName : std::to_string(how.uid);
+    const std::string newGroup = how.groupNamed ? how.groupName : std::to_string(how.gid);
+    return user && group ? newUser + ":" + newGroup : user ? newUser : newGroup;
+}
+
 } // namespace
 
 bool chownWords(const std::vector<std::string>& words, ChownWords* out)
@@ -114,6 +124,8 @@ bool chownWords(const std::vector<std::string>& words, ChownWords* out)
         } else if (!sharedOption(words, &i, out, "hP", "--no-dereference")) {
             out->refused = word;
             return true;
+        } else if (word == "--no-dereference" || (word[1] != '-' && word.find('h') != std::string::npos)) {
+            out->noDereference = true;
         }
     }
     if (out->hasReference) {
@@ -161,7 +173,7 @@ bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWor
     if (done != 0 && name && *name && error == ENOENT)
         return true; // gone since it was listed
     if (done != 0 && !how.quiet)
-        say(tool + ": " + (how.uid != uid_t(-1) ? "changing ownership of " : "changing group of ") +
+        tell(tool + ": " + (how.uid != uid_t(-1) ? "changing ownership of " : "changing group of ") +
             quotedAsChmodDoes(shown) + ": " + std::strerror(error));
     const bool changed =
         done == 0 && named &&
@@ -171,50 +183,52 @@ bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWor
     // The new owner and group as chown names them, and the old ones of the parts it names.
     const bool user = how.userNamed || how.uid != uid_t(-1);
     const bool group = how.groupNamed || how.gid != gid_t(-1);
-    const std::string newUser = how.userNamed ? how.userName : std::to_string(how.uid);
-    const std::string newGroup = how.groupNamed ? how.groupName : std::to_string(how.gid);
     const auto spec = [&](const std::string& u, const std::string& g) {
         return user && group ? u + ":" + g : user ? u : g;
     };
-    const std::string to = spec(newUser, newGroup);
+    const std::string to = newOwnerText(how);
     const std::string from = spec(nameOfUser(st.st_uid), nameOfGroup(st.st_gid));
     const std::string file = quotedAsChmodDoes(shown);
     const std::string what = user ? "ownership" : "group";
     if (!user && !group) {
-        say(done != 0 ? "failed to change ownership of " + file
+        tell(done != 0 ? "failed to change ownership of " + file
             : changed ? "no change to ownership of " + file
                       : "ownership of " + file + " retained");
     } else if (done != 0) {
-        say("failed to change " + what + " of " + file + " from " + from + " to " + to);
+        tell("failed to change " + what + " of " + file + " from " + from + " to " + to);
     } else if (changed) {
-        say("changed " + what + " of " + file + " from " + from + " to " + to);
+        tell("changed " + what + " of " + file + " from " + from + " to " + to);
     } else {
-        say(what + " of " + file + " retained as " + from);
+        tell(what + " of " + file + " retained as " + from);
     }
     return done == 0;
 }
 
+void sayNotReached(const ChownWords& how, const std::string& shown)
+{
+    if (how.telling != Telling::Everything)
+        return;
+    const bool user = how.userNamed || how.uid != uid_t(-1);
+    const bool group = how.groupNamed || how.gid != gid_t(-1);
+    tell(!user && !group ? "failed to change ownership of " + quotedAsChmodDoes(shown)
+                        : "failed to change " + std::string(user ? "ownership" : "group") + " of " +
+                              quotedAsChmodDoes(shown) + " to " + newOwnerText(how));
+}
+
 bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, const std::string& shown)
 {
-    bool ok = true;
-    for (const std::string& name : entries(fd)) {
-        struct stat st;
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const std::string path = shown + "/" + name;
-        if (S_ISDIR(st.st_mode)) {
-            const int child = openChecked(fd, name.c_str(), st);
-            if (child < 0)
-                continue;
-            ok = changeOwnersBelow(child, how, tool, path) && ok;
-            ok = changeOwner(child, nullptr, st, how, tool, path) && ok;
-            close(child);
-        } else {
-            gate("owners");
-            ok = changeOwner(fd, name.c_str(), st, how, tool, path) && ok;
-        }
-    }
-    return ok;
+    BelowVisit visit;
+    visit.tool = tool;
+    visit.quiet = how.quiet;
+    visit.folderAfter = [&](int folder, const struct stat& st, const std::string& path) {
+        return changeOwner(folder, nullptr, st, how, tool, path);
+    };
+    visit.entry = [&](int dir, const std::string& name, const struct stat& st, const std::string& path) {
+        gate("owners");
+        return changeOwner(dir, name.c_str(), st, how, tool, path);
+    };
+    visit.unreached = [&](const std::string& path) { sayNotReached(how, path); };
+    return walkBelow(fd, shown, visit);
 }
 
 } // namespace safeop

@@ -26,6 +26,7 @@ struct ChownWords : SharedOptions
     // --from=OWNER:GROUP: only entries of that owner and group (either may be left out) are changed.
     uid_t fromUid = uid_t(-1);
     gid_t fromGid = gid_t(-1);
+    bool noDereference = false; // -h: a link named is changed itself
     std::string warning; // a line chown says before it acts
     std::string refused; // an option this program does not carry out, or an operand more
     std::string problem; // what chown itself would say of these words
@@ -42,6 +43,8 @@ bool chownWords(const std::vector<std::string>& words, ChownWords* out);
 // descriptor) when name is empty, to the owner; never follows a link. Says so as chown -c or -v would.
 bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWords& how, const std::string& tool,
                  const std::string& shown);
+// What chown -v says of a file it could not reach.
+void sayNotReached(const ChownWords& how, const std::string& shown);
 // chown -R below the folder fd, by descriptors: every entry, a link itself and never what it leads to; a folder
 // after what it holds, as chown does.
 bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, const std::string& shown);

@@ -51,12 +51,45 @@ std::string escaped(const std::string& text)
     return out;
 }
 
-void say(const std::string& line)
+namespace {
+
+void print(const std::string& text)
 {
-    const std::string text = escaped(line) + "\n";
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !leaving) {
         leaving = true;
         std::exit(3);
+    }
+}
+
+} // namespace
+
+void say(const std::string& line)
+{
+    print(escaped(line) + "\n");
+}
+
+void tell(const std::string& line)
+{
+    std::string text;
+    text.reserve(line.size() + 1);
+    for (const unsigned char c : line) {
+        if (c < 0x20 || c == 0x7f) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            text += octal;
+        } else {
+            text += char(c);
+        }
+    }
+    print(text + "\n");
+}
+
+void tellLines(const std::string& text)
+{
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        tell(text.substr(from, end - from));
+        from = end + 1;
     }
 }
 

@@ -12,6 +12,10 @@ std::string escaped(const std::string& text);
 void say(const std::string& line);
 // Says each line of text (lines separated by line feeds).
 void sayLines(const std::string& text);
+// Prints a line in a tool's place, as the tool prints it: its names come quoted as the tool quotes them, so only a
+// control character that got in some other way (a tool word's own) is escaped, the backslash is left as it is.
+void tell(const std::string& line);
+void tellLines(const std::string& text);
 // "path: what: the error's text".
 void fail(const std::string& path, const char* what, int error);
 

@@ -22,9 +22,9 @@ bool refusedAsRoot(const std::string& tool, const std::string& shown, const stru
     struct stat top;
     if (stat("/", &top) != 0 || !sameFile(top, st))
         return false;
-    say(tool + ": it is dangerous to operate recursively on " + quotedAsChmodDoes(shown) +
+    tell(tool + ": it is dangerous to operate recursively on " + quotedAsChmodDoes(shown) +
         (shown == "/" ? "" : " (same as '/')"));
-    say(tool + ": use --no-preserve-root to override this failsafe");
+    tell(tool + ": use --no-preserve-root to override this failsafe");
     return true;
 }
 
@@ -34,8 +34,45 @@ int step(const std::string& root, const std::string& path, const std::string& fi
          const std::vector<std::string>& words)
 {
     const std::string shown = root + (root.empty() || root.back() == '/' ? "" : "/") + path;
+    const std::string& tool = words.front();
+    ChmodWords modeHow;
+    ChownWords ownerHow;
+    const bool isChmod = chmodWords(words, &modeHow);
+    const bool isChown = !isChmod && chownWords(words, &ownerHow);
+    if (!isChmod && !isChown) {
+        tell(quotedAsLeadingName(shown) + ": not changed, " + quotedAsChmodDoes(tool) + " is not carried out here: invalid option");
+        return 1;
+    }
+    // The words first, as the tools read them before they look at any file: a word they refuse, or one this
+    // program does not carry out, is said and the step changes nothing.
+    if (isChmod) {
+        if (modeHow.problem == "missing operand")
+            modeHow.problem = tool + ": missing operand after " + quotedAsChmodDoes(shown) + tryHelp(tool);
+        if (!modeHow.problem.empty() || !modeHow.refused.empty()) {
+            tellLines(!modeHow.problem.empty() ? modeHow.problem
+                                              : quotedAsLeadingName(shown) + ": not changed, chmod's " + quotedAsChmodDoes(modeHow.refused) +
+                                                    " is not carried out safely here: invalid option");
+            return 1;
+        }
+    } else {
+        if (ownerHow.problem == tool + ": missing operand")
+            ownerHow.problem += " after " + quotedAsChmodDoes(shown) + tryHelp(tool);
+        if (!ownerHow.problem.empty() || !ownerHow.refused.empty()) {
+            tellLines(!ownerHow.problem.empty()
+                         ? ownerHow.problem
+                         : quotedAsLeadingName(shown) + ": not changed, chown's " + quotedAsChmodDoes(ownerHow.refused) +
+                               " is not carried out safely here: invalid option");
+            return 1;
+        }
+        if (!ownerHow.warning.empty())
+            tell(ownerHow.warning);
+    }
+    const bool quiet = isChmod ? modeHow.quiet : ownerHow.quiet;
+    // What cannot be reached safely is refused (-f keeps the refusal quiet, as it keeps the tools' own quiet).
     const auto refuse = [&] {
-        say(shown + ": not changed, a symbolic link is on its way or it is no folder or file: Operation not permitted");
+        if (!quiet)
+            tell(quotedAsLeadingName(shown) + ": not changed, a symbolic link is on its way or it is no folder or file: Operation not "
+                        "permitted");
         return 1;
     };
     if (fileAs != "name" && fileAs != "descriptor")
@@ -54,32 +91,31 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     }
     if (parts.empty())
         return refuse();
-    bool folder = false;
-    Closing target{openStepTarget(root, parts, &folder)};
-    if (target.fd < 0)
+    // chown -h changes a link at the end of the path itself; any other step on a link there is refused.
+    const bool linkItself = isChown && ownerHow.noDereference;
+    StepReach reach;
+    Closing target{openStepTarget(root, parts, linkItself, &reach)};
+    if (target.fd < 0 && reach.linkOnWay)
         return refuse();
+    if (target.fd < 0) {
+        // Not there, or not reachable at all: said as the tools say it.
+        if (!quiet)
+            tell(tool + ": cannot access " + quotedAsChmodDoes(shown) + ": " + std::strerror(reach.error));
+        if (isChmod)
+            sayNotReached(modeHow, shown);
+        else
+            sayNotReached(ownerHow, shown);
+        return 1;
+    }
     gate("step");
     struct stat st;
     if (fstat(target.fd, &st) != 0)
         return refuse();
-    const std::string& tool = words.front();
-    ChmodWords modeHow;
-    ChownWords ownerHow;
-    if (chmodWords(words, &modeHow)) {
-        // A chmod with an option this program does not know is refused rather than handed to a chmod that would
-        // follow a link swapped in during its walk.
-        if (modeHow.problem == "missing operand")
-            modeHow.problem = tool + ": missing operand after " + quotedAsChmodDoes(shown) + tryHelp(tool);
-        if (!modeHow.problem.empty() || !modeHow.refused.empty()) {
-            sayLines(!modeHow.problem.empty() ? modeHow.problem
-                                              : shown + ": not changed, chmod's " + quotedAsChmodDoes(modeHow.refused) +
-                                                    " is not carried out safely here: invalid option");
-            return 1;
-        }
+    if (isChmod) {
         if (modeHow.recursive && modeHow.preserveRoot && refusedAsRoot(tool, shown, st))
             return 1;
         const Mode mode(modeHow.mode);
-        if (!folder)
+        if (!reach.folder)
             return changeMode(AT_FDCWD, ("/proc/self/fd/" + std::to_string(target.fd)).c_str(), st, mode, modeHow,
                               shown)
                        ? 0
@@ -89,30 +125,14 @@ int step(const std::string& root, const std::string& path, const std::string& fi
             ok = changeModesBelow(target.fd, mode, modeHow, shown) && ok;
         return ok ? 0 : 1;
     }
-    if (chownWords(words, &ownerHow)) {
-        if (ownerHow.problem == tool + ": missing operand")
-            ownerHow.problem +=
-                " after " + quotedAsChmodDoes(shown) + "\nTry '" + tool + " --help' for more information.";
-        if (!ownerHow.problem.empty() || !ownerHow.refused.empty()) {
-            sayLines(!ownerHow.problem.empty()
-                         ? ownerHow.problem
-                         : shown + ": not changed, chown's " + quotedAsChmodDoes(ownerHow.refused) +
-                               " is not carried out safely here: invalid option");
-            return 1;
-        }
-        if (!ownerHow.warning.empty())
-            say(ownerHow.warning);
-        if (ownerHow.recursive && ownerHow.preserveRoot && refusedAsRoot(tool, shown, st))
-            return 1;
-        if (!folder)
-            return changeOwner(target.fd, "", st, ownerHow, tool, shown) ? 0 : 1;
-        bool ok = true;
-        if (ownerHow.recursive)
-            ok = changeOwnersBelow(target.fd, ownerHow, tool, shown);
-        return changeOwner(target.fd, nullptr, st, ownerHow, tool, shown) && ok ? 0 : 1;
-    }
-    say(shown + ": not changed, " + quotedAsChmodDoes(tool) + " is not carried out here: invalid option");
-    return 1;
+    if (ownerHow.recursive && ownerHow.preserveRoot && refusedAsRoot(tool, shown, st))
+        return 1;
+    if (!reach.folder)
+        return changeOwner(target.fd, "", st, ownerHow, tool, shown) ? 0 : 1;
+    bool ok = true;
+    if (ownerHow.recursive)
+        ok = changeOwnersBelow(target.fd, ownerHow, tool, shown);
+    return changeOwner(target.fd, nullptr, st, ownerHow, tool, shown) && ok ? 0 : 1;
 }
 
 bool stepWords(const std::vector<std::string>& args, std::string* root, std::string* path, std::string* fileAs,

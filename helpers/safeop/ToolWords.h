@@ -8,10 +8,12 @@
 // prints in a tool's place is that tool's message.
 namespace safeop {
 
-// A name as chmod quotes it in its messages: in single quotes, or in double quotes when it holds a single quote.
+// A name as chmod and chown quote it in their messages, in the locale's character set: in single quotes, what is
+// not printable as $'...' escapes ($'\n', $'\303'), a single quote as '\'' (or the whole name in double quotes
+// where it needs nothing else), a backslash as it is; so no name can make a line of its own.
 std::string quotedAsChmodDoes(const std::string& name);
 // A file name as chmod and chown write it at the start of a line of their own: as it is when no shell would read it
-// otherwise, else quoted.
+// otherwise (and it holds no colon), else quoted as above.
 std::string quotedAsLeadingName(const std::string& name);
 
 // "Try 'TOOL --help' for more information.", after a line feed: the line a tool ends a refusal of its words with.

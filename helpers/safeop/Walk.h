@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,52 @@ bool sameFile(const struct stat& a, const struct stat& b);
 int openChecked(int at, const char* name, const struct stat& st);
 // The names in the folder fd, without "." and "..".
 std::vector<std::string> entries(int fd);
+// The same into names; false, with errno set, when the folder cannot be read to its end.
+bool listEntries(int fd, std::vector<std::string>* names);
 // Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in.
 bool removeTree(int dir, const std::string& name, const std::string& shown);
 
-// Opens what a step acts on, root/parts: the folder the path ends at, or else the regular file (by an O_PATH
-// descriptor), with folder saying which; -1 when the path cannot be reached without following a link a user could
-// have put there. The walk starts at the root folder ("/") and goes one component at a time: while every folder so
-// far is unchangeable (root's, writable by no group and nobody else), a link in it is root's own and is followed
-// (40 at most, as the system does); from the first folder a user could change, every component is opened with
-// O_NOFOLLOW and a link ends the walk.
-int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool* folder);
+// How the walk to a step's target ended: at a folder or at another entry; or else stopped by a link a user could
+// have put on the way (or an entry swapped while it was looked at), or by what the system said (error, an errno).
+struct StepReach
+{
+    bool folder = false;
+    bool linkOnWay = false;
+    int error = 0;
+};
+
+// Opens what a step acts on, root/parts: the folder the path ends at, or else the regular file or FIFO (by an O_PATH
+// descriptor), or with linkItself a link at the end of the path, opened as the link it is (chown -h changes the link
+// and never what it leads to); -1 when the path cannot be reached without following a link a user could have put
+// there, or cannot be reached at all, as reach says. The walk starts at the root folder ("/") and goes one
+// component at a time: while every folder so far is unchangeable (root's, writable by no group and nobody else), a
+// link in it is root's own and is followed (40 at most, as the system does); from the first folder a user could
+// change, every component is opened with O_NOFOLLOW and a link ends the walk.
+int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool linkItself, StepReach* reach);
+
+// What a recursive step does with each thing below the folder it starts in: a folder is handed over open, before
+// what it holds is visited (chmod changes a folder before it reads it) and after (chown gives a folder away last);
+// any other entry, a link among them, is handed over as its name in the open folder that holds it, and so is a folder
+// that cannot be opened, for its before-visit (chmod changes it before it finds it cannot read it). unreached hears
+// of each entry that could not be looked at or folder that could not be read, once the walk has said so. shown is
+// the path the tool's messages name.
+struct BelowVisit
+{
+    std::function<bool(int fd, const struct stat& st, const std::string& shown)> folderBefore;
+    std::function<bool(int fd, const struct stat& st, const std::string& shown)> folderAfter;
+    std::function<bool(int dir, const std::string& name, const struct stat& st, const std::string& shown)> entry;
+    std::function<void(const std::string& shown)> unreached;
+    std::string tool;   // the tool the step carries out, which its messages begin with
+    bool quiet = false; // -f: what cannot be reached is not said, though the step still fails
+};
+
+// Visits everything below the open folder fd, by descriptors and never through a link, however deep the tree: only
+// the folders nearest the one being read are kept open, and a folder closed on the way down is opened again from
+// its child's ".." and checked to be the same folder (or else walked down to again by name from the nearest folder
+// still open, each checked). Every entry that cannot be looked at or folder that cannot be read is said in the
+// tool's words ("cannot access", "cannot read directory") and makes the result false; an entry gone since its
+// folder was read is passed over. False too when a visit says so.
+bool walkBelow(int fd, const std::string& shown, const BelowVisit& visit);
 
 // Closes a descriptor when a step ends, however it ends.
 struct Closing

@@ -47,6 +47,7 @@
 #include "Serve.h"
 #include "Step.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,6 +69,8 @@ int usage()
 // Only dispatches: each command lives in its own file.
 int main(int argc, char** argv)
 {
+    // Names in chmod's and chown's messages are quoted in the locale's character set, as those tools quote them.
+    std::setlocale(LC_CTYPE, "");
     // Lines go out a folder at a time, and before any program this one starts writes its own.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

@@ -144,7 +144,8 @@ QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, con
            QLatin1Char(' ') + ownerWords + QStringLiteral(" ./") + nameWord;
 }
 
-QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord)
+QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord,
+                       bool refusalFails = false)
 {
     // Only a chmod that can leave a link alone may change it; an older one is not trusted.
     const QString chmod = toolWord(QStringLiteral("/bin/chmod"));
@@ -152,7 +153,8 @@ QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const 
            QStringLiteral(" --no-dereference ") + commandArguments(chmodArgs) + QStringLiteral(" ./") + nameWord +
            QStringLiteral(";; *) echo ") + shownWord +
            QStringLiteral("': not changed, the chmod here would follow a symbolic link put in its place: Operation "
-                          "not' permitted;; esac");
+                          "not' permitted") +
+           (refusalFails ? QStringLiteral("; false") : QString()) + QStringLiteral(";; esac");
 }
 
 // The shell words that find a step's anchor: the deepest folder along root whose every component no ordinary
@@ -175,7 +177,8 @@ QString anchorSearch(const QString& root)
 }
 
 QString anchoredSnippet(const QString& action, const QString& root, const QString& belowWord, const QString& shownWord,
-                        const QString& fileAction, const QString& parentWord, const QString& nameWord)
+                        const QString& fileAction, const QString& parentWord, const QString& nameWord,
+                        bool refusalFails = false)
 {
     // From the anchor, cd -P enters the real folders; the path it reached is compared with the path asked for, so
     // a link anywhere a user could have put it (which would lead elsewhere) refuses the step; the command then acts
@@ -205,7 +208,8 @@ QString anchoredSnippet(const QString& action, const QString& root, const QStrin
     return QStringLiteral("(") + anchorSearch(root) + QStringLiteral("if ") + check + QStringLiteral("; then ") +
            action + QStringLiteral("; ") + fileCheck + QStringLiteral("else echo ") + shownWord +
            QStringLiteral("': not changed, a symbolic link is on its way or it is no folder or file: Operation not' "
-                          "permitted; fi)");
+                          "permitted") +
+           (refusalFails ? QStringLiteral("; false") : QString()) + QStringLiteral("; fi)");
 }
 
 } // namespace
@@ -235,6 +239,26 @@ QString anchored(const StepActions& actions, const QString& path, const QString&
     if (prefix.isEmpty())
         return snippet;
     return prefix + toolWord(QStringLiteral("sh")) + QStringLiteral(" -c ") + kit::shellQuote(snippet);
+}
+
+QStringList anchoredScriptSteps(const QString& chownArgs, const QString& ownerWords, const QString& chmodArgs,
+                                const QString& root, const ScriptStepPath& path)
+{
+    if (path.below.isEmpty() || !root.endsWith(QLatin1Char('/'))) {
+        const QString refusal = QStringLiteral("(echo ") + path.shown +
+                                QStringLiteral("': not changed, a symbolic link is on its way or it is no folder or "
+                                               "file: Operation not' permitted; false)");
+        return {refusal, refusal};
+    }
+    const QString dot = kit::shellQuote(QStringLiteral("."));
+    const QString owner = toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(chownArgs) +
+                          QLatin1Char(' ') + ownerWords + QLatin1Char(' ') + dot;
+    const QString mode =
+        toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(chmodArgs) + QLatin1Char(' ') + dot;
+    return {anchoredSnippet(owner, root, path.below, path.shown, fileOwnerAction(chownArgs, ownerWords, path.name),
+                            path.parent, path.name, true),
+            anchoredSnippet(mode, root, path.below, path.shown, fileModeAction(chmodArgs, path.name, path.shown, true),
+                            path.parent, path.name, true)};
 }
 
 QString helperStepCommand(const QString& helperWord, const QString& rootWord, const QString& belowWords,
@@ -359,7 +383,7 @@ const QStringList& failureWords()
 {
     // The Mac tools' four refusals, and the words GNU chown and chmod and sudo refuse with where the Mac's tools say
     // one of those: an unknown user or group, a mode they cannot read (the Mac's access-control entries among them),
-    // a usage error, a password given up on.
+    // a usage error, a password given up on, a path or folder they could not reach.
     static const QStringList words{
         QStringLiteral("Invalid argument"),
         QStringLiteral("No such file"),
@@ -373,6 +397,10 @@ const QStringList& failureWords()
         QStringLiteral("unrecognized option"),
         QStringLiteral("missing operand"),
         QStringLiteral("incorrect password attempt"),
+        // What chown and chmod say of a path they cannot reach or a folder they cannot read ("Not a directory",
+        // "Too many open files").
+        QStringLiteral("cannot access"),
+        QStringLiteral("cannot read directory"),
     };
     return words;
 }

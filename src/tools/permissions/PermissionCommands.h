@@ -62,6 +62,21 @@ struct StepActions
 // bare name. Otherwise it prints a line saying so that reads as a failure ("Operation not permitted"). Through sudo
 // (a prefix) the whole step runs as one sh -c.
 QString anchored(const StepActions& actions, const QString& path, const QString& root, const QString& prefix);
+// The path of a step as shell words, for a saved script whose loop gives the user's folder ("$u"): the path below the
+// anchor's root folder (empty when the path cannot be a step's), the whole path as a refusal names it, the folder
+// below root that holds the last component (empty when root holds it) and that last component.
+struct ScriptStepPath
+{
+    QString below;
+    QString shown;
+    QString parent;
+    QString name;
+};
+// A line's owner and mode steps in the anchored shell form (see anchored()), from shell words: the form a saved
+// script takes on a server where the helper is not installed. ownerWords is chown's owner[:group] as words; each
+// step that refuses fails (status 1), so that the script's exit status tells.
+QStringList anchoredScriptSteps(const QString& chownArgs, const QString& ownerWords, const QString& chmodArgs,
+                                const QString& root, const ScriptStepPath& path);
 // A step through this program's helper, from shell words: it walks rootWord and belowWords (the path below it) by
 // descriptors from the root folder, following no link a user could have put there, and carries out the chown or chmod of toolWords itself on the folder reached, or on the file the path
 // ends at, through a descriptor (fileAs "name" for chown, "descriptor" for chmod). The exported script gives it

@@ -49,12 +49,45 @@ QString failedStep()
     return QStringLiteral(" || status=1");
 }
 
+// Each of a line's two steps, through the helper where it is installed, else in the shell form that anchors where no
+// user can change anything and enters the rest with cd -P, never through a user's link.
+void bothForms(QStringList& out, const QString& indent, const QStringList& helperSteps, const QStringList& shellSteps)
+{
+    for (qsizetype k = 0; k < helperSteps.size() && k < shellSteps.size(); ++k) {
+        out << indent + QStringLiteral("if [ -n \"$helper\" ]; then");
+        out << indent + QLatin1Char(' ') + helperSteps.at(k) + failedStep();
+        out << indent + QStringLiteral("else");
+        out << indent + QLatin1Char(' ') + shellSteps.at(k) + failedStep();
+        out << indent + QStringLiteral("fi");
+    }
+}
+
+// The words of a path below root: none when a component is "." or ".." (no step is taken there).
+bool usableParts(const QStringList& parts)
+{
+    return !parts.contains(QStringLiteral(".")) && !parts.contains(QStringLiteral(".."));
+}
+
 void directForm(QStringList& out, const BPermissionLine& line)
 {
     QStringList steps;
     appendLineCommands(steps, line, QString(), QString(), QString(), nullptr, helperWord());
-    for (const QString& step : std::as_const(steps))
-        out << step + failedStep();
+    const QString root = anchorRoot(line.path, QString());
+    QString below = line.path.mid(root.size());
+    while (below.endsWith(QLatin1Char('/')))
+        below.chop(1);
+    const QStringList parts = below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    ScriptStepPath path;
+    path.shown = kit::shellQuote(line.path);
+    if (!parts.isEmpty() && usableParts(parts)) {
+        path.below = kit::shellQuote(parts.join(QLatin1Char('/')));
+        path.name = kit::shellQuote(parts.last());
+        if (parts.size() > 1)
+            path.parent = kit::shellQuote(parts.mid(0, parts.size() - 1).join(QLatin1Char('/')));
+    }
+    bothForms(out, QString(), steps,
+              anchoredScriptSteps(line.chownArgs, kit::shellQuote(line.owner) + groupPart(line.group), line.chmodArgs,
+                                  root, path));
 }
 
 void loopForm(QStringList& out, const BPermissionLine& line)
@@ -94,15 +127,28 @@ void loopForm(QStringList& out, const BPermissionLine& line)
     out << QStringLiteral("  *)");
     if (lowerCase)
         out << QStringLiteral("   l=`printf '%s\\n' \"$u\" | tr 'A-Z' 'a-z'`");
-    out << QStringLiteral("   ") +
-               step(QStringLiteral("name"), toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
-                                                arguments(line.chownArgs) + QLatin1Char(' ') + owner +
-                                                groupPart(line.group)) +
-               failedStep();
-    out << QStringLiteral("   ") +
-               step(QStringLiteral("descriptor"),
-                    toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + arguments(line.chmodArgs)) +
-               failedStep();
+    const QStringList helperSteps{
+        step(QStringLiteral("name"), toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') +
+                                         arguments(line.chownArgs) + QLatin1Char(' ') + owner + groupPart(line.group)),
+        step(QStringLiteral("descriptor"),
+             toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + arguments(line.chmodArgs))};
+    // The same path as words for the shell form: the user's folder, then the rest of the path, whose last component
+    // may be a file.
+    const QStringList tailParts = tail.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    ScriptStepPath path;
+    path.shown = kit::shellQuote(anchorRoot(line.path, base)) + belowWords;
+    if (usableParts(tailParts)) {
+        path.below = belowWords;
+        path.name = tailParts.isEmpty() ? QStringLiteral("\"$u\"") : belowFolder(tailParts.last());
+        if (tailParts.size() == 1)
+            path.parent = QStringLiteral("\"$u\"");
+        else if (tailParts.size() > 1)
+            path.parent = QStringLiteral("\"$u\"") +
+                          belowFolder(QLatin1Char('/') + tailParts.mid(0, tailParts.size() - 1).join(QLatin1Char('/')));
+    }
+    bothForms(out, QStringLiteral("   "), helperSteps,
+              anchoredScriptSteps(arguments(line.chownArgs), owner + groupPart(line.group), arguments(line.chmodArgs),
+                                  anchorRoot(line.path, base), path));
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 
@@ -117,12 +163,15 @@ QString permissionScript(const BPermissionSet& set)
         QStringLiteral("# https://kavrelund.example.org/"),
         QStringLiteral("# This shell script should be run as super-user to be effective"),
         QStringLiteral("#"),
-        // Without the helper no step can be taken safely: the script says what is missing and changes nothing.
-        QStringLiteral("if [ ! -x ") + helperWord() + QStringLiteral(" ]; then"),
-        QStringLiteral(" echo \"kav-safeop is missing: \"") + helperWord() + QStringLiteral(" >&2"),
-        QStringLiteral(" exit 1"),
-        QStringLiteral("fi"),
         QStringLiteral("status=0"),
+        // Where the helper is not installed (another server), each step takes the shell form instead.
+        QStringLiteral("if [ -x ") + helperWord() + QStringLiteral(" ]; then"),
+        QStringLiteral(" helper=") + helperWord(),
+        QStringLiteral("else"),
+        QStringLiteral(" helper="),
+        QStringLiteral(" echo \"kav-safeop is not installed at \"") + helperWord() +
+            QStringLiteral("\": the steps are taken with this system's chown and chmod, never through a user's link\" >&2"),
+        QStringLiteral("fi"),
     };
     for (const BPermissionLine& line : set.bpLine) {
         if (hasUserMarker(line.path))

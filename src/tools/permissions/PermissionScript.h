@@ -7,8 +7,10 @@
 // "<username>" becomes a loop over the entries at that level, skipping "Shared", "Temporary" and any name that is
 // not a plain folder name; there the owner and a "<username>" in the arguments become the entry's name, as the run
 // makes them. Every command goes through the program's helper and is skipped where a symbolic link a user could
-// have put stands on its way. Without the helper the script says what is missing in one line and exits 1 before any
-// step; a step that fails makes its exit status 1. Values are written as single-quoted shell words; the chown and
+// have put stands on its way. Where the helper is not installed (the script taken to another server), the script
+// says so in one line and takes each step in the shell form a run over ssh takes without the helper: anchored where
+// no user can change anything (found with ls -ldn), the rest entered with cd -P and checked, never through a user's
+// link. A step that fails or is refused makes its exit status 1. Values are written as single-quoted shell words; the chown and
 // chmod argument texts as they stand. Lines end in LF, the last included.
 namespace permissionstool {
 

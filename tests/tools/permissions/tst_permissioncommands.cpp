@@ -299,8 +299,7 @@ private slots:
             << "notes.txt: not changed, a symbolic link is on its way or it is no folder or file: Operation not "
                "permitted";
         QTest::newRow("no such file") << "missing" << "helper" << 0600 << ""
-                                      << "notes.txt: not changed, a symbolic link is on its way or it is no folder "
-                                         "or file: Operation not permitted";
+                                      << "notes.txt': No such file or directory";
     }
     void aLineEndingAtAFile()
     {
@@ -674,6 +673,8 @@ private slots:
         QTest::newRow("usage") << "chmod: invalid option -- 'X'" << true;
         QTest::newRow("no mode") << "chmod: missing operand after '/x'" << true;
         QTest::newRow("sudo gave up") << "sudo: 3 incorrect password attempts" << true;
+        QTest::newRow("a file on the way") << "chmod: cannot access '/x/f/y': Not a directory" << true;
+        QTest::newRow("a folder not read") << "chown: cannot read directory '/x/d': Too many open files" << true;
     }
     void failureWords()
     {

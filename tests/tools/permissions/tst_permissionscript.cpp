@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,8 +80,17 @@ private slots:
         QCOMPARE(scriptFileName(BuiltInSetName), QStringLiteral("Userfolderdefaults.sh"));
     }
 
+    // The same script on the same tree, through the helper where it is installed and in the shell form where it is
+    // not (the script taken to another server): both change what the lines name and nothing behind a user's link.
+    void theScriptRunsOnATreeOfUsersFolders_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("the helper installed") << true;
+        QTest::newRow("no helper there") << false;
+    }
     void theScriptRunsOnATreeOfUsersFolders()
     {
+        QFETCH(bool, installed);
         if (::geteuid() != 0)
             QSKIP("giving owners needs root");
         QTemporaryDir dir;
@@ -93,7 +103,8 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), users + "bin/Public/Drop Box"));
         QDir().mkpath(users + "daemon/Public/Drop Box");
         QVERIFY(QFile::link(dir.path(), users + "linked"));
-        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), installed ? QStringLiteral(KAV_BIN_DIR "/kav-safeop")
+                                                                             : dir.filePath(QStringLiteral("moved/kav-safeop")));
         for (const char* folder : {"daemon/Public/Drop Box", "bin/Public", "Shared", "a b"})
             ::chmod(QFile::encodeName(users + folder).constData(), 0755);
         QVERIFY(QFile(users + "daemon/Public/Drop Box/inside").open(QIODevice::WriteOnly));
@@ -104,6 +115,10 @@ private slots:
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {}, text.toUtf8());
         // bin's Drop Box is a link: those steps fail, and so does the script.
         QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output.count(QStringLiteral("kav-safeop is not installed at ")), installed ? 0 : 1);
+        QCOMPARE(run.output.count(QRegularExpression(
+                     QStringLiteral("bin/Public/Drop Box'?: not changed, a symbolic link is on its way"))),
+                 2);
         // daemon alone: Shared and Temporary are skipped, names that are no plain folder names get nothing, bin's
         // Drop Box is a link and the linked entry is one. Each step acts on the folder it reached.
         const auto nodeOf = [&](const QString& entry) {
@@ -129,8 +144,8 @@ private slots:
     }
 
     // A script run where the helper it names is missing (another computer, a moved installation) says so in one line
-    // before any step and fails, changing nothing.
-    void aScriptWithoutItsHelperSaysSoAndFails()
+    // and takes its steps in the shell form: the folder's owner and mode are changed, and the script succeeds.
+    void aScriptWithoutItsHelperTakesTheShellForm()
     {
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("Shared"));
@@ -138,11 +153,14 @@ private slots:
         ::chmod(QFile::encodeName(folder).constData(), 0700);
         const QString missing = dir.filePath(QStringLiteral("moved/kav-safeop"));
         kit::places::setToolOverride(QStringLiteral("kav-safeop"), missing);
-        const auto set = permissionstest::set("Run", {folder + "||||755"});
+        const QString owner = QString::number(::geteuid());
+        const auto set = permissionstest::set("Run", {folder + "|" + owner + "|||755"});
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {}, permissionScript(*set).toUtf8());
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.output, QStringLiteral("kav-safeop is missing: ") + missing + QLatin1Char('\n'));
-        QCOMPARE(QFileInfo(folder).permissions() & QFileDevice::ExeOther, QFileDevice::Permissions());
+        QCOMPARE(run.output, QStringLiteral("kav-safeop is not installed at ") + missing +
+                                 QStringLiteral(": the steps are taken with this system's chown and chmod, never "
+                                                "through a user's link\n"));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QFileInfo(folder).permissions() & QFileDevice::ExeOther, QFileDevice::ExeOther);
     }
 
     void aFileThatCannotBeWrittenIsReported()

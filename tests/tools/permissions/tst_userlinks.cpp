@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,7 +114,10 @@ class TestUserLinks : public QObject
                 appendLineCommands(steps, line, QString(), QString(), QString(), nullptr);
             for (const QString& step : std::as_const(steps))
                 output += kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step}).output;
-        } else if (form == QLatin1String("the exported script")) {
+        } else if (form.startsWith(QLatin1String("the exported script"))) {
+            // Without the helper where the script names it, the script takes the shell form.
+            if (form.endsWith(QLatin1String("no helper there")))
+                kit::places::setToolOverride(QStringLiteral("kav-safeop"), path(QStringLiteral("moved/kav-safeop")));
             BPermissionSet set;
             set.bpLine = lines();
             const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {}, permissionScript(set).toUtf8());
@@ -154,7 +158,8 @@ private slots:
     {
         QTest::addColumn<QString>("form");
         for (const char* form :
-             {"one helper serves the run", "one helper a step", "the exported script", "over ssh", "the shell form"})
+             {"one helper serves the run", "one helper a step", "the exported script",
+              "the exported script, no helper there", "over ssh", "the shell form"})
             QTest::newRow(form) << QString::fromLatin1(form);
     }
 
@@ -166,12 +171,14 @@ private slots:
         const QStringList before = snapshot();
         const QString output = runLines(form);
         QCOMPARE(snapshot(), before);
+        // The helper quotes a path it refuses as the tools quote a leading name; the shell form echoes it as it is.
         for (const char* refused : {"/man/Public/Drop Box", "/man/Sites/sub"})
-            QCOMPARE(output.count(m_users + QLatin1String(refused) +
-                                  QLatin1String(": not changed, a symbolic link is on its way or it is no folder or "
-                                                "file: Operation not permitted")),
+            QCOMPARE(output.count(QRegularExpression(
+                         QRegularExpression::escape(m_users + QLatin1String(refused)) +
+                         QLatin1String("'?: not changed, a symbolic link is on its way or it is no folder or "
+                                       "file: Operation not permitted"))),
                      2);
-        if (form == QLatin1String("the exported script"))
+        if (form.startsWith(QLatin1String("the exported script")))
             QVERIFY2(output.endsWith(QLatin1String("exit 1\n")), qPrintable(output));
         QVERIFY2(!output.contains(QLatin1String("no helper was sent")), qPrintable(output));
     }
@@ -191,7 +198,7 @@ private slots:
         QCOMPARE(node("/man/Public/Drop Box"), QStringLiteral("%1 733").arg(Man));
         QCOMPARE(node("/man/Sites/sub"), QStringLiteral("%1 777").arg(Man));
         QCOMPARE(node("/games/Public/Drop Box"), QStringLiteral("%1 700").arg(Games));
-        if (form == QLatin1String("the exported script"))
+        if (form.startsWith(QLatin1String("the exported script")))
             QVERIFY2(output.endsWith(QLatin1String("exit 0\n")), qPrintable(output));
     }
 };

@@ -4,11 +4,13 @@
 # https://kavrelund.example.org/
 # This shell script should be run as super-user to be effective
 #
-if [ ! -x /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop ]; then
- echo "kav-safeop is missing: "/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop >&2
- exit 1
-fi
 status=0
+if [ -x /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop ]; then
+ helper=/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop
+else
+ helper=
+ echo "kav-safeop is not installed at "/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop": the steps are taken with this system's chown and chmod, never through a user's link" >&2
+fi
 for i in '/Users/'*
 do
  u=`printf '%s\n' "$i" | cut -d/ -f3`
@@ -20,8 +22,16 @@ do
   -*|*[!A-Za-z0-9._-]*)
    ;;
   *)
-   /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Users/' --path "$u"'/Public/Drop Box' --file-as name -- /usr/bin/chown -R "$u" || status=1
-   /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Users/' --path "$u"'/Public/Drop Box' --file-as descriptor -- /bin/chmod +a "$u allow add_file" || status=1
+   if [ -n "$helper" ]; then
+    /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Users/' --path "$u"'/Public/Drop Box' --file-as name -- /usr/bin/chown -R "$u" || status=1
+   else
+    (r=/ b=; for c in 'Users'; do if [ -z "$b" ] && n=`cd -P -- "$r$c" 2>/dev/null && /bin/pwd -P` && set -- `/bin/ls -ldn -- "$n"` && [ "$3" = 0 ] && case "$1" in d????-??-*) true;; *) false;; esac; then r=${n%/}/; else b=$b$c/; fi; done; if cd -P -- "$r" && cd -P -- "$b""$u"'/Public/Drop Box' 2>/dev/null && [ "`/bin/pwd -P`" = "$r$b""$u"'/Public/Drop Box' ]; then /usr/bin/chown -R "$u" '.'; elif cd -P -- "$r" && cd -P -- "$b""$u"'/Public' && [ "`/bin/pwd -P`" = "$r$b""$u"'/Public' ] && [ -f ./'Drop Box' ] && [ ! -h ./'Drop Box' ]; then /usr/bin/chown -h -R "$u" ./'Drop Box'; else echo '/Users/'"$u"'/Public/Drop Box'': not changed, a symbolic link is on its way or it is no folder or file: Operation not' permitted; false; fi) || status=1
+   fi
+   if [ -n "$helper" ]; then
+    /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Users/' --path "$u"'/Public/Drop Box' --file-as descriptor -- /bin/chmod +a "$u allow add_file" || status=1
+   else
+    (r=/ b=; for c in 'Users'; do if [ -z "$b" ] && n=`cd -P -- "$r$c" 2>/dev/null && /bin/pwd -P` && set -- `/bin/ls -ldn -- "$n"` && [ "$3" = 0 ] && case "$1" in d????-??-*) true;; *) false;; esac; then r=${n%/}/; else b=$b$c/; fi; done; if cd -P -- "$r" && cd -P -- "$b""$u"'/Public/Drop Box' 2>/dev/null && [ "`/bin/pwd -P`" = "$r$b""$u"'/Public/Drop Box' ]; then /bin/chmod +a "$u allow add_file" '.'; elif cd -P -- "$r" && cd -P -- "$b""$u"'/Public' && [ "`/bin/pwd -P`" = "$r$b""$u"'/Public' ] && [ -f ./'Drop Box' ] && [ ! -h ./'Drop Box' ]; then case "`/bin/chmod --help 2>&1`" in *--no-dereference*) /bin/chmod --no-dereference +a "$u allow add_file" ./'Drop Box';; *) echo '/Users/'"$u"'/Public/Drop Box'': not changed, the chmod here would follow a symbolic link put in its place: Operation not' permitted; false;; esac; else echo '/Users/'"$u"'/Public/Drop Box'': not changed, a symbolic link is on its way or it is no folder or file: Operation not' permitted; false; fi) || status=1
+   fi
   ;;
  esac
 done
@@ -36,8 +46,16 @@ do
   -*|*[!A-Za-z0-9._-]*)
    ;;
   *)
-   /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Volumes/Home $x/' --path "$u" --file-as name -- /usr/bin/chown -R 'o'\''brien':'it'\''s' || status=1
-   /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Volumes/Home $x/' --path "$u" --file-as descriptor -- /bin/chmod -R 750 || status=1
+   if [ -n "$helper" ]; then
+    /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Volumes/Home $x/' --path "$u" --file-as name -- /usr/bin/chown -R 'o'\''brien':'it'\''s' || status=1
+   else
+    (r=/ b=; for c in 'Volumes' 'Home $x'; do if [ -z "$b" ] && n=`cd -P -- "$r$c" 2>/dev/null && /bin/pwd -P` && set -- `/bin/ls -ldn -- "$n"` && [ "$3" = 0 ] && case "$1" in d????-??-*) true;; *) false;; esac; then r=${n%/}/; else b=$b$c/; fi; done; if cd -P -- "$r" && cd -P -- "$b""$u" 2>/dev/null && [ "`/bin/pwd -P`" = "$r$b""$u" ]; then /usr/bin/chown -R 'o'\''brien':'it'\''s' '.'; elif cd -P -- "$r" && { [ -z "$b" ] || { cd -P -- "$b" && [ "`/bin/pwd -P`/" = "$r$b" ]; }; } && [ -f ./"$u" ] && [ ! -h ./"$u" ]; then /usr/bin/chown -h -R 'o'\''brien':'it'\''s' ./"$u"; else echo '/Volumes/Home $x/'"$u"': not changed, a symbolic link is on its way or it is no folder or file: Operation not' permitted; false; fi) || status=1
+   fi
+   if [ -n "$helper" ]; then
+    /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Volumes/Home $x/' --path "$u" --file-as descriptor -- /bin/chmod -R 750 || status=1
+   else
+    (r=/ b=; for c in 'Volumes' 'Home $x'; do if [ -z "$b" ] && n=`cd -P -- "$r$c" 2>/dev/null && /bin/pwd -P` && set -- `/bin/ls -ldn -- "$n"` && [ "$3" = 0 ] && case "$1" in d????-??-*) true;; *) false;; esac; then r=${n%/}/; else b=$b$c/; fi; done; if cd -P -- "$r" && cd -P -- "$b""$u" 2>/dev/null && [ "`/bin/pwd -P`" = "$r$b""$u" ]; then /bin/chmod -R 750 '.'; elif cd -P -- "$r" && { [ -z "$b" ] || { cd -P -- "$b" && [ "`/bin/pwd -P`/" = "$r$b" ]; }; } && [ -f ./"$u" ] && [ ! -h ./"$u" ]; then case "`/bin/chmod --help 2>&1`" in *--no-dereference*) /bin/chmod --no-dereference -R 750 ./"$u";; *) echo '/Volumes/Home $x/'"$u"': not changed, the chmod here would follow a symbolic link put in its place: Operation not' permitted; false;; esac; else echo '/Volumes/Home $x/'"$u"': not changed, a symbolic link is on its way or it is no folder or file: Operation not' permitted; false; fi) || status=1
+   fi
   ;;
  esac
 done
@@ -53,11 +71,27 @@ do
    ;;
   *)
    l=`printf '%s\n' "$u" | tr 'A-Z' 'a-z'`
-   /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Users/' --path "$u"'/Sites/'"$u" --file-as name -- /usr/bin/chown  "$l":'staff' || status=1
-   /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Users/' --path "$u"'/Sites/'"$u" --file-as descriptor -- /bin/chmod 755 || status=1
+   if [ -n "$helper" ]; then
+    /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Users/' --path "$u"'/Sites/'"$u" --file-as name -- /usr/bin/chown  "$l":'staff' || status=1
+   else
+    (r=/ b=; for c in 'Users'; do if [ -z "$b" ] && n=`cd -P -- "$r$c" 2>/dev/null && /bin/pwd -P` && set -- `/bin/ls -ldn -- "$n"` && [ "$3" = 0 ] && case "$1" in d????-??-*) true;; *) false;; esac; then r=${n%/}/; else b=$b$c/; fi; done; if cd -P -- "$r" && cd -P -- "$b""$u"'/Sites/'"$u" 2>/dev/null && [ "`/bin/pwd -P`" = "$r$b""$u"'/Sites/'"$u" ]; then /usr/bin/chown  "$l":'staff' '.'; elif cd -P -- "$r" && cd -P -- "$b""$u"'/Sites' && [ "`/bin/pwd -P`" = "$r$b""$u"'/Sites' ] && [ -f ./"$u" ] && [ ! -h ./"$u" ]; then /usr/bin/chown -h  "$l":'staff' ./"$u"; else echo '/Users/'"$u"'/Sites/'"$u"': not changed, a symbolic link is on its way or it is no folder or file: Operation not' permitted; false; fi) || status=1
+   fi
+   if [ -n "$helper" ]; then
+    /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Users/' --path "$u"'/Sites/'"$u" --file-as descriptor -- /bin/chmod 755 || status=1
+   else
+    (r=/ b=; for c in 'Users'; do if [ -z "$b" ] && n=`cd -P -- "$r$c" 2>/dev/null && /bin/pwd -P` && set -- `/bin/ls -ldn -- "$n"` && [ "$3" = 0 ] && case "$1" in d????-??-*) true;; *) false;; esac; then r=${n%/}/; else b=$b$c/; fi; done; if cd -P -- "$r" && cd -P -- "$b""$u"'/Sites/'"$u" 2>/dev/null && [ "`/bin/pwd -P`" = "$r$b""$u"'/Sites/'"$u" ]; then /bin/chmod 755 '.'; elif cd -P -- "$r" && cd -P -- "$b""$u"'/Sites' && [ "`/bin/pwd -P`" = "$r$b""$u"'/Sites' ] && [ -f ./"$u" ] && [ ! -h ./"$u" ]; then case "`/bin/chmod --help 2>&1`" in *--no-dereference*) /bin/chmod --no-dereference 755 ./"$u";; *) echo '/Users/'"$u"'/Sites/'"$u"': not changed, the chmod here would follow a symbolic link put in its place: Operation not' permitted; false;; esac; else echo '/Users/'"$u"'/Sites/'"$u"': not changed, a symbolic link is on its way or it is no folder or file: Operation not' permitted; false; fi) || status=1
+   fi
   ;;
  esac
 done
-/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Library/' --path '`date`' --file-as name -- /usr/bin/chown  'root':'wheel' || status=1
-/opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Library/' --path '`date`' --file-as descriptor -- /bin/chmod 644 || status=1
+if [ -n "$helper" ]; then
+ /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Library/' --path '`date`' --file-as name -- /usr/bin/chown  'root':'wheel' || status=1
+else
+ (r=/ b=; for c in 'Library'; do if [ -z "$b" ] && n=`cd -P -- "$r$c" 2>/dev/null && /bin/pwd -P` && set -- `/bin/ls -ldn -- "$n"` && [ "$3" = 0 ] && case "$1" in d????-??-*) true;; *) false;; esac; then r=${n%/}/; else b=$b$c/; fi; done; if cd -P -- "$r" && cd -P -- "$b"'`date`' 2>/dev/null && [ "`/bin/pwd -P`" = "$r$b"'`date`' ]; then /usr/bin/chown  'root':'wheel' '.'; elif cd -P -- "$r" && { [ -z "$b" ] || { cd -P -- "$b" && [ "`/bin/pwd -P`/" = "$r$b" ]; }; } && [ -f ./'`date`' ] && [ ! -h ./'`date`' ]; then /usr/bin/chown -h  'root':'wheel' ./'`date`'; else echo '/Library/`date`'': not changed, a symbolic link is on its way or it is no folder or file: Operation not' permitted; false; fi) || status=1
+fi
+if [ -n "$helper" ]; then
+ /opt/Kavrelund/Kavrelund.app/Contents/MacOS/kav-safeop step --root '/Library/' --path '`date`' --file-as descriptor -- /bin/chmod 644 || status=1
+else
+ (r=/ b=; for c in 'Library'; do if [ -z "$b" ] && n=`cd -P -- "$r$c" 2>/dev/null && /bin/pwd -P` && set -- `/bin/ls -ldn -- "$n"` && [ "$3" = 0 ] && case "$1" in d????-??-*) true;; *) false;; esac; then r=${n%/}/; else b=$b$c/; fi; done; if cd -P -- "$r" && cd -P -- "$b"'`date`' 2>/dev/null && [ "`/bin/pwd -P`" = "$r$b"'`date`' ]; then /bin/chmod 644 '.'; elif cd -P -- "$r" && { [ -z "$b" ] || { cd -P -- "$b" && [ "`/bin/pwd -P`/" = "$r$b" ]; }; } && [ -f ./'`date`' ] && [ ! -h ./'`date`' ]; then case "`/bin/chmod --help 2>&1`" in *--no-dereference*) /bin/chmod --no-dereference 644 ./'`date`';; *) echo '/Library/`date`'': not changed, the chmod here would follow a symbolic link put in its place: Operation not' permitted; false;; esac; else echo '/Library/`date`'': not changed, a symbolic link is on its way or it is no folder or file: Operation not' permitted; false; fi) || status=1
+fi
 exit $status

@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(lines(m_sshRecord), QStringList{"password [secret]"});
         QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
         const QString log = window().bpResultField()->text();
-        QVERIFY2(log.contains(m_users + "Password:: not changed, a symbolic link is on its way or it is no folder"),
+        QVERIFY2(log.contains("/usr/bin/chown: cannot access '" + m_users + "Password:': No such file or directory"),
                  qPrintable(log));
         QVERIFY(!log.contains(QLatin1String("secret")));
         QVERIFY(!log.contains(QLatin1String("command not found")));

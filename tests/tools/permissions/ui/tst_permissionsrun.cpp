@@ -181,12 +181,11 @@ private slots:
         addSet(localSet("Last", {m_users + "lab|root|root||755", m_users + "missing|root|root||755"}));
         QVERIFY(runToEnd());
         const Marked log = marked(window().bpResultField());
-        QCOMPARE(log.red.count(m_users + "missing: not changed"), 2);
+        // A path that is not there gets the tools' own reason, in red, for both steps.
+        const QString reason = "cannot access '" + m_users + "missing': No such file or directory";
+        QCOMPARE(log.red.count(reason), 2);
         // The chmod of the last line is the run's last command: its output is looked at all the same.
-        QVERIFY2(log.red.endsWith(m_users + "missing: not changed, a symbolic link is on its way or it is no folder or "
-                                            "file: Operation not permitted\n") ||
-                     log.red.contains(m_users + "missing: not changed, a symbolic link is on its way or it is no "
-                                                "folder or file: Operation not permitted"),
+        QVERIFY2(log.red.contains("/bin/chmod: " + reason) || log.red.contains("chmod: " + reason),
                  qPrintable(log.red));
     }
 
