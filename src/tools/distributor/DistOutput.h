@@ -18,6 +18,10 @@ public:
     // The run's token: only the line "---Finished---", a blank and this token is the end.
     void setEndToken(const QString& token) { m_endToken = token; }
 
+    // Before the script has started, the shell's own complaints ("bash: ...: No such file or directory") are what
+    // the session said about it, and are kept; its prompt lines are not.
+    void keepShellWords(bool keep) { m_keepShellWords = keep; }
+
     // Takes the text read. The start-line rule applies to the text read together with the script's first line.
     void handle(const QString& text, bool startLineRule);
     // Takes the unfinished last line as a line of its own, at the end of the run.
@@ -34,6 +38,7 @@ private:
     QString m_endToken;
     bool m_startLine = false;
     bool m_finished = false;
+    bool m_keepShellWords = false;
 };
 
 } // namespace distributortool
