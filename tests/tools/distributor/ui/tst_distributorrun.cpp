@@ -189,6 +189,34 @@ private slots:
         QCOMPARE(kit::dialogs::stagedCount(), 0);
     }
 
+    // From Start on, "-" is off on the running job's row and removes nothing; when the run has ended it is on again.
+    void removeIsOffWhileTheJobRuns()
+    {
+        UsersTree tree(*m_dir);
+        click(w().DistAddButton());
+        w().DistListbox()->selectRow(0);
+        const QString pidFile = slowCopyJob(tree);
+        QVERIFY(w().DistRemoveButton()->isEnabled());
+        bool enabledDuring = true;
+        int rowsDuring = -1;
+        Repeat cancel([&] {
+            if (readText(pidFile).trimmed().isEmpty())
+                return false;
+            enabledDuring = w().DistRemoveButton()->isEnabled();
+            click(w().DistRemoveButton());
+            QTest::keyClick(w().DistListbox(), Qt::Key_Backspace);
+            rowsDuring = w().DistListbox()->rowCount();
+            click(w().DistStartButton());
+            return true;
+        });
+        click(w().DistStartButton());
+        QVERIFY(!enabledDuring);
+        QCOMPARE(rowsDuring, 2);
+        QVERIFY2(job(0).Log.endsWith("Canceled"), qPrintable(job(0).Log));
+        QCOMPARE(w().DistStartButton()->text(), QString("Start"));
+        QVERIFY(w().DistRemoveButton()->isEnabled());
+    }
+
     // A wrong password ends the run with its message, the pane idle again.
     void refusedPasswordFromTheWindow()
     {
