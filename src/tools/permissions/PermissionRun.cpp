@@ -91,7 +91,7 @@ bool denialLine(const QStringList& lines, const char* methods = nullptr)
 {
     static const QRegularExpression shape(
         QStringLiteral("^(\\S+: )?Permission denied \\(([A-Za-z0-9@._-]+(,[A-Za-z0-9@._-]+)*)\\)\\.?$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     return std::any_of(lines.begin(), lines.end(), [methods](const QString& l) {
         const QRegularExpressionMatch m = shape.match(l);
         return m.hasMatch() && (!methods || m.captured(2).contains(QLatin1String(methods), Qt::CaseInsensitive));
@@ -368,8 +368,7 @@ void Conversation::atLoginPrompt()
             link.setLoginTimer(false);
             link.showWheel(false);
             endRun();
-            link.alert(words.isEmpty() ? QStringLiteral("Unable to log in to ") + m_address + QLatin1Char('.')
-                                       : words,
+            link.alert(words.isEmpty() ? QStringLiteral("Unable to log in to ") + m_address + QLatin1Char('.') : words,
                        QStringLiteral("Make sure the remote server's Remote Login is on."), false);
         }
     } else if (m_remoteShellPending) {
@@ -390,8 +389,8 @@ void Conversation::passwordRule()
 {
     link.setLoginTimer(false);
     link.setStatus(QStringLiteral("Server ") + m_address + QStringLiteral(" contacted."));
-    const bool retry = m_retryAsked || holds(bpshellresult, ", please try again.") ||
-                       sudoRetryLine(saidLines(bpshellresult));
+    const bool retry =
+        m_retryAsked || holds(bpshellresult, ", please try again.") || sudoRetryLine(saidLines(bpshellresult));
     m_retryAsked = false;
     if (retry) {
         bppasswordsuccess = false;
