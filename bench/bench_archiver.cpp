@@ -6,7 +6,11 @@
 // Each way runs three times in turn and the best time counts, the disk being shared. Printed: each step's time, the
 // throughput of both ways, the ratio of the times (target: under 2) and the peak memory of the program.
 //
-// Usage: bench_archiver [users]   (default 20)
+// With "small", each user's folder is small instead (4 texts of 8 kB, a data file of 16 kB, 20 notes of 1 kB), so that
+// thousands of folders fit on the disk: the run's cost per folder (its log, its list, its labels) then counts, not
+// the compression.
+//
+// Usage: bench_archiver [users] [small]   (default 20, large folders)
 
 #include "../tests/app/AppTestSupport.h"
 #include "BenchSupport.h"
@@ -65,24 +69,32 @@ void write(const QString& path, const QByteArray& data)
         f.write(data);
 }
 
-// Each user: 40 texts of 100 kB, 10 data files of 500 kB, 200 notes of 2 kB, in nested folders.
-qint64 makeTree(const QString& root, int users)
+struct TreeShape
+{
+    int texts, textSize, photos, photoSize, notes, noteSize;
+};
+
+// Each user, large: 40 texts of 100 kB, 10 data files of 500 kB, 200 notes of 2 kB, in nested folders.
+constexpr TreeShape LargeFolders{40, 100000, 10, 500000, 200, 2000};
+constexpr TreeShape SmallFolders{4, 8000, 1, 16000, 20, 1000};
+
+qint64 makeTree(const QString& root, int users, const TreeShape& shape)
 {
     qint64 bytes = 0;
     for (int u = 0; u < users; ++u) {
         const QString home = root + QStringLiteral("/pupil%1").arg(u, 3, 10, QLatin1Char('0'));
-        for (int i = 0; i < 40; ++i) {
-            const QByteArray data = text(100000, quint32(u * 1000 + i));
+        for (int i = 0; i < shape.texts; ++i) {
+            const QByteArray data = text(shape.textSize, quint32(u * 1000 + i));
             write(home + QStringLiteral("/Documents/Year %1/essay%2.txt").arg(i % 4).arg(i), data);
             bytes += data.size();
         }
-        for (int i = 0; i < 10; ++i) {
-            const QByteArray data = noise(500000, quint32(u * 100 + i));
+        for (int i = 0; i < shape.photos; ++i) {
+            const QByteArray data = noise(shape.photoSize, quint32(u * 100 + i));
             write(home + QStringLiteral("/Pictures/photo%1.jpg").arg(i), data);
             bytes += data.size();
         }
-        for (int i = 0; i < 200; ++i) {
-            const QByteArray data = text(2000, quint32(u * 7000 + i));
+        for (int i = 0; i < shape.notes; ++i) {
+            const QByteArray data = text(shape.noteSize, quint32(u * 7000 + i));
             write(home + QStringLiteral("/Library/Notes/%1/note%2.txt").arg(i % 10).arg(i), data);
             bytes += data.size();
         }
@@ -151,13 +163,14 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     kit::Application app(argc, argv);
     const int users = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const bool small = argc > 2 && QByteArray(argv[2]) == "small";
     QTemporaryDir appDir;
     QTemporaryDir temp;
     const QString source = temp.path() + QStringLiteral("/Users");
     const QString ours = temp.path() + QStringLiteral("/Archives");
     const QString theirs = temp.path() + QStringLiteral("/zip");
-    const double megabytes = double(makeTree(source, users)) / 1e6;
-    std::printf("tree: %d users' folders, %.0f MB\n", users, megabytes);
+    const double megabytes = double(makeTree(source, users, small ? SmallFolders : LargeFolders)) / 1e6;
+    std::printf("tree: %d %s users' folders, %.0f MB\n", users, small ? "small" : "large", megabytes);
 
     resetApplication(appDir);
     QElapsedTimer clock;

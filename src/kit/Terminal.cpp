@@ -235,6 +235,11 @@ QString Terminal::bashCommand()
     return shellQuote(places::systemTool(QStringLiteral("bash"))) + QStringLiteral(" --norc --noprofile --noediting");
 }
 
+bool Terminal::isOneLine(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 bool Terminal::endsWithPrompt(const QString& text)
 {
     return text.endsWith(QLatin1String("$ ")) || text.endsWith(QLatin1String("% ")) ||

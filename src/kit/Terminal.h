@@ -43,6 +43,9 @@ public:
     static QString bashCommand();
     // The shell-prompt rule: the text's last two characters are "$ ", "% " or "# ".
     static bool endsWithPrompt(const QString& text);
+    // Whether text can be typed as one answer: it holds no control character (a line end would end the answer
+    // there and type the rest as a line of its own; Control-C, -D, -U and their kin act on the terminal).
+    static bool isOneLine(const QString& text);
 
     // Whether the session's program still runs (an ended program is reaped here).
     bool isRunning();

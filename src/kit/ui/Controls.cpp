@@ -360,20 +360,26 @@ void TextArea::setText(const QString& text)
 
 void TextArea::appendText(const QString& text)
 {
-    // A paragraph costs the document far more than a line inside one: every line break but each 32nd becomes a
-    // line separator. Only the new text is inserted, and, as after setText, nothing of it is kept for undo.
-    constexpr int linesPerParagraph = 32;
-    QString lines = shownLines(text);
-    int breaks = 0;
-    for (QChar& c : lines) {
-        if (c == QLatin1Char('\n') && ++breaks % linesPerParagraph)
-            c = QChar::LineSeparator;
-    }
+    appendAtEnd(text, nullptr);
+}
+
+void TextArea::appendText(const QString& text, const QTextCharFormat& format)
+{
+    appendAtEnd(text, &format);
+}
+
+void TextArea::appendAtEnd(const QString& text, const QTextCharFormat* format)
+{
+    // The cursor turns each line feed into a paragraph break of the document's own. Without a format of its own the
+    // text takes the format of the text before it.
     const bool undo = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(lines);
+    if (format)
+        end.insertText(shownLines(text), *format);
+    else
+        end.insertText(shownLines(text));
     document()->setUndoRedoEnabled(undo);
     moveCursor(QTextCursor::End);
 }

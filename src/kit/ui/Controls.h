@@ -229,10 +229,12 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
     QString text() const;
     void setText(const QString& text);
-    // Adds text at the end and puts the insertion point there. The lines appended are held in paragraphs of a few
-    // lines each (joined by line separators), so that a log of hundreds of thousands of lines stays cheap to grow;
-    // text() gives every line back the same.
+    // Adds text at the end and puts the insertion point there. Every line appended is a paragraph of its own, so
+    // that adding a line lays out that line alone however long the log has grown (a paragraph of many lines is laid
+    // out whole whenever it grows); nothing appended is kept for undo. text() gives every line back the same.
     void appendText(const QString& text);
+    // The same, in a character format of its own (a log's failures in another colour).
+    void appendText(const QString& text, const QTextCharFormat& format);
 
 signals:
     void gotFocus();
@@ -241,6 +243,9 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void appendAtEnd(const QString& text, const QTextCharFormat* format);
 };
 
 

@@ -1,6 +1,8 @@
 #include "kit/ui/PasswordSheet.h"
 
+#include "kit/Terminal.h"
 #include "kit/ui/AnchorLayout.h"
+#include "kit/ui/Dialogs.h"
 
 namespace kit {
 
@@ -54,6 +56,22 @@ void PasswordSheet::CreateControls()
     setTabOrder(field, ok);
     setTabOrder(ok, cancel);
     field->setFocus();
+}
+
+bool PasswordSheet::typedAnswer(QString& answer)
+{
+    QString typed = EditField1()->text();
+    if (kit::Terminal::isOneLine(typed)) {
+        answer = typed;
+        return true;
+    }
+    typed.fill(QChar(0));
+    kit::dialogs::messageBox(this, kit::dialogs::Icon::Caution,
+                             QStringLiteral("The password holds a line break or another control character."),
+                             QStringLiteral("It is typed into a terminal as one line. Type it again without them."));
+    EditField1()->clear();
+    EditField1()->setFocus();
+    return false;
 }
 
 } // namespace kit

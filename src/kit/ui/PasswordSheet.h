@@ -26,6 +26,9 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
+    // The typed text as OK takes it, or, when it holds a line end or another control character, a message saying so
+    // and false: the sheet stays open and nothing of the text is given on.
+    bool typedAnswer(QString& answer);
 };
 
 } // namespace kit

@@ -89,6 +89,18 @@ Outcome zipLink(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
     return Outcome::Done;
 }
 
+bool sameFileState(const struct stat& before, const struct stat& after)
+{
+    return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec && before.st_ctim.tv_sec == after.st_ctim.tv_sec &&
+           before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
+}
+
+bool isOwnFile(const FolderJob& job, const struct stat& info)
+{
+    return job.ownFiles && job.ownFiles->count({info.st_dev, info.st_ino}) > 0;
+}
+
 Outcome leaveOut(FolderJob& job, const QString& path)
 {
     job.leftOut.append(path);
@@ -125,6 +137,8 @@ Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
         return zipLink(job, dirFd, entry, name, path);
     if (!S_ISREG(entry.info.st_mode))
         return leaveOut(job, path);
+    if (isOwnFile(job, entry.info))
+        return Outcome::Done;
 
     // Not following a link, and not waiting for a pipe, should the entry have been replaced by one.
     const archivertool::Descriptor file(
@@ -139,7 +153,7 @@ Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
     if (!S_ISREG(info.st_mode))
         return leaveOut(job, path);
 
-    // The length when the file is opened is what goes into the archive, should the file grow meanwhile.
+    // The length when the file is opened is what is read; a file that changes meanwhile fails the archive below.
     const quint64 length = quint64(info.st_size);
     showFile(job, path);
     if (!job.zip.openEntry(name, info.st_mtim.tv_sec, length, archivertool::ZipWriter::Kind::File,
@@ -162,6 +176,13 @@ Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
         read += quint64(n);
         kit::YieldToNextThread();
     }
+    // Cut short, grown or written to while it was read, the file's entry would hold bytes that never were the file
+    // (a part of it, or old and new mixed): the archive would pass its test all the same.
+    struct stat after;
+    if (::fstat(file.get(), &after) != 0)
+        return failedOn(job, QStringLiteral("could not look at"), path, errno);
+    if (read != length || !sameFileState(info, after))
+        return failed(job, QStringLiteral("the file %1 changed while it was read").arg(path));
     if (!job.zip.closeEntry())
         return failed(job, job.zip.errorString());
     srcProg += length;

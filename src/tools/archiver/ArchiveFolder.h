@@ -7,7 +7,11 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <set>
+#include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 // The folder walk of the archiving run: every entry of a user's folder into its archive, depth first in folder
 // order, each folder (the user's own included) as an entry of its own before its contents. Files are read in chunks
@@ -46,6 +50,9 @@ struct FolderJob
     QString error;       // the failure that ended the job
     QStringList leftOut; // entries that are neither files, folders nor links
     std::vector<char> buffer = std::vector<char>(100000);
+    // The run's own files (its archive in the making, the archives it has put in place), by device and inode: a
+    // destination inside a folder being archived must not put them into that folder's archive.
+    const std::set<std::pair<dev_t, ino_t>>* ownFiles = nullptr;
 };
 
 // Adds the open folder dirFd, whose own name is folderName, as the folder entry prefix + folderName + "/", then

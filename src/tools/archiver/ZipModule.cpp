@@ -44,7 +44,16 @@ struct RunState
     int label = -1;
     RunResult result;
     QSet<QString> swept; // destinations cleared of the temporary archives of unfinished runs
+    std::set<std::pair<dev_t, ino_t>> ownFiles; // the archives this run has made, and the one in the making
 };
+
+// Counts the file at path among the run's own files.
+void addOwnFile(RunState& run, const QString& path)
+{
+    struct stat info;
+    if (::stat(kit::encodeFileName(path).constData(), &info) == 0)
+        run.ownFiles.insert({info.st_dev, info.st_ino});
+}
 
 void log(const RunLink& link, const QString& text)
 {
@@ -106,6 +115,8 @@ Outcome writeArchive(RunState& run, archivertool::ZipWriter& zip, const kit::Fol
         return Outcome::Failed;
     }
     FolderJob job(zip, run.link, run.alive);
+    addOwnFile(run, zip.temporaryPath());
+    job.ownFiles = &run.ownFiles;
     Outcome outcome = ZipFolder(job, top.get(), kit::encodeFileName(folder.name()), QByteArray(), folder.path());
     for (const QString& path : job.leftOut)
         note(run, QStringLiteral("Left out: %1 is not a file, folder or link.").arg(path));
@@ -132,6 +143,7 @@ Outcome writeArchive(RunState& run, archivertool::ZipWriter& zip, const kit::Fol
         *problem = zip.errorString();
         return Outcome::Failed;
     }
+    addOwnFile(run, dest.path());
     return Outcome::Done;
 }
 

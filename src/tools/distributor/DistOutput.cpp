@@ -47,6 +47,8 @@ void DistOutput::line(const QString& piece)
         // The number at the start of the third field when the line is split at "p".
         const double count = kit::Val(kit::NthField(piece, QStringLiteral("p"), 3));
         m_progress = int(qBound(double(INT_MIN), count, double(INT_MAX)));
+    } else if (m_keepShellWords && piece.startsWith(QLatin1String("bash: "), Qt::CaseInsensitive)) {
+        m_log += piece + QLatin1Char('\n');
     } else if (piece.isEmpty() || piece.compare(EndMarker, Qt::CaseInsensitive) == 0 ||
                piece.compare(FailedMarker, Qt::CaseInsensitive) == 0 ||
                piece.startsWith(QLatin1String("bash"), Qt::CaseInsensitive)) {

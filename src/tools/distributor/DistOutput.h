@@ -15,8 +15,12 @@ class DistOutput
 public:
     DistOutput(QString& log, int& progress) : m_log(log), m_progress(progress) {}
 
-    // The run's token: only the line "---Finished---", a blank and this token is the end.
+    // The run's token: only the line "---Finished---" or "---Failed---", a blank and this token is the end.
     void setEndToken(const QString& token) { m_endToken = token; }
+
+    // Before the script has started, the shell's own complaints ("bash: ...: No such file or directory") are what
+    // the session said about it, and are kept; its prompt lines are not.
+    void keepShellWords(bool keep) { m_keepShellWords = keep; }
 
     // Takes the text read. The start-line rule applies to the text read together with the script's first line.
     void handle(const QString& text, bool startLineRule);
@@ -37,6 +41,7 @@ private:
     bool m_startLine = false;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_keepShellWords = false;
 };
 
 } // namespace distributortool

@@ -147,6 +147,11 @@ QString shellScriptFileName(const QString& dName)
 {
     QString name = dName;
     name.remove(QLatin1Char(' '));
+    // A name taken from a dropped folder may hold tabs and line breaks, which have no place in a proposed file name.
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
     return name + QStringLiteral(".sh");
 }
 

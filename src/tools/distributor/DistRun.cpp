@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -77,8 +78,9 @@ private:
     void converse(const distributortool::DistScriptFile& file);
     bool answerPassword();
     void follow();
-    // Keeps what the session said (sudo's refusal, the shell's complaint) in the log.
-    void logSessionWords();
+    // Keeps what the session said (sudo's refusal, the shell's complaint) in the log; when it said nothing but the
+    // echo of what was typed, the log ends with reason instead.
+    void logSessionWords(const QString& reason);
     // Control-C through the terminal, which reaches the script whoever runs it; then the session is hung up.
     void interruptScript();
 
@@ -230,7 +232,7 @@ void DistributionObj::Runner::converse(const distributortool::DistScriptFile& fi
         step = waitFor([this] { return kit::Terminal::endsWithPrompt(buffer); });
     }
     if (step != Wait::Met) {
-        logSessionWords();
+        logSessionWords(QStringLiteral("The shell ended before the script started."));
         return;
     }
     shellGroup = terminal.foregroundGroup();
@@ -253,7 +255,7 @@ void DistributionObj::Runner::converse(const distributortool::DistScriptFile& fi
     if (holds(buffer, "executing as user"))
         follow();
     else
-        logSessionWords();
+        logSessionWords(QStringLiteral("sudo ended before the script started."));
 }
 
 bool DistributionObj::Runner::answerPassword()
@@ -262,6 +264,13 @@ bool DistributionObj::Runner::answerPassword()
     job.pw = answer;
     wipe(answer);
     const qsizetype answeredAt = buffer.size();
+    // A password is typed as one line: whatever followed a line end in it would reach the shell as a command of its
+    // own (the sheet refuses such a text; nothing else may bring one here either).
+    if (!kit::Terminal::isOneLine(job.pw)) {
+        wipe(job.pw);
+        job.Log += QStringLiteral("\rPassword was not accepted.");
+        return false;
+    }
     // Only a prompt that still waits gets it; otherwise it would be typed into the shell.
     if (passwordPending(0))
         terminal.writeLine(job.pw);
@@ -304,12 +313,21 @@ void DistributionObj::Runner::follow()
         job.Log += QStringLiteral("\rComplete");
 }
 
-void DistributionObj::Runner::logSessionWords()
+void DistributionObj::Runner::logSessionWords(const QString& reason)
 {
     if (cancelled)
         return;
+    const qsizetype before = job.Log.size();
+    output.keepShellWords(true);
     output.handle(buffer, false);
     output.finish();
+    // The echoed sudo command and sudo's question both carry the run's own prompt; any other line is a word.
+    const QStringList said = job.Log.mid(before).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const bool words = std::any_of(said.begin(), said.end(), [this](const QString& line) {
+        return !line.trimmed().isEmpty() && (prompt.isEmpty() || !line.contains(prompt.trimmed()));
+    });
+    if (!words)
+        job.Log += QLatin1Char('\r') + reason;
     showLog();
 }
 

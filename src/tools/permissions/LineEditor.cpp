@@ -2,6 +2,7 @@
 
 #include "kit/KitString.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace permissionstool {
@@ -45,15 +46,31 @@ int privItemForDigit(QChar digit)
 
 namespace {
 
+// The decimal digits a field begins with, after an optional sign; empty for a field that does not begin with a
+// number or whose number is negative. Only decimal digits count: "&o755" is no number, "1e3" is 1, "755.9" is 755.
+QStringView leadingDigits(const QString& field)
+{
+    qsizetype start = 0;
+    if (!field.isEmpty() && (field.front() == u'+' || field.front() == u'-'))
+        start = 1;
+    qsizetype end = start;
+    while (end < field.size() && field.at(end) >= u'0' && field.at(end) <= u'9')
+        ++end;
+    if (start == 1 && field.front() == u'-')
+        return {};
+    return QStringView(field).mid(start, end - start);
+}
+
 // The last three digits of the mode number of chmod arguments: among the first six fields of the text split at
-// single blanks, the first whose leading number is above 0; 0 when none has one.
+// single blanks, the first whose leading number is above 0; 0 when none has one. The digits are read as text, so
+// that a number of any length counts by its last three.
 int modeLastDigits(const QString& chmodArgs)
 {
     const QStringList fields = kit::Split(chmodArgs, QStringLiteral(" "));
     for (qsizetype i = 0; i < fields.size() && i < 6; ++i) {
-        const double value = std::trunc(kit::Val(fields.at(i)));
-        if (std::isfinite(value) && value >= 1)
-            return int(std::fmod(value, 1000.0));
+        const QStringView digits = leadingDigits(fields.at(i));
+        if (std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != u'0'; }))
+            return digits.right(3).toInt();
     }
     return 0;
 }

@@ -77,11 +77,21 @@ bool retryLine(const QStringList& lines)
     return anyLine(lines, shape);
 }
 
-// ssh's last word on a login it gave up: "user@host: Permission denied (publickey,password)."
+// sudo's rejection of one password, another question to follow.
+bool sudoRetryLine(const QStringList& lines)
+{
+    static const QRegularExpression shape(QStringLiteral("^Sorry, try again\\.$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return anyLine(lines, shape);
+}
+
+// ssh's last word on a login it gave up: "user@host: Permission denied (publickey,password)." The parentheses hold
+// the names of the ways of logging in, joined by commas; a message of the day in the same words holds others.
 bool denialLine(const QStringList& lines, const char* methods = nullptr)
 {
-    static const QRegularExpression shape(QStringLiteral("^(\\S+: )?Permission denied \\(([^)]*)\\)\\.?$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\S+: )?Permission denied \\(([A-Za-z0-9@._-]+(,[A-Za-z0-9@._-]+)*)\\)\\.?$"),
+        QRegularExpression::CaseInsensitiveOption);
     return std::any_of(lines.begin(), lines.end(), [methods](const QString& l) {
         const QRegularExpressionMatch m = shape.match(l);
         return m.hasMatch() && (!methods || m.captured(2).contains(QLatin1String(methods), Qt::CaseInsensitive));
@@ -308,6 +318,16 @@ void Conversation::loginPhase(const QString& piece, bool question)
     } else if (m_remote && !m_loggedIn && bppasswordentered && lastLoginLine(said)) {
         bppasswordsuccess = true;
         loggedIn();
+    } else if (sudoRetryLine(said)) {
+        // sudo's rejection of a password: its next question follows, maybe in a piece of its own.
+        m_retryAsked = true;
+    } else if (m_loggedIn) {
+        // Logged in: what the far side says now (a message of the day, a command's output) is no word of ssh's, and
+        // only sudo's refusal ends the run.
+        if (notSudoerLine(said))
+            endWithAlert(QStringLiteral("User is not an admin. Permission denied"), QString(), text);
+        else if (atPrompt(text))
+            atLoginPrompt();
     } else if (denialLine(said, "gssapi,publickey,")) {
         link.alert(text, QString(), false);
         link.setLoginTimer(false);
@@ -326,38 +346,42 @@ void Conversation::loginPhase(const QString& piece, bool question)
     } else if (notSudoerLine(said)) {
         endWithAlert(QStringLiteral("User is not an admin. Permission denied"), QString(), text);
     } else if (atPrompt(text)) {
-        if (m_remote && !m_loggedIn) {
-            if (!link.atStartedShell()) {
-                // The far side's shell prompts: logged in, with a password or a key, with or without "Last login".
-                bppasswordsuccess = bppasswordentered;
-                loggedIn();
-            } else if (!m_sshSent) {
-                m_sshSent = true;
-                bpshellresult.clear();
-                m_sinceTyped.clear();
-                link.writeLine(sshCommand(m_user, m_address));
-            } else {
-                // This computer's shell prompts again: ssh ended without logging in.
-                const QString words = sshWords(m_reply);
-                link.setLoginTimer(false);
-                link.showWheel(false);
-                endRun();
-                link.alert(words.isEmpty() ? QStringLiteral("Unable to log in to ") + m_address + QLatin1Char('.')
-                                           : words,
-                           QStringLiteral("Make sure the remote server's Remote Login is on."), false);
-            }
-        } else if (m_remoteShellPending) {
-            m_remoteShellPending = false;
-            link.setLoginTimer(false);
-            startFarHelper();
-        } else if (bppasswordentered) {
-            // The password was taken (sudo's question): the command phase goes on with the step that waited.
-            bppasswordentered = false;
-            link.showWheel(false);
-            bpIsSettingPrivs = true;
-            bpSetPrivs();
+        atLoginPrompt();
+    }
+}
+
+void Conversation::atLoginPrompt()
+{
+    if (m_remote && !m_loggedIn) {
+        if (!link.atStartedShell()) {
+            // The far side's shell prompts: logged in, with a password or a key, with or without "Last login".
+            bppasswordsuccess = bppasswordentered;
+            loggedIn();
+        } else if (!m_sshSent) {
+            m_sshSent = true;
             bpshellresult.clear();
+            m_sinceTyped.clear();
+            link.writeLine(sshCommand(m_user, m_address));
+        } else {
+            // This computer's shell prompts again: ssh ended without logging in.
+            const QString words = sshWords(m_reply);
+            link.setLoginTimer(false);
+            link.showWheel(false);
+            endRun();
+            link.alert(words.isEmpty() ? QStringLiteral("Unable to log in to ") + m_address + QLatin1Char('.') : words,
+                       QStringLiteral("Make sure the remote server's Remote Login is on."), false);
         }
+    } else if (m_remoteShellPending) {
+        m_remoteShellPending = false;
+        link.setLoginTimer(false);
+        startFarHelper();
+    } else if (bppasswordentered) {
+        // The password was taken (sudo's question): the command phase goes on with the step that waited.
+        bppasswordentered = false;
+        link.showWheel(false);
+        bpIsSettingPrivs = true;
+        bpSetPrivs();
+        bpshellresult.clear();
     }
 }
 
@@ -365,7 +389,8 @@ void Conversation::passwordRule()
 {
     link.setLoginTimer(false);
     link.setStatus(QStringLiteral("Server ") + m_address + QStringLiteral(" contacted."));
-    const bool retry = m_retryAsked || holds(bpshellresult, ", please try again.");
+    const bool retry =
+        m_retryAsked || holds(bpshellresult, ", please try again.") || sudoRetryLine(saidLines(bpshellresult));
     m_retryAsked = false;
     if (retry) {
         bppasswordsuccess = false;
@@ -377,6 +402,13 @@ void Conversation::passwordRule()
         return;
     if (bpruserpassword.isEmpty()) {
         bppasswordentered = false;
+        link.showWheel(false);
+        endRun();
+        link.setStatus(StoppedStatus);
+        return;
+    }
+    // A password is typed as one line; the rest of one holding a line end would be typed as commands.
+    if (!kit::Terminal::isOneLine(bpruserpassword)) {
         link.showWheel(false);
         endRun();
         link.setStatus(StoppedStatus);

@@ -101,6 +101,8 @@ private:
     void start();
     void stop();
     void loginPhase(const QString& piece, bool question);
+    // The shell prompts in the login phase: ssh has logged in, or ended, or a password was taken.
+    void atLoginPrompt();
     void passwordRule();
     void hostKeyRule(const QString& piece);
     void loggedIn();

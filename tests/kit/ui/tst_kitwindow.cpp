@@ -5,6 +5,8 @@
 #include "TestData.h"
 
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCharFormat>
 
 namespace {
 
@@ -106,8 +108,9 @@ private slots:
         QCOMPARE(area.text(), QString("first\rsecond\r\rfourth\rfifth"));
     }
 
-    // A log appended piece by piece reads back line for line, empty lines and pieces that end mid-line included,
-    // while the area holds it in far fewer paragraphs than lines.
+    // A log appended piece by piece reads back line for line, empty lines and pieces that end mid-line included;
+    // each line is a paragraph of its own, whether it came alone or with others, so that a growing log never lays out
+    // a long paragraph again.
     void textAreaAppendsLongLogsWhole()
     {
         kit::TextArea area;
@@ -122,9 +125,36 @@ private slots:
             expected += text;
         }
         QCOMPARE(area.text(), expected);
-        QVERIFY(area.document()->blockCount() < 20);
+        QCOMPARE(area.document()->blockCount(), int(expected.count(QLatin1Char('\r'))) + 1);
         QCOMPARE(area.textCursor().position(), area.document()->characterCount() - 1);
         QVERIFY(!area.document()->isUndoAvailable());
+    }
+
+    // A pane that appends one line per call (the Archiver, the Mover) gets a paragraph per line, and text appended
+    // in a format keeps it while the text around it keeps its own.
+    void textAreaAppendsLinePerCallAsParagraphs()
+    {
+        kit::TextArea area;
+        QString expected;
+        for (int line = 0; line < 300; ++line) {
+            const QString text = QString("folder %1 zipped\r").arg(line);
+            area.appendText(text);
+            expected += text;
+        }
+        QTextCharFormat red;
+        red.setForeground(QColor(255, 0, 0));
+        area.appendText("a failure\r", red);
+        area.appendText("after it\r");
+        expected += "a failure\rafter it\r";
+        QCOMPARE(area.text(), expected);
+        QCOMPARE(area.document()->blockCount(), 303);
+        QCOMPARE(area.document()->findBlockByNumber(299).text(), QString("folder 299 zipped"));
+        const QTextBlock failure = area.document()->findBlockByNumber(300);
+        QCOMPARE(failure.text(), QString("a failure"));
+        QCOMPARE(failure.begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(area.document()->findBlockByNumber(299).begin().fragment().charFormat().foreground().color() ==
+                     QColor(255, 0, 0),
+                 false);
     }
 
     void menuHandlersMatchNamesWithoutCase()

@@ -404,6 +404,75 @@ private slots:
         QCOMPARE(readZip(archive("dora")).entries.size(), 2);
     }
 
+    // A file that changes while it is read (cut short, rewritten, grown) fails its folder's archive with a line
+    // naming it: the old archive stays, the label is not set, and the next folder goes on.
+    void fileChangedWhileRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("cut to 1,000 bytes") << "cut";
+        QTest::newRow("rewritten in place, same size") << "rewrite";
+        QTest::newRow("grown") << "grow";
+    }
+    void fileChangedWhileRead()
+    {
+        QFETCH(QString, change);
+        const QString big = user("bob/Documents/big.bin");
+        writeFile(user("bob/a.txt"), "a\n");
+        writeFile(big, noise(3000000, 9));
+        makeUser("dora");
+        writeFile(archive("bob"), "the last good archive");
+        QVERIFY(kit::FolderItem(user("bob")).setFinderLabel(3));
+        int chunks = 0;
+        // Between the first and the second chunk of the big file, the file changes on the disk.
+        archivertool::setFaultInjector([&](const QString& step, const QString& path) {
+            if (step != QLatin1String("read") || path != big || ++chunks != 2)
+                return false;
+            QFile file(big);
+            if (change == QLatin1String("cut")) {
+                file.resize(1000);
+            } else if (file.open(QIODevice::ReadWrite)) {
+                if (change == QLatin1String("grow"))
+                    file.seek(file.size());
+                file.write(noise(3000000, 10));
+            }
+            return false;
+        });
+
+        const ZipModule::RunResult result = m_pane.run({"bob", "dora"}, {"bob", "dora"}, 2);
+        QCOMPARE(result.errors, 1);
+        QCOMPARE(result.archived, 1);
+        QVERIFY2(m_pane.log.contains(QStringLiteral("   Not archived: the file ") + big +
+                                     QStringLiteral(" changed while it was read. The archive already there is "
+                                                    "unchanged.")),
+                 qPrintable(m_pane.log));
+        QVERIFY(!m_pane.log.endsWith(QStringLiteral("Done.")));
+        QCOMPARE(readFile(archive("bob")), QByteArray("the last good archive"));
+        QCOMPARE(labelOf(user("bob")), 3);
+        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(labelOf(user("dora")), 6);
+    }
+
+    // A destination inside a user's folder: the run's own files there (the archive in the making, and the archives
+    // it has put in place) go into no archive, while the user's own files beside them do.
+    void ownFilesNeverArchived()
+    {
+        writeFile(user("alice/notes.txt"), "alice\n");
+        writeFile(user("bob/notes.txt"), "bob\n");
+        writeFile(user("bob/Archives/kept.txt"), "bob's own\n");
+        m_pane.destination = kit::FolderItem(user("bob/Archives"));
+        const ZipModule::RunResult result = m_pane.run({"alice", "bob"}, {"alice", "bob"});
+        QCOMPARE(result.errors, 0);
+        QCOMPARE(result.archived, 2);
+        const ZipListing zip = readZip(user("bob/Archives/bob.zip"));
+        QVERIFY2(zip.error.isEmpty(), qPrintable(zip.error));
+        QStringList names;
+        for (const auto& entry : zip.entries)
+            names << QString::fromUtf8(entry.name);
+        QCOMPARE(names, (QStringList{"bob/", "bob/Archives/", "bob/Archives/kept.txt", "bob/notes.txt"}));
+        const QString unzip = unzipTest(user("bob/Archives/bob.zip"));
+        QVERIFY2(unzip.isEmpty(), qPrintable(unzip));
+    }
+
     // A label that cannot be set is an error of its own; the archive, complete and tested, stays.
     void labelFailure()
     {

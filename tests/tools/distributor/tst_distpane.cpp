@@ -186,6 +186,10 @@ private slots:
         QTest::newRow("blanks removed") << "Weekly Update" << "WeeklyUpdate.sh";
         QTest::newRow("several blanks") << " Year 7  fonts " << "Year7fonts.sh";
         QTest::newRow("no name") << "" << ".sh";
+        // A dropped folder's name may hold them: each is written as a blank.
+        QTest::newRow("tab") << "Weekly\tUpdate" << "Weekly Update.sh";
+        QTest::newRow("line feed") << "Year 7\nfonts" << "Year7 fonts.sh";
+        QTest::newRow("CR LF") << "a\r\nb" << "a  b.sh";
     }
 
     void scriptFileNames()

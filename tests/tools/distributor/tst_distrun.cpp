@@ -259,21 +259,30 @@ private slots:
         QVERIFY(!j.Log.contains(QLatin1String("Fini")));
     }
 
-    // sudo ending without running the script ends the job with sudo's own words instead of waiting for ever.
+    // sudo ending without running the script ends the job with the reason instead of waiting for ever: sudo's own
+    // words, the shell's complaint when there is no sudo, or, when neither said a word, that sudo ended first.
     void sudoRefusesOutright_data()
     {
         QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("sudo");
         QTest::addColumn<QString>("words");
-        QTest::newRow("not in sudoers") << QByteArray("refuse")
+        QTest::newRow("not in sudoers") << QByteArray("refuse") << QString()
                                         << "tester is not in the sudoers file.  This incident will be reported.\n";
-        QTest::newRow("silent") << QByteArray("mute") << "";
+        QTest::newRow("silent") << QByteArray("mute") << QString() << "\rsudo ended before the script started.";
+        // %1: the test's folder.
+        QTest::newRow("no sudo") << QByteArray("ask") << QString("%1/missing/sudo")
+                                 << QString("bash: %1/missing/sudo: No such file or directory\n");
     }
 
     void sudoRefusesOutright()
     {
         QFETCH(QByteArray, mode);
+        QFETCH(QString, sudo);
         QFETCH(QString, words);
         qputenv("KAV_SUDO_MODE", mode);
+        if (!sudo.isEmpty())
+            kit::places::setToolOverride(QStringLiteral("sudo"), sudo.arg(m_dir->path()));
+        words = words.arg(m_dir->path());
         DistributionObj j = job();
         PaneProbe pane;
         pane.shownJob = &j;

@@ -64,6 +64,13 @@ private slots:
                                                   << false;
         QTest::newRow("entry with a position") << "=a# 2 \"<username> deny read\"" << "---/---/   " << false;
         QTest::newRow("negative number") << "-755" << "---/---/---" << false;
+        // Only the decimal digits a field begins with: no octal, hexadecimal or exponent forms.
+        QTest::newRow("octal form is no number") << "&o755" << "---/---/---" << false;
+        QTest::newRow("hexadecimal form is no number") << "&h1ED 705" << "rwx/---/r-x" << false;
+        QTest::newRow("exponent form reads its first digits") << "1e3" << "---/---/   " << false;
+        QTest::newRow("decimal point ends the number") << "755.9" << "rwx/r-x/r-x" << false;
+        QTest::newRow("a number too long for any integer") << "99999999999999999999755" << "rwx/r-x/r-x" << false;
+        QTest::newRow("zeros only are passed over") << "000 705" << "rwx/---/r-x" << false;
     }
 
     void menusFromModeText()

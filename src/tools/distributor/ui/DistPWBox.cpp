@@ -38,7 +38,10 @@ void DistPWBox::answer(const QString& password)
 
 void DistPWBox::PushButton1_Action()
 {
-    answer(EditField1()->text());
+    QString typed;
+    if (typedAnswer(typed))
+        answer(typed);
+    typed.fill(QChar(0));
 }
 
 void DistPWBox::PushButton2_Action()

@@ -65,11 +65,15 @@ void DistributorPane::DistStartButton_Action(kit::PushButton* control)
     if (!job)
         return;
     const QPointer<kit::PushButton> button(control);
+    const QPointer<kit::BevelButton> remove(DistRemoveButton());
     distributortool::pressStartButton(
         control->text(), job, selectedRow(),
-        [button](const QString& caption) {
+        [button, remove](const QString& caption) {
             if (button)
                 button->setText(caption);
+            // From Start on, the job's row cannot be removed: "-" is off until the run ends.
+            if (remove && caption.compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+                remove->setEnabled(false);
         },
         runLink());
 }

@@ -248,6 +248,8 @@ void DistributorPane::DistEnableInterface(bool idle)
              SourceLabel(), DestinationLabel(), subfolderLabel(), SourceWell(), DestinationWell(), GroupBox1(),
              GroupBox2(), cplabel(), cpPopup(), cpArgsField(), PopupMenu1(), subfolderbox(), distSaveAsSSButton()})
         control->setEnabled(idle);
+    // A running job's row cannot be removed.
+    DistRemoveButton()->setEnabled(idle && DistListbox()->rowCount() >= 2);
     if (idle || !job) {
         distProgressBar()->setRange(0, 500);
         distProgressBar()->setValue(0);

@@ -137,12 +137,8 @@ void PermissionsPane::appendDetails(const QString& text, bool failure)
     QTextCharFormat format;
     format.setForeground(failure ? QColor(255, 0, 0) : QColor(Qt::black));
     format.setFontWeight(failure ? QFont::Bold : QFont::Normal);
-    QString lines = text;
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor cursor(details->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(lines, format);
-    details->moveCursor(QTextCursor::End);
+    // Each CR its own line end, as the shell's conversation is logged.
+    details->appendText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), format);
 }
 
 void PermissionsPane::bpinterfaceon(bool enable)

@@ -30,8 +30,12 @@ void XPrivPWBox::ask(QWidget* parent, const QString& label, QString& answer)
 void XPrivPWBox::PushButton1_Action()
 {
     // Exactly as typed: blanks at either end belong to the password.
+    QString typed;
+    if (!typedAnswer(typed))
+        return;
     if (m_answer)
-        *m_answer = EditField1()->text();
+        *m_answer = typed;
+    typed.fill(QChar(0));
     close();
 }
 

@@ -366,11 +366,13 @@ private slots:
         QVERIFY(!w().copydelete(1)->isEnabled());
         QVERIFY(w().DistSetOwnerCheckbox()->isEnabled());
         QVERIFY(w().DistAddButton()->isEnabled());
+        QVERIFY(!w().DistRemoveButton()->isEnabled());
 
         running.canceling = true;
         w().DistListbox()->selectRow(1);
         QCOMPARE(w().DistStartButton()->text(), QString("Start"));
         QVERIFY(w().distSaveAsSSButton()->isEnabled());
+        QVERIFY(w().DistRemoveButton()->isEnabled());
         QVERIFY(w().copydelete(1)->isEnabled());
         QCOMPARE(w().distProgressBar()->maximum(), 500);
         QCOMPARE(w().distProgressBar()->value(), 0);
@@ -619,6 +621,24 @@ private slots:
         kit::dialogs::stageSaveFile(QString());
         click(w().distSaveAsSSButton());
         QVERIFY(!QFile::exists(target));
+    }
+
+    // A job named after a dropped folder whose name holds a tab and a line break proposes a file name with blanks
+    // in their places.
+    void saveAsShellScriptNameFromADroppedFolder()
+    {
+        const QString home = m_dir.filePath("home");
+        QVERIFY(QDir().mkpath(home + "/alice"));
+        const QString fonts = m_dir.filePath("Year 7\tFonts\nNew");
+        QVERIFY(QDir().mkpath(fonts));
+        dropOn(w().DistListbox()->viewport(), {fonts});
+        QCOMPARE(selectedRow(), 1);
+        dropOn(w().DestinationWell(), {home});
+        kit::dialogs::clearRequests();
+        kit::dialogs::stageSaveFile(QString());
+        click(w().distSaveAsSSButton());
+        QVERIFY(!kit::dialogs::requests().isEmpty());
+        QCOMPARE(kit::dialogs::requests().last().detail, QString("Year7 Fonts New2.sh"));
     }
 
     // A job without a destination folder saves nothing and says nothing; one whose filter finds no folder says so

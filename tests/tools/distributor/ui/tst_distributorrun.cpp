@@ -1,4 +1,5 @@
 #include "DistWindowSupport.h"
+#include "../../../kit/ui/FieldInput.h"
 
 #include "tools/distributor/DistStore.h"
 #include "TestData.h"
@@ -131,6 +132,89 @@ private slots:
         QVERIFY(tree.scriptFolders().isEmpty());
         QCOMPARE(readText(tree.root + "/sudo.txt").section('\n', 0, 0), QString("answer [right one]"));
         QTRY_COMPARE(cellText(0, 2), QString());
+    }
+
+    void controlCharactersInThePassword_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        // %1: a file the line after the line end would write as root.
+        QTest::newRow("pasted line feed") << "right one\nid -un > %1" << true;
+        QTest::newRow("pasted, wrong first line") << "guess\nright one" << true;
+        QTest::newRow("carriage return from an input method") << "right one\rid -un > %1" << false;
+        QTest::newRow("line feed from an input method") << "right one\nid -un > %1" << false;
+        QTest::newRow("NUL from an input method") << QString("right one") + QChar(0) + "id -un > %1" << false;
+    }
+
+    // A password holding a line end or another control character is refused in the sheet before anything is typed:
+    // the sheet stays open with an empty field, sudo hears only the password typed next, and no line of the text
+    // reaches the session.
+    void controlCharactersInThePassword()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        UsersTree tree(*m_dir);
+        const QString injected = tree.root + "/injected";
+        typed = typed.contains("%1") ? typed.arg(injected) : typed;
+        setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
+        bool stayedOpen = false;
+        QString fieldAfter = QStringLiteral("<unread>");
+        kit::dialogs::stageMessageButton(0);
+        kit::dialogs::stageWindow(QStringLiteral("DistPWBox"), [&](kit::Window* window) {
+            auto* box = qobject_cast<DistPWBox*>(window);
+            QVERIFY(box);
+            fieldinput::enter(box->EditField1(), typed, paste);
+            QCOMPARE(box->EditField1()->text(), typed);
+            click(box->PushButton1());
+            stayedOpen = box->isVisible();
+            fieldAfter = box->EditField1()->text();
+            QTest::keyClicks(box->EditField1(), QStringLiteral("right one"));
+            click(box->PushButton1());
+        });
+        kit::dialogs::clearRequests();
+        click(w().DistStartButton());
+
+        QVERIFY(stayedOpen);
+        QCOMPARE(fieldAfter, QString());
+        const QList<kit::dialogs::Request> asked = kit::dialogs::requests();
+        QVERIFY(std::any_of(asked.begin(), asked.end(), [](const kit::dialogs::Request& r) {
+            return r.kind == kit::dialogs::Kind::Message &&
+                   r.prompt == QLatin1String("The password holds a line break or another control character.");
+        }));
+        const QStringList record = readText(tree.root + "/sudo.txt").split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(record.filter(QRegularExpression("^answer ")), QStringList{"answer [right one]"});
+        QVERIFY2(job(0).Log.endsWith("\rComplete"), qPrintable(job(0).Log));
+        QCOMPARE(tree.landed(), (QStringList{"Carol Smith", "alice", "bob"}));
+        QVERIFY(!QFile::exists(injected));
+        QCOMPARE(kit::dialogs::stagedCount(), 0);
+    }
+
+    // From Start on, "-" is off on the running job's row and removes nothing; when the run has ended it is on again.
+    void removeIsOffWhileTheJobRuns()
+    {
+        UsersTree tree(*m_dir);
+        click(w().DistAddButton());
+        w().DistListbox()->selectRow(0);
+        const QString pidFile = slowCopyJob(tree);
+        QVERIFY(w().DistRemoveButton()->isEnabled());
+        bool enabledDuring = true;
+        int rowsDuring = -1;
+        Repeat cancel([&] {
+            if (readText(pidFile).trimmed().isEmpty())
+                return false;
+            enabledDuring = w().DistRemoveButton()->isEnabled();
+            click(w().DistRemoveButton());
+            QTest::keyClick(w().DistListbox(), Qt::Key_Backspace);
+            rowsDuring = w().DistListbox()->rowCount();
+            click(w().DistStartButton());
+            return true;
+        });
+        click(w().DistStartButton());
+        QVERIFY(!enabledDuring);
+        QCOMPARE(rowsDuring, 2);
+        QVERIFY2(job(0).Log.endsWith("Canceled"), qPrintable(job(0).Log));
+        QCOMPARE(w().DistStartButton()->text(), QString("Start"));
+        QVERIFY(w().DistRemoveButton()->isEnabled());
     }
 
     // A wrong password ends the run with its message, the pane idle again.

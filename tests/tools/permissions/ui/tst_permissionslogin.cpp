@@ -1,4 +1,5 @@
 #include "PaneTestSupport.h"
+#include "../../../kit/ui/FieldInput.h"
 
 #include "accounts/Module1.h"
 #include "kit/Places.h"
@@ -167,6 +168,18 @@ private slots:
             << "admin"
             << "motd" << false << "secret" << true << QStringList{"secret"} << -1 << QStringList{ask} << "" << idle
             << true;
+        QTest::newRow("message of the day, no Last login")
+            << "admin"
+            << "motd" << false << "secret" << false << QStringList{"secret"} << -1 << QStringList{ask} << "" << idle
+            << true;
+        QTest::newRow("message of the day after a key login")
+            << "root"
+            << "motd" << false << "" << false << QStringList{} << -1 << QStringList{} << "" << idle << true;
+        // A key login asks nothing, so the far side's sudo asks: its "Sorry, try again." is a retry as ssh's is.
+        QTest::newRow("key login, wrong sudo password, then the right one")
+            << "admin"
+            << "login" << false << "" << false << QStringList{"guess", "secret"} << -1 << QStringList{ask, again}
+            << "" << idle << true;
         QTest::newRow("changed host key") << "root"
                                           << "changed" << false << "" << false << QStringList{} << -1 << QStringList{}
                                           << "Warning generated." << idle << false;
@@ -209,8 +222,13 @@ private slots:
         QCOMPARE(p.bpTimer1()->mode(), 0);
         QVERIFY(p.bpProgressWheel1()->isHidden());
         QCOMPARE(kit::dialogs::stagedCount(), 0);
-        if (applied && user == QLatin1String("admin"))
-            QCOMPARE(lines(m_sudoRecord), QStringList{"answer [secret]"});
+        // sudo hears every answer after a key login, and only the stored one after a password login.
+        if (applied && user == QLatin1String("admin")) {
+            QStringList heard;
+            for (const QString& answer : password.isEmpty() ? answers : answers.mid(answers.size() - 1))
+                heard << "answer [" + answer + "]";
+            QCOMPARE(lines(m_sudoRecord), heard);
+        }
         if (hostKey && hostKeyButton == 1)
             QCOMPARE(lines(m_sshRecord).value(0), QStringLiteral("host key [yes]"));
         // A declined key ends the run at once: ssh may be hung up before it notes the answer, or read nothing but
@@ -220,6 +238,57 @@ private slots:
             QVERIFY2(record.isEmpty() || record == QStringList{"host key [no]"} || record == QStringList{"host key []"},
                      qPrintable(record.join('|')));
         }
+    }
+
+    void controlCharacters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("pasted line feed") << "secret\nid -un > %1" << true;
+        QTest::newRow("pasted carriage return") << "secret\rid -un > %1" << true;
+        QTest::newRow("line feed from an input method") << "secret\nid -un > %1" << false;
+        QTest::newRow("NUL from an input method") << QString("secret") + QChar(0) + "id -un > %1" << false;
+        QTest::newRow("Control-U from an input method") << QString("wrong") + QChar(0x15) + "secret" << false;
+    }
+
+    // A password holding a line end or another control character is refused in the login sheet, which stays open:
+    // nothing of it reaches the terminal, and the password typed next logs in.
+    void controlCharacters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        const QString injected = m_dir.filePath(QStringLiteral("injected"));
+        QFile::remove(injected);
+        typed = typed.contains("%1") ? typed.arg(injected) : typed;
+        setEnv("KAV_SSH_PASSWORD", QStringLiteral("secret"));
+        setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
+        bool stayedOpen = false;
+        QString fieldAfter = QStringLiteral("<unread>");
+        kit::dialogs::stageMessageButton(0);
+        kit::dialogs::stageWindow(QStringLiteral("XPrivPWBox"), [&](kit::Window* w) {
+            auto* sheet = static_cast<XPrivPWBox*>(w);
+            fieldinput::enter(sheet->EditField1(), typed, paste);
+            QCOMPARE(sheet->EditField1()->text(), typed);
+            sheet->PushButton1()->click();
+            stayedOpen = sheet->isVisible();
+            fieldAfter = sheet->EditField1()->text();
+            QTest::keyClicks(sheet->EditField1(), QStringLiteral("secret"));
+            sheet->PushButton1()->click();
+        });
+        kit::dialogs::clearRequests();
+        addRemoteSet(QStringLiteral("admin"));
+        QVERIFY(runToEnd());
+        QVERIFY(stayedOpen);
+        QCOMPARE(fieldAfter, QString());
+        const QList<kit::dialogs::Request> asked = kit::dialogs::requests();
+        QVERIFY(std::any_of(asked.begin(), asked.end(), [](const kit::dialogs::Request& r) {
+            return r.kind == kit::dialogs::Kind::Message &&
+                   r.prompt == QLatin1String("The password holds a line break or another control character.");
+        }));
+        QCOMPARE(lines(m_sshRecord), QStringList{"password [secret]"});
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
+        QVERIFY(!QFile::exists(injected));
+        QCOMPARE(kit::dialogs::stagedCount(), 0);
     }
 
     void thePasswordGoesOnlyToAQuestion()
