@@ -74,10 +74,14 @@ public:
     // The number of child nodes.
     int childCount() const { return int(children.size()); }
 
-    // Reading a tree from XML text.
+    // Reading a tree from XML text. The deepest nesting of containers read, as the binary reader takes it.
+    static constexpr int MaxDepth = 512;
     // Fills this node from the stream, which stands just after the line that opens the node; returns after the
     // node's closing tag or at the end of input. With readBody false the node is only named and bound.
-    void Load(kit::TextInputStream* stream, const QString& nodeName, bool array, plistDict* parentNode,
+    // False when the text cannot be held whole: containers nested deeper than MaxDepth below this node (the reading
+    // stops there), or input that ends inside a value or before this node's closing tag (a file cut off). The
+    // node then holds what was read before.
+    bool Load(kit::TextInputStream* stream, const QString& nodeName, bool array, plistDict* parentNode,
               plist* documentOfNode, bool readBody);
     // The text without its leading characters whose codes are below 32.
     static QString StripAll(const QString& text);
@@ -217,7 +221,7 @@ private:
     class Reader;
     friend class plist;
 
-    void loadBody(Reader& reader);
+    void loadBody(Reader& reader, int depth);
     plistDict* childListedAs(const QString& key) const;
     int childPositionExact(const QString& key) const;
     plistDict& attachChild(const QString& key, bool array);

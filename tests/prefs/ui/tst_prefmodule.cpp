@@ -379,6 +379,7 @@ private slots:
         QTest::addColumn<bool>("setAside");
         QTest::newRow("wrongly typed entries") << "preferences/wrong-types.plist" << false;
         QTest::newRow("not a property list") << "documents/not-a-plist.txt" << true;
+        QTest::newRow("cut off inside a value") << "documents/cut-inside-a-value.plist" << true;
     }
     void oddEntriesDoNotFailTheStart()
     {
@@ -396,6 +397,32 @@ private slots:
             QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be read"));
             QVERIFY(shown[0].detail.contains("“Kavrelund Preferences.plist unreadable”"));
         }
+    }
+
+    // A file nested far deeper than any property list the program reads starts the program all the same, every
+    // time: it is kept aside at the quit, and the next start reads the new file.
+    void aFileNestedTooDeepDoesNotFailTheStart()
+    {
+        QDir().mkpath(preferences());
+        QByteArray deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+        deep += QByteArray("<key>k</key><dict>\n").repeated(20000) + QByteArray("</dict>\n").repeated(20000);
+        deep += "</dict>\n</plist>\n";
+        {
+            QFile file(plistPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(deep), deep.size());
+        }
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::concformat, QString("<f0><l0>"));
+        quit();
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be read"));
+        QCOMPARE(FullDisk::bytesOf(plistPath() + " unreadable"), deep);
+        restart();
+        QVERIFY(!Module1::quitting);
+        QVERIFY(!QFileInfo::exists(plistPath() + " unreadable 2"));
     }
 
     // A preferences file the program may not read (mode 0200) may hold every setting: the quit never writes over
