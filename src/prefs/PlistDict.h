@@ -138,11 +138,21 @@ public:
     bool TypeOK(const QString& key);
     static QString MakeTwo(int number);
     void SetError(bool flag, const QString& message) const;
-    // The text a date is stored as: local wall-clock fields, "YYYY-MM-DDTHH:MM:SSZ".
+    // The text a date is stored as: local wall-clock fields, "YYYY-MM-DDTHH:MM:SSZ", the year at least four digits
+    // wide (as every property-list reader requires).
     static QString DateText(const QDateTime& date);
-    // Reads a date text: the date part, optionally "T" and a time part, a trailing "Z" dropped; local time.
-    // An invalid date when the text cannot be read.
+    // Reads a date text: the date part, optionally "T" and a time part, a trailing "Z" dropped; local time. An
+    // exact date text (below) is the moment it names. An invalid date when the text cannot be read.
     static QDateTime ParseDateText(const QString& text);
+    // The exact date text of a moment given as whole seconds since 1970-01-01 UTC and a fraction of a second
+    // (0 <= fraction < 1): "YYYY-MM-DDTHH:MM:SS[.digits]+00:00", the fields in UTC and the fraction in the fewest
+    // digits that give it back. A binary date read into the tree takes this form, so that neither the local clock's
+    // changes nor a fraction of a second change it on its way back to the binary file.
+    static QString ExactDateText(qint64 epochSeconds, double fraction);
+    // The moment an exact date text names (any offset "+HH:MM" or "-HH:MM"); false for any other text.
+    static bool ParseExactDateText(const QString& text, qint64* epochSeconds, double* fraction);
+    // Whether a date text is one that every property-list reader takes in a <date> element.
+    static bool IsPlainDateText(const QString& text);
 
     // Children, arrays and iteration.
     void AddChild(const QString& key);
