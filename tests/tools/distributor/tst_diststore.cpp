@@ -429,6 +429,34 @@ private slots:
         kit::places::clearOverrides();
     }
 
+    // Two jobs of one name and a disk with room for one rewritten file: the save fails with the alert, and the job
+    // whose file could not be written still comes back after a restart, under its old settings.
+    void aFullDiskRemovesNoJobOfTheSameName()
+    {
+        FullDisk disk;
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        kit::places::setOverride(Place::PreferencesFolder, disk.filePath(QStringLiteral("Preferences")));
+        QVERIFY(DistWrite({makeJob(QStringLiteral("Copy")), makeJob(QStringLiteral("Copy")),
+                           makeJob(QStringLiteral("Other"))}));
+        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 3);
+        // Each changed file takes two pages of the disk where the old took one; two pages are left free.
+        jobs[0]->subfolder = QStringLiteral("/first/") + QString(5000, u'a');
+        jobs[1]->subfolder = QStringLiteral("/second/") + QString(5000, u'b');
+        QVERIFY(disk.place(QStringLiteral("spare"), QByteArray(8192, 's')));
+        disk.fill();
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral("spare"))));
+        QVERIFY(!DistWrite(jobs));
+        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral("(No space left on device)")));
+        QCOMPARE(entries(folder()), (QStringList{"000-Copy", "001-Copy", "002-Other"}));
+        QStringList read;
+        for (const auto& job : DistRead())
+            read.append(job->dName + job->subfolder.left(8));
+        QCOMPARE(read, (QStringList{"Copy/first/a", "Copy/", "Other/"}));
+        kit::places::clearOverrides();
+    }
+
     void folderThatCannotBeMade()
     {
         QVERIFY(writeFile(kit::places::preferencesFolder(), "a file where the folder should be"));
