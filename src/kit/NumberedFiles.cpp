@@ -30,9 +30,15 @@ bool isAsideLeftover(const QString& fileName)
         return false;
     const qsizetype tagEnd = fileName.size() - suffix.size();
     const QStringView tag = QStringView(fileName).mid(tagEnd - 8, 8);
-    return fileName.at(tagEnd - 9) == QLatin1Char('.') && std::all_of(tag.begin(), tag.end(), [](QChar c) {
-               return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-           });
+    const bool tagged = std::all_of(tag.begin(), tag.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
+    if (!tagged)
+        return false;
+    // ".<name>.<tag>.aside", or ".<name>.kav-<host>-<process>-<tag>.aside", which names the process that writes it.
+    const QChar before = fileName.at(tagEnd - 9);
+    return before == QLatin1Char('.') ||
+           (before == QLatin1Char('-') && QStringView(fileName).left(tagEnd - 9).lastIndexOf(u".kav-") > 0);
 }
 
 void OwnEntries::read(const QString& folder, const QStringList& entries)

@@ -9,7 +9,8 @@
 namespace kit {
 
 // True for the hidden file a save writes beside its target before putting it in place (".<name>.<8 letters or
-// digits>.aside", see AsideFile): one a killed save left behind is no saved item, and no reader takes it for one.
+// digits>.aside", or ".<name>.kav-<host>-<process>-<8 letters or digits>.aside", see AsideFile): one a killed
+// save left behind is no saved item, and no reader takes it for one.
 bool isAsideLeftover(const QString& fileName);
 
 // The entries of a folder of saved items that this copy of the program read or wrote. A save removes the entries

@@ -310,6 +310,7 @@ private slots:
         QTest::addColumn<QString>("leftover");
         QTest::newRow("a job's file") << ".001-Copy.ab12cd34.aside";
         QTest::newRow("a long name") << "." + QString(160, u'x') + ".0123456z.aside";
+        QTest::newRow("naming its process") << ".001-Copy.kav-school-server-4711-ab12cd34.aside";
     }
     void aKilledSavesLeftoverIsNoJob()
     {
@@ -331,6 +332,7 @@ private slots:
         QTest::newRow("a short tag") << ".001-Copy.ab12cd3.aside";
         QTest::newRow("capitals in the tag") << ".001-Copy.AB12CD34.aside";
         QTest::newRow("not hidden") << "001-Copy.ab12cd34.aside";
+        QTest::newRow("a dash but no process") << ".001-Copy-ab12cd34.aside";
     }
     void hiddenFilesThatAreNoLeftover()
     {
