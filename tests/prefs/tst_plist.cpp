@@ -216,7 +216,8 @@ private slots:
         QFETCH(QByteArray, made);
         const QTemporaryDir folder;
         const QString path = folder.filePath("Kavrelund Preferences.plist");
-        QVERIFY(writeAll(path, fixture.isEmpty() ? made : contents(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/") + fixture)));
+        const QString fixturePath = QStringLiteral(KAV_TEST_DATA_DIR "/prefs/") + fixture;
+        QVERIFY(writeAll(path, fixture.isEmpty() ? made : contents(fixturePath)));
         const QByteArray before = contents(path);
         plist doc(path);
         QVERIFY(doc.error);
@@ -269,7 +270,8 @@ private slots:
             kept.append(QFileInfo(doc.setAside).fileName());
             QCOMPARE(contents(doc.setAside), text);
         }
-        QCOMPARE(kept, (QStringList{"Kavrelund Preferences.plist unreadable", "Kavrelund Preferences.plist unreadable 2",
+        QCOMPARE(kept, (QStringList{"Kavrelund Preferences.plist unreadable",
+                                    "Kavrelund Preferences.plist unreadable 2",
                                     "Kavrelund Preferences.plist unreadable 3"}));
         QCOMPARE(contents(path + " unreadable"), QByteArray("first: no property list"));
     }

@@ -541,8 +541,10 @@ private slots:
         const QString prefsBefore = plainRead(plistPath());
         const QString lockFile = preferences(".Kavrelund.lock");
         QProcess first;
-        first.start("/bin/sh", {"-c", "exec 9<>\"$1\" && flock -x 9 && echo $$ >\"$1\" && echo locked && exec sleep 600",
-                                "sh", lockFile});
+        // The first copy: a process that holds the folder's lock as a running copy does.
+        first.start("/bin/sh",
+                    {"-c", "exec 9<>\"$1\" && flock -x 9 && echo $$ >\"$1\" && echo locked && exec sleep 600", "sh",
+                     lockFile});
         while (first.state() != QProcess::NotRunning && !first.canReadLine())
             first.waitForReadyRead(30000);
         QCOMPARE(first.readLine(), QByteArray("locked\n"));
