@@ -1,33 +1,51 @@
 #include "kit/NumberedFiles.h"
 
+#include <QDir>
+#include <QHash>
+
 #include <algorithm>
 
 namespace kit {
 
 namespace {
 
-// The item name of a numbered file name; the whole name when it does not begin with digits and a "-".
-QString itemName(const QString& fileName)
+QHash<QString, QSet<QString>>& ownEntries()
 {
-    const qsizetype dash = fileName.indexOf(QLatin1Char('-'));
-    if (dash <= 0 || !std::all_of(fileName.begin(), fileName.begin() + dash, [](QChar c) { return c.isDigit(); }))
-        return fileName;
-    return fileName.mid(dash + 1);
+    static QHash<QString, QSet<QString>> entries;
+    return entries;
+}
+
+QString folderKey(const QString& folder)
+{
+    return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
 } // namespace
 
-QStringList supersededFiles(const QStringList& before, const QSet<QString>& written)
+void OwnEntries::read(const QString& folder, const QStringList& entries)
 {
-    QSet<QString> writtenItems;
-    for (const QString& name : written)
-        writtenItems.insert(itemName(name));
-    QStringList superseded;
-    for (const QString& name : before) {
-        if (!written.contains(name) && writtenItems.contains(itemName(name)))
-            superseded.append(name);
-    }
-    return superseded;
+    QSet<QString>& own = ownEntries()[folderKey(folder)];
+    own.clear();
+    for (const QString& entry : entries)
+        own.insert(entry);
+}
+
+void OwnEntries::wrote(const QString& folder, const QString& entry)
+{
+    ownEntries()[folderKey(folder)].insert(entry);
+}
+
+void OwnEntries::removed(const QString& folder, const QString& entry)
+{
+    const auto it = ownEntries().find(folderKey(folder));
+    if (it != ownEntries().end())
+        it->remove(entry);
+}
+
+bool OwnEntries::contains(const QString& folder, const QString& entry)
+{
+    const auto it = ownEntries().constFind(folderKey(folder));
+    return it != ownEntries().constEnd() && it->contains(entry);
 }
 
 } // namespace kit

@@ -4,13 +4,23 @@
 #include <QString>
 #include <QStringList>
 
+// Folders of saved items, one item a file, each file named "<position>-<item name>" (the Distributor's jobs, the
+// permission sets).
 namespace kit {
 
-// Lists saved one item a file, each file named "<position>-<item name>" (the Distributor's jobs, the permission
-// sets). When some file of a save could not be written, the files of the save before stay, so that nothing is lost;
-// but an item that moved (after an insertion, a removal or a drag) was written under a new name, and its old file
-// would bring it back a second time at the next start. These are the files of `before` that the save did not write
-// and whose item name, the part after the number, the save did write under another number.
-QStringList supersededFiles(const QStringList& before, const QSet<QString>& written);
+// The entries of a folder of saved items that this copy of the program read or wrote. A save removes the entries
+// that no longer hold an item, but only those: an item another copy of the program saved into the same folder
+// since this one read it is not this copy's to remove. Folders are told apart by their absolute, clean path.
+class OwnEntries
+{
+public:
+    // The folder was read: these are its entries as this copy found them (what was there before is forgotten).
+    static void read(const QString& folder, const QStringList& entries);
+    // This copy wrote the entry.
+    static void wrote(const QString& folder, const QString& entry);
+    // The entry is gone.
+    static void removed(const QString& folder, const QString& entry);
+    static bool contains(const QString& folder, const QString& entry);
+};
 
 } // namespace kit

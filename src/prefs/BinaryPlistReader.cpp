@@ -18,16 +18,29 @@ using detail::referenceDate;
 
 constexpr int kMaxDepth = 512;
 
-// The moment a binary date stands for, held within the years 1 to 9999 that a date text can name.
-QDateTime dateAt(double seconds)
+// The exact date text of a binary date (seconds since the reference date), held within the years 1 to 9999 that a
+// date text can name. Inside them the text gives the same seconds back to the binary writer, fraction and all.
+QString dateTextAt(double seconds)
 {
-    constexpr double limit = 250000.0 * 365 * 86400; // beyond the text's years either way
+    const qint64 reference = referenceDate().toSecsSinceEpoch();
+    const qint64 first = QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() - reference;
+    const qint64 last = QDateTime(QDate(9999, 12, 30), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() - reference;
     if (std::isnan(seconds))
         seconds = 0;
-    const QDateTime date = referenceDate().addMSecs(qint64(std::llround(std::clamp(seconds, -limit, limit) * 1000)));
-    const QDateTime first(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
-    const QDateTime last(QDate(9999, 12, 30), QTime(0, 0), QTimeZone::utc());
-    return date < first ? first : date > last ? last : date;
+    if (seconds < double(first))
+        return plistDict::ExactDateText(first + reference, 0);
+    if (seconds > double(last))
+        return plistDict::ExactDateText(last + reference, 0);
+    const double whole = std::floor(seconds);
+    // The fraction in the fewest decimal digits that give the seconds back whole (".123456", not the float's own
+    // ".12345600128173828").
+    double fraction = 0;
+    for (int digits = 1; digits <= 17 && whole + fraction != seconds; ++digits) {
+        fraction = QString::number(seconds - whole, 'f', digits).toDouble();
+        if (fraction >= 1)
+            fraction = 0;
+    }
+    return plistDict::ExactDateText(qint64(whole) + reference, fraction);
 }
 
 // Reads the objects of a binary property list, checking every offset and count against the data.
@@ -258,7 +271,7 @@ private:
                 text = QString::number(value, 'g', QLocale::FloatingPointShortest);
             } else {
                 type = QStringLiteral("date");
-                text = plistDict::DateText(dateAt(value));
+                text = dateTextAt(value);
             }
             return true;
         }

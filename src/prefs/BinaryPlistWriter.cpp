@@ -138,6 +138,11 @@ private:
             return encodeNumber(0x23, ok ? value : kit::Val(text));
         }
         if (sameText(type, u"date")) {
+            // A date read from a binary file goes back as the very seconds it held.
+            qint64 epochSeconds = 0;
+            double fraction = 0;
+            if (plistDict::ParseExactDateText(text, &epochSeconds, &fraction))
+                return encodeNumber(0x33, double(epochSeconds - referenceDate().toSecsSinceEpoch()) + fraction);
             const QDateTime date = plistDict::ParseDateText(text);
             if (date.isValid())
                 return encodeNumber(0x33, double(referenceDate().msecsTo(date)) / 1000.0);

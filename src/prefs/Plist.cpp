@@ -121,7 +121,15 @@ void plist::Load(const QString& file, const QString& fallbackFile)
         root->Load(nullptr, QStringLiteral("root"), false, nullptr, nullptr, false);
         return;
     }
-    root->Load(&stream, QStringLiteral("root"), false, nullptr, this, true);
+    if (!root->Load(&stream, QStringLiteral("root"), false, nullptr, this, true)) {
+        // Nested too deep to hold, or cut off: what was read is not all the file holds, and a save would write the
+        // file without the rest. It is refused whole, as a file that is no property list, and kept at the save.
+        error = true;
+        errorMessage = QStringLiteral("The property list is damaged");
+        m_unreadable = true;
+        root = std::make_unique<plistDict>();
+        root->Load(nullptr, QStringLiteral("root"), false, nullptr, nullptr, false);
+    }
 }
 
 void plist::bindTree(plistDict* node)
@@ -137,9 +145,11 @@ bool plist::setUnreadableFileAside()
     // new one in its place, so that neither the old text nor the new settings are lost.
     const QString target = isBinary ? org : savePath;
     if (m_loadedFile == target && QFileInfo::exists(target)) {
-        const QString aside = target + QStringLiteral(" unreadable");
-        if (QFileInfo::exists(aside))
-            QFile::remove(aside);
+        // Each file kept so stays: a second one goes under the next free name, never over the first.
+        const QString base = target + QStringLiteral(" unreadable");
+        QString aside = base;
+        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            aside = base + u' ' + QString::number(n);
         QFile file(target);
         if (!file.rename(aside)) {
             saveReason = file.errorString();

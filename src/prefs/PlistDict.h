@@ -74,10 +74,14 @@ public:
     // The number of child nodes.
     int childCount() const { return int(children.size()); }
 
-    // Reading a tree from XML text.
+    // Reading a tree from XML text. The deepest nesting of containers read, as the binary reader takes it.
+    static constexpr int MaxDepth = 512;
     // Fills this node from the stream, which stands just after the line that opens the node; returns after the
     // node's closing tag or at the end of input. With readBody false the node is only named and bound.
-    void Load(kit::TextInputStream* stream, const QString& nodeName, bool array, plistDict* parentNode,
+    // False when the text cannot be held whole: containers nested deeper than MaxDepth below this node (the reading
+    // stops there), or input that ends inside a value or before this node's closing tag (a file cut off). The
+    // node then holds what was read before.
+    bool Load(kit::TextInputStream* stream, const QString& nodeName, bool array, plistDict* parentNode,
               plist* documentOfNode, bool readBody);
     // The text without its leading characters whose codes are below 32.
     static QString StripAll(const QString& text);
@@ -134,11 +138,21 @@ public:
     bool TypeOK(const QString& key);
     static QString MakeTwo(int number);
     void SetError(bool flag, const QString& message) const;
-    // The text a date is stored as: local wall-clock fields, "YYYY-MM-DDTHH:MM:SSZ".
+    // The text a date is stored as: local wall-clock fields, "YYYY-MM-DDTHH:MM:SSZ", the year at least four digits
+    // wide (as every property-list reader requires).
     static QString DateText(const QDateTime& date);
-    // Reads a date text: the date part, optionally "T" and a time part, a trailing "Z" dropped; local time.
-    // An invalid date when the text cannot be read.
+    // Reads a date text: the date part, optionally "T" and a time part, a trailing "Z" dropped; local time. An
+    // exact date text (below) is the moment it names. An invalid date when the text cannot be read.
     static QDateTime ParseDateText(const QString& text);
+    // The exact date text of a moment given as whole seconds since 1970-01-01 UTC and a fraction of a second
+    // (0 <= fraction < 1): "YYYY-MM-DDTHH:MM:SS[.digits]+00:00", the fields in UTC and the fraction in the fewest
+    // digits that give it back. A binary date read into the tree takes this form, so that neither the local clock's
+    // changes nor a fraction of a second change it on its way back to the binary file.
+    static QString ExactDateText(qint64 epochSeconds, double fraction);
+    // The moment an exact date text names (any offset "+HH:MM" or "-HH:MM"); false for any other text.
+    static bool ParseExactDateText(const QString& text, qint64* epochSeconds, double* fraction);
+    // Whether a date text is one that every property-list reader takes in a <date> element.
+    static bool IsPlainDateText(const QString& text);
 
     // Children, arrays and iteration.
     void AddChild(const QString& key);
@@ -217,7 +231,7 @@ private:
     class Reader;
     friend class plist;
 
-    void loadBody(Reader& reader);
+    void loadBody(Reader& reader, int depth);
     plistDict* childListedAs(const QString& key) const;
     int childPositionExact(const QString& key) const;
     plistDict& attachChild(const QString& key, bool array);

@@ -7,7 +7,9 @@
 // skipped. Element names are taken as type names whatever they are. Within a value, the line breaks of the file
 // come back as carriage returns; an element that is never closed ends with its node's closing line and leaves no
 // entry. A <data type="…"> element, the writer's form for a text XML cannot hold, gives back that text with that
-// type.
+// type. What the reader cannot hold whole it reports, for the document to refuse the file rather than lose part of
+// it silently: nesting deeper than plistDict::MaxDepth (the reading stops there, so that no file can exhaust the
+// stack) and input that ends inside a value or before the node's closing tag.
 #include "prefs/PlistDict.h"
 
 #include "kit/CoopThread.h"
@@ -81,6 +83,9 @@ public:
             ++m_pos;
     }
 
+    // Set when the text was not read whole; every open node then returns at once.
+    bool refused = false;
+
 private:
     kit::TextInputStream* m_stream;
     QString m_line;
@@ -95,7 +100,7 @@ QString plistDict::StripAll(const QString& text)
     return text.mid(i);
 }
 
-void plistDict::Load(kit::TextInputStream* stream, const QString& nodeName, bool array, plistDict* parentNode,
+bool plistDict::Load(kit::TextInputStream* stream, const QString& nodeName, bool array, plistDict* parentNode,
                      plist* documentOfNode, bool readBody)
 {
     values.clear();
@@ -106,12 +111,13 @@ void plistDict::Load(kit::TextInputStream* stream, const QString& nodeName, bool
     indexOf = -1;
     isArray = array;
     if (!readBody || !stream)
-        return;
+        return true;
     Reader reader(stream);
-    loadBody(reader);
+    loadBody(reader, 0);
+    return !reader.refused;
 }
 
-void plistDict::loadBody(Reader& reader)
+void plistDict::loadBody(Reader& reader, int depth)
 {
     const QString closingTag = isArray ? QStringLiteral("</array>") : QStringLiteral("</dict>");
     QString currentKey;
@@ -150,7 +156,9 @@ void plistDict::loadBody(Reader& reader)
     for (;;) {
         if (!reader.hasText()) {
             if (reader.streamAtEnd()) {
+                // The input ends inside this node: a file cut off.
                 dropOpenValue();
+                reader.refused = true;
                 return;
             }
             reader.nextLine();
@@ -249,9 +257,16 @@ void plistDict::loadBody(Reader& reader)
         }
         const bool dict = sameText(element, u"dict");
         if (dict || sameText(element, u"array")) {
+            if (depth >= MaxDepth) {
+                reader.refused = true;
+                return;
+            }
             plistDict& child = attachChild(elementKey(), !dict);
-            if (!selfClosing)
-                child.loadBody(reader);
+            if (!selfClosing) {
+                child.loadBody(reader, depth + 1);
+                if (reader.refused)
+                    return;
+            }
             continue;
         }
         currentKey = elementKey();

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -122,17 +123,74 @@ QString plistDict::MakeTwo(int number)
     return QString::number(number);
 }
 
+namespace {
+
+QString yearText(int year)
+{
+    return year >= 0 ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) : QString::number(year);
+}
+
+QString fieldsText(const QDate& d, const QTime& t)
+{
+    return yearText(d.year()) + u'-' + plistDict::MakeTwo(d.month()) + u'-' + plistDict::MakeTwo(d.day()) + u'T' +
+           plistDict::MakeTwo(t.hour()) + u':' + plistDict::MakeTwo(t.minute()) + u':' + plistDict::MakeTwo(t.second());
+}
+
+} // namespace
+
 QString plistDict::DateText(const QDateTime& date)
 {
     const QDateTime local = date.toLocalTime();
-    const QDate d = local.date();
-    const QTime t = local.time();
-    return QString::number(d.year()) + u'-' + MakeTwo(d.month()) + u'-' + MakeTwo(d.day()) + u'T' + MakeTwo(t.hour()) +
-           u':' + MakeTwo(t.minute()) + u':' + MakeTwo(t.second()) + u'Z';
+    return fieldsText(local.date(), local.time()) + u'Z';
+}
+
+QString plistDict::ExactDateText(qint64 epochSeconds, double fraction)
+{
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(epochSeconds, QTimeZone::utc());
+    QString text = fieldsText(utc.date(), utc.time());
+    if (fraction > 0 && fraction < 1) {
+        const QString digits = QString::number(fraction, 'f', QLocale::FloatingPointShortest); // "0.25"
+        text += QStringView(digits).mid(1);
+    }
+    return text + QStringLiteral("+00:00");
+}
+
+bool plistDict::ParseExactDateText(const QString& text, qint64* epochSeconds, double* fraction)
+{
+    static const QRegularExpression form(QStringLiteral("^(-?[0-9]{4,})-([0-9]{2})-([0-9]{2})"
+                                                        "T([0-9]{2}):([0-9]{2}):([0-9]{2})(\\.[0-9]+)?"
+                                                        "([+-])([0-9]{2}):([0-9]{2})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    const int offsetMinutes = m.captured(9).toInt() * 60 + m.captured(10).toInt();
+    if (!date.isValid() || !time.isValid() || m.captured(10).toInt() > 59)
+        return false;
+    const qint64 fields = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch();
+    *epochSeconds = fields - (m.captured(8) == u'+' ? 1 : -1) * qint64(offsetMinutes) * 60;
+    *fraction = m.captured(7).isEmpty() ? 0.0 : (QStringLiteral("0") + m.captured(7)).toDouble();
+    return true;
+}
+
+bool plistDict::IsPlainDateText(const QString& text)
+{
+    // Four-digit year, then month, day, hour, minute and second as far as given, and the "Z".
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9]{4}(-[0-9][0-9](-[0-9][0-9](T[0-9][0-9](:[0-9][0-9](:[0-9][0-9])?)?)?)?)?Z$"));
+    return form.match(text).hasMatch();
 }
 
 QDateTime plistDict::ParseDateText(const QString& text)
 {
+    qint64 epochSeconds = 0;
+    double fraction = 0;
+    if (ParseExactDateText(text, &epochSeconds, &fraction)) {
+        return QDateTime::fromSecsSinceEpoch(epochSeconds, QTimeZone::utc())
+            .addMSecs(qint64(std::llround(fraction * 1000)))
+            .toTimeZone(QTimeZone::systemTimeZone());
+    }
     const qsizetype t = text.indexOf(u'T', 0, Qt::CaseInsensitive);
     const QString datePart = t < 0 ? text : text.left(t);
     QString timePart = t < 0 ? QString() : text.mid(t + 1);

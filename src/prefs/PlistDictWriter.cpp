@@ -1,7 +1,8 @@
 // Writing a node tree as the lines of an XML property list: one element per line, indented by tabs, keys and
 // values escaped so that the text is well-formed XML that any property-list reader reads back. A text holding a
 // character XML cannot hold at all (U+0000–U+0008, U+000B, U+000C, U+000E–U+001F, U+FFFE, U+FFFF) is written as
-// <data type="string">, the Base64 of its UTF-8 bytes, which peers read as those bytes and this reader as the text.
+// <data type="string">, the Base64 of its UTF-8 bytes, which peers read as those bytes and this reader as the text;
+// so is a date text peers would refuse in a <date> element, as <data type="date">.
 #include "prefs/PlistDict.h"
 
 #include "kit/TextStream.h"
@@ -149,9 +150,12 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
         }
         const QString text = BracketsToCode(values.value(key));
         const bool plainData = sameText(type, u"data");
-        if (!plainData && !sameText(type, u"boolean") && holdsWhatXmlCannot(values.value(key))) {
+        const bool oddDate = sameText(type, u"date") && !IsPlainDateText(values.value(key));
+        if (!plainData && !sameText(type, u"boolean") && (oddDate || holdsWhatXmlCannot(values.value(key)))) {
             // A text XML cannot hold goes as data, the Base64 of its UTF-8 bytes, which every peer reads (plistlib
-            // gives those bytes); the attribute tells this reader to take it back as the text of its own type.
+            // gives those bytes); the attribute tells this reader to take it back as the text of its own type. So
+            // does a date text that peers would refuse in a <date> (an exact date with its fraction of a second,
+            // a text that is no date): plistlib refuses the whole file for one.
             writeLine(indent + QStringLiteral("<data type=\"") + BracketsToCode(type) + QStringLiteral("\">"));
             writeLine(indent + QString::fromLatin1(values.value(key).toUtf8().toBase64()));
             writeLine(indent + QStringLiteral("</data>"));

@@ -4,9 +4,13 @@
 #include "prefs/Plist.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+
+#include <ctime>
 
 // Binary property lists read and written in process: a file made by another writer, round trips through the
 // program's own writer, and damaged files that must be refused without harm.
@@ -38,6 +42,13 @@ class TestBinaryPlist : public QObject
     }
 
 private slots:
+    // A local clock with summer time, so that a date taken through local time would show.
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        ::tzset();
+    }
+
     void readsAFileOfAnotherWriter()
     {
         QString error;
@@ -46,7 +57,7 @@ private slots:
         QStringList many;
         for (int i = 0; i < 20; ++i)
             many << QStringLiteral("%1:integer=%1").arg(i);
-        const QString date = plistDict::DateText(QDateTime(QDate(2011, 11, 8), QTime(23, 17, 11), QTimeZone::utc()));
+        const QString date = QStringLiteral("2011-11-08T23:17:11+00:00");
         const QString expected =
             QString::fromUtf8("{ascii:string=plain text; unicode:string=Zoë Ørsted 日本; "
                               "long:string=a string longer than fifteen characters; zero:integer=0; "
@@ -58,6 +69,65 @@ private slots:
             "emptydict:dict{}; emptyarray:array[]; many:array[" +
             many.join("; ") + "]}";
         QCOMPARE(describeTree(*tree), expected);
+    }
+
+    // Binary dates are moments: they are read in UTC with their fraction of a second, whatever the local clock
+    // does (Berlin's 02:30 on 2024-10-27 came twice), and years below 1000 keep four digits.
+    void datesOfAnotherWriterAreReadExactly()
+    {
+        QString error;
+        const auto tree = prefs::bplist::read(fixture("dates.plist"), &error);
+        QVERIFY2(tree, qPrintable(error));
+        QCOMPARE(describeTree(*tree),
+                 QString("{fold:date=2024-10-27T00:30:00+00:00; quarter:date=2024-03-05T06:07:08.25+00:00; "
+                         "micro:date=2020-01-01T00:00:00.123456+00:00; old:date=0500-06-01T12:00:00+00:00; "
+                         "before2001:date=1999-12-31T23:59:59.5+00:00; name:string=dates from another writer}"));
+        plistDict& root = *tree;
+        QCOMPARE(root.GetDate("fold"), QDateTime(QDate(2024, 10, 27), QTime(0, 30), QTimeZone::utc()));
+        QCOMPARE(root.GetDate("quarter"), QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8, 250), QTimeZone::utc()));
+    }
+
+    // A binary preferences file the program loads and saves keeps every date it did not touch to the last bit,
+    // and every file the save leaves (the binary file and its text copy) is one that plistlib reads.
+    void untouchedDatesComeBackUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kavrelund Preferences.plist");
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(fixture("dates.plist"));
+        }
+        {
+            plist doc(path);
+            QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+            QVERIFY(doc.isBinary);
+            doc.root->SetString("touched", "yes");
+            doc.Save();
+            QVERIFY(!doc.saveFailed);
+        }
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const auto back = prefs::bplist::read(saved.readAll());
+        QVERIFY(back);
+        const auto original = prefs::bplist::read(fixture("dates.plist"));
+        original->SetString("touched", "yes");
+        QCOMPARE(describeTree(*back), describeTree(*original));
+
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("python3 is not installed: plistlib's reading is not checked");
+        QProcess run;
+        run.start(python, {"-c",
+                           "import plistlib, sys\n"
+                           "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                           "b = plistlib.load(open(sys.argv[2], 'rb'))\n"
+                           "plistlib.load(open(sys.argv[3], 'rb'))\n"
+                           "b['touched'] = 'yes'\n"
+                           "assert a == b, (a, b)\n",
+                           path, QStringLiteral(KAV_TEST_DATA_DIR "/prefs/binary/dates.plist"), path + " temp"});
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
     }
 
     void roundTripsThroughItsOwnWriter()

@@ -29,6 +29,27 @@ class TestPlist : public QObject
         return target;
     }
 
+    // A property list whose root holds containers nested levels deep, each under the key "k" (in an array, at
+    // position 0), the innermost holding inner.
+    static QByteArray nested(int levels, const char* element, const QByteArray& inner = QByteArray())
+    {
+        const QByteArray open = QByteArray("<key>k</key><") + element + ">\n";
+        const QByteArray arrayOpen = QByteArray("<") + element + ">\n";
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+        const bool array = QByteArray(element) == "array";
+        for (int i = 0; i < levels; ++i)
+            text += i == 0 || !array ? open : arrayOpen;
+        text += inner + "\n";
+        for (int i = 0; i < levels; ++i)
+            text += QByteArray("</") + element + ">\n";
+        return text + "</dict>\n</plist>\n";
+    }
+    static bool writeAll(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    }
+
     static QByteArray contents(const QString& path)
     {
         QFile file(path);
@@ -175,6 +196,84 @@ private slots:
         QVERIFY(!back.error);
         QCOMPARE(back.headerLines(), plist::defaultHeaders());
         QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
+    }
+
+    // A file the reader cannot hold whole is refused, not read in part: a save would write it without the rest.
+    // Nothing of it is taken, and the save keeps it under another name, byte for byte, beside the new document.
+    void aFileNotReadWholeIsRefusedAndKept_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("made");
+        QTest::newRow("cut off inside a value") << "documents/cut-inside-a-value.plist" << QByteArray();
+        QTest::newRow("cut off inside a dictionary") << "documents/cut-inside-a-dict.plist" << QByteArray();
+        QTest::newRow("nested 20,000 deep") << QString() << nested(20000, "dict");
+        QTest::newRow("arrays nested 513 deep") << QString() << nested(513, "array");
+        QTest::newRow("an empty dictionary at depth 513") << QString() << nested(512, "dict", "<dict/>");
+    }
+    void aFileNotReadWholeIsRefusedAndKept()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, made);
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("Kavrelund Preferences.plist");
+        const QString fixturePath = QStringLiteral(KAV_TEST_DATA_DIR "/prefs/") + fixture;
+        QVERIFY(writeAll(path, fixture.isEmpty() ? made : contents(fixturePath)));
+        const QByteArray before = contents(path);
+        plist doc(path);
+        QVERIFY(doc.error);
+        QCOMPARE(doc.root->count(), 0);
+        doc.root->SetString("UsernameFormula", "<l1>");
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        QCOMPARE(doc.setAside, path + " unreadable");
+        QCOMPARE(contents(path + " unreadable"), before);
+        plist back(path);
+        QVERIFY(!back.error);
+        QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<l1>}"));
+    }
+
+    // Nesting up to the bound reads, and is written back whole.
+    void nestingToTheBoundIsRead()
+    {
+        const QString path = m_dir.filePath("deep.plist");
+        QVERIFY(writeAll(path, nested(512, "dict", "<key>leaf</key><true/>")));
+        plist doc(path);
+        QVERIFY(!doc.error);
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        QVERIFY(doc.setAside.isEmpty());
+        plist back(path);
+        QVERIFY(!back.error);
+        plistDict* node = back.root.get();
+        int depth = 0;
+        while (node->childCount() == 1) {
+            node = &node->child("k");
+            ++depth;
+        }
+        QCOMPARE(depth, 512);
+        QCOMPARE(node->values.value("leaf"), QString("true"));
+    }
+
+    // Each unreadable file the saves meet is kept: a second one does not go over the first.
+    void everyUnreadableFileIsKept()
+    {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("Kavrelund Preferences.plist");
+        QStringList kept;
+        for (const QByteArray& text : {QByteArray("first: no property list"), nested(20000, "dict"),
+                                       QByteArray("third: no property list")}) {
+            QVERIFY(writeAll(path, text));
+            plist doc(path);
+            QVERIFY(doc.error);
+            doc.Save();
+            QVERIFY(!doc.saveFailed);
+            kept.append(QFileInfo(doc.setAside).fileName());
+            QCOMPARE(contents(doc.setAside), text);
+        }
+        QCOMPARE(kept, (QStringList{"Kavrelund Preferences.plist unreadable",
+                                    "Kavrelund Preferences.plist unreadable 2",
+                                    "Kavrelund Preferences.plist unreadable 3"}));
+        QCOMPARE(contents(path + " unreadable"), QByteArray("first: no property list"));
     }
 
     // A file that is there but cannot be read (mode 0200) is treated as one that is no property list: the save

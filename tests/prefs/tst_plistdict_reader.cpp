@@ -120,6 +120,44 @@ private slots:
         QVERIFY(root->searched.isEmpty());
     }
 
+    // Whether the text was read whole: the document refuses a file that was not (see tst_plist).
+    void readWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("a whole body") << "<key>a</key>\n<string>x</string>\n</dict>\n" << true << "{a:string=x}";
+        QTest::newRow("a value never closed ends with its node")
+            << "<key>a</key>\n<string>abc\n</dict>\n" << true << "{}";
+        QTest::newRow("the input ends inside a value") << "<key>a</key>\n<string>x</string>\n<key>b</key>\n<string>ab"
+                                                      << false << "{a:string=x}";
+        QTest::newRow("the input ends inside a child") << "<key>a</key>\n<dict>\n<key>b</key>\n<true/>\n" << false
+                                                      << "{a:dict{b:boolean=true}}";
+        QTest::newRow("the input ends before the closing tag") << "<key>a</key>\n<string>x</string>\n" << false
+                                                              << "{a:string=x}";
+        QTest::newRow("512 levels below the root") << QString("<dict>").repeated(512) + "<key>x</key><true/>" +
+                                                          QString("</dict>").repeated(512) + "\n</dict>\n"
+                                                   << true << QString();
+        QTest::newRow("513 levels below the root") << QString("<array>").repeated(513) + "<true/>" +
+                                                          QString("</array>").repeated(513) + "\n</dict>\n"
+                                                   << false << QString();
+    }
+    void readWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        QFETCH(QString, tree);
+        QByteArray bytes = text.toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        kit::TextInputStream stream;
+        stream.open(&buffer, kit::Encoding::UTF8);
+        plistDict root;
+        QCOMPARE(root.Load(&stream, "root", false, nullptr, nullptr, true), whole);
+        if (!tree.isEmpty())
+            QCOMPARE(describeTree(root), tree);
+    }
+
     void childrenAreFoundByPosition()
     {
         const auto root = readBody("<key>l</key>\n<array>\n<dict/>\n<string>s</string>\n<array/>\n</array>\n"

@@ -1,6 +1,7 @@
 #include "PlistTestSupport.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 // Typed values of the property-list node: get-or-create getters, type checks and the errors they record.
 class TestPlistDictValues : public QObject
@@ -357,6 +358,60 @@ private slots:
         QCOMPARE(t.root().GetDate("d"), date);
     }
 
+    // Every reader of property lists wants a year of four digits.
+    void aYearBelow1000IsWrittenWithFourDigits()
+    {
+        TestDocument t;
+        const QDateTime date(QDate(999, 12, 31), QTime(1, 2, 3));
+        t.root().SetDate("d", date);
+        QCOMPARE(t.root().values.value("d"), QString("0999-12-31T01:02:03Z"));
+        QCOMPARE(t.root().GetDate("d"), date);
+    }
+
+    // The exact text names whole seconds and the fraction of a second as given, and reads back to both.
+    void exactDateTexts_data()
+    {
+        QTest::addColumn<qint64>("epochSeconds");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole seconds") << qint64(1729989000) << 0.0 << "2024-10-27T00:30:00+00:00";
+        QTest::newRow("a quarter") << qint64(1709618828) << 0.25 << "2024-03-05T06:07:08.25+00:00";
+        QTest::newRow("a millionth") << qint64(0) << 1e-6 << "1970-01-01T00:00:00.000001+00:00";
+        QTest::newRow("year 1") << qint64(-62135596800) << 0.5 << "0001-01-01T00:00:00.5+00:00";
+    }
+    void exactDateTexts()
+    {
+        QFETCH(qint64, epochSeconds);
+        QFETCH(double, fraction);
+        QFETCH(QString, text);
+        QCOMPARE(plistDict::ExactDateText(epochSeconds, fraction), text);
+        qint64 seconds = -1;
+        double back = -1;
+        QVERIFY(plistDict::ParseExactDateText(text, &seconds, &back));
+        QCOMPARE(seconds, epochSeconds);
+        QCOMPARE(back, fraction);
+        QVERIFY(!plistDict::IsPlainDateText(text));
+    }
+
+    void plainDateTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("as stored") << "2011-11-08T23:17:11Z" << true;
+        QTest::newRow("a date alone") << "2011-11-08Z" << true;
+        QTest::newRow("a year below 1000 padded") << "0999-01-02T03:04:05Z" << true;
+        QTest::newRow("a year below 1000 unpadded") << "999-01-02T03:04:05Z" << false;
+        QTest::newRow("no Z") << "2011-11-08T23:17:11" << false;
+        QTest::newRow("a fraction") << "2011-11-08T23:17:11.5Z" << false;
+        QTest::newRow("no date") << "soon" << false;
+    }
+    void plainDateTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, plain);
+        QCOMPARE(plistDict::IsPlainDateText(text), plain);
+    }
+
     void oneArgumentGetDateStoresNow()
     {
         TestDocument t;
@@ -378,6 +433,13 @@ private slots:
         QTest::newRow("no date") << "yesterday" << QDateTime();
         QTest::newRow("no such day") << "2019-02-29T00:00:00Z" << QDateTime();
         QTest::newRow("missing day") << "2019-02" << QDateTime();
+        QTest::newRow("a year below 1000") << "0999-01-02T03:04:05Z" << QDateTime(QDate(999, 1, 2), QTime(3, 4, 5));
+        QTest::newRow("exact, UTC") << "2024-10-27T00:30:00+00:00"
+                                    << QDateTime(QDate(2024, 10, 27), QTime(0, 30), QTimeZone::utc());
+        QTest::newRow("exact, a fraction") << "2024-03-05T06:07:08.25+00:00"
+                                           << QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8, 250), QTimeZone::utc());
+        QTest::newRow("exact, another offset") << "2024-10-27T02:30:00-01:30"
+                                               << QDateTime(QDate(2024, 10, 27), QTime(4, 0), QTimeZone::utc());
     }
     void dateTexts()
     {

@@ -100,6 +100,13 @@ private slots:
                                     << "" << QStringList{"<data>", "", "</data>"};
         QTest::newRow("date as stored") << "date"
                                         << "2011-11-08T23:17:11Z" << QStringList{"<date>2011-11-08T23:17:11Z</date>"};
+        QTest::newRow("an exact date as typed data")
+            << "date"
+            << "2024-03-05T06:07:08.25+00:00"
+            << QStringList{"<data type=\"date\">", "MjAyNC0wMy0wNVQwNjowNzowOC4yNSswMDowMA==", "</data>"};
+        QTest::newRow("a date text that is no date as typed data")
+            << "date"
+            << "soon" << QStringList{"<data type=\"date\">", "c29vbg==", "</data>"};
         QTest::newRow("type name as read") << "String"
                                            << "x" << QStringList{"<String>x</String>"};
         QTest::newRow("unknown type name") << "foo"

@@ -4,6 +4,7 @@
 #include "kit/AsideFile.h"
 #include "app/link/StartupTrace.h"
 #include "app/link/MainWindowLink.h"
+#include "kit/FolderLock.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/Dialogs.h"
 #include "prefs/LegacyPreferences.h"
@@ -91,6 +92,27 @@ void failReadOnly()
         Qt::QueuedConnection);
 }
 
+// Another copy of the program runs on this program folder: this one ends before it reads or writes anything, so
+// that neither saves over the other's jobs, sets and settings.
+void failRunning(const QString& folder, qint64 holder)
+{
+    Module1::Alert(QStringLiteral("Kavrelund is already running"),
+                   QStringLiteral("Another copy of Kavrelund") +
+                       (holder > 0 ? QStringLiteral(" (process ") + QString::number(holder) + QStringLiteral(")")
+                                   : QString()) +
+                       QStringLiteral(" uses the Preferences folder “") + folder +
+                       QStringLiteral("”. Quit it first: two copies would each save over the other's work."),
+                   0, true);
+    Module1::quitting = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            showQueuedAlertNow();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
 void failWrite(const QString& reason = QString())
 {
     Module1::Alert(QStringLiteral("The \"Kavrelund Preferences\" file could not be written"),
@@ -157,17 +179,25 @@ void readLegacyFile(const QString& legacyFile, const QString& file)
     applyFormulaFields(window);
 }
 
-// The start-up's reading; false when the program's folder cannot be used.
-bool readSteps()
+enum class ReadOutcome { Read, FolderUnusable, AnotherCopyRuns };
+
+// The start-up's reading.
+ReadOutcome readSteps()
 {
     static ::prefs::ui::SystemClipboard systemClipboard;
     ::prefs::setClipboard(&systemClipboard);
-    if (!RemoveOldPresets())
-        return false;
-    const QDateTime start = QDateTime::currentDateTime();
     kit::FolderItem folder;
     if (!MakePreferencesFolder(&folder))
-        return false;
+        return ReadOutcome::FolderUnusable;
+    // Before anything in the folder changes: the presets pruned and installed belong to the copy that runs.
+    qint64 holder = 0;
+    if (!kit::FolderLock::acquire(folder.path(), &holder)) {
+        failRunning(folder.path(), holder);
+        return ReadOutcome::AnotherCopyRuns;
+    }
+    if (!RemoveOldPresets())
+        return ReadOutcome::FolderUnusable;
+    const QDateTime start = QDateTime::currentDateTime();
     Module1::openingWindow = true;
     const QString file = folder.child(QString::fromLatin1(::prefs::kPreferencesFileName)).path();
     InstallPresets();
@@ -176,7 +206,7 @@ bool readSteps()
     else
         readLegacyFile(folder.child(QString::fromLatin1(::prefs::kLegacyPreferencesFileName)).path(), file);
     Module1::openingWindow = false;
-    return true;
+    return ReadOutcome::Read;
 }
 
 } // namespace
@@ -207,14 +237,15 @@ void setScreenSizeOverride(const QSize& size)
 void ReadPreferences()
 {
     startupTrace().append(QStringLiteral("ReadPreferences:begin"));
-    bool ok = false;
+    ReadOutcome outcome = ReadOutcome::FolderUnusable;
     try {
-        ok = readSteps();
+        outcome = readSteps();
     } catch (...) {
-        ok = false;
+        outcome = ReadOutcome::FolderUnusable;
     }
-    if (!ok) {
-        failReadOnly();
+    if (outcome != ReadOutcome::Read) {
+        if (outcome == ReadOutcome::FolderUnusable)
+            failReadOnly();
         startupTrace().append(QStringLiteral("ReadPreferences:failed"));
         return;
     }

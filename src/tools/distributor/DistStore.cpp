@@ -176,6 +176,10 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
         return (na < 0 ? LLONG_MAX : na) < (nb < 0 ? LLONG_MAX : nb);
     });
 
+    // What a killed save left aside is no job: it is neither read nor counted as this copy's to remove.
+    names.removeIf([](const QString& name) { return kit::isAsideFileName(name); });
+    kit::OwnEntries::read(folder, names);
+
     for (const QString& name : names) {
         kit::YieldToNextThread();
         kit::TextInputStream stream;
@@ -213,7 +217,6 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     const QString folder = distributionsFolder();
     QDir().mkpath(folder);
     const QDir dir(folder);
-    const QStringList before = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QSet<QString> written;
     QStringList movedFrom;   // the files of jobs this save wrote under another name
     QSet<QString> stillHeld; // the files of jobs this save could not write (a hand-made file may hold two jobs)
@@ -226,6 +229,7 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
         const bool shortened = name != setFileName(i, job.dName);
         if (kit::writeFileAside(folder + QLatin1Char('/') + name, setFileText(job, shortened), &reason)) {
             written.insert(name);
+            kit::OwnEntries::wrote(folder, name);
             if (!job.savedFile.isEmpty() && job.savedFile != name)
                 movedFrom.append(job.savedFile);
             job.savedFile = name;
@@ -235,17 +239,21 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
         }
         kit::YieldToNextThread();
     }
+    const auto remove = [&](const QString& entry) {
+        const QString path = dir.filePath(entry);
+        // A link goes as a link; a folder only when it is empty.
+        const QFileInfo info(path);
+        const bool gone = info.isDir() && !info.isSymLink() ? dir.rmdir(entry) : QFile::remove(path);
+        if (gone)
+            kit::OwnEntries::removed(folder, entry);
+    };
     if (failed) {
-        // The old files stay, but not those of jobs this save wrote again under a new number or a new name.
-        QStringList superseded = kit::supersededFiles(before, written);
+        // The old files stay, but not those of jobs this save wrote again under a new number or a new name: each
+        // file goes only when the job it held was saved under its new name.
         for (const QString& entry : std::as_const(movedFrom)) {
-            if (before.contains(entry) && !written.contains(entry) && !stillHeld.contains(entry) &&
-                !superseded.contains(entry))
-                superseded.append(entry);
-        }
-        for (const QString& entry : std::as_const(superseded)) {
-            if (QFileInfo(dir.filePath(entry)).isFile() || QFileInfo(dir.filePath(entry)).isSymLink())
-                QFile::remove(dir.filePath(entry));
+            const QFileInfo info(dir.filePath(entry));
+            if (!written.contains(entry) && !stillHeld.contains(entry) && (info.isFile() || info.isSymLink()))
+                remove(entry);
         }
         Module1::Alert(QStringLiteral("Unable to create the file."),
                        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder +
@@ -253,16 +261,10 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
                        0, false);
         return false;
     }
+    // Only the entries this copy read or wrote: a job another copy of the program saved here meanwhile stays.
     for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (!written.contains(entry)) {
-            const QString path = dir.filePath(entry);
-            // A link goes as a link; a folder only when it is empty.
-            const QFileInfo info(path);
-            if (info.isDir() && !info.isSymLink())
-                dir.rmdir(entry);
-            else
-                QFile::remove(path);
-        }
+        if (!written.contains(entry) && kit::OwnEntries::contains(folder, entry))
+            remove(entry);
         kit::YieldToNextThread();
     }
     return true;

@@ -38,16 +38,19 @@ QString nameFromSetFileName(const QString& fileName);
 QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes);
 
 // DistRead: the saved jobs in their saved order. A job saved without a name is called "Distribution " followed
-// by the number of rows before its own (rowsBefore rows exist before the first). Creates the folders when they
-// are missing; reads nothing while Module1::quitting is set. Yields per entry and per line.
+// by the number of rows before its own (rowsBefore rows exist before the first). The hidden file a killed save
+// left aside is passed over. Creates the folders when they are missing; reads nothing while Module1::quitting is
+// set. Yields per entry and per line.
 QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore = 0);
 
 // DistWrite: replaces the folder's content with one file per job, in list order. Every file is written aside
 // and put in place whole; a job whose file cannot be written does not stop the others, and while any file failed
 // the old files all stay, so that no saved job is lost. Only when every job was written are the other entries
-// (old set files, foreign files, empty folders, links) removed. A failure queues the alert "Unable to create the
-// file." and gives false, naming the system's reason. A job that was read from, or saved to, a file of another
-// name has that file removed even when the save failed: it comes back once. Yields per job and per entry.
+// this copy of the program read or wrote (old set files, foreign files, empty folders, links) removed; what another
+// copy saved into the folder since stays. A failure queues the alert "Unable to create the file." and gives
+// false, naming the system's reason. A job that was read from, or saved to, a file of another name has that file
+// removed when its new file was written, even when the save failed for another job: it comes back once, and a
+// job whose own file could not be written keeps its old one. Yields per job and per entry.
 bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs);
 
 } // namespace distributortool

@@ -31,6 +31,8 @@ public:
     QString ip;
     QString log;
     int logScrollPos = 0;
+    // The name of the file the set was read from or last saved to, "" for a set not saved yet.
+    QString savedFile;
 };
 
 namespace permissionstool {

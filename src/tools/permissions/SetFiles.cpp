@@ -1,6 +1,7 @@
 #include "tools/permissions/SetFiles.h"
 
 #include "accounts/Module1.h"
+#include "kit/AsideFile.h"
 #include "kit/FolderItem.h"
 #include "kit/NumberedFiles.h"
 #include "kit/Places.h"
@@ -45,13 +46,23 @@ int readSetFolder(const QString& folder, SetList& sets)
         const quint64 positionB = quint64(savedPosition(b.name())); // names without a position come last
         return positionA < positionB;
     });
+    // What a killed save left aside is no set: it is neither read nor counted as this copy's to remove.
+    items.removeIf([](const kit::FolderItem& item) { return kit::isAsideFileName(item.name()); });
+    QStringList names;
+    for (const kit::FolderItem& item : std::as_const(items))
+        names.append(item.name());
+    kit::OwnEntries::read(folder, names);
     int added = 0;
-    for (const kit::FolderItem& item : items) {
+    for (const kit::FolderItem& item : std::as_const(items)) {
         if (!QFileInfo(item.path()).isFile())
             continue;
         QFile file(item.path());
-        if (file.open(QIODevice::ReadOnly))
-            added += readSetFile(&file, sets);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const int fromFile = readSetFile(&file, sets);
+        for (qsizetype i = sets.size() - fromFile; i < sets.size(); ++i)
+            sets.at(i)->savedFile = item.name();
+        added += fromFile;
     }
     return added;
 }
@@ -59,36 +70,48 @@ int readSetFolder(const QString& folder, SetList& sets)
 QList<int> writeSetFolder(const QString& folder, const SetList& sets)
 {
     QDir().mkpath(folder);
-    const QList<kit::FolderItem> before = kit::FolderItem(folder).children();
     QSet<QString> written;
+    QStringList movedFrom;   // the files of sets this save wrote under another name
+    QSet<QString> stillHeld; // the files of sets this save could not write
     QList<int> failed;
     for (int position = 1; position < sets.size(); ++position) {
-        const BPermissionSet& set = *sets.at(position);
+        BPermissionSet& set = *sets.at(position);
         const QString name = setFileName(position, set.name);
         kit::FolderItem target = kit::FolderItem(folder).child(name);
         // A file takes the place of any other item of its name; a link is replaced, never written through.
         if (target.isSymlink() || target.isFolder())
             target.removeTree();
         kit::TextOutputStream out;
-        if (out.open(target.path(), kit::Encoding::UTF8) && out.write(setFileText(set)) && out.commit())
+        if (out.open(target.path(), kit::Encoding::UTF8) && out.write(setFileText(set)) && out.commit()) {
             written.insert(name);
-        else
+            kit::OwnEntries::wrote(folder, name);
+            if (!set.savedFile.isEmpty() && set.savedFile != name)
+                movedFrom.append(set.savedFile);
+            set.savedFile = name;
+        } else {
             failed.append(position);
+            stillHeld.insert(set.savedFile);
+        }
     }
+    const auto remove = [&folder](const QString& name) {
+        kit::FolderItem item = kit::FolderItem(folder).child(name);
+        if (item.removeTree())
+            kit::OwnEntries::removed(folder, name);
+    };
     if (failed.isEmpty()) {
-        for (kit::FolderItem item : before) {
-            if (!written.contains(item.name()))
-                item.removeTree();
+        // Only the items this copy read or wrote: a set another copy of the program saved here meanwhile stays.
+        for (const kit::FolderItem& item : kit::FolderItem(folder).children()) {
+            if (!written.contains(item.name()) && kit::OwnEntries::contains(folder, item.name()))
+                remove(item.name());
         }
     } else {
-        // The old files stay, but not those of sets this save wrote again under a new number.
-        QStringList names;
-        for (const kit::FolderItem& item : before)
-            names.append(item.name());
-        for (const QString& name : kit::supersededFiles(names, written)) {
-            kit::FolderItem item = kit::FolderItem(folder).child(name);
-            if (!item.isFolder() || item.isSymlink())
-                item.removeTree();
+        // The old files stay, but not those of sets this save wrote again under a new number: each goes only when
+        // the set it held was saved under its new name.
+        for (const QString& name : std::as_const(movedFrom)) {
+            const kit::FolderItem item = kit::FolderItem(folder).child(name);
+            if (!written.contains(name) && !stillHeld.contains(name) &&
+                (item.isSymlink() || (item.exists() && !item.isFolder())))
+                remove(name);
         }
     }
     return failed;

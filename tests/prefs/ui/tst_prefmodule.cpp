@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -378,6 +379,7 @@ private slots:
         QTest::addColumn<bool>("setAside");
         QTest::newRow("wrongly typed entries") << "preferences/wrong-types.plist" << false;
         QTest::newRow("not a property list") << "documents/not-a-plist.txt" << true;
+        QTest::newRow("cut off inside a value") << "documents/cut-inside-a-value.plist" << true;
     }
     void oddEntriesDoNotFailTheStart()
     {
@@ -395,6 +397,32 @@ private slots:
             QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be read"));
             QVERIFY(shown[0].detail.contains("“Kavrelund Preferences.plist unreadable”"));
         }
+    }
+
+    // A file nested far deeper than any property list the program reads starts the program all the same, every
+    // time: it is kept aside at the quit, and the next start reads the new file.
+    void aFileNestedTooDeepDoesNotFailTheStart()
+    {
+        QDir().mkpath(preferences());
+        QByteArray deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+        deep += QByteArray("<key>k</key><dict>\n").repeated(20000) + QByteArray("</dict>\n").repeated(20000);
+        deep += "</dict>\n</plist>\n";
+        {
+            QFile file(plistPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(deep), deep.size());
+        }
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::concformat, QString("<f0><l0>"));
+        quit();
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be read"));
+        QCOMPARE(FullDisk::bytesOf(plistPath() + " unreadable"), deep);
+        restart();
+        QVERIFY(!Module1::quitting);
+        QVERIFY(!QFileInfo::exists(plistPath() + " unreadable 2"));
     }
 
     // A preferences file the program may not read (mode 0200) may hold every setting: the quit never writes over
@@ -505,6 +533,48 @@ private slots:
         // Nothing is written at quit after a failed start.
         Window1::instance().close();
         QCOMPARE(plainRead(preferences()), QString("in the way"));
+    }
+
+    // A second copy started on the same program folder is told that the first runs and ends at once: it reads no
+    // settings and, at its quit, writes neither the preferences nor the saved jobs and sets over the first's. Once
+    // the first copy has ended (here killed), the next start runs.
+    void aSecondCopyOnTheSameFolderIsTurnedAway()
+    {
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        const QString prefsBefore = plainRead(plistPath());
+        const QString lockFile = preferences(".Kavrelund.lock");
+        QProcess first;
+        // The first copy: a process that holds the folder's lock as a running copy does.
+        first.start("/bin/sh",
+                    {"-c", "exec 9<>\"$1\" && flock -x 9 && echo $$ >\"$1\" && echo locked && exec sleep 600", "sh",
+                     lockFile});
+        while (first.state() != QProcess::NotRunning && !first.canReadLine())
+            first.waitForReadyRead(30000);
+        QCOMPARE(first.readLine(), QByteArray("locked\n"));
+
+        start();
+        QVERIFY(Module1::quitting);
+        QVERIFY(startupTrace().contains("ReadPreferences:failed"));
+        QCOMPARE(Module1::alert.message, QString("Kavrelund is already running"));
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].prompt, QString("Kavrelund is already running"));
+        QCOMPARE(shown[0].detail, "Another copy of Kavrelund (process " + QString::number(first.processId()) +
+                                      ") uses the Preferences folder “" + preferences() +
+                                      "”. Quit it first: two copies would each save over the other's work.");
+        QCOMPARE(Module1::passwordpresets.size(), 0);
+        Window1::instance().close();
+        QCOMPARE(plainRead(plistPath()), prefsBefore);
+        QVERIFY(!QFileInfo::exists(preferences("Distributions")));
+        QVERIFY(!QFileInfo::exists(preferences("Permissions")));
+
+        first.kill();
+        QVERIFY(first.waitForFinished(30000));
+        restart();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::passwordpresets.size(), 2);
     }
 
     void aSaveThatFailsIsReportedBeforeTheEnd()

@@ -211,8 +211,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(kit::places::preferencesFolder()));
     }
 
-    // The folder holds the jobs and nothing else afterwards: old set files, foreign files, empty folders and links
-    // go (a link as a link); a folder with something in it stays.
+    // The folder holds the jobs and nothing else of what the start found afterwards: old set files, foreign files,
+    // empty folders and links go (a link as a link); a folder with something in it stays.
     void writeReplacesTheFolder()
     {
         QVERIFY(QDir().mkpath(folder() + "/empty"));
@@ -224,6 +224,7 @@ private slots:
         QVERIFY(writeFile(target, "linked"));
         QVERIFY(QFile::link(target, folder() + "/link"));
 
+        QCOMPARE(DistRead().size(), 1);
         QVERIFY(DistWrite({makeJob(QStringLiteral("New"))}));
         QCOMPARE(entries(folder()), (QStringList{"000-New", "full"}));
         QCOMPARE(readText(target), QStringLiteral("linked"));
@@ -251,10 +252,11 @@ private slots:
     // old files go, so that the next start reads each job once.
     void aFailedSaveLeavesNoJobTwice()
     {
-        QVERIFY(DistWrite({makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
+        const auto first = makeJob(QStringLiteral("First"));
+        const auto second = makeJob(QStringLiteral("Second"));
+        QVERIFY(DistWrite({first, second}));
         block(QStringLiteral("000-Blocked"));
-        QVERIFY(!DistWrite(
-            {makeJob(QStringLiteral("Blocked")), makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
+        QVERIFY(!DistWrite({makeJob(QStringLiteral("Blocked")), first, second}));
         QCOMPARE(entries(folder()), (QStringList{"000-Blocked", "001-First", "002-Second"}));
         QStringList names;
         for (const auto& job : DistRead())
@@ -277,6 +279,88 @@ private slots:
         for (const auto& job : DistRead())
             names.append(job->dName);
         QCOMPARE(names, (QStringList{"Renamed", "B"}));
+    }
+
+    // Two jobs of one name: when the second's file cannot be written, the first's new file does not replace it.
+    // Only a job saved under its new name takes its old file away, so the next start still finds every job.
+    void aFailedSaveKeepsTheFileOfAJobOfTheSameName()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(writeFile(folder() + "/000-Copy", "copydelete=0\nsubfolder=/first/\n"));
+        QVERIFY(writeFile(folder() + "/001-Copy", "copydelete=0\nsubfolder=/second/\n"));
+        QVERIFY(writeFile(folder() + "/002-Other", "copydelete=0\n"));
+        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 3);
+        jobs[0]->subfolder = QStringLiteral("/changed/");
+        jobs[1]->dName = QStringLiteral("Renamed");
+        block(QStringLiteral("001-Renamed"));
+        QVERIFY(!DistWrite(jobs));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(entries(folder()), (QStringList{"000-Copy", "001-Copy", "001-Renamed", "002-Other"}));
+        QStringList read;
+        for (const auto& job : DistRead())
+            read.append(job->dName + job->subfolder);
+        QCOMPARE(read, (QStringList{"Copy/changed/", "Copy/second/", "Other/"}));
+    }
+
+    // What a killed save left beside the set files is no job: the start passes over it, and a save leaves it to
+    // the writer that cleans up after ended saves.
+    void aKilledSavesLeftoverIsNoJob_data()
+    {
+        QTest::addColumn<QString>("leftover");
+        QTest::newRow("a job's file") << ".001-Copy.ab12cd34.aside";
+        QTest::newRow("a long name") << "." + QString(160, u'x') + ".0123456z.aside";
+        QTest::newRow("naming its process") << ".001-Copy.kav-school-server-4711-ab12cd34.aside";
+    }
+    void aKilledSavesLeftoverIsNoJob()
+    {
+        QFETCH(QString, leftover);
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(writeFile(folder() + "/000-Copy", "copydelete=0\n"));
+        QVERIFY(writeFile(folder() + u'/' + leftover, "copydelete=1\nsubfolder=/half"));
+        QStringList names;
+        for (const auto& job : DistRead())
+            names.append(job->dName);
+        QCOMPARE(names, QStringList{"Copy"});
+    }
+
+    // A hidden file that only looks a little like one a save leaves is a foreign file, read as any other.
+    void hiddenFilesThatAreNoLeftover_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no tag") << ".001-Copy.aside";
+        QTest::newRow("a short tag") << ".001-Copy.ab12cd3.aside";
+        QTest::newRow("capitals in the tag") << ".001-Copy.AB12CD34.aside";
+        QTest::newRow("not hidden") << "001-Copy.ab12cd34.aside";
+        QTest::newRow("a dash but no process") << ".001-Copy-ab12cd34.aside";
+    }
+    void hiddenFilesThatAreNoLeftover()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(writeFile(folder() + u'/' + name, "copydelete=0\n"));
+        QCOMPARE(DistRead().size(), 1);
+    }
+
+    // Another copy of the program saved a job into the folder after this one read it: this copy's save removes
+    // what it read and wrote, not the other's file.
+    void aSaveKeepsWhatAnotherCopySaved()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(writeFile(folder() + "/000-Mine", "copydelete=0\n"));
+        QVERIFY(writeFile(folder() + "/001-Gone", "copydelete=0\n"));
+        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 2);
+        QVERIFY(writeFile(folder() + "/005-Theirs", "copydelete=2\n"));
+        QVERIFY(writeFile(folder() + "/.005-Theirs.k3j4h5g6.aside", "copydelete=2\n"));
+        jobs.removeLast();
+        jobs.append(makeJob(QStringLiteral("New")));
+        QVERIFY(DistWrite(jobs));
+        QCOMPARE(entries(folder()), (QStringList{".005-Theirs.k3j4h5g6.aside", "000-Mine", "001-New", "005-Theirs"}));
+        // What this copy wrote itself is its own to replace at the next save.
+        jobs.removeLast();
+        QVERIFY(DistWrite(jobs));
+        QCOMPARE(entries(folder()), (QStringList{".005-Theirs.k3j4h5g6.aside", "000-Mine", "005-Theirs"}));
     }
 
     // A name longer than a file name can be (86 CJK characters are 258 bytes) is kept: its file's name is cut to
@@ -344,6 +428,34 @@ private slots:
         QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral("(No space left on device)")));
         QCOMPARE(FullDisk::bytesOf(folder() + "/000-Distribution 1"), before);
         QCOMPARE(entries(folder()), (QStringList{"000-Distribution 1", "001-Second"}));
+        kit::places::clearOverrides();
+    }
+
+    // Two jobs of one name and a disk with room for one rewritten file: the save fails with the alert, and the job
+    // whose file could not be written still comes back after a restart, under its old settings.
+    void aFullDiskRemovesNoJobOfTheSameName()
+    {
+        FullDisk disk;
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        kit::places::setOverride(Place::PreferencesFolder, disk.filePath(QStringLiteral("Preferences")));
+        QVERIFY(DistWrite({makeJob(QStringLiteral("Copy")), makeJob(QStringLiteral("Copy")),
+                           makeJob(QStringLiteral("Other"))}));
+        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 3);
+        // Each changed file takes two pages of the disk where the old took one; two pages are left free.
+        jobs[0]->subfolder = QStringLiteral("/first/") + QString(5000, u'a');
+        jobs[1]->subfolder = QStringLiteral("/second/") + QString(5000, u'b');
+        QVERIFY(disk.place(QStringLiteral("spare"), QByteArray(8192, 's')));
+        disk.fill();
+        QVERIFY(QFile::remove(disk.filePath(QStringLiteral("spare"))));
+        QVERIFY(!DistWrite(jobs));
+        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral("(No space left on device)")));
+        QCOMPARE(entries(folder()), (QStringList{"000-Copy", "001-Copy", "002-Other"}));
+        QStringList read;
+        for (const auto& job : DistRead())
+            read.append(job->dName + job->subfolder.left(8));
+        QCOMPARE(read, (QStringList{"Copy/first/a", "Copy/", "Other/"}));
         kit::places::clearOverrides();
     }
 

@@ -228,6 +228,7 @@ private slots:
         put(folder() + "/notes.txt", "name=Not a set file\n");
         put(folder() + "/.hidden", "x");
         put(folder() + "/junk/inner", "name=Inner\n");
+        QCOMPARE(readBack(folder()).size(), 4);
         QVERIFY(writeSetFolder(folder(), withBuiltIn({set("Lab"), set("Staff")})).isEmpty());
         QCOMPARE(entries(folder()), (QStringList{"001-Lab", "002-Staff"}));
         QCOMPARE(bytes(folder() + "/001-Lab"), QByteArray("name=Lab\nuser=admin\nip=10.0.0.5\n"));
@@ -267,12 +268,53 @@ private slots:
     // succeeds whole.
     void aFailedSaveLeavesNoSetTwice()
     {
-        QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B"), set("C")})).isEmpty());
+        const SetList saved{set("A"), set("B"), set("C")};
+        QVERIFY(writeSetFolder(folder(), withBuiltIn(saved)).isEmpty());
         const QString tooLong(300, QLatin1Char('x'));
-        const QList<int> failed = writeSetFolder(folder(), withBuiltIn({set(tooLong), set("A"), set("C")}));
+        const QList<int> failed = writeSetFolder(folder(), withBuiltIn({set(tooLong), saved[0], saved[2]}));
         QCOMPARE(failed, QList<int>{1});
         QCOMPARE(entries(folder()), (QStringList{"002-A", "002-B", "003-C"}));
         QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B"), set("C")}));
+    }
+
+    // Two sets of one name: when the second's file cannot be written, the first's new file does not take the
+    // second's old file away; the next start finds both.
+    void aFailedSaveKeepsTheFileOfASetOfTheSameName()
+    {
+        put(folder() + "/001-Lab", "name=Lab\nuser=first\n");
+        put(folder() + "/002-Lab", "name=Lab\nuser=second\n");
+        put(folder() + "/003-Other", "name=Other\nuser=third\n");
+        SetList sets = readBack(folder());
+        QCOMPARE(sets.size(), 4);
+        sets[1]->ip = QStringLiteral("10.9.9.9");
+        sets[2]->name = QString(300, QLatin1Char('x'));
+        QCOMPARE(writeSetFolder(folder(), sets), QList<int>{2});
+        QCOMPARE(entries(folder()), (QStringList{"001-Lab", "002-Lab", "003-Other"}));
+        QStringList users;
+        for (const auto& read : readBack(folder()).mid(1))
+            users.append(read->name + '/' + read->user + '/' + read->ip);
+        QCOMPARE(users, (QStringList{"Lab/first/10.9.9.9", "Lab/second/", "Other/third/"}));
+    }
+
+    // What a killed save left beside the set files is no set.
+    void aKilledSavesLeftoverIsNoSet()
+    {
+        put(folder() + "/001-Lab", "name=Lab\n");
+        put(folder() + "/.002-Lab.ab12cd34.aside", "name=Half\nuser=");
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("Lab", {}, "", "")}));
+    }
+
+    // A set another copy of the program saved after this one read the folder stays at this copy's save.
+    void aSaveKeepsWhatAnotherCopySaved()
+    {
+        put(folder() + "/001-Mine", "name=Mine\n");
+        put(folder() + "/002-Gone", "name=Gone\n");
+        SetList sets = readBack(folder());
+        QCOMPARE(sets.size(), 3);
+        put(folder() + "/003-Theirs", "name=Theirs\n");
+        sets.removeLast();
+        QVERIFY(writeSetFolder(folder(), sets).isEmpty());
+        QCOMPARE(entries(folder()), (QStringList{"001-Mine", "003-Theirs"}));
     }
 
     void bpWriteAlertsForEachFailingSet()

@@ -1,0 +1,81 @@
+#include "kit/FolderLock.h"
+
+#include "kit/FileName.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+struct Held
+{
+    QString folder;
+    int fd = -1;
+};
+
+Held& held()
+{
+    static Held lock;
+    return lock;
+}
+
+qint64 holderOf(int fd)
+{
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    bool ok = false;
+    const qint64 pid = QByteArray(text, int(n)).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+} // namespace
+
+QString FolderLock::lockFile(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral(".Kavrelund.lock"));
+}
+
+bool FolderLock::acquire(const QString& folder, qint64* holder)
+{
+    const QString key = QDir::cleanPath(QDir(folder).absolutePath());
+    if (held().fd >= 0 && held().folder == key)
+        return true;
+    release();
+    // No O_TRUNC: the file of a running holder keeps its process ID until this copy holds the lock.
+    const int fd = ::open(encodeFileName(lockFile(key)).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return true;
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        if (taken && holder)
+            *holder = holderOf(fd);
+        ::close(fd);
+        return !taken;
+    }
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
+    held() = Held{key, fd};
+    return true;
+}
+
+void FolderLock::release()
+{
+    if (held().fd >= 0)
+        ::close(held().fd);
+    held() = Held{};
+}
+
+} // namespace kit

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// One copy of the program per program folder. Two copies that share a "Preferences" folder would each save their
+// own jobs, sets and settings over the other's at quit, so the start takes a lock in that folder and a second copy
+// is told that the first runs.
+//
+// The lock is the system's advisory lock on a small file in the folder (flock), held for as long as the process
+// lives: however the program ends, a kill included, the system releases it, and a lock file a dead process left
+// behind is simply taken over. The file holds the holder's process ID, for the message. Programs the copy starts
+// (shells, scripts) do not inherit it.
+namespace kit {
+
+class FolderLock
+{
+public:
+    // The file the lock is kept in.
+    static QString lockFile(const QString& folder);
+
+    // Takes the lock of folder for this process; true when this process holds it afterwards (also when it held it
+    // already). False when another process holds it: *holder (when given) receives that process's ID, 0 when the
+    // file does not say. A folder whose file system keeps no such locks, or where the file cannot be made, is not
+    // refused: the lock is only to tell copies apart, and the program's own writes report their failures.
+    static bool acquire(const QString& folder, qint64* holder = nullptr);
+    // Lets the lock go (the tests' way to stand for a copy that ended).
+    static void release();
+};
+
+} // namespace kit
