@@ -5,6 +5,7 @@
 #include "app/AboutBox.h"
 #include "app/Menu.h"
 #include "app/link/StartupTrace.h"
+#include "app/services/ProgressBox.h"
 #include "app/services/SystemUtil.h"
 #include "app/Window1.h"
 #include "kit/Places.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -36,6 +38,7 @@ bool SparkleUpdater::LoadFramework(const QString& frameworkPath)
 App::App()
 {
     appSlot() = this;
+    kit::Window::setQuitRoute(&App::requestQuit);
 }
 
 App::~App()
@@ -194,10 +197,30 @@ bool App::dispatchMenuCommand(const QString& itemName)
 
 void App::requestQuit()
 {
-    if (Window1* main = Window1::existing()) {
-        if (!main->close())
-            return;
+    static bool quitting = false;
+    if (quitting)
+        return;
+    quitting = true;
+    // Work running under the progress sheet is asked to stop, as its Stop does, and given a moment to answer
+    // and close its output; a step that never answers does not keep the program open.
+    if (ProgressBox* sheet = kit::ImplicitInstance<ProgressBox>::open()) {
+        if (sheet->PushButton1()->isEnabled())
+            sheet->PushButton1_Action();
+        QPointer<ProgressBox> open(sheet);
+        QElapsedTimer waited;
+        waited.start();
+        while (open && !open->hasClosed() && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
+    if (Window1* main = Window1::existing()) {
+        if (!main->close()) {
+            quitting = false;
+            return;
+        }
+    }
+    if (ProgressBox* sheet = kit::ImplicitInstance<ProgressBox>::open())
+        sheet->closeForQuit();
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
+    quitting = false;
 }

@@ -111,6 +111,9 @@ void Window1::_CreateControls7()
     bar->setObjectName(QStringLiteral("Toolbar11"));
     bindControl(bar, "Toolbar11", -1);
     addToolBar(Qt::TopToolBarArea, bar);
+    // The window is already on screen: a tool bar added to it stays hidden until shown, and would then take its
+    // strip from the content area after the content size was set.
+    bar->show();
     b.action(bar, &Window1::Toolbar11_Action);
     b.open(bar, &Window1::Toolbar11_Open);
 

@@ -30,15 +30,52 @@ private:
     WindowBounds m_bounds;
 };
 
-int leftOnScreen(const WindowBounds& saved, const QSize& screen)
+constexpr int kMaximumSize = 32000;
+
+// No bounds were ever saved: the file lacks them (they read as 0) or was written before the window had a size.
+bool nothingSaved(const WindowBounds& saved)
 {
-    const bool offScreen = saved.left >= screen.width() || qint64(saved.left) + saved.width <= 0;
-    if (saved.left == 0 || screen.width() - 30 < saved.width || offScreen)
+    return saved.width <= 0 && saved.height <= 0;
+}
+
+// A content size between the window's minimum and the screen (and never beyond the largest content size).
+int sizeOnScreen(int saved, int minimum, int screen)
+{
+    return qBound(minimum, saved, qMax(minimum, qMin(kMaximumSize, screen)));
+}
+
+// The saved left when the window, at its width, lies on the screen; a window that runs off the right edge moves
+// left until it fits; one wholly off the screen takes the default place.
+int leftOnScreen(const WindowBounds& saved, int width, const QSize& screen)
+{
+    if (nothingSaved(saved))
+        return kDefaultLeft;
+    if (saved.left >= screen.width() || qint64(saved.left) + width <= 0)
+        return kDefaultLeft;
+    if (qint64(saved.left) + width > screen.width())
+        return qMax(0, screen.width() - width);
+    return saved.left;
+}
+
+// The saved top when the window's top edge is on the screen.
+int topOnScreen(const WindowBounds& saved, const QSize& screen)
+{
+    if (nothingSaved(saved) || saved.top < 0 || saved.top >= screen.height())
+        return kDefaultTop;
+    return saved.top;
+}
+
+// The legacy file's rules: a left of 0 and a top above 102 (under the menu bar of the system that wrote it) were
+// never real places, and a window wider than the screen less a margin starts at the default left.
+int legacyLeft(const WindowBounds& saved, int width, const QSize& screen)
+{
+    const bool offScreen = saved.left >= screen.width() || qint64(saved.left) + width <= 0;
+    if (saved.left == 0 || screen.width() - 30 < width || offScreen)
         return kDefaultLeft;
     return saved.left;
 }
 
-int topOnScreen(const WindowBounds& saved, const QSize& screen)
+int legacyTop(const WindowBounds& saved, const QSize& screen)
 {
     if (saved.top < kDefaultTop || screen.height() < saved.top)
         return kDefaultTop;
@@ -154,13 +191,16 @@ void applyInitialFormulaDefaults(AccountSettings& settings)
 
 WindowBounds boundsOnScreen(const WindowBounds& saved, const QSize& screen)
 {
-    return {leftOnScreen(saved, screen), topOnScreen(saved, screen), qMax(saved.width, kMinimumWidth),
-            qMax(saved.height, kMinimumHeight)};
+    const int width = sizeOnScreen(saved.width, kMinimumWidth, screen.width());
+    const int height = sizeOnScreen(saved.height, kMinimumHeight, screen.height());
+    return {leftOnScreen(saved, width, screen), topOnScreen(saved, screen), width, height};
 }
 
 WindowBounds legacyBoundsOnScreen(const WindowBounds& saved, const QSize& screen)
 {
-    return boundsOnScreen(saved, screen);
+    const int width = sizeOnScreen(saved.width, kMinimumWidth, screen.width());
+    const int height = sizeOnScreen(saved.height, kMinimumHeight, screen.height());
+    return {legacyLeft(saved, width, screen), legacyTop(saved, screen), width, height};
 }
 
 bool updateCheckDue(const QDateTime& lastCheck, const QDateTime& startTime)

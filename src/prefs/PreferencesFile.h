@@ -97,12 +97,14 @@ void applyFormulaDefaults(AccountSettings& settings);
 // The formula defaults that the start-up applies last, which only empty formulas still take.
 void applyInitialFormulaDefaults(AccountSettings& settings);
 
-// The main window's bounds from saved ones on a screen of that size: left 20 when the saved left is 0, when the
-// saved width does not fit beside a 30-pixel margin, or when the window would lie wholly off the screen; top 102
-// when the saved top is above 102 or below the screen; at least 855 by 558.
+// The main window's bounds from saved ones on a screen of that size: the saved bounds as they are while the
+// window fits on the screen, so that a quit and a start give back the same window. The size lies between
+// 855 by 558 and the screen (at most 32000 by 32000); a window that runs off the right edge moves left until it
+// fits; left 20 and top 102 when nothing was saved or the window would lie off the screen.
 WindowBounds boundsOnScreen(const WindowBounds& saved, const QSize& screen);
-// The same rules for the bounds of a legacy file, whose width and height are taken as saved but not below the
-// window's own minimum.
+// The bounds of a legacy file, written by a system whose window coordinates left room for its menu bar: left 20
+// when the saved left is 0, when the width does not fit beside a 30-pixel margin, or when the window would lie
+// wholly off the screen; top 102 when the saved top is above 102 or below the screen; the size as above.
 WindowBounds legacyBoundsOnScreen(const WindowBounds& saved, const QSize& screen);
 
 // A background update check is due when the last one fell on another calendar day (local time) than the start.

@@ -1,7 +1,9 @@
 #include "AppTestSupport.h"
 #include "app/services/ProgressBox.h"
 
+#include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 // The progress sheet: the row-to-bar scaler, its timer's tick and Stop.
 class TestProgressBox : public QObject
@@ -218,6 +220,65 @@ private slots:
         ProgressBox& sheet = ProgressBox::instance();
         sheet.Timer1_Action();
         QVERIFY(ProgressBox::existing());
+    }
+
+    // Quit typed into the sheet, the window that holds the keyboard while it is open: the running work is asked
+    // to stop, the program saves and ends, and the sheet closes with it, whether or not the work answers.
+    void quitWithTheSheetOpen_data()
+    {
+        QTest::addColumn<bool>("workAnswers");
+        QTest::newRow("work that stops when asked") << true;
+        QTest::newRow("a step that failed with the sheet up") << false;
+    }
+    void quitWithTheSheetOpen()
+    {
+        QFETCH(bool, workAnswers);
+        const QString plist = m_dir.filePath("Preferences/Kavrelund Preferences.plist");
+        QFile::remove(plist);
+        Window1& w = Window1::instance();
+        ProgressBox& sheet = ProgressBox::instance();
+        QPointer<ProgressBox> watched(&sheet);
+        sheet.ShowWithin(&w);
+        Module1::progress.max = 0;
+        bool stopSeen = false;
+        // A step polling the cancel request between rows, as the exports do.
+        QTimer step;
+        step.setInterval(5);
+        connect(&step, &QTimer::timeout, [&] {
+            if (Module1::cncld) {
+                stopSeen = true;
+                if (workAnswers)
+                    Module1::progress.clse = true;
+            }
+        });
+        step.start();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QTest::keyClick(&sheet, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(stopSeen, true);
+        QVERIFY(!watched || watched->hasClosed());
+        QVERIFY(!Window1::existing() || Window1::existing()->hasClosed());
+        QVERIFY(QFileInfo::exists(plist));
+        // Bring the program back for the next test.
+        resetApplication(m_dir);
+        app::initModuleState();
+        app::startUp();
+    }
+
+    // The sheet's own close box asks the work to stop, as Stop does; the sheet stays until the work answers.
+    void theCloseBoxStopsTheWork()
+    {
+        Window1& w = Window1::instance();
+        ProgressBox& sheet = ProgressBox::instance();
+        sheet.ShowWithin(&w);
+        QVERIFY(!Module1::cncld);
+        QVERIFY(!sheet.close());
+        QVERIFY(Module1::cncld);
+        QVERIFY(!sheet.PushButton1()->isEnabled());
+        QVERIFY(ProgressBox::existing());
+        Module1::progress.clse = true;
+        sheet.Timer1_Action();
+        QVERIFY(!ProgressBox::existing());
     }
 
 private:

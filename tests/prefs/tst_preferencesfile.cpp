@@ -11,6 +11,14 @@ using prefs::WindowBounds;
 
 Q_DECLARE_METATYPE(prefs::WindowBounds)
 
+namespace prefs {
+// Shows both bounds when a comparison fails.
+inline char* toString(const WindowBounds& b)
+{
+    return QTest::toString(QStringLiteral("%1,%2 %3x%4").arg(b.left).arg(b.top).arg(b.width).arg(b.height));
+}
+} // namespace prefs
+
 // The entries of the preferences file, read from a complete file and written back, and the rules
 // for the window's bounds and the daily update check.
 class TestPreferencesFile : public QObject
@@ -227,23 +235,38 @@ private slots:
         const QSize screen(1440, 900);
         QTest::newRow("all missing") << WindowBounds{0, 0, 0, 0} << screen << WindowBounds{20, 102, 855, 558};
         QTest::newRow("as saved") << WindowBounds{40, 120, 1000, 700} << screen << WindowBounds{40, 120, 1000, 700};
-        QTest::newRow("left 0") << WindowBounds{0, 200, 900, 600} << screen << WindowBounds{20, 200, 900, 600};
-        QTest::newRow("too wide for the screen")
-            << WindowBounds{500, 200, 2000, 600} << screen << WindowBounds{20, 200, 2000, 600};
-        QTest::newRow("just fits") << WindowBounds{500, 200, 1410, 600} << screen << WindowBounds{500, 200, 1410, 600};
-        QTest::newRow("top above the menu bar")
-            << WindowBounds{40, 50, 900, 600} << screen << WindowBounds{40, 102, 900, 600};
+        QTest::newRow("at the screen's corner") << WindowBounds{0, 0, 900, 600} << screen << WindowBounds{0, 0, 900, 600};
+        QTest::newRow("the whole screen")
+            << WindowBounds{0, 0, 1440, 900} << screen << WindowBounds{0, 0, 1440, 900};
+        QTest::newRow("wider than the screen")
+            << WindowBounds{500, 200, 2000, 600} << screen << WindowBounds{0, 200, 1440, 600};
+        QTest::newRow("runs off the right edge")
+            << WindowBounds{500, 200, 1410, 600} << screen << WindowBounds{30, 200, 1410, 600};
+        QTest::newRow("taller than the screen")
+            << WindowBounds{40, 120, 900, 5000} << screen << WindowBounds{40, 120, 900, 900};
+        QTest::newRow("the largest content size")
+            << WindowBounds{40, 120, 32000, 32000} << screen << WindowBounds{0, 120, 1440, 900};
+        QTest::newRow("beyond the largest size on a huge screen")
+            << WindowBounds{0, 0, 40000, 40000} << QSize(50000, 50000) << WindowBounds{0, 0, 32000, 32000};
+        QTest::newRow("top above the screen")
+            << WindowBounds{40, -10, 900, 600} << screen << WindowBounds{40, 102, 900, 600};
         QTest::newRow("top below the screen")
             << WindowBounds{40, 901, 900, 600} << screen << WindowBounds{40, 102, 900, 600};
         QTest::newRow("top at the screen's height")
-            << WindowBounds{40, 900, 900, 600} << screen << WindowBounds{40, 900, 900, 600};
+            << WindowBounds{40, 900, 900, 600} << screen << WindowBounds{40, 102, 900, 600};
+        QTest::newRow("top just on the screen")
+            << WindowBounds{40, 899, 900, 600} << screen << WindowBounds{40, 899, 900, 600};
         QTest::newRow("small") << WindowBounds{40, 120, 600, 300} << screen << WindowBounds{40, 120, 855, 558};
+        QTest::newRow("a screen smaller than the smallest window")
+            << WindowBounds{0, 0, 900, 600} << QSize(800, 500) << WindowBounds{0, 0, 855, 558};
         QTest::newRow("left on a screen no longer there")
             << WindowBounds{2000, 120, 900, 600} << screen << WindowBounds{20, 120, 900, 600};
         QTest::newRow("left far to the left")
             << WindowBounds{-1200, 120, 900, 600} << screen << WindowBounds{20, 120, 900, 600};
         QTest::newRow("partly to the left")
             << WindowBounds{-100, 120, 900, 600} << screen << WindowBounds{-100, 120, 900, 600};
+        QTest::newRow("32-bit limits")
+            << WindowBounds{INT_MAX, INT_MIN, INT_MAX, INT_MIN} << screen << WindowBounds{20, 102, 1440, 558};
     }
     void bounds()
     {

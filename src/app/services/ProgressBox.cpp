@@ -67,9 +67,17 @@ void ProgressBox::Event_Open()
 
 bool ProgressBox::Event_CancelClose(bool)
 {
-    // Only a close request of the running work closes the sheet; the window's
-    // own close button would leave the work without its Stop.
+    // Only a close request of the running work closes the sheet; the window's own close button asks the work to
+    // stop, as Stop does, and the sheet closes once the work answers.
+    if (!m_closeRequested && PushButton1() && PushButton1()->isEnabled())
+        PushButton1_Action();
     return !m_closeRequested;
+}
+
+void ProgressBox::closeForQuit()
+{
+    m_closeRequested = true;
+    close();
 }
 
 void ProgressBox::Event_Close()

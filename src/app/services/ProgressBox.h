@@ -37,6 +37,8 @@ public:
     void PushButton1_Action();
     // One tick: a pending report, then a close request, else bar and text.
     void Timer1_Action();
+    // The program quits: the sheet closes with the main window, whatever its work did.
+    void closeForQuit();
 
 protected:
     void Layout() override;

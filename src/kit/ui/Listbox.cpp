@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
@@ -57,6 +58,8 @@ Listbox::Listbox(QWidget* parent) : ListLook(parent)
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // Tab moves on to the next control, as in every other control; the arrow keys move between rows.
+    setTabKeyNavigation(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -269,7 +272,36 @@ void Listbox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (activates && event->modifiers() == Qt::NoModifier && state() != QAbstractItemView::EditingState &&
+        activateCurrentRow()) {
+        event->accept();
+        return;
+    }
     QTableWidget::keyPressEvent(event);
+}
+
+bool Listbox::activateCurrentRow()
+{
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || !selectionModel()->isRowSelected(index.row(), QModelIndex()))
+        return false;
+    bool done = false;
+    // A key on the selected row does what a double-click on it does: its handler runs, and an editable cell opens.
+    if (isSignalConnected(QMetaMethod::fromSignal(&QTableWidget::cellDoubleClicked)) ||
+        isSignalConnected(QMetaMethod::fromSignal(&QTableWidget::itemDoubleClicked)) ||
+        isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked))) {
+        emit doubleClicked(index);
+        emit itemDoubleClicked(item(index.row(), index.column()));
+        emit cellDoubleClicked(index.row(), index.column());
+        done = true;
+    }
+    if ((editTriggers() & QAbstractItemView::DoubleClicked) && (model()->flags(index) & Qt::ItemIsEditable)) {
+        edit(index);
+        done = true;
+    }
+    return done;
 }
 
 void Listbox::mousePressEvent(QMouseEvent* event)

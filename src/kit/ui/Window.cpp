@@ -3,6 +3,7 @@
 #include "kit/CoopThread.h"
 #include "kit/ui/MenuHandlers.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QToolBar>
@@ -13,6 +14,25 @@ namespace kit {
 void assertWindowCreationAllowed()
 {
     assertNotInWorker();
+}
+
+namespace {
+std::function<void()>& quitRoute()
+{
+    static std::function<void()> route;
+    return route;
+}
+} // namespace
+
+void Window::setQuitRoute(std::function<void()> route)
+{
+    quitRoute() = std::move(route);
+}
+
+void Window::quitProgram()
+{
+    if (quitRoute())
+        quitRoute()();
 }
 
 Window::Window(QWidget* parent) : QMainWindow(parent), m_content(new QWidget(this))
@@ -126,6 +146,20 @@ void Window::construct()
     for (const auto& event : events)
         event();
     Event_Open();
+}
+
+void Window::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The window with the menu bar has Quit there (Command-Q is Ctrl+Q here); a second binding of the key in it
+    // would make both ambiguous.
+    if (!m_quitAction && !menuWidget()) {
+        m_quitAction = new QAction(this);
+        m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        m_quitAction->setShortcutContext(Qt::WindowShortcut);
+        connect(m_quitAction, &QAction::triggered, this, [] { guarded("Quit", [] { quitProgram(); }); });
+        addAction(m_quitAction);
+    }
 }
 
 void Window::closeEvent(QCloseEvent* event)

@@ -38,6 +38,11 @@ public:
     // shown within another parent before moves over this one.
     void showAsSheet(QWidget* parent);
 
+    // The program's Quit. A window without the menu bar (a sheet, a dialog, a set-up window) carries the Quit
+    // keystroke itself while it is shown, since a sheet blocks the main window and with it the menu bar's keys.
+    static void setQuitRoute(std::function<void()> route);
+    static void quitProgram();
+
     // Finds a control by name (and index), or nullptr.
     QObject* findControl(const QString& name) const;
     QObject* findControl(const QString& name, int index) const;
@@ -93,11 +98,13 @@ protected:
     virtual void Event_Close() {}
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* m_content;
     QList<std::function<void()>> m_openEvents;
     MenuHandlerTable* m_menuHandlers = nullptr;
+    QAction* m_quitAction = nullptr;
     int m_modalResult = 0;
     bool m_closing = false;
 };

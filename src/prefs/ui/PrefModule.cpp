@@ -146,7 +146,7 @@ void readPropertyList(const QString& file, const QDateTime& start)
     accountSettingsToGlobals(settings);
     // The first use of the main window creates it; its opening copies the settings into the Accounts controls.
     MainWindowLink& window = mainWindow();
-    applyBounds(window, ::prefs::boundsOnScreen(entries.bounds, screenSize()));
+    applyBounds(window, ::prefs::boundsOnScreen(entries.bounds, contentRoom(window)));
     applyPasswordPresetMenu(window, entries.passwordPresetMenu);
     applyMoverChoices(window, entries.mover);
     ::prefs::Updater* u = updater();
@@ -174,7 +174,7 @@ void readLegacyFile(const QString& legacyFile, const QString& file)
     loadedEntries().accounts = settings;
     MainWindowLink& window = mainWindow();
     if (outcome.bounds)
-        applyBounds(window, ::prefs::legacyBoundsOnScreen(*outcome.bounds, screenSize()));
+        applyBounds(window, ::prefs::legacyBoundsOnScreen(*outcome.bounds, contentRoom(window)));
     takeWindowValues(window, loadedEntries());
     applyFormulaFields(window);
 }
@@ -232,6 +232,13 @@ QSize screenSize()
 void setScreenSizeOverride(const QSize& size)
 {
     screenOverride() = size;
+}
+
+QSize contentRoom(MainWindowLink& window)
+{
+    const kit::Window& w = window.mainWindow();
+    const QSize chrome = w.size() - w.contentSize();
+    return screenSize() - QSize(qMax(0, chrome.width()), qMax(0, chrome.height()));
 }
 
 void ReadPreferences()

@@ -33,6 +33,8 @@ void setUpdaterOverride(::prefs::Updater* updater);
 QSize screenSize();
 // Makes the preferences fit the bounds to this size instead (an invalid size goes back to the screen's).
 void setScreenSizeOverride(const QSize& size);
+// The room the screen leaves for the main window's content: the screen less the window's menu bar and tool bar.
+QSize contentRoom(MainWindowLink& window);
 
 // The values between the globals, the main window and the preferences entries.
 ::prefs::AccountSettings accountSettingsFromGlobals();

@@ -135,6 +135,58 @@ private slots:
         QCOMPARE(listTexts(w.SDelimiterBox()), importer::attributeHeadings());
     }
 
+    // A keyboard user reaches every control: Tab leaves the lists (it does not walk their rows or cells), and
+    // Return or Space on a row of "Available Fields:" adds it as its double-click does.
+    void theKeyboardReachesEveryControl()
+    {
+        ImportDialog& w = openWindow();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        kit::Listbox* available = w.SDelimiterBox();
+        available->setFocus();
+        available->setCurrentCell(0, 0);
+        QStringList reached;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            reached << focus->objectName();
+            if (focus == available)
+                break;
+        }
+        // The table's creation order; Import is disabled until a field is chosen, and of the radio group only the
+        // chosen button takes the focus.
+        QCOMPARE(reached, QStringList({"DDelimiterBox", "CommaRadio", "CancelButton", "PresetMenu", "NsetButton",
+                                       "IgnoreCheckbox", "PushButton1", "FieldDataListBox", "DataRowsScroll",
+                                       "SDelimiterBox"}));
+        QCOMPARE(available->currentRow(), 0);
+        // Shift+Tab goes back the same way.
+        QTest::keyClick(available, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), reached.at(reached.size() - 2));
+    }
+    void returnOrSpaceAddsTheSelectedField_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void returnOrSpaceAddsTheSelectedField()
+    {
+        QFETCH(int, key);
+        ImportDialog& w = openWindow();
+        w.DDelimiterBox()->setRowCount(0);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        kit::Listbox* available = w.SDelimiterBox();
+        available->setFocus();
+        const int row = int(importer::attributeHeadings().indexOf("Last Name"));
+        available->setCurrentCell(row, 0);
+        QTest::keyClick(available, Qt::Key(key));
+        QCOMPARE(listTexts(w.DDelimiterBox()), QStringList{"Last Name"});
+        QVERIFY(w.isVisible());
+    }
+
     void headingFromAPresetInOtherCaseIsRefused()
     {
         ImportDialog& w = openWindow();

@@ -15,6 +15,16 @@
 #include <QTest>
 #include <QTimer>
 
+Q_DECLARE_METATYPE(prefs::WindowBounds)
+
+namespace prefs {
+// Shows both bounds when a comparison fails.
+inline char* toString(const WindowBounds& b)
+{
+    return QTest::toString(QStringLiteral("%1,%2 %3x%4").arg(b.left).arg(b.top).arg(b.width).arg(b.height));
+}
+} // namespace prefs
+
 // The preferences read at start-up into the globals and the main window, and written at quit: a complete file,
 // a restart, a legacy file taken over, the daily update check, and folders that cannot be used.
 class TestPrefModule : public QObject
@@ -210,6 +220,59 @@ private slots:
         QVERIFY(seen.contains("Window1:dict{windowName:string=" + title +
                               "; WindowPos:dict{left:integer=60; top:integer=140; width:integer=1100; "
                               "height:integer=640}}"));
+    }
+
+    // What a quit saves is what the next start shows, once the window has been laid out with its tool bar (the
+    // event loop has run), through several restarts. A size of -1 stands for the room the screen leaves for the
+    // content (the screen less the menu bar and tool bar); the first start may move a window that cannot stand
+    // where it was saved to where the platform lets it stand, and from then on it stays there.
+    void theWindowComesBackAsItWasLeft_data()
+    {
+        QTest::addColumn<prefs::WindowBounds>("saved");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("placeKept");
+        QTest::newRow("as saved") << prefs::WindowBounds{40, 120, 1000, 700} << QSize(1000, 700) << true;
+        QTest::newRow("at the screen's corner") << prefs::WindowBounds{0, 0, 900, 600} << QSize(900, 600) << false;
+        QTest::newRow("beyond the largest size") << prefs::WindowBounds{0, 120, 32000, 32000} << QSize(-1, -1) << false;
+        QTest::newRow("smaller than the smallest") << prefs::WindowBounds{40, 120, 600, 300} << QSize(855, 558) << true;
+    }
+    void theWindowComesBackAsItWasLeft()
+    {
+        QFETCH(prefs::WindowBounds, saved);
+        QFETCH(QSize, size);
+        QFETCH(bool, placeKept);
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        {
+            plist doc(plistPath());
+            plistDict& position = doc.root->child("Window1").child("WindowPos");
+            position.SetInteger("left", saved.left);
+            position.SetInteger("top", saved.top);
+            position.SetInteger("width", saved.width);
+            position.SetInteger("height", saved.height);
+            doc.Save();
+        }
+        prefs::WindowBounds written;
+        for (int run = 1; run <= 3; ++run) {
+            start();
+            QApplication::processEvents();
+            const prefs::WindowBounds shown = bounds();
+            const kit::Window& window = Window1::instance();
+            const QSize room = QSize(1440, 900) - (window.size() - window.contentSize());
+            QCOMPARE(QSize(shown.width, shown.height),
+                     QSize(size.width() < 0 ? room.width() : size.width(),
+                           size.height() < 0 ? room.height() : size.height()));
+            if (run == 1 && placeKept)
+                QCOMPARE(QPoint(shown.left, shown.top), QPoint(saved.left, saved.top));
+            if (run > 1)
+                QCOMPARE(shown, written);
+            quit();
+            plist doc(plistPath());
+            plistDict& position = doc.root->child("Window1").child("WindowPos");
+            written = {int(position.GetInteger("left")), int(position.GetInteger("top")),
+                       int(position.GetInteger("width")), int(position.GetInteger("height"))};
+            QCOMPARE(written, shown);
+            resetApplication(*m_dir);
+        }
     }
 
     void theMoversChoicesSurviveARestart()

@@ -1,6 +1,7 @@
 #include "export/text/ui/TextRowList.h"
 
 #include <QDropEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QSignalBlocker>
 
@@ -86,6 +87,15 @@ void TextRowList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     kit::Listbox::mouseDoubleClickEvent(event);
     emit doubleClick();
+}
+
+bool TextRowList::activateCurrentRow()
+{
+    const bool done = kit::Listbox::activateCurrentRow();
+    if (selectedRow() < 0 || !isSignalConnected(QMetaMethod::fromSignal(&TextRowList::doubleClick)))
+        return done;
+    emit doubleClick();
+    return true;
 }
 
 bool TextRowList::takesDrop(const QDropEvent* event) const

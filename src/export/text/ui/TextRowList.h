@@ -31,6 +31,7 @@ signals:
 protected:
     QMimeData* mimeData(const QList<QTableWidgetItem*>& items) const override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool activateCurrentRow() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
