@@ -58,7 +58,7 @@ QByteArray asideName(const QByteArray& folder, const QByteArray& name)
 const QRegularExpression& asidePattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\..*\\.kav-([A-Za-z0-9._]+)-([1-9][0-9]{0,9})-[a-z0-9]{8}\\.aside$"),
+        QStringLiteral("^\\..*\\.kav-([A-Za-z0-9._-]+)-([1-9][0-9]{0,9})-[a-z0-9]{8}\\.aside$"),
         QRegularExpression::DotMatchesEverythingOption);
     return pattern;
 }
