@@ -139,8 +139,12 @@ bool App::_WindowMinimize_Action()
 bool App::_KavrelundMenu_Action()
 {
     Window1& w = Window1::instance();
+    // A minimised window comes back at its size and place, as does a hidden one.
+    if (w.isMinimized())
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
     w.show();
     w.raise();
+    w.activateWindow();
     return true;
 }
 

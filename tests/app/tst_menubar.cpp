@@ -44,6 +44,18 @@ private slots:
         QCOMPARE(Window1::instance().menuBar(), static_cast<QMenuBar*>(bar));
     }
 
+    // "Minimize" puts the main window away; the program's window item brings it back, not minimised.
+    void theWindowItemBringsBackAMinimisedWindow()
+    {
+        Window1& w = Window1::instance();
+        w.show();
+        app::WindowMinimize()->trigger();
+        QVERIFY(w.isMinimized());
+        app::KavrelundMenu()->trigger();
+        QVERIFY(!w.isMinimized());
+        QVERIFY(w.isVisible());
+    }
+
     void itemsCarryCaptionAndShortcut_data()
     {
         QTest::addColumn<QString>("name");

@@ -42,6 +42,23 @@ int appliedSavedPreset(const AccountsPane& w)
     return index == w.appliedPreset() ? savedPresetAt(index) : -1;
 }
 
+// The saved preset the menu shows, whether the administrator chose it or start-up selected it, or -1.
+int shownSavedPreset(const AccountsPane& w)
+{
+    return savedPresetAt(w.typemenu()->listIndex());
+}
+
+// A saved preset with only its name replaced: a preset that start-up selected is renamed without taking the
+// controls' other choices into it.
+QString renamedPreset(const QString& stored, const QString& name)
+{
+    QStringList fields = stored.split(QLatin1Char(':'));
+    while (fields.size() < 5)
+        fields.append(QString());
+    fields[4] = name;
+    return fields.join(QLatin1Char(':'));
+}
+
 void relabelChosen(AccountsPane& w, const QString& label)
 {
     FillGuard guard;
@@ -147,14 +164,20 @@ void AccountsPane::PresetNamefield_TextChange(kit::TextField* control)
 {
     if (refuseFieldSeparator(control))
         return;
+    if (!Module1::openingWindow && appliedSavedPreset(*this) < 0) {
+        if (const int k = shownSavedPreset(*this); k >= 0)
+            Module1::passwordpresets[k] = renamedPreset(Module1::passwordpresets[k], control->text());
+    }
     UpdatePresetArray();
 }
 
 void AccountsPane::PresetNamefield_LostFocus(kit::TextField* control)
 {
-    if (typemenu()->listIndex() <= accountsrules::PresetSeparatorIndex || appliedSavedPreset(*this) < 0)
+    const int k = shownSavedPreset(*this);
+    if (k < 0)
         return;
-    relabelChosen(*this, control->text().isEmpty() ? pwconstructionfield()->text() : control->text());
+    const QString formula = accountsrules::readPreset(Module1::passwordpresets[k]).formula;
+    relabelChosen(*this, control->text().isEmpty() ? formula : control->text());
 }
 
 void AccountsPane::pwconstructionfield_TextChange(kit::TextField* control)

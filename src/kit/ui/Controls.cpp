@@ -248,33 +248,82 @@ void Canvas::paintEvent(QPaintEvent* event)
 
 namespace {
 
-// Refuses an edit of the user's that makes the text longer than the field's
-// limit; text that shrinks, and text that code sets, always pass.
+// Characters as the user sees them: a character outside the basic plane
+// (most emoji) is one character, though it takes two UTF-16 units.
+int characterCount(QStringView text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+// The leading part of text holding at most count characters, never splitting
+// a surrogate pair.
+QStringView firstCharacters(QStringView text, int count)
+{
+    qsizetype i = 0;
+    for (int n = 0; n < count && i < text.size(); ++n) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++i;
+    }
+    return text.first(i);
+}
+
+// Holds an edit of the user's to the field's limit: what was typed, pasted or
+// dropped is cut where the text reaches the limit, the text around it is kept.
+// Text that shrinks, and text that code sets, always pass.
 class LimitValidator : public QValidator
 {
 public:
-    LimitValidator(const int& limit, const bool& userEdit, const int& lengthBefore, QObject* parent)
-        : QValidator(parent), m_limit(limit), m_userEdit(userEdit), m_lengthBefore(lengthBefore)
+    LimitValidator(const int& limit, const bool& userEdit, const QString& before, QObject* parent)
+        : QValidator(parent), m_limit(limit), m_userEdit(userEdit), m_before(before)
     {
     }
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& cursor) const override
     {
-        if (!m_userEdit || m_limit <= 0 || input.size() <= m_limit || input.size() <= m_lengthBefore)
+        if (!m_userEdit || m_limit <= 0)
             return Acceptable;
-        return Invalid;
+        const int length = characterCount(input);
+        if (length <= m_limit || length <= characterCount(m_before))
+            return Acceptable;
+        // The edit put new text just before the insertion point; what follows it, and what precedes the new
+        // text, is the old text's.
+        const qsizetype end = std::clamp<qsizetype>(cursor, 0, input.size());
+        const qsizetype suffix = std::min(input.size() - end, m_before.size());
+        qsizetype prefix = 0;
+        while (prefix < end && prefix < m_before.size() - suffix && input[prefix] == m_before[prefix])
+            ++prefix;
+        if (prefix > 0 && input[prefix - 1].isHighSurrogate())
+            --prefix;
+        const QStringView head = QStringView(input).first(prefix);
+        const QStringView added = QStringView(input).sliced(prefix, end - prefix);
+        const QStringView tail = QStringView(input).sliced(end);
+        const int room = std::max(0, m_limit - characterCount(head) - characterCount(tail));
+        const QStringView kept = firstCharacters(added, room);
+        QString cut = head.toString();
+        cut += kept;
+        cut += tail;
+        cursor = int(prefix + kept.size());
+        input = cut;
+        return Acceptable;
     }
 
 private:
     const int& m_limit;
     const bool& m_userEdit;
-    const int& m_lengthBefore;
+    const QString& m_before;
 };
 
 } // namespace
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent)
 {
-    setValidator(new LimitValidator(m_limit, m_userEdit, m_lengthBefore, this));
+    setValidator(new LimitValidator(m_limit, m_userEdit, m_textBefore, this));
 }
 
 TextField::TextField(const QString& text, QWidget* parent) : TextField(parent)
@@ -286,7 +335,7 @@ template <typename Fn> void TextField::asUserEdit(Fn&& edit)
 {
     const bool was = m_userEdit;
     m_userEdit = true;
-    m_lengthBefore = int(text().size());
+    m_textBefore = text();
     edit();
     m_userEdit = was;
 }

@@ -188,7 +188,8 @@ public:
 };
 
 // A one-line text field. Its character limit holds for what the user types
-// or pastes, not for text that code sets.
+// or pastes, not for text that code sets; it counts characters, not UTF-16
+// units, and a paste that would pass it is cut at the limit.
 class TextField : public QLineEdit
 {
     Q_OBJECT
@@ -216,7 +217,7 @@ private:
     template <typename Fn> void asUserEdit(Fn&& edit);
     int m_limit = 0;
     bool m_userEdit = false;
-    int m_lengthBefore = 0;
+    QString m_textBefore;
 };
 
 // A multi-line text area. The program separates the lines of its reports with

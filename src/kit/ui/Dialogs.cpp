@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -261,6 +262,8 @@ int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& e
     if (state().unattended)
         return 0;
     QMessageBox box(parent);
+    // An alert carries the program's name, so that it is never a window without a title.
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setText(text);
     box.setInformativeText(explanation);
     box.setIcon(icon == Icon::Stop      ? QMessageBox::Critical

@@ -280,13 +280,22 @@ private slots:
         QCOMPARE(Module1::oip, true);
         QCOMPARE(Module1::lcap, false);
 
-        // A preset that is only selected, as start-up selects the saved choice, is not overwritten by edits.
+        // A preset that is only selected, as start-up selects the saved choice, is not overwritten by edits of its
+        // formula or options; a rename in its name field is stored, name only, and labels the entry.
         {
             FillGuard guard;
             w().typemenu()->setListIndex(10);
         }
-        w().PresetNamefield()->setText("edited");
+        w().pwconstructionfield()->setText("<n9>");
+        w().LCBox()->setValue(false);
         QCOMPARE(Module1::passwordpresets[1], QString("<u4>:Short name:NoOverwrite:YesLowercase:"));
+        w().PresetNamefield()->setText("edited");
+        QCOMPARE(Module1::passwordpresets[1], QString("<u4>:Short name:NoOverwrite:YesLowercase:edited"));
+        emit w().PresetNamefield()->lostFocus();
+        QCOMPARE(w().typemenu()->itemText(10), QString("edited"));
+        w().PresetNamefield()->setText(QString());
+        emit w().PresetNamefield()->lostFocus();
+        QCOMPARE(w().typemenu()->itemText(10), QString("<u4>"));
 
         // "-" removes the chosen preset; the last one takes the separator with it.
         w().typemenu()->setListIndex(9);

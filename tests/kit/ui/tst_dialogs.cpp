@@ -3,7 +3,11 @@
 #include "kit/ui/Dialogs.h"
 #include "kit/ui/Window.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace dlg = kit::dialogs;
 
@@ -37,6 +41,23 @@ private slots:
         QCOMPARE(asked.size(), 6);
         QCOMPARE(asked[3].detail, QString("Users.txt"));
         QCOMPARE(asked[4].buttons, QStringList({"Cancel", "Replace"}));
+    }
+
+    // An alert the user sees bears the program's name as its title.
+    void anAlertIsTitledWithTheProgramsName()
+    {
+        dlg::setUnattended(false);
+        QCoreApplication::setApplicationName("Kavrelund");
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            box->buttons().first()->click();
+        });
+        dlg::messageBox(nullptr, dlg::Icon::Note, "Done.", "", {"OK"});
+        dlg::setUnattended(true);
+        QCOMPARE(title, QString("Kavrelund"));
     }
 
     void aModalWindowIsAnsweredByItsStagedAction()

@@ -183,6 +183,32 @@ private slots:
         QVERIFY(name->isEnabled());
     }
 
+    // The entry start-up selected takes a rename at once: the menu, the stored preset and the next start show it,
+    // while the preset's own formula and options stay as they were saved.
+    void aRenameOfTheStartUpPresetIsStored()
+    {
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        start();
+        Window1& w = Window1::instance();
+        kit::PopupMenu* menu = control([&] { return w.typemenu(); });
+        kit::TextField* name = control([&] { return w.PresetNamefield(); });
+        QVERIFY(menu && name);
+        QCOMPARE(menu->listIndex(), 9);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "Year 9");
+        emit name->lostFocus();
+        QCOMPARE(menu->currentText(), QString("Year 9"));
+        QCOMPARE(Module1::passwordpresets[0], QString("<aw><n2>:Username:YesOverwrite:NoLowercase:Year 9"));
+        QCOMPARE(Module1::passwordpresets[1], QString("<f1><n4>:Short name:NoOverwrite:YesLowercase:Staff & Teachers"));
+        quit();
+        restart();
+        Window1& again = Window1::instance();
+        QCOMPARE(again.typemenu()->listIndex(), 9);
+        QCOMPARE(again.typemenu()->currentText(), QString("Year 9"));
+        QCOMPARE(again.PresetNamefield()->text(), QString("Year 9"));
+    }
+
     void settingsSurviveARestart()
     {
         start();
