@@ -207,14 +207,30 @@ bool walkBelow(int top, const std::string& shown, const BelowVisit& visit)
         int child = openChecked(here.fd, name.c_str(), st);
         while (child < 0 && (errno == EMFILE || errno == ENFILE) && spare())
             child = openChecked(here.fd, name.c_str(), st);
+        bool changedAlready = false;
         if (child < 0) {
-            const int error = errno;
+            int error = errno;
             if (error == ENOENT)
                 continue;
-            if (visit.folderBefore && visit.entry)
+            if (visit.folderBefore && visit.entry) {
                 ok = visit.entry(here.fd, name, st, path) && ok;
-            report("cannot read directory", path, error);
-            continue;
+                changedAlready = true;
+                // chmod changes a folder before it reads it, so a mode that opens the folder lets the walk go on
+                // inside it: open it again, still the same folder.
+                struct stat now;
+                if (error == EACCES && fstatat(here.fd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISDIR(now.st_mode) && sameFile(now, st)) {
+                    child = openChecked(here.fd, name.c_str(), now);
+                    if (child >= 0)
+                        st = now;
+                    else
+                        error = errno;
+                }
+            }
+            if (child < 0) {
+                report("cannot read directory", path, error);
+                continue;
+            }
         }
         ++open;
         Level level;
@@ -222,7 +238,7 @@ bool walkBelow(int top, const std::string& shown, const BelowVisit& visit)
         level.st = st;
         level.name = name;
         level.shown = path;
-        if (visit.folderBefore)
+        if (visit.folderBefore && !changedAlready)
             ok = visit.folderBefore(child, st, path) && ok;
         bool listed = listEntries(child, &level.names);
         while (!listed && (errno == EMFILE || errno == ENFILE) && spare())

@@ -114,19 +114,25 @@ private slots:
     void aFolderThatCannotBeReadIsSaid_data()
     {
         QTest::addColumn<QString>("words");
-        QTest::newRow("chmod -R") << "/bin/chmod -R go-w";
-        QTest::newRow("chmod -Rf") << "/bin/chmod -Rf go-w";
-        QTest::newRow("chmod -Rv") << "/bin/chmod -Rv go-w";
-        QTest::newRow("chmod -Rfv") << "/bin/chmod -Rfv go-w";
-        QTest::newRow("chown -R") << "/usr/bin/chown -R nobody";
-        QTest::newRow("chown -Rf") << "/usr/bin/chown -Rf nobody";
-        QTest::newRow("chown -Rv") << "/usr/bin/chown -Rv nobody:nogroup";
-        QTest::newRow("chown -Rc") << "/usr/bin/chown -Rc :nogroup";
-        QTest::newRow("chown -Rfv") << "/usr/bin/chown -Rfv :nogroup";
+        QTest::addColumn<QString>("said");
+        QTest::newRow("chmod -R") << "/bin/chmod -R go-w" << "cannot read directory '<top>/a/locked'";
+        QTest::newRow("chmod -Rf") << "/bin/chmod -Rf go-w" << "cannot read directory '<top>/a/locked'";
+        QTest::newRow("chmod -Rv") << "/bin/chmod -Rv go-w" << "cannot read directory '<top>/a/locked'";
+        QTest::newRow("chmod -Rfv") << "/bin/chmod -Rfv go-w" << "cannot read directory '<top>/a/locked'";
+        QTest::newRow("chown -R") << "/usr/bin/chown -R nobody" << "cannot read directory '<top>/a/locked'";
+        QTest::newRow("chown -Rf") << "/usr/bin/chown -Rf nobody" << "cannot read directory '<top>/a/locked'";
+        QTest::newRow("chown -Rv") << "/usr/bin/chown -Rv nobody:nogroup" << "cannot read directory '<top>/a/locked'";
+        QTest::newRow("chown -Rc") << "/usr/bin/chown -Rc :nogroup" << "cannot read directory '<top>/a/locked'";
+        QTest::newRow("chown -Rfv") << "/usr/bin/chown -Rfv :nogroup" << "cannot read directory '<top>/a/locked'";
+        // chmod changes a folder before it reads it: a mode that opens the folder lets the walk go on inside it.
+        QTest::newRow("chmod -R opens it") << "/bin/chmod -R 750" << "";
+        QTest::newRow("chmod -Rv opens it") << "/bin/chmod -Rv 750" << "";
     }
+
     void aFolderThatCannotBeReadIsSaid()
     {
         QFETCH(QString, words);
+        QFETCH(QString, said);
         if (::geteuid() != 0)
             QSKIP("the test takes another user's part");
         QTemporaryDir dir;
@@ -163,12 +169,11 @@ private slots:
         };
         const auto theirs = asUser(QStringLiteral("system"), false);
         const auto ours = asUser(QStringLiteral("helper"), true);
-        QCOMPARE(ours.first, 1);
+        QCOMPARE(ours.first, said.isEmpty() ? 0 : 1);
         QCOMPARE(ours.second, theirs.second);
         QCOMPARE(ours.first, theirs.first);
-        if (!words.section(QLatin1Char(' '), 1, 1).contains(QLatin1Char('f')))
-            QVERIFY2(ours.second.join('\n').contains(QLatin1String("cannot read directory '<top>/a/locked'")),
-                     qPrintable(ours.second.join('\n')));
+        if (!said.isEmpty() && !words.section(QLatin1Char(' '), 1, 1).contains(QLatin1Char('f')))
+            QVERIFY2(ours.second.join('\n').contains(said), qPrintable(ours.second.join('\n')));
         QCOMPARE(snapshot(dir.filePath(QStringLiteral("helper"))), snapshot(dir.filePath(QStringLiteral("system"))));
     }
 };
