@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/SheetBlock.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 
@@ -336,6 +337,16 @@ void Menu::enableMenuItems(kit::Window* front)
     const QList<QAction*> all = items();
     for (QAction* a : all)
         a->setEnabled(false);
+    // While a sheet of running work hangs over the window of the bar, the bar offers Quit alone: the work
+    // reads the table and the settings, and nothing else may start beside it.
+    if (kit::SheetBlock::sheetOver(window())) {
+        for (QAction* a : all) {
+            if (a->property(kQuitItem).toBool())
+                a->setEnabled(true);
+        }
+        m_inPass = false;
+        return;
+    }
     try {
         if (front)
             front->Event_EnableMenuItems();
@@ -382,7 +393,7 @@ bool Menu::runCommand(const QString& itemName)
 void Menu::itemChosen(QAction* item)
 {
     if (item->property(kQuitItem).toBool()) {
-        App::requestQuit();
+        kit::Window::quitProgram();
         return;
     }
     runCommand(item->objectName());

@@ -1,9 +1,17 @@
 #include "AppTestSupport.h"
 #include "app/services/ProgressBox.h"
 
+#include "app/Menu.h"
+
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QCloseEvent>
+#include <QWindow>
 
 // The progress sheet: the row-to-bar scaler, its timer's tick and Stop.
 class TestProgressBox : public QObject
@@ -224,18 +232,30 @@ private slots:
 
     // Quit typed into the sheet, the window that holds the keyboard while it is open: the running work is asked
     // to stop, the program saves and ends, and the sheet closes with it, whether or not the work answers.
+    // Every way to quit works while the sheet is up: the keys in the sheet and in the main window, File > Quit by
+    // the mouse in the main window's menu bar, and the main window's close box. Each asks the work to stop first,
+    // then saves and quits. The routes go through the window system, as a person's keys and clicks do.
     void quitWithTheSheetOpen_data()
     {
+        QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("workAnswers");
-        QTest::newRow("work that stops when asked") << true;
-        QTest::newRow("a step that failed with the sheet up") << false;
+        for (const char* route : {"Ctrl+Q in the sheet", "Ctrl+Q in the main window", "File > Quit by the mouse",
+                                  "the main window's close box"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, work that stops when asked").arg(QLatin1String(route))))
+                << QString::fromLatin1(route) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, a step that failed with the sheet up").arg(QLatin1String(route))))
+                << QString::fromLatin1(route) << false;
+        }
     }
     void quitWithTheSheetOpen()
     {
+        QFETCH(QString, route);
         QFETCH(bool, workAnswers);
         const QString plist = m_dir.filePath("Preferences/Kavrelund Preferences.plist");
         QFile::remove(plist);
         Window1& w = Window1::instance();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         ProgressBox& sheet = ProgressBox::instance();
         QPointer<ProgressBox> watched(&sheet);
         sheet.ShowWithin(&w);
@@ -252,17 +272,87 @@ private slots:
             }
         });
         step.start();
-        sheet.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&sheet));
-        QTest::keyClick(&sheet, Qt::Key_Q, Qt::ControlModifier);
-        QCOMPARE(stopSeen, true);
+        QWindow* main = w.windowHandle();
+        if (route == QLatin1String("Ctrl+Q in the sheet")) {
+            sheet.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&sheet));
+            QTest::keyClick(&sheet, Qt::Key_Q, Qt::ControlModifier);
+        } else if (route == QLatin1String("Ctrl+Q in the main window")) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+        } else if (route == QLatin1String("File > Quit by the mouse")) {
+            QMenuBar* bar = w.menuBar();
+            QAction* file = bar->actions().value(0);
+            QVERIFY(file && file->menu());
+            QCOMPARE(file->text(), QStringLiteral("File"));
+            QTest::mouseClick(main, Qt::LeftButton, {}, bar->mapTo(&w, bar->actionGeometry(file).center()));
+            QMenu* menu = file->menu();
+            QTRY_VERIFY(menu->isVisible());
+            QAction* quit = Menu::instance()->item(QStringLiteral("FileQuit"));
+            QVERIFY(quit && quit->isEnabled());
+            // Nothing but Quit can be chosen while the work runs.
+            QVERIFY(!app::FileImport()->isEnabled());
+            QVERIFY(!app::EditPreferences()->isEnabled());
+            QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(quit).center());
+        } else {
+            // What the window system sends when the close box is clicked.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(main, &close);
+        }
+        QTRY_VERIFY(stopSeen);
+        QTRY_VERIFY(!Window1::existing() || Window1::existing()->hasClosed());
         QVERIFY(!watched || watched->hasClosed());
-        QVERIFY(!Window1::existing() || Window1::existing()->hasClosed());
         QVERIFY(QFileInfo::exists(plist));
         // Bring the program back for the next test.
         resetApplication(m_dir);
         app::initModuleState();
         app::startUp();
+    }
+
+    // While the sheet is up the main window's controls and tool bar take no click, key or drop; its menu bar
+    // still opens. Each goes through the window system, as a person's clicks do.
+    void theSheetBlocksTheWindowButNotItsMenuBar()
+    {
+        Window1& w = Window1::instance();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ProgressBox& sheet = ProgressBox::instance();
+        sheet.ShowWithin(&w);
+        QWindow* main = w.windowHandle();
+        // The sheet hangs below the menu bar and tool bar, centred across the window.
+        const QWidget* content = w.centralWidget();
+        QCOMPARE(sheet.frameGeometry().top(), content->mapToGlobal(QPoint(0, 0)).y());
+        QVERIFY(qAbs(sheet.frameGeometry().center().x() - w.frameGeometry().center().x()) <= 1);
+        // A click on the Distributor's tool bar item does not change the pane.
+        const int pane = w.PagePanel1()->value();
+        QAction* distributor = w.Toolbar11()->Distributor;
+        QWidget* item = w.Toolbar11()->widgetForAction(distributor);
+        QVERIFY(item);
+        QTest::mouseClick(main, Qt::LeftButton, {}, item->mapTo(&w, item->rect().center()));
+        QCOMPARE(w.PagePanel1()->value(), pane);
+        // Keys typed into the window's fields go nowhere.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(main, Qt::Key_Tab);
+        for (const char c : {'t', 'y', 'p', 'e', 'd'})
+            QTest::keyClick(main, c);
+        if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            QVERIFY(!field->text().contains(QLatin1String("typed")));
+        QVERIFY(!Module1::cncld);
+        // The menu bar opens.
+        QMenuBar* bar = w.menuBar();
+        QAction* file = bar->actions().value(0);
+        QTest::mouseClick(main, Qt::LeftButton, {}, bar->mapTo(&w, bar->actionGeometry(file).center()));
+        QTRY_VERIFY(file->menu()->isVisible());
+        file->menu()->close();
+        // Once the sheet has closed the window takes clicks again.
+        Module1::progress.clse = true;
+        sheet.Timer1_Action();
+        QVERIFY(!ProgressBox::existing());
+        QTest::mouseClick(main, Qt::LeftButton, {}, item->mapTo(&w, item->rect().center()));
+        QVERIFY(w.PagePanel1()->value() != pane);
+        emit w.Toolbar11()->itemClicked(w.Toolbar11()->KavrelundItem);
     }
 
     // The sheet's own close box asks the work to stop, as Stop does; the sheet stays until the work answers.

@@ -1,9 +1,14 @@
 #include "AppTestSupport.h"
+#include "export/text/ui/SampleImport.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Dialogs.h"
 #include "tools/distributor/ui/DistributorPane.h"
 #include "tools/permissions/ui/PermissionsPane.h"
 
+#include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 class TestWindow1 : public QObject
 {
@@ -105,6 +110,40 @@ private slots:
         // It returns false: the command then passes on, and nothing else serves it.
         QCOMPARE(w.menuHandlers().call("fileimport"), std::optional<bool>(false));
         QCOMPARE(kit::dialogs::requests().first().title, QString("ImportChoices"));
+    }
+
+    // Import Choices hangs below the main window's menu bar and tool bar, and Sample Export opens centred on the
+    // main window, wherever the main window stands.
+    void windowsWithoutAPlaceOpenOverTheMainWindow()
+    {
+        Window1& w = Window1::instance();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.move(40, 30);
+        QTRY_COMPARE(w.pos(), QPoint(40, 30));
+        const QRect main = w.frameGeometry();
+        const int contentTop = w.centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+
+        QRect choices;
+        kit::dialogs::stageWindow(QStringLiteral("ImportChoices"), [&](kit::Window* sheet) {
+            choices = sheet->frameGeometry();
+            sheet->close();
+        });
+        w.Toolbar11()->itemNamed("Import")->trigger();
+        QVERIFY(!choices.isNull());
+        QCOMPARE(choices.top(), contentTop);
+        QVERIFY(qAbs(choices.center().x() - main.center().x()) <= 1);
+
+        SampleImport& sample = SampleImport::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(&sample));
+        const QRect at = sample.frameGeometry();
+        sample.close();
+        // Centred on the main window as far as the screen allows: this screen is narrower than the two.
+        const QRect screen = w.screen()->availableGeometry();
+        const int left = std::clamp(main.center().x() - at.width() / 2, screen.left(), screen.right() + 1 - at.width());
+        QVERIFY2(qAbs(at.left() - left) <= 1, qPrintable(QStringLiteral("left %1, expected %2").arg(at.left()).arg(left)));
+        QVERIFY(qAbs(at.center().y() - main.center().y()) <= 1);
+        QVERIFY(screen.contains(at.topLeft()));
     }
 
 private:

@@ -4,6 +4,8 @@
 #include "app/link/MainControls.h"
 #include "app/link/MainWindowLink.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/Placement.h"
+#include "kit/ui/SheetBlock.h"
 #include "duplicates/InternalChecks.h"
 
 ProgressBox::ProgressBox()
@@ -90,13 +92,13 @@ void ProgressBox::Event_Close()
 
 void ProgressBox::ShowWithin(QWidget* parent)
 {
-    if (parent && parentWidget() != parent) {
+    if (parent && parentWidget() != parent)
         setParent(parent, Qt::Sheet | Qt::Dialog);
-        setWindowModality(Qt::WindowModal);
-    }
     if (parent) {
-        const QRect frame = parent->geometry();
-        move(frame.x() + (frame.width() - width()) / 2, frame.y());
+        // The sheet keeps the main window from taking input, but not its menu bar: Quit stays in reach of the
+        // mouse, and the sheet hangs below the bar so that it never covers it.
+        kit::SheetBlock::hang(this, parent);
+        kit::placement::placeSheet(*this, *parent->window());
     }
     show();
     raise();

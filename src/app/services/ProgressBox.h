@@ -20,8 +20,8 @@ public:
     static ProgressBox& instance();
     static ProgressBox* existing();
 
-    // Shows the sheet attached to parent (the main window): modal for that
-    // window only, so the rest of the program goes on.
+    // Shows the sheet attached to parent (the main window), blocking that
+    // window's controls but not its menu bar, so the rest of the program goes on.
     void ShowWithin(QWidget* parent);
 
 #define KAV_PROGRESSBOX_CONTROLS(X)                                                                                    \

@@ -2,12 +2,15 @@
 
 #include "kit/CoopThread.h"
 #include "kit/ui/MenuHandlers.h"
+#include "kit/ui/Placement.h"
+#include "kit/ui/SheetBlock.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QToolBar>
 #include <QPalette>
+#include <QShowEvent>
 
 namespace kit {
 
@@ -29,10 +32,32 @@ void Window::setQuitRoute(std::function<void()> route)
     quitRoute() = std::move(route);
 }
 
+namespace {
+bool& quittingFlag()
+{
+    static bool flag = false;
+    return flag;
+}
+} // namespace
+
 void Window::quitProgram()
 {
-    if (quitRoute())
+    if (!quitRoute())
+        return;
+    const bool was = quittingFlag();
+    quittingFlag() = true;
+    try {
         quitRoute()();
+    } catch (...) {
+        quittingFlag() = was;
+        throw;
+    }
+    quittingFlag() = was;
+}
+
+bool Window::quitting()
+{
+    return quittingFlag();
 }
 
 Window::Window(QWidget* parent) : QMainWindow(parent), m_content(new QWidget(this))
@@ -151,9 +176,15 @@ void Window::construct()
 void Window::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // A window whose own code gives it no place opens over the main window rather than wherever the desktop puts
+    // it; the show event comes before the window reaches the screen.
+    if (!m_shownBefore && !event->spontaneous()) {
+        m_shownBefore = true;
+        placement::placeUnplaced(*this);
+    }
     // The window with the menu bar has Quit there (Command-Q is Ctrl+Q here); a second binding of the key in it
     // would make both ambiguous.
-    if (!m_quitAction && !menuWidget()) {
+    if (!m_quitAction && !menuWidget() && !SheetBlock::blocksWith(this)) {
         m_quitAction = new QAction(this);
         m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
         m_quitAction->setShortcutContext(Qt::WindowShortcut);

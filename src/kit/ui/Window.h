@@ -42,6 +42,8 @@ public:
     // keystroke itself while it is shown, since a sheet blocks the main window and with it the menu bar's keys.
     static void setQuitRoute(std::function<void()> route);
     static void quitProgram();
+    // The program's Quit is under way: the windows it closes are closing for it.
+    static bool quitting();
 
     // Finds a control by name (and index), or nullptr.
     QObject* findControl(const QString& name) const;
@@ -107,6 +109,7 @@ private:
     QAction* m_quitAction = nullptr;
     int m_modalResult = 0;
     bool m_closing = false;
+    bool m_shownBefore = false;
 };
 
 // The registry of implicit instances: at most one window per class, created on

@@ -1,0 +1,90 @@
+#include "kit/ui/Placement.h"
+
+#include "kit/ui/Window.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace kit::placement {
+
+namespace {
+int centredLeft(const QRect& frame, const QSize& own)
+{
+    return frame.left() + (frame.width() - own.width()) / 2;
+}
+
+// The screen row where a window's controls start: below its menu bar and tool bar.
+int contentTopOf(const QWidget& window)
+{
+    if (auto* w = qobject_cast<const QMainWindow*>(&window); w && w->centralWidget())
+        return w->centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+    return window.geometry().top();
+}
+} // namespace
+
+QPoint sheetOver(const QRect& frame, int contentTop, const QSize& own)
+{
+    return QPoint(centredLeft(frame, own), contentTop);
+}
+
+QPoint centredOn(const QRect& frame, int contentTop, const QSize& own)
+{
+    const int top = frame.top() + (frame.height() - own.height()) / 2;
+    return QPoint(centredLeft(frame, own), std::max(top, contentTop));
+}
+
+QPoint keptOn(const QRect& screen, QPoint at, const QSize& own)
+{
+    if (screen.isEmpty())
+        return at;
+    at.setX(std::max(std::min(at.x(), screen.left() + screen.width() - own.width()), screen.left()));
+    at.setY(std::max(std::min(at.y(), screen.top() + screen.height() - own.height()), screen.top()));
+    return at;
+}
+
+kit::Window* mainWindow(const QWidget* except)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* w = qobject_cast<kit::Window*>(top);
+        if (w && w != except && w->menuWidget() && w->isVisible() && !w->hasClosed())
+            return w;
+    }
+    return nullptr;
+}
+
+namespace {
+enum class Kind { Sheet, Centred };
+
+void place(kit::Window& window, const QWidget& anchor, Kind kind)
+{
+    // A window that is not shown yet has no frame: it will get one like the window it opens over.
+    const QWidget& framed = window.isVisible() ? static_cast<const QWidget&>(window) : anchor;
+    const QSize own = window.size() + (framed.frameGeometry().size() - framed.geometry().size());
+    const QRect frame = anchor.frameGeometry();
+    const int contentTop = contentTopOf(anchor);
+    QPoint at = kind == Kind::Sheet ? sheetOver(frame, contentTop, own) : centredOn(frame, contentTop, own);
+    if (const QScreen* screen = anchor.screen())
+        at = keptOn(screen->availableGeometry(), at, own);
+    window.move(at);
+}
+} // namespace
+
+void placeSheet(kit::Window& sheet, const QWidget& over)
+{
+    place(sheet, over, Kind::Sheet);
+}
+
+void placeUnplaced(kit::Window& window)
+{
+    if (window.testAttribute(Qt::WA_Moved) || window.menuWidget())
+        return;
+    const bool sheet = window.windowFlags().testFlag(Qt::Sheet) && window.parentWidget();
+    const QWidget* anchor = sheet ? window.parentWidget()->window() : mainWindow(&window);
+    if (!anchor || anchor == &window || !anchor->isVisible())
+        return;
+    place(window, *anchor, sheet ? Kind::Sheet : Kind::Centred);
+}
+
+} // namespace kit::placement
