@@ -433,6 +433,19 @@ void TextArea::appendAtEnd(const QString& text, const QTextCharFormat* format)
     moveCursor(QTextCursor::End);
 }
 
+void TextArea::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = key == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        // The area's own focusNextPrevChild keeps the focus while it types tabs; the widget's moves it.
+        QWidget::focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
 void TextArea::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);

@@ -244,6 +244,9 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // An editable area types Tab as a character; Control+Tab (and Control+Shift+Tab back) moves on to the next
+    // control, so that a keyboard user is never kept in it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void appendAtEnd(const QString& text, const QTextCharFormat* format);

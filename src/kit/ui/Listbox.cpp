@@ -289,17 +289,24 @@ bool Listbox::activateCurrentRow()
         return false;
     bool done = false;
     // A key on the selected row does what a double-click on it does: its handler runs, and an editable cell opens.
+    // The table itself listens to doubleClicked, and hands each one on as itemDoubleClicked and cellDoubleClicked
+    // once; so a handler is known by those two, and only doubleClicked is emitted.
     if (isSignalConnected(QMetaMethod::fromSignal(&QTableWidget::cellDoubleClicked)) ||
-        isSignalConnected(QMetaMethod::fromSignal(&QTableWidget::itemDoubleClicked)) ||
-        isSignalConnected(QMetaMethod::fromSignal(&QAbstractItemView::doubleClicked))) {
+        isSignalConnected(QMetaMethod::fromSignal(&QTableWidget::itemDoubleClicked))) {
         emit doubleClicked(index);
-        emit itemDoubleClicked(item(index.row(), index.column()));
-        emit cellDoubleClicked(index.row(), index.column());
         done = true;
     }
-    if ((editTriggers() & QAbstractItemView::DoubleClicked) && (model()->flags(index) & Qt::ItemIsEditable)) {
-        edit(index);
-        done = true;
+    if (editTriggers() & QAbstractItemView::DoubleClicked) {
+        // The arrow keys leave any cell of the row current; the key opens the row's editable cell, the one a
+        // double-click on the row's text opens.
+        QModelIndex editable = index;
+        for (int column = 0; !(model()->flags(editable) & Qt::ItemIsEditable) && column < columnCount(); ++column)
+            editable = model()->index(index.row(), column);
+        if (model()->flags(editable) & Qt::ItemIsEditable) {
+            setCurrentIndex(editable);
+            edit(editable);
+            done = true;
+        }
     }
     return done;
 }

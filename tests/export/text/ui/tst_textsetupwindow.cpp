@@ -2,6 +2,7 @@
 // frame and control table, OK and Cancel, the column list (double-clicks, drops, reordering, Backspace), the first
 // user ID's keys, the directory-import header, the "Edit Export Field" sheet and the "Sample Export" window.
 #include "TextWindowSupport.h"
+#include "support/TabRing.h"
 
 #include "../../../app/layout/LayoutProbe.h"
 
@@ -444,6 +445,76 @@ private slots:
         dropText(w.DDelimiterBox(), "<City>\t, \r\n<State>", rowCentre(w.DDelimiterBox(), 1));
         QCOMPARE(columns(w).last(), QString("<City>, <State>"));
         QCOMPARE(columns(w).size(), 5);
+    }
+
+    // Return, Enter or Space on a selected row does what a double-click on it does: a tag becomes a column, and
+    // a column opens its field editor.
+    void theKeyboardChoosesRows_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void theKeyboardChoosesRows()
+    {
+        QFETCH(int, key);
+        TextSetup& w = openSetup();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        kit::Listbox* tags = w.SDelimiterBox();
+        tags->setFocus();
+        tags->setCurrentCell(int(textexport::ExportFieldRows().indexOf("<First Name>")), 0);
+        QTest::keyClick(tags, Qt::Key(key));
+        QCOMPARE(columns(w), QStringList{"<First Name>"});
+        kit::Listbox* list = w.DDelimiterBox();
+        list->setFocus();
+        list->setCurrentCell(0, 0);
+        kit::dialogs::clearRequests();
+        QTest::keyClick(list, Qt::Key(key));
+        QStringList shown;
+        for (const auto& r : kit::dialogs::requests())
+            shown << r.title;
+        QCOMPARE(shown, QStringList{"EditContainer"});
+        // With no row chosen the key adds nothing.
+        tags->clearSelection();
+        tags->setFocus();
+        QTest::keyClick(tags, Qt::Key(key));
+        QCOMPARE(columns(w), QStringList{"<First Name>"});
+    }
+
+    // Tab walks out of each list to the next control and round the window back to it; Shift+Tab goes back.
+    void tabLeavesEveryList()
+    {
+        TextSetup& w = openSetup();
+        addTags(w, {"<First Name>"});
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (kit::Listbox* list : {w.SDelimiterBox(), w.DDelimiterBox()}) {
+            const QStringList ring = tabRing(list);
+            QVERIFY2(ring.size() > 2, qPrintable(ring.join(", ")));
+            QCOMPARE(ring.last(), list->objectName());
+            QCOMPARE(ring.count(list->objectName()), 1);
+            QVERIFY(ring.contains(QStringLiteral("OKButton")));
+            QTest::keyClick(list, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), ring.at(ring.size() - 2));
+        }
+        // The header field types Tab as a character; Control+Tab leaves it for the next control and Control+Shift+Tab
+        // for the one before.
+        kit::TextArea* header = w.HeaderField();
+        header->setFocus();
+        header->setText(QString());
+        QTest::keyClick(header, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), header);
+        QCOMPARE(header->text(), QStringLiteral("\t"));
+        const QStringList ring = tabRing(w.SDelimiterBox());
+        const qsizetype at = ring.indexOf(QStringLiteral("HeaderField"));
+        QVERIFY2(at >= 0 && at + 1 < ring.size(), qPrintable(ring.join(", ")));
+        QCOMPARE(ring.at(at + 1), QStringLiteral("SampleExportButton"));
+        header->setFocus();
+        QTest::keyClick(header, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), ring.at(at - 1));
+        QCOMPARE(header->text(), QStringLiteral("\t"));
     }
 
     void reorderingColumns()

@@ -6,6 +6,8 @@
 #include "tools/distributor/ui/DistWells.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 using namespace disttest;
@@ -175,6 +177,40 @@ private slots:
         QVERIFY(w().DistStartButton()->isEnabled());
         QCOMPARE(job(0).dName, QString("Renamed"));
         QCOMPARE(starts, 0);
+    }
+
+    // A job chosen with the arrow keys is renamed from the keyboard: Return or Enter opens its name as a double-click
+    // does, whichever cell of the row the keys left current; Tab then leaves the list for the next control.
+    void theKeyboardRenamesAJob_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void theKeyboardRenamesAJob()
+    {
+        QFETCH(int, key);
+        startWith(2);
+        w().show();
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        kit::Listbox* list = w().DistListbox();
+        list->setFocus();
+        list->setCurrentCell(1, 0);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(selectedRow(), 0);
+        QTest::keyClick(list, Qt::Key(key));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor && list->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Typed"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(job(0).dName, QString("Typed"));
+        QCOMPARE(cellText(0, 1), QString("Typed"));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != list);
     }
 
     // Dragging a row moves its job with it, but not while any job runs.
