@@ -1,6 +1,7 @@
 #include "kit/ui/Window.h"
 
 #include "kit/CoopThread.h"
+#include "kit/ui/CaptionFit.h"
 #include "kit/ui/MenuHandlers.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ void Window::quitProgram()
 
 Window::Window(QWidget* parent) : QMainWindow(parent), m_content(new QWidget(this))
 {
+    fitCaptionsToBoxes();
     m_content->setObjectName(QStringLiteral("__content"));
     setCentralWidget(m_content);
     m_content->setAutoFillBackground(true);
