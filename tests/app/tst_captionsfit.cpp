@@ -23,18 +23,20 @@
 #include "tools/permissions/ui/XPrivPWBox.h"
 
 #include <QAbstractScrollArea>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
 
 // Every caption of every window is seen whole in the desktop's font: each label, check box, radio button, button,
-// pop-up menu item, group box title and tab of the main window's panes and tabs and of every set-up window, sheet
-// and dialog is drawn inside its control, on every page and tab.
+// pop-up menu item, group box title, list column title and tab of the main window's panes and tabs and of every set-up
+// window, sheet and dialog is drawn inside its control, on every page and tab.
 namespace {
 
 QString nameOf(const QWidget* c)
@@ -74,6 +76,8 @@ public:
                     walk(pages->widget(i), QStringLiteral("%1 > %2 page %3").arg(where, nameOf(pages)).arg(i));
                 }
                 pages->setCurrentIndex(shown);
+            } else if (auto* table = qobject_cast<QTableView*>(c)) {
+                checkHeader(table, where);
             } else if (auto* menu = qobject_cast<QComboBox*>(c)) {
                 checkMenu(menu, where);
             } else {
@@ -117,6 +121,31 @@ private:
                 note(menu, where, drawntext::captionProblem(menu));
         }
         menu->setCurrentIndex(shown);
+    }
+
+    // A list's column titles, each whole in its column.
+    void checkHeader(QTableView* table, const QString& where)
+    {
+        QHeaderView* header = table->horizontalHeader();
+        if (!header->isVisibleTo(m_window) || !table->model())
+            return;
+        note(table, where, drawntext::cutRuns(header->viewport()));
+        QStringList drawn;
+        for (const drawntext::Run& run : drawntext::runsOf(header->viewport()))
+            drawn << drawntext::lettersOf(run.text);
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = table->model()->headerData(i, Qt::Horizontal).toString();
+            const int end = header->sectionViewportPosition(i) + header->sectionSize(i);
+            if (header->isSectionHidden(i) || end > header->viewport()->width() ||
+                drawntext::lettersOf(title).isEmpty())
+                continue;
+            if (!drawn.contains(drawntext::lettersOf(title)))
+                note(table, where,
+                     QStringLiteral("column title \"%1\" (%2 px) shows as \"%3\"")
+                         .arg(title)
+                         .arg(header->sectionSize(i))
+                         .arg(drawn.join(QLatin1Char('|'))));
+        }
     }
 
     void checkTabs(QTabWidget* tabs, const QString& where)
