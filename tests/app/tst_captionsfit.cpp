@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "import/ui/ImportTestSupport.h"
 #include "app/AboutBox.h"
 #include "app/services/ProgressBox.h"
 #include "export/direct/ui/MacOSXSComputerSetup.h"
@@ -13,6 +14,7 @@
 #include "import/ui/ImportChoices.h"
 #include "import/ui/ImportDialog.h"
 #include "import/ui/ImportSetWindow.h"
+#include "import/ui/ImportUsers.h"
 #include "kit/ui/CaptionFit.h"
 #include "kit/ui/Controls.h"
 #include "prefs/ui/PrefWindow.h"
@@ -173,6 +175,21 @@ template <typename W> Opener shown(std::function<W&()> make)
     };
 }
 
+// What is cut in the window, one line each, written out whole (a failure message is cut short).
+QStringList cutCaptions(kit::Window* w)
+{
+    CaptionWalk walk(w);
+    walk.walk(w->content(), w->objectName());
+    for (const QString& line : walk.cut)
+        qWarning().noquote() << "cut:" << line;
+    return walk.cut;
+}
+
+QString report(const QStringList& cut)
+{
+    return QStringLiteral("%1 caption(s) cut:\n").arg(cut.size()) + cut.join('\n');
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
@@ -242,17 +259,33 @@ private slots:
         kit::Window* w = open();
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        CaptionWalk walk(w);
-        walk.walk(w->content(), w->objectName());
+        const QStringList cut = cutCaptions(w);
         if (w != &Window1::instance()) {
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        // One line each, whole, however many there are (a failure message is cut short).
-        for (const QString& line : walk.cut)
-            qWarning().noquote() << "cut:" << line;
-        QVERIFY2(walk.cut.isEmpty(),
-                 qPrintable(QStringLiteral("%1 caption(s) cut:\n").arg(walk.cut.size()) + walk.cut.join('\n')));
+        QVERIFY2(cut.isEmpty(), qPrintable(report(cut)));
+    }
+
+    // The captions a roster brings: the import window on its rows, and the main window's table of its users with
+    // a column for each field.
+    void captionsOfAnImportAreSeenWhole()
+    {
+        stageSourceSheet(QStringLiteral("TextButton"), false, 0);
+        kit::dialogs::stageOpenFile(importFixture(QStringLiteral("roster-utf8-lf.csv")));
+        Module1::ImportUsers();
+        ImportDialog* d = ImportDialog::existing();
+        QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        d->IgnoreCheckbox()->click();
+        for (const char* h : {"First Name", "Last Name", "Short Name", "Password", "Server URL"})
+            d->AddItem(QString::fromLatin1(h));
+        QStringList cut = cutCaptions(d);
+        d->OKButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
+        QCOMPARE(Module1::numofusers, 4);
+        cut << cutCaptions(&Window1::instance());
+        QVERIFY2(cut.isEmpty(), qPrintable(report(cut)));
     }
 };
 
