@@ -3,18 +3,19 @@
 # (docs/accounts-pane.png is the one the README shows), without a display.
 # Run it again whenever the window changes.
 #
-#   scripts/grab-window.sh [--all] [BUILD_FOLDER]
+#   scripts/grab-window.sh [--all] [--windows] [BUILD_FOLDER]
 #
-# --all adds a picture of every tab of the Accounts pane. BUILD_FOLDER is
+# --all adds a picture of every tab of the Accounts pane, --windows one of every
+# other window (set-up windows, sheets, dialogs) and each of its tabs. BUILD_FOLDER is
 # ./build by default; when it has not been configured yet, the set-up script
 # installs what is missing and builds it first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 all=()
-if [ "${1:-}" = "--all" ]; then
-    all=(--all)
+while [ "${1:-}" = "--all" ] || [ "${1:-}" = "--windows" ]; do
+    all+=("$1")
     shift
-fi
+done
 build=${1:-build}
 if [ ! -f "$build/build.ninja" ]; then
     if [ "$build" != build ]; then

@@ -196,7 +196,8 @@ void BevelButton::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r, radius, radius);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    // Through the style, so that a caption wider than the button is fitted to it as every control's is.
+    style()->drawItemText(&p, rect(), Qt::AlignCenter, palette(), isEnabled(), text(), QPalette::NoRole);
 }
 
 Label::Label(QWidget* parent) : QLabel(parent)

@@ -1,6 +1,7 @@
 #include "kit/ui/Window.h"
 
 #include "kit/CoopThread.h"
+#include "kit/ui/CaptionFit.h"
 #include "kit/ui/MenuHandlers.h"
 #include "kit/ui/Placement.h"
 #include "kit/ui/SheetBlock.h"
@@ -62,6 +63,7 @@ bool Window::quitting()
 
 Window::Window(QWidget* parent) : QMainWindow(parent), m_content(new QWidget(this))
 {
+    fitCaptionsToBoxes();
     m_content->setObjectName(QStringLiteral("__content"));
     setCentralWidget(m_content);
     m_content->setAutoFillBackground(true);
