@@ -2,6 +2,7 @@
 #include "app/services/ProgressBox.h"
 
 #include "app/Menu.h"
+#include "support/FrameSlack.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -322,8 +323,9 @@ private slots:
         QWindow* main = w.windowHandle();
         // The sheet hangs below the menu bar and tool bar, centred across the window.
         const QWidget* content = w.centralWidget();
-        QCOMPARE(sheet.frameGeometry().top(), content->mapToGlobal(QPoint(0, 0)).y());
-        QVERIFY(qAbs(sheet.frameGeometry().center().x() - w.frameGeometry().center().x()) <= 1);
+        const FrameSlack slack = frameSlack(w);
+        QVERIFY(within(sheet.frameGeometry().top(), content->mapToGlobal(QPoint(0, 0)).y(), slack.top));
+        QVERIFY(within(sheet.frameGeometry().center().x(), w.frameGeometry().center().x(), 2 * slack.side));
         // A click on the Distributor's tool bar item does not change the pane.
         const int pane = w.PagePanel1()->value();
         QAction* distributor = w.Toolbar11()->Distributor;

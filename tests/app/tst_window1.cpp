@@ -4,6 +4,7 @@
 #include "kit/ui/Dialogs.h"
 #include "tools/distributor/ui/DistributorPane.h"
 #include "tools/permissions/ui/PermissionsPane.h"
+#include "support/FrameSlack.h"
 
 #include <QScreen>
 #include <QTest>
@@ -131,8 +132,9 @@ private slots:
         });
         w.Toolbar11()->itemNamed("Import")->trigger();
         QVERIFY(!choices.isNull());
-        QCOMPARE(choices.top(), contentTop);
-        QVERIFY(qAbs(choices.center().x() - main.center().x()) <= 1);
+        const FrameSlack slack = frameSlack(w);
+        QVERIFY(within(choices.top(), contentTop, slack.top));
+        QVERIFY(within(choices.center().x(), main.center().x(), 2 * slack.side));
 
         SampleImport& sample = SampleImport::instance();
         QVERIFY(QTest::qWaitForWindowExposed(&sample));
@@ -141,8 +143,9 @@ private slots:
         // Centred on the main window as far as the screen allows: this screen is narrower than the two.
         const QRect screen = w.screen()->availableGeometry();
         const int left = std::clamp(main.center().x() - at.width() / 2, screen.left(), screen.right() + 1 - at.width());
-        QVERIFY2(qAbs(at.left() - left) <= 1, qPrintable(QStringLiteral("left %1, expected %2").arg(at.left()).arg(left)));
-        QVERIFY(qAbs(at.center().y() - main.center().y()) <= 1);
+        QVERIFY2(within(at.left(), left, 2 * slack.side),
+                 qPrintable(QStringLiteral("left %1, expected %2").arg(at.left()).arg(left)));
+        QVERIFY(within(at.center().y(), main.center().y(), slack.top));
         QVERIFY(screen.contains(at.topLeft()));
     }
 

@@ -59,9 +59,12 @@ enum class Kind { Sheet, Centred };
 
 void place(kit::Window& window, const QWidget& anchor, Kind kind)
 {
-    // A window that is not shown yet has no frame: it will get one like the window it opens over.
-    const QWidget& framed = window.isVisible() ? static_cast<const QWidget&>(window) : anchor;
-    const QSize own = window.size() + (framed.frameGeometry().size() - framed.geometry().size());
+    // A window that has not been on the screen has no frame yet: it will get one like the window it opens over.
+    // move() places the frame where the desktop tells the frame in time; where it does not, the window's inside
+    // lands where the frame was meant to go, and the frame stands a title bar higher.
+    const bool framed = window.frameGeometry() != window.geometry();
+    const QWidget& decorated = framed ? static_cast<const QWidget&>(window) : anchor;
+    const QSize own = window.size() + (decorated.frameGeometry().size() - decorated.geometry().size());
     const QRect frame = anchor.frameGeometry();
     const int contentTop = contentTopOf(anchor);
     QPoint at = kind == Kind::Sheet ? sheetOver(frame, contentTop, own) : centredOn(frame, contentTop, own);

@@ -1,6 +1,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Placement.h"
 #include "kit/ui/Window.h"
+#include "support/FrameSlack.h"
 
 #include <QMenuBar>
 #include <QScreen>
@@ -80,16 +81,18 @@ private slots:
         plain.setContentSize(375, 208);
         plain.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plain));
-        QVERIFY(qAbs(plain.frameGeometry().center().x() - main.frameGeometry().center().x()) <= 1);
-        QVERIFY(qAbs(plain.frameGeometry().center().y() - main.frameGeometry().center().y()) <= 1);
+        const FrameSlack slack = frameSlack(main);
+        QVERIFY(within(plain.frameGeometry().center().x(), main.frameGeometry().center().x(), 2 * slack.side));
+        QVERIFY(within(plain.frameGeometry().center().y(), main.frameGeometry().center().y(), slack.top));
 
         auto* sheet = new kit::Window(&main);
         sheet->setWindowFlags(Qt::Sheet);
         sheet->setContentSize(374, 207);
         sheet->show();
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QCOMPARE(sheet->frameGeometry().top(), contentTop);
-        QVERIFY(qAbs(sheet->frameGeometry().center().x() - main.frameGeometry().center().x()) <= 1);
+        QVERIFY(within(sheet->frameGeometry().top(), contentTop, slack.top));
+        QVERIFY(sheet->geometry().top() >= contentTop);
+        QVERIFY(within(sheet->frameGeometry().center().x(), main.frameGeometry().center().x(), 2 * slack.side));
 
         kit::Window placed;
         placed.setContentSize(200, 100);
