@@ -274,8 +274,9 @@ void Listbox::keyPressEvent(QKeyEvent* event)
     }
     const int key = event->key();
     const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    if (activates && event->modifiers() == Qt::NoModifier && state() != QAbstractItemView::EditingState &&
-        activateCurrentRow()) {
+    // The keypad's Enter carries the keypad modifier, and is the same key for this.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (activates && plain && state() != QAbstractItemView::EditingState && activateCurrentRow()) {
         event->accept();
         return;
     }

@@ -97,6 +97,10 @@ private slots:
         QTest::newRow("Return runs the double-click handler")
             << int(Qt::Key_Return) << none << true << false << true << 1 << false << 0;
         QTest::newRow("Enter runs it") << int(Qt::Key_Enter) << none << true << false << true << 1 << false << 0;
+        QTest::newRow("the keypad's Enter runs it")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << false << true << 1 << false << 0;
+        QTest::newRow("the keypad's Enter opens the editable name")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << true << true << 0 << true << 0;
         QTest::newRow("Space runs it") << int(Qt::Key_Space) << none << true << false << true << 1 << false << 0;
         QTest::newRow("Return opens the editable name, not the icon cell")
             << int(Qt::Key_Return) << none << false << true << true << 0 << true << 0;
