@@ -145,8 +145,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ShortcutOverride)
+        if (event->type() == QEvent::ShortcutOverride) {
+            m_bar->m_forKeys = true;
             m_bar->enableMenuItems();
+            m_bar->m_forKeys = false;
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -168,10 +171,20 @@ Menu::Menu()
     Untitled5();
     m_filter = new PassBeforeShortcuts(this);
     qApp->installEventFilter(m_filter);
+    // A menu left open while a sheet of running work closes offers its items again at once.
+    kit::SheetBlock::setOnEnded([this] {
+        for (QMenu* menu : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (menu->isVisible()) {
+                enableMenuItems();
+                return;
+            }
+        }
+    });
 }
 
 Menu::~Menu()
 {
+    kit::SheetBlock::setOnEnded({});
     if (qApp)
         qApp->removeEventFilter(m_filter);
 }
@@ -338,11 +351,13 @@ void Menu::enableMenuItems(kit::Window* front)
     for (QAction* a : all)
         a->setEnabled(false);
     // While a sheet of running work hangs over the window of the bar, the bar offers Quit alone: the work
-    // reads the table and the settings, and nothing else may start beside it.
-    if (kit::SheetBlock::sheetOver(window())) {
+    // reads the table and the settings, and nothing else may start beside it. While the sheet itself takes the
+    // keys, its own Quit key serves, and the bar's would make the key ambiguous there.
+    if (kit::Window* sheet = kit::SheetBlock::sheetOver(window())) {
+        const bool sheetTakesTheKey = m_forKeys && front == sheet;
         for (QAction* a : all) {
             if (a->property(kQuitItem).toBool())
-                a->setEnabled(true);
+                a->setEnabled(!sheetTakesTheKey);
         }
         m_inPass = false;
         return;

@@ -62,6 +62,8 @@ private:
     void itemChosen(QAction* item);
     PassBeforeShortcuts* m_filter = nullptr;
     bool m_inPass = false;
+    // The pass runs for a key about to be matched, not for a menu about to open.
+    bool m_forKeys = false;
 };
 
 // The accessors of the items that code changes at run time.

@@ -277,7 +277,7 @@ private slots:
         if (route == QLatin1String("Ctrl+Q in the sheet")) {
             sheet.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&sheet));
-            QTest::keyClick(&sheet, Qt::Key_Q, Qt::ControlModifier);
+            QTest::keyClick(sheet.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
         } else if (route == QLatin1String("Ctrl+Q in the main window")) {
             w.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -347,11 +347,13 @@ private slots:
         QAction* file = bar->actions().value(0);
         QTest::mouseClick(main, Qt::LeftButton, {}, bar->mapTo(&w, bar->actionGeometry(file).center()));
         QTRY_VERIFY(file->menu()->isVisible());
-        file->menu()->close();
-        // Once the sheet has closed the window takes clicks again.
+        QVERIFY(!app::FileImport()->isEnabled());
+        // Once the sheet has closed the menu left open offers its items again, and the window takes clicks again.
         Module1::progress.clse = true;
         sheet.Timer1_Action();
         QVERIFY(!ProgressBox::existing());
+        QVERIFY(app::FileImport()->isEnabled());
+        file->menu()->close();
         QTest::mouseClick(main, Qt::LeftButton, {}, item->mapTo(&w, item->rect().center()));
         QVERIFY(w.PagePanel1()->value() != pane);
         emit w.Toolbar11()->itemClicked(w.Toolbar11()->KavrelundItem);

@@ -18,12 +18,27 @@ QList<QPointer<SheetBlock>>& blocks()
     static QList<QPointer<SheetBlock>> list;
     return list;
 }
+
+std::function<void()>& onEndedSlot()
+{
+    static std::function<void()> slot;
+    return slot;
+}
 } // namespace
+
+void SheetBlock::setOnEnded(std::function<void()> onEnded)
+{
+    onEndedSlot() = std::move(onEnded);
+}
 
 SheetBlock::SheetBlock(kit::Window* sheet, QWidget* window) : QObject(sheet), m_sheet(sheet), m_window(window)
 {
     qApp->installEventFilter(this);
-    connect(sheet, &kit::Window::closed, this, &QObject::deleteLater);
+    connect(sheet, &kit::Window::closed, this, [this] {
+        deleteLater();
+        if (onEndedSlot())
+            guarded("SheetBlock ended", [] { onEndedSlot()(); });
+    });
 }
 
 void SheetBlock::hang(kit::Window* sheet, QWidget* window)
@@ -49,15 +64,6 @@ kit::Window* SheetBlock::sheetOver(const QWidget* window)
             return b->m_sheet;
     }
     return nullptr;
-}
-
-bool SheetBlock::blocksWith(const kit::Window* sheet)
-{
-    for (const QPointer<SheetBlock>& b : blocks()) {
-        if (b && b->m_sheet == sheet && b->m_window)
-            return true;
-    }
-    return false;
 }
 
 bool SheetBlock::overMenuBar(const QEvent* event) const

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QWidget;
 class QWindow;
 
@@ -23,8 +25,8 @@ public:
     static void hang(kit::Window* sheet, QWidget* window);
     // The open sheet that blocks window, or nullptr.
     static kit::Window* sheetOver(const QWidget* window);
-    // sheet hangs over a window that it blocks this way.
-    static bool blocksWith(const kit::Window* sheet);
+    // Called whenever a block ends, so that what the block had turned off (the menus) is judged again.
+    static void setOnEnded(std::function<void()> onEnded);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,7 +4,6 @@
 #include "kit/ui/CaptionFit.h"
 #include "kit/ui/MenuHandlers.h"
 #include "kit/ui/Placement.h"
-#include "kit/ui/SheetBlock.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -186,7 +185,7 @@ void Window::showEvent(QShowEvent* event)
     }
     // The window with the menu bar has Quit there (Command-Q is Ctrl+Q here); a second binding of the key in it
     // would make both ambiguous.
-    if (!m_quitAction && !menuWidget() && !SheetBlock::blocksWith(this)) {
+    if (!m_quitAction && !menuWidget()) {
         m_quitAction = new QAction(this);
         m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
         m_quitAction->setShortcutContext(Qt::WindowShortcut);
