@@ -1,8 +1,10 @@
 #include "kit/ui/Dialogs.h"
 
 #include "kit/FileType.h"
+#include "kit/ui/Placement.h"
 #include "kit/ui/Window.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -261,7 +263,10 @@ int messageBox(QWidget* parent, Icon icon, const QString& text, const QString& e
         return s.button;
     if (state().unattended)
         return 0;
-    QMessageBox box(parent);
+    // An alert opens over the window the user works in, else over the main window, rather than wherever the
+    // desktop puts a window of its own.
+    QWidget* over = parent ? parent : QApplication::activeWindow();
+    QMessageBox box(over ? over : placement::mainWindow());
     // An alert carries the program's name, so that it is never a window without a title.
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setText(text);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -57,11 +58,28 @@ kit::Window* mainWindow(const QWidget* except)
 namespace {
 enum class Kind { Sheet, Centred };
 
+// move() places a window's frame, but a desktop that tells the frame only once the window is on the screen gets the
+// window's inside at that place, its frame a title bar higher. Once the frame is known the window is moved again
+// so that the frame stands where it was meant to; the desktop is given half a second to tell it.
+void settleFrame(kit::Window& window, QPoint frameAt)
+{
+    auto* timer = new QTimer(&window);
+    timer->setInterval(25);
+    QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, frameAt, ticks = 0]() mutable {
+        const bool framed = window.frameGeometry() != window.geometry();
+        if (!framed && ++ticks < 20 && window.isVisible())
+            return;
+        if (framed && window.isVisible() && window.frameGeometry().topLeft() != frameAt)
+            window.move(frameAt);
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
 void place(kit::Window& window, const QWidget& anchor, Kind kind)
 {
     // A window that has not been on the screen has no frame yet: it will get one like the window it opens over.
-    // move() places the frame where the desktop tells the frame in time; where it does not, the window's inside
-    // lands where the frame was meant to go, and the frame stands a title bar higher.
     const bool framed = window.frameGeometry() != window.geometry();
     const QWidget& decorated = framed ? static_cast<const QWidget&>(window) : anchor;
     const QSize own = window.size() + (decorated.frameGeometry().size() - decorated.geometry().size());
@@ -71,6 +89,8 @@ void place(kit::Window& window, const QWidget& anchor, Kind kind)
     if (const QScreen* screen = anchor.screen())
         at = keptOn(screen->availableGeometry(), at, own);
     window.move(at);
+    if (!framed)
+        settleFrame(window, at);
 }
 } // namespace
 

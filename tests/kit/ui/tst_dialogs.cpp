@@ -4,6 +4,7 @@
 #include "kit/ui/Window.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -58,6 +59,32 @@ private slots:
         dlg::messageBox(nullptr, dlg::Icon::Note, "Done.", "", {"OK"});
         dlg::setUnattended(true);
         QCOMPARE(title, QString("Kavrelund"));
+    }
+
+    // An alert with no window of its own opens centred on the main window, wherever that stands.
+    void anAlertOpensOverTheMainWindow()
+    {
+        kit::Window main;
+        main.setMenuBar(new QMenuBar(&main));
+        main.menuBar()->addMenu(QStringLiteral("File"));
+        main.setContentSize(500, 300);
+        main.move(30, 20);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        dlg::setUnattended(false);
+        QRect at;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            at = box->frameGeometry();
+            box->buttons().first()->click();
+        });
+        dlg::messageBox(nullptr, dlg::Icon::Caution, "Master Password must be 3 or more characters", "", {"OK"});
+        dlg::setUnattended(true);
+        QVERIFY(!at.isNull());
+        QVERIFY2(
+            qAbs(at.center().x() - main.frameGeometry().center().x()) <= 2,
+            qPrintable(QStringLiteral("alert %1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
     }
 
     void aModalWindowIsAnsweredByItsStagedAction()
