@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -59,15 +60,17 @@ namespace {
 enum class Kind { Sheet, Centred };
 
 // move() places a window's frame, but a desktop that tells the frame only once the window is on the screen gets the
-// window's inside at that place, its frame a title bar higher. Once the frame is known the window is moved again
-// so that the frame stands where it was meant to; the desktop is given half a second to tell it.
+// window's inside at that place, its frame a title bar higher (also for a window shown before, whose frame the
+// desktop tells anew). Once the window is on the screen and its frame is known, it is moved again so that the
+// frame stands where it was meant to; the desktop is given half a second to tell it.
 void settleFrame(kit::Window& window, QPoint frameAt)
 {
     auto* timer = new QTimer(&window);
     timer->setInterval(25);
     QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, frameAt, ticks = 0]() mutable {
         const bool framed = window.frameGeometry() != window.geometry();
-        if (!framed && ++ticks < 20 && window.isVisible())
+        if ((!framed || !window.windowHandle() || !window.windowHandle()->isExposed()) && ++ticks < 20 &&
+            window.isVisible())
             return;
         if (framed && window.isVisible() && window.frameGeometry().topLeft() != frameAt)
             window.move(frameAt);
@@ -89,8 +92,7 @@ void place(kit::Window& window, const QWidget& anchor, Kind kind)
     if (const QScreen* screen = anchor.screen())
         at = keptOn(screen->availableGeometry(), at, own);
     window.move(at);
-    if (!framed)
-        settleFrame(window, at);
+    settleFrame(window, at);
 }
 } // namespace
 
