@@ -224,6 +224,9 @@ void App::requestQuit()
     }
     if (ProgressBox* sheet = kit::ImplicitInstance<ProgressBox>::open())
         sheet->closeForQuit();
+    // The sheet's close takes the stop request back; a step that has not answered yet (one whose own loop holds the
+    // events, as a preview does) must still see it, or it would run to its end after the windows are gone.
+    Module1::cncld = true;
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
     quitting = false;

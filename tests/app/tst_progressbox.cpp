@@ -305,6 +305,8 @@ private slots:
         QTRY_VERIFY(!Window1::existing() || Window1::existing()->hasClosed());
         QVERIFY(!watched || watched->hasClosed());
         QVERIFY(QFileInfo::exists(plist));
+        // A step still running once the windows are gone sees the stop request and ends, rather than running on.
+        QVERIFY(Module1::cncld);
         // Bring the program back for the next test.
         resetApplication(m_dir);
         app::initModuleState();
