@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QToolBar>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 
 namespace kit {
@@ -44,15 +45,8 @@ void Window::quitProgram()
 {
     if (!quitRoute())
         return;
-    const bool was = quittingFlag();
-    quittingFlag() = true;
-    try {
-        quitRoute()();
-    } catch (...) {
-        quittingFlag() = was;
-        throw;
-    }
-    quittingFlag() = was;
+    const QScopedValueRollback<bool> underWay(quittingFlag(), true);
+    quitRoute()();
 }
 
 bool Window::quitting()
