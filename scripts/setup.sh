@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # zip and unzip: the Archiver's tests check every archive with unzip -t, and its benchmark runs zip beside it.
+# xdg-utils: the desktop's launcher (xdg-open), through which Help hands its page to the browser.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-          zlib1g-dev libminizip-dev zip unzip mold)
+          zlib1g-dev libminizip-dev zip unzip mold xdg-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

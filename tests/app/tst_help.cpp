@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -96,6 +98,89 @@ private slots:
         QCOMPARE(m_opened, QList<QUrl>{expected});
         // Opening help leaves the window on the pane it showed.
         QCOMPARE(w.PagePanel1()->value(), page);
+    }
+
+    // Without a stand-in opener, Help goes to the desktop through the freedesktop
+    // launcher found on PATH; each way it can fail ends in an alert that names
+    // the page and what was missing.
+    void desktopLauncherOpensThePageOrHelpSaysWhy_data()
+    {
+        QTest::addColumn<QString>("launcher"); // the stand-in xdg-open's script; empty for none on PATH
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("said"); // in the alert's explanation
+        QTest::newRow("no launcher installed") << QString() << false << "xdg-open";
+        QTest::newRow("launcher takes the page") << "printf '%s\\n' \"$@\" > \"$KAV_LAUNCHED\"" << true << QString();
+        QTest::newRow("launcher finds no browser")
+            << "printf '%s\\n' \"$@\" > \"$KAV_LAUNCHED\"; echo 'xdg-open: no method available' >&2; exit 3"
+            << true << "no method available";
+    }
+    void desktopLauncherOpensThePageOrHelpSaysWhy()
+    {
+        QFETCH(QString, launcher);
+        QFETCH(bool, opened);
+        QFETCH(QString, said);
+        QTemporaryDir bin;
+        const QString launched = bin.filePath("launched.txt");
+        if (!launcher.isEmpty()) {
+            QFile script(bin.filePath("xdg-open"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n" + launcher.toUtf8() + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        qputenv("PATH", bin.path().toUtf8());
+        qunsetenv("BROWSER");
+        qputenv("KAV_LAUNCHED", launched.toUtf8());
+        Module1::setUrlOpener({});
+        auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            if (!browser.isEmpty())
+                qputenv("BROWSER", browser);
+            Module1::setUrlOpener([this](const QUrl& url) { m_opened << url; });
+        });
+
+        Window1& w = Window1::instance();
+        kit::dialogs::clearRequests();
+        QTest::mouseClick(w.Toolbar11()->widgetForAction(w.Toolbar11()->Help), Qt::LeftButton);
+        const QString index = QDir(helpFolder()).filePath("index.htm");
+        if (opened) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(launched).size() > 0, 60000);
+            QFile f(launched);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), QUrl::fromLocalFile(index).toString());
+        }
+        if (said.isEmpty()) {
+            // Nothing more to say: let the launcher end and the timer run once.
+            QTest::qWait(300);
+            QVERIFY(kit::dialogs::requests().isEmpty());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!kit::dialogs::requests().isEmpty(), 60000);
+        const kit::dialogs::Request r = kit::dialogs::requests().first();
+        QCOMPARE(r.kind, kit::dialogs::Kind::Message);
+        QCOMPARE(r.prompt, QStringLiteral("Kavrelund Help could not be opened."));
+        QVERIFY2(r.detail.contains(said), qPrintable(r.detail));
+        QVERIFY2(r.detail.contains(index), qPrintable(r.detail));
+    }
+
+    void missingPageIsSaid()
+    {
+        QTemporaryDir resources;
+        kit::places::setOverride(kit::places::Place::ResourcesFolder, resources.path());
+        auto restore = qScopeGuard([] {
+            kit::places::setOverride(kit::places::Place::ResourcesFolder, QStringLiteral(KAV_TEST_RESOURCES_DIR));
+        });
+        Window1& w = Window1::instance();
+        kit::dialogs::clearRequests();
+        QVERIFY(Menu::runCommand(QStringLiteral("HelpKavrelundHelp")));
+        w.ATimer_Action(w.ATimer());
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(kit::dialogs::requests().size(), qsizetype(1));
+        const QString detail = kit::dialogs::requests().first().detail;
+        QVERIFY2(detail.contains(resources.filePath("Help/index.htm")), qPrintable(detail));
+        QVERIFY2(detail.contains("missing"), qPrintable(detail));
     }
 
 private:

@@ -187,18 +187,23 @@ private slots:
         resetApplication(app);
     }
 
-    void helpOpensOnlyAnExistingIndex()
+    void helpOpensOnlyAnExistingIndexAndSaysWhereItIsMissing()
     {
         QTemporaryDir app;
         kit::places::setOverride(kit::places::Place::ResourcesFolder, app.path());
         QList<QUrl> opened;
         Module1::setUrlOpener([&](const QUrl& url) { opened << url; });
+        Module1::alert = {};
         Module1::OpenHelp();
         QVERIFY(opened.isEmpty());
+        QVERIFY(Module1::alert.pending);
+        QVERIFY(Module1::alert.explanation.contains(app.filePath("Help/index.htm")));
+        Module1::alert = {};
         QVERIFY(QDir().mkpath(app.filePath("Help")));
         writeFile(app.filePath("Help/index.htm"));
         Module1::OpenHelp();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(app.filePath("Help/index.htm"))});
+        QVERIFY(!Module1::alert.pending);
         Module1::setUrlOpener({});
         kit::places::clearOverrides();
     }

@@ -1,5 +1,6 @@
 #include "app/services/SystemUtil.h"
 
+#include "accounts/Module1.h"
 #include "app/link/MainControls.h"
 #include "app/link/MainWindowLink.h"
 #include "kit/ui/Controls.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -121,11 +123,75 @@ void openUrl(const QUrl& url)
     }
 }
 
+namespace {
+
+// Help that could not be shown names its page, so that it can be opened by hand.
+void helpNotOpened(const QString& index, const QString& why)
+{
+    Alert(QStringLiteral("Kavrelund Help could not be opened."),
+          why + QStringLiteral("\n\nThe help page is ") + QDir::toNativeSeparators(index), 1, false);
+}
+
+// Hands the page to the desktop through the freedesktop launcher, which says
+// later, by its exit status, whether a browser took it. Without the launcher
+// the desktop services get their own try ($BROWSER, the desktop's opener).
+// The launcher is left running when the program quits: a browser it started
+// must not go with it.
+void launchHelp(const QString& index)
+{
+    const QUrl url = QUrl::fromLocalFile(index);
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty()) {
+        if (!QDesktopServices::openUrl(url))
+            helpNotOpened(index, QStringLiteral("No program to open web pages was found: the launcher xdg-open "
+                                                "(package xdg-utils) is not installed and no browser is set."));
+        return;
+    }
+    auto* process = new QProcess;
+    process->setProgram(launcher);
+    process->setArguments({QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded))});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, index, launcher](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        helpNotOpened(index, QStringLiteral("The launcher %1 could not be started.").arg(launcher));
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, index, launcher](int code, QProcess::ExitStatus st) {
+        if (st != QProcess::NormalExit || code != 0) {
+            // The launcher's last line says why; the lines before it list every browser it tried.
+            const QStringList lines =
+                QString::fromLocal8Bit(process->readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QString said = lines.isEmpty() ? QString() : lines.last().trimmed().left(500);
+            QString why = QStringLiteral("The launcher %1 found no browser to show it (exit status %2).")
+                              .arg(launcher)
+                              .arg(st == QProcess::NormalExit ? code : -1);
+            if (!said.isEmpty())
+                why += QStringLiteral("\n") + said;
+            helpNotOpened(index, why);
+        }
+        process->deleteLater();
+    });
+    process->start();
+}
+
+} // namespace
+
 void OpenHelp()
 {
-    const QString index = QDir(kit::places::resourcesFolder()).filePath(QStringLiteral("Help/index.htm"));
-    if (QFileInfo(index).isFile())
-        openUrl(QUrl::fromLocalFile(index));
+    try {
+        const QString index = QDir(kit::places::resourcesFolder()).filePath(QStringLiteral("Help/index.htm"));
+        if (!QFileInfo(index).isFile()) {
+            helpNotOpened(index, QStringLiteral("The help page is missing from the program's folder."));
+            return;
+        }
+        if (urlOpenerSlot())
+            openUrl(QUrl::fromLocalFile(index));
+        else
+            launchHelp(index);
+    } catch (...) {
+    }
 }
 
 void RevealinFinder(const QString& path)

@@ -31,7 +31,8 @@ bool DeleteAnything(const kit::FolderItem& item);
 bool GetWindowCollapsed(const kit::Window* window);
 void SetWindowCollapsed(kit::Window* window, bool collapsed);
 
-// Opens Resources/Help/index.htm in the web browser; nothing when it is missing.
+// Opens Resources/Help/index.htm in the web browser; an alert naming the page
+// says so when it is missing or no launcher or browser would take it.
 void OpenHelp();
 // Shows the item at the path in the file manager; errors are ignored.
 void RevealinFinder(const QString& path);
