@@ -124,7 +124,9 @@ void ReadSourceTextCustom()
     for (const QString& line : kit::splitLines(text)) {
         if (!line.isEmpty() && line[0] != u'*') {
             const QString word = kit::Trim(line);
-            if (holdsControl(word)) {
+            if (word.isEmpty()) {
+                // A line of blanks holds no word: an empty one would make the words of a password nothing.
+            } else if (holdsControl(word)) {
                 ++leftOut;
             } else {
                 WordsCustom.append(word);

@@ -23,8 +23,8 @@ extern std::function<void()> MasterPasswordRejected;
 
 // Loads the administrator's word list "Kavrelund Word List" from the "Preferences" folder into
 // Module1::WordsCustom (words from element 1) and Module1::numofwordsCustom. No file: no custom list, nothing
-// said. A line that starts with "*" is a comment, an empty line is skipped, any other line is one word with its
-// outer white space removed; a word holding a control character is left out. Lines may end in LF, CRLF or CR; the
+// said. A line that starts with "*" is a comment, an empty line or a line of blanks is skipped, any other line is
+// one word with its outer white space removed; a word holding a control character is left out. Lines may end in LF, CRLF or CR; the
 // text is read in the encoding a byte-order mark names, as UTF-16 when zero bytes show it, as UTF-8 when it is
 // valid UTF-8, and otherwise in a legacy 8-bit set (the import sheet's, or Mac Roman or Windows Latin 1 as the bytes
 // suggest). A list without any word of at most six characters (the derivation takes its third word from those), or

@@ -39,12 +39,6 @@ Finishing finishingOf(QStringView row)
     return Finishing::None;
 }
 
-// The characters after which a double quote opens a quoted field: the delimiters a delimited text may use.
-bool opensField(QChar before)
-{
-    return before == QLatin1Char(',') || before == QLatin1Char('\t') || before == QLatin1Char(';');
-}
-
 // How many rows a piece can end at most: its LFs, or its CRs where it has no LF.
 qsizetype lineBreaks(QStringView text)
 {
@@ -104,7 +98,27 @@ QString finishRow(QString row)
     return row;
 }
 
-DelimitedRowReader::DelimitedRowReader() : m_rows{QString()} {}
+QString delimiterFor(const LayoutHints& hints, const QString& current)
+{
+    if (hints.directoryService)
+        return QStringLiteral(":");
+    if (hints.tab)
+        return QStringLiteral("\t");
+    if (hints.semicolon)
+        return QStringLiteral(";");
+    return current;
+}
+
+LayoutHints layoutOf(QStringView text)
+{
+    LayoutHints hints;
+    hints.directoryService = holdsDirectoryMarker(text);
+    hints.tab = text.contains(QLatin1Char('\t'));
+    hints.semicolon = text.contains(QLatin1Char(';'));
+    return hints;
+}
+
+DelimitedRowReader::DelimitedRowReader(QChar delimiter) : m_rows{QString()}, m_delimiter(delimiter) {}
 
 void DelimitedRowReader::scanHints(QStringView text)
 {
@@ -145,20 +159,29 @@ void DelimitedRowReader::endRow()
 {
     m_inQuotes = false;
     m_quoteClosed = false;
+    const qsizetype lines = qsizetype(m_quotedBreaks.size()) + 1;
     m_quotedBreaks.clear();
     if (m_row.isEmpty())
         return;
     appendRow(finishRow(std::move(m_row)));
+    if (lines > 1) {
+        ++m_joins.rows;
+        if (lines > m_joins.longestLines) {
+            m_joins.longestLines = lines;
+            m_joins.longestRow = m_rows.size() - 1;
+        }
+    }
     m_row = QString();
 }
 
 void DelimitedRowReader::quote()
 {
+    m_sawQuote = true;
     if (m_inQuotes) {
         // The matching quote, unless a second one follows ("" is a quote inside the field).
         m_inQuotes = false;
         m_quoteClosed = true;
-    } else if (m_row.isEmpty() || opensField(m_row.back())) {
+    } else if (m_row.isEmpty() || m_row.back() == m_delimiter) {
         m_inQuotes = true;
         m_openedBreaks = m_quotedBreaks.size();
     }
@@ -168,13 +191,12 @@ void DelimitedRowReader::quote()
 void DelimitedRowReader::endUnmatchedQuote()
 {
     // A quoted field whose matching quote never came: the line breaks after its quote end rows after all, so that
-    // a stray quote joins no lines.
+    // a stray quote joins no lines. Those of the row's earlier quoted fields stay in its first row.
     QString row = std::move(m_row);
-    std::vector<qsizetype> breaks(m_quotedBreaks.begin() + qsizetype(m_openedBreaks), m_quotedBreaks.end());
+    const auto opened = m_quotedBreaks.begin() + qsizetype(m_openedBreaks);
+    const std::vector<qsizetype> breaks(opened, m_quotedBreaks.end());
+    m_quotedBreaks.erase(opened, m_quotedBreaks.end());
     m_row = QString();
-    m_inQuotes = false;
-    m_quoteClosed = false;
-    m_quotedBreaks.clear();
     qsizetype from = 0;
     for (const qsizetype at : breaks) {
         m_row = row.sliced(from, at - from);

@@ -34,18 +34,36 @@ struct LayoutHints
 //   4. in every row that is not empty: "afp://" (in any case) becomes "afp<colon>//", and the text "<linefeed>"
 //      (in any case) becomes a backslash and an LF;
 //   5. empty rows are dropped; a row of blanks or of delimiters only is not empty and stays.
-// Quoted fields, as spreadsheets write them: a double quote at the start of a row or right after a ",", a TAB or
-// a ";" opens a quoted field, which runs to the matching quote ("" inside it is a quote of the field). A line break
-// inside it does not end the row: the row holds it in the stored form, a backslash and an LF, as an escaped line
-// break. The quotes stay in the rows; the fields are read from them by kit::splitQuoted and the table build. A
-// quote anywhere else is text, and the line breaks after a quote whose match never comes end their rows.
+// Quoted fields, as spreadsheets write them: a double quote at the start of a row or right after the delimiter the
+// rows will be split at opens a quoted field, which runs to the matching quote ("" inside it is a quote of the
+// field). A line break inside it does not end the row: the row holds it in the stored form, a backslash and an LF,
+// as an escaped line break. The quotes stay in the rows; the fields are read from them by kit::splitQuoted and the
+// table build, which open a quoted field at exactly the same places. A quote anywhere else is text, and the line
+// breaks after a quote whose match never comes end their rows.
 // A directory import file (its first row holds the marker) is read in the same passes, but with the file's own
 // escapes: "\\" is one escaped backslash and is kept as it stands, so the character after it is never escaped by
 // it ("\\:" ends a field, "\\" before a line end ends the row), and double quotes are values' text only.
+// The rows that a quoted field made of several lines of the text, for the import to say so: a stray quote may
+// have joined many.
+struct QuotedJoins
+{
+    qsizetype rows = 0;         // rows that hold a line break of a quoted field
+    qsizetype longestRow = 0;   // the row (as numbered in the rows, from 1) that took the most lines
+    qsizetype longestLines = 0; // the lines of the text it took
+};
+
+// The delimiter the rows of a text are split at: ":" for a directory-service text, else TAB where the text holds
+// one, else ";" where it holds one, else the one in use (current).
+QString delimiterFor(const LayoutHints& hints, const QString& current);
+
+// What the text shows about its layout (the hints found anywhere in it; directoryFile is not told).
+LayoutHints layoutOf(QStringView text);
+
 class DelimitedRowReader
 {
 public:
-    DelimitedRowReader();
+    // delimiter: the one the rows will be split at, where a quote may open a field.
+    explicit DelimitedRowReader(QChar delimiter = QLatin1Char(','));
 
     // The whole text will hold about chars characters (a file's size tells): the first piece's line ends then
     // tell how many rows to make room for at once, rather than growing the row list piece by piece.
@@ -61,6 +79,10 @@ public:
     // Number of rows after element 0.
     qsizetype rowCount() const { return m_rows.size() - 1; }
     LayoutHints hints() const { return m_hints; }
+    QuotedJoins quotedJoins() const { return m_joins; }
+    // A double quote was read that may open a quoted field: the rows may depend on the delimiter.
+    bool sawQuote() const { return m_sawQuote; }
+    QChar delimiter() const { return m_delimiter; }
 
 private:
     void scanHints(QStringView text);
@@ -77,7 +99,10 @@ private:
     std::size_t m_openedBreaks = 0;
     QString m_hintTail; // the end of the text seen so far, for a marker split between two pieces
     LayoutHints m_hints;
+    QuotedJoins m_joins;
+    QChar m_delimiter;
     qsizetype m_expectedChars = 0;
+    bool m_sawQuote = false;
     bool m_afterCR = false;   // an LF right after a CR belongs to the same line end
     bool m_backslash = false; // a backslash waits for the character that decides what it is
     bool m_inQuotes = false;    // inside a quoted field

@@ -60,14 +60,9 @@ void handOverDelimited(const LayoutHints& hints, QStringList rows)
 {
     Module1::IsXML = false;
     Module1::DirectoryFileRows = hints.directoryFile;
-    if (hints.directoryService) {
-        Module1::delim = QStringLiteral(":");
+    Module1::delim = delimiterFor(hints, Module1::delim);
+    if (hints.directoryService)
         Module1::ignoreFirstLine = true;
-    } else if (hints.tab) {
-        Module1::delim = QStringLiteral("\t");
-    } else if (hints.semicolon) {
-        Module1::delim = QStringLiteral(";");
-    }
     if (rows.isEmpty())
         rows.append(QString());
     rows[0] = QString();

@@ -40,7 +40,7 @@ FileRoad importFile(const QString& path, const std::function<void()>& commonStar
         return FileRoad::Xml;
     }
 
-    DelimitedSource source = readDelimitedSource(path, probe.encoding);
+    DelimitedSource source = readDelimitedSource(path, probe.encoding, Module1::delim);
     switch (source.problem) {
     case SourceProblem::None:
         break;
@@ -51,8 +51,16 @@ FileRoad importFile(const QString& path, const std::function<void()>& commonStar
         return FileRoad::Ended;
     }
     handOverDelimited(source.hints, std::move(source.rows));
-    if (source.invalidBytes)
-        alert(invalidBytesMessage(QFileInfo(path).fileName(), probe.encoding), 1, false);
+    // One alert says it all: rows joined by a quote matter most, bytes of another encoding are added to it.
+    const QString name = QFileInfo(path).fileName();
+    if (source.joins.rows > 0) {
+        SourceMessage joined = quotedJoinsMessage(name, source.joins);
+        if (source.invalidBytes)
+            joined.explanation += u' ' + invalidBytesMessage(name, probe.encoding).message;
+        alert(joined, 1, false);
+    } else if (source.invalidBytes) {
+        alert(invalidBytesMessage(name, probe.encoding), 1, false);
+    }
     return FileRoad::Delimited;
 }
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <new>
+#include <optional>
 
 namespace importer {
 
@@ -103,7 +104,56 @@ SourceProbe probeSource(const QString& path, const QString& importfileencoding)
     return probe;
 }
 
-DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding)
+namespace {
+
+// One reading of the file into rows, quotes opening fields after delimiter; a delimiter of none is guessed from the
+// first block. False when the file could not be read to its end.
+bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar delimiter, DelimitedSource& source,
+              QChar* used, bool* sawQuote)
+{
+    kit::Decoder decoder(encoding);
+    std::optional<DelimitedRowReader> reader;
+    const bool wide =
+        encoding == kit::Encoding::UTF16 || encoding == kit::Encoding::UTF16BE || encoding == kit::Encoding::UTF16LE;
+    const auto feed = [&](const QString& text) {
+        if (!reader) {
+            // The delimiter the rows will be split at, as far as the first block tells it: a TAB or a ";" further
+            // on changes it only for a text whose quotes must then be read again.
+            if (delimiter.isNull()) {
+                const QString guessed = delimiterFor(layoutOf(text), current);
+                delimiter = guessed.size() == 1 ? guessed.at(0) : QChar();
+            }
+            reader.emplace(delimiter);
+            reader->expectChars(wide ? file.size() / 2 : file.size());
+        }
+        reader->feed(text);
+    };
+    QByteArray block;
+    while (!file.atEnd()) {
+        block = file.read(kBlockSize);
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        if (block.isEmpty())
+            break;
+        feed(decoder.feed(block));
+        kit::YieldToNextThread();
+    }
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    feed(decoder.finish());
+    reader->finish();
+    source.invalidBytes = decoder.hadInvalidBytes();
+    source.hints = reader->hints();
+    source.joins = reader->quotedJoins();
+    source.rows = reader->takeRows();
+    *used = reader->delimiter();
+    *sawQuote = reader->sawQuote();
+    return true;
+}
+
+} // namespace
+
+DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding, const QString& currentDelimiter)
 {
     DelimitedSource source;
     const QString name = displayName(path);
@@ -113,31 +163,23 @@ DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding)
         return source;
     }
     try {
-        kit::Decoder decoder(encoding);
-        DelimitedRowReader reader;
-        const bool wide = encoding == kit::Encoding::UTF16 || encoding == kit::Encoding::UTF16BE ||
-                          encoding == kit::Encoding::UTF16LE;
-        reader.expectChars(wide ? file.size() / 2 : file.size());
-        QByteArray block;
-        while (!file.atEnd()) {
-            block = file.read(kBlockSize);
-            if (file.error() != QFileDevice::NoError)
-                break;
-            if (block.isEmpty())
-                break;
-            reader.feed(decoder.feed(block));
-            kit::YieldToNextThread();
+        QChar used;
+        bool sawQuote = false;
+        bool read = readRows(file, encoding, currentDelimiter, QChar(), source, &used, &sawQuote);
+        // The whole text named another delimiter than its first block: a quote may open a field at other places
+        // under it, so its rows are made again, the delimiter known.
+        const QString final = delimiterFor(source.hints, currentDelimiter);
+        const QChar delimiter = final.size() == 1 ? final.at(0) : QChar();
+        if (read && sawQuote && delimiter != used) {
+            source = DelimitedSource();
+            read = file.seek(0) && readRows(file, encoding, currentDelimiter, delimiter, source, &used, &sawQuote);
         }
-        if (file.error() != QFileDevice::NoError) {
+        if (!read) {
+            source = DelimitedSource();
             source.problem = SourceProblem::ReadFailed;
             source.text = {QStringLiteral("The file “%1” could not be read to its end.").arg(name), file.errorString()};
             return source;
         }
-        reader.feed(decoder.finish());
-        reader.finish();
-        source.invalidBytes = decoder.hadInvalidBytes();
-        source.hints = reader.hints();
-        source.rows = reader.takeRows();
     } catch (const std::bad_alloc&) {
         source = DelimitedSource();
         source.problem = SourceProblem::OutOfMemory;
@@ -145,6 +187,24 @@ DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding)
                        QStringLiteral("Split the list into smaller files and import them one after another.")};
     }
     return source;
+}
+
+SourceMessage quotedJoinsMessage(const QString& fileName, const QuotedJoins& joins)
+{
+    const QString explanation =
+        joins.rows == 1
+            ? QStringLiteral("A field that opens with a double quote runs to the matching quote, line breaks and all. "
+                             "If a stray quote opened it, rows of the list are inside it: correct the file and import "
+                             "it again.")
+            : QStringLiteral("%1 rows hold fields that open with a double quote and run over several lines to the "
+                             "matching quote. If a stray quote opened one, rows of the list are inside it: correct the "
+                             "file and import it again.")
+                  .arg(joins.rows);
+    return {QStringLiteral("Row %1 of “%2” takes %3 lines of the file.")
+                .arg(joins.longestRow)
+                .arg(fileName)
+                .arg(joins.longestLines),
+            explanation};
 }
 
 SourceMessage invalidBytesMessage(const QString& fileName, kit::Encoding encoding)

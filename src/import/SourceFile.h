@@ -56,10 +56,18 @@ struct DelimitedSource
     QStringList rows;   // element 0 empty, then one element per source row
     LayoutHints hints;
     bool invalidBytes = false; // bytes the encoding does not allow were read as U+FFFD
+    QuotedJoins joins;         // the rows that quoted fields made of several lines
 };
 
 // Reads a delimited source whole, in blocks, and makes its rows. Between blocks the cooperative workers get a turn.
-DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding);
+// A quote opens a field only under the delimiter the rows will be split at: the one the text names
+// (importer::delimiterFor), else currentDelimiter, the one in use.
+DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding,
+                                    const QString& currentDelimiter = QStringLiteral(","));
+
+// The warning shown when quoted fields joined lines of a source into rows: the row that took the most lines, how
+// many, and how many rows were so made; the import goes on.
+SourceMessage quotedJoinsMessage(const QString& fileName, const QuotedJoins& joins);
 
 // The warning shown when a source held bytes that its encoding does not allow; the import goes on.
 SourceMessage invalidBytesMessage(const QString& fileName, kit::Encoding encoding);

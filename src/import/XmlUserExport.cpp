@@ -16,7 +16,27 @@ const QString PlainRecordStart = QStringLiteral("<user name");
 const QString NameMarker = QStringLiteral("name text =");
 const QString PasswordMarker = QStringLiteral("<pass");
 const QString PasswordTextMarker = QStringLiteral("text =");
-const QChar Quote = u'"';
+
+// An attribute's value stands between double quotes or between apostrophes, as XML allows both.
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// Whether the character at i opens a quoted value: a double quote, or an apostrophe right after an attribute's "="
+// (blanks between), so that an apostrophe in a text between elements ("Carl's desk") opens nothing.
+bool opensValue(const QString& text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c == u'"')
+        return true;
+    if (c != u'\'')
+        return false;
+    qsizetype before = i - 1;
+    while (before >= 0 && text.at(before) == u' ')
+        --before;
+    return before >= 0 && text.at(before) == u'=';
+}
 
 // The first marker at or after from that begins before limit and ends by the text's end; -1 when there is none.
 // A search never looks past limit (plus the marker's own length), so that a record's searches stay in the record.
@@ -59,24 +79,29 @@ struct Quoted
     qsizetype close = -1; // index of the closing quote
 };
 
-// The first quote at or after from that stands before limit; -1 when there is none.
+// The first quote (of either form) at or after from that stands before limit; -1 when there is none.
 qsizetype findQuote(const QString& text, qsizetype from, qsizetype limit)
 {
     limit = qMin(limit, text.size());
     if (from < 0 || from >= limit)
         return -1;
-    const qsizetype at = QStringView(text).sliced(from, limit - from).indexOf(Quote);
-    return at < 0 ? -1 : from + at;
+    const QChar* data = text.constData();
+    for (qsizetype i = from; i < limit; ++i) {
+        if (isQuote(data[i]) && opensValue(text, i))
+            return i;
+    }
+    return -1;
 }
 
-// The quoted value whose opening quote is the first one at or after from, if that quote stands before limit.
+// The quoted value whose opening quote is the first one at or after from, if that quote stands before limit. It
+// runs to the next quote of the same form: an apostrophe inside double quotes is text, and the other way round.
 Quoted quotedValue(const QString& text, qsizetype from, qsizetype limit)
 {
     Quoted q;
     const qsizetype open = findQuote(text, from, limit);
     if (open < 0)
         return q;
-    const qsizetype close = text.indexOf(Quote, open + 1);
+    const qsizetype close = text.indexOf(text.at(open), open + 1);
     if (close < 0) {
         q.state = Quoted::Unterminated;
         return q;
@@ -85,6 +110,45 @@ Quoted quotedValue(const QString& text, qsizetype from, qsizetype limit)
     q.value = text.mid(open + 1, close - open - 1);
     q.close = close;
     return q;
+}
+
+// The text without its comments: "<!--" outside every tag opens one, which ends with the next "-->" (or with the
+// text). Inside a tag it is text of a quoted value. Nothing a comment holds becomes part of a record.
+QString withoutComments(const QString& text)
+{
+    if (!text.contains(QLatin1String("<!--")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    bool inTag = false;
+    QChar quote;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (inTag) {
+            if (opensValue(text, i))
+                quote = c;
+            else if (c == u'>')
+                inTag = false;
+        } else if (c == u'<') {
+            if (!QStringView(text).sliced(i).startsWith(u"<!--")) {
+                inTag = true;
+                continue;
+            }
+            out += QStringView(text).sliced(copied, i - copied);
+            const qsizetype close = text.indexOf(QLatin1String("-->"), i + 4);
+            if (close < 0)
+                return out;
+            i = close + 2;
+            copied = close + 3;
+        }
+    }
+    out += QStringView(text).sliced(copied);
+    return out;
 }
 
 // Where the server layout's records start: at the attribute "uid" of an element, that is the marker "uid = " inside
@@ -96,11 +160,12 @@ std::vector<qsizetype> serverRecordStarts(const QString& text)
     const qsizetype n = text.size();
     const qsizetype markerSize = ServerRecordStart.size();
     bool inTag = false;
-    bool inQuote = false;
+    QChar quote; // the quote of the value open, none outside one
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
-        if (inQuote) {
-            inQuote = c != Quote;
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
         } else if (!inTag) {
             if (c != u'<')
                 continue;
@@ -112,8 +177,8 @@ std::vector<qsizetype> serverRecordStarts(const QString& text)
             } else {
                 inTag = true;
             }
-        } else if (c == Quote) {
-            inQuote = true;
+        } else if (opensValue(text, i)) {
+            quote = c;
         } else if (c == u'>') {
             inTag = false;
         } else if ((c == u'u' || c == u'U') && i + markerSize <= n &&
@@ -295,7 +360,8 @@ QString xmlPasswordType(const QString& typeValue)
 
 QStringList xmlRecords(const QString& normalised, bool serverLayout)
 {
-    return RecordScanner(normalised, serverLayout).records();
+    const QString text = withoutComments(normalised);
+    return RecordScanner(text, serverLayout).records();
 }
 
 XmlUserExport readXmlUserExport(const QString& text)

@@ -43,11 +43,15 @@ QString dateTextAt(double seconds)
     return plistDict::ExactDateText(qint64(whole) + reference, fraction);
 }
 
-// Reads the objects of a binary property list, checking every offset and count against the data.
+// Reads the objects of a binary property list, checking every offset and count against the data. The tree copies
+// an object for every reference to it: a list whose references take at least a byte each gives at most as many
+// nodes as it has bytes, however its objects are shared. One that would give more (shared arrays that refer to each
+// other over and over, 2^40 nodes from a few hundred bytes) is refused as damaged, so that the reading is bounded
+// by the size of the file.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& bytes) : m_d(bytes) {}
+    explicit Reader(const QByteArray& bytes) : m_d(bytes), m_nodesLeft(qMax<qint64>(bytes.size(), 64)) {}
 
     std::unique_ptr<plistDict> run(QString* error)
     {
@@ -205,6 +209,8 @@ private:
 
     bool storeObject(quint64 ref, plistDict& node, const QString& key, int depth)
     {
+        if (--m_nodesLeft < 0)
+            return fail(QStringLiteral("The binary property list refers to its objects more often than it can"));
         qint64 offset = 0;
         if (!objectOffset(ref, offset))
             return fail(QStringLiteral("The binary property list is damaged"));
@@ -313,6 +319,7 @@ private:
     quint64 m_top = 0;
     qint64 m_table = 0;
     QSet<quint64> m_open;
+    qint64 m_nodesLeft; // the nodes the tree may still take
     QString m_error;
 };
 

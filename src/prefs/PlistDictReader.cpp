@@ -7,9 +7,9 @@
 // skipped. Element names are taken as type names whatever they are. Within a value, the line breaks of the file
 // come back as carriage returns; an element that is never closed ends with its node's closing line and leaves no
 // entry. A <data type="…"> element, the writer's form for a text XML cannot hold, gives back that text with that
-// type. What the reader cannot hold whole it reports, for the document to refuse the file rather than lose part of
-// it silently: nesting deeper than plistDict::MaxDepth (the reading stops there, so that no file can exhaust the
-// stack) and input that ends inside a value or before the node's closing tag.
+// type, and a <key encoding="base64"> that key. What the reader cannot hold whole it reports, for the document to
+// refuse the file rather than lose part of it silently: nesting deeper than plistDict::MaxDepth (the reading stops
+// there, so that no file can exhaust the stack) and input that ends inside a value or before the node's closing tag.
 #include "prefs/PlistDict.h"
 
 #include "kit/CoopThread.h"
@@ -49,6 +49,12 @@ QString encodedTextType(const QString& element, const QString& tag)
     const qsizetype from = at + 6;
     const qsizetype end = tag.indexOf(u'"', from);
     return end < 0 ? QString() : plistDict::CodeToBrackets(tag.mid(from, end - from));
+}
+
+// The writer's <key encoding="base64">, for a key holding a character XML cannot hold.
+bool isEncodedKey(const QString& tag)
+{
+    return tag.indexOf(QStringLiteral("encoding=\"base64\""), 3, Qt::CaseInsensitive) >= 0;
 }
 
 QString decodedText(const QString& base64)
@@ -245,7 +251,8 @@ void plistDict::loadBody(Reader& reader, int depth)
             // A key ends with its closing tag, or else with its line.
             const QStringView keyText = reader.rest();
             const qsizetype end = keyText.indexOf(u"</key>", 0, Qt::CaseInsensitive);
-            currentKey = CodeToBrackets((end < 0 ? keyText : keyText.left(end)).toString());
+            const QString text = (end < 0 ? keyText : keyText.left(end)).toString();
+            currentKey = isEncodedKey(tag) ? decodedText(text) : CodeToBrackets(text);
             reader.skip(end < 0 ? keyText.size() : end + 6);
             continue;
         }

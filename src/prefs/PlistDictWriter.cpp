@@ -2,7 +2,8 @@
 // values escaped so that the text is well-formed XML that any property-list reader reads back. A text holding a
 // character XML cannot hold at all (U+0000–U+0008, U+000B, U+000C, U+000E–U+001F, U+FFFE, U+FFFF) is written as
 // <data type="string">, the Base64 of its UTF-8 bytes, which peers read as those bytes and this reader as the text;
-// so is a date text peers would refuse in a <date> element, as <data type="date">.
+// so is a date text peers would refuse in a <date> element, as <data type="date">, and such a key as
+// <key encoding="base64">.
 #include "prefs/PlistDict.h"
 
 #include "kit/TextStream.h"
@@ -42,18 +43,15 @@ bool holdsWhatXmlCannot(const QString& text)
     return std::any_of(text.begin(), text.end(), xmlCannotHold);
 }
 
-// A key is the name peers look entries up by and has no other form: such a character in it becomes U+FFFD, so that
-// the rest of the file stays readable.
-QString writableKey(const QString& key)
+// The key element of a key. A key holding a character XML cannot hold goes as <key encoding="base64">, the Base64 of
+// its UTF-8 bytes, which this reader takes back as the key itself; a peer reads the Base64 text as the key, and the
+// rest of the file stays readable. Two keys that differ only in such characters so stay two.
+QString keyElement(const QString& key)
 {
     if (!holdsWhatXmlCannot(key))
-        return key;
-    QString out = key;
-    for (QChar& c : out) {
-        if (xmlCannotHold(c))
-            c = QChar::ReplacementCharacter;
-    }
-    return out;
+        return QStringLiteral("<key>") + plistDict::BracketsToCode(key) + QStringLiteral("</key>");
+    return QStringLiteral("<key encoding=\"base64\">") + QString::fromLatin1(key.toUtf8().toBase64()) +
+           QStringLiteral("</key>");
 }
 
 } // namespace
@@ -134,7 +132,7 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
         const bool dict = sameText(type, u"dict");
         const bool array = sameText(type, u"array");
         if (!isArray)
-            writeLine(indent + QStringLiteral("<key>") + BracketsToCode(writableKey(key)) + QStringLiteral("</key>"));
+            writeLine(indent + keyElement(key));
         if (dict || array) {
             const QString element = dict ? QStringLiteral("dict") : QStringLiteral("array");
             const int at = childPositionExact(key);

@@ -24,6 +24,7 @@ private slots:
     void wordList();
     void noFileMeansNoListAndNoAlert();
     void unreadableListAlerts();
+    void listWithoutShortWordIsNotUsed_data();
     void listWithoutShortWordIsNotUsed();
     void listOfControlCharactersIsNotUsed();
     void legacyEncodingOfTheImportSheet();
@@ -136,7 +137,7 @@ void TestMasterPassword::wordList_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QStringList>("words");
-    const QStringList mixed{"apple", "river stone", "*star", "", "forest"};
+    const QStringList mixed{"apple", "river stone", "*star", "forest"};
     QTest::newRow("LF") << "wordlist-lf.txt" << mixed;
     QTest::newRow("CRLF") << "wordlist-crlf.txt" << mixed;
     QTest::newRow("CR") << "wordlist-cr.txt" << mixed;
@@ -195,9 +196,18 @@ void TestMasterPassword::unreadableListAlerts()
     QVERIFY(Module1::alert.beep);
 }
 
+void TestMasterPassword::listWithoutShortWordIsNotUsed_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("long words only") << "wordlist-long-words.txt";
+    // Lines of blanks are no words, so none of six characters or fewer.
+    QTest::newRow("lines of blanks and a long word") << "wordlist-blank-lines.txt";
+}
+
 void TestMasterPassword::listWithoutShortWordIsNotUsed()
 {
-    install("wordlist-long-words.txt");
+    QFETCH(QString, fixture);
+    install(fixture);
     Module1::ReadSourceTextCustom();
     // The derivation takes its third word among words of at most six characters: without one it would search for
     // ever, so the built-in list stays in force.

@@ -17,10 +17,10 @@ struct LiteralResult
 };
 
 // The line breaks of a text (its line ends LFs already) that lie inside quoted fields: a quote at the text's start,
-// after an LF that no backslash escapes, or after ",", TAB or ";" opens a field that runs to the next quote not
+// after an LF that no backslash escapes, or after the delimiter opens a field that runs to the next quote not
 // doubled; an LF right after a backslash is an escaped break, not a quoted one. The breaks after a quote that is
 // never matched are not quoted; *unmatched is where that quote stands (-1 for none).
-inline QList<qsizetype> quotedBreaks(const QString& text, qsizetype* unmatched)
+inline QList<qsizetype> quotedBreaks(const QString& text, qsizetype* unmatched, QChar delimiter)
 {
     QList<qsizetype> breaks;
     qsizetype opened = -1;
@@ -44,7 +44,9 @@ inline QList<qsizetype> quotedBreaks(const QString& text, qsizetype* unmatched)
             continue;
         const QChar before = i > 0 ? text[i - 1] : QChar(u'\n');
         const bool rowStart = before == u'\n' && !(i >= 2 && text[i - 2] == u'\\');
-        if (rowStart || before == u',' || before == u'\t' || before == u';') {
+        // "\:" is an escaped colon, never the delimiter.
+        const bool escapedColon = before == u':' && i >= 2 && text[i - 2] == u'\\';
+        if (rowStart || (before == delimiter && !escapedColon)) {
             in = true;
             opened = i;
             openedBreaks = breaks.size();
@@ -102,7 +104,7 @@ inline QStringList literalRows(QString text, bool directoryFile)
 
 // The whole reading. The first row (the first line that is not empty) is read as plain text; when it holds
 // "dsAttrTypeStandard" the text after it is a directory import file's records.
-inline LiteralResult literalRead(QString text)
+inline LiteralResult literalRead(QString text, QChar delimiter = u',')
 {
     LiteralResult r;
     r.directoryService = kit::InStr(text, QStringLiteral("dsAttrTypeStandard")) > 0;
@@ -111,7 +113,7 @@ inline LiteralResult literalRead(QString text)
     text = kit::ReplaceAll(text, QStringLiteral("\r\n"), QStringLiteral("\n"));
     text = kit::ReplaceAll(text, QStringLiteral("\r"), QStringLiteral("\n"));
     qsizetype unmatched = -1;
-    const QList<qsizetype> breaks = quotedBreaks(text, &unmatched);
+    const QList<qsizetype> breaks = quotedBreaks(text, &unmatched, delimiter);
     r.rows = literalRows(withQuotedBreaks(text, breaks, 0, text.size()), false);
     if (r.rows.size() < 2 || kit::InStr(r.rows.at(1), QStringLiteral("dsAttrTypeStandard")) == 0)
         return r;

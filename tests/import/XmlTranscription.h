@@ -23,27 +23,47 @@ struct Scanner
     {
         return text.indexOf(marker, from, Qt::CaseInsensitive);
     }
+    // Whether a value opens at i: a double quote, or an apostrophe after "=" and blanks.
+    bool opens(qsizetype i) const
+    {
+        if (text.at(i) == u'"')
+            return true;
+        if (text.at(i) != u'\'')
+            return false;
+        qsizetype b = i - 1;
+        while (b >= 0 && text.at(b) == u' ')
+            --b;
+        return b >= 0 && text.at(b) == u'=';
+    }
+    qsizetype nextOpening(qsizetype from) const
+    {
+        for (qsizetype i = qMax<qsizetype>(from, 0); i < text.size(); ++i)
+            if (opens(i))
+                return i;
+        return -1;
+    }
     // Whether the text before at leaves at inside a tag and outside quoted values and comments.
     bool inTagAt(qsizetype at) const
     {
         bool tag = false;
-        bool quote = false;
+        QChar quote;
         for (qsizetype i = 0; i < at; ++i) {
-            if (quote)
-                quote = text.at(i) != u'"';
-            else if (!tag && text.mid(i, 4) == QStringLiteral("<!--")) {
+            if (!quote.isNull()) {
+                if (text.at(i) == quote)
+                    quote = QChar();
+            } else if (!tag && text.mid(i, 4) == QStringLiteral("<!--")) {
                 const qsizetype close = text.indexOf(QStringLiteral("-->"), i + 4);
                 if (close < 0 || close + 3 > at)
                     return false;
                 i = close + 2;
             } else if (!tag)
                 tag = text.at(i) == u'<';
-            else if (text.at(i) == u'"')
-                quote = true;
+            else if (opens(i))
+                quote = text.at(i);
             else if (text.at(i) == u'>')
                 tag = false;
         }
-        return tag && !quote;
+        return tag && quote.isNull();
     }
     qsizetype findStart(qsizetype from) const
     {
@@ -65,10 +85,10 @@ struct Scanner
     // 0 missing, 1 unterminated, 2 read.
     int quoted(qsizetype from, qsizetype bound, QString* value, qsizetype* close) const
     {
-        const qsizetype open = text.indexOf(u'"', from);
+        const qsizetype open = nextOpening(from);
         if (open < 0 || open >= bound)
             return 0;
-        const qsizetype end = text.indexOf(u'"', open + 1);
+        const qsizetype end = text.indexOf(text.at(open), open + 1);
         if (end < 0)
             return 1;
         *value = text.mid(open + 1, end - open - 1);
@@ -138,7 +158,7 @@ struct Scanner
             QString secret;
             const qsizetype pass = ended ? -1 : find(QStringLiteral("<pass"), after);
             if (pass >= 0 && pass < limit) {
-                const qsizetype open = text.indexOf(u'"', pass + 5);
+                const qsizetype open = nextOpening(pass + 5);
                 if (open >= 0 && open < limit) {
                     type = importer::xmlPasswordType(text.mid(open + 1, 5));
                     marked(QStringLiteral("text ="), open + 1, limit, &secret, &after);

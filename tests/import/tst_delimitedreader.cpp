@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "import/DelimitedReader.h"
 #include "import/SourceFile.h"
+#include "kit/QuotedFields.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,9 +14,9 @@ using importer::DelimitedRowReader;
 
 namespace {
 
-QStringList readAll(const QString& text, const QList<int>& cuts = {})
+QStringList readAll(const QString& text, const QList<int>& cuts = {}, QChar delimiter = u',')
 {
-    DelimitedRowReader reader;
+    DelimitedRowReader reader(delimiter);
     int at = 0;
     for (int cut : cuts) {
         reader.feed(QStringView(text).sliced(at, cut - at));
@@ -85,8 +86,6 @@ private slots:
         QTest::newRow("quoted CR LF and CR") << "\"a\r\nb\rc\",d\r\ne" << QStringList{"", "\"a\\\nb\\\nc\",d", "e"};
         QTest::newRow("doubled quotes inside") << "x,\"say \"\"hi\"\"\nnow\",y\nz"
                                              << QStringList{"", "x,\"say \"\"hi\"\"\\\nnow\",y", "z"};
-        QTest::newRow("quote after a semicolon and a tab") << "a;\"b\nc\"\t\"d\ne\"\nf"
-                                                         << QStringList{"", "a;\"b\\\nc\"\t\"d\\\ne\"", "f"};
         QTest::newRow("quote inside an unquoted field is text") << "Ann \"Nan\nLee\"" << QStringList{"", "Ann \"Nan", "Lee\""};
         QTest::newRow("a stray quote joins no lines") << "a,\"b\nc\nd" << QStringList{"", "a,\"b", "c", "d"};
         QTest::newRow("stray quote after a quoted break")
@@ -100,6 +99,96 @@ private slots:
         QFETCH(QStringList, rows);
         QCOMPARE(readAll(text), rows);
         QCOMPARE(literalRead(text).rows, rows);
+    }
+
+    // A quote opens a quoted field only at the start of a field under the delimiter the rows are split at, as the
+    // field splitter reads them: every row joined there and nowhere else.
+    void quotesUnderTheDelimiter_data()
+    {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("semicolon") << ";" << "a;\"b\nc\";d\ne" << QStringList{"", "a;\"b\\\nc\";d", "e"};
+        QTest::newRow("tab") << "\t" << "a\t\"b\nc\"\td\ne" << QStringList{"", "a\t\"b\\\nc\"\td", "e"};
+        QTest::newRow("a comma in a TAB roster opens nothing")
+            << "\t" << "Ann\tSmith,\"Bo\tg1\nBob\tLee\tg2\nCy\t\"Jr\"\tg3\n"
+            << QStringList{"", "Ann\tSmith,\"Bo\tg1", "Bob\tLee\tg2", "Cy\t\"Jr\"\tg3"};
+        QTest::newRow("colon") << ":" << "Bob:\"Multi\nLine\":y\n"
+                               << QStringList{"", "Bob:\"Multi\\\nLine\":y"};
+        QTest::newRow("a semicolon in a comma file opens nothing")
+            << "," << "a;\"b\nc\"" << QStringList{"", "a;\"b", "c\""};
+        QTest::newRow("a tab in a semicolon file opens nothing")
+            << ";" << "a\t\"b\nc;d" << QStringList{"", "a\t\"b", "c;d"};
+        QTest::newRow("escaped colon opens nothing") << ":" << "a\\:\"b\nc\"" << QStringList{"", "a<colon>\"b", "c\""};
+    }
+    void quotesUnderTheDelimiter()
+    {
+        QFETCH(QString, delimiter);
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        const QChar d = delimiter.at(0);
+        QCOMPARE(readAll(text, {}, d), rows);
+        QCOMPARE(literalRead(text, d).rows, rows);
+        for (int cut = 1; cut < text.size(); ++cut)
+            QCOMPARE(readAll(text, {cut}, d), rows);
+        // The TAB roster's fields as the splitter reads them: Bob and Cy are users of their own.
+        if (QTest::currentDataTag() == QByteArray("a comma in a TAB roster opens nothing"))
+            QCOMPARE(kit::splitQuoted(rows.at(3), d), QStringList({"Cy", "Jr", "g3"}));
+    }
+
+    // A file is read under the delimiter its whole text names, also where the first block does not show it.
+    void delimiterNamedLateInTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("late-tab.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // "a,\"b" opens a field under a comma, not under the TAB that the file's last row names.
+        f.write("x,\"b\ny\"\n");
+        f.write(QByteArray(3 * 1024 * 1024, 'z'));
+        f.write("\nc\td\n");
+        f.close();
+        const importer::DelimitedSource source = importer::readDelimitedSource(path, kit::Encoding::UTF8, ",");
+        QVERIFY(source.hints.tab);
+        QCOMPARE(source.rows.size(), 5);
+        QCOMPARE(source.rows.at(1), QString("x,\"b"));
+        QCOMPARE(source.rows.at(2), QString("y\""));
+        QCOMPARE(source.joins.rows, 0);
+        // The delimiter in use counts where the text names none.
+        const QString colon = dir.filePath("colon.txt");
+        QFile c(colon);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write("Bob:\"Multi\nLine\":y\n");
+        c.close();
+        QCOMPARE(importer::readDelimitedSource(colon, kit::Encoding::UTF8, ":").rows,
+                 QStringList({"", "Bob:\"Multi\\\nLine\":y"}));
+        QCOMPARE(importer::readDelimitedSource(colon, kit::Encoding::UTF8, ",").rows.size(), 3);
+    }
+
+    // The rows a quoted field made of several lines are counted, for the import to say so.
+    void quotedJoinsAreCounted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("longestRow");
+        QTest::addColumn<int>("longestLines");
+        QTest::newRow("none") << "a,\"b\"\nc" << 0 << 0 << 0;
+        QTest::newRow("one of two lines") << "a\n\"b\nc\",d" << 1 << 2 << 2;
+        QTest::newRow("the longest is named") << "\"a\nb\"\nx\n\"c\n\nd\ne\"\n\"f\ng\"" << 3 << 3 << 4;
+        QTest::newRow("a stray quote joins nothing") << "\"a\nb\nc" << 0 << 0 << 0;
+        QTest::newRow("an escaped break is no quoted one") << "\"a\\\nb\"" << 0 << 0 << 0;
+        QTest::newRow("a closed field before a stray quote")
+            << "\"a\nb\",\"c\nd" << 1 << 1 << 2;
+    }
+    void quotedJoinsAreCounted()
+    {
+        QFETCH(QString, text);
+        DelimitedRowReader reader;
+        reader.feed(text);
+        reader.finish();
+        QTEST(int(reader.quotedJoins().rows), "rows");
+        QTEST(int(reader.quotedJoins().longestRow), "longestRow");
+        QTEST(int(reader.quotedJoins().longestLines), "longestLines");
     }
 
     // A directory import file (its first row names "dsAttrTypeStandard" attributes) keeps its escaped backslashes
@@ -250,7 +339,8 @@ private slots:
             for (int i = 0; i < pieces && text.size() > 1; ++i)
                 cuts.append(int(random.bounded(1, int(text.size()))));
             std::sort(cuts.begin(), cuts.end());
-            DelimitedRowReader reader;
+            const QChar delimiter = QStringLiteral(",;\t:").at(round % 4);
+            DelimitedRowReader reader(delimiter);
             int at = 0;
             for (int cut : cuts) {
                 reader.feed(QStringView(text).sliced(at, cut - at));
@@ -258,7 +348,7 @@ private slots:
             }
             reader.feed(QStringView(text).sliced(at));
             reader.finish();
-            const LiteralResult expected = literalRead(text);
+            const LiteralResult expected = literalRead(text, delimiter);
             const QByteArray why = "round " + QByteArray::number(round) + ": " + text.toUtf8().toPercentEncoding();
             QVERIFY2(reader.rows() == expected.rows, why.constData());
             QVERIFY2(reader.hints().directoryService == expected.directoryService, why.constData());

@@ -278,6 +278,17 @@ private slots:
         QTest::newRow("invalid UTF-8") << "latin1-as-utf8.csv"
                                        << "UTF-8" << int(R::Delimited) << 3 << "," << false
                                        << "Some characters of “latin1-as-utf8.csv” are not valid UTF-8 text.";
+        QTest::newRow("a quoted field over two lines is said") << "classlist-quoted.csv"
+                                                               << "UTF-8" << int(R::Delimited) << 4 << "," << false
+                                                               << "Row 3 of “classlist-quoted.csv” takes 2 lines of "
+                                                                  "the file.";
+        QTest::newRow("a stray quote that swallows the list is said")
+            << "stray-quote.csv"
+            << "UTF-8" << int(R::Delimited) << 2 << "," << false
+            << "Row 2 of “stray-quote.csv” takes 22 lines of the file.";
+        QTest::newRow("a quote after a comma of a TAB roster joins nothing")
+            << "tab-roster-comma-quote.txt"
+            << "UTF-8" << int(R::Delimited) << 3 << "\t" << false << "";
         QTest::newRow("XML marker") << "xml-marker-lowercase.xml"
                                     << "UTF-8" << int(R::Xml) << -2 << "," << false << "";
         QTest::newRow("XML declaration naming its encoding") << "xml-with-declaration.xml"
@@ -339,6 +350,18 @@ private slots:
     {
         importer::importFile(fixture("latin1-as-utf8.csv"), {});
         QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.icon, 1);
+        QVERIFY(!Module1::alert.beep);
+    }
+
+    // A file that names no delimiter of its own is read under the one in use: its quotes open fields there.
+    void quotesUnderTheDelimiterInUse()
+    {
+        earlierImport();
+        Module1::delim = QStringLiteral(":");
+        importer::importFile(fixture("colon-multiline.txt"), {});
+        QCOMPARE(Module1::tline, QStringList({"", "Bob:\"Multi\\\nLine\":y", "Cy:Lee:z"}));
+        QCOMPARE(Module1::alert.message, QString("Row 1 of “colon-multiline.txt” takes 2 lines of the file."));
         QCOMPARE(Module1::alert.icon, 1);
         QVERIFY(!Module1::alert.beep);
     }

@@ -53,6 +53,9 @@ private slots:
         QTest::addColumn<bool>("server");
         QTest::newRow("server layout") << "xml-server.xml" << true;
         QTest::newRow("plain layout, CRLF") << "xml-plain.xml" << false;
+        // Valid XML in the other quote form, and users inside comments that are no users.
+        QTest::newRow("server layout, single quotes and comments") << "xml-server-single-quotes.xml" << true;
+        QTest::newRow("plain layout, a user in a comment") << "xml-plain-comment.xml" << false;
     }
     void fixtures()
     {
@@ -185,6 +188,29 @@ private slots:
             << plainExport("<user name = \"Carl\"></user><user name = \"Dana\" s = \"d\"><password type = \"x\" "
                            "text = \"d1\"/>")
             << false << QStringList{"Carl\t\tclearText\t", "Dana\td\tclearText\td1"};
+        QTest::newRow("user ID in single quotes")
+            << serverExport("<user uid = '1026'><name text = 'bo'/><name text = \"Bo O'Lee\"/><password type = "
+                            "'crypt' text = 'c\"1'/></user>")
+            << true << QStringList{"1026\tbo\tBo O'Lee\tcrypt\tc\"1"};
+        QTest::newRow("an apostrophe in a text between elements opens nothing")
+            << plainExport("<user name = \"Carl\">Carl's desk</user><user name = 'Dana' short = 'd'><password "
+                           "type = 'x' text = 'd1'/>")
+            << false << QStringList{"Carl\t\tclearText\t", "Dana\td\tclearText\td1"};
+        QTest::newRow("plain: a user inside a comment is none")
+            << plainExport("<!-- <user name = \"Old\" short = \"old\"> --><user name = \"Ann\" short = \"a\">"
+                           "<!-- <password type = \"clear\" text = \"no\"/> --><password type = \"clear\" text = "
+                           "\"pw\"/>")
+            << false << QStringList{"Ann\ta\tclearText\tpw"};
+        QTest::newRow("server: a name inside a comment is none")
+            << serverExport("<user uid = \"1\"><!-- <name text = \"x\"/> --><name text = \"a\"/><name text = "
+                            "\"A\"/><password type = \"clear\" text = \"pw\"/></user>")
+            << true << QStringList{"1\ta\tA\tclearText\tpw"};
+        QTest::newRow("a comment marker inside a value is text")
+            << plainExport("<user name = \"<!-- Ann\" short = \"a\"><password type = \"clear\" text = \"pw\"/>")
+            << false << QStringList{"<!-- Ann\ta\tclearText\tpw"};
+        QTest::newRow("an unclosed comment hides the rest")
+            << plainExport("<user name = \"Ann\" short = \"a\"></user><!-- <user name = \"B\">") << false
+            << QStringList{"Ann\ta\tclearText\t"};
         QTest::newRow("markers compared ignoring case")
             << serverExport("<USER UID = \"1\"><NAME TEXT = \"a\"/><Name Text = \"A\"/><PASSWORD TYPE = \"Encrypted\" "
                             "TEXT = \"e\"/>")
@@ -303,7 +329,10 @@ private slots:
                                  "/>",
                                  "</user>",
                                  "NAME TEXT =",
-                                 "UID = "};
+                                 "UID = ",
+                                 "'",
+                                 "= '",
+                                 "text = '"};
         QRandomGenerator random(47);
         for (int round = 0; round < 20000; ++round) {
             QString text;

@@ -181,6 +181,8 @@ private slots:
         QTest::newRow("top beyond the objects") << singleObject(QByteArray("\xD0", 1), 1, 5);
         QTest::newRow("a string for top object") << singleObject(QByteArray("\x51x", 2));
         QTest::newRow("array refers to itself") << singleObject(QByteArray("\xA1\x00", 2));
+        // 40 arrays, each referring twice to the next: no cycle, but 2^40 nodes from a few hundred bytes.
+        QTest::newRow("shared arrays give more nodes than the file has bytes") << fixture("shared-arrays.plist");
         QTest::newRow("dict count beyond the data") << singleObject(QByteArray("\xDF\x13\xff\xff\xff\xff", 6));
         QTest::newRow("string count beyond the data") << [] {
             QByteArray d("bplist00");

@@ -8,6 +8,12 @@
 #include <QTest>
 
 // Writing node trees as XML property-list lines, and trees that come back unchanged through a save and a load.
+static QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class TestPlistDictWriter : public QObject
 {
     Q_OBJECT
@@ -269,7 +275,52 @@ private slots:
         doc.root->SetString("Key\x02", "plain");
         QCOMPARE(doc.root->WriteLines(1),
                  (QStringList{"\t<key>Folder</key>", "\t<data type=\"string\">", "\tQ2xhc3MBN2E=", "\t</data>",
-                              "\t<key>Key\uFFFD</key>", "\t<string>plain</string>"}));
+                              "\t<key encoding=\"base64\">S2V5Ag==</key>", "\t<string>plain</string>"}));
+    }
+
+    // Every key read is written so that it reads back as itself: keys that differ only in characters XML cannot
+    // hold stay apart (none is lost to another), the file stays one that peers read, and a second save writes the
+    // same bytes.
+    void keysXmlCannotHoldReadBackAsThemselves_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("two control characters") << QStringList{QString("a\x01"), QString("a\x02")};
+        QTest::newRow("a control character beside U+FFFD")
+            << QStringList{QString("a\x01"), QString("a") + QChar::ReplacementCharacter};
+        QTest::newRow("NUL and U+FFFF") << QStringList{QString(QChar(0)) + "k", QString("k") + QChar(0xFFFF)};
+        QTest::newRow("the encoded form as a plain key") << QStringList{QString("Key\x02"), QString("S2V5Ag==")};
+        QTest::newRow("markup with a control character") << QStringList{QString("<b>&\x1F")};
+    }
+    void keysXmlCannotHoldReadBackAsThemselves()
+    {
+        QFETCH(QStringList, keys);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("keys.plist");
+        {
+            plist doc(path);
+            for (const QString& key : keys) {
+                doc.root->child(key).SetString("name", key);
+                doc.root->SetString(key + "!", "value");
+            }
+            doc.Save();
+            QVERIFY(!doc.saveFailed);
+        }
+        const QByteArray first = fileBytes(path);
+        plist back(path);
+        QVERIFY2(!back.error, qPrintable(back.errorMessage));
+        QCOMPARE(back.root->count(), int(2 * keys.size()));
+        for (const QString& key : keys) {
+            QCOMPARE(back.root->GetType(key), QString("dict"));
+            QVERIFY(back.root->childNamed(key));
+            QCOMPARE(back.root->childNamed(key)->GetString("name"), key);
+            QCOMPARE(back.root->GetString(key + "!"), QString("value"));
+        }
+        back.Save();
+        QCOMPARE(fileBytes(path), first);
+
+        XmlPlistReader other;
+        other.describeFile(path);
+        QVERIFY2(other.error().isEmpty(), qPrintable(other.error()));
     }
 
     void bracketCoding_data()

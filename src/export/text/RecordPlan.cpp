@@ -220,11 +220,35 @@ QString TextRecordPlan::valueText(const QString& value, Escape escape) const
     return markersTaken(value);
 }
 
-void TextRecordPlan::appendValue(QString& out, const QString& value, Escape escape, int row) const
+bool TextRecordPlan::needsQuotes(const QString& text) const
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"' || c == u'\n' || c == u'\r')
+            return true;
+        if (!m_format.colonEscapes || c != u':')
+            continue;
+        // Where the delimiter is ":", "\:" is an escaped colon, and so will be that of "afp://" and "smb://".
+        if (i > 0 && text.at(i - 1) == u'\\')
+            continue;
+        if (i >= 3 && QStringView(text).sliced(i).startsWith(u"://")) {
+            const QStringView scheme = QStringView(text).sliced(i - 3, 3);
+            if (scheme.compare(u"afp", Qt::CaseInsensitive) == 0 || scheme.compare(u"smb", Qt::CaseInsensitive) == 0)
+                continue;
+        }
+        return true;
+    }
+    return !m_format.colonEscapes && !m_format.delimiter.isEmpty() && text.contains(m_format.delimiter);
+}
+
+void TextRecordPlan::appendValue(QString& out, const QString& value, Escape escape, int row, bool* quote) const
 {
     if (!m_format.directory || value.isEmpty()) {
         // Without a header a list stays the one text the table holds; a chat handle's colons are read as one.
-        out += valueText(value, escape);
+        const QString text = valueText(value, escape);
+        if (quote && !m_format.directory && !*quote && needsQuotes(text))
+            *quote = true;
+        out += text;
         return;
     }
     // The default password type is the format's own text, already written with its colon escaped.
@@ -258,12 +282,13 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
     }
 }
 
-void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const
+void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId,
+                                  bool* quote) const
 {
     const qsizetype start = out.size();
     const QString imported = column.importedPassword ? UsersModule::cell(UsersModule::ipassword, row) : QString();
     if (!imported.isEmpty()) {
-        appendValue(out, imported, Escape::Single, row);
+        appendValue(out, imported, Escape::Single, row, quote);
     } else {
         // A user ID past what the directory keeps is no ID (empty), never one capped onto the limit.
         const int id = userId >= 0 && userId <= qint64(INT_MAX) ? int(userId) : 0;
@@ -274,12 +299,13 @@ void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, i
                 break;
             case Kind::Field:
                 if (t.array && row >= 0 && row < t.array->size())
-                    appendValue(out, t.array->at(row), t.escape, row);
+                    appendValue(out, t.array->at(row), t.escape, row, quote);
                 else if (!t.array)
-                    appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row);
+                    appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row, quote);
                 break;
             case Kind::RowValue:
-                appendValue(out, Module1::RowTagValue(t.index, row, repeat, m_format.colonEscapes), t.escape, row);
+                appendValue(out, Module1::RowTagValue(t.index, row, repeat, m_format.colonEscapes), t.escape, row,
+                            quote);
                 break;
             }
         }
@@ -293,7 +319,16 @@ void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 user
     for (qsizetype k = 0; k < m_columns.size(); ++k) {
         if (k > 0)
             out += m_format.delimiter;
-        appendColumn(out, m_columns[k], row, repeat, userId);
+        const qsizetype start = out.size();
+        bool quote = false;
+        appendColumn(out, m_columns[k], row, repeat, userId, &quote);
+        if (quote) {
+            const QString field = out.sliced(start);
+            out.truncate(start);
+            out += u'"';
+            out += QString(field).replace(u'"', QStringLiteral("\"\""));
+            out += u'"';
+        }
     }
 }
 

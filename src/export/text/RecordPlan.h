@@ -51,9 +51,12 @@ public:
     // Some column writes a password (the imported or the formulated one): the file is then its owner's only.
     bool holdsPassword() const { return m_holdsPassword; }
     // One record: its columns joined by the delimiter, appended to out (no line end). repeat is 0 without repeat
-    // mode, else the record's repeat number; userId fills "<Kavrelund User ID>".
+    // mode, else the record's repeat number; userId fills "<Kavrelund User ID>". Without a directory-import header a
+    // column into which a value of the table brings the delimiter, a double quote or a line break is written as
+    // spreadsheets write such a field: between double quotes, each quote in it doubled. Every other column is
+    // written as it stands, so that a template's own delimiters still make fields.
     void appendRecord(QString& out, int row, int repeat, qint64 userId) const;
-    // One column of a record, as a preview cell shows it.
+    // One column of a record, as a preview cell shows it (never quoted).
     QString column(int k, int row, int repeat, qint64 userId) const;
     // The same, appended to out.
     void appendColumn(QString& out, int k, int row, int repeat, qint64 userId) const;
@@ -74,7 +77,9 @@ private:
         bool importedPassword = false; // a row's imported password then gives the whole column
     };
 
-    void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId) const;
+    // *quote, when given, is set when a value the column takes needs the column quoted (see appendRecord).
+    void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId,
+                      bool* quote = nullptr) const;
     // A value of the table with the import's own markers made what they stand for: "<colon>" a colon ("\:" where
     // the delimiter is ":" and no directory-import header escapes it), "<linefeed>" a line break in the table's
     // stored form. Every other tag in a value stays text.
@@ -82,7 +87,10 @@ private:
     // A value as the users export reads its field: markersTaken, and for a comment, a weblog URI or a chat handle
     // the one backslash that field's escape takes away.
     QString valueText(const QString& value, Escape escape) const;
-    void appendValue(QString& out, const QString& value, Escape escape, int row) const;
+    void appendValue(QString& out, const QString& value, Escape escape, int row, bool* quote) const;
+    // A value's text, as written without a header, would end its field or its record: it holds the delimiter (not
+    // in an escaped form), a double quote, a CR or an LF.
+    bool needsQuotes(const QString& text) const;
 
     QList<Column> m_columns;
     RecordFormat m_format;

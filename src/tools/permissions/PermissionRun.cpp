@@ -4,14 +4,16 @@
 #include "kit/KitString.h"
 #include "kit/Places.h"
 #include "kit/Terminal.h"
+#include "tools/permissions/LoginWords.h"
 #include "tools/permissions/PermissionCommands.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace permissionstool {
+
+using namespace loginwords;
 
 namespace {
 
@@ -43,73 +45,6 @@ QString sshWords(const QString& reply)
     if (!lines.isEmpty() && atPrompt(lines.last()))
         lines.removeLast();
     return lines.join(QLatin1Char(' ')).simplified();
-}
-
-// The login rules read whole lines, and only lines in the shapes ssh, sudo and the login itself write them: a
-// server's banner or message of the day is text of its own, whatever words it holds ("@" lines, "Permission
-// denied").
-QStringList saidLines(const QString& text)
-{
-    QStringList lines;
-    for (const QString& line : text.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
-        lines.append(line.trimmed());
-    return lines;
-}
-
-bool anyLine(const QStringList& lines, const QRegularExpression& shape)
-{
-    return std::any_of(lines.begin(), lines.end(), [&shape](const QString& l) { return shape.match(l).hasMatch(); });
-}
-
-// ssh's own warning block: "@    WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED!     @" and its kin.
-bool hostKeyWarning(const QStringList& lines)
-{
-    static const QRegularExpression shape(QStringLiteral("^@+\\s+WARNING: .*@$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return anyLine(lines, shape);
-}
-
-// ssh's rejection of one password, another question to follow.
-bool retryLine(const QStringList& lines)
-{
-    static const QRegularExpression shape(QStringLiteral("^Permission denied, please try again\\.$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return anyLine(lines, shape);
-}
-
-// sudo's rejection of one password, another question to follow.
-bool sudoRetryLine(const QStringList& lines)
-{
-    static const QRegularExpression shape(QStringLiteral("^Sorry, try again\\.$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return anyLine(lines, shape);
-}
-
-// ssh's last word on a login it gave up: "user@host: Permission denied (publickey,password)." The parentheses hold
-// the names of the ways of logging in, joined by commas; a message of the day in the same words holds others.
-bool denialLine(const QStringList& lines, const char* methods = nullptr)
-{
-    static const QRegularExpression shape(
-        QStringLiteral("^(\\S+: )?Permission denied \\(([A-Za-z0-9@._-]+(,[A-Za-z0-9@._-]+)*)\\)\\.?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return std::any_of(lines.begin(), lines.end(), [methods](const QString& l) {
-        const QRegularExpressionMatch m = shape.match(l);
-        return m.hasMatch() && (!methods || m.captured(2).contains(QLatin1String(methods), Qt::CaseInsensitive));
-    });
-}
-
-// sudo's refusal: "admin is not in the sudoers file.  This incident will be reported."
-bool notSudoerLine(const QStringList& lines)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\S+ is not in the sudoers file"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return anyLine(lines, shape);
-}
-
-bool lastLoginLine(const QStringList& lines)
-{
-    static const QRegularExpression shape(QStringLiteral("^Last login\\b"), QRegularExpression::CaseInsensitiveOption);
-    return anyLine(lines, shape);
 }
 
 } // namespace
@@ -328,7 +263,7 @@ void Conversation::loginPhase(const QString& piece, bool question)
             endWithAlert(QStringLiteral("User is not an admin. Permission denied"), QString(), text);
         else if (atPrompt(text))
             atLoginPrompt();
-    } else if (denialLine(said, "gssapi,publickey,")) {
+    } else if (denialLine(said, QStringLiteral("gssapi,publickey,"))) {
         link.alert(text, QString(), false);
         link.setLoginTimer(false);
         link.showWheel(false);

@@ -11,7 +11,9 @@
 #include "ds/DsTools.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/FieldLists.h"
+#include "import/SourceFile.h"
 #include "kit/CoopThread.h"
+#include "kit/QuotedFields.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -98,6 +100,8 @@ private slots:
     void directoryFilesReadBack_data();
     void directoryFilesReadBack();
     void directoryToolImportsTheFile();
+    void valuesThatWouldSplitAFieldReadBack_data();
+    void valuesThatWouldSplitAFieldReadBack();
     void ends_data();
     void ends();
     void stopKeepsTheUsersBefore();
@@ -249,6 +253,54 @@ void TestTextExportRun::directoryToolImportsTheFile()
     QCOMPARE(realNames, (QStringList{"Bob Jones", "Cy Young", "Smith, Ann"}));
     QVERIFY(comments.contains("two\nlines"));
     QVERIFY(comments.contains("likes <tab> and <Kavrelund Password>"));
+}
+
+// Without a header, a value holding the delimiter, a double quote or a line break is written quoted as spreadsheets
+// write it, and the program's own reader of delimited text gives every field back as it was, in every delimiter and
+// line ending; a template's literal text around the value stays inside the quoted field.
+void TestTextExportRun::valuesThatWouldSplitAFieldReadBack_data()
+{
+    QTest::addColumn<FieldDelimiter>("delimiter");
+    QTest::addColumn<LineEnding>("ending");
+    for (const Variant& d : Delimiters)
+        for (const EndingVariant& e : Endings)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(d.name, e.name))) << d.delimiter << e.ending;
+}
+
+void TestTextExportRun::valuesThatWouldSplitAFieldReadBack()
+{
+    QFETCH(FieldDelimiter, delimiter);
+    QFETCH(LineEnding, ending);
+    const QString d = textexport::delimiterText(delimiter);
+    freshTable(3);
+    using namespace UsersModule;
+    const QList<QStringList> values{{"ann", "Smith" + d + " Jr.", "say \"hi\"", "a" + d + "b"},
+                                    {"bob", "Lee", "two\\\nlines", "\""},
+                                    {"c" + d + "y", "O\"Neil", "plain", ""}};
+    for (int row = 1; row <= 3; ++row) {
+        ASIPShort[row] = values[row - 1][0];
+        lastname[row] = values[row - 1][1];
+        ASIPComment[row] = values[row - 1][2];
+        firstname[row] = values[row - 1][3];
+    }
+    Module1::sor = QStringList{"<Kavrelund Short Name>", "<Last Name>", "<Comment>", "x<First Name>"};
+    Module1::fim = kit::FolderItem(path("quoted.txt"));
+    Module1::TextDelim = d;
+    Module1::DelimitedTextLineEnding = textexport::lineEndingText(ending);
+    Module1::DelimitedTextHeader.clear();
+    QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
+    const QByteArray written = readFile(path("quoted.txt"));
+    QVERIFY(written.contains(QString("\"Smith" + d + " Jr.\"").toUtf8()));
+    QVERIFY(written.contains("\"say \"\"hi\"\"\""));
+
+    const importer::DelimitedSource source = importer::readDelimitedSource(path("quoted.txt"), kit::Encoding::UTF8, d);
+    QCOMPARE(importer::delimiterFor(source.hints, d), d);
+    QCOMPARE(source.rows.size(), 4);
+    for (int row = 1; row <= 3; ++row) {
+        QStringList expected = values[row - 1];
+        expected[3] = "x" + expected[3];
+        QCOMPARE(kit::splitQuoted(source.rows.at(row), d.at(0)), expected);
+    }
 }
 
 void TestTextExportRun::ends_data()
@@ -413,7 +465,7 @@ void TestTextExportRun::existingFileIsReplaced()
     QVERIFY(writeFile(path("out.txt"), "an older export\nwith more lines\nthan this one\nwill have\n"));
     Module1::sor = QStringList{"<Full Name>"};
     QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
-    QCOMPARE(readFile(path("out.txt")), "Smith, Ann\nBob Jones\nCy Young\n");
+    QCOMPARE(readFile(path("out.txt")), "\"Smith, Ann\"\nBob Jones\nCy Young\n");
 }
 
 // A file with a password column is written for its owner alone, whatever an earlier file of that name allowed;
@@ -459,7 +511,7 @@ void TestTextExportRun::endingNotChosenYetIsCarriageReturn()
     Module1::sor = QStringList{"<Full Name>"};
     Module1::DelimitedTextLineEnding.clear();
     QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
-    QCOMPARE(readFile(path("out.txt")), "Smith, Ann\rBob Jones\rCy Young\r");
+    QCOMPARE(readFile(path("out.txt")), "\"Smith, Ann\"\rBob Jones\rCy Young\r");
 }
 
 void TestTextExportRun::workerThreadWritesTheFile()

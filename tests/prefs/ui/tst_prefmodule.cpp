@@ -514,6 +514,26 @@ private slots:
         QVERIFY(!QFileInfo::exists(plistPath() + " unreadable 2"));
     }
 
+    // A binary preferences file whose shared arrays would make 2^40 nodes from a few hundred bytes is refused as
+    // damaged: the program starts, keeps the file aside at the quit, and the next start reads the new file.
+    void aFileOfSharedReferencesDoesNotStopTheStart()
+    {
+        install("binary/shared-arrays.plist", "Kavrelund Preferences.plist");
+        const QByteArray before = FullDisk::bytesOf(plistPath());
+        QVERIFY(before.startsWith("bplist00"));
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::concformat, QString("<f0><l0>"));
+        quit();
+        const auto shown = kit::dialogs::requests();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].prompt, QString("The \"Kavrelund Preferences\" file could not be read"));
+        QCOMPARE(FullDisk::bytesOf(plistPath() + " unreadable"), before);
+        restart();
+        QVERIFY(!Module1::quitting);
+        QVERIFY(!QFileInfo::exists(plistPath() + " unreadable 2"));
+    }
+
     // A preferences file the program may not read (mode 0200) may hold every setting: the quit never writes over
     // it, but keeps it under another name beside the new file and says so.
     void aFileThatCannotBeReadIsNeverWrittenOver()

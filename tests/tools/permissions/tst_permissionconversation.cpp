@@ -169,9 +169,15 @@ private slots:
                                       << QStringList{} << QStringList{ssh} << QStringList{}
                                       << QStringList{"User is not an admin. Permission denied"} << false;
         QTest::newRow("an old login method")
-            << QStringList{"S|bash-5.2$ ", "R|Permission denied (gssapi,publickey,keyboard)\r"} << QStringList{}
-            << QStringList{ssh} << QStringList{} << QStringList{"Permission denied (gssapi,publickey,keyboard)\r"}
-            << false;
+            << QStringList{"S|bash-5.2$ ", "R|Permission denied (gssapi,publickey,keyboard-interactive)\r"}
+            << QStringList{} << QStringList{ssh} << QStringList{}
+            << QStringList{"Permission denied (gssapi,publickey,keyboard-interactive)\r"} << false;
+        QTest::newRow("ssh's changed host key")
+            << QStringList{"S|bash-5.2$ ",
+                           "R|@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@\r"
+                           "@    WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED!     @\r"
+                           "@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@\r"}
+            << QStringList{} << QStringList{ssh} << QStringList{} << QStringList{"Warning generated."} << false;
         // The login rules read only what ssh itself says, in its own shapes: a server's banner and its message of
         // the day are text of their own.
         QTest::newRow("a banner of \"@\" lines")
@@ -187,6 +193,14 @@ private slots:
         QTest::newRow("a banner before the question names no refusal")
             << QStringList{"S|bash-5.2$ ", "R|Access is Permission denied (to guests).\r",
                            "H|admin@10.9.9.9's password: ", "R|\radmin@far:~$ "}
+            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("a message of the day before Last login in a refusal's shape")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ",
+                           "R|\rPrinter: Permission denied (guests).\r", "R|Last login: Mon from x\radmin@far:~$ "}
+            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("a framed banner warning")
+            << QStringList{"S|bash-5.2$ ", "R|@@@@@ WARNING: authorised use only @@@@@\r",
+                           "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon from x\r", "R|admin@far:~$ "}
             << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
         QTest::newRow("cancelled sheet") << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
                                          << QStringList{""} << QStringList{ssh} << QStringList{ask} << QStringList{}
