@@ -167,7 +167,8 @@ void TestAsideKeeps::colleaguesShareAFileThroughItsGroup()
     QCOMPARE(::chmod(encoded(dir.path()).constData(), 0755), 0);
     const QString path = sharedFile(dir.path());
     QVERIFY(!path.isEmpty());
-    const struct {
+    const struct
+    {
         uid_t user;
         QByteArray text;
     } saves[] = {{Ben, "Ben's\n"}, {Anna, "Anna's again\n"}, {Ben, "Ben's again\n"}};

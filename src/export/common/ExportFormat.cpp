@@ -290,8 +290,9 @@ void alertStoppedUnwritten(const QList<kit::FolderItem>& files)
 {
     QString explanation = QStringLiteral("Nothing was written.");
     for (const kit::FolderItem& file : files) {
-        explanation += file.exists() ? QStringLiteral(" “") + file.posixPath() + QStringLiteral("” is as it was before.")
-                                     : QStringLiteral(" No file was made at “") + file.posixPath() + QStringLiteral("”.");
+        explanation += file.exists()
+                           ? QStringLiteral(" “") + file.posixPath() + QStringLiteral("” is as it was before.")
+                           : QStringLiteral(" No file was made at “") + file.posixPath() + QStringLiteral("”.");
     }
     constexpr int cautionIcon = 1;
     Module1::Alert(QStringLiteral("The export was stopped."), explanation, cautionIcon, false);

@@ -40,8 +40,8 @@ QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes);
 
 // DistRead: the saved jobs in their saved order. A job saved without a name is called "Distribution " followed
 // by the number of rows before its own (rowsBefore rows exist before the first). A save killed after it was made is
-// finished first; the hidden files a killed save left aside are passed over. Creates the folders when they are missing; reads nothing while Module1::quitting is
-// set. Yields per entry and per line.
+// finished first; the hidden files a killed save left aside are passed over. Creates the folders when they are missing;
+// reads nothing while Module1::quitting is set. Yields per entry and per line.
 QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore = 0);
 
 // DistWrite: replaces the folder's content with one file per job, in list order, as one save (kit::SetSave): a save

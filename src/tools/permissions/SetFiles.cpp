@@ -132,11 +132,11 @@ void bpWrite(const SetList& sets)
     const QString folder = permissionsFolder();
     QString reason;
     if (!writeSetFolder(folder, sets, &reason).isEmpty()) {
-        Module1::Alert(QStringLiteral("Unable to create the file."),
-                       kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                                           folder,
-                                       reason),
-                       0, false);
+        Module1::Alert(
+            QStringLiteral("Unable to create the file."),
+            kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder,
+                            reason),
+            0, false);
     }
 }
 

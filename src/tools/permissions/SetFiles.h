@@ -13,7 +13,8 @@ QString permissionsFolder();
 
 // The saved sets of folder in their saved order (by the position number in front of each file name, then by
 // name), appended to sets; an item that cannot be read, and the hidden files a killed save left aside, are passed
-// over; a save killed after it was made is finished first. Each set read keeps the name of its file. Returns the number of sets appended.
+// over; a save killed after it was made is finished first. Each set read keeps the name of its file. Returns the number
+// of sets appended.
 int readSetFolder(const QString& folder, SetList& sets);
 
 // Writes sets 1 and up into folder, one file each, as one save (kit::SetSave): a save killed at any moment leaves
