@@ -93,7 +93,7 @@ bool firstLookAt(const QByteArray& folder)
 // The file a save replaces: the path itself, or, while the entry there is a link the saving user or root made, the
 // file that link names (relative links read from the link's own folder). A link of anyone else is the target
 // itself. Returns 0 or the system's error; *old receives the target's lstat() when it exists.
-int resolveTarget(QByteArray* target, struct stat* old, bool* exists)
+int resolveTarget(QByteArray* target, struct stat* old, bool* exists, bool follow)
 {
     const uid_t self = ::geteuid();
     for (int hop = 0; hop <= 40; ++hop) {
@@ -102,7 +102,7 @@ int resolveTarget(QByteArray* target, struct stat* old, bool* exists)
             return errno == ENOENT ? 0 : errno;
         }
         *exists = true;
-        if (!S_ISLNK(old->st_mode) || (old->st_uid != self && old->st_uid != 0))
+        if (!follow || !S_ISLNK(old->st_mode) || (old->st_uid != self && old->st_uid != 0))
             return 0;
         QByteArray dest(PATH_MAX, '\0');
         const ssize_t n = ::readlink(target->constData(), dest.data(), size_t(dest.size()));
@@ -136,14 +136,14 @@ bool AsideFile::fail(int error)
     return false;
 }
 
-bool AsideFile::open(int mode)
+bool AsideFile::open(int mode, AtLink atLink)
 {
     cancel();
     m_error.clear();
     m_target = encodeFileName(QFileInfo(m_path).absoluteFilePath());
     struct stat old = {};
     bool hadOld = false;
-    if (const int error = resolveTarget(&m_target, &old, &hadOld))
+    if (const int error = resolveTarget(&m_target, &old, &hadOld, atLink == AtLink::Follow))
         return fail(error);
     if (hadOld && S_ISDIR(old.st_mode))
         return fail(EISDIR);
@@ -168,17 +168,29 @@ bool AsideFile::open(int mode)
         return fail(errno);
     }
     const bool keep = hadOld && S_ISREG(old.st_mode);
-    // The owner and group first: a change of owner clears the set-ID bits, which the mode then gives back. Where the
-    // saving user may not give the file its owner, the save fails rather than take the file from its owner.
+    // The owner and group first: a change of owner clears the set-ID bits, which the mode then gives back.
     struct stat made = {};
-    if (keep && (::fstat(m_fd, &made) != 0 ||
-                 ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-                  ::fchown(m_fd, old.st_uid, old.st_gid) != 0))) {
-        const int error = errno;
-        cancel();
-        return fail(error);
+    bool ownerKept = true;
+    if (keep) {
+        int error = ::fstat(m_fd, &made) != 0 ? errno : 0;
+        if (!error && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+            ::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+            error = errno;
+            // A file shared through its group: only its owner changes, to the saving user (see the header).
+            if (error == EPERM && made.st_uid != old.st_uid &&
+                (made.st_gid == old.st_gid || ::fchown(m_fd, uid_t(-1), old.st_gid) == 0)) {
+                error = 0;
+                ownerKept = false;
+            }
+        }
+        if (error) {
+            cancel();
+            return fail(error);
+        }
     }
-    const int bits = mode != KeepMode ? mode : (keep ? int(old.st_mode & 07777) : -1);
+    // A file that changes owner never takes the old owner's set-user-ID bit with it.
+    const int keptBits = int(old.st_mode & (ownerKept ? 07777 : 07777 & ~S_ISUID));
+    const int bits = mode != KeepMode ? mode : (keep ? keptBits : -1);
     if (bits >= 0 && ::fchmod(m_fd, mode_t(bits)) != 0) {
         const int error = errno;
         cancel();
@@ -225,7 +237,7 @@ bool AsideFile::write(const char* data, qint64 size)
     return ok && (!data || writeAll(data, size));
 }
 
-bool AsideFile::commit()
+bool AsideFile::stage()
 {
     if (m_fd < 0)
         return fail(EBADF);
@@ -242,23 +254,45 @@ bool AsideFile::commit()
     m_fd = -1;
     if (::close(fd) != 0 && ok && errno != EINTR)
         ok = fail(errno);
-    if (ok && ::rename(m_aside.constData(), m_target.constData()) != 0)
-        ok = fail(errno);
+    m_buffer.clear();
     if (!ok) {
         ::unlink(m_aside.constData());
-    } else {
-        // The rename itself reaches the disk with the folder.
-        const qsizetype slash = m_target.lastIndexOf('/');
-        const QByteArray folder = slash > 0 ? m_target.left(slash) : QByteArray("/");
-        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        m_aside.clear();
+        return false;
     }
+    m_staged = true;
+    return true;
+}
+
+bool AsideFile::place()
+{
+    if (!m_staged)
+        return fail(EBADF);
+    m_staged = false;
+    const bool ok = ::rename(m_aside.constData(), m_target.constData()) == 0 || fail(errno);
+    if (!ok)
+        ::unlink(m_aside.constData());
     m_aside.clear();
-    m_buffer.clear();
     return ok;
+}
+
+bool AsideFile::commit()
+{
+    if (!stage() || !place())
+        return false;
+    syncFolderOf(m_target);
+    return true;
+}
+
+void syncFolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 void AsideFile::cancel()
@@ -271,6 +305,7 @@ void AsideFile::cancel()
         ::unlink(m_aside.constData());
     m_aside.clear();
     m_buffer.clear();
+    m_staged = false;
 }
 
 AsideDevice::~AsideDevice()
@@ -327,6 +362,11 @@ int removeEndedAsideFiles(const QString& folder)
     const int dirFd = ::open(encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0)
         return 0;
+    struct stat journal;
+    if (::fstatat(dirFd, SetSaveJournalName, &journal, AT_SYMLINK_NOFOLLOW) == 0) {
+        ::close(dirFd);
+        return 0;
+    }
     DIR* listing = ::fdopendir(::dup(dirFd));
     if (!listing) {
         ::close(dirFd);

@@ -13,7 +13,11 @@
 // as it was, and the failure comes back with the system's own reason ("No space left on device").
 //
 // What the old file had stays with the new one: its permission bits, its owner and its group (root saving into a
-// user's folder leaves the file the user's). Only a file the saving user may write is replaced.
+// user's folder leaves the file the user's). Only a file the saving user may write is replaced. A colleague's file
+// shared through its group (0664, in a folder the group may write) cannot be given its owner back by anyone but
+// root: it keeps its group and its permission bits and becomes the saving user's, so that both go on saving it
+// through the group, and the save stays whole (written aside, renamed) rather than written into the old file. Where
+// not even the group can be kept, the save fails and the old file stays.
 //
 // A link at the target's name is followed when the saving user or root made it (the rule the kernel's protected
 // links apply): the file it names is replaced, in its own folder, and the link stays. A link anyone else made is
@@ -35,8 +39,12 @@ public:
     AsideFile(const AsideFile&) = delete;
     AsideFile& operator=(const AsideFile&) = delete;
 
+    // What a link at the target's name is to the save: followed as described above, or replaced by the new file
+    // whoever made it (for a folder of saved items, whose entries are the program's own files).
+    enum class AtLink { Follow, Replace };
+
     // Creates the file aside; mode is the new file's permission bits (KeepMode: see there).
-    bool open(int mode = KeepMode);
+    bool open(int mode = KeepMode, AtLink atLink = AtLink::Follow);
     // Each returns false once any write has failed; the reason stays in errorString().
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
@@ -45,6 +53,16 @@ public:
     bool commit();
     // Removes the file aside; the old file stays.
     void cancel();
+
+    // commit() in two steps, for files that are put in place together: stage() does everything but the rename (the
+    // new content is whole and on the disk under the aside name, which the file keeps until place() or cancel()),
+    // place() renames it over the target. place() leaves syncing the folder to the caller (syncFolderOf).
+    bool stage();
+    bool place();
+    bool isStaged() const { return m_staged; }
+    // The encoded paths of the staged file and of the file it replaces.
+    QByteArray stagedPath() const { return m_aside; }
+    QByteArray targetPath() const { return m_target; }
 
     bool isOpen() const { return m_fd >= 0; }
     QString fileName() const { return m_path; }
@@ -61,6 +79,7 @@ private:
     QByteArray m_buffer;
     QString m_error;
     int m_fd = -1;
+    bool m_staged = false;
 };
 
 // The same file as a write-only device, for writers that write to a QIODevice. A failed write sets the device's
@@ -87,13 +106,21 @@ private:
     AsideFile m_file;
 };
 
+// Makes a rename in the folder of the encoded path reach the disk.
+void syncFolderOf(const QByteArray& path);
+
 // Whether name (a folder entry's name alone) is a file written aside: a save still running, or what a killed save
 // left. Both the present form and the one earlier versions wrote (".<target>.<8 characters>.aside") are matched.
 bool isAsideFileName(const QString& name);
 bool isAsideFileName(const QByteArray& name);
 
+// The file by which a folder of saved items is saved as a whole (SetSave): while it is there, the files aside it
+// names are a save that is still to be put in place. Its name has the form earlier versions skip as a file aside.
+inline constexpr char SetSaveJournalName[] = ".saved-set.complete.aside";
+
 // Removes from folder the files aside of processes of this machine that have ended (never this process's, nor a
-// running one's), without following links; returns how many were removed.
+// running one's), without following links; returns how many were removed. A folder that holds a SetSave journal is
+// left alone: its files aside are the save the journal puts in place.
 int removeEndedAsideFiles(const QString& folder);
 
 // This machine's name as hidden file names carry it: letters, digits, "." and "_" only (anything else becomes "_"),

@@ -5,6 +5,9 @@
 #include <QDir>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -33,7 +36,10 @@ qint64 holderOf(int fd)
         return 0;
     bool ok = false;
     const qint64 pid = QByteArray(text, int(n)).trimmed().toLongLong(&ok);
-    return ok && pid > 0 ? pid : 0;
+    // A holder that could only read the file left an earlier holder's ID in it: an ended process is not named.
+    if (!ok || pid <= 0 || pid > qint64(INT_MAX) || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+        return 0;
+    return pid;
 }
 
 } // namespace
@@ -43,16 +49,23 @@ QString FolderLock::lockFile(const QString& folder)
     return QDir(folder).filePath(QStringLiteral(".Kavrelund.lock"));
 }
 
-bool FolderLock::acquire(const QString& folder, qint64* holder)
+bool FolderLock::acquire(const QString& folder, qint64* holder, QString* reason)
 {
     const QString key = QDir::cleanPath(QDir(folder).absolutePath());
     if (held().fd >= 0 && held().folder == key)
         return true;
     release();
     // No O_TRUNC: the file of a running holder keeps its process ID until this copy holds the lock.
-    const int fd = ::open(encodeFileName(lockFile(key)).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return true;
+    const QByteArray path = encodeFileName(lockFile(key));
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // flock() takes a descriptor opened for reading alike: a lock file this account may not write still locks.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);

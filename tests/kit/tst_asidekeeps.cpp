@@ -1,7 +1,9 @@
 #include "kit/AsideFile.h"
 #include "kit/TextStream.h"
 
+#include "support/AsAccount.h"
 #include "support/AsNobody.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,8 @@ private slots:
     void rootKeepsOwnerGroupAndMode_data();
     void rootKeepsOwnerGroupAndMode();
     void ownerThatCannotBeGivenFailsTheSave();
+    void colleaguesShareAFileThroughItsGroup();
+    void aSharedFileOnAFullDiskStaysWhole();
     void onlyAWritableFileIsReplaced_data();
     void onlyAWritableFileIsReplaced();
     void linkFollowedByItsMaker_data();
@@ -115,7 +119,8 @@ void TestAsideKeeps::ownerThatCannotBeGivenFailsTheSave()
 {
     if (::geteuid() != 0)
         QSKIP("needs root to run as nobody");
-    // root's file that anyone may write, in a folder anyone may write: nobody may not make a file root's.
+    // root's file that anyone may write, in a folder anyone may write: nobody may neither make a file root's nor
+    // give it root's group, so the file cannot stay what it was and the save fails.
     QTemporaryDir dir;
     QCOMPARE(::chmod(encoded(dir.path()).constData(), 0777), 0);
     const QString path = dir.filePath(QStringLiteral("shared.txt"));
@@ -125,6 +130,75 @@ void TestAsideKeeps::ownerThatCannotBeGivenFailsTheSave()
     QCOMPARE(bytesOf(path), QByteArray("old\n"));
     QCOMPARE(statOf(path).st_uid, uid_t(0));
     QCOMPARE(namesIn(dir.path()), QStringList{"shared.txt"});
+}
+
+namespace {
+
+// Two administrators of one group, as a school shares the program folder between them.
+constexpr gid_t Staff = 64000;
+constexpr uid_t Anna = 64001;
+constexpr uid_t Ben = 64002;
+
+QString saveAs(uid_t user, const QString& path, const QByteArray& bytes)
+{
+    return asAccount(user, user, {Staff}, [&] { return save(path, bytes); });
+}
+
+// A folder the group may write, and in it a file of Anna's that the group may write (0664).
+QString sharedFile(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("shared.plist"));
+    writeFile(path, "Anna's\n");
+    if (::chown(encoded(folder).constData(), 0, Staff) != 0 || ::chmod(encoded(folder).constData(), 0775) != 0 ||
+        ::chown(encoded(path).constData(), Anna, Staff) != 0 || ::chmod(encoded(path).constData(), 0664) != 0)
+        return QString();
+    return path;
+}
+
+} // namespace
+
+// A colleague's file that the group may write cannot be given its owner back by anyone but root: the save keeps
+// its group and mode and makes it the saving user's, so that both go on saving it, each in turn.
+void TestAsideKeeps::colleaguesShareAFileThroughItsGroup()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as two accounts");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(encoded(dir.path()).constData(), 0755), 0);
+    const QString path = sharedFile(dir.path());
+    QVERIFY(!path.isEmpty());
+    const struct
+    {
+        uid_t user;
+        QByteArray text;
+    } saves[] = {{Ben, "Ben's\n"}, {Anna, "Anna's again\n"}, {Ben, "Ben's again\n"}};
+    for (const auto& step : saves) {
+        QCOMPARE(saveAs(step.user, path, step.text), QStringLiteral("saved"));
+        const struct stat st = statOf(path);
+        QCOMPARE(bytesOf(path), step.text);
+        QCOMPARE(st.st_gid, Staff);
+        QCOMPARE(int(st.st_mode & 07777), 0664);
+        QCOMPARE(st.st_uid, step.user);
+    }
+    QCOMPARE(namesIn(dir.path()), QStringList{"shared.plist"});
+}
+
+// The same shared file on a full disk: the save fails with the system's reason and the old file stays whole,
+// still Anna's.
+void TestAsideKeeps::aSharedFileOnAFullDiskStaysWhole()
+{
+    FullDisk disk;
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.skipReason()));
+    QCOMPARE(::chmod(encoded(disk.path()).constData(), 0755), 0);
+    QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("Preferences"))));
+    const QString path = sharedFile(disk.filePath(QStringLiteral("Preferences")));
+    QVERIFY(!path.isEmpty());
+    disk.fill();
+    QCOMPARE(saveAs(Ben, path, QByteArray(64 * 1024, 'b')), QStringLiteral("No space left on device"));
+    QCOMPARE(bytesOf(path), QByteArray("Anna's\n"));
+    QCOMPARE(statOf(path).st_uid, Anna);
+    QCOMPARE(namesIn(disk.filePath(QStringLiteral("Preferences"))), QStringList{"shared.plist"});
 }
 
 void TestAsideKeeps::onlyAWritableFileIsReplaced_data()

@@ -5,8 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +55,82 @@ public:
 
 private:
     QProcess m_process;
+};
+
+// An account no one has: a second administrator starting the program from the same folder.
+constexpr uid_t OtherUid = 64321;
+constexpr gid_t OtherGid = 64321;
+
+// A copy of the program started by that account, in a child process: it asks for the folder's lock, answers on a
+// pipe ("held", "free", or "refused: <reason>") and keeps what it took until it is told to end. It dies with the test
+// process, and the destructor (or end()) ends it whatever the test does.
+class OtherAccountCopy
+{
+public:
+    explicit OtherAccountCopy(const QString& folder)
+    {
+        int answer[2];
+        int release[2];
+        if (::pipe(answer) != 0 || ::pipe(release) != 0)
+            return;
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(3);
+            ::close(answer[0]);
+            ::close(release[1]);
+            // A copy of its own: it holds nothing of what this process held (the lock stays with the parent's file
+            // description, which the child's copy of the descriptor shares).
+            kit::FolderLock::release();
+            QByteArray said = "could not change account";
+            if (::setgroups(0, nullptr) == 0 && ::setresgid(OtherGid, OtherGid, OtherGid) == 0 &&
+                ::setresuid(OtherUid, OtherUid, OtherUid) == 0) {
+                qint64 holder = 0;
+                QString reason;
+                if (kit::FolderLock::acquire(folder, &holder, &reason))
+                    said = "free";
+                else if (!reason.isEmpty())
+                    said = "refused: " + reason.toUtf8();
+                else
+                    said = "held by " + QByteArray::number(holder);
+            }
+            (void)!::write(answer[1], said.constData(), size_t(said.size()));
+            ::close(answer[1]);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(answer[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(answer[0], buffer, sizeof buffer)) > 0)
+            m_answer.append(buffer, int(n));
+        ::close(answer[0]);
+    }
+    ~OtherAccountCopy() { end(); }
+    QByteArray answer() const { return m_answer; }
+    void end()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        m_release = -1;
+        // The closed pipe tells the child to end; it is reaped here.
+        if (m_pid > 0) {
+            int status;
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    QByteArray m_answer;
 };
 
 } // namespace
@@ -128,6 +209,46 @@ private slots:
         child.kill();
         child.waitForFinished();
         QVERIFY(free);
+    }
+
+    // Root's copy holds the folder and its lock file is root's own (0644): another account, which may write the
+    // folder but not that file, is still turned away; and when that account's copy holds the lock through the file
+    // it may only read, root's copy is turned away in turn.
+    void anotherAccountIsTurnedAway()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as a second account");
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777) == 0);
+        QVERIFY(kit::FolderLock::acquire(m_dir->path()));
+        QVERIFY(::chmod(QFile::encodeName(kit::FolderLock::lockFile(m_dir->path())).constData(), 0644) == 0);
+        {
+            OtherAccountCopy other(m_dir->path());
+            QCOMPARE(other.answer(), "held by " + QByteArray::number(qint64(::getpid())));
+        }
+        kit::FolderLock::release();
+        OtherAccountCopy other(m_dir->path());
+        QCOMPARE(other.answer(), QByteArray("free"));
+        qint64 holder = -1;
+        QString reason;
+        QVERIFY(!kit::FolderLock::acquire(m_dir->path(), &holder, &reason));
+        QCOMPARE(reason, QString());
+        other.end();
+        QVERIFY(kit::FolderLock::acquire(m_dir->path(), &holder, &reason));
+    }
+
+    // A lock file the account can neither write nor read: the copy cannot tell whether another runs, so it does
+    // not start, and says why.
+    void aLockFileThatCannotBeOpenedTurnsTheCopyAway()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as a second account");
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777) == 0);
+        QFile file(kit::FolderLock::lockFile(m_dir->path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(file.fileName()).constData(), 0600) == 0);
+        OtherAccountCopy other(m_dir->path());
+        QCOMPARE(other.answer(), QByteArray("refused: Permission denied"));
     }
 
     // Two folders are two programs' folders: taking another lets the first go.

@@ -286,6 +286,18 @@ void alertCannotCreate(const kit::FolderItem& file, const QString& reason)
     Module1::Alert(QStringLiteral("Unable to create the file."), explanation, 0, false);
 }
 
+void alertStoppedUnwritten(const QList<kit::FolderItem>& files)
+{
+    QString explanation = QStringLiteral("Nothing was written.");
+    for (const kit::FolderItem& file : files) {
+        explanation += file.exists()
+                           ? QStringLiteral(" “") + file.posixPath() + QStringLiteral("” is as it was before.")
+                           : QStringLiteral(" No file was made at “") + file.posixPath() + QStringLiteral("”.");
+    }
+    constexpr int cautionIcon = 1;
+    Module1::Alert(QStringLiteral("The export was stopped."), explanation, cautionIcon, false);
+}
+
 bool RecordFile::open(const QString& path, QString* error)
 {
     m_file = std::make_unique<kit::AsideFile>(path);
@@ -378,6 +390,33 @@ bool RecordFile::commit(QString* error)
     flush();
     const bool ok = !m_failed && m_file->commit();
     if (!ok && error)
+        *error = m_file->errorString();
+    m_file.reset();
+    return ok;
+}
+
+bool RecordFile::stage(QString* error)
+{
+    if (!m_file)
+        return false;
+    flush();
+    const bool ok = !m_failed && m_file->stage();
+    if (!ok) {
+        if (error)
+            *error = m_file->errorString();
+        m_file.reset();
+    }
+    return ok;
+}
+
+bool RecordFile::place(QString* error)
+{
+    if (!m_file)
+        return false;
+    const bool ok = m_file->place();
+    if (ok)
+        kit::syncFolderOf(m_file->targetPath());
+    else if (error)
         *error = m_file->errorString();
     m_file.reset();
     return ok;

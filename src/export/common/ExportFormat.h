@@ -109,6 +109,10 @@ QString xmlEscaped(const QString& text);
 // to be written in and, when given, the system's reason.
 void alertCannotCreate(const kit::FolderItem& file, const QString& reason = {});
 
+// Queues the note that a stopped export wrote nothing, naming each file it would have written: the earlier file is
+// as it was, or there still is none.
+void alertStoppedUnwritten(const QList<kit::FolderItem>& files);
+
 // A directory import file being written: UTF-8 without a byte-order mark, every line ended by a line feed. It is
 // written aside and put in place of an earlier file of that name only by commit(), with permissions for its owner
 // alone (the users file holds passwords); dropping it without commit() leaves the earlier file as it was.
@@ -120,6 +124,9 @@ public:
     void writeLine(QStringView line);
     void writeLine(const QString& line) { writeLine(QStringView(line)); }
     bool commit(QString* error);
+    // commit() in two steps, for files that go in place together (AsideFile::stage, AsideFile::place).
+    bool stage(QString* error);
+    bool place(QString* error);
     void cancel();
 
 private:

@@ -97,15 +97,20 @@ ComputersExportEnd RunComputersExport()
         kit::YieldToNextThread();
     }
 
-    const bool stopped = row <= numofusers;
+    // A stopped run writes nothing: the earlier computers file (and its groups file) stay as they were.
+    if (row <= numofusers) {
+        out.cancel();
+        ThreadCancelled = true;
+        QList<kit::FolderItem> files{target};
+        if (DORURExportGroups)
+            files.append(exportusers::groups::groupsFileTarget());
+        exportcommon::alertStoppedUnwritten(files);
+        return ended(ComputersExportEnd::Cancelled);
+    }
     QString error;
     if (!out.commit(&error)) {
         exportcommon::alertCannotCreate(target, error);
         return ended(ComputersExportEnd::ComputersFileFailed);
-    }
-    if (stopped) {
-        ThreadCancelled = true;
-        return ended(ComputersExportEnd::Cancelled);
     }
     if (!DORURExportGroups)
         return ended(ComputersExportEnd::Finished);

@@ -156,7 +156,11 @@ FolderRunResult RunFolderTree()
         run.row(row);
         kit::YieldToNextThread();
     }
-    alertIssues(run.result.issues, QStringLiteral("Some folders were not made."));
+    if (run.result.end == FolderRunEnd::Cancelled)
+        alertStopped(QStringLiteral("The folders export was stopped."), run.result.made, QStringLiteral("folder"),
+                     QStringLiteral("folders"), QStringLiteral("made"), root.posixPath(), run.result.issues);
+    else
+        alertIssues(run.result.issues, QStringLiteral("Some folders were not made."));
     if (run.result.end == FolderRunEnd::Finished)
         progress.doAReport = true;
     progress.clse = true;

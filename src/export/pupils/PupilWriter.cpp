@@ -243,7 +243,10 @@ PupilRunResult RunPupilWriter(Product product)
         run.result.end = PupilRunEnd::Failed;
         return run.result;
     }
-    if (run.result.end != PupilRunEnd::FileFailed)
+    if (run.result.end == PupilRunEnd::Cancelled)
+        alertStopped(QStringLiteral("The pupil export was stopped."), run.result.written, QStringLiteral("pupil file"),
+                     QStringLiteral("pupil files"), QStringLiteral("written"), target.posixPath(), run.result.issues);
+    else if (run.result.end != PupilRunEnd::FileFailed)
         alertIssues(run.result.issues, QStringLiteral("Some pupil files were not written."));
     progress.clse = true;
     return run.result;

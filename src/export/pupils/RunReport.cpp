@@ -104,4 +104,17 @@ void alertIssues(const RunIssues& issues, const QString& message)
     Module1::Alert(message, issues.explanation(), cautionIcon, false);
 }
 
+void alertStopped(const QString& message, int count, const QString& one, const QString& many, const QString& verb,
+                  const QString& folder, const RunIssues& issues)
+{
+    QString explanation =
+        QStringLiteral("%1 %2 %3 %4 in “%5” before the stop; nothing was made for the rows after it.")
+            .arg(count)
+            .arg(count == 1 ? one : many, count == 1 ? QStringLiteral("was") : QStringLiteral("were"), verb, folder);
+    if (issues.any())
+        explanation += QStringLiteral("\n\n") + issues.explanation();
+    constexpr int cautionIcon = 1;
+    Module1::Alert(message, explanation, cautionIcon, false);
+}
+
 } // namespace exportpupils

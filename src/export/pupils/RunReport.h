@@ -65,6 +65,11 @@ private:
 // How many of a kind the report names before it says "and N more".
 inline constexpr int NamedInReport = 5;
 
+// Queues the note of a run that Stop ended: what it wrote ("3 pupil files were written in “/path” before the
+// stop"), that nothing of a later row was, and the run's issues after it.
+void alertStopped(const QString& message, int count, const QString& one, const QString& many, const QString& verb,
+                  const QString& folder, const RunIssues& issues);
+
 // Queues the report of issues as one alert with the given message and the caution icon. Does nothing when there is
 // nothing to report.
 void alertIssues(const RunIssues& issues, const QString& message);

@@ -339,10 +339,11 @@ kit::FolderItem groupsFileTarget()
     return Module1::fimg;
 }
 
-bool writeGroupsFile(const kit::FolderItem& target, QString* error)
+bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon::RecordFile* staged)
 {
     const CollectedGroups groups = collectImportedGroups();
-    exportcommon::RecordFile out;
+    exportcommon::RecordFile own;
+    exportcommon::RecordFile& out = staged ? *staged : own;
     if (!out.open(target.path(), error))
         return false;
     out.writeLine(exportcommon::groupsHeader());
@@ -359,7 +360,7 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error)
             *error = QStringLiteral("A group record did not have %1 fields.").arg(exportcommon::GroupsFieldCount);
         return false;
     }
-    return out.commit(error);
+    return staged ? out.stage(error) : out.commit(error);
 }
 
 QString previewGroupsText(int row, const CollectedGroups& groups, const QString& explicitText)

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+namespace exportcommon {
+class RecordFile;
+}
+
 // The groups of the users export: the explicit groups of the users set-up, of which every account is a member,
 // and the imported groups of the user table's group column, of which the accounts of the rows that carry them are
 // members. The groups file and the preview's Groups column are built from the same collection.
@@ -56,8 +60,9 @@ std::vector<QString> groupRecords(const CollectedGroups& groups);
 // followed by "-groups.txt", beside it (Module1::fimg is set to it).
 kit::FolderItem groupsFileTarget();
 
-// Writes the groups file; false with the reason in *error when it cannot be created or written.
-bool writeGroupsFile(const kit::FolderItem& target, QString* error);
+// Writes the groups file; false with the reason in *error when it cannot be created or written. With staged, the
+// file is only staged into it (RecordFile::stage), for the caller to put in place together with the users file.
+bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon::RecordFile* staged = nullptr);
 
 // The preview's Groups text of one row: the explicit group names, then the row's own groups that were collected,
 // in collection order, each as the row writes it; all joined by ",".

@@ -96,25 +96,41 @@ UsersExportEnd RunUsersExport()
             kit::YieldToNextThread();
     }
 
-    QString error;
-    if (!out.commit(&error)) {
-        exportcommon::alertCannotCreate(target, error);
-        endSignals(false);
-        return UsersExportEnd::UsersFileFailed;
-    }
+    // A stopped run writes nothing: the earlier users and groups files stay as they were.
+    const kit::FolderItem groups = DORURExportGroups ? exportusers::groups::groupsFileTarget() : kit::FolderItem();
     if (stopped) {
+        out.cancel();
         ThreadCancelled = true;
+        exportcommon::alertStoppedUnwritten(groups.isValid() ? QList<kit::FolderItem>{target, groups}
+                                                             : QList<kit::FolderItem>{target});
         endSignals(false);
         return UsersExportEnd::Cancelled;
     }
 
-    if (DORURExportGroups) {
-        const kit::FolderItem groups = exportusers::groups::groupsFileTarget();
-        if (!exportusers::groups::writeGroupsFile(groups, &error)) {
-            exportcommon::alertCannotCreate(groups, error);
-            endSignals(true);
-            return UsersExportEnd::GroupsFileFailed;
-        }
+    // The users file and the groups file go in place together, or neither does.
+    QString error;
+    if (!out.stage(&error)) {
+        exportcommon::alertCannotCreate(target, error);
+        endSignals(false);
+        return UsersExportEnd::UsersFileFailed;
+    }
+    exportcommon::RecordFile groupsOut;
+    if (groups.isValid() && !exportusers::groups::writeGroupsFile(groups, &error, &groupsOut)) {
+        out.cancel();
+        exportcommon::alertCannotCreate(groups, error);
+        endSignals(false);
+        return UsersExportEnd::GroupsFileFailed;
+    }
+    if (!out.place(&error)) {
+        groupsOut.cancel();
+        exportcommon::alertCannotCreate(target, error);
+        endSignals(false);
+        return UsersExportEnd::UsersFileFailed;
+    }
+    if (groups.isValid() && !groupsOut.place(&error)) {
+        exportcommon::alertCannotCreate(groups, error);
+        endSignals(true);
+        return UsersExportEnd::GroupsFileFailed;
     }
     endSignals(true);
     return UsersExportEnd::Finished;

@@ -2,6 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "kit/AsideFile.h"
+#include "export/common/ExportFormat.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/RecordPlan.h"
 #include "export/text/TextSettings.h"
@@ -101,6 +102,12 @@ RunEnd writeRecords(kit::TextOutputStream& out)
 RunEnd finishRun(kit::TextOutputStream& out, const QString& folder)
 {
     const RunEnd end = writeRecords(out);
+    // A stopped run writes nothing: the earlier file stays as it was.
+    if (end == RunEnd::Cancelled) {
+        out.cancel();
+        Module1::ThreadCancelled = true;
+        return endWith(end);
+    }
     QString error;
     if (end == RunEnd::WriteFailed || !out.commit(&error)) {
         out.cancel();
@@ -110,8 +117,6 @@ RunEnd finishRun(kit::TextOutputStream& out, const QString& folder)
                       QStringLiteral("The file could not be written completely in ") + folder + QStringLiteral(" (") +
                           error + QStringLiteral(")"));
     }
-    if (end == RunEnd::Cancelled)
-        Module1::ThreadCancelled = true;
     return endWith(end);
 }
 
@@ -144,7 +149,10 @@ RunEnd RunTextExport()
                                           folderOf(target),
                                       out.errorString()));
     }
-    return finishRun(out, folderOf(target));
+    const RunEnd end = finishRun(out, folderOf(target));
+    if (end == RunEnd::Cancelled)
+        exportcommon::alertStoppedUnwritten({target});
+    return end;
 }
 
 RunEnd RunTextExport(QIODevice* device)

@@ -94,15 +94,27 @@ void failReadOnly()
 
 // Another copy of the program runs on this program folder: this one ends before it reads or writes anything, so
 // that neither saves over the other's jobs, sets and settings.
-void failRunning(const QString& folder, qint64 holder)
+// Another copy holds the folder, or (a reason given) its lock file cannot be opened, so that no copy can tell.
+void failRunning(const QString& folder, qint64 holder, const QString& reason)
 {
-    Module1::Alert(QStringLiteral("Kavrelund is already running"),
-                   QStringLiteral("Another copy of Kavrelund") +
-                       (holder > 0 ? QStringLiteral(" (process ") + QString::number(holder) + QStringLiteral(")")
-                                   : QString()) +
-                       QStringLiteral(" uses the Preferences folder “") + folder +
-                       QStringLiteral("”. Quit it first: two copies would each save over the other's work."),
-                   0, true);
+    if (!reason.isEmpty()) {
+        Module1::Alert(QStringLiteral("The Preferences folder cannot be locked"),
+                       kit::withReason(QStringLiteral("Kavrelund cannot open “") + kit::FolderLock::lockFile(folder) +
+                                           QStringLiteral("”, which keeps a second copy from using the Preferences "
+                                                          "folder at the same time. Try giving read/write "
+                                                          "permissions to the Kavrelund folder and all enclosed "
+                                                          "files and folders"),
+                                       reason),
+                       0, true);
+    } else {
+        Module1::Alert(QStringLiteral("Kavrelund is already running"),
+                       QStringLiteral("Another copy of Kavrelund") +
+                           (holder > 0 ? QStringLiteral(" (process ") + QString::number(holder) + QStringLiteral(")")
+                                       : QString()) +
+                           QStringLiteral(" uses the Preferences folder “") + folder +
+                           QStringLiteral("”. Quit it first: two copies would each save over the other's work."),
+                       0, true);
+    }
     Module1::quitting = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -191,8 +203,9 @@ ReadOutcome readSteps()
         return ReadOutcome::FolderUnusable;
     // Before anything in the folder changes: the presets pruned and installed belong to the copy that runs.
     qint64 holder = 0;
-    if (!kit::FolderLock::acquire(folder.path(), &holder)) {
-        failRunning(folder.path(), holder);
+    QString reason;
+    if (!kit::FolderLock::acquire(folder.path(), &holder, &reason)) {
+        failRunning(folder.path(), holder, reason);
         return ReadOutcome::AnotherCopyRuns;
     }
     if (!RemoveOldPresets())

@@ -3,6 +3,8 @@
 #include "accounts/Module1.h"
 #include "kit/AsideFile.h"
 #include "kit/CoopThread.h"
+#include "kit/FileName.h"
+#include "kit/FolderItem.h"
 #include "kit/KitString.h"
 #include "kit/NumberedFiles.h"
 #include "kit/Places.h"
@@ -115,6 +117,7 @@ QString setFileName(int index, const QString& dName)
     QString name = dName;
     name.replace(QLatin1Char('%'), QLatin1String("%25"));
     name.replace(QLatin1Char('/'), QLatin1String("%2F"));
+    name.replace(QChar(u'\0'), QLatin1String("%00"));
     return QStringLiteral("%1-").arg(index, 3, 10, QLatin1Char('0')) + name;
 }
 
@@ -149,8 +152,11 @@ QString nameFromSetFileName(const QString& fileName)
     name.reserve(encoded.size());
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         const QString code = encoded.mid(i, 3);
-        if (code == QLatin1String("%25") || code.compare(QLatin1String("%2F"), Qt::CaseInsensitive) == 0) {
-            name += code == QLatin1String("%25") ? QLatin1Char('%') : QLatin1Char('/');
+        if (code == QLatin1String("%25") || code == QLatin1String("%00") ||
+            code.compare(QLatin1String("%2F"), Qt::CaseInsensitive) == 0) {
+            name += code == QLatin1String("%25") ? QLatin1Char('%')
+                    : code == QLatin1String("%00") ? QChar(u'\0')
+                                                   : QLatin1Char('/');
             i += 2;
         } else {
             name += encoded.at(i);
@@ -166,10 +172,14 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
         return jobs;
     const QString folder = distributionsFolder();
     QDir().mkpath(folder);
+    // A save killed after it counted as made is finished first, so that its jobs are the ones read.
+    kit::finishSetSave(folder);
 
     // Set files in their saved order, by the number in front (so 1000 comes after 999), then any others by name.
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::Name);
+    QStringList names;
+    for (const kit::FolderItem& item : kit::FolderItem(folder).children())
+        names.append(item.name());
+    std::sort(names.begin(), names.end());
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const qint64 na = setFileNumber(a);
         const qint64 nb = setFileNumber(b);
@@ -216,57 +226,57 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
 {
     const QString folder = distributionsFolder();
     QDir().mkpath(folder);
-    const QDir dir(folder);
-    QSet<QString> written;
-    QStringList movedFrom;   // the files of jobs this save wrote under another name
-    QSet<QString> stillHeld; // the files of jobs this save could not write (a hand-made file may hold two jobs)
-    bool failed = false;
+    // Every file is staged first and the whole set put in place in one step: a save killed at any moment gives
+    // the next start the jobs before it or the jobs after it.
+    kit::SetSave save(folder);
+    QStringList names; // each job's file name, as the folder lists it
     QString reason;
     const qsizetype maxBytes = longestFileName(folder);
     for (int i = 0; i < jobs.size(); ++i) {
-        DistributionObj& job = *jobs.at(i);
-        const QString name = fittedSetFileName(i, job.dName, maxBytes);
-        const bool shortened = name != setFileName(i, job.dName);
-        if (kit::writeFileAside(folder + QLatin1Char('/') + name, setFileText(job, shortened), &reason)) {
-            written.insert(name);
-            kit::OwnEntries::wrote(folder, name);
-            if (!job.savedFile.isEmpty() && job.savedFile != name)
-                movedFrom.append(job.savedFile);
-            job.savedFile = name;
-        } else {
-            failed = true;
-            stillHeld.insert(job.savedFile);
+        const DistributionObj& job = *jobs.at(i);
+        const QString fitted = fittedSetFileName(i, job.dName, maxBytes);
+        const QString name = kit::decodeFileName(kit::encodeFileName(fitted));
+        // The file's name gives the job's name back unless it was cut or its text has no form as a file name;
+        // then the file holds the whole name.
+        const bool nameLine = name != setFileName(i, job.dName) || nameFromSetFileName(name) != job.dName;
+        QString error;
+        if (!save.stage(name, setFileText(job, nameLine), &error)) {
+            save.cancel();
+            Module1::Alert(QStringLiteral("Unable to create the file."),
+                           QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder +
+                               QStringLiteral(" (") + kit::shownFileName(name) + QStringLiteral(": ") + error +
+                               QStringLiteral(")"),
+                           0, false);
+            return false;
+        }
+        names.append(name);
+        kit::YieldToNextThread();
+    }
+    const QSet<QString> written(names.begin(), names.end());
+    // Only the entries this copy read or wrote (files, links, empty folders; never what is inside a folder): a job
+    // another copy of the program saved here meanwhile stays.
+    QStringList removed;
+    for (const kit::FolderItem& item : kit::FolderItem(folder).children()) {
+        const QString entry = item.name();
+        if (!written.contains(entry) && kit::OwnEntries::contains(folder, entry)) {
+            save.remove(entry, true);
+            removed.append(entry);
         }
         kit::YieldToNextThread();
     }
-    const auto remove = [&](const QString& entry) {
-        const QString path = dir.filePath(entry);
-        // A link goes as a link; a folder only when it is empty.
-        const QFileInfo info(path);
-        const bool gone = info.isDir() && !info.isSymLink() ? dir.rmdir(entry) : QFile::remove(path);
-        if (gone)
-            kit::OwnEntries::removed(folder, entry);
-    };
-    if (failed) {
-        // The old files stay, but not those of jobs this save wrote again under a new number or a new name: each
-        // file goes only when the job it held was saved under its new name.
-        for (const QString& entry : std::as_const(movedFrom)) {
-            const QFileInfo info(dir.filePath(entry));
-            if (!written.contains(entry) && !stillHeld.contains(entry) && (info.isFile() || info.isSymLink()))
-                remove(entry);
-        }
+    if (!save.commit(&reason)) {
         Module1::Alert(QStringLiteral("Unable to create the file."),
                        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder +
                            QStringLiteral(" (") + reason + QStringLiteral(")"),
                        0, false);
         return false;
     }
-    // Only the entries this copy read or wrote: a job another copy of the program saved here meanwhile stays.
-    for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (!written.contains(entry) && kit::OwnEntries::contains(folder, entry))
-            remove(entry);
-        kit::YieldToNextThread();
+    for (int i = 0; i < jobs.size(); ++i) {
+        jobs.at(i)->savedFile = names.at(i);
+        kit::OwnEntries::wrote(folder, names.at(i));
     }
+    for (const QString& entry : std::as_const(removed))
+        kit::OwnEntries::removed(folder, entry);
     return true;
 }
 

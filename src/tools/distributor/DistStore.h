@@ -17,7 +17,8 @@
 //   subfolder=<text>
 //   within=<0..3>
 //   setOwner=True|False
-//   name=<text>                (only when the job's name is too long for the file's name)
+//   name=<text>                (only when the file's name does not give the job's name back: too long, or text
+//                               that has no form as a file name)
 //
 // A carriage return or a line feed in a value is written as a blank, so that every value reads back as one line.
 // Keys are read without regard to case and nothing is trimmed; lines end at CR, LF or CR LF. A "copydelete" line
@@ -26,11 +27,11 @@ namespace distributortool {
 
 QString distributionsFolder();
 
-// The set file's name for the job at index: a "%" or "/" in the name is written as %25 or %2F, so that every name
-// makes a file of its own inside the folder.
+// The set file's name for the job at index: a "%", "/" or NUL in the name is written as %25, %2F or %00, so that every
+// name makes a file of its own inside the folder.
 QString setFileName(int index, const QString& dName);
 // The job name a set file's name gives back: what follows the digits and the "-" (or, for a name without that
-// prefix, the name without its first four characters), %25 and %2F decoded.
+// prefix, the name without its first four characters), %25, %2F and %00 decoded.
 QString nameFromSetFileName(const QString& fileName);
 // The set file's name as the folder's file system takes it: setFileName() cut, at a whole character, to maxBytes
 // bytes when it is longer. The number in front keeps each job's name unique; the file then holds the whole name
@@ -38,19 +39,17 @@ QString nameFromSetFileName(const QString& fileName);
 QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes);
 
 // DistRead: the saved jobs in their saved order. A job saved without a name is called "Distribution " followed
-// by the number of rows before its own (rowsBefore rows exist before the first). The hidden file a killed save
-// left aside is passed over. Creates the folders when they are missing; reads nothing while Module1::quitting is
-// set. Yields per entry and per line.
+// by the number of rows before its own (rowsBefore rows exist before the first). A save killed after it was made is
+// finished first; the hidden files a killed save left aside are passed over. Creates the folders when they are missing;
+// reads nothing while Module1::quitting is set. Yields per entry and per line.
 QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore = 0);
 
-// DistWrite: replaces the folder's content with one file per job, in list order. Every file is written aside
-// and put in place whole; a job whose file cannot be written does not stop the others, and while any file failed
-// the old files all stay, so that no saved job is lost. Only when every job was written are the other entries
-// this copy of the program read or wrote (old set files, foreign files, empty folders, links) removed; what another
-// copy saved into the folder since stays. A failure queues the alert "Unable to create the file." and gives
-// false, naming the system's reason. A job that was read from, or saved to, a file of another name has that file
-// removed when its new file was written, even when the save failed for another job: it comes back once, and a
-// job whose own file could not be written keeps its old one. Yields per job and per entry.
+// DistWrite: replaces the folder's content with one file per job, in list order, as one save (kit::SetSave): a save
+// killed at any moment leaves exactly the jobs before it or exactly those after it. The other entries this copy of
+// the program read or wrote are removed with it (files, links as links, empty folders; a folder with anything in it
+// stays whole); what another copy saved there since stays. When any job's file
+// cannot be written, nothing changes: the alert "Unable to create the file." names that file and the system's
+// reason, and the result is false. Yields per job and per entry.
 bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs);
 
 } // namespace distributortool

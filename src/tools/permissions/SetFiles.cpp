@@ -2,10 +2,10 @@
 
 #include "accounts/Module1.h"
 #include "kit/AsideFile.h"
+#include "kit/FileName.h"
 #include "kit/FolderItem.h"
 #include "kit/NumberedFiles.h"
 #include "kit/Places.h"
-#include "kit/TextStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +39,8 @@ QString permissionsFolder()
 
 int readSetFolder(const QString& folder, SetList& sets)
 {
+    // A save killed after it counted as made is finished first, so that its sets are the ones read.
+    kit::finishSetSave(folder);
     QList<kit::FolderItem> items = kit::FolderItem(folder).children();
     // The position in front of each name gives the saved order, also past 999 where the names' order does not.
     std::stable_sort(items.begin(), items.end(), [](const kit::FolderItem& a, const kit::FolderItem& b) {
@@ -46,12 +48,10 @@ int readSetFolder(const QString& folder, SetList& sets)
         const quint64 positionB = quint64(savedPosition(b.name())); // names without a position come last
         return positionA < positionB;
     });
-    // What a killed save left aside is no set: it is neither read nor counted as this copy's to remove.
+    // What a killed save left aside is no set.
     items.removeIf([](const kit::FolderItem& item) { return kit::isAsideFileName(item.name()); });
-    QStringList names;
-    for (const kit::FolderItem& item : std::as_const(items))
-        names.append(item.name());
-    kit::OwnEntries::read(folder, names);
+    // Only the files that held a set are this copy's to remove later; any other entry is not a saved set and stays.
+    QStringList held;
     int added = 0;
     for (const kit::FolderItem& item : std::as_const(items)) {
         if (!QFileInfo(item.path()).isFile())
@@ -62,59 +62,58 @@ int readSetFolder(const QString& folder, SetList& sets)
         const int fromFile = readSetFile(&file, sets);
         for (qsizetype i = sets.size() - fromFile; i < sets.size(); ++i)
             sets.at(i)->savedFile = item.name();
+        if (fromFile > 0)
+            held.append(item.name());
         added += fromFile;
     }
+    kit::OwnEntries::read(folder, held);
     return added;
 }
 
-QList<int> writeSetFolder(const QString& folder, const SetList& sets)
+QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* reason)
 {
     QDir().mkpath(folder);
-    QSet<QString> written;
-    QStringList movedFrom;   // the files of sets this save wrote under another name
-    QSet<QString> stillHeld; // the files of sets this save could not write
-    QList<int> failed;
+    // Every file is staged first and the whole set put in place in one step (kit::SetSave).
+    // A link at a set's name is replaced, never written through.
+    kit::SetSave save(folder, kit::AsideFile::AtLink::Replace);
+    QStringList names;
     for (int position = 1; position < sets.size(); ++position) {
-        BPermissionSet& set = *sets.at(position);
-        const QString name = setFileName(position, set.name);
-        kit::FolderItem target = kit::FolderItem(folder).child(name);
-        // A file takes the place of any other item of its name; a link is replaced, never written through.
-        if (target.isSymlink() || target.isFolder())
-            target.removeTree();
-        kit::TextOutputStream out;
-        if (out.open(target.path(), kit::Encoding::UTF8) && out.write(setFileText(set)) && out.commit()) {
-            written.insert(name);
-            kit::OwnEntries::wrote(folder, name);
-            if (!set.savedFile.isEmpty() && set.savedFile != name)
-                movedFrom.append(set.savedFile);
-            set.savedFile = name;
-        } else {
-            failed.append(position);
-            stillHeld.insert(set.savedFile);
+        const QString name = kit::decodeFileName(kit::encodeFileName(setFileName(position, sets.at(position)->name)));
+        QString error;
+        if (!save.stage(name, setFileText(*sets.at(position)).toUtf8(), &error)) {
+            save.cancel();
+            if (reason)
+                *reason = kit::shownFileName(name) + QStringLiteral(": ") + error;
+            return {position};
+        }
+        names.append(name);
+    }
+    const QSet<QString> written(names.begin(), names.end());
+    // Only the files this copy read sets from or wrote, and only files and links: a set another copy of the program
+    // saved here meanwhile, a folder, and whatever else the folder holds stays.
+    QStringList removed;
+    for (const kit::FolderItem& item : kit::FolderItem(folder).children()) {
+        if (!written.contains(item.name()) && kit::OwnEntries::contains(folder, item.name())) {
+            save.remove(item.name());
+            removed.append(item.name());
         }
     }
-    const auto remove = [&folder](const QString& name) {
-        kit::FolderItem item = kit::FolderItem(folder).child(name);
-        if (item.removeTree())
-            kit::OwnEntries::removed(folder, name);
-    };
-    if (failed.isEmpty()) {
-        // Only the items this copy read or wrote: a set another copy of the program saved here meanwhile stays.
-        for (const kit::FolderItem& item : kit::FolderItem(folder).children()) {
-            if (!written.contains(item.name()) && kit::OwnEntries::contains(folder, item.name()))
-                remove(item.name());
-        }
-    } else {
-        // The old files stay, but not those of sets this save wrote again under a new number: each goes only when
-        // the set it held was saved under its new name.
-        for (const QString& name : std::as_const(movedFrom)) {
-            const kit::FolderItem item = kit::FolderItem(folder).child(name);
-            if (!written.contains(name) && !stillHeld.contains(name) &&
-                (item.isSymlink() || (item.exists() && !item.isFolder())))
-                remove(name);
-        }
+    QString error;
+    if (!save.commit(&error)) {
+        if (reason)
+            *reason = error;
+        QList<int> all;
+        for (int position = 1; position < sets.size(); ++position)
+            all.append(position);
+        return all.isEmpty() ? QList<int>{0} : all;
     }
-    return failed;
+    for (int position = 1; position < sets.size(); ++position) {
+        sets.at(position)->savedFile = names.at(position - 1);
+        kit::OwnEntries::wrote(folder, names.at(position - 1));
+    }
+    for (const QString& name : std::as_const(removed))
+        kit::OwnEntries::removed(folder, name);
+    return {};
 }
 
 int bpRead(SetList& sets)
@@ -131,11 +130,13 @@ void bpWrite(const SetList& sets)
     if (Module1::quitting)
         return;
     const QString folder = permissionsFolder();
-    const QList<int> failed = writeSetFolder(folder, sets);
-    for (int i = 0; i < failed.size(); ++i) {
-        Module1::Alert(QStringLiteral("Unable to create the file."),
-                       QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder, 0,
-                       false);
+    QString reason;
+    if (!writeSetFolder(folder, sets, &reason).isEmpty()) {
+        Module1::Alert(
+            QStringLiteral("Unable to create the file."),
+            kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder,
+                            reason),
+            0, false);
     }
 }
 

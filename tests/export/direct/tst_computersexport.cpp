@@ -25,7 +25,7 @@ private slots:
     void ends();
     void groupsFileName_data();
     void groupsFileName();
-    void stopKeepsTheRowsBefore();
+    void stopKeepsTheEarlierFiles();
     void progressCountsTenthsOfRows();
     void proposedName_data();
     void proposedName();
@@ -148,22 +148,32 @@ void TestComputersExport::groupsFileName()
     QVERIFY(readFile(path(groupsFile)).startsWith("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:ComputerGroups 3 "));
 }
 
-void TestComputersExport::stopKeepsTheRowsBefore()
+// Stop over an earlier complete export with its groups file: both stay byte for byte, and the alert says that
+// nothing was written.
+void TestComputersExport::stopKeepsTheEarlierFiles()
 {
     exporttest::freshTable(30);
     for (int row = 1; row <= 30; ++row)
         setComputer(row, QStringLiteral("lab-%1").arg(row), QString(), "Room");
     Module1::fim = kit::FolderItem(path("labs.txt"));
     Module1::DORURExportGroups = true;
+    QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Finished);
+    const QByteArray computers = readFile(path("labs.txt"));
+    const QByteArray groups = readFile(path("labs-groups.txt"));
+    QCOMPARE(lines(computers).size(), 31);
+    for (int row = 1; row <= 30; ++row)
+        setComputer(row, QStringLiteral("new-%1").arg(row), QString(), "Hall");
+    Module1::progress = {};
     // The bar reaches its second tenth at row 20: Stop is pressed before row 21 begins.
     const auto stopper = exporttest::stopAtTenth(2);
     QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Cancelled);
-    const QList<QByteArray> written = lines(readFile(path("labs.txt")));
-    QCOMPARE(written.size(), 21);
-    QVERIFY(written.at(20).startsWith("lab-20:"));
+    QCOMPARE(readFile(path("labs.txt")), computers);
+    QCOMPARE(readFile(path("labs-groups.txt")), groups);
     QVERIFY(Module1::ThreadCancelled);
     QVERIFY(Module1::progress.clse);
-    QVERIFY(!QFile::exists(path("labs-groups.txt")));
+    QCOMPARE(Module1::alert.message, QStringLiteral("The export was stopped."));
+    QCOMPARE(Module1::alert.explanation, "Nothing was written. “" + path("labs.txt") + "” is as it was before. “" +
+                                             path("labs-groups.txt") + "” is as it was before.");
 }
 
 void TestComputersExport::progressCountsTenthsOfRows()

@@ -330,6 +330,13 @@ void TestFolderTree::stopPerRow()
     QCOMPARE(tree(root()), kept);
     QVERIFY(Module1::progress.clse);
     QVERIFY(!Module1::progress.doAReport);
+    // A stopped run says what it made.
+    QCOMPARE(Module1::alert.message, QStringLiteral("The folders export was stopped."));
+    QCOMPARE(Module1::alert.explanation,
+             QStringLiteral("%1 %2 in “%3” before the stop; nothing was made for the rows after it.")
+                 .arg(kept.size())
+                 .arg(kept.size() == 1 ? QStringLiteral("folder was made") : QStringLiteral("folders were made"))
+                 .arg(root()));
     stopper.killAndWait();
 }
 

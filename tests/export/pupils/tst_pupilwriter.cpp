@@ -322,7 +322,18 @@ void TestPupilWriter::stopPerRow()
     QCOMPARE(files, kept);
     QVERIFY(Module1::progress.clse);
     QVERIFY(!Module1::ThreadCancelled);
-    QVERIFY(!Module1::alert.pending);
+    // A stopped run says what it wrote.
+    if (result.end == PupilRunEnd::Cancelled) {
+        QCOMPARE(Module1::alert.message, QStringLiteral("The pupil export was stopped."));
+        QCOMPARE(Module1::alert.explanation,
+                 QStringLiteral("%1 pupil files were written in “%2” before the stop; nothing was made for the rows "
+                                "after it.")
+                     .arg(kept.size())
+                     .arg(chosen()));
+        QCOMPARE(Module1::alert.icon, 1);
+    } else {
+        QVERIFY(!Module1::alert.pending);
+    }
     stopper.killAndWait();
 }
 

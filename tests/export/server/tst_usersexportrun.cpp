@@ -38,7 +38,7 @@ private slots:
     void cleanup();
     void ends_data();
     void ends();
-    void stopKeepsTheRowsBefore();
+    void stopKeepsTheEarlierFiles();
     void repeatModeWritesRowByRow();
     void progressCountsTenthsOfRows_data();
     void progressCountsTenthsOfRows();
@@ -93,7 +93,8 @@ void TestUsersExportRun::ends_data()
         << "/nonexistent-folder/Class 5.txt" << false << true << UsersExportEnd::UsersFileFailed << -1 << false << false
         << "Unable to create the file.";
     QTest::newRow("stop already pressed")
-        << "Class 5.txt" << true << true << UsersExportEnd::Cancelled << 1 << false << false << "";
+        << "Class 5.txt" << true << true << UsersExportEnd::Cancelled << -1 << false << false
+        << "The export was stopped.";
     QTest::newRow("finished with groups")
         << "Class 5.txt" << false << true << UsersExportEnd::Finished << 4 << true << true << "";
     QTest::newRow("finished without groups")
@@ -122,7 +123,11 @@ void TestUsersExportRun::ends()
     QCOMPARE(Module1::progress.doAReport, report);
     QCOMPARE(Module1::ThreadCancelled, cancel);
     QCOMPARE(Module1::alert.message, alert);
-    if (!alert.isEmpty()) {
+    if (cancel) {
+        QCOMPARE(Module1::alert.explanation, "Nothing was written. No file was made at “" + path("Class 5.txt") +
+                                                 "”. No file was made at “" + path("Class 5-groups.txt") + "”.");
+        QCOMPARE(Module1::alert.icon, 1);
+    } else if (!alert.isEmpty()) {
         QCOMPARE(Module1::alert.explanation,
                  "Perhaps the permissions don't allow this file to be written in /nonexistent-folder (No such file or "
                  "directory)");
@@ -141,21 +146,32 @@ void TestUsersExportRun::ends()
     QCOMPARE(QFile::exists(path("Class 5-groups.txt")), groupsFile);
 }
 
-void TestUsersExportRun::stopKeepsTheRowsBefore()
+// Stop over an earlier complete export with its groups file: both files stay byte for byte as they were, and the
+// alert says that nothing was written.
+void TestUsersExportRun::stopKeepsTheEarlierFiles()
 {
     freshTable(30);
     for (int row = 1; row <= 30; ++row)
-        setAccount(row, QStringLiteral("User %1").arg(row), QStringLiteral("u%1").arg(row));
+        setAccount(row, QStringLiteral("User %1").arg(row), QStringLiteral("u%1").arg(row), {"Class 5A"});
     Module1::fim = kit::FolderItem(path("Class 5.txt"));
+    Module1::DORURExportGroups = true;
+    QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::Finished);
+    const QByteArray users = readFile(path("Class 5.txt"));
+    const QByteArray groups = readFile(path("Class 5-groups.txt"));
+    QCOMPARE(lines(users).size(), 31);
+    QVERIFY(!groups.isEmpty());
+    for (int row = 1; row <= 30; ++row)
+        setAccount(row, QStringLiteral("User %1").arg(row), QStringLiteral("new%1").arg(row), {"Class 6B"});
+    Module1::progress = {};
     // The bar reaches its second tenth at row 20: Stop is pressed before row 21 begins.
     const auto stopper = stopAtTenth(2);
     QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::Cancelled);
-    const QList<QByteArray> written = lines(readFile(path("Class 5.txt")));
-    QCOMPARE(written.size(), 21);
-    QCOMPARE(firstField(written.at(1)), "u1");
-    QCOMPARE(firstField(written.at(20)), "u20");
+    QCOMPARE(readFile(path("Class 5.txt")), users);
+    QCOMPARE(readFile(path("Class 5-groups.txt")), groups);
     QVERIFY(Module1::ThreadCancelled);
-    QVERIFY(!QFile::exists(path("Class 5-groups.txt")));
+    QCOMPARE(Module1::alert.message, QStringLiteral("The export was stopped."));
+    QCOMPARE(Module1::alert.explanation, "Nothing was written. “" + path("Class 5.txt") + "” is as it was before. “" +
+                                             path("Class 5-groups.txt") + "” is as it was before.");
 }
 
 void TestUsersExportRun::repeatModeWritesRowByRow()
@@ -235,13 +251,14 @@ void TestUsersExportRun::groupsFileFailureIsReported()
 {
     Module1::fimg = kit::FolderItem("/nonexistent-folder/groups.txt");
     QCOMPARE(Module1::RunUsersExport(), UsersExportEnd::GroupsFileFailed);
-    QCOMPARE(lines(readFile(path("Class 5.txt"))).size(), 4);
+    // The users file goes in place only with its groups file.
+    QVERIFY(!QFile::exists(path("Class 5.txt")));
     QCOMPARE(Module1::alert.message, "Unable to create the file.");
     // The alert names the system's reason, as the users file's does.
     QCOMPARE(Module1::alert.explanation,
              "Perhaps the permissions don't allow this file to be written in /nonexistent-folder (No such file or "
              "directory)");
-    QVERIFY(Module1::progress.doAReport);
+    QVERIFY(!Module1::progress.doAReport);
     QVERIFY(Module1::progress.clse);
 }
 

@@ -16,6 +16,7 @@
 #include "kit/QuotedFields.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,7 +105,7 @@ private slots:
     void valuesThatWouldSplitAFieldReadBack();
     void ends_data();
     void ends();
-    void stopKeepsTheUsersBefore();
+    void stopKeepsTheEarlierFile();
     void repeatModeNumbersRecords();
     void progressCountsTenthsOfUsers_data();
     void progressCountsTenthsOfUsers();
@@ -337,8 +338,9 @@ void TestTextExportRun::ends_data()
     QTest::newRow("first user ID 0 without a user ID column")
         << "out.txt" << names << 0.0 << false << RunEnd::Finished << 3 << ""
         << "";
-    QTest::newRow("stop already pressed") << "out.txt" << names << 1025.0 << true << RunEnd::Cancelled << 0 << ""
-                                          << "";
+    QTest::newRow("stop already pressed") << "out.txt" << names << 1025.0 << true << RunEnd::Cancelled << -1
+                                          << "The export was stopped."
+                                          << "Nothing was written. No file was made at “<out.txt>”.";
     QTest::newRow("finished") << "out.txt" << names << 1025.0 << false << RunEnd::Finished << 3 << ""
                               << "";
 }
@@ -365,9 +367,9 @@ void TestTextExportRun::ends()
     QCOMPARE(Module1::progress.doAReport, end == RunEnd::Finished);
     QCOMPARE(Module1::ThreadCancelled, stop);
     QCOMPARE(Module1::alert.message, alert);
-    QCOMPARE(Module1::alert.explanation, explanation);
+    QCOMPARE(Module1::alert.explanation, QString(explanation).replace("<out.txt>", path("out.txt")));
     if (!alert.isEmpty()) {
-        QCOMPARE(Module1::alert.icon, 0);
+        QCOMPARE(Module1::alert.icon, stop ? 1 : 0);
         QVERIFY(!Module1::alert.beep);
     }
     if (lines < 0)
@@ -376,7 +378,9 @@ void TestTextExportRun::ends()
         QCOMPARE(linesOf(readFile(path("out.txt")), "\n").size(), lines);
 }
 
-void TestTextExportRun::stopKeepsTheUsersBefore()
+// Stop over an earlier complete export of 100 users: the earlier file stays byte for byte and the alert says that
+// nothing was written.
+void TestTextExportRun::stopKeepsTheEarlierFile()
 {
     freshTable(100);
     for (int row = 1; row <= 100; ++row)
@@ -385,6 +389,13 @@ void TestTextExportRun::stopKeepsTheUsersBefore()
     Module1::DelimitedTextHeader = QStringLiteral("Short");
     Module1::DelimitedTextLineEnding = QStringLiteral("\n");
     Module1::fim = kit::FolderItem(path("out.txt"));
+    QCOMPARE(textexport::RunTextExport(), RunEnd::Finished);
+    const QByteArray earlier = readFile(path("out.txt"));
+    QCOMPARE(linesOf(earlier, "\n").size(), 101);
+    for (int row = 1; row <= 100; ++row)
+        UsersModule::ASIPShort[row] = QStringLiteral("new%1").arg(row);
+    Module1::progress = {};
+    Module1::alert = {};
     // Every yield switches, so a second worker sees the bar reach its fourth tenth (user 40) and presses Stop
     // while user 40's record is being written; user 41 is never begun.
     kit::setTimeSliceMs(0);
@@ -395,12 +406,12 @@ void TestTextExportRun::stopKeepsTheUsersBefore()
     });
     stopper.Start();
     QCOMPARE(textexport::RunTextExport(), RunEnd::Cancelled);
-    const QList<QByteArray> written = linesOf(readFile(path("out.txt")), "\n");
-    QCOMPARE(written.size(), 41);
-    QCOMPARE(written.first(), "Short");
-    QCOMPARE(written.last(), "u40");
+    QCOMPARE(readFile(path("out.txt")), earlier);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
     QVERIFY(Module1::ThreadCancelled);
     QVERIFY(!Module1::progress.doAReport);
+    QCOMPARE(Module1::alert.message, QStringLiteral("The export was stopped."));
+    QCOMPARE(Module1::alert.explanation, "Nothing was written. “" + path("out.txt") + "” is as it was before.");
 }
 
 void TestTextExportRun::repeatModeNumbersRecords()

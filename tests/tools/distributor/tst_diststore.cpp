@@ -5,6 +5,7 @@
 
 #include "DistTestSupport.h"
 #include "support/FullDisk.h"
+#include "support/KilledSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,25 +232,25 @@ private slots:
         QCOMPARE(Module1::alert.pending, false);
     }
 
-    // A job whose file cannot be written does not stop the others, and no job saved before is lost: the old files
-    // stay until a write succeeds whole. The user hears of it once.
+    // A job whose file cannot be written fails the whole save: nothing changes, so no job saved before is lost and
+    // none comes back twice. The user hears of it once, with the file named.
     void failedWriteLosesNoJob()
     {
         QVERIFY(DistWrite({makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
         block(QStringLiteral("001-Blocked"));
         QVERIFY(!DistWrite(
             {makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Blocked")), makeJob(QStringLiteral("Third"))}));
-        QCOMPARE(entries(folder()), (QStringList{"000-First", "001-Blocked", "001-Second", "002-Third"}));
+        QCOMPARE(entries(folder()), (QStringList{"000-First", "001-Blocked", "001-Second"}));
         QVERIFY(Module1::alert.pending);
         QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
-        QCOMPARE(Module1::alert.explanation,
-                 "Perhaps the permissions don't allow this file to be written in " + folder() + " (Is a directory)");
+        QCOMPARE(Module1::alert.explanation, "Perhaps the permissions don't allow this file to be written in " +
+                                                 folder() + " (001-Blocked: Is a directory)");
         QCOMPARE(Module1::alert.icon, 0);
         QVERIFY(!Module1::alert.beep);
     }
 
-    // A job added in front moves the others to new numbers; when its own file cannot be written, the moved jobs'
-    // old files go, so that the next start reads each job once.
+    // A job added in front moves the others to new numbers; when its own file cannot be written, the save changes
+    // nothing, so that the next start reads each job once.
     void aFailedSaveLeavesNoJobTwice()
     {
         const auto first = makeJob(QStringLiteral("First"));
@@ -257,15 +258,15 @@ private slots:
         QVERIFY(DistWrite({first, second}));
         block(QStringLiteral("000-Blocked"));
         QVERIFY(!DistWrite({makeJob(QStringLiteral("Blocked")), first, second}));
-        QCOMPARE(entries(folder()), (QStringList{"000-Blocked", "001-First", "002-Second"}));
+        QCOMPARE(entries(folder()), (QStringList{"000-Blocked", "000-First", "001-Second"}));
         QStringList names;
         for (const auto& job : DistRead())
             names.append(job->dName);
         QCOMPARE(names, (QStringList{"First", "Second"}));
     }
 
-    // A job renamed since the start, saved while another job's file cannot be written, leaves its old file
-    // behind no more: the next start reads it once, under its new name.
+    // A job renamed since the start, saved while another job's file cannot be written: the next start reads it
+    // once, as it was saved before.
     void aRenamedJobComesBackOnce()
     {
         QVERIFY(DistWrite({makeJob(QStringLiteral("A")), makeJob(QStringLiteral("B"))}));
@@ -278,11 +279,11 @@ private slots:
         QStringList names;
         for (const auto& job : DistRead())
             names.append(job->dName);
-        QCOMPARE(names, (QStringList{"Renamed", "B"}));
+        QCOMPARE(names, (QStringList{"A", "B"}));
     }
 
-    // Two jobs of one name: when the second's file cannot be written, the first's new file does not replace it.
-    // Only a job saved under its new name takes its old file away, so the next start still finds every job.
+    // Two jobs of one name: when the second's file cannot be written, the first's new file does not replace it, so
+    // the next start still finds every job as it was saved before.
     void aFailedSaveKeepsTheFileOfAJobOfTheSameName()
     {
         QVERIFY(QDir().mkpath(folder()));
@@ -300,7 +301,7 @@ private slots:
         QStringList read;
         for (const auto& job : DistRead())
             read.append(job->dName + job->subfolder);
-        QCOMPARE(read, (QStringList{"Copy/changed/", "Copy/second/", "Other/"}));
+        QCOMPARE(read, (QStringList{"Copy/first/", "Copy/second/", "Other/"}));
     }
 
     // What a killed save left beside the set files is no job: the start passes over it, and a save leaves it to
@@ -425,7 +426,7 @@ private slots:
         disk.fill();
         job->subfolder = QStringLiteral("/Changed/");
         QVERIFY(!DistWrite({job, makeJob(QStringLiteral("Second"))}));
-        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral("(No space left on device)")));
+        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral(": No space left on device)")));
         QCOMPARE(FullDisk::bytesOf(folder() + "/000-Distribution 1"), before);
         QCOMPARE(entries(folder()), (QStringList{"000-Distribution 1", "001-Second"}));
         kit::places::clearOverrides();
@@ -450,12 +451,12 @@ private slots:
         disk.fill();
         QVERIFY(QFile::remove(disk.filePath(QStringLiteral("spare"))));
         QVERIFY(!DistWrite(jobs));
-        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral("(No space left on device)")));
+        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral(": No space left on device)")));
         QCOMPARE(entries(folder()), (QStringList{"000-Copy", "001-Copy", "002-Other"}));
         QStringList read;
         for (const auto& job : DistRead())
             read.append(job->dName + job->subfolder.left(8));
-        QCOMPARE(read, (QStringList{"Copy/first/a", "Copy/", "Other/"}));
+        QCOMPARE(read, (QStringList{"Copy/", "Copy/", "Other/"}));
         kit::places::clearOverrides();
     }
 
@@ -464,6 +465,99 @@ private slots:
         QVERIFY(writeFile(kit::places::preferencesFolder(), "a file where the folder should be"));
         QVERIFY(!DistWrite({makeJob(QStringLiteral("Lost?"))}));
         QVERIFY(Module1::alert.pending);
+    }
+
+    // 12 saved jobs, the first removed and every other one changed, and the save killed after each of its steps in
+    // turn: the next start reads exactly the 12 jobs before it or exactly the 11 after it, never some of each, and
+    // the same save made again afterwards leaves exactly its own files.
+    void aKilledSaveGivesTheOldJobsOrTheNew()
+    {
+        const auto jobsWith = [](int first, const QString& subfolder) {
+            QList<std::shared_ptr<DistributionObj>> jobs;
+            for (int i = first; i <= 12; ++i) {
+                jobs.append(makeJob(QStringLiteral("J%1").arg(i)));
+                jobs.last()->subfolder = subfolder;
+            }
+            return jobs;
+        };
+        const QStringList before = settings(jobsWith(1, QStringLiteral("/old/")));
+        const QStringList after = settings(jobsWith(2, QStringLiteral("/new/")));
+        const auto save = [] {
+            QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+            jobs.removeFirst();
+            for (const auto& job : jobs)
+                job->subfolder = QStringLiteral("/new/");
+            DistWrite(jobs);
+        };
+        int killed = 0;
+        int sawOld = 0;
+        int sawNew = 0;
+        for (int step = 1;; ++step) {
+            // A folder of its own each time, saved by an earlier run, as a fresh start would find it.
+            kit::places::setOverride(Place::PreferencesFolder, m_dir->filePath(QStringLiteral("run%1").arg(step)));
+            QCOMPARE(killedsave::runKilledAt(0, [&] { DistWrite(jobsWith(1, QStringLiteral("/old/"))); }),
+                     killedsave::End::Finished);
+            const killedsave::End end = killedsave::runKilledAt(step, save);
+            QVERIFY(end != killedsave::End::Failed);
+            const QStringList read = settings(DistRead());
+            QVERIFY2(read == before || read == after,
+                     qPrintable(QStringLiteral("killed at step %1: %2 jobs read").arg(step).arg(read.size())));
+            sawOld += read == before;
+            sawNew += read == after;
+            QVERIFY(DistWrite(jobsWith(2, QStringLiteral("/new/"))));
+            QStringList names;
+            for (int i = 0; i < 11; ++i)
+                names.append(setFileName(i, QStringLiteral("J%1").arg(i + 2)));
+            names.sort();
+            QCOMPARE(entries(folder()), names); // nothing a killed save left stays
+            if (end == killedsave::End::Finished)
+                break;
+            ++killed;
+        }
+        QVERIFY(killed > 24); // every file staged, the journal, every rename and the removal
+        QVERIFY(sawOld > 0 && sawNew > 0);
+    }
+
+    // A name that cannot be a file name as it stands is written in the form the writer uses for "/" and "%", and
+    // comes back as it was; the job saved before under the other name goes.
+    void everyNameSaves_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a NUL inside") << QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd");
+        QTest::newRow("a NUL alone") << QString(QChar(u'\0'));
+        QTest::newRow("NUL, slash and percent") << QStringLiteral("50%/") + QChar(u'\0');
+        QTest::newRow("a leading colon") << QStringLiteral(":delet");
+    }
+    void everyNameSaves()
+    {
+        QFETCH(QString, name);
+        QVERIFY(DistWrite({makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
+        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 2);
+        jobs[0]->dName = name;
+        QVERIFY(DistWrite(jobs));
+        QStringList names;
+        for (const auto& job : DistRead())
+            names.append(job->dName);
+        QCOMPARE(names, (QStringList{name, QStringLiteral("Second")}));
+        QCOMPARE(entries(folder()).size(), 2);
+    }
+
+    // A job in a hand-made file whose name does not begin with a number: its file goes once the job is saved under
+    // its own name, so that it comes back once.
+    void aJobOfAFileWithoutNumberComesBackOnce()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(writeFile(folder() + "/:delet", "copydelete=0\nsubfolder=/x/\n"));
+        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0]->dName, QStringLiteral("et"));
+        QVERIFY(DistWrite(jobs));
+        QCOMPARE(entries(folder()), QStringList{"000-et"});
+        QStringList read;
+        for (const auto& job : DistRead())
+            read.append(job->dName + job->subfolder);
+        QCOMPARE(read, QStringList{"et/x/"});
     }
 };
 

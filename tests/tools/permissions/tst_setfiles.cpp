@@ -3,6 +3,7 @@
 #include "TestData.h"
 #include "accounts/Module1.h"
 #include "kit/Places.h"
+#include "support/KilledSave.h"
 #include "tools/permissions/SetFiles.h"
 
 #include <QBuffer>
@@ -221,6 +222,7 @@ private slots:
         QCOMPARE(describe(readBack(folder()), 1), describe(saved));
     }
 
+    // The files that held the sets read go; what held no set, and a folder with what is in it, stays.
     void aSaveLeavesExactlyTheSetsFiles()
     {
         put(folder() + "/001-Removed set", "name=Removed set\n");
@@ -230,8 +232,9 @@ private slots:
         put(folder() + "/junk/inner", "name=Inner\n");
         QCOMPARE(readBack(folder()).size(), 4);
         QVERIFY(writeSetFolder(folder(), withBuiltIn({set("Lab"), set("Staff")})).isEmpty());
-        QCOMPARE(entries(folder()), (QStringList{"001-Lab", "002-Staff"}));
+        QCOMPARE(entries(folder()), (QStringList{".hidden", "001-Lab", "002-Staff", "junk"}));
         QCOMPARE(bytes(folder() + "/001-Lab"), QByteArray("name=Lab\nuser=admin\nip=10.0.0.5\n"));
+        QCOMPARE(bytes(folder() + "/junk/inner"), QByteArray("name=Inner\n"));
     }
 
     void aMovedSetIsSavedUnderItsNewPosition()
@@ -250,8 +253,8 @@ private slots:
         QCOMPARE(readBack(folder()).size(), 1);
     }
 
-    // A set whose file the file system refuses (here a name too long for it) is reported; the others are still
-    // written, and no saved file is removed, so the next start still finds every set.
+    // A set whose file the file system refuses (here a name too long for it) is reported and fails the whole save:
+    // no saved file is changed or removed, so the next start finds every set as it was.
     void aFailedSaveLosesNothing()
     {
         QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B"), set("C")})).isEmpty());
@@ -260,12 +263,11 @@ private slots:
             writeSetFolder(folder(), withBuiltIn({set("A", {"/new|o|g||700"}), set(tooLong), set("C")}));
         QCOMPARE(failed, QList<int>{2});
         QCOMPARE(entries(folder()), (QStringList{"001-A", "002-B", "003-C"}));
-        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A", {"/new|o|g||700"}), set("B"), set("C")}));
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B"), set("C")}));
     }
 
-    // A set added in front moves the others to new numbers; when its own file cannot be written, the moved sets'
-    // old files go, so that the next start reads each set once. A set that is gone keeps its file until a save
-    // succeeds whole.
+    // A set added in front moves the others to new numbers; when its own file cannot be written nothing changes, so
+    // that the next start reads each set once. A set that is gone keeps its file until a save succeeds whole.
     void aFailedSaveLeavesNoSetTwice()
     {
         const SetList saved{set("A"), set("B"), set("C")};
@@ -273,12 +275,11 @@ private slots:
         const QString tooLong(300, QLatin1Char('x'));
         const QList<int> failed = writeSetFolder(folder(), withBuiltIn({set(tooLong), saved[0], saved[2]}));
         QCOMPARE(failed, QList<int>{1});
-        QCOMPARE(entries(folder()), (QStringList{"002-A", "002-B", "003-C"}));
+        QCOMPARE(entries(folder()), (QStringList{"001-A", "002-B", "003-C"}));
         QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B"), set("C")}));
     }
 
-    // Two sets of one name: when the second's file cannot be written, the first's new file does not take the
-    // second's old file away; the next start finds both.
+    // Two sets of one name: when the second's file cannot be written, nothing changes; the next start finds both.
     void aFailedSaveKeepsTheFileOfASetOfTheSameName()
     {
         put(folder() + "/001-Lab", "name=Lab\nuser=first\n");
@@ -293,7 +294,7 @@ private slots:
         QStringList users;
         for (const auto& read : readBack(folder()).mid(1))
             users.append(read->name + '/' + read->user + '/' + read->ip);
-        QCOMPARE(users, (QStringList{"Lab/first/10.9.9.9", "Lab/second/", "Other/third/"}));
+        QCOMPARE(users, (QStringList{"Lab/first/", "Lab/second/", "Other/third/"}));
     }
 
     // What a killed save left beside the set files is no set.
@@ -317,7 +318,7 @@ private slots:
         QCOMPARE(entries(folder()), (QStringList{"001-Mine", "003-Theirs"}));
     }
 
-    void bpWriteAlertsForEachFailingSet()
+    void bpWriteAlertsNamingTheFailingSet()
     {
         const QString tooLong(300, QLatin1Char('y'));
         bpWrite(withBuiltIn({set("A"), set(tooLong), set(tooLong + "z")}));
@@ -325,10 +326,10 @@ private slots:
         QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
         QCOMPARE(Module1::alert.explanation,
                  QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                     m_dir->filePath("Preferences/Permissions"));
+                     m_dir->filePath("Preferences/Permissions") + " (002-" + tooLong + ": File name too long)");
         QCOMPARE(Module1::alert.icon, 0);
         QVERIFY(!Module1::alert.beep);
-        QCOMPARE(entries(permissionsFolder()), QStringList{"001-A"});
+        QCOMPARE(entries(permissionsFolder()), QStringList{});
     }
 
     void aLinkAtAFileNameIsReplacedNotWrittenThrough()
@@ -337,7 +338,6 @@ private slots:
         put(outside, "keep me");
         QDir().mkpath(folder());
         QVERIFY(QFile::link(outside, folder() + "/001-A"));
-        QDir().mkpath(folder() + "/002-B/inside");
         QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B")})).isEmpty());
         QCOMPARE(bytes(outside), QByteArray("keep me"));
         QVERIFY(!QFileInfo(folder() + "/001-A").isSymLink());
@@ -393,17 +393,77 @@ private slots:
     }
 
     // "Preferences" is a file: no folder can be made, the reader finds nothing and says nothing, and the writer
-    // reports each set it could not write.
+    // reports the first set it could not write.
     void aFolderThatCannotBeMade()
     {
         put(m_dir->filePath("Preferences"), "not a folder");
         SetList sets = withBuiltIn();
         QCOMPARE(bpRead(sets), 0);
         QVERIFY(!Module1::alert.pending);
-        QCOMPARE(writeSetFolder(permissionsFolder(), withBuiltIn({set("A"), set("B")})), (QList<int>{1, 2}));
+        QCOMPARE(writeSetFolder(permissionsFolder(), withBuiltIn({set("A"), set("B")})), (QList<int>{1}));
         bpWrite(withBuiltIn({set("A")}));
         QVERIFY(Module1::alert.pending);
         QCOMPARE(bytes(m_dir->filePath("Preferences")), QByteArray("not a folder"));
+    }
+
+
+    // What the Permissions folder holds besides the set files is not the writer's: a folder with a file in it stays
+    // whole after a read and a save, and a folder at a set's own file name fails the save, naming it, and stays.
+    void aFolderInThePermissionsFolderStays()
+    {
+        put(folder() + "/001-A", "name=A\n");
+        put(folder() + "/old sets/001-Old", "name=Old\n");
+        SetList sets = readBack(folder());
+        QCOMPARE(sets.size(), 2);
+        QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B")})).isEmpty());
+        QCOMPARE(entries(folder()), (QStringList{"001-A", "002-B", "old sets"}));
+        QCOMPARE(bytes(folder() + "/old sets/001-Old"), QByteArray("name=Old\n"));
+
+        put(folder() + "/003-C/inside", "kept");
+        QString reason;
+        QCOMPARE(writeSetFolder(folder(), withBuiltIn({set("A", {"/new|o|g||700"}), set("B"), set("C")}), &reason),
+                 QList<int>{3});
+        QCOMPARE(reason, QStringLiteral("003-C: Is a directory"));
+        QCOMPARE(bytes(folder() + "/003-C/inside"), QByteArray("kept"));
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B")}));
+    }
+
+    // Six saved sets, the first removed and the others renamed, and the save killed after each of its steps in
+    // turn: the next read gives exactly the sets before it or exactly those after it.
+    void aKilledSaveGivesTheOldSetsOrTheNew()
+    {
+        const auto setsFrom = [](int first, const QString& user) {
+            SetList sets;
+            for (int i = first; i <= 6; ++i)
+                sets.append(set(QStringLiteral("S%1").arg(i), {}, user, ""));
+            return sets;
+        };
+        const QStringList before = describe(setsFrom(1, "old"));
+        const QStringList after = describe(setsFrom(2, "new"));
+        int killed = 0;
+        for (int step = 1;; ++step) {
+            const QString runFolder = m_dir->filePath(QStringLiteral("run%1/Permissions").arg(step));
+            // Saved by an earlier run, as a fresh start would find it.
+            QCOMPARE(killedsave::runKilledAt(0, [&] { writeSetFolder(runFolder, withBuiltIn(setsFrom(1, "old"))); }),
+                     killedsave::End::Finished);
+            const killedsave::End end = killedsave::runKilledAt(step, [&] {
+                SetList sets = readBack(runFolder);
+                sets.removeAt(1);
+                for (qsizetype i = 1; i < sets.size(); ++i)
+                    sets[i]->user = QStringLiteral("new");
+                writeSetFolder(runFolder, sets);
+            });
+            QVERIFY(end != killedsave::End::Failed);
+            const QStringList read = describe(readBack(runFolder), 1);
+            QVERIFY2(read == before || read == after,
+                     qPrintable(QStringLiteral("killed at step %1: %2 sets read").arg(step).arg(read.size())));
+            QVERIFY(writeSetFolder(runFolder, withBuiltIn(setsFrom(2, "new"))).isEmpty());
+            QCOMPARE(entries(runFolder).size(), 5); // nothing a killed save left stays
+            if (end == killedsave::End::Finished)
+                break;
+            ++killed;
+        }
+        QVERIFY(killed > 12);
     }
 
     void readingOneFile()

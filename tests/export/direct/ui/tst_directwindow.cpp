@@ -253,8 +253,11 @@ void TestDirectWindow::stopWhileExporting()
     QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), kTestWaitMs);
     QCOMPARE(worker->result(), Module1::ComputersExportEnd::Cancelled);
     QVERIFY(Module1::ThreadCancelled);
-    QCOMPARE(lines(readFile(file)).size(), 1);
+    // Nothing was written, and the administrator is told so.
+    QVERIFY(!QFile::exists(file));
     QVERIFY(!QFile::exists(m_work->filePath("labs-groups.txt")));
+    QCOMPARE(entries(m_work->path()), QStringList{"fake"});
+    QCOMPARE(Module1::alert.message, QStringLiteral("The export was stopped."));
 }
 
 // "Send to Server…" for computers with the stand-in tool: what the dialog's answer makes of the runs.
