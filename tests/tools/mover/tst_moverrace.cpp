@@ -1,12 +1,14 @@
 #include "MoverTestSupport.h"
 #include "tools/mover/ThreadM.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 // Pupils who swap a folder for a link while root's Mover works in it: the folder root made in the new home, the
@@ -141,6 +143,8 @@ private slots:
     void escapingSubfolderIsNamedAndTheRunIsIncomplete();
     void racingPupilNeverLeadsRootOut_data();
     void racingPupilNeverLeadsRootOut();
+    void deepTreeUnderALowOpenFileLimit_data();
+    void deepTreeUnderALowOpenFileLimit();
 };
 
 // The moment root has made new/<pupil>/Documents/d and begins to fill it, the pupil renames it and puts a link to
@@ -316,6 +320,44 @@ void TestMoverRace::racingPupilNeverLeadsRootOut()
     qInfo("root found the swap in %d of 40 transfers", seen);
     QCOMPARE(systemState(), before);
     QCOMPARE(secretsInNewHome(), QStringList());
+}
+
+// A tree far deeper than the open-file limit is copied, counted and replaced whole: only a few folders stay open
+// at a time, however deep the walk goes.
+void TestMoverRace::deepTreeUnderALowOpenFileLimit_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy, replace") << false;
+    QTest::newRow("move, replace") << true;
+}
+
+void TestMoverRace::deepTreeUnderALowOpenFileLimit()
+{
+    QFETCH(bool, move);
+    QString deep = "Documents/t";
+    for (int level = 0; level < 150; ++level)
+        deep += "/d";
+    fresh({"f " + deep + "/bottom.txt new", "f Documents/t/top.txt new"}, {"f " + deep + "/old.txt old"});
+    const auto before = pictureOf(h.src + "/Documents");
+    struct rlimit old;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    struct rlimit low = old;
+    low.rlim_cur = 48;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // The system's own file system, whose removal of the old item walks the whole depth at once.
+    ThreadM t;
+    t.sfolder = t.dfolder = "Documents";
+    t.cmMenu = move ? 1 : 0;
+    t.ReplacePopup = 1;
+    t.VerifyCheckBox = true;
+    const QString block = h.transfer(t);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    QVERIFY2(block.contains("Verifying... Successful!"), qPrintable(shown(block)));
+    QCOMPARE(pictureOf(h.dst + "/Documents"), before);
+    QCOMPARE(pictureOf(h.src + "/Documents").isEmpty(), move);
+    // The old item was removed, not put in the trash for want of descriptors.
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+    QCOMPARE(QDir(trash).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestMoverRace)
