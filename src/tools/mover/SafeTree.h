@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 // The Mover runs as root in the users' folders, where a user can swap any folder for a link, or for another folder,
 // while the run works in it. So the run never hands a path to the system: every step acts on a descriptor of the
 // folder that holds its entry, and that descriptor is reached from "/" one component at a time with
@@ -63,6 +65,37 @@ private:
     std::vector<Level> m_chain; // "/" first, then the folders of the path reached last
     std::map<QByteArray, std::pair<std::uint64_t, std::uint64_t>> m_known;
     QList<QByteArray> m_swapped;
+};
+
+// A descriptor of the folder that holds an entry, and the entry's name there, for one step; closed at its end.
+struct HeldParent
+{
+    int fd = -1;
+    QByteArray name;
+    int error = 0;
+    HeldParent(SafeTree& tree, const QByteArray& path) { fd = tree.openParent(path, &name, &error); }
+    ~HeldParent()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HeldParent(const HeldParent&) = delete;
+    HeldParent& operator=(const HeldParent&) = delete;
+};
+
+// A descriptor of a folder itself, for one step.
+struct HeldFolder
+{
+    int fd = -1;
+    int error = 0;
+    HeldFolder(SafeTree& tree, const QByteArray& path) { fd = tree.openFolder(path, &error); }
+    ~HeldFolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
 };
 
 // Removes the entry name of the open folder dir and, when it is a folder, everything in it, through descriptors and
