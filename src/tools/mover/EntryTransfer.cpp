@@ -31,7 +31,7 @@ std::atomic<int> s_alive{0};
 
 QSet<Identity> ancestry(FileSystem& fs, const Path& folder)
 {
-    // "folder/.." is the folder's real parent, wherever links in the path led.
+    // The path's own parent is the folder's real parent: no step follows a link in a path.
     QSet<Identity> ids;
     Path p = folder;
     for (int depth = 0; depth < 4096; ++depth) {
@@ -39,7 +39,9 @@ QSet<Identity> ancestry(FileSystem& fs, const Path& folder)
         if (!e.exists() || ids.contains(identityOf(e)))
             break;
         ids.insert(identityOf(e));
-        p = childPath(p, QByteArray(".."));
+        if (p == "/")
+            break;
+        p = parentPath(p);
     }
     return ids;
 }

@@ -2,18 +2,12 @@
 
 #include "kit/FileName.h"
 #include "kit/Shell.h"
+#include "tools/mover/SafeTree.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <vector>
 
-#include <dirent.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,73 +57,6 @@ void timesOf(const Entry& like, struct timespec times[2])
     times[1].tv_nsec = like.mtimeNsec;
 }
 
-// The names of an open folder in byte order; the descriptor is closed.
-QList<QByteArray> namesOf(int dirFd, int* error)
-{
-    QList<QByteArray> names;
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        *error = errno;
-        ::close(dirFd);
-        return names;
-    }
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* n = entry->d_name;
-        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
-            names.append(QByteArray(n));
-    }
-    *error = errno;
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Removes the entry name of the open folder dirFd and everything inside it. The walk goes through descriptors
-// opened with O_NOFOLLOW, so a link, even one put in place of a folder while the walk runs, is only unlinked.
-void removeAt(int dirFd, const QByteArray& name, int* firstError)
-{
-    auto note = [firstError](int e) {
-        if (*firstError == 0)
-            *firstError = e;
-    };
-    struct stat st;
-    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return note(errno);
-    if (S_ISDIR(st.st_mode)) {
-        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return note(errno);
-        int error = 0;
-        const int listFd = ::dup(fd);
-        for (const QByteArray& entry : listFd < 0 ? QList<QByteArray>() : namesOf(listFd, &error))
-            removeAt(fd, entry, firstError);
-        if (error || listFd < 0)
-            note(listFd < 0 ? errno : error);
-        ::close(fd);
-    }
-    if (::unlinkat(dirFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
-        note(errno);
-}
-
-std::int64_t copyByReadWrite(int in, int out, std::int64_t max)
-{
-    static thread_local std::vector<char> buffer(1 << 20);
-    const ssize_t n = ::read(in, buffer.data(), size_t(std::min<std::int64_t>(max, std::int64_t(buffer.size()))));
-    if (n <= 0)
-        return n < 0 ? -errno : 0;
-    for (ssize_t done = 0; done < n;) {
-        const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return -errno;
-        }
-        done += w;
-    }
-    return n;
-}
-
 } // namespace
 
 QByteArray baseName(const Path& path)
@@ -149,7 +76,24 @@ QString pathText(const Path& path)
     return kit::shownFileName(path);
 }
 
+FileSystem::FileSystem() : m_tree(std::make_unique<SafeTree>()) {}
+
 FileSystem::~FileSystem() = default;
+
+SafeTree& FileSystem::tree()
+{
+    return *m_tree;
+}
+
+void FileSystem::forgetFolders()
+{
+    m_tree->reset();
+}
+
+QList<Path> FileSystem::swappedFolders() const
+{
+    return m_tree->swapped();
+}
 
 FileSystem& FileSystem::real()
 {
@@ -160,9 +104,16 @@ FileSystem& FileSystem::real()
 Entry FileSystem::stat(const Path& path)
 {
     struct stat st;
-    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0) {
-        Entry none;
-        none.error = path.isEmpty() ? ENOENT : errno;
+    Entry none;
+    if (path == "/")
+        return ::lstat("/", &st) == 0 ? entryOf(st) : none;
+    const HeldParent parent(tree(), path);
+    if (parent.fd < 0) {
+        none.error = parent.error;
+        return none;
+    }
+    if (::fstatat(parent.fd, parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        none.error = errno;
         return none;
     }
     return entryOf(st);
@@ -170,84 +121,48 @@ Entry FileSystem::stat(const Path& path)
 
 QList<QByteArray> FileSystem::list(const Path& folder, int* error)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
+    const HeldFolder dir(tree(), folder);
+    if (dir.fd < 0) {
+        *error = dir.error;
         return {};
     }
-    return namesOf(fd, error);
+    return namesIn(dir.fd, error);
 }
 
 bool FileSystem::writable(const Path& folder)
 {
-    return ::access(folder.constData(), W_OK | X_OK) == 0;
+    const HeldFolder dir(tree(), folder);
+    return dir.fd >= 0 && ::faccessat(dir.fd, ".", W_OK | X_OK, 0) == 0;
 }
 
 int FileSystem::makeFolder(const Path& path, std::uint32_t mode)
 {
-    return ::mkdir(path.constData(), mode) == 0 ? 0 : errno;
+    const HeldParent parent(tree(), path);
+    if (parent.fd < 0)
+        return parent.error;
+    if (::mkdirat(parent.fd, parent.name.constData(), mode_t(mode)) != 0)
+        return errno;
+    // The folder made here is the one later steps must find at its place.
+    struct stat st;
+    if (::fstatat(parent.fd, parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        tree().remember(path, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+    return 0;
 }
 
 int FileSystem::openSource(const Path& path, int* fd)
 {
-    *fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    return *fd < 0 ? errno : 0;
+    const HeldParent parent(tree(), path);
+    *fd = parent.fd < 0 ? -1 : ::openat(parent.fd, parent.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return parent.fd < 0 ? parent.error : *fd < 0 ? errno : 0;
 }
 
 int FileSystem::createTarget(const Path& path, int* fd)
 {
-    *fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    return *fd < 0 ? errno : 0;
-}
-
-namespace {
-
-// Where the data at or after the position of in begins, and where it ends: false where the file system cannot
-// tell (then everything counts as data). *data is the file's size when only a hole follows.
-bool dataExtent(int in, off_t pos, off_t* data, off_t* end)
-{
-    const off_t at = ::lseek(in, pos, SEEK_DATA);
-    if (at < 0) {
-        struct stat st;
-        if (errno != ENXIO || ::fstat(in, &st) != 0) {
-            ::lseek(in, pos, SEEK_SET);
-            return false;
-        }
-        *data = *end = std::max(pos, off_t(st.st_size));
-    } else {
-        *data = at;
-        const off_t hole = ::lseek(in, at, SEEK_HOLE);
-        *end = hole < 0 ? at : hole;
-    }
-    ::lseek(in, pos, SEEK_SET);
-    return true;
-}
-
-} // namespace
-
-std::int64_t FileSystem::copyData(int in, int out, std::int64_t max)
-{
-    const off_t pos = ::lseek(in, 0, SEEK_CUR);
-    off_t data = 0, end = 0;
-    if (pos >= 0 && dataExtent(in, pos, &data, &end)) {
-        if (data > pos) {
-            // A hole: both files move past it, and out's size reaches its end without a byte written.
-            const off_t to = pos + off_t(std::min<std::int64_t>(max, data - pos));
-            if (::ftruncate(out, to) != 0 || ::lseek(out, to, SEEK_SET) < 0 || ::lseek(in, to, SEEK_SET) < 0)
-                return -errno;
-            return to - pos;
-        }
-        if (end > pos)
-            max = std::min<std::int64_t>(max, end - pos);
-    }
-    // The kernel copies without bringing the data up here; where it cannot (some file systems, some pairs of
-    // devices), the data comes through a buffer.
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(max), 0);
-    if (n >= 0)
-        return n;
-    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
-        return copyByReadWrite(in, out, max);
-    return -errno;
+    const HeldParent parent(tree(), path);
+    *fd = parent.fd < 0 ? -1
+                        : ::openat(parent.fd, parent.name.constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return parent.fd < 0 ? parent.error : *fd < 0 ? errno : 0;
 }
 
 int FileSystem::finishTarget(int fd, const Entry& like)
@@ -270,8 +185,11 @@ void FileSystem::closeSource(int fd)
 
 int FileSystem::readLink(const Path& path, QByteArray* target)
 {
+    const HeldParent parent(tree(), path);
+    if (parent.fd < 0)
+        return parent.error;
     QByteArray link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.constData(), link.data(), size_t(link.size()));
+    const ssize_t n = ::readlinkat(parent.fd, parent.name.constData(), link.data(), size_t(link.size()));
     if (n < 0)
         return errno;
     *target = link.left(n);
@@ -280,119 +198,119 @@ int FileSystem::readLink(const Path& path, QByteArray* target)
 
 int FileSystem::makeLink(const QByteArray& target, const Path& path)
 {
-    return ::symlink(target.constData(), path.constData()) == 0 ? 0 : errno;
+    const HeldParent parent(tree(), path);
+    if (parent.fd < 0)
+        return parent.error;
+    return ::symlinkat(target.constData(), parent.fd, parent.name.constData()) == 0 ? 0 : errno;
 }
 
 int FileSystem::makeFifo(const Path& path, std::uint32_t mode)
 {
-    return ::mkfifo(path.constData(), mode_t(mode)) == 0 ? 0 : errno;
+    const HeldParent parent(tree(), path);
+    if (parent.fd < 0)
+        return parent.error;
+    return ::mkfifoat(parent.fd, parent.name.constData(), mode_t(mode)) == 0 ? 0 : errno;
 }
 
 int FileSystem::rename(const Path& from, const Path& to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: look first.
-    struct stat st;
-    if (::lstat(to.constData(), &st) == 0)
-        return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    const HeldParent a(tree(), from);
+    const HeldParent b(tree(), to);
+    if (a.fd < 0 || b.fd < 0)
+        return a.fd < 0 ? a.error : b.error;
+    int result = 0;
+    if (::renameat2(a.fd, a.name.constData(), b.fd, b.name.constData(), RENAME_NOREPLACE) != 0) {
+        result = errno;
+        if (result == EINVAL || result == ENOSYS) {
+            // A file system without the no-replace rename: look first.
+            struct stat st;
+            if (::fstatat(b.fd, b.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                return EEXIST;
+            result = ::renameat(a.fd, a.name.constData(), b.fd, b.name.constData()) == 0 ? 0 : errno;
+        }
+    }
+    if (result == 0) {
+        tree().forget(from);
+        tree().forget(to);
+    }
+    return result;
 }
 
 int FileSystem::exchange(const Path& a, const Path& b)
 {
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
-        return 0;
-    return errno == ENOSYS ? EINVAL : errno;
+    const HeldParent pa(tree(), a);
+    const HeldParent pb(tree(), b);
+    if (pa.fd < 0 || pb.fd < 0)
+        return pa.fd < 0 ? pa.error : pb.error;
+    if (::renameat2(pa.fd, pa.name.constData(), pb.fd, pb.name.constData(), RENAME_EXCHANGE) != 0)
+        return errno == ENOSYS ? EINVAL : errno;
+    tree().forget(a);
+    tree().forget(b);
+    return 0;
 }
 
 int FileSystem::removeTree(const Path& path)
 {
-    const int parentFd = ::open(parentPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0)
-        return errno;
-    int error = 0;
-    removeAt(parentFd, baseName(path), &error);
-    ::close(parentFd);
+    const HeldParent parent(tree(), path);
+    if (parent.fd < 0)
+        return parent.error;
+    // A folder the run opened that has been swapped for something else is not the run's to remove.
+    struct stat st;
+    std::uint64_t device = 0, inode = 0;
+    if (tree().known(path, &device, &inode) &&
+        ::fstatat(parent.fd, parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (!S_ISDIR(st.st_mode) || std::uint64_t(st.st_dev) != device || std::uint64_t(st.st_ino) != inode))
+        return tree().swappedFolder(path);
+    const int error = removeEntryAt(parent.fd, parent.name);
+    tree().forget(path);
     return error;
 }
 
 int FileSystem::setFolderAttributes(const Path& path, const Entry& like)
 {
-    if (::lchown(path.constData(), like.uid, like.gid) != 0)
-        ::lchown(path.constData(), uid_t(-1), like.gid);
-    if (::chmod(path.constData(), like.mode) != 0)
-        return errno;
+    const HeldParent parent(tree(), path);
+    if (parent.fd < 0)
+        return parent.error;
+    const char* name = parent.name.constData();
     struct timespec times[2];
     timesOf(like, times);
-    return ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    struct stat st;
+    if (::fstatat(parent.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        // A named pipe: changed by its name in the folder, never through a link.
+        if (S_ISLNK(st.st_mode))
+            return ELOOP;
+        if (::fchownat(parent.fd, name, like.uid, like.gid, AT_SYMLINK_NOFOLLOW) != 0)
+            ::fchownat(parent.fd, name, uid_t(-1), like.gid, AT_SYMLINK_NOFOLLOW);
+        if (::fchmodat(parent.fd, name, like.mode, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        return ::utimensat(parent.fd, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    }
+    const HeldFolder dir(tree(), path);
+    if (dir.fd < 0)
+        return dir.error;
+    if (::fchown(dir.fd, like.uid, like.gid) != 0)
+        ::fchown(dir.fd, uid_t(-1), like.gid);
+    if (::fchmod(dir.fd, like.mode) != 0)
+        return errno;
+    return ::futimens(dir.fd, times) == 0 ? 0 : errno;
 }
 
 int FileSystem::sync(const Path& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = ::syncfs(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
+    const HeldFolder dir(tree(), path);
+    if (dir.fd < 0)
+        return dir.error;
+    return ::syncfs(dir.fd) == 0 ? 0 : errno;
 }
 
 int FileSystem::syncFolder(const Path& folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
-}
-
-int FileSystem::compareFiles(const Path& a, const Path& b, bool* same)
-{
-    *same = false;
-    const int fa = ::open(a.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fa < 0)
-        return errno;
-    const int fb = ::open(b.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fb < 0) {
-        const int e = errno;
-        ::close(fa);
-        return e;
-    }
-    static thread_local std::vector<char> left(1 << 20), right(1 << 20);
-    // Reads a whole block where the file has it, so that the two reads line up.
-    auto fill = [](int fd, std::vector<char>& buffer, ssize_t* got) {
-        *got = 0;
-        while (*got < ssize_t(buffer.size())) {
-            const ssize_t n = ::read(fd, buffer.data() + *got, buffer.size() - size_t(*got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return errno;
-            if (n == 0)
-                break;
-            *got += n;
-        }
-        return 0;
-    };
-    int error = 0;
-    for (;;) {
-        ssize_t na = 0, nb = 0;
-        if ((error = fill(fa, left, &na)) != 0 || (error = fill(fb, right, &nb)) != 0)
-            break;
-        if (na != nb || std::memcmp(left.data(), right.data(), size_t(na)) != 0)
-            break;
-        if (na == 0) {
-            *same = true;
-            break;
-        }
-    }
-    ::close(fa);
-    ::close(fb);
-    return error;
+    const HeldFolder dir(tree(), folder);
+    if (dir.fd < 0)
+        return dir.error;
+    return ::fsync(dir.fd) == 0 ? 0 : errno;
 }
 
 bool FileSystem::processRunning(std::int64_t pid)
@@ -400,13 +318,6 @@ bool FileSystem::processRunning(std::int64_t pid)
     if (pid <= 0 || pid > std::int64_t(INT_MAX))
         return false;
     return !kit::processEnded(pid);
-}
-
-int FileSystem::trash(const Path& path)
-{
-    // The trash lies in the data folder, which Qt expects to exist.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    return QFile::moveToTrash(kit::decodeFileName(path)) ? 0 : EIO;
 }
 
 } // namespace movertool

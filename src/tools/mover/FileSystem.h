@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // Every change the Mover makes to the file system, and every question it asks of it, goes through one FileSystem,
 // so that a test can make any single step fail (a write that stops half-way, a full device, a refused file) or
@@ -14,8 +15,12 @@
 // knows, so that a name that is not valid UTF-8 is moved and copied like any other.
 //
 // Links are never followed: stat() describes the entry itself, list() refuses a link, and removeTree() unlinks
-// the links it meets without entering them.
+// the links it meets without entering them. The system's own file system never resolves a path either: each step
+// acts on a descriptor of the folder that holds its entry, walked to one folder at a time (see SafeTree), and a
+// folder it had opened that is no longer the one at its place fails the step with kSwapped.
 namespace movertool {
+
+class SafeTree;
 
 using Path = QByteArray;
 
@@ -62,7 +67,10 @@ struct Entry
 class FileSystem
 {
 public:
+    FileSystem();
     virtual ~FileSystem();
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
 
     // The system's own file system.
     static FileSystem& real();
@@ -110,6 +118,15 @@ public:
     virtual bool processRunning(std::int64_t pid);
     // Moves the entry to the user's trash.
     virtual int trash(const Path& path);
+
+    // Forgets the folders opened so far, so that a new run or pair checks the folders it opens from now on.
+    void forgetFolders();
+    // The folders found swapped for a link or another folder since forgetFolders(), in the order found.
+    QList<Path> swappedFolders() const;
+
+private:
+    SafeTree& tree();
+    std::unique_ptr<SafeTree> m_tree;
 };
 
 } // namespace movertool

@@ -3,6 +3,9 @@
 #include "accounts/Module1.h"
 #include "kit/FolderItem.h"
 #include "kit/TextStream.h"
+#include "tools/mover/SafeTree.h"
+
+#include <cstring>
 
 namespace movertool {
 
@@ -34,6 +37,13 @@ QString section(const QString& heading, const QStringList& entries)
 QString CR()
 {
     return Module1::vchr13.isEmpty() ? QStringLiteral("\r") : Module1::vchr13;
+}
+
+QString errorText(int error)
+{
+    if (error == kSwapped)
+        return QStringLiteral("a folder on the way was swapped while the Mover worked in it");
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString timeStamp(const QDateTime& when)
@@ -137,11 +147,37 @@ QString transferFailureEntry(const QString& destFolder, const QString& reason)
     return destFolder + QStringLiteral(" (") + reason + QStringLiteral(")");
 }
 
+QString passedOverEntry(const QString& sourceFolder, const QString& destFolder, const QString& reason)
+{
+    return sourceFolder + QStringLiteral(" to ") + destFolder + QStringLiteral(" (") + reason + QStringLiteral(")");
+}
+
+QString leadsOutside()
+{
+    return QStringLiteral("the subfolder leads outside the home folder");
+}
+
+QString notMade(const QString& reason)
+{
+    return QStringLiteral("the destination subfolder could not be made: ") + reason;
+}
+
+QString isLink(const QString& path)
+{
+    return path + QStringLiteral(" is a link, which is never followed");
+}
+
+QString wasSwapped(const QString& path)
+{
+    return path + QStringLiteral(" was swapped while the Mover worked in it and was left alone");
+}
+
 QString tail(const QStringList& writeFailures, const QStringList& transferFailures, const QStringList& verifyFailures,
-             const QStringList& unmatchedNames, const QStringList& unmatchedFolders)
+             const QStringList& unmatchedNames, const QStringList& unmatchedFolders, const QStringList& passedOver)
 {
     return section(QStringLiteral("Write Failures: Destination folder(s) not writeable:"), writeFailures) +
            section(QStringLiteral("Transfer Failures: Items could not be moved or copied into:"), transferFailures) +
+           section(QStringLiteral("Pairs Passed Over: Subfolders not moved or copied in full:"), passedOver) +
            section(QStringLiteral("Verification Failures: Source and destination file counts do not match:"),
                    verifyFailures) +
            section(QStringLiteral("Source Names not matched:"), unmatchedNames) +
@@ -151,6 +187,11 @@ QString tail(const QStringList& writeFailures, const QStringList& transferFailur
 QString completedLine(const QDateTime& when)
 {
     return CR() + timeStamp(when) + QStringLiteral(": Migration completed");
+}
+
+QString incompleteLine(const QDateTime& when)
+{
+    return CR() + timeStamp(when) + QStringLiteral(": Migration incomplete");
 }
 
 QString cancelledLine(const QDateTime& when)

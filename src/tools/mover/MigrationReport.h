@@ -22,6 +22,9 @@ QString timeStamp(const QDateTime& when);
 // A count with "," between thousands ("#,###,###,###"); 0 is written "0".
 QString countText(std::int64_t n);
 
+// What the system's error number means, as a report line says it; a folder found swapped gets words of its own.
+QString errorText(int error);
+
 // The choices of one run as the report names them.
 struct ReportSettings
 {
@@ -62,14 +65,28 @@ QString verifyFailureEntry(const QString& sourceFolderName, const QString& destF
 // An entry of the transfer failures: the destination subfolder's path and, in brackets, the first reason.
 QString transferFailureEntry(const QString& destFolder, const QString& reason);
 
-// The tail: each section that has entries, in the order write failures (destinations that were not writeable),
-// transfer failures (pairs where items could not be moved or copied for another reason), verification failures,
-// unmatched names, unmatched folders.
-QString tail(const QStringList& writeFailures, const QStringList& transferFailures, const QStringList& verifyFailures,
-             const QStringList& unmatchedNames, const QStringList& unmatchedFolders);
+// An entry of the pairs passed over: the two subfolders and, in brackets, why nothing of the pair was moved or
+// copied, or why part of it was left alone.
+QString passedOverEntry(const QString& sourceFolder, const QString& destFolder, const QString& reason);
+// The reasons a pair is passed over: a subfolder text with a level such as ".." names no folder of the home folder;
+// the destination subfolder could not be made; a subfolder is a link, which is never followed; a folder was swapped
+// for a link or another folder while the run worked in it.
+QString leadsOutside();
+QString notMade(const QString& reason);
+QString isLink(const QString& path);
+QString wasSwapped(const QString& path);
 
-// The end lines, without a final carriage return.
+// The tail: each section that has entries, in the order write failures (destinations that were not writeable),
+// transfer failures (pairs where items could not be moved or copied for another reason), pairs passed over,
+// verification failures, unmatched names, unmatched folders.
+QString tail(const QStringList& writeFailures, const QStringList& transferFailures, const QStringList& verifyFailures,
+             const QStringList& unmatchedNames, const QStringList& unmatchedFolders,
+             const QStringList& passedOver = {});
+
+// The end lines, without a final carriage return: every pair was tried; every pair was tried but some were passed
+// over (the tail names them); the stop request ended the run.
 QString completedLine(const QDateTime& when);
+QString incompleteLine(const QDateTime& when);
 QString cancelledLine(const QDateTime& when);
 
 // Writes the report's text to the file unchanged (carriage returns between lines, no line end added), aside and

@@ -21,9 +21,16 @@ namespace {
 // Where a subfolder lookup ended.
 struct Subfolder
 {
-    enum State { Found, Missing, Link };
+    enum State {
+        Found,
+        Missing, // not there (the source side), which passes the pair over without a word
+        Link,    // a link in place of a folder, never followed
+        Outside, // a level such as "..", which names no folder of the home folder
+        Unmade,  // a missing destination level that could not be made (error says why)
+    };
     State state = Missing;
     Path path;
+    int error = 0;
 };
 
 // A level that names no folder of its own: there is nothing such a text can safely mean.
@@ -49,7 +56,7 @@ Subfolder walkSubfolder(FileSystem& fs, const Path& home, const QStringList& lev
     }
     for (const QString& level : levels) {
         if (unusableLevel(level))
-            return {Subfolder::Missing, s.path};
+            return {Subfolder::Outside, s.path};
         s.path = childPath(s.path, kit::encodeFileName(level));
         const Entry e = fs.stat(s.path);
         if (e.kind == Entry::Link)
@@ -61,8 +68,8 @@ Subfolder walkSubfolder(FileSystem& fs, const Path& home, const QStringList& lev
         if (e.kind != Entry::None)
             throw RunFailure("a destination subfolder cannot be formed");
         kit::YieldToNextThread();
-        if (fs.makeFolder(s.path, 0777) != 0)
-            return {Subfolder::Missing, s.path};
+        if (const int e = fs.makeFolder(s.path, 0777))
+            return {Subfolder::Unmade, s.path, e};
     }
     s.state = Subfolder::Found;
     return s;
@@ -71,6 +78,29 @@ Subfolder walkSubfolder(FileSystem& fs, const Path& home, const QStringList& lev
 QStringList levelsOf(const QString& text)
 {
     return text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// Why a pair whose subfolders were not both found is passed over; empty when it passes over without a word (no
+// source subfolder, as a pupil without one has).
+QString passedOverReason(const Subfolder& source, const Subfolder& dest)
+{
+    for (const Subfolder* s : {&source, &dest}) {
+        if (s->state == Subfolder::Outside)
+            return leadsOutside();
+    }
+    if (source.state == Subfolder::Link)
+        return isLink(pathText(source.path));
+    if (source.state != Subfolder::Found)
+        return QString();
+    if (dest.state == Subfolder::Unmade)
+        return notMade(errorText(dest.error));
+    return QString();
+}
+
+// A subfolder as the pane names it: the home folder and the subfolder text.
+QString namedSubfolder(const Path& home, const QStringList& levels)
+{
+    return pathText(levels.isEmpty() ? home : childPath(home, kit::encodeFileName(levels.join(QLatin1Char('/')))));
 }
 
 } // namespace
@@ -90,13 +120,23 @@ void ThreadM::ExtractPathAdditions()
     fda = levelsOf(dfolder);
 }
 
+void ThreadM::passOver(const Path& sourceHome, const Path& destHome, const QString& reason)
+{
+    reppassed.append(passedOverEntry(namedSubfolder(sourceHome, fsa), namedSubfolder(destHome, fda), reason));
+}
+
 void ThreadM::mv(const Path& sourceHome, const Path& destHome)
 {
     FileSystem& files = fs();
+    // The folders of this pair are checked from here on; what an earlier pair opened counts no more.
+    files.forgetFolders();
     const Subfolder source = walkSubfolder(files, sourceHome, fsa, false);
     const Subfolder dest = walkSubfolder(files, destHome, fda, true);
-    if (source.state != Subfolder::Found || dest.state == Subfolder::Missing) {
+    if (source.state != Subfolder::Found || (dest.state != Subfolder::Found && dest.state != Subfolder::Link)) {
         checkRoots();
+        const QString reason = passedOverReason(source, dest);
+        if (!reason.isEmpty())
+            passOver(sourceHome, destHome, reason);
         return;
     }
 
@@ -143,12 +183,18 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
         out += transferFailed(move, tally.failures, tally.reason());
         reptransfer.append(transferFailureEntry(destText, tally.reason()));
     }
+    // A folder swapped while the transfer worked in it was left alone: the pair is never reported as done.
+    QList<Path> swapped = files.swappedFolders();
+    if (!swapped.isEmpty() && tally.failures == 0)
+        out += QStringLiteral("Failed: ") + wasSwapped(pathText(swapped.first())) + QStringLiteral(". ");
     QString leftOut;
     for (const Path& socket : tally.leftOut)
         leftOut += CR() + socketLeftOut(pathText(socket));
     if (tally.stopped) {
         // The rest of the pair waits for another run; what was transferred is complete.
         m_stopSeen = true;
+        for (const Path& folder : swapped)
+            passOver(sourceHome, destHome, wasSwapped(pathText(folder)));
         out += leftOut + blockClosing();
         return;
     }
@@ -162,19 +208,22 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
             if (mFileAdditions::getFileCount(source.path, files, &unread, &where) >= 1)
                 r = moveCountsDiffer();
             else if (unread)
-                r = listingFailed(pathText(where), QString::fromLocal8Bit(std::strerror(unread)));
+                r = listingFailed(pathText(where), errorText(unread));
             else
                 r = successful();
         } else {
             r = Module1::VerifyFolders(source.path, dest.path, files);
         }
         // Counts that match say nothing about a pair whose transfer failed (an old item kept for a full disk).
-        if (r == successful() && tally.failures > 0)
+        swapped = files.swappedFolders();
+        if (r == successful() && (tally.failures > 0 || !swapped.isEmpty()))
             r = transferIncomplete();
         if (r != successful())
             repverify.append(verifyFailureEntry(pathText(baseName(source.path)), destText));
         out += r;
     }
+    for (const Path& folder : swapped)
+        passOver(sourceHome, destHome, wasSwapped(pathText(folder)));
     out += leftOut + blockClosing();
 }
 
@@ -198,7 +247,7 @@ QString VerifyFolders(const Path& source, const Path& destination, FileSystem& f
     if (sourceError || destError) {
         const int error = sourceError ? sourceError : destError;
         return movertool::listingFailed(movertool::pathText(sourceError ? sourceWhere : destWhere),
-                                        QString::fromLocal8Bit(std::strerror(error)));
+                                        movertool::errorText(error));
     }
     return s == d ? movertool::successful() : movertool::copyCountsDiffer(d, s);
 }

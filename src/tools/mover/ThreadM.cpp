@@ -161,6 +161,8 @@ bool ThreadM::prepareSide(bool shortNames, QStringList& names)
 RunEnd ThreadM::migrate()
 {
     FileSystem& files = fs();
+    // Every folder of the run is checked against what this run found, never against an earlier run's.
+    files.forgetFolders();
     if (!Module1::df.isValid() || !Module1::sf.isValid())
         throw RunFailure("a root folder is not chosen");
     const Path sourceRoot = rootPath(Module1::sf);
@@ -240,9 +242,11 @@ RunEnd ThreadM::migrate()
             unmatchedFolders.append(pathText(source.item(i)));
         kit::YieldToNextThread();
     }
+    const bool passedOver = reppassed.size() > 1;
     MoverModule::Details +=
-        tail(repwriteable.mid(1), reptransfer.mid(1), repverify.mid(1), unmatchedNames, unmatchedFolders) +
-        completedLine(link.now());
+        tail(repwriteable.mid(1), reptransfer.mid(1), repverify.mid(1), unmatchedNames, unmatchedFolders,
+             reppassed.mid(1)) +
+        (passedOver ? incompleteLine(link.now()) : completedLine(link.now()));
     MoverModule::request(2);
-    return RunEnd::Completed;
+    return passedOver ? RunEnd::Incomplete : RunEnd::Completed;
 }

@@ -50,6 +50,7 @@ enum class RunEnd {
     NotFormulated, // the formulation was cancelled: nothing happened
     Duplicates,    // a duplicate check stopped the run; its report is in the Accounts pane
     Completed,     // every pair was done; the tail and ": Migration completed" are in the report
+    Incomplete,    // every pair was tried, but some were passed over: the tail names them, ": Migration incomplete"
     Cancelled,     // the stop request ended the pairing; ": Migration cancelled"
     Failed,        // a root was none or became unreachable: alert "One of the root folders is unavailable..."
 };
@@ -85,6 +86,7 @@ public:
     QStringList repverify{QString()};
     QStringList repwriteable{QString()}; // destinations that were not writeable
     QStringList reptransfer{QString()};  // pairs where items could not be transferred, with the first reason
+    QStringList reppassed{QString()};    // pairs passed over, wholly or in part, with the reason
     // The pane's choices (see movertool::Settings).
     QString sfolder;
     QString dfolder;
@@ -125,6 +127,8 @@ private:
     movertool::RunEnd migrate();
     bool prepareSide(bool shortNames, QStringList& names);
     bool stopRequested() const;
+    // Names the pair of the two home folders among the pairs passed over.
+    void passOver(const movertool::Path& sourceHome, const movertool::Path& destHome, const QString& reason);
     // A subfolder that is not there may mean a root that went away (a volume unmounted): that ends the run.
     void checkRoots() const;
     movertool::FileSystem& fs() const;

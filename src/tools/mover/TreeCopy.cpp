@@ -50,7 +50,7 @@ QString Tally::reason() const
         return notes.size() == 1 ? notes.first()
                                  : notes.first() + QStringLiteral("; %1 more").arg(countText(notes.size() - 1));
     }
-    return firstError ? QString::fromLocal8Bit(std::strerror(firstError)) : QString();
+    return firstError ? errorText(firstError) : QString();
 }
 
 Path asideName(const Path& folder)

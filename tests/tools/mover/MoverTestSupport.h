@@ -79,7 +79,9 @@ inline QByteArray contentsOf(const QByteArray& path)
 // Removes a tree whatever bytes its names hold.
 inline void removeAll(const QString& path)
 {
-    movertool::FileSystem::real().removeTree(bytesOf(path));
+    // A file system of its own: the folders a run remembers are the run's, not the test's.
+    movertool::FileSystem fs;
+    fs.removeTree(bytesOf(path));
 }
 
 // Every entry under root (not root itself), by its path relative to root: "d", "l <target>" or
@@ -87,9 +89,9 @@ inline void removeAll(const QString& path)
 inline QMap<QByteArray, QByteArray> pictureOf(const QByteArray& root)
 {
     QMap<QByteArray, QByteArray> picture;
+    movertool::FileSystem fs;
     std::function<void(const QByteArray&)> walk = [&](const QByteArray& rel) {
         const QByteArray dir = rel.isEmpty() ? root : root + '/' + rel;
-        movertool::FileSystem& fs = movertool::FileSystem::real();
         int error = 0;
         for (const QByteArray& name : fs.list(dir, &error)) {
             const QByteArray r = rel.isEmpty() ? name : rel + '/' + name;

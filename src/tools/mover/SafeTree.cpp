@@ -1,0 +1,362 @@
+#include "tools/mover/SafeTree.h"
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace movertool {
+
+namespace {
+
+// How many folders of the path reached last stay open; the ones above are opened again when a step needs them.
+constexpr std::size_t kOpenLevels = 16;
+
+int openDir(int at, const char* name)
+{
+    return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The components of an absolute path; false for a relative path or one with "." or "..", which the run never makes
+// and which could lead out of the folder that was checked.
+bool splitPath(const QByteArray& path, QList<QByteArray>* parts)
+{
+    if (!path.startsWith('/'))
+        return false;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty())
+            continue;
+        if (part == "." || part == "..")
+            return false;
+        parts->append(part);
+    }
+    return true;
+}
+
+QByteArray joined(const QList<QByteArray>& parts, qsizetype count)
+{
+    QByteArray path;
+    for (qsizetype i = 0; i < count; ++i)
+        path += '/' + parts.at(i);
+    return path.isEmpty() ? QByteArray("/") : path;
+}
+
+bool same(const struct stat& st, std::uint64_t device, std::uint64_t inode)
+{
+    return std::uint64_t(st.st_dev) == device && std::uint64_t(st.st_ino) == inode;
+}
+
+} // namespace
+
+QList<QByteArray> namesIn(int fd, int* error)
+{
+    QList<QByteArray> names;
+    const int listFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        *error = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        return names;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+            names.append(QByteArray(n));
+    }
+    *error = errno;
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+SafeTree::~SafeTree()
+{
+    truncate(0);
+}
+
+void SafeTree::truncate(std::size_t levels)
+{
+    for (std::size_t i = levels; i < m_chain.size(); ++i) {
+        if (m_chain[i].fd >= 0)
+            ::close(m_chain[i].fd);
+    }
+    if (levels < m_chain.size())
+        m_chain.resize(levels);
+}
+
+void SafeTree::bound(std::size_t keep)
+{
+    std::size_t open = 0;
+    for (std::size_t i = 1; i < m_chain.size(); ++i)
+        open += m_chain[i].fd >= 0 ? 1 : 0;
+    for (std::size_t i = 1; open > kOpenLevels && i < keep; ++i) {
+        if (m_chain[i].fd >= 0) {
+            ::close(m_chain[i].fd);
+            m_chain[i].fd = -1;
+            --open;
+        }
+    }
+}
+
+int SafeTree::swappedAt(const QList<QByteArray>& parts, qsizetype count)
+{
+    const QByteArray path = joined(parts, count);
+    if (m_swapped.isEmpty() || m_swapped.last() != path)
+        m_swapped.append(path);
+    return kSwapped;
+}
+
+int SafeTree::walk(const QList<QByteArray>& parts, int* error)
+{
+    if (m_chain.empty()) {
+        const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            *error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
+        m_chain.push_back({QByteArray(), fd, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    }
+    // The levels the path shares with the one reached last.
+    std::size_t keep = 1;
+    while (keep < m_chain.size() && qsizetype(keep) <= parts.size() && m_chain[keep].name == parts.at(keep - 1))
+        ++keep;
+    truncate(keep);
+    // Each shared level must still be the folder at its name: one that was renamed away, or swapped, is not gone
+    // back into. A level closed to keep descriptors few is opened again from the one above, and checked.
+    for (std::size_t i = 1; i < keep; ++i) {
+        Level& level = m_chain[i];
+        const int above = m_chain[i - 1].fd; // open: checked or opened again in the pass before
+        struct stat st;
+        if (level.fd >= 0) {
+            if (::fstatat(above, level.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+                same(st, level.device, level.inode))
+                continue;
+        } else {
+            const int fd = openDir(above, level.name.constData());
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && same(st, level.device, level.inode)) {
+                level.fd = fd;
+                bound(i);
+                continue;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        truncate(i);
+        *error = swappedAt(parts, qsizetype(i));
+        return -1;
+    }
+    for (qsizetype c = qsizetype(keep) - 1; c < parts.size(); ++c) {
+        const QByteArray path = joined(parts, c + 1);
+        const auto known = m_known.find(path);
+        const int fd = openDir(m_chain.back().fd, parts.at(c).constData());
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            const int e = errno;
+            if (fd >= 0)
+                ::close(fd);
+            *error = known != m_known.end() && (e == ELOOP || e == ENOTDIR) ? swappedAt(parts, c + 1) : e;
+            return -1;
+        }
+        if (known != m_known.end() && !same(st, known->second.first, known->second.second)) {
+            ::close(fd);
+            *error = swappedAt(parts, c + 1);
+            return -1;
+        }
+        if (known == m_known.end())
+            m_known.emplace(path, std::make_pair(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)));
+        m_chain.push_back({parts.at(c), fd, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+        bound(m_chain.size() - 1);
+    }
+    const int fd = ::fcntl(m_chain.back().fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        *error = errno;
+    return fd;
+}
+
+int SafeTree::openFolder(const QByteArray& path, int* error)
+{
+    QList<QByteArray> parts;
+    if (!splitPath(path, &parts)) {
+        *error = EINVAL;
+        return -1;
+    }
+    return walk(parts, error);
+}
+
+int SafeTree::openParent(const QByteArray& path, QByteArray* name, int* error)
+{
+    QList<QByteArray> parts;
+    if (!splitPath(path, &parts) || parts.isEmpty()) {
+        *error = EINVAL;
+        return -1;
+    }
+    *name = parts.takeLast();
+    return walk(parts, error);
+}
+
+void SafeTree::remember(const QByteArray& path, std::uint64_t device, std::uint64_t inode)
+{
+    QList<QByteArray> parts;
+    if (splitPath(path, &parts))
+        m_known[joined(parts, parts.size())] = std::make_pair(device, inode);
+}
+
+bool SafeTree::known(const QByteArray& path, std::uint64_t* device, std::uint64_t* inode) const
+{
+    QList<QByteArray> parts;
+    if (!splitPath(path, &parts))
+        return false;
+    const auto it = m_known.find(joined(parts, parts.size()));
+    if (it == m_known.end())
+        return false;
+    *device = it->second.first;
+    *inode = it->second.second;
+    return true;
+}
+
+void SafeTree::forget(const QByteArray& path)
+{
+    QList<QByteArray> parts;
+    if (!splitPath(path, &parts) || parts.isEmpty())
+        return;
+    const QByteArray key = joined(parts, parts.size());
+    for (auto it = m_known.lower_bound(key); it != m_known.end() && it->first.startsWith(key);) {
+        if (it->first.size() == key.size() || it->first.at(key.size()) == '/')
+            it = m_known.erase(it);
+        else
+            ++it;
+    }
+    std::size_t level = 1;
+    while (level < m_chain.size() && qsizetype(level) <= parts.size() && m_chain[level].name == parts.at(level - 1))
+        ++level;
+    if (qsizetype(level) == parts.size() + 1)
+        truncate(level - 1);
+}
+
+int SafeTree::swappedFolder(const QByteArray& path)
+{
+    QList<QByteArray> parts;
+    if (!splitPath(path, &parts))
+        return kSwapped;
+    return swappedAt(parts, parts.size());
+}
+
+void SafeTree::reset()
+{
+    truncate(0);
+    m_known.clear();
+    m_swapped.clear();
+}
+
+int removeEntryAt(int dir, const QByteArray& name)
+{
+    struct stat st;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(dir, name.constData(), 0) == 0 ? 0 : errno;
+
+    struct Frame
+    {
+        QByteArray name;
+        int fd = -1;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        QList<QByteArray> names;
+        qsizetype next = 0;
+    };
+    std::vector<Frame> stack;
+    int first = 0;
+    const auto note = [&first](int e) {
+        if (first == 0)
+            first = e;
+    };
+    const auto closeAll = [&stack] {
+        for (const Frame& f : stack) {
+            if (f.fd >= 0)
+                ::close(f.fd);
+        }
+        stack.clear();
+    };
+    // Enters the folder n of the open folder at, when it is still the one seen.
+    const auto enter = [&](int at, const QByteArray& n, const struct stat& seen) {
+        const int fd = openDir(at, n.constData());
+        struct stat now;
+        if (fd < 0 || ::fstat(fd, &now) != 0 || !same(now, std::uint64_t(seen.st_dev), std::uint64_t(seen.st_ino))) {
+            note(fd < 0 ? errno : kSwapped);
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        int error = 0;
+        Frame f{n, fd, std::uint64_t(now.st_dev), std::uint64_t(now.st_ino), namesIn(fd, &error), 0};
+        if (error)
+            note(error);
+        stack.push_back(std::move(f));
+        std::size_t open = 0;
+        for (const Frame& g : stack)
+            open += g.fd >= 0 ? 1 : 0;
+        for (Frame& g : stack) {
+            if (open <= kOpenLevels)
+                break;
+            if (g.fd >= 0) {
+                ::close(g.fd);
+                g.fd = -1;
+                --open;
+            }
+        }
+    };
+    enter(dir, name, st);
+    if (stack.empty())
+        return first;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.names.size()) {
+            const QByteArray child = top.names.at(top.next++);
+            struct stat cs;
+            if (::fstatat(top.fd, child.constData(), &cs, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    note(errno);
+            } else if (S_ISDIR(cs.st_mode)) {
+                enter(top.fd, child, cs);
+            } else if (::unlinkat(top.fd, child.constData(), 0) != 0 && errno != ENOENT) {
+                note(errno);
+            }
+            continue;
+        }
+        // Emptied (or what could not go stays): the folder goes from the one above, opened again when it was
+        // closed on the way down, and only when it is still the folder that was left.
+        Frame done = std::move(stack.back());
+        stack.pop_back();
+        int parent = dir;
+        if (!stack.empty()) {
+            Frame& up = stack.back();
+            if (up.fd < 0) {
+                const int fd = openDir(done.fd, "..");
+                struct stat now;
+                if (fd < 0 || ::fstat(fd, &now) != 0 || !same(now, up.device, up.inode)) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    ::close(done.fd);
+                    closeAll();
+                    return kSwapped;
+                }
+                up.fd = fd;
+            }
+            parent = up.fd;
+        }
+        ::close(done.fd);
+        if (::unlinkat(parent, done.name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            note(errno);
+    }
+    return first;
+}
+
+} // namespace movertool

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+// The Mover runs as root in the users' folders, where a user can swap any folder for a link, or for another folder,
+// while the run works in it. So the run never hands a path to the system: every step acts on a descriptor of the
+// folder that holds its entry, and that descriptor is reached from "/" one component at a time with
+// O_NOFOLLOW | O_DIRECTORY, so that no link on the way is followed. Each folder the run has opened is remembered by
+// its device and inode; coming back to it (a folder closed to keep descriptors few, or named again by a later step)
+// it must be the same folder, or the step fails with kSwapped and the folder is left alone. Only the folders nearest
+// the last one reached are kept open, so a deep tree never runs out of descriptors.
+namespace movertool {
+
+// A folder the run had opened no longer stands at its place: a link, a file or another folder was put there.
+constexpr int kSwapped = ESTALE;
+
+class SafeTree
+{
+public:
+    SafeTree() = default;
+    ~SafeTree();
+    SafeTree(const SafeTree&) = delete;
+    SafeTree& operator=(const SafeTree&) = delete;
+
+    // A new descriptor of the folder at the absolute path (the caller closes it); -1 with the errno in *error.
+    int openFolder(const QByteArray& path, int* error);
+    // A new descriptor of the folder that holds the entry at path, and the entry's name in *name.
+    int openParent(const QByteArray& path, QByteArray* name, int* error);
+    // The run made, or found, the folder st describes at path.
+    void remember(const QByteArray& path, std::uint64_t device, std::uint64_t inode);
+    // The device and inode of the folder the run knows at path; false when it knows none there.
+    bool known(const QByteArray& path, std::uint64_t* device, std::uint64_t* inode) const;
+    // The run itself removed or renamed the entry at path: it and what was below it are no longer known.
+    void forget(const QByteArray& path);
+    // Forgets every folder and closes every descriptor: a new run, or a new pair, starts from nothing.
+    void reset();
+    // Notes the folder at path as found swapped; kSwapped.
+    int swappedFolder(const QByteArray& path);
+    // The folders found swapped since the last reset, in the order found.
+    const QList<QByteArray>& swapped() const { return m_swapped; }
+
+private:
+    struct Level
+    {
+        QByteArray name;
+        int fd = -1;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+    int walk(const QList<QByteArray>& parts, int* error);
+    int swappedAt(const QList<QByteArray>& parts, qsizetype count);
+    void truncate(std::size_t levels);
+    // Closes the shallowest open levels above level keep while more than a few are open.
+    void bound(std::size_t keep);
+
+    std::vector<Level> m_chain; // "/" first, then the folders of the path reached last
+    std::map<QByteArray, std::pair<std::uint64_t, std::uint64_t>> m_known;
+    QList<QByteArray> m_swapped;
+};
+
+// A descriptor of the folder that holds an entry, and the entry's name there, for one step; closed at its end.
+struct HeldParent
+{
+    int fd = -1;
+    QByteArray name;
+    int error = 0;
+    HeldParent(SafeTree& tree, const QByteArray& path) { fd = tree.openParent(path, &name, &error); }
+    ~HeldParent()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HeldParent(const HeldParent&) = delete;
+    HeldParent& operator=(const HeldParent&) = delete;
+};
+
+// A descriptor of a folder itself, for one step.
+struct HeldFolder
+{
+    int fd = -1;
+    int error = 0;
+    HeldFolder(SafeTree& tree, const QByteArray& path) { fd = tree.openFolder(path, &error); }
+    ~HeldFolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+};
+
+// Removes the entry name of the open folder dir and, when it is a folder, everything in it, through descriptors and
+// never through a link, however deep the tree: only the folders nearest the one being emptied stay open, and one
+// closed on the way down is opened again through its child's ".." and checked to be the same. Goes on after a
+// failure; 0 or the first errno (kSwapped when a folder was swapped on the way, which ends the removal).
+int removeEntryAt(int dir, const QByteArray& name);
+
+// The names in the open folder fd in byte order, "." and ".." left out; fd stays open. A folder that cannot be read
+// to its end leaves its errno in *error (0 after success).
+QList<QByteArray> namesIn(int fd, int* error);
+
+} // namespace movertool
