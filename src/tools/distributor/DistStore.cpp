@@ -115,6 +115,7 @@ QString setFileName(int index, const QString& dName)
     QString name = dName;
     name.replace(QLatin1Char('%'), QLatin1String("%25"));
     name.replace(QLatin1Char('/'), QLatin1String("%2F"));
+    name.replace(QChar(u'\0'), QLatin1String("%00"));
     return QStringLiteral("%1-").arg(index, 3, 10, QLatin1Char('0')) + name;
 }
 
@@ -123,7 +124,7 @@ QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes)
     const QString whole = setFileName(index, dName);
     if (QFile::encodeName(whole).size() <= maxBytes)
         return whole;
-    // Whole characters only, never half a pair nor half a "%25" or "%2F".
+    // Whole characters only, never half a pair nor half a "%25", "%2F" or "%00".
     QString fitted;
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < whole.size();) {
@@ -149,8 +150,11 @@ QString nameFromSetFileName(const QString& fileName)
     name.reserve(encoded.size());
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         const QString code = encoded.mid(i, 3);
-        if (code == QLatin1String("%25") || code.compare(QLatin1String("%2F"), Qt::CaseInsensitive) == 0) {
-            name += code == QLatin1String("%25") ? QLatin1Char('%') : QLatin1Char('/');
+        if (code == QLatin1String("%25") || code == QLatin1String("%00") ||
+            code.compare(QLatin1String("%2F"), Qt::CaseInsensitive) == 0) {
+            name += code == QLatin1String("%25")   ? QChar(u'%')
+                    : code == QLatin1String("%00") ? QChar(u'\0')
+                                                   : QChar(u'/');
             i += 2;
         } else {
             name += encoded.at(i);

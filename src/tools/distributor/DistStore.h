@@ -26,11 +26,11 @@ namespace distributortool {
 
 QString distributionsFolder();
 
-// The set file's name for the job at index: a "%" or "/" in the name is written as %25 or %2F, so that every name
-// makes a file of its own inside the folder.
+// The set file's name for the job at index: a "%", "/" or NUL in the name is written as %25, %2F or %00, so that
+// every name makes a file of its own inside the folder.
 QString setFileName(int index, const QString& dName);
 // The job name a set file's name gives back: what follows the digits and the "-" (or, for a name without that
-// prefix, the name without its first four characters), %25 and %2F decoded.
+// prefix, the name without its first four characters), %25, %2F and %00 decoded.
 QString nameFromSetFileName(const QString& fileName);
 // The set file's name as the folder's file system takes it: setFileName() cut, at a whole character, to maxBytes
 // bytes when it is longer. The number in front keeps each job's name unique; the file then holds the whole name
