@@ -1,7 +1,10 @@
 // A permission run as the administrator starts it: the Permissions pane offscreen, a five-line set selected in its
 // list and "Set All" pressed, on this computer, over 2,000 users' folders (16,002 chown and chmod steps, one per
-// prompt of the helper that serves the run, started once in the run's shell). Beside it, in the same run and on the same tree, a plain sh script runs the same
-// commands. Printed: both times, their ratio, the time per command, and the peak memory. Target: under 30 s.
+// prompt of the helper that serves the run, started once in the run's shell). Beside it, in the same run and on the
+// same tree, the commands an administrator would type instead: each chown -R and chmod -R once over all the users'
+// folders (bench/permissions-admin.sh, ten commands); and, on a second line, a plain sh script that runs the set's
+// own commands one process each (bench/permissions.sh). Printed: the times, the ratios, the time per command, and
+// the peak memory. Target: under 30 s.
 //
 //   bench_permissions [folders]      (root: the commands give the folders to root)
 
@@ -122,19 +125,33 @@ int main(int argc, char** argv)
                              modeOf(users + QStringLiteral("/u00000/Public/Drop Box")) == 0733 &&
                              modeOf(users + QStringLiteral("/Shared")) == 0777;
 
-        makeTree(users, folders);
-        QElapsedTimer clock;
-        clock.start();
-        const kit::ShellResult plain =
-            kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral(KAV_BENCH_DIR "/permissions.sh"), users});
-        const qint64 plainNs = clock.nsecsElapsed();
+        // The same tree for each script, timed from its start to its end; the modes it left are checked as the run's.
+        const auto script = [&](const char* file, bool* ok) {
+            makeTree(users, folders);
+            QElapsedTimer clock;
+            clock.start();
+            const kit::ShellResult result =
+                kit::runProgram(QStringLiteral("/bin/sh"), {QString::fromUtf8(file), users});
+            const qint64 ns = clock.nsecsElapsed();
+            *ok = result.exitCode == 0 && modeOf(users + QStringLiteral("/u00000")) == 0755 &&
+                  modeOf(users + QStringLiteral("/u00000/notes.txt")) == 0700 &&
+                  modeOf(users + QStringLiteral("/u00000/Public/Drop Box")) == 0733 &&
+                  modeOf(users + QStringLiteral("/Shared")) == 0777;
+            return ns;
+        };
+        bool adminOk = false, plainOk = false;
+        const qint64 adminNs = script(KAV_BENCH_DIR "/permissions-admin.sh", &adminOk);
+        const qint64 plainNs = script(KAV_BENCH_DIR "/permissions.sh", &plainOk);
 
         std::printf("%s: %d folders, %d commands: Set All %.2f s (%.2f ms per command, %.2f s of our CPU), "
-                    "plain sh %.2f s; ratio %.2f; %s%s\n",
+                    "chown -R / chmod -R once over the tree %.2f s; ratio %.2f; %s%s\n",
                     transcript ? "Details with every command" : "Only Log Errors", folders, commands,
                     bench::seconds(paneNs), bench::seconds(paneNs) * 1000.0 / commands, bench::seconds(cpuNs),
+                    bench::seconds(adminNs), double(paneNs) / double(qMax<qint64>(1, adminNs)),
+                    applied ? "modes set" : "MODES NOT SET", adminOk ? "" : " (the administrator's script failed)");
+        std::printf("  beside the set's own commands in plain sh, one process each: %.2f s; ratio %.2f%s\n",
                     bench::seconds(plainNs), double(paneNs) / double(qMax<qint64>(1, plainNs)),
-                    applied ? "modes set" : "MODES NOT SET", plain.exitCode == 0 ? "" : " (plain script failed)");
+                    plainOk ? "" : " (plain script failed)");
         // The target is for the default 2,000 folders; other counts are scaled to it.
         const double target = 30.0 * folders / 2000.0;
         std::printf("  target under %.1f s: %s\n", target,

@@ -27,6 +27,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -106,10 +107,16 @@ template <typename Done> bool until(Done done)
     return true;
 }
 
-// One road in this process: the figures of each step, then a line the parent reads.
+// One road in this process: the figures of each step, then a line the parent reads. The program's own folders
+// lie in the parent's temporary folder (beside out), which the parent removes, and this process removes them
+// itself before it ends without tearing down.
 int runRoad(const QString& csv, const QString& out, const QString& label)
 {
-    QTemporaryDir home;
+    QTemporaryDir home(QFileInfo(out).absolutePath() + QStringLiteral("/home-XXXXXX"));
+    if (!home.isValid()) {
+        std::printf("FAIL: no folder for the program in %s\n", qPrintable(QFileInfo(out).absolutePath()));
+        return 1;
+    }
     kit::setEmulatedVersion(QStringLiteral("10.10.5"));
     Window1& w = bench::startProgram(home);
     w.show();
@@ -221,7 +228,8 @@ int runRoad(const QString& csv, const QString& out, const QString& label)
                 peak, static_cast<long long>(steps[Import].wall), static_cast<long long>(steps[Export].wall),
                 static_cast<long long>(steps[Worker].wall), static_cast<long long>(steps[Report].wall));
     std::fflush(stdout);
-    // The process ends here: tearing down 200,000 rows and the window is no part of the road.
+    // The process ends here: tearing down 200,000 rows and the window is no part of the road; only its folders go.
+    home.remove();
     std::_Exit(0);
 }
 

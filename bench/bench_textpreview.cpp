@@ -2,8 +2,9 @@
 // 200,000 imported users, 20 columns chosen in the set-up window, then "Preview…" on the Export tab, which
 // formulates the names and fills the preview list (target: the list filled in under 2 s, the window's events let
 // through meanwhile so that Stop works). The duplicate checks are answered "no conflict": they have benchmarks of
-// their own. Beside it, in the same run, bench/textpreview.py makes the same rows from the same table in the
-// plainest Python; the cells are compared and the ratio of the two times is printed. Then "Export…" writes the same
+// their own. Beside it, in the same run, bench/textpreview.py reads the same table from its file and makes the same
+// rows in the plainest Python; the cells are compared, and the ratio is that of the script's whole run (reading
+// included) to the click the administrator waits for ("Preview…" to the list shown). Then "Export…" writes the same
 // records, and the peak memory of the preview is printed beside the export's.
 
 #include "BenchWindow.h"
@@ -20,6 +21,7 @@
 #include "kit/ui/Dialogs.h"
 #include "kit/ui/GridBox.h"
 
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -114,18 +116,22 @@ int main(int argc, char** argv)
     main.MasterKeyField()->setText("kavrelund");
     main.MasterKeyConfirmField()->setText("kavrelund");
     const long before = bench::currentMemoryKiB();
+    kit::GridBox* list = main.PreVWindowListBox();
     const Stopwatch clicked;
     main.previewbutton()->click();
-    const long previewPeak = peakMemoryKiB();
+    // The list shown: the events the click left are handled and the list is painted as the screen would show it.
+    QCoreApplication::processEvents();
+    list->repaint();
     const Span whole = clicked.span();
-    kit::GridBox* list = main.PreVWindowListBox();
+    const long previewPeak = peakMemoryKiB();
     if (list->rowCount() != Rows || list->columnCount() != 20) {
         std::printf("FAIL: the preview list holds %d rows of %d columns\n", list->rowCount(), list->columnCount());
         return 1;
     }
     const bool fast = seconds(filled.wall) < 2.0;
-    std::printf("Preview…: 200,000 users x 20 columns: the click %.3f s (names and list), the list filled in %.3f s "
-                "(CPU %.3f s, target < 2 s) %s\n",
+    std::printf("Preview…: %s users x %d columns: the click %.3f s (names and list, to the list shown), the list "
+                "filled in %.3f s (CPU %.3f s, target < 2 s) %s\n",
+                qPrintable(QLocale(QLocale::English).toString(list->rowCount())), list->columnCount(),
                 seconds(whole.wall), seconds(filled.wall), seconds(filled.cpu), fast ? "PASS" : "FAIL");
 
     bool pass = fast;
@@ -139,9 +145,9 @@ int main(int argc, char** argv)
     if (pySeconds > 0) {
         const bool same = fileBytes(pyOut) == listText(list);
         pass = pass && same;
-        std::printf("Python script, the same rows from the same table in memory: %.3f s (%s); ratio Python / "
-                    "Kavrelund (wall clock of the fill) = %.2f\n",
-                    pySeconds, same ? "same cells" : "CELLS DIFFER", pySeconds / seconds(filled.wall));
+        std::printf("Python script, the same rows from the same table read from its file: %.3f s (%s); ratio "
+                    "Python / Kavrelund (wall clock of the click) = %.2f\n",
+                    pySeconds, same ? "same cells" : "CELLS DIFFER", pySeconds / seconds(whole.wall));
     }
     // The export of the same records from the same window, its peak beside the preview's: the whole process's
     // high-water mark in each step, the table and the window included, and what each step added to the memory held

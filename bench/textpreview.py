@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The custom text export's preview in the simplest way: read the formulated table (one tab-separated line per
 user, one value per column the export fills) and make the preview's rows in memory, 20 cells per user, the user ID
-counted from 1025. Prints the seconds the rows took; with an output path it then writes them, cells joined by tabs,
+counted from 1025. Prints the seconds the reading and the rows took; with an output path it then writes them, cells joined by tabs,
 one row per line, for the comparison. A yardstick for bench_textpreview."""
 
 import sys
@@ -9,9 +9,9 @@ import time
 
 
 def main(table, out):
+    start = time.perf_counter()
     with open(table, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    start = time.perf_counter()
     rows = []
     uid = 1025
     for line in lines:

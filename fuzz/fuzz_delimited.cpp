@@ -1,8 +1,10 @@
 // libFuzzer target for the delimited reader: any bytes, in any of the import's encodings, cut into pieces at
 // places the input chooses. The rows must be those of reading the whole text pass by pass, the decoding in pieces
-// must equal decoding at once, and no row may hold a line end that the reader should have split at.
+// must equal decoding at once, and no row may hold a line end that the reader should have split at. The rows keep
+// their double quotes (the fields are read from them later), so a quote in a row is no fault.
+// The first input byte chooses the encoding, the second the size of the pieces; the text follows.
 
-#include "../tests/import/LiteralReader.h"
+#include "import/LiteralReader.h"
 #include "import/DelimitedReader.h"
 #include "kit/TextEncoding.h"
 
@@ -56,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!rows.isEmpty() && rows.first().isEmpty());
     for (qsizetype k = 1; k < rows.size(); ++k) {
         const QString& row = rows.at(k);
+        check(!row.isEmpty());
         check(!row.contains(QLatin1Char('\r')));
-        check(!row.contains(QLatin1Char('"')));
         for (qsizetype i = row.indexOf(QLatin1Char('\n')); i >= 0; i = row.indexOf(QLatin1Char('\n'), i + 1))
             check(i > 0 && row.at(i - 1) == QLatin1Char('\\'));
     }

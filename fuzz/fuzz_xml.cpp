@@ -11,11 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-// The readers yield to cooperative workers; there are none here.
-namespace kit {
-void YieldToNextThread() {}
-} // namespace kit
-
 namespace {
 
 void check(bool condition)

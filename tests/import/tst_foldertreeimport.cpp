@@ -1,5 +1,6 @@
 #include "import/FolderTree.h"
 #include "kit/FileName.h"
+#include "support/ForkedChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +32,12 @@ class TestFolderTreeImport : public QObject
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0)
             return {};
-        const pid_t child = ::fork();
-        if (child == 0) {
+        ForkedChild child;
+        if (child.inChild()) {
             ::close(pipeEnds[0]);
             if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
                 ::_exit(2);
+            child.bindToParent();
             const importer::FolderTreeUsers found = importer::walkFolderTree(folder, groups);
             const QByteArray out =
                 (found.users.join('\n') + "\f" + found.unreadable.join('\n') + "\f" + found.notText.join('\n'))
@@ -50,8 +52,7 @@ class TestFolderTreeImport : public QObject
         while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
             all.append(buffer, n);
         ::close(pipeEnds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        child.wait();
         const QStringList parts = QString::fromUtf8(all).split('\f');
         importer::FolderTreeUsers found;
         auto listOf = [](const QString& text) { return text.isEmpty() ? QStringList() : text.split('\n'); };

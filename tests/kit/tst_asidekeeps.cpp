@@ -3,6 +3,7 @@
 
 #include "support/AsAccount.h"
 #include "support/AsNobody.h"
+#include "support/ForkedChild.h"
 #include "support/FullDisk.h"
 
 #include <QDir>
@@ -342,8 +343,9 @@ void TestAsideKeeps::killedSaveIsToldApartAndRemoved()
     writeFile(path, "old\n");
     int ready[2];
     QCOMPARE(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    ForkedChild saving;
+    const pid_t child = saving.pid();
+    if (saving.inChild()) {
         AsideFile file(path);
         const bool ok = file.open() && file.write(QByteArray(300 * 1024, 'n'));
         (void)!::write(ready[1], ok ? "1" : "0", 1);
@@ -362,8 +364,7 @@ void TestAsideKeeps::killedSaveIsToldApartAndRemoved()
     QVERIFY2(isAsideFileName(leftover) && isAsideFileName(encoded(leftover)), qPrintable(leftover));
     QVERIFY(!isAsideFileName(QStringLiteral("killout.txt")));
     QCOMPARE(removeEndedAsideFiles(dir.path()), 0);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    saving.stop();
     QCOMPARE(bytesOf(path), QByteArray("old\n"));
     QCOMPARE(namesIn(dir.path()), (QStringList{leftover, "killout.txt"}));
     // What is not a leftover of an ended process of this machine stays: another machine's, this process's, a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ForkedChild.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,13 +20,15 @@ inline QString asNobody(const std::function<QString()>& work)
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return QStringLiteral("<no pipe>");
-    const pid_t child = ::fork();
-    if (child == 0) {
+    ForkedChild child;
+    if (child.inChild()) {
         ::close(pipeFds[0]);
         QByteArray result = "<could not become nobody>";
         if (::setgroups(0, nullptr) == 0 && ::setresgid(NobodyGid, NobodyGid, NobodyGid) == 0 &&
-            ::setresuid(NobodyUid, NobodyUid, NobodyUid) == 0)
+            ::setresuid(NobodyUid, NobodyUid, NobodyUid) == 0) {
+            child.bindToParent();
             result = work().toUtf8();
+        }
         (void)!::write(pipeFds[1], result.constData(), size_t(result.size()));
         ::_exit(0);
     }
@@ -35,7 +39,6 @@ inline QString asNobody(const std::function<QString()>& work)
     while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
         result.append(buffer, int(n));
     ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? QString::fromUtf8(result) : QStringLiteral("<crashed>");
+    const int status = child.wait();
+    return status != -1 && WIFEXITED(status) ? QString::fromUtf8(result) : QStringLiteral("<crashed>");
 }

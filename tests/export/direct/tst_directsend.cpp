@@ -8,6 +8,7 @@
 #include "export/direct/ServerDirect.h"
 #include "export/common/ExportProgress.h"
 #include "kit/CoopThread.h"
+#include "support/ForkedChild.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -425,11 +426,12 @@ void TestDirectSend::leftoverFoldersOfEndedSends()
     QVERIFY2(QFileInfo(sendFolder).fileName().startsWith(own), qPrintable(sendFolder));
 
     // The id of a process that has ended.
-    const pid_t gone = ::fork();
-    if (gone == 0)
+    ForkedChild ended;
+    if (ended.inChild())
         ::_exit(0);
-    QVERIFY(gone > 0);
-    QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+    QVERIFY(ended.started());
+    QVERIFY(ended.wait() != -1);
+    const pid_t gone = ended.pid();
     const QString crashed = QStringLiteral("%1/Send-%2-abc123").arg(folder).arg(gone);
     const QString notASend = folder + QStringLiteral("/Send-notes");
     const QString outside = m_dir->filePath(QStringLiteral("outside"));

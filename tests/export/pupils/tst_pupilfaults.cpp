@@ -8,6 +8,7 @@
 #include "PupilsTestSupport.h"
 #include "export/pupils/PupilFile.h"
 #include "kit/LinkedFile.h"
+#include "support/ForkedChild.h"
 
 #include <QMap>
 #include <QTest>
@@ -132,8 +133,8 @@ void TestPupilFaults::setUp(const ExportPlace& place, Product product, bool enci
 
 int TestPupilFaults::killedRun(const ExportPlace& place, Product product, bool encipher, const KillPoint& point)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    ForkedChild child;
+    if (child.inChild()) {
         setUp(place, product, encipher);
         int steps = 0;
         kit::FolderItem::setFailureInjector([&](const QString& op, const QString&) {
@@ -156,9 +157,8 @@ int TestPupilFaults::killedRun(const ExportPlace& place, Product product, bool e
         // 44: the step came, but nothing was written past the limit after it.
         ::_exit(steps >= point.step ? 44 : 0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = child.wait();
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void TestPupilFaults::killedAtEveryStepAndRunAgain_data()

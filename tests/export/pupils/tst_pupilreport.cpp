@@ -5,6 +5,7 @@
 
 #include "PupilsTestSupport.h"
 #include "kit/LinkedFile.h"
+#include "support/ForkedChild.h"
 
 #include <QTest>
 
@@ -21,11 +22,11 @@ namespace {
 // The id of a process of this host that has ended (a child that was reaped).
 qint64 endedProcess()
 {
-    const pid_t child = ::fork();
-    if (child == 0)
+    ForkedChild child;
+    if (child.inChild())
         ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
+    child.wait();
+    return child.pid();
 }
 
 // A hidden name of this host's process pid, as createFileLinked() names the files it writes.

@@ -1,6 +1,7 @@
 #include "ArchiverRunHarness.h"
 #include "ArchiverTestSupport.h"
 #include "TestData.h"
+#include "support/ForkedChild.h"
 
 #include "tools/archiver/FolderWalk.h"
 #include "tools/archiver/ZipModule.h"
@@ -541,9 +542,10 @@ private slots:
         int ready[2], hold[2];
         QCOMPARE(::pipe(ready), 0);
         QCOMPARE(::pipe(hold), 0);
-        const pid_t child = ::fork();
+        ForkedChild killed;
+        const pid_t child = killed.pid();
         QVERIFY(child >= 0);
-        if (child == 0) {
+        if (killed.inChild()) {
             ::close(ready[0]);
             ::close(hold[1]);
             m_pane.onPump = [&] {
@@ -559,14 +561,9 @@ private slots:
         }
         ::close(ready[1]);
         ::close(hold[0]);
-        bool reaped = false;
-        const auto endChild = qScopeGuard([&] {
+        const auto closePipes = qScopeGuard([&] {
             ::close(ready[0]);
             ::close(hold[1]);
-            if (!reaped) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, nullptr, 0);
-            }
         });
         char c = 0;
         QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
@@ -582,9 +579,7 @@ private slots:
         QCOMPARE(temporaryFiles(), living);
 
         QCOMPARE(::kill(child, SIGKILL), 0);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        reaped = true;
+        const int status = killed.wait();
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         QVERIFY(readFile(m_archives + QLatin1Char('/') + living.first()).size() > 0);
 

@@ -90,6 +90,8 @@ private slots:
         QTest::newRow("a name with a dash") << 4 << "Year 7 - Term 2" << "004-Year 7 - Term 2";
         QTest::newRow("a slash stays inside the folder") << 0 << "../../etc/passwd" << "000-..%2F..%2Fetc%2Fpasswd";
         QTest::newRow("a percent sign") << 0 << "100% %2F" << "000-100%25 %252F";
+        // A hand-edited file can name a job with a NUL, which no file name can hold.
+        QTest::newRow("a NUL") << 2 << QStringLiteral("Year 7%1 Term 2").arg(QChar(u'\0')) << "002-Year 7%00 Term 2";
     }
 
     void fileNames()

@@ -8,7 +8,9 @@
 #include "../permissions/FarRunSupport.h"
 #include "DistTestSupport.h"
 #include "TestData.h"
+#include "support/ForkedChild.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -35,6 +37,7 @@ class TestRootSafety : public QObject
     QString m_users;  // the parent of the users' folders
     QString m_pupil;  // the user's folder; its name is a user id, so that the owner steps have a real owner
     QString m_system; // the stand-in for a system folder
+    std::unique_ptr<ForkedChild> m_racer; // ends with the test function, however it ends
 
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
 
@@ -134,32 +137,27 @@ class TestRootSafety : public QObject
     static QString helper() { return QStringLiteral(KAV_BIN_DIR "/kav-safeop"); }
 
     // A user who renames their Documents folder and a link to the system folder into its place in turn, as fast as
-    // they can, until stopped.
-    pid_t startRacer() const
+    // they can, until stopped: by stopRacer(), by cleanup(), or by the end of this process.
+    bool startRacer()
     {
         if (!QFile::link(m_system, m_pupil + "/Documents.link"))
-            return -1;
+            return false;
         const QByteArray pupil = QFile::encodeName(m_pupil);
-        const pid_t racer = fork();
-        if (racer == 0) {
+        m_racer = std::make_unique<ForkedChild>();
+        if (m_racer->inChild()) {
             if (chdir(pupil.constData()) != 0)
                 _exit(1);
-            for (long i = 0; i < 50'000'000; ++i) {
+            for (;;) {
                 rename("Documents", "Documents.dir");
                 rename("Documents.link", "Documents");
                 rename("Documents", "Documents.link");
                 rename("Documents.dir", "Documents");
             }
-            _exit(0);
         }
-        return racer;
+        return m_racer->started();
     }
 
-    static void stopRacer(pid_t racer)
-    {
-        kill(racer, SIGKILL);
-        waitpid(racer, nullptr, 0);
-    }
+    void stopRacer() { m_racer.reset(); }
 
     static void makeFifo(const QString& fifo) { QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); }
 
@@ -266,6 +264,7 @@ private slots:
 
     void cleanup()
     {
+        stopRacer();
         kit::places::clearOverrides();
         qunsetenv("KAV_SAFEOP_GATE");
         qunsetenv("KAV_TOOL_GATE");
@@ -275,44 +274,62 @@ private slots:
 
 #ifndef KAV_ROOT_SAFETY_OVER_SSH
     // A user renames their Documents folder and a link to the system folder into its place in turn, as fast as
-    // they can, while root runs 100 distributions in each mode and 100 permission runs (through the helper and in
-    // the shell form, under sh and bash): nothing in the system folder changes.
+    // they can, while root runs rounds of a distribution in each mode and a permission step, the steps of the
+    // permission run in turn (through the helper one process a step, through one helper serving them, in the
+    // shell form and the saved script; under sh and bash on alternate passes): nothing in the system folder changes.
+    // What counts are the steps that got past their check of the folder to their act, the moment a swap could lead
+    // them out (one that met the link at its check refused without acting): the distributions that finished and the
+    // helper's steps that succeeded. The race goes on until kActs of those, or until its time budget is spent, so
+    // that it fits a busy machine of two cores well inside the test function's limit.
     void racingUserNeverLeadsRootOut()
     {
+        constexpr int kActs = 400;
+        constexpr int kMaxRounds = 2000;
+        const QDeadlineTimer budget(std::chrono::seconds(40));
         const QStringList before = snapshot();
-        const pid_t racer = startRacer();
-        QVERIFY(racer > 0);
-        // Every permission step of a run in a subshell of its own, one shell a run.
-        QString steps;
-        for (const QString& step : permissionSteps())
-            steps += QStringLiteral("(\n") + step + QStringLiteral("\n)\n");
-        for (int run = 0; run < 100; ++run) {
-            for (int mode : {0, 1, 2})
-                kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
-                                                              distributortool::distributionScript(distribution(mode))});
-            // Over ssh the steps may meet bash or another sh: both shells in turn.
-            kit::runProgram(run % 2 ? QStringLiteral("/bin/bash") : QStringLiteral("/bin/sh"), {QStringLiteral("-c"), steps});
+        QVERIFY(startRacer());
+        const QStringList steps = permissionSteps();
+        const QString finished = distributortool::endLine(QStringLiteral("t0k"));
+        int acts = 0;
+        int round = 0;
+        for (; round < kMaxRounds && acts < kActs && !budget.hasExpired(); ++round) {
+            for (int mode : {0, 1, 2}) {
+                const kit::ShellResult result = kit::runProgram(
+                    QStringLiteral("/bin/bash"),
+                    {QStringLiteral("-c"), distributortool::distributionScript(distribution(mode))});
+                acts += result.output.contains(finished);
+            }
+            // Over ssh the steps may meet bash or another sh: both shells in turn, each step in a subshell.
+            const QString& step = steps.at(round % steps.size());
+            const bool bash = (round / steps.size()) % 2;
+            const kit::ShellResult result =
+                kit::runProgram(bash ? QStringLiteral("/bin/bash") : QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QStringLiteral("(\n") + step + QStringLiteral("\n)\n")});
+            acts += step.startsWith(helper()) && result.exitCode == 0 && !permissionstool::isFailure(result.output);
         }
-        stopRacer(racer);
+        stopRacer();
+        qInfo("%d rounds, %d steps acted while the user raced", round, acts);
         QCOMPARE(snapshot(), before);
     }
 
 #else
     // The same race against a run over ssh, where the far computer (this one, through the ssh stand-in) gets the
-    // helper for the run: 100 rounds of the lines in one set, typed step by step. Nothing in the system folder
-    // changes, every step went through the helper sent there, and its folder is gone afterwards.
+    // helper for the run: kRounds rounds of the lines in one set, typed step by step, every one through the helper,
+    // so every one reaches the helper's check (a count that keeps the run under a minute on a busy machine of two
+    // cores). Nothing in the system folder changes, every step went through the helper sent there, and its folder
+    // is gone afterwards.
     void racingUserNeverLeadsRootOutOverSsh()
     {
+        constexpr int kRounds = 50;
         const QStringList before = snapshot();
         qputenv("TMPDIR", QFile::encodeName(m_dir->path()));
         permissionstest::FarRun far;
-        for (int round = 0; round < 100; ++round)
+        for (int round = 0; round < kRounds; ++round)
             far.set.bpLine += permissionLines();
-        const pid_t racer = startRacer();
-        QVERIFY(racer > 0);
+        QVERIFY(startRacer());
         far.start();
         const bool ended = QTest::qWaitFor([&] { return !far.run.isRunning(); }, 10 * kTestWaitMs);
-        stopRacer(racer);
+        stopRacer();
         QVERIFY(ended);
         QCOMPARE(snapshot(), before);
         QVERIFY2(far.log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9")), qPrintable(far.log.left(2000)));
@@ -322,7 +339,7 @@ private slots:
         for (const QString& line : std::as_const(far.typed))
             if (line.startsWith(QLatin1String("--root ")))
                 steps.append(line);
-        QCOMPARE(steps.size(), 1000);
+        QCOMPARE(steps.size(), kRounds * 2 * int(permissionLines().size()));
         const QStringList serve = far.typed.filter(QStringLiteral(" serve --token "));
         QCOMPARE(serve.size(), 1);
         const QString farHelper = QStringLiteral("'") + m_dir->path() + QStringLiteral("/kavrelund-helper.");

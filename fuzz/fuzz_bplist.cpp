@@ -1,6 +1,6 @@
 // Fuzz target: the binary property-list reader. Damaged input must be refused without harm, and what it accepts
 // must write and read back to the same tree.
-#include "PlistDescribe.h"
+#include "prefs/PlistDescribe.h"
 #include "prefs/BinaryPlist.h"
 
 #include <cstdint>
