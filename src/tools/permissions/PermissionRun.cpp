@@ -325,7 +325,7 @@ void Conversation::passwordRule()
     link.setLoginTimer(false);
     link.setStatus(QStringLiteral("Server ") + m_address + QStringLiteral(" contacted."));
     const bool retry =
-        m_retryAsked || holds(bpshellresult, ", please try again.") || sudoRetryLine(saidLines(bpshellresult));
+        m_retryAsked || retryLine(saidLines(bpshellresult)) || sudoRetryLine(saidLines(bpshellresult));
     m_retryAsked = false;
     if (retry) {
         bppasswordsuccess = false;

@@ -161,6 +161,8 @@ private slots:
     void markersAndListsInEveryDelimiter_data();
     void markersAndListsInEveryDelimiter();
     void importedPasswordTakesTheColumn();
+    void quotedWhereAValueWouldSplitItsField_data();
+    void quotedWhereAValueWouldSplitItsField();
 };
 
 void TestTextRecords::sameFieldsAsFillingTagAfterTag()
@@ -207,13 +209,14 @@ void TestTextRecords::tagTextInDataStaysText_data()
     QTest::newRow("a character tag") << "A<tab>B"
                                      << "<First Name>"
                                      << "A<tab>B";
-    // The import's own markers are what they stand for: an escaped colon, a line break in its stored form.
+    // The import's own markers are what they stand for: an escaped colon, a line break in its stored form (which
+    // puts its column between quotes, as any line break in a value does).
     QTest::newRow("the import's colon") << "Room<colon> 3"
                                         << "<First Name>"
                                         << "Room: 3";
     QTest::newRow("the import's line feed") << "x<LineFeed>y"
                                             << "<First Name>;<Last Name>"
-                                            << "x\\\ny;Berg";
+                                            << "\"x\\\ny;Berg\"";
     QTest::newRow("another field's tag") << "<Kavrelund Password>"
                                          << "<First Name>"
                                          << "<Kavrelund Password>";
@@ -423,6 +426,42 @@ void TestTextRecords::importedPasswordTakesTheColumn()
     const TextRecordPlan plan({"x <First Name> <Imported Password>"}, RecordFormat::forHeader(":", QString()));
     QCOMPARE(plan.column(0, 1, 0, 1025), "imp:ort");
     QCOMPARE(plan.column(0, 2, 0, 1025), "x Bob bob");
+}
+
+
+// Without a header a column is quoted only where a value of the table would end its field or its record; a
+// template's own delimiter, an escaped colon and another delimiter's character leave it as it stands.
+void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
+{
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("columnTemplate");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("record");
+    QTest::newRow("the delimiter") << "," << "<First Name>" << "Smith, Jr." << "\"Smith, Jr.\"";
+    QTest::newRow("a quote, doubled") << "," << "<First Name>" << "say \"hi\"" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("a CR") << "\t" << "<First Name>" << "a\rb" << "\"a\rb\"";
+    QTest::newRow("the template's text goes inside") << "," << "x <First Name> y" << "a,b" << "\"x a,b y\"";
+    QTest::newRow("the template's own delimiter") << "," << "<First Name>,<Last Name>" << "Ann" << "Ann,Berg";
+    QTest::newRow("another delimiter's character") << "\t" << "<First Name>" << "a,b;c:d" << "a,b;c:d";
+    QTest::newRow("a colon under a colon") << ":" << "<First Name>" << "pa:ss" << "\"pa:ss\"";
+    QTest::newRow("an escaped colon") << ":" << "<First Name>" << "Room<colon> 3" << "Room\\: 3";
+    QTest::newRow("a URL's escaped colon") << ":" << "<First Name>" << "AFP://srv/x" << "afp\\://srv/x";
+    QTest::newRow("an empty value") << "," << "<First Name>" << "" << "";
+}
+
+void TestTextRecords::quotedWhereAValueWouldSplitItsField()
+{
+    QFETCH(QString, delimiter);
+    QFETCH(QString, columnTemplate);
+    QFETCH(QString, firstName);
+    QFETCH(QString, record);
+    freshTable(1);
+    UsersModule::firstname[1] = firstName;
+    UsersModule::lastname[1] = "Berg";
+    const TextRecordPlan plan({columnTemplate}, RecordFormat::forHeader(delimiter, QString()));
+    QString out;
+    plan.appendRecord(out, 1, 0, 1025);
+    QCOMPARE(out, record);
 }
 
 QTEST_GUILESS_MAIN(TestTextRecords)

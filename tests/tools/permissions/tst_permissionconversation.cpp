@@ -202,6 +202,10 @@ private slots:
             << QStringList{"S|bash-5.2$ ", "R|@@@@@ WARNING: authorised use only @@@@@\r",
                            "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon from x\r", "R|admin@far:~$ "}
             << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("a banner asking to try again is no rejection")
+            << QStringList{"S|bash-5.2$ ", "H|Backups run at night, please try again.\radmin@10.9.9.9's password: ",
+                           "R|\radmin@far:~$ "}
+            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
         QTest::newRow("cancelled sheet") << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
                                          << QStringList{""} << QStringList{ssh} << QStringList{ask} << QStringList{}
                                          << false;
