@@ -225,11 +225,11 @@ int main(int argc, char** argv)
                 window.wall, megabytes / window.wall, window.cpu, double(folderBytes(ours)) / 1e6);
     std::printf("zip -r -9, one call per folder: %.2f s (%.0f MB/s, cpu %.2f s, archives %.1f MB), best of 3\n",
                 zip.wall, megabytes / zip.wall, zip.cpu, double(folderBytes(theirs)) / 1e6);
-    if (pupil) {
-        const bool four = ZipModule::poolThreads() >= 4;
-        const double target = four ? 0.5 : 1.0;
-        std::printf("ratio window / zip -r -q -9: %.2f (target at most %.1f with %s cores: %s)\n", ratio, target,
-                    four ? "4 or more" : "2", ratio <= target ? "met" : "MISSED");
+    if (pupil && ZipModule::poolThreads() >= 2) {
+        const int threads = ZipModule::poolThreads();
+        const double target = threads >= 4 ? 0.5 : 1.0;
+        std::printf("ratio window / zip -r -q -9: %.2f (target at most %.1f with %d cores: %s)\n", ratio, target,
+                    threads, ratio <= target ? "met" : "MISSED");
     } else {
         std::printf("ratio window / zip: %.2f (%s)\n", ratio, ratio < 2.0 ? "within 2x" : "SLOWER than 2x");
     }

@@ -199,7 +199,14 @@ void FolderPool::work()
             result.outcome = Outcome::Stopped;
         } else {
             Contact contact(*this, job);
-            makeArchive(job.task, contact, &result);
+            try {
+                makeArchive(job.task, contact, &result);
+            } catch (...) {
+                // Whatever went wrong (memory ran out), the folder fails alone and the thread goes on.
+                result = FolderResult();
+                result.size = size;
+                result.problem = QStringLiteral("an unexpected error broke off its archive");
+            }
         }
         lock.lock();
         job.result = std::move(result);

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +126,38 @@ private slots:
         QCOMPARE(snapshot(ours), snapshot(theirs));
         QCOMPARE(snapshot(ours).isEmpty(), !copyAfter);
         QCOMPARE(snapshot(outside), QStringList{"/keep.txt file keep"});
+    }
+
+    // A folder deep in the item that cannot go (another file system is mounted on it): the helper names it, keeps on
+    // with the rest and fails, as rm -R does; the same entries stay on both sides.
+    void aFolderThatCannotGoIsNamed()
+    {
+        const QString pupil = QString::number(Pupil);
+        QStringList mounted;
+        const auto unmount = qScopeGuard([&] {
+            for (const QString& point : mounted)
+                ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+        });
+        for (const char* side : {"helper", "system"}) {
+            const QString documents = path(QLatin1String(side) + "/" + pupil + "/Documents");
+            makeItem(documents, 120, QString());
+            const QString point = documents + "/Kit" + QString("/d").repeated(60);
+            if (::mount("none", QFile::encodeName(point).constData(), "tmpfs", 0, nullptr) != 0)
+                QSKIP("no file system can be mounted here");
+            mounted << point;
+            QVERIFY(writeFile(point + "/inside", "inside\n"));
+        }
+        const kit::ShellResult helped = underLowLimit(
+            kit::shellQuote(helper()) + " distribute --parent " + kit::shellQuote(path(QStringLiteral("helper"))) +
+            " --sub /Documents/ --item Kit --remove -- " + pupil);
+        const kit::ShellResult system =
+            underLowLimit("/bin/rm -R " + kit::shellQuote(path("system/" + pupil + "/Documents/Kit")));
+        QCOMPARE(system.exitCode, 1);
+        QCOMPARE(helped.exitCode, system.exitCode);
+        QCOMPARE(helped.output.count(QLatin1String(": cannot remove: Device or resource busy")), 1);
+        QVERIFY2(helped.output.contains(mounted[0] + ": cannot remove: Device or resource busy"),
+                 qPrintable(helped.output));
+        QCOMPARE(snapshot(path("helper/" + pupil + "/Documents")), snapshot(path("system/" + pupil + "/Documents")));
     }
 
     // The item swapped for a link before the helper reaches it: the link goes, as rm -R takes a link it is named,
