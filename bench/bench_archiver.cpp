@@ -8,13 +8,16 @@
 //
 // With "small", each user's folder is small instead (4 texts of 8 kB, a data file of 16 kB, 20 notes of 1 kB), so that
 // thousands of folders fit on the disk: the run's cost per folder (its log, its list, its labels) then counts, not
-// the compression.
+// the compression. With "pupil", each folder has a pupil's real size (about 0.9 MB: 10 texts of 30 kB, 2 data files
+// of 200 kB, 100 notes of 2 kB), where the run makes several folders' archives at once on the machine's cores
+// (target: at or below 0.5 of zip's time with 4 cores or more, at most 1.0 with 2; try taskset -c 0-3 and 0,1).
 //
-// Usage: bench_archiver [users] [small]   (default 20, large folders)
+// Usage: bench_archiver [users] [small|pupil]   (default 20, large folders)
 
 #include "../tests/app/AppTestSupport.h"
 #include "BenchSupport.h"
 #include "kit/ui/Application.h"
+#include "tools/archiver/ArchivePool.h"
 #include "tools/archiver/ui/ArchiverPane.h"
 
 #include <QDir>
@@ -77,6 +80,7 @@ struct TreeShape
 // Each user, large: 40 texts of 100 kB, 10 data files of 500 kB, 200 notes of 2 kB, in nested folders.
 constexpr TreeShape LargeFolders{40, 100000, 10, 500000, 200, 2000};
 constexpr TreeShape SmallFolders{4, 8000, 1, 16000, 20, 1000};
+constexpr TreeShape PupilFolders{10, 30000, 2, 200000, 100, 2000};
 
 qint64 makeTree(const QString& root, int users, const TreeShape& shape)
 {
@@ -163,14 +167,18 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     kit::Application app(argc, argv);
     const int users = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    const bool small = argc > 2 && QByteArray(argv[2]) == "small";
+    const QByteArray size = argc > 2 ? QByteArray(argv[2]) : QByteArray("large");
+    const bool small = size == "small";
+    const bool pupil = size == "pupil";
     QTemporaryDir appDir;
     QTemporaryDir temp;
     const QString source = temp.path() + QStringLiteral("/Users");
     const QString ours = temp.path() + QStringLiteral("/Archives");
     const QString theirs = temp.path() + QStringLiteral("/zip");
-    const double megabytes = double(makeTree(source, users, small ? SmallFolders : LargeFolders)) / 1e6;
-    std::printf("tree: %d %s users' folders, %.0f MB\n", users, small ? "small" : "large", megabytes);
+    const TreeShape& shape = small ? SmallFolders : pupil ? PupilFolders : LargeFolders;
+    const double megabytes = double(makeTree(source, users, shape)) / 1e6;
+    std::printf("tree: %d %s users' folders, %.0f MB; the run's threads: %d\n", users,
+                small ? "small" : pupil ? "pupil-size" : "large", megabytes, ZipModule::poolThreads());
 
     resetApplication(appDir);
     QElapsedTimer clock;
@@ -217,7 +225,14 @@ int main(int argc, char** argv)
                 window.wall, megabytes / window.wall, window.cpu, double(folderBytes(ours)) / 1e6);
     std::printf("zip -r -9, one call per folder: %.2f s (%.0f MB/s, cpu %.2f s, archives %.1f MB), best of 3\n",
                 zip.wall, megabytes / zip.wall, zip.cpu, double(folderBytes(theirs)) / 1e6);
-    std::printf("ratio window / zip: %.2f (%s)\n", ratio, ratio < 2.0 ? "within 2x" : "SLOWER than 2x");
+    if (pupil && ZipModule::poolThreads() >= 2) {
+        const int threads = ZipModule::poolThreads();
+        const double target = threads >= 4 ? 0.5 : 1.0;
+        std::printf("ratio window / zip -r -q -9: %.2f (target at most %.1f with %d cores: %s)\n", ratio, target,
+                    threads, ratio <= target ? "met" : "MISSED");
+    } else {
+        std::printf("ratio window / zip: %.2f (%s)\n", ratio, ratio < 2.0 ? "within 2x" : "SLOWER than 2x");
+    }
     // A child's peak counts the pages it shared with this process before it started zip, so only ours is shown.
     const long peakKiB = bench::peakMemoryKiB();
     std::printf("peak memory of the program: %.1f MB (%.1f MB more than after start-up)\n", double(peakKiB) / 1024.0,

@@ -187,6 +187,8 @@ bool walkBelow(int top, const std::string& shown, const BelowVisit& visit)
                 close(done.fd);
                 --open;
             }
+            if (!done.lost && !levels[k - 1].lost && visit.folderLeft)
+                ok = visit.folderLeft(levels[k - 1].fd, done.name, done.st, done.shown) && ok;
             levels.pop_back();
             continue;
         }
@@ -263,26 +265,46 @@ bool removeTree(int dir, const std::string& name, const std::string& shown)
         fail(shown, "cannot remove", errno);
         return false;
     }
-    if (!S_ISDIR(st.st_mode)) {
-        if (unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT)
+    // Whatever the walk could not take away below a folder keeps it, and each folder above it, from going: rm -R
+    // names only what it could not remove, not every folder left standing for that.
+    bool failedBelow = false;
+    const auto removed = [&](int at, const std::string& entry, const struct stat& was, bool folder,
+                             const std::string& path) {
+        struct stat now;
+        if (fstatat(at, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT;
+        // Only what was looked at goes: a folder swapped for another entry meanwhile is left where it is.
+        if (!sameFile(now, was) || S_ISDIR(now.st_mode) != folder) {
+            fail(path, "cannot remove", ESTALE);
+            failedBelow = true;
+            return false;
+        }
+        if (unlinkat(at, entry.c_str(), folder ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
             return true;
-        fail(shown, "cannot remove", errno);
+        if (!(folder && failedBelow && (errno == ENOTEMPTY || errno == EEXIST)))
+            fail(path, "cannot remove", errno);
+        failedBelow = true;
         return false;
-    }
+    };
+    if (!S_ISDIR(st.st_mode))
+        return removed(dir, name, st, false, shown);
     const int fd = openChecked(dir, name.c_str(), st);
     if (fd < 0) {
         fail(shown, "cannot remove", errno);
         return false;
     }
-    bool ok = true;
-    for (const std::string& child : entries(fd))
-        ok = removeTree(fd, child, shown + "/" + child) && ok;
+    BelowVisit visit;
+    visit.tool = "rm";
+    visit.entry = [&](int at, const std::string& entry, const struct stat& was, const std::string& path) {
+        return removed(at, entry, was, false, path);
+    };
+    visit.folderLeft = [&](int at, const std::string& entry, const struct stat& was, const std::string& path) {
+        return removed(at, entry, was, true, path);
+    };
+    visit.unreached = [&](const std::string&) { failedBelow = true; };
+    bool ok = walkBelow(fd, shown, visit);
     close(fd);
-    if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-        fail(shown, "cannot remove", errno);
-        return false;
-    }
-    return ok;
+    return removed(dir, name, st, true, shown) && ok;
 }
 
 // folder a user could change, every component is opened with O_NOFOLLOW and a link ends the walk.

@@ -22,7 +22,9 @@ int openChecked(int at, const char* name, const struct stat& st);
 std::vector<std::string> entries(int fd);
 // The same into names; false, with errno set, when the folder cannot be read to its end.
 bool listEntries(int fd, std::vector<std::string>* names);
-// Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in.
+// Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in:
+// by walkBelow, so that a tree of any depth goes as rm -R removes it, with a bounded number of descriptors open.
+// What cannot be removed is said as "path: cannot remove: error" and makes the result false.
 bool removeTree(int dir, const std::string& name, const std::string& shown);
 
 // How the walk to a step's target ended: at a folder or at another entry; or else stopped by a link a user could
@@ -48,11 +50,13 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
 // any other entry, a link among them, is handed over as its name in the open folder that holds it, and so is a folder
 // that cannot be opened, for its before-visit (chmod changes it before it finds it cannot read it). unreached hears
 // of each entry that could not be looked at or folder that could not be read, once the walk has said so. shown is
-// the path the tool's messages name.
+// the path the tool's messages name. folderLeft hears of a folder whose contents were all visited once it is closed
+// again, as its name in the open folder that holds it (removal takes a folder away from there, once emptied).
 struct BelowVisit
 {
     std::function<bool(int fd, const struct stat& st, const std::string& shown)> folderBefore;
     std::function<bool(int fd, const struct stat& st, const std::string& shown)> folderAfter;
+    std::function<bool(int dir, const std::string& name, const struct stat& st, const std::string& shown)> folderLeft;
     std::function<bool(int dir, const std::string& name, const struct stat& st, const std::string& shown)> entry;
     std::function<void(const std::string& shown)> unreached;
     std::string tool;   // the tool the step carries out, which its messages begin with

@@ -56,22 +56,6 @@ qint64 readChunk(int fd, char* data, qint64 size, const QString& path)
     return done;
 }
 
-void showFile(FolderJob& job, const QString& path)
-{
-    curFilePath = path;
-    if (job.link.showFile)
-        job.link.showFile(path);
-}
-
-void showProgress(FolderJob& job, quint64 position)
-{
-    const BarValues bars = barValues(p, srcProg + position, srcTotal);
-    if (job.link.setFolderValue)
-        job.link.setFolderValue(bars.folder);
-    if (job.link.setOverallValue)
-        job.link.setOverallValue(bars.overall);
-}
-
 // A link is stored as a link: its text as the entry's data, never what it points to.
 Outcome zipLink(FolderJob& job, int dirFd, const archivertool::FolderEntry& entry, const QByteArray& name,
                 const QString& path)
@@ -81,11 +65,11 @@ Outcome zipLink(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
     if (n < 0)
         return failedOn(job, QStringLiteral("could not read the link"), path, errno);
     target.truncate(n);
-    showFile(job, path);
+    job.contact.fileShown(path);
     if (!job.zip.openEntry(name, entry.info.st_mtim.tv_sec, quint64(n), archivertool::ZipWriter::Kind::Link) ||
         !job.zip.write(target.constData(), target.size()) || !job.zip.closeEntry())
         return failed(job, job.zip.errorString());
-    srcProg += quint64(n);
+    job.done += quint64(n);
     return Outcome::Done;
 }
 
@@ -96,9 +80,16 @@ bool sameFileState(const struct stat& before, const struct stat& after)
            before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
 }
 
-bool isOwnFile(const FolderJob& job, const struct stat& info)
+// Whether the entry of a folder, whose own state is folder, is one of the run's own files: an archive the run makes or
+// replaces, in a destination folder, or a temporary archive of this process, which only this process's user can own.
+bool isRunsOwn(const FolderJob& job, const struct stat& folder, const archivertool::FolderEntry& entry)
 {
-    return job.ownFiles && job.ownFiles->count({info.st_dev, info.st_ino}) > 0;
+    if (!S_ISREG(entry.info.st_mode))
+        return false;
+    if (entry.info.st_uid == ::geteuid() && archivertool::ZipWriter::isOwnTemporaryName(entry.name))
+        return true;
+    return job.ownFiles && job.ownFiles->destinations.count({folder.st_dev, folder.st_ino}) > 0 &&
+           job.ownFiles->archiveNames.contains(entry.name);
 }
 
 Outcome leaveOut(FolderJob& job, const QString& path)
@@ -137,8 +128,6 @@ Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
         return zipLink(job, dirFd, entry, name, path);
     if (!S_ISREG(entry.info.st_mode))
         return leaveOut(job, path);
-    if (isOwnFile(job, entry.info))
-        return Outcome::Done;
 
     // Not following a link, and not waiting for a pipe, should the entry have been replaced by one.
     const archivertool::Descriptor file(
@@ -155,17 +144,17 @@ Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
 
     // The length when the file is opened is what is read; a file that changes meanwhile fails the archive below.
     const quint64 length = quint64(info.st_size);
-    showFile(job, path);
+    job.contact.fileShown(path);
     if (!job.zip.openEntry(name, info.st_mtim.tv_sec, length, archivertool::ZipWriter::Kind::File,
                            unsigned(info.st_mode & 07777)))
         return failed(job, job.zip.errorString());
     quint64 position = 0;
     quint64 read = 0;
     while (read < length) {
-        if (job.alive.beforeChunk())
+        if (job.contact.beforeChunk())
             return Outcome::Stopped;
         position = std::min(position + kReadChunk, length);
-        showProgress(job, position);
+        job.contact.progressed(job.done, job.done + position);
         const qint64 n = readChunk(file.get(), job.buffer.data(), qint64(std::min(kReadChunk, length - read)), path);
         if (n < 0)
             return failedOn(job, QStringLiteral("could not read"), path, errno);
@@ -174,7 +163,7 @@ Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
         if (!job.zip.write(job.buffer.data(), n))
             return failed(job, job.zip.errorString());
         read += quint64(n);
-        kit::YieldToNextThread();
+        job.contact.afterChunk();
     }
     // Cut short, grown or written to while it was read, the file's entry would hold bytes that never were the file
     // (a part of it, or old and new mixed): the archive would pass its test all the same.
@@ -185,7 +174,7 @@ Outcome ZipFile(FolderJob& job, int dirFd, const archivertool::FolderEntry& entr
         return failed(job, QStringLiteral("the file %1 changed while it was read").arg(path));
     if (!job.zip.closeEntry())
         return failed(job, job.zip.errorString());
-    srcProg += length;
+    job.done += length;
     return Outcome::Done;
 }
 
@@ -205,6 +194,8 @@ Outcome ZipFolder(FolderJob& job, int dirFd, const QByteArray& folderName, const
     if (error)
         return failedOn(job, QStringLiteral("could not list the folder"), path, error);
     for (const archivertool::FolderEntry& entry : entries) {
+        if (isRunsOwn(job, info, entry))
+            continue;
         const QString entryPath = path + QLatin1Char('/') + kit::decodeFileName(entry.name);
         Outcome outcome;
         if (S_ISDIR(entry.info.st_mode)) {
@@ -217,7 +208,7 @@ Outcome ZipFolder(FolderJob& job, int dirFd, const QByteArray& folderName, const
         }
         if (outcome != Outcome::Done)
             return outcome;
-        if (job.alive.afterItem())
+        if (job.contact.afterItem())
             return Outcome::Stopped;
     }
     return Outcome::Done;

@@ -5,6 +5,7 @@
 #include "tools/archiver/ZipWriter.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QStringList>
 
 #include <set>
@@ -15,10 +16,29 @@
 
 // The folder walk of the archiving run: every entry of a user's folder into its archive, depth first in folder
 // order, each folder (the user's own included) as an entry of its own before its contents. Files are read in chunks
-// with the window kept alive between them; links go in as links; sockets, pipes and devices are left out with a note.
+// with the job's contact asked between them; links go in as links; sockets, pipes and devices are left out with a
+// note. Nothing here touches the run's globals or the window: a job may run on a thread of its own.
 namespace ZipModule {
 
-// The run's contact with the event loop: events are processed before every chunk, and at least every few
+// What a folder's archive in the making tells, and asks, of whoever runs it: on the main thread the window itself,
+// on a thread of the run's pool the record of that one folder which the main thread reads.
+class JobContact
+{
+public:
+    virtual ~JobContact() = default;
+    // Before a chunk is read, and before each chunk of the archive's test: true when the job is to stop.
+    virtual bool beforeChunk() = 0;
+    // After a chunk has been read.
+    virtual void afterChunk() = 0;
+    // After an item of a folder: true when the job is to stop.
+    virtual bool afterItem() = 0;
+    // The file being read.
+    virtual void fileShown(const QString& path) = 0;
+    // The bytes of the folder's files done (whole files) and of those and the chunk about to be read.
+    virtual void progressed(quint64 doneFiles, quint64 withChunk) = 0;
+};
+
+// The main thread's contact with the event loop: events are processed before every chunk, and at least every few
 // milliseconds while small items pass by; the cooperative threads get a turn after every item.
 class KeepAlive
 {
@@ -36,23 +56,27 @@ private:
 
 enum class Outcome { Done, Failed, Stopped };
 
+// What a run leaves out of every archive it makes, wherever a destination lies inside a folder being archived:
+// the run's archives (the ones it makes and the ones they replace) by their names in the destination folders, and
+// its temporary archives. Fixed before the folder's job starts, so that a job on another thread reads it alone.
+struct RunsOwnFiles
+{
+    std::set<std::pair<dev_t, ino_t>> destinations; // the destination folders of the run so far
+    QSet<QByteArray> archiveNames;                  // the names of the run's archives
+};
+
 // One folder's archive in the making.
 struct FolderJob
 {
-    FolderJob(archivertool::ZipWriter& writer, const RunLink& runLink, KeepAlive& keepAlive)
-        : zip(writer), link(runLink), alive(keepAlive)
-    {
-    }
+    FolderJob(archivertool::ZipWriter& writer, JobContact& jobContact) : zip(writer), contact(jobContact) {}
 
     archivertool::ZipWriter& zip;
-    const RunLink& link;
-    KeepAlive& alive;
+    JobContact& contact;
     QString error;       // the failure that ended the job
     QStringList leftOut; // entries that are neither files, folders nor links
+    quint64 done = 0;    // the bytes of the files done so far
     std::vector<char> buffer = std::vector<char>(100000);
-    // The run's own files (its archive in the making, the archives it has put in place), by device and inode: a
-    // destination inside a folder being archived must not put them into that folder's archive.
-    const std::set<std::pair<dev_t, ino_t>>* ownFiles = nullptr;
+    const RunsOwnFiles* ownFiles = nullptr;
 };
 
 // Adds the open folder dirFd, whose own name is folderName, as the folder entry prefix + folderName + "/", then

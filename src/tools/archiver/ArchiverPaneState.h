@@ -15,6 +15,7 @@ struct FolderRow
     QString name;         // column 0, "User": the folder's name, with the row's check box
     int label = 0;        // the folder's Finder label number; the Label cell and the row's colour come from it
     bool checked = false; // the check box: a checked row is a folder to archive
+    QString entry{};      // the item of the users' parent folder the row stands for (a link's own name); "" for any
 };
 
 // The Label cell of a row: the label's name ("None" to "Orange"), empty for a number outside 0 to 7.

@@ -67,7 +67,7 @@ QList<FolderRow> listSourceFolders(const kit::FolderItem& source)
     for (const kit::FolderItem& entry : source.children()) {
         const kit::FolderItem folder = entry.isSymlink() ? entry.resolved() : entry;
         if (folder.isValid() && folder.isFolder() && !folder.name().startsWith(QLatin1Char('.')))
-            rows.append({folder.name(), folder.finderLabel(), false});
+            rows.append({folder.name(), folder.finderLabel(), false, entry.name()});
         kit::YieldToNextThread();
     }
     std::stable_sort(rows.begin(), rows.end(), [](const FolderRow& a, const FolderRow& b) {

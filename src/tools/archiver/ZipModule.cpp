@@ -3,6 +3,7 @@
 #include "kit/CoopThread.h"
 #include "kit/FileName.h"
 #include "tools/archiver/ArchiveFolder.h"
+#include "tools/archiver/ArchivePool.h"
 #include "tools/archiver/ArchiverSelection.h"
 #include "tools/archiver/ZipCheck.h"
 
@@ -31,6 +32,18 @@ QString curFilePath;
 namespace {
 
 constexpr QChar kCR = u'\r';
+// Folders handed to the pool ahead of the one the log has reached, per thread: enough that a large folder does not
+// keep the other threads idle, few enough that the archives waiting to be put in place stay few.
+constexpr int kAheadPerThread = 4;
+
+// A checked row's folder, found in the source folder, in the order the run archives it.
+struct Found
+{
+    kit::FolderItem folder;
+    QString name; // the row's name, which the archive bears
+    int row = 0;
+    QString sameArchiveAs; // set: the folder archived earlier in this run under the same archive name
+};
 
 struct RunState
 {
@@ -44,16 +57,8 @@ struct RunState
     int label = -1;
     RunResult result;
     QSet<QString> swept; // destinations cleared of the temporary archives of unfinished runs
-    std::set<std::pair<dev_t, ino_t>> ownFiles; // the archives this run has made, and the one in the making
+    RunsOwnFiles ownFiles; // what no archive of the run takes in, as it stands so far
 };
-
-// Counts the file at path among the run's own files.
-void addOwnFile(RunState& run, const QString& path)
-{
-    struct stat info;
-    if (::stat(kit::encodeFileName(path).constData(), &info) == 0)
-        run.ownFiles.insert({info.st_dev, info.st_ino});
-}
 
 void log(const RunLink& link, const QString& text)
 {
@@ -104,134 +109,275 @@ void sweepDestination(RunState& run, const kit::FolderItem& destination)
     archivertool::ZipWriter::removeLeftovers(destination.path());
 }
 
-// Zips the folder into the temporary archive, tests it and puts it in place.
-Outcome writeArchive(RunState& run, archivertool::ZipWriter& zip, const kit::FolderItem& folder, QString* problem)
+// The task of a folder handed over: the destination as the window holds it now (archive set to the archive's place
+// in it), and what the run's archives leave out so far.
+FolderTask taskFor(RunState& run, const Found& found, kit::FolderItem* archive)
 {
-    const archivertool::Descriptor top(
-        ::open(kit::encodeFileName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!top.isOpen()) {
-        *problem = QStringLiteral("could not open the folder %1 (%2)")
-                       .arg(folder.path(), QString::fromLocal8Bit(std::strerror(errno)));
-        return Outcome::Failed;
-    }
-    FolderJob job(zip, run.link, run.alive);
-    addOwnFile(run, zip.temporaryPath());
-    job.ownFiles = &run.ownFiles;
-    Outcome outcome = ZipFolder(job, top.get(), kit::encodeFileName(folder.name()), QByteArray(), folder.path());
-    for (const QString& path : job.leftOut)
-        note(run, QStringLiteral("Left out: %1 is not a file, folder or link.").arg(path));
-    if (outcome != Outcome::Done) {
-        *problem = job.error;
-        return outcome;
-    }
-    if (!zip.finish()) {
-        *problem = zip.errorString();
-        return Outcome::Failed;
-    }
-    QString flaw;
-    switch (archivertool::testArchive(
-        zip.temporaryPath(), zip.entryCount(), zip.digest(), [&run] { return run.alive.beforeChunk(); }, &flaw)) {
-    case archivertool::CheckOutcome::Stopped:
-        return Outcome::Stopped;
-    case archivertool::CheckOutcome::Failed:
-        *problem = QStringLiteral("the archive failed its test: %1").arg(flaw);
-        return Outcome::Failed;
-    case archivertool::CheckOutcome::Passed:
-        break;
-    }
-    if (!zip.commit(dest.path())) {
-        *problem = zip.errorString();
-        return Outcome::Failed;
-    }
-    addOwnFile(run, dest.path());
-    return Outcome::Done;
-}
-
-// Archives the folder found for the checked name of a row, and labels it once its archive is in place.
-void archiveFolder(RunState& run, const kit::FolderItem& folder, const QString& checkedName, int row)
-{
-    ++p;
-    const archivertool::FolderSize size = archivertool::measureFolder(folder.path());
-    srcTotal = size.bytes;
-    srcProg = 0;
+    FolderTask task;
+    task.folderPath = found.folder.path();
+    task.folderName = kit::encodeFileName(found.folder.name());
+    task.level = run.options.level;
     const kit::FolderItem destination = run.link.destinationFolder ? run.link.destinationFolder() : kit::FolderItem();
-    dest = destination.isValid() ? destination.child(checkedName + QStringLiteral(".zip")) : kit::FolderItem();
-    log(run.link, folderLogLine(folder.posixPath(), size.items, size.bytes));
-
-    Outcome outcome = Outcome::Failed;
-    QString problem;
+    *archive = destination.isValid() ? destination.child(found.name + QStringLiteral(".zip")) : kit::FolderItem();
     if (!destination.isValid()) {
-        problem = QStringLiteral("no destination folder is chosen");
+        task.problem = QStringLiteral("no destination folder is chosen");
     } else if (!destination.isFolder()) {
-        problem = QStringLiteral("the destination folder %1 is not available").arg(destination.path());
+        task.problem = QStringLiteral("the destination folder %1 is not available").arg(destination.path());
     } else {
         sweepDestination(run, destination);
-        archivertool::ZipWriter zip(run.options.level);
-        outcome = zip.create(destination.path()) ? writeArchive(run, zip, folder, &problem) : Outcome::Failed;
-        if (problem.isEmpty())
-            problem = zip.errorString();
+        task.destinationFolder = destination.path();
+        struct stat info;
+        if (::stat(kit::encodeFileName(destination.path()).constData(), &info) == 0)
+            run.ownFiles.destinations.insert({info.st_dev, info.st_ino});
     }
+    task.ownFiles = std::make_shared<const RunsOwnFiles>(run.ownFiles);
+    return task;
+}
 
+// The destination folder's path as the window holds it now; "" when there is none.
+QString destinationPath(const RunState& run)
+{
+    const kit::FolderItem destination = run.link.destinationFolder ? run.link.destinationFolder() : kit::FolderItem();
+    return destination.isValid() ? destination.path() : QString();
+}
+
+// The folder's log line, once its turn has come and it is measured.
+void logFolder(RunState& run, const Found& found, const archivertool::FolderSize& size)
+{
+    ++p;
+    srcTotal = size.bytes;
+    srcProg = 0;
+    log(run.link, folderLogLine(found.folder.posixPath(), size.items, size.bytes));
+}
+
+// What became of a folder whose archive was made (or not): the archive put in place and the folder labelled.
+void finishFolder(RunState& run, const Found& found, FolderResult result)
+{
+    for (const QString& path : result.leftOut)
+        note(run, QStringLiteral("Left out: %1 is not a file, folder or link.").arg(path));
+    if (result.outcome == Outcome::Done && !result.zip->commit(dest.path())) {
+        result.outcome = Outcome::Failed;
+        result.problem = result.zip->errorString();
+    }
+    result.zip.reset();
     const QString kept =
-        dest.isValid() && dest.exists() ? QStringLiteral(" The archive already there is unchanged.") : QString();
-    if (outcome == Outcome::Stopped) {
+        dest.isValid() && dest.exists() && result.outcome != Outcome::Done
+            ? QStringLiteral(" The archive already there is unchanged.")
+            : QString();
+    if (result.outcome == Outcome::Stopped) {
         note(run, QStringLiteral("Stopped: no archive was written for this folder.") + kept);
         return;
     }
-    if (outcome == Outcome::Failed) {
-        error(run, QStringLiteral("Not archived: %1.").arg(problem) + kept);
+    if (result.outcome == Outcome::Failed) {
+        error(run, QStringLiteral("Not archived: %1.").arg(result.problem) + kept);
         return;
     }
     ++run.result.archived;
     if (run.label < 0)
         return;
-    kit::FolderItem labelled = folder;
+    kit::FolderItem labelled = found.folder;
     if (!labelled.setFinderLabel(run.label)) {
         error(run, QStringLiteral("The Finder label could not be set (%1).").arg(labelled.lastErrorMessage()));
         return;
     }
     if (run.link.rowLabelled)
-        run.link.rowLabelled(row, run.label);
+        run.link.rowLabelled(found.row, run.label);
 }
 
-// Steps through the source folder's items in its order and archives each checked folder among them, every checked
-// name once at most. A checked name that no folder answers is reported at the end.
-void archiveChecked(RunState& run, const QStringList& names, const QList<int>& rows)
+// A row whose archive would bear the name of one this run made already for another folder.
+void refuseSameName(RunState& run, const Found& found)
 {
+    error(run, QStringLiteral("Not archived: %1 (the row \"%2\"): its archive would be %2.zip, the name of this run's "
+                              "archive of %3; two archives cannot have one name.")
+                   .arg(found.folder.posixPath(), found.name, found.sameArchiveAs));
+}
+
+// The main thread's contact with a job it runs itself: the window shows the job as it goes.
+class WindowContact : public JobContact
+{
+public:
+    explicit WindowContact(RunState& run) : m_run(run) {}
+    bool beforeChunk() override { return m_run.alive.beforeChunk(); }
+    void afterChunk() override { kit::YieldToNextThread(); }
+    bool afterItem() override { return m_run.alive.afterItem(); }
+    void fileShown(const QString& path) override
+    {
+        curFilePath = path;
+        if (m_run.link.showFile)
+            m_run.link.showFile(path);
+    }
+    void progressed(quint64 doneFiles, quint64 withChunk) override
+    {
+        srcProg = doneFiles;
+        const BarValues bars = barValues(p, withChunk, srcTotal);
+        if (m_run.link.setFolderValue)
+            m_run.link.setFolderValue(bars.folder);
+        if (m_run.link.setOverallValue)
+            m_run.link.setOverallValue(bars.overall);
+    }
+
+private:
+    RunState& m_run;
+};
+
+// One folder after another, on the main thread.
+void archiveInTurn(RunState& run, const QList<Found>& folders)
+{
+    for (const Found& found : folders) {
+        if (wantsAbort)
+            return;
+        if (!found.sameArchiveAs.isEmpty()) {
+            refuseSameName(run, found);
+            continue;
+        }
+        FolderResult result;
+        result.size = archivertool::measureFolder(found.folder.path());
+        const FolderTask task = taskFor(run, found, &dest);
+        logFolder(run, found, result.size);
+        WindowContact contact(run);
+        makeArchive(task, contact, &result);
+        finishFolder(run, found, std::move(result));
+    }
+}
+
+// Several folders at once on the pool; the main thread takes them up in order: the log line of the first folder not
+// done once it is measured, its bars and file as it goes, and, once it is done, its archive put in place and its
+// label. Stop stops every job; the folder the log has reached ends as on the main thread, the later ones leave
+// nothing.
+void archiveOnPool(RunState& run, const QList<Found>& folders, int threads)
+{
+    FolderPool pool(threads);
+    QList<int> jobs(folders.size(), -1);
+    QList<kit::FolderItem> archives(folders.size());
+    QStringList destinations(folders.size());
+    qsizetype next = 0;
+    for (qsizetype head = 0; head < folders.size(); ++head) {
+        const Found& found = folders[head];
+        if (wantsAbort)
+            return;
+        if (!found.sameArchiveAs.isEmpty()) {
+            refuseSameName(run, found);
+            continue;
+        }
+        const auto handOver = [&](qsizetype k) {
+            destinations[k] = destinationPath(run);
+            jobs[k] = pool.add(taskFor(run, folders[k], &archives[k]));
+        };
+        for (; next < folders.size() && next - head < threads * kAheadPerThread; ++next) {
+            if (folders[next].sameArchiveAs.isEmpty())
+                handOver(next);
+        }
+        // The destination is the window's when the folder's turn comes: a folder handed over before it was changed
+        // is made again for the new one.
+        if (destinationPath(run) != destinations[head])
+            handOver(head);
+        FolderPool::Seen seen = pool.seen(jobs[head]);
+        while (!seen.measured) {
+            if (run.alive.beforeChunk())
+                return;
+            pool.waitForNews(10);
+            seen = pool.seen(jobs[head]);
+        }
+        dest = archives[head];
+        logFolder(run, found, seen.size);
+        QString shown;
+        quint64 shownAt = 0;
+        const auto show = [&](const QString& file) {
+            shown = file;
+            curFilePath = file;
+            if (run.link.showFile)
+                run.link.showFile(file);
+        };
+        for (;;) {
+            // The bars move with the file whose chunk they count; a file without chunks is shown in between.
+            if (seen.withChunk != shownAt) {
+                shownAt = seen.withChunk;
+                if (seen.chunkFile != shown)
+                    show(seen.chunkFile);
+                srcProg = seen.done;
+                const BarValues bars = barValues(p, seen.withChunk, srcTotal);
+                if (run.link.setFolderValue)
+                    run.link.setFolderValue(bars.folder);
+                if (run.link.setOverallValue)
+                    run.link.setOverallValue(bars.overall);
+            } else if (seen.file != shown) {
+                show(seen.file);
+            }
+            // Events are processed at least once for every folder, however soon its archive was done.
+            if (run.alive.beforeChunk())
+                pool.stop();
+            if (seen.finished)
+                break;
+            pool.waitForNews(10);
+            seen = pool.seen(jobs[head]);
+        }
+        finishFolder(run, found, pool.take(jobs[head]));
+        run.alive.afterItem();
+    }
+}
+
+// The checked rows' folders in the order the source folder lists them. A source item answers one checked row at
+// most, the first of its name not yet answered (a row that names its item in the source folder takes only that
+// item), so that two rows of one name stand for two folders; the second of two folders whose archives would bear
+// one name is marked so. A checked name that no folder answers is reported.
+QList<Found> foldersOf(RunState& run, const QStringList& names, const QList<int>& rows, QStringList* missing)
+{
+    QList<Found> folders;
     const kit::FolderItem source = run.link.sourceFolder ? run.link.sourceFolder() : kit::FolderItem();
     if (names.isEmpty())
-        return;
+        return folders;
     if (!source.isValid() || !source.isFolder()) {
         error(run, QStringLiteral("Not archived: the users' parent folder %1 is not available.").arg(source.path()));
-        return;
+        return folders;
     }
     // The checked names that a folder's name can answer, by the name ignoring case, in list order.
     QHash<QString, QList<int>> byName;
     for (int k = 0; k < names.size(); ++k)
         byName[names[k].toCaseFolded()].append(k);
     QList<bool> found(names.size(), false);
+    QHash<QString, QString> archived; // archive name: the folder archived under it
     for (const kit::FolderItem& item : source.children()) {
         if (wantsAbort)
-            return;
+            return {};
         const kit::FolderItem folder = item.isSymlink() ? item.resolved() : item;
         if (folder.isValid() && folder.isFolder()) {
             for (int k : byName.value(folder.name().toCaseFolded())) {
-                if (wantsAbort)
-                    return;
-                if (!found[k] && isFolderOf(folder, source, names[k])) {
-                    found[k] = true;
-                    archiveFolder(run, folder, names[k], rows[k]);
+                const QString& entry = run.options.rows[rows[k]].entry;
+                if (found[k] || (!entry.isEmpty() && entry != item.name()) || !isFolderOf(folder, source, names[k]))
+                    continue;
+                found[k] = true;
+                Found answer{folder, names[k], rows[k], archived.value(names[k])};
+                if (answer.sameArchiveAs.isEmpty()) {
+                    archived.insert(names[k], folder.posixPath());
+                    run.ownFiles.archiveNames.insert(kit::encodeFileName(names[k] + QStringLiteral(".zip")));
                 }
+                folders.append(answer);
+                break;
             }
         }
         kit::YieldToNextThread();
     }
-    if (wantsAbort)
-        return;
     for (int k = 0; k < names.size(); ++k) {
         if (!found[k])
-            error(run, QStringLiteral("Not archived: %1 has no folder named \"%2\".").arg(source.path(), names[k]));
+            missing->append(QStringLiteral("Not archived: %1 has no folder named \"%2\".").arg(source.path(), names[k]));
     }
+    return folders;
+}
+
+// Archives every checked row's folder, on the pool when the run has threads for one; what no folder answers is
+// reported at the end.
+void archiveChecked(RunState& run, const QStringList& names, const QList<int>& rows)
+{
+    QStringList missing;
+    const QList<Found> folders = foldersOf(run, names, rows, &missing);
+    if (run.options.threads > 1)
+        archiveOnPool(run, folders, run.options.threads);
+    else
+        archiveInTurn(run, folders);
+    if (wantsAbort)
+        return;
+    for (const QString& line : missing)
+        error(run, line);
 }
 
 QString endLine(const RunResult& result)

@@ -13,7 +13,8 @@
 // being read, Stop, and the Finder label given to each folder whose archive is in place.
 //
 // The run stays on the main thread inside the pane's Start click and keeps the window alive by processing pending
-// events before every chunk of 100,000 bytes it reads; Stop, pressed in there, sets wantsAbort. An archive is
+// events before every chunk of 100,000 bytes it reads (or, while a pool of threads makes the archives, every few
+// milliseconds); Stop, pressed in there, sets wantsAbort. An archive is
 // written under a temporary name, tested, and only then renamed over the one of its name: a failure or a Stop
 // leaves no part-written archive behind and the previous archive as it was, and the folder keeps its label. The
 // temporary archives of a run that ended without finishing (killed, or the machine down) are removed from the
@@ -57,6 +58,9 @@ struct RunOptions
     QList<archivertool::FolderRow> rows; // zipListbox's rows in list order; the checked ones are archived
     int setLabelIndex = 0;           // zipSetLabelMenu's selected index (0 "Don't change": no label is set)
     int level = 9;                   // the deflate level of every entry
+    // The threads that make the archives: 0 or 1, the main thread itself, one folder after another; more, a pool of
+    // that many (the pane gives poolThreads()), with the main thread keeping the log, Stop and the labels.
+    int threads = 0;
 };
 
 // How a run ended.

@@ -403,6 +403,14 @@ QString ZipWriter::temporaryName(qint64 pid, quint64 random)
         .arg(random & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
 }
 
+bool ZipWriter::isOwnTemporaryName(const QByteArray& name)
+{
+    // The machine's name is read once, as a run asks for every entry of a folder; the process's ID every time.
+    static const QByteArray host = hostPart().toLatin1();
+    const QByteArray prefix = ".kavrelund-" + host + '-' + QByteArray::number(qint64(::getpid())) + '-';
+    return name.startsWith(prefix) && name.endsWith(".zip.part") && name.size() == prefix.size() + 12 + 9;
+}
+
 int ZipWriter::removeLeftovers(const QString& folder)
 {
     static const QRegularExpression pattern(

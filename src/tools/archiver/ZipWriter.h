@@ -67,6 +67,8 @@ public:
     // temporaryName() gives for this machine, whose process no longer exists. Links, other files, the archives of
     // other machines and those of a process that still runs (this one included) stay. Returns how many were removed.
     static int removeLeftovers(const QString& folder);
+    // Whether name is that of a temporary archive of this process (of this machine and this process's ID).
+    static bool isOwnTemporaryName(const QByteArray& name);
 
     QString temporaryPath() const { return m_tempPath; }
     quint64 entryCount() const { return m_entries; }

@@ -57,12 +57,20 @@ struct RunHarness
         return list;
     }
 
-    ZipModule::RunResult run(const QStringList& names, const QStringList& checked, int setLabelIndex = 0, int level = 9)
+    // threads 0: the main thread makes every archive itself; more: a pool of that many.
+    ZipModule::RunResult run(const QStringList& names, const QStringList& checked, int setLabelIndex = 0, int level = 9,
+                             int threads = 0)
+    {
+        return runRows(rows(names, checked), setLabelIndex, threads, level);
+    }
+    ZipModule::RunResult runRows(const QList<archivertool::FolderRow>& list, int setLabelIndex, int threads,
+                                 int level = 9)
     {
         ZipModule::RunOptions options;
-        options.rows = rows(names, checked);
+        options.rows = list;
         options.setLabelIndex = setLabelIndex;
         options.level = level;
+        options.threads = threads;
         return ZipModule::Run(options, link());
     }
 

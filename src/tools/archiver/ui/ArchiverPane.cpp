@@ -5,6 +5,7 @@
 #include "kit/ui/Dialogs.h"
 #include "kit/ui/Window.h"
 #include "tools/archiver/ArchiverSelection.h"
+#include "tools/archiver/ArchivePool.h"
 #include "tools/archiver/ZipModule.h"
 
 #include <QApplication>
@@ -234,6 +235,7 @@ void ArchiverPane::zipStartButton_Action(kit::PushButton* control)
         ZipModule::RunOptions options;
         options.rows = m_state.rows;
         options.setLabelIndex = zipSetLabelMenu()->listIndex();
+        options.threads = ZipModule::poolThreads();
         ZipModule::Run(options, runLink());
         break;
     }
