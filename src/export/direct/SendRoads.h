@@ -40,6 +40,11 @@ SendJob exportJob(const QString& firstStep, const QString& mainLabel, const QStr
         waitUntilEnded(worker);
         using End = decltype(worker.result());
         const End end = worker.result();
+        // The worker's own note on Stop names the send's temporary files; what the administrator learns is that
+        // nothing reached the server.
+        if (end == End::Cancelled)
+            Module1::Alert(QStringLiteral("Sending to the server was stopped."), QStringLiteral("Nothing was sent."),
+                           1, false);
         return end == End::Finished    ? WriterEnd::Finished
                : end == End::Cancelled ? WriterEnd::Cancelled
                                        : WriterEnd::Failed;

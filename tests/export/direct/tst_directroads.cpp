@@ -251,6 +251,8 @@ void TestDirectRoads::stopWhileWritingSendsNothing()
     QCOMPARE(m_dialogs, 0);
     QVERIFY(result.runs.isEmpty());
     QVERIFY(nodeStore().isEmpty());
+    QCOMPARE(Module1::alert.message, QStringLiteral("Sending to the server was stopped."));
+    QCOMPARE(Module1::alert.explanation, QStringLiteral("Nothing was sent."));
 }
 
 void TestDirectRoads::preparationThatStopsSendsNothing_data()
