@@ -592,7 +592,8 @@ private slots:
             prompts.append(request.prompt + " / " + request.detail);
         QVERIFY2(prompts.join('\n').contains("Unable to create the file. / Perhaps the permissions don't allow this "
                                              "file to be written in " +
-                                             disk.filePath("Preferences/Distributions") + " (No space left on device)"),
+                                             disk.filePath("Preferences/Distributions") +
+                                             " (000-Distribution 1: No space left on device)"),
                  qPrintable(prompts.join('\n')));
         QVERIFY2(prompts.join('\n').contains("The \"Kavrelund Preferences\" file could not be written / Try giving "
                                              "read/write permissions to the Kavrelund folder and all enclosed files "

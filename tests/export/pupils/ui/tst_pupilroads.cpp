@@ -515,13 +515,20 @@ private slots:
         QVERIFY(!sheet->PushButton1()->isEnabled());
         gate.release();
         QVERIFY(runEnded(worker));
-        // The rows before the Stop are done, the rest are not begun, and nothing is said about it.
+        // The rows before the Stop are done, the rest are not begun, and the alert says what was written.
         QStringList done;
         for (int i = 1; i <= stopAfter; ++i)
             done << fileName(kind, QStringLiteral("Pupil No%1").arg(i, 2, 10, QLatin1Char('0'))) +
                         (kind == FoldersKind ? "/" : "");
         QCOMPARE(tree(chosen()), done);
-        QCOMPARE(alertsShown(), QStringList{});
+        const bool folders = kind == FoldersKind;
+        const QString what = stopAfter == 1 ? (folders ? "folder was made" : "pupil file was written")
+                                            : (folders ? "folders were made" : "pupil files were written");
+        QCOMPARE(alertsShown(),
+                 QStringList{QString(folders ? "The folders export was stopped." : "The pupil export was stopped.") +
+                             QStringLiteral(" | %1 %2 in “%3” before the stop; nothing was made for the rows after it.")
+                                 .arg(stopAfter)
+                                 .arg(what, chosen())});
     }
 };
 

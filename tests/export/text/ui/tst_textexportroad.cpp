@@ -225,10 +225,16 @@ private slots:
         setUp({"<Kavrelund Username>", "<Kavrelund User ID>", "<Last Name>"}, "CommaRadio", "LFRadio", "Header");
         Window1& main = Window1::instance();
         QVERIFY(main.CreateButton()->isEnabled());
+        // An earlier complete export at the name the next run writes.
+        const QString out = m_work.filePath("stopped.txt");
+        ThreadText* first = exportTo(out);
+        QVERIFY(waitForWorker(first));
+        QCOMPARE(first->result(), textexport::RunEnd::Finished);
+        const QByteArray earlier = readFile(out);
+        QCOMPARE(texttest::linesOf(earlier, "\n").size(), users + 1);
         // The run is held at the start of row 30,001 and Stop is pressed on the sheet there.
         const int stopAt = 30001;
         rowgate::HeldRow gate(stopAt);
-        const QString out = m_work.filePath("stopped.txt");
         ThreadText* worker = exportTo(out);
         QVERIFY(gate.reached());
         ProgressBox* sheet = ProgressBox::existing();
@@ -239,20 +245,10 @@ private slots:
         QVERIFY(waitForWorker(worker));
         QCOMPARE(worker->result(), textexport::RunEnd::Cancelled);
         QVERIFY(Module1::ThreadCancelled);
-        // The header and the records of the rows before the Stop.
-        const QList<QByteArray> stopped = texttest::linesOf(readFile(out), "\n");
-        QCOMPARE(stopped.size(), stopAt);
-
-        // What was written is the start of the whole file: the header and complete records, nothing cut.
-        Module1::ThreadCancelled = false;
-        const QString whole = m_work.filePath("whole.txt");
-        ThreadText* again = exportTo(whole);
-        QVERIFY(waitForWorker(again));
-        QCOMPARE(again->result(), textexport::RunEnd::Finished);
-        const QList<QByteArray> all = texttest::linesOf(readFile(whole), "\n");
-        QCOMPARE(all.size(), users + 1);
-        QCOMPARE(stopped, all.mid(0, stopped.size()));
-        QCOMPARE(stopped.last().count(','), 2);
+        // Nothing was written: the earlier file is as it was, and the administrator is told so.
+        QCOMPARE(readFile(out), earlier);
+        QCOMPARE(Module1::alert.message, QStringLiteral("The export was stopped."));
+        QCOMPARE(Module1::alert.explanation, "Nothing was written. “" + out + "” is as it was before.");
     }
 
     void sendToServer()
