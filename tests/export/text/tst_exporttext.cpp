@@ -133,7 +133,7 @@ void TestExportText::preparationInOrder()
     QCOMPARE(Module1::fim.path(), m_spy.savePath);
     waitForWorker(worker);
     QCOMPARE(worker->result(), RunEnd::Finished);
-    QCOMPARE(readFile(m_spy.savePath), "asmith,Smith, Ann\nbjones,bj,Bob Jones\ncyoung,Cy Young\n");
+    QCOMPARE(readFile(m_spy.savePath), "asmith,\"Smith, Ann\"\n\"bjones,bj\",Bob Jones\ncyoung,Cy Young\n");
 }
 
 void TestExportText::stops_data()
