@@ -56,13 +56,18 @@ private:
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
     };
+    using Chain = std::vector<Level>; // "/" first, then the folders of a path reached
     int walk(const QList<QByteArray>& parts, int* error);
     int swappedAt(const QList<QByteArray>& parts, qsizetype count);
-    void truncate(std::size_t levels);
+    // How many levels of the chain the path shares with it, "/" counted.
+    static std::size_t sharedLevels(const Chain& chain, const QList<QByteArray>& parts);
+    static void truncate(Chain& chain, std::size_t levels);
     // Closes the shallowest open levels above level keep while more than a few are open.
-    void bound(std::size_t keep);
+    static void bound(Chain& chain, std::size_t keep);
 
-    std::vector<Level> m_chain; // "/" first, then the folders of the path reached last
+    // Two paths reached last: a transfer goes to and fro between a source folder and a destination folder.
+    Chain m_chains[2];
+    std::size_t m_last = 0; // the chain used last
     std::map<QByteArray, std::pair<std::uint64_t, std::uint64_t>> m_known;
     QList<QByteArray> m_swapped;
 };
