@@ -16,8 +16,8 @@
 // folder that holds its entry, and that descriptor is reached from "/" one component at a time with
 // O_NOFOLLOW | O_DIRECTORY, so that no link on the way is followed. Each folder the run has opened is remembered by
 // its device and inode; coming back to it (a folder closed to keep descriptors few, or named again by a later step)
-// it must be the same folder, or the step fails with kSwapped and the folder is left alone. Only the folders nearest
-// the last one reached are kept open, so a deep tree never runs out of descriptors.
+// it must be the same folder, or the step fails with kSwapped and the folder is left alone. Only a few folders of the
+// two paths reached last are kept open, so a deep tree never runs out of descriptors.
 namespace movertool {
 
 // A folder the run had opened no longer stands at its place: a link, a file or another folder was put there.
