@@ -11,8 +11,8 @@ namespace movertool {
 
 namespace {
 
-// How many folders of the path reached last stay open; the ones above are opened again when a step needs them.
-constexpr std::size_t kOpenLevels = 16;
+// How many folders of a path reached stay open; the ones above are opened again when a step needs them.
+constexpr std::size_t kOpenLevels = 8;
 
 int openDir(int at, const char* name)
 {
@@ -75,28 +75,28 @@ QList<QByteArray> namesIn(int fd, int* error)
 
 SafeTree::~SafeTree()
 {
-    truncate(0);
+    reset();
 }
 
-void SafeTree::truncate(std::size_t levels)
+void SafeTree::truncate(Chain& chain, std::size_t levels)
 {
-    for (std::size_t i = levels; i < m_chain.size(); ++i) {
-        if (m_chain[i].fd >= 0)
-            ::close(m_chain[i].fd);
+    for (std::size_t i = levels; i < chain.size(); ++i) {
+        if (chain[i].fd >= 0)
+            ::close(chain[i].fd);
     }
-    if (levels < m_chain.size())
-        m_chain.resize(levels);
+    if (levels < chain.size())
+        chain.resize(levels);
 }
 
-void SafeTree::bound(std::size_t keep)
+void SafeTree::bound(Chain& chain, std::size_t keep)
 {
     std::size_t open = 0;
-    for (std::size_t i = 1; i < m_chain.size(); ++i)
-        open += m_chain[i].fd >= 0 ? 1 : 0;
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        open += chain[i].fd >= 0 ? 1 : 0;
     for (std::size_t i = 1; open > kOpenLevels && i < keep; ++i) {
-        if (m_chain[i].fd >= 0) {
-            ::close(m_chain[i].fd);
-            m_chain[i].fd = -1;
+        if (chain[i].fd >= 0) {
+            ::close(chain[i].fd);
+            chain[i].fd = -1;
             --open;
         }
     }
@@ -110,9 +110,25 @@ int SafeTree::swappedAt(const QList<QByteArray>& parts, qsizetype count)
     return kSwapped;
 }
 
+std::size_t SafeTree::sharedLevels(const Chain& chain, const QList<QByteArray>& parts)
+{
+    std::size_t keep = 1;
+    while (keep < chain.size() && qsizetype(keep) <= parts.size() && chain[keep].name == parts.at(keep - 1))
+        ++keep;
+    return keep;
+}
+
 int SafeTree::walk(const QList<QByteArray>& parts, int* error)
 {
-    if (m_chain.empty()) {
+    // The chain that shares most with the path; one that shares nothing but "/" takes the place of the one used
+    // longest ago.
+    const std::size_t other = 1 - m_last;
+    const std::size_t shareLast = m_chains[m_last].empty() ? 0 : sharedLevels(m_chains[m_last], parts);
+    const std::size_t shareOther = m_chains[other].empty() ? 0 : sharedLevels(m_chains[other], parts);
+    if (shareOther > shareLast || (shareLast <= 1 && shareOther <= 1))
+        m_last = other;
+    Chain& chain = m_chains[m_last];
+    if (chain.empty()) {
         const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat st;
         if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -121,42 +137,43 @@ int SafeTree::walk(const QList<QByteArray>& parts, int* error)
                 ::close(fd);
             return -1;
         }
-        m_chain.push_back({QByteArray(), fd, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+        chain.push_back({QByteArray(), fd, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
     }
-    // The levels the path shares with the one reached last.
-    std::size_t keep = 1;
-    while (keep < m_chain.size() && qsizetype(keep) <= parts.size() && m_chain[keep].name == parts.at(keep - 1))
-        ++keep;
-    truncate(keep);
-    // Each shared level must still be the folder at its name: one that was renamed away, or swapped, is not gone
-    // back into. A level closed to keep descriptors few is opened again from the one above, and checked.
-    for (std::size_t i = 1; i < keep; ++i) {
-        Level& level = m_chain[i];
-        const int above = m_chain[i - 1].fd; // open: checked or opened again in the pass before
-        struct stat st;
-        if (level.fd >= 0) {
-            if (::fstatat(above, level.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-                same(st, level.device, level.inode))
-                continue;
-        } else {
-            const int fd = openDir(above, level.name.constData());
-            if (fd >= 0 && ::fstat(fd, &st) == 0 && same(st, level.device, level.inode)) {
-                level.fd = fd;
-                bound(i);
-                continue;
-            }
+    const std::size_t keep = sharedLevels(chain, parts);
+    truncate(chain, keep);
+    // The deepest shared level must still be the folder at its name: one that was renamed away, or swapped, is not
+    // gone back into. Levels closed to keep descriptors few are opened again below the deepest one still open,
+    // each checked.
+    std::size_t open = keep - 1;
+    while (open > 0 && chain[open].fd < 0)
+        --open;
+    struct stat st;
+    if (open == keep - 1 && open >= 1 && chain[open - 1].fd >= 0) {
+        const Level& level = chain[open];
+        if (::fstatat(chain[open - 1].fd, level.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(st.st_mode) || !same(st, level.device, level.inode)) {
+            truncate(chain, open);
+            *error = swappedAt(parts, qsizetype(open));
+            return -1;
+        }
+    }
+    for (std::size_t i = open + 1; i < keep; ++i) {
+        Level& level = chain[i];
+        const int fd = openDir(chain[i - 1].fd, level.name.constData());
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !same(st, level.device, level.inode)) {
             if (fd >= 0)
                 ::close(fd);
+            truncate(chain, i);
+            *error = swappedAt(parts, qsizetype(i));
+            return -1;
         }
-        truncate(i);
-        *error = swappedAt(parts, qsizetype(i));
-        return -1;
+        level.fd = fd;
+        bound(chain, i);
     }
     for (qsizetype c = qsizetype(keep) - 1; c < parts.size(); ++c) {
         const QByteArray path = joined(parts, c + 1);
         const auto known = m_known.find(path);
-        const int fd = openDir(m_chain.back().fd, parts.at(c).constData());
-        struct stat st;
+        const int fd = openDir(chain.back().fd, parts.at(c).constData());
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             const int e = errno;
             if (fd >= 0)
@@ -171,10 +188,10 @@ int SafeTree::walk(const QList<QByteArray>& parts, int* error)
         }
         if (known == m_known.end())
             m_known.emplace(path, std::make_pair(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)));
-        m_chain.push_back({parts.at(c), fd, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
-        bound(m_chain.size() - 1);
+        chain.push_back({parts.at(c), fd, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+        bound(chain, chain.size() - 1);
     }
-    const int fd = ::fcntl(m_chain.back().fd, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(chain.back().fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         *error = errno;
     return fd;
@@ -233,11 +250,11 @@ void SafeTree::forget(const QByteArray& path)
         else
             ++it;
     }
-    std::size_t level = 1;
-    while (level < m_chain.size() && qsizetype(level) <= parts.size() && m_chain[level].name == parts.at(level - 1))
-        ++level;
-    if (qsizetype(level) == parts.size() + 1)
-        truncate(level - 1);
+    for (Chain& chain : m_chains) {
+        const std::size_t level = chain.empty() ? 0 : sharedLevels(chain, parts);
+        if (qsizetype(level) == parts.size() + 1)
+            truncate(chain, level - 1);
+    }
 }
 
 int SafeTree::swappedFolder(const QByteArray& path)
@@ -250,7 +267,8 @@ int SafeTree::swappedFolder(const QByteArray& path)
 
 void SafeTree::reset()
 {
-    truncate(0);
+    for (Chain& chain : m_chains)
+        truncate(chain, 0);
     m_known.clear();
     m_swapped.clear();
 }

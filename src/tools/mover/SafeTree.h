@@ -16,8 +16,8 @@
 // folder that holds its entry, and that descriptor is reached from "/" one component at a time with
 // O_NOFOLLOW | O_DIRECTORY, so that no link on the way is followed. Each folder the run has opened is remembered by
 // its device and inode; coming back to it (a folder closed to keep descriptors few, or named again by a later step)
-// it must be the same folder, or the step fails with kSwapped and the folder is left alone. Only the folders nearest
-// the last one reached are kept open, so a deep tree never runs out of descriptors.
+// it must be the same folder, or the step fails with kSwapped and the folder is left alone. Only a few folders of the
+// two paths reached last are kept open, so a deep tree never runs out of descriptors.
 namespace movertool {
 
 // A folder the run had opened no longer stands at its place: a link, a file or another folder was put there.
@@ -56,13 +56,18 @@ private:
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
     };
+    using Chain = std::vector<Level>; // "/" first, then the folders of a path reached
     int walk(const QList<QByteArray>& parts, int* error);
     int swappedAt(const QList<QByteArray>& parts, qsizetype count);
-    void truncate(std::size_t levels);
+    // How many levels of the chain the path shares with it, "/" counted.
+    static std::size_t sharedLevels(const Chain& chain, const QList<QByteArray>& parts);
+    static void truncate(Chain& chain, std::size_t levels);
     // Closes the shallowest open levels above level keep while more than a few are open.
-    void bound(std::size_t keep);
+    static void bound(Chain& chain, std::size_t keep);
 
-    std::vector<Level> m_chain; // "/" first, then the folders of the path reached last
+    // Two paths reached last: a transfer goes to and fro between a source folder and a destination folder.
+    Chain m_chains[2];
+    std::size_t m_last = 0; // the chain used last
     std::map<QByteArray, std::pair<std::uint64_t, std::uint64_t>> m_known;
     QList<QByteArray> m_swapped;
 };

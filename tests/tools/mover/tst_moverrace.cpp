@@ -339,6 +339,11 @@ void TestMoverRace::deepTreeUnderALowOpenFileLimit()
         deep += "/d";
     fresh({"f " + deep + "/bottom.txt new", "f Documents/t/top.txt new"}, {"f " + deep + "/old.txt old"});
     const auto before = pictureOf(h.src + "/Documents");
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+    const auto trashed = [&trash] {
+        return QDir(trash).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList trashedBefore = trashed();
     struct rlimit old;
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
     struct rlimit low = old;
@@ -356,8 +361,7 @@ void TestMoverRace::deepTreeUnderALowOpenFileLimit()
     QCOMPARE(pictureOf(h.dst + "/Documents"), before);
     QCOMPARE(pictureOf(h.src + "/Documents").isEmpty(), move);
     // The old item was removed, not put in the trash for want of descriptors.
-    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
-    QCOMPARE(QDir(trash).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(trashed(), trashedBefore);
 }
 
 QTEST_GUILESS_MAIN(TestMoverRace)
