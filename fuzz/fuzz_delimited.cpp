@@ -2,7 +2,8 @@
 // places the input chooses. The rows must be those of reading the whole text pass by pass, the decoding in pieces
 // must equal decoding at once, and no row may hold a line end that the reader should have split at. The rows keep
 // their double quotes (the fields are read from them later), so a quote in a row is no fault.
-// The first input byte chooses the encoding, the second the size of the pieces; the text follows.
+// The first input byte chooses the encoding and the delimiter the rows are split at, the second the size of the
+// pieces; the text follows.
 
 #include "import/LiteralReader.h"
 #include "import/DelimitedReader.h"
@@ -28,13 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const kit::Encoding encodings[] = {kit::Encoding::UTF8, kit::Encoding::MacRoman,
                                               kit::Encoding::WindowsLatin1, kit::Encoding::UTF16};
+    static const char16_t delimiters[] = {u',', u'\t', u';', u':'};
     const kit::Encoding encoding = encodings[data[0] % 4];
+    const QChar delimiter(delimiters[(data[0] / 4) % 4]);
     const int pieceSize = 1 + data[1] % 64;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
 
     const QString whole = kit::decode(bytes, encoding);
     kit::Decoder decoder(encoding);
-    importer::DelimitedRowReader reader;
+    importer::DelimitedRowReader reader(delimiter);
     QString decoded;
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
         const QString piece =
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.finish();
     check(decoded == whole);
 
-    const LiteralResult expected = literalRead(whole);
+    const LiteralResult expected = literalRead(whole, delimiter);
     check(reader.rows() == expected.rows);
     check(reader.hints().directoryService == expected.directoryService);
     check(reader.hints().tab == expected.tab);

@@ -1,6 +1,8 @@
 #include "MoverTestSupport.h"
 #include "tools/mover/ThreadM.h"
 
+#include "support/ForkedChild.h"
+
 #include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
@@ -355,8 +357,8 @@ void TestMoverFaults::killedAtEveryStepAndRunAgain()
     for (;; ++n) {
         const QTemporaryDir dir = temporary();
         const Trees trees = makeTrees(dir.path(), mode);
-        const pid_t child = ::fork();
-        if (child == 0) {
+        ForkedChild child;
+        if (child.inChild()) {
             FaultyFileSystem fs;
             fs.chunk = 1000;
             fs.onStep = [n, &fs](const QByteArray&, const QByteArray&) {
@@ -368,8 +370,7 @@ void TestMoverFaults::killedAtEveryStepAndRunAgain()
             pair(t, trees);
             ::_exit(0);
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        const int status = child.wait();
         QVERIFY(WIFEXITED(status));
         const QString problem = broken(trees, mode.replace, true);
         QVERIFY2(problem.isEmpty(), qPrintable(QString("killed at step %1: %2").arg(n).arg(problem)));
@@ -480,8 +481,9 @@ void TestMoverFaults::leftoversOfAnEndedProcess()
 {
     int gate[2];
     QVERIFY(::pipe(gate) == 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
+    ForkedChild otherProcess;
+    const pid_t other = otherProcess.pid();
+    if (otherProcess.inChild()) {
         // Lives until the test closes its end of the pipe.
         ::close(gate[1]);
         char c;
@@ -522,8 +524,7 @@ void TestMoverFaults::leftoversOfAnEndedProcess()
 
     // Once it has ended.
     ::close(gate[1]);
-    int status = 0;
-    QCOMPARE(::waitpid(other, &status, 0), other);
+    QVERIFY(WIFEXITED(otherProcess.wait()));
     ThreadM second;
     setUpWorker(second, fs, dir.path(), false, false, true, false);
     const QString line = h.transfer(second);

@@ -1,11 +1,14 @@
 #include "MoverTestSupport.h"
 #include "tools/mover/ThreadM.h"
 
+#include "support/ForkedChild.h"
+
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -25,7 +28,7 @@ class TestMoverRace : public QObject
     HomePair h;
     QString m_system; // root's own folder, mode 0755
     QString m_other;  // another pupil's private folder, mode 0700
-    pid_t m_racer = -1;
+    std::unique_ptr<ForkedChild> m_racer;
     QStringList m_passed;
 
     static constexpr uid_t kPupil = 4000001;
@@ -103,29 +106,21 @@ class TestMoverRace : public QObject
     pid_t startPupil(const QString& folder, const std::function<void(long)>& step)
     {
         const QByteArray where = bytesOf(folder);
-        const pid_t parent = ::getpid();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent || ::setresgid(kPupil, kPupil, kPupil) != 0 ||
-                ::setresuid(kPupil, kPupil, kPupil) != 0 || ::chdir(where.constData()) != 0)
+        m_racer = std::make_unique<ForkedChild>();
+        if (m_racer->inChild()) {
+            if (::setresgid(kPupil, kPupil, kPupil) != 0 || ::setresuid(kPupil, kPupil, kPupil) != 0 ||
+                ::chdir(where.constData()) != 0)
                 ::_exit(1);
+            // Giving root up cleared the request to end with the test: ask again.
+            m_racer->bindToParent();
             for (long i = 0; i < 200'000'000; ++i)
                 step(i);
             ::_exit(0);
         }
-        m_racer = pid;
-        return pid;
+        return m_racer->pid();
     }
 
-    void stopPupil()
-    {
-        if (m_racer > 0) {
-            ::kill(m_racer, SIGKILL);
-            ::waitpid(m_racer, nullptr, 0);
-        }
-        m_racer = -1;
-    }
+    void stopPupil() { m_racer.reset(); }
 
 private slots:
     void init()
@@ -303,7 +298,7 @@ void TestMoverRace::racingPupilNeverLeadsRootOut()
                 ::symlink(target.constData(), "d");
         });
     }
-    QVERIFY(m_racer > 0);
+    QVERIFY(m_racer && m_racer->started());
     int seen = 0; // rounds in which root found the swap (on a busy machine the pupil may win none)
     for (int round = 0; round < 40; ++round) {
         movertool::FileSystem fs;
