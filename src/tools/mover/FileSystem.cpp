@@ -90,6 +90,11 @@ void FileSystem::forgetFolders()
     m_tree->reset();
 }
 
+void FileSystem::forgetFoldersBelow(const QList<Path>& roots)
+{
+    m_tree->keepOnly(roots);
+}
+
 QList<Path> FileSystem::swappedFolders() const
 {
     return m_tree->swapped();

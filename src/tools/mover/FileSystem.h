@@ -121,6 +121,9 @@ public:
 
     // Forgets the folders opened so far, so that a new run or pair checks the folders it opens from now on.
     void forgetFolders();
+    // Forgets the folders opened so far but the roots and the folders above them: a new pair of one run checks the
+    // folders it opens below the roots from now on, and reaches them from the roots the run opened and checked.
+    void forgetFoldersBelow(const QList<Path>& roots);
     // The folders found swapped for a link or another folder since forgetFolders(), in the order found.
     QList<Path> swappedFolders() const;
 

@@ -128,8 +128,9 @@ void ThreadM::passOver(const Path& sourceHome, const Path& destHome, const QStri
 void ThreadM::mv(const Path& sourceHome, const Path& destHome)
 {
     FileSystem& files = fs();
-    // The folders of this pair are checked from here on; what an earlier pair opened counts no more.
-    files.forgetFolders();
+    // The folders of this pair are checked from here on; what an earlier pair opened below the roots counts no more.
+    // The roots, opened and checked once in the run, stay open.
+    files.forgetFoldersBelow({m_sourceRoot, m_destRoot});
     const Subfolder source = walkSubfolder(files, sourceHome, fsa, false);
     const Subfolder dest = walkSubfolder(files, destHome, fda, true);
     if (source.state != Subfolder::Found || (dest.state != Subfolder::Found && dest.state != Subfolder::Link)) {

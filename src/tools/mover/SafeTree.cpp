@@ -273,6 +273,31 @@ void SafeTree::reset()
     m_swapped.clear();
 }
 
+void SafeTree::keepOnly(const QList<QByteArray>& roots)
+{
+    std::vector<QList<QByteArray>> rootParts;
+    QList<QByteArray> keys;
+    for (const QByteArray& root : roots) {
+        QList<QByteArray> parts;
+        if (!splitPath(root, &parts))
+            continue;
+        for (qsizetype c = 0; c <= parts.size(); ++c)
+            keys.append(joined(parts, c));
+        rootParts.push_back(std::move(parts));
+    }
+    for (Chain& chain : m_chains) {
+        std::size_t keep = 0;
+        for (const QList<QByteArray>& parts : rootParts) {
+            if (!chain.empty())
+                keep = std::max(keep, sharedLevels(chain, parts));
+        }
+        truncate(chain, keep);
+    }
+    for (auto it = m_known.begin(); it != m_known.end();)
+        it = keys.contains(it->first) ? std::next(it) : m_known.erase(it);
+    m_swapped.clear();
+}
+
 int removeEntryAt(int dir, const QByteArray& name)
 {
     struct stat st;

@@ -43,6 +43,9 @@ public:
     void forget(const QByteArray& path);
     // Forgets every folder and closes every descriptor: a new run, or a new pair, starts from nothing.
     void reset();
+    // A new pair within a run: forgets every folder but the roots and the folders above them, which stay open and
+    // are checked each time a step comes back to them, and the folders found swapped.
+    void keepOnly(const QList<QByteArray>& roots);
     // Notes the folder at path as found swapped; kSwapped.
     int swappedFolder(const QByteArray& path);
     // The folders found swapped since the last reset, in the order found.
