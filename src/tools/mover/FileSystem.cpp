@@ -112,12 +112,15 @@ Entry FileSystem::stat(const Path& path)
     Entry none;
     if (path == "/")
         return ::lstat("/", &st) == 0 ? entryOf(st) : none;
-    const HeldParent parent(tree(), path);
-    if (parent.fd < 0) {
-        none.error = parent.error;
+    // One question about one entry: the folder's descriptor is the tree's own, asked before any other step.
+    QByteArray name;
+    int error = 0;
+    const int parent = tree().borrowParent(path, &name, &error);
+    if (parent < 0) {
+        none.error = error;
         return none;
     }
-    if (::fstatat(parent.fd, parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         none.error = errno;
         return none;
     }

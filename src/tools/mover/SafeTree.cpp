@@ -118,7 +118,7 @@ std::size_t SafeTree::sharedLevels(const Chain& chain, const QList<QByteArray>& 
     return keep;
 }
 
-int SafeTree::walk(const QList<QByteArray>& parts, int* error)
+int SafeTree::walk(const QList<QByteArray>& parts, int* error, bool own)
 {
     // The chain that shares most with the path; one that shares nothing but "/" takes the place of the one used
     // longest ago.
@@ -191,6 +191,8 @@ int SafeTree::walk(const QList<QByteArray>& parts, int* error)
         chain.push_back({parts.at(c), fd, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
         bound(chain, chain.size() - 1);
     }
+    if (!own)
+        return chain.back().fd;
     const int fd = ::fcntl(chain.back().fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         *error = errno;
@@ -216,6 +218,17 @@ int SafeTree::openParent(const QByteArray& path, QByteArray* name, int* error)
     }
     *name = parts.takeLast();
     return walk(parts, error);
+}
+
+int SafeTree::borrowParent(const QByteArray& path, QByteArray* name, int* error)
+{
+    QList<QByteArray> parts;
+    if (!splitPath(path, &parts) || parts.isEmpty()) {
+        *error = EINVAL;
+        return -1;
+    }
+    *name = parts.takeLast();
+    return walk(parts, error, false);
 }
 
 void SafeTree::remember(const QByteArray& path, std::uint64_t device, std::uint64_t inode)

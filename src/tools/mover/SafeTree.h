@@ -35,6 +35,9 @@ public:
     int openFolder(const QByteArray& path, int* error);
     // A new descriptor of the folder that holds the entry at path, and the entry's name in *name.
     int openParent(const QByteArray& path, QByteArray* name, int* error);
+    // As openParent, but the descriptor stays the tree's: it is good only until the next call on the tree, for one
+    // system call at once (a question about one entry), and is never closed by the caller.
+    int borrowParent(const QByteArray& path, QByteArray* name, int* error);
     // The run made, or found, the folder st describes at path.
     void remember(const QByteArray& path, std::uint64_t device, std::uint64_t inode);
     // The device and inode of the folder the run knows at path; false when it knows none there.
@@ -60,7 +63,8 @@ private:
         std::uint64_t inode = 0;
     };
     using Chain = std::vector<Level>; // "/" first, then the folders of a path reached
-    int walk(const QList<QByteArray>& parts, int* error);
+    // The folder's descriptor in the chain (borrowed) or a new one (own).
+    int walk(const QList<QByteArray>& parts, int* error, bool own = true);
     int swappedAt(const QList<QByteArray>& parts, qsizetype count);
     // How many levels of the chain the path shares with it, "/" counted.
     static std::size_t sharedLevels(const Chain& chain, const QList<QByteArray>& parts);
