@@ -1,11 +1,11 @@
 #include "kit/FolderLock.h"
 
+#include "support/AsAccount.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "support/AsAccount.h"
 
 #include <csignal>
 #include <fcntl.h>
