@@ -45,13 +45,13 @@ QByteArray cutName(const QByteArray& name, qsizetype max)
 // The aside file's name: hidden, in the target's own folder (so the rename stays on one file system), with this
 // machine and process in it (so a later save can tell a leftover from a save still running), and short enough for
 // the folder to take it even when the target's own name is at the limit (1 + 150 + 5 + 64 + 1 + 10 + 1 + 8 + 6).
-QByteArray asideName(const QByteArray& folder, const QByteArray& name)
+QByteArray asideName(const QByteArray& name)
 {
     static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray suffix(8, '0');
     for (char& c : suffix)
         c = digits[QRandomGenerator::global()->bounded(int(sizeof digits) - 1)];
-    return folder + "/." + cutName(name, 150) + ".kav-" + fileHostPart().toLatin1() + '-' +
+    return "." + cutName(name, 150) + ".kav-" + fileHostPart().toLatin1() + '-' +
            QByteArray::number(qint64(::getpid())) + '-' + suffix + ".aside";
 }
 
@@ -93,7 +93,7 @@ bool firstLookAt(const QByteArray& folder)
 // The file a save replaces: the path itself, or, while the entry there is a link the saving user or root made, the
 // file that link names (relative links read from the link's own folder). A link of anyone else is the target
 // itself. Returns 0 or the system's error; *old receives the target's lstat() when it exists.
-int resolveTarget(QByteArray* target, struct stat* old, bool* exists, bool follow)
+int resolveTarget(QByteArray* target, struct stat* old, bool* exists)
 {
     const uid_t self = ::geteuid();
     for (int hop = 0; hop <= 40; ++hop) {
@@ -102,7 +102,7 @@ int resolveTarget(QByteArray* target, struct stat* old, bool* exists, bool follo
             return errno == ENOENT ? 0 : errno;
         }
         *exists = true;
-        if (!follow || !S_ISLNK(old->st_mode) || (old->st_uid != self && old->st_uid != 0))
+        if (!S_ISLNK(old->st_mode) || (old->st_uid != self && old->st_uid != 0))
             return 0;
         QByteArray dest(PATH_MAX, '\0');
         const ssize_t n = ::readlink(target->constData(), dest.data(), size_t(dest.size()));
@@ -124,9 +124,23 @@ int resolveTarget(QByteArray* target, struct stat* old, bool* exists, bool follo
 
 AsideFile::AsideFile(const QString& path) : m_path(path) {}
 
+AsideFile::AsideFile(int folderFd, const QByteArray& name)
+    : m_path(decodeFileName(name)), m_name(name), m_folderGiven(true)
+{
+    m_folderFd = folderFd >= 0 ? ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
 AsideFile::~AsideFile()
 {
     cancel();
+    closeFolder();
+}
+
+void AsideFile::closeFolder()
+{
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    m_folderFd = -1;
 }
 
 bool AsideFile::fail(int error)
@@ -136,57 +150,74 @@ bool AsideFile::fail(int error)
     return false;
 }
 
-bool AsideFile::open(int mode, AtLink atLink)
+bool AsideFile::open(int mode)
 {
     cancel();
     m_error.clear();
-    m_target = encodeFileName(QFileInfo(m_path).absoluteFilePath());
     struct stat old = {};
     bool hadOld = false;
-    if (const int error = resolveTarget(&m_target, &old, &hadOld, atLink == AtLink::Follow))
-        return fail(error);
+    if (m_folderGiven) {
+        if (m_folderFd < 0)
+            return fail(EBADF);
+        if (m_name.isEmpty() || m_name == "." || m_name == ".." || m_name.contains('/') || m_name.contains('\0'))
+            return fail(EINVAL);
+        if (::fstatat(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0)
+            hadOld = true;
+        else if (errno != ENOENT)
+            return fail(errno);
+    } else {
+        m_target = encodeFileName(QFileInfo(m_path).absoluteFilePath());
+        if (const int error = resolveTarget(&m_target, &old, &hadOld))
+            return fail(error);
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash > 0 ? m_target.left(slash) : QByteArray("/");
+        m_name = m_target.mid(slash + 1);
+        closeFolder();
+        m_folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folderFd < 0)
+            return fail(errno);
+        // What ended saves left in the folder goes at the first save into it (a folder the caller holds open is the
+        // caller's to clean: SetSave cleans at every save).
+        if (firstLookAt(folder))
+            removeEndedAsideFiles(decodeFileName(folder));
+    }
     if (hadOld && S_ISDIR(old.st_mode))
         return fail(EISDIR);
     // Only a file the saving user could open for writing is replaced (root may write any; a link of another user is
     // replaced as an entry of the folder, which the folder's own permissions decide).
-    if (hadOld && !S_ISLNK(old.st_mode) && ::faccessat(AT_FDCWD, m_target.constData(), W_OK, AT_EACCESS) != 0)
+    if (hadOld && !S_ISLNK(old.st_mode) && ::faccessat(m_folderFd, m_name.constData(), W_OK, AT_EACCESS) != 0)
         return fail(errno);
-    const qsizetype slash = m_target.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? m_target.left(slash) : QByteArray("/");
-    const QByteArray name = m_target.mid(slash + 1);
-    if (firstLookAt(folder))
-        removeEndedAsideFiles(decodeFileName(folder));
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_aside = asideName(slash > 0 ? folder : QByteArray(), name);
+        m_asideName = asideName(m_name);
         // 0666 less the umask, as a file the program creates anew would have.
-        m_fd = ::open(m_aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        m_fd =
+            ::openat(m_folderFd, m_asideName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
     if (m_fd < 0) {
-        m_aside.clear();
+        m_asideName.clear();
         return fail(errno);
     }
     const bool keep = hadOld && S_ISREG(old.st_mode);
     // The owner and group first: a change of owner clears the set-ID bits, which the mode then gives back.
     struct stat made = {};
     bool ownerKept = true;
-    if (keep) {
-        int error = ::fstat(m_fd, &made) != 0 ? errno : 0;
-        if (!error && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-            ::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
-            error = errno;
-            // A file shared through its group: only its owner changes, to the saving user (see the header).
-            if (error == EPERM && made.st_uid != old.st_uid &&
-                (made.st_gid == old.st_gid || ::fchown(m_fd, uid_t(-1), old.st_gid) == 0)) {
-                error = 0;
-                ownerKept = false;
-            }
+    int error = ::fstat(m_fd, &made) != 0 ? errno : 0;
+    m_inode = quint64(made.st_ino);
+    if (keep && !error && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+        error = errno;
+        // A file shared through its group: only its owner changes, to the saving user (see the header).
+        if (error == EPERM && made.st_uid != old.st_uid &&
+            (made.st_gid == old.st_gid || ::fchown(m_fd, uid_t(-1), old.st_gid) == 0)) {
+            error = 0;
+            ownerKept = false;
         }
-        if (error) {
-            cancel();
-            return fail(error);
-        }
+    }
+    if (error) {
+        cancel();
+        return fail(error);
     }
     // A file that changes owner never takes the old owner's set-user-ID bit with it.
     const int keptBits = int(old.st_mode & (ownerKept ? 07777 : 07777 & ~S_ISUID));
@@ -256,12 +287,18 @@ bool AsideFile::stage()
         ok = fail(errno);
     m_buffer.clear();
     if (!ok) {
-        ::unlink(m_aside.constData());
-        m_aside.clear();
+        ::unlinkat(m_folderFd, m_asideName.constData(), 0);
+        m_asideName.clear();
         return false;
     }
     m_staged = true;
     return true;
+}
+
+void AsideFile::keepStaged()
+{
+    m_asideName.clear();
+    m_staged = false;
 }
 
 bool AsideFile::place()
@@ -269,10 +306,10 @@ bool AsideFile::place()
     if (!m_staged)
         return fail(EBADF);
     m_staged = false;
-    const bool ok = ::rename(m_aside.constData(), m_target.constData()) == 0 || fail(errno);
+    const bool ok = ::renameat(m_folderFd, m_asideName.constData(), m_folderFd, m_name.constData()) == 0 || fail(errno);
     if (!ok)
-        ::unlink(m_aside.constData());
-    m_aside.clear();
+        ::unlinkat(m_folderFd, m_asideName.constData(), 0);
+    m_asideName.clear();
     return ok;
 }
 
@@ -280,7 +317,7 @@ bool AsideFile::commit()
 {
     if (!stage() || !place())
         return false;
-    syncFolderOf(m_target);
+    ::fsync(m_folderFd);
     return true;
 }
 
@@ -301,9 +338,9 @@ void AsideFile::cancel()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_aside.isEmpty())
-        ::unlink(m_aside.constData());
-    m_aside.clear();
+    if (!m_asideName.isEmpty() && m_folderFd >= 0)
+        ::unlinkat(m_folderFd, m_asideName.constData(), 0);
+    m_asideName.clear();
     m_buffer.clear();
     m_staged = false;
 }
@@ -346,6 +383,11 @@ void AsideDevice::cancel()
         QIODevice::close();
 }
 
+QByteArray asideFileName(const QByteArray& name)
+{
+    return asideName(name);
+}
+
 bool isAsideFileName(const QString& name)
 {
     return asidePattern().match(name).hasMatch() || earlierAsidePattern().match(name).hasMatch();
@@ -357,21 +399,15 @@ bool isAsideFileName(const QByteArray& name)
     return isAsideFileName(QString::fromLatin1(name));
 }
 
-int removeEndedAsideFiles(const QString& folder)
+int removeEndedAsideFiles(int dirFd)
 {
-    const int dirFd = ::open(encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
-        return 0;
     struct stat journal;
-    if (::fstatat(dirFd, SetSaveJournalName, &journal, AT_SYMLINK_NOFOLLOW) == 0) {
-        ::close(dirFd);
+    if (::fstatat(dirFd, SetSaveJournalName, &journal, AT_SYMLINK_NOFOLLOW) == 0)
         return 0;
-    }
-    DIR* listing = ::fdopendir(::dup(dirFd));
-    if (!listing) {
-        ::close(dirFd);
+    DIR* listing = ::fdopendir(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    if (!listing)
         return 0;
-    }
+    ::rewinddir(listing);
     QList<QByteArray> ended;
     const QString host = fileHostPart();
     while (const dirent* entry = ::readdir(listing)) {
@@ -387,12 +423,22 @@ int removeEndedAsideFiles(const QString& folder)
     int removed = 0;
     for (const QByteArray& name : std::as_const(ended)) {
         struct stat info;
-        if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
             continue;
         // unlinkat() without AT_REMOVEDIR never removes a folder put in its place meanwhile.
         if (::unlinkat(dirFd, name.constData(), 0) == 0)
             ++removed;
     }
+    return removed;
+}
+
+int removeEndedAsideFiles(const QString& folder)
+{
+    const int dirFd = ::open(encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    const int removed = removeEndedAsideFiles(dirFd);
     ::close(dirFd);
     return removed;
 }

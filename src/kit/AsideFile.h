@@ -35,16 +35,16 @@ public:
     static constexpr int KeepMode = -1;
 
     explicit AsideFile(const QString& path);
+    // The entry name (one name, no "/") of a folder the caller holds open: every step is taken relative to that
+    // descriptor (which is duplicated), never through a path looked up again, and a link at the name is replaced by
+    // the new file, never followed (for a folder of saved items, whose entries are the program's own files).
+    AsideFile(int folderFd, const QByteArray& name);
     ~AsideFile();
     AsideFile(const AsideFile&) = delete;
     AsideFile& operator=(const AsideFile&) = delete;
 
-    // What a link at the target's name is to the save: followed as described above, or replaced by the new file
-    // whoever made it (for a folder of saved items, whose entries are the program's own files).
-    enum class AtLink { Follow, Replace };
-
     // Creates the file aside; mode is the new file's permission bits (KeepMode: see there).
-    bool open(int mode = KeepMode, AtLink atLink = AtLink::Follow);
+    bool open(int mode = KeepMode);
     // Each returns false once any write has failed; the reason stays in errorString().
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
@@ -60,8 +60,13 @@ public:
     bool stage();
     bool place();
     bool isStaged() const { return m_staged; }
-    // The encoded paths of the staged file and of the file it replaces.
-    QByteArray stagedPath() const { return m_aside; }
+    // The staged file's name in its folder, and its inode number.
+    QByteArray stagedName() const { return m_asideName; }
+    quint64 stagedInode() const { return m_inode; }
+    // The staged file is the caller's from now on: it keeps its aside name, and this object no longer removes it
+    // (a caller that puts several files in place itself).
+    void keepStaged();
+    // The encoded path of the file the rename replaces.
     QByteArray targetPath() const { return m_target; }
 
     bool isOpen() const { return m_fd >= 0; }
@@ -72,13 +77,18 @@ public:
 private:
     bool flushBuffer();
     bool fail(int error);
+    void closeFolder();
 
     QString m_path;
-    QByteArray m_target; // the file the rename replaces, encoded: the path, or what the saving user's links name
-    QByteArray m_aside; // the aside file's name, encoded
+    QByteArray m_target;    // the file the rename replaces, encoded: the path, or what the saving user's links name
+    QByteArray m_name;      // the target's name in its folder
+    QByteArray m_asideName; // the aside file's name in the same folder
     QByteArray m_buffer;
     QString m_error;
+    int m_folderFd = -1; // the folder of the target, held open from open() on
+    bool m_folderGiven = false;
     int m_fd = -1;
+    quint64 m_inode = 0;
     bool m_staged = false;
 };
 
@@ -122,6 +132,11 @@ inline constexpr char SetSaveJournalName[] = ".saved-set.complete.aside";
 // running one's), without following links; returns how many were removed. A folder that holds a SetSave journal is
 // left alone: its files aside are the save the journal puts in place.
 int removeEndedAsideFiles(const QString& folder);
+// The same in a folder held open.
+int removeEndedAsideFiles(int folderFd);
+
+// A new name for a file aside of the entry name, in the form above, naming this machine and process.
+QByteArray asideFileName(const QByteArray& name);
 
 // This machine's name as hidden file names carry it: letters, digits, "." and "_" only (anything else becomes "_"),
 // at most 64 of them.

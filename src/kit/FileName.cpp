@@ -170,6 +170,21 @@ bool sameName(const QByteArray& a, const QByteArray& b)
     return a == b || sameName(decodeFileName(a), decodeFileName(b));
 }
 
+QString cutFileName(const QString& name, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype n =
+            name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype more = encodeFileName(name.mid(i, n)).size();
+        if (bytes + more > maxBytes)
+            return name.left(i);
+        bytes += more;
+        i += n;
+    }
+    return name;
+}
+
 QString shownFileName(const QString& name)
 {
     if (!holdsRawBytes(name))

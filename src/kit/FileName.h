@@ -30,6 +30,10 @@ QString fileNameKey(const QString& name);
 bool sameName(const QString& a, const QString& b);
 bool sameName(const QByteArray& a, const QByteArray& b);
 
+// The longest beginning of a decoded name whose bytes fit in maxBytes, cut between whole characters (never inside a
+// character or a surrogate pair).
+QString cutFileName(const QString& name, qsizetype maxBytes);
+
 // A decoded name (or path) for showing in a report or an alert: valid text as it is, each invalid byte as "\xHH".
 QString shownFileName(const QString& name);
 QString shownFileName(const QByteArray& bytes);

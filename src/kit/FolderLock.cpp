@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kit {
@@ -42,6 +43,11 @@ qint64 holderOf(int fd)
     return pid;
 }
 
+QString notAFile()
+{
+    return QStringLiteral("Not a regular file");
+}
+
 } // namespace
 
 QString FolderLock::lockFile(const QString& folder)
@@ -55,15 +61,25 @@ bool FolderLock::acquire(const QString& folder, qint64* holder, QString* reason)
     if (held().fd >= 0 && held().folder == key)
         return true;
     release();
-    // No O_TRUNC: the file of a running holder keeps its process ID until this copy holds the lock.
+    // No O_TRUNC: the file of a running holder keeps its process ID until this copy holds the lock. O_NONBLOCK and
+    // O_NOFOLLOW: whatever another account put at the name (a FIFO, a device, a link) is opened without waiting, or
+    // not at all, and then turned away below.
     const QByteArray path = encodeFileName(lockFile(key));
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0644);
     // flock() takes a descriptor opened for reading alike: a lock file this account may not write still locks.
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::open(path.constData(), O_RDONLY | flags);
     if (fd < 0) {
         if (reason)
-            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            *reason = errno == ELOOP ? notAFile() : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (reason)
+            *reason = notAFile();
         return false;
     }
     int result;

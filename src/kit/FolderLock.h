@@ -21,8 +21,9 @@ public:
     // Takes the lock of folder for this process; true when this process holds it afterwards (also when it held it
     // already). False when another process holds it: *holder (when given) receives that process's ID, 0 when the
     // file does not say. The lock file is opened for reading where it may not be written (another account's file,
-    // which holds the lock just as well). False too when the lock file can be neither opened nor made: *reason
-    // (when given) receives the system's reason, for this copy cannot know that no other one runs. A file system
+    // which holds the lock just as well). False too when the lock file can be neither opened nor made, or when
+    // anything but a regular file is at its name (a link, a FIFO, a folder): *reason (when given) receives the
+    // reason, at once, for this copy cannot know that no other one runs. A file system
     // that keeps no such locks is not refused: the lock is only to tell copies apart.
     static bool acquire(const QString& folder, qint64* holder = nullptr, QString* reason = nullptr);
     // Lets the lock go (the tests' way to stand for a copy that ended).

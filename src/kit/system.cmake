@@ -4,6 +4,7 @@ list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
     LinkedFile.h LinkedFile.cpp
     NumberedFiles.h NumberedFiles.cpp
+    SetSave.h SetSave.cpp SetSaveJournal.h SetSaveJournal.cpp
     FolderLock.h FolderLock.cpp
     FinderLabels.h FinderLabels.cpp
     Shell.h Shell.cpp

@@ -1,9 +1,11 @@
 #include "prefs/PresetFolders.h"
 
 #include "kit/CoopThread.h"
+#include "kit/FileName.h"
 #include "kit/Places.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,11 +23,27 @@ kit::FolderItem folderIn(const kit::FolderItem& folder, const QString& name)
     return item;
 }
 
+// A link at the folder's name is the administrator's when it is the running account's, root's, or the owner's of
+// the folder that holds it (the rule by which the kernel follows links in shared folders): then the folder it names
+// is used. Anyone else's link is no folder of the program's.
+bool linkOfTheAdministrator(const kit::FolderItem& item)
+{
+    struct stat link;
+    struct stat holder;
+    if (::lstat(kit::encodeFileName(item.path()).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return false;
+    if (link.st_uid == ::geteuid() || link.st_uid == 0)
+        return true;
+    return ::stat(kit::encodeFileName(item.parent().path()).constData(), &holder) == 0 && holder.st_uid == link.st_uid;
+}
+
 bool usableFolder(const kit::FolderItem& item)
 {
-    if (!item.isValid() || !item.isFolder())
+    if (!item.isValid())
         return false;
-    return QFileInfo(item.path()).isWritable();
+    if (item.isFolder())
+        return item.isWriteable();
+    return linkOfTheAdministrator(item) && item.resolved().isFolder() && item.isWriteable();
 }
 
 } // namespace

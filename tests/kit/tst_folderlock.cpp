@@ -1,5 +1,7 @@
 #include "kit/FolderLock.h"
 
+#include "support/AsAccount.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,6 +86,8 @@ public:
             // A copy of its own: it holds nothing of what this process held (the lock stays with the parent's file
             // description, which the child's copy of the descriptor shares).
             kit::FolderLock::release();
+            // A copy that would wait for good is ended, so the test sees it had no answer.
+            ::alarm(120);
             QByteArray said = "could not change account";
             if (::setgroups(0, nullptr) == 0 && ::setresgid(OtherGid, OtherGid, OtherGid) == 0 &&
                 ::setresuid(OtherUid, OtherUid, OtherUid) == 0) {
@@ -96,6 +100,7 @@ public:
                 else
                     said = "held by " + QByteArray::number(holder);
             }
+            ::alarm(0);
             (void)!::write(answer[1], said.constData(), size_t(said.size()));
             ::close(answer[1]);
             char c;
@@ -249,6 +254,51 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(file.fileName()).constData(), 0600) == 0);
         OtherAccountCopy other(m_dir->path());
         QCOMPARE(other.answer(), QByteArray("refused: Permission denied"));
+    }
+
+    // Another account that may write the folder puts something other than a file at the lock's name (a FIFO, a
+    // link to a file or to a folder): a copy started by root, or by any other account, is turned away at once, with
+    // the reason, and nothing at the name is changed or followed.
+    void anythingButAFileAtTheLockTurnsTheCopyAway_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to root's file") << "link";
+        QTest::newRow("a link to a folder") << "folder link";
+    }
+    void anythingButAFileAtTheLockTurnsTheCopyAway()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as other accounts");
+        QFETCH(QString, planted);
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 01777) == 0);
+        const QString lock = kit::FolderLock::lockFile(m_dir->path());
+        const QString target = m_dir->filePath(QStringLiteral("root's file"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("root's\n");
+        file.close();
+        const QString made = asAccount(OtherUid, OtherGid, {}, [&] {
+            const QByteArray at = QFile::encodeName(lock);
+            if (planted == QLatin1String("fifo"))
+                return ::mkfifo(at.constData(), 0644) == 0 ? QStringLiteral("made") : QStringLiteral("no FIFO");
+            const QString to = planted == QLatin1String("link") ? target : m_dir->path();
+            return ::symlink(QFile::encodeName(to).constData(), at.constData()) == 0 ? QStringLiteral("made")
+                                                                                     : QStringLiteral("no link");
+        });
+        QCOMPARE(made, QStringLiteral("made"));
+        qint64 holder = -1;
+        QString reason;
+        QVERIFY(!kit::FolderLock::acquire(m_dir->path(), &holder, &reason));
+        QCOMPARE(reason, QStringLiteral("Not a regular file"));
+        {
+            OtherAccountCopy other(m_dir->path());
+            QCOMPARE(other.answer(), QByteArray("refused: Not a regular file"));
+        }
+        QCOMPARE(contentOf(target), QByteArray("root's\n"));
+        struct stat info;
+        QVERIFY(::lstat(QFile::encodeName(lock).constData(), &info) == 0);
+        QVERIFY(planted == QLatin1String("fifo") ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode));
     }
 
     // Two folders are two programs' folders: taking another lets the first go.

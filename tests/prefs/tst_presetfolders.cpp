@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 // The preset folders inside "Preferences", the pruning of outdated import presets and the installation of the
 // presets that ship in the bundle.
 class TestPresetFolders : public QObject
@@ -128,6 +130,44 @@ private slots:
         QVERIFY(!PrefModule::RemoveOldPresets());
         QVERIFY(!PrefModule::MakePreferencesFolder());
         QVERIFY(!QFileInfo::exists(app("Preferences")));
+    }
+
+    // A link at the name "Preferences" is used when the administrator made it: the running account, root, or the
+    // owner of the application folder that holds it. Anyone else's link, and a link to no folder, is not.
+    void aPreferencesFolderThatIsALink_data()
+    {
+        QTest::addColumn<int>("linkOwner");
+        QTest::addColumn<int>("folderOwner");
+        QTest::addColumn<bool>("toAFolder");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("made by the account that runs") << -1 << -1 << true << true;
+        QTest::newRow("made by the owner of the application folder") << 64321 << 64321 << true << true;
+        QTest::newRow("made by another account") << 64321 << -1 << true << false;
+        QTest::newRow("naming no folder") << -1 << -1 << false << false;
+    }
+    void aPreferencesFolderThatIsALink()
+    {
+        QFETCH(int, linkOwner);
+        QFETCH(int, folderOwner);
+        QFETCH(bool, toAFolder);
+        QFETCH(bool, used);
+        if ((linkOwner >= 0 || folderOwner >= 0) && ::geteuid() != 0)
+            QSKIP("needs root to give the link to another account");
+        const QString moved = app("elsewhere/Preferences");
+        QVERIFY(QDir().mkpath(moved));
+        QVERIFY(QFile::link(toAFolder ? moved : app("elsewhere/missing"), app("Preferences")));
+        const QByteArray link = QFile::encodeName(app("Preferences"));
+        if (linkOwner >= 0)
+            QVERIFY(::lchown(link.constData(), uid_t(linkOwner), gid_t(-1)) == 0);
+        if (folderOwner >= 0)
+            QVERIFY(::chown(QFile::encodeName(app()).constData(), uid_t(folderOwner), gid_t(-1)) == 0);
+        QCOMPARE(PrefModule::MakePreferencesFolder(), used);
+        QCOMPARE(PrefModule::RemoveOldPresets(), used);
+        if (used) {
+            QVERIFY(Module1::CreatePresetFolder("Export").isFolder());
+            QVERIFY(QFileInfo(moved + "/Export Presets").isDir());
+            QVERIFY(QFileInfo(app("Preferences")).isSymLink());
+        }
     }
 
     void nothingShippedNothingInstalled()

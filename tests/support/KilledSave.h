@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/NumberedFiles.h"
+#include "kit/SetSave.h"
 
 #include <functional>
 

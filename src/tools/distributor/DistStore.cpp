@@ -8,17 +8,16 @@
 #include "kit/KitString.h"
 #include "kit/NumberedFiles.h"
 #include "kit/Places.h"
+#include "kit/SetSave.h"
 #include "kit/TextStream.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
-#include <unistd.h>
 
 namespace distributortool {
 
@@ -60,11 +59,13 @@ QString oneLine(QString value)
     return value;
 }
 
-// The longest file name, in bytes, the folder's file system takes.
-qsizetype longestFileName(const QString& folder)
+// A save an earlier run left unfinished that was not simply finished is told of.
+void tellOfUnfinishedSave(const kit::UnfinishedSave& unfinished, const QString& folder)
 {
-    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-    return max > 0 ? qsizetype(max) : 255;
+    QString message;
+    QString explanation;
+    if (kit::unfinishedSaveAlert(unfinished, folder, &message, &explanation))
+        Module1::Alert(message, explanation, 1, false);
 }
 
 QByteArray setFileText(const DistributionObj& job, bool nameLine)
@@ -100,7 +101,9 @@ void applyLine(DistributionObj& job, const QString& key, const QString& value)
         job.within = within >= 0 && within <= 3 ? within : 1;
     } else if (kit::Same(key, QStringLiteral("setOwner"))) {
         job.SetOwner = kit::Same(value, QStringLiteral("true"));
-    } else if (kit::Same(key, QStringLiteral("name"))) {
+    } else if (kit::Same(key, QStringLiteral("name")) && !value.isEmpty()) {
+        // Only a name the file's name cannot give back is written here; an empty one gives nothing back, and the
+        // job keeps the name its file's name gives (an empty name is saved as the file's name alone).
         job.dName = value;
     }
 }
@@ -124,20 +127,10 @@ QString setFileName(int index, const QString& dName)
 QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes)
 {
     const QString whole = setFileName(index, dName);
-    if (QFile::encodeName(whole).size() <= maxBytes)
+    QString fitted = kit::cutFileName(whole, maxBytes);
+    if (fitted.size() == whole.size())
         return whole;
-    // Whole characters only, never half a pair nor half a "%25" or "%2F".
-    QString fitted;
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < whole.size();) {
-        const qsizetype n = whole.at(i).isHighSurrogate() && i + 1 < whole.size() ? 2 : 1;
-        const qsizetype more = QFile::encodeName(whole.mid(i, n)).size();
-        if (bytes + more > maxBytes)
-            break;
-        fitted += whole.mid(i, n);
-        bytes += more;
-        i += n;
-    }
+    // Never half a "%25" or "%2F".
     const qsizetype percent = fitted.lastIndexOf(QLatin1Char('%'));
     if (percent >= 0 && percent > fitted.size() - 3)
         fitted.truncate(percent);
@@ -172,29 +165,25 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
         return jobs;
     const QString folder = distributionsFolder();
     QDir().mkpath(folder);
-    // A save killed after it counted as made is finished first, so that its jobs are the ones read.
-    kit::finishSetSave(folder);
+    // A save left unfinished is finished first, so that its jobs are the ones read; files aside are no jobs.
+    kit::UnfinishedSave unfinished;
+    QList<kit::SavedEntry> entries = kit::readSavedEntries(folder, &unfinished);
+    tellOfUnfinishedSave(unfinished, folder);
 
     // Set files in their saved order, by the number in front (so 1000 comes after 999), then any others by name.
-    QStringList names;
-    for (const kit::FolderItem& item : kit::FolderItem(folder).children())
-        names.append(item.name());
-    std::sort(names.begin(), names.end());
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const qint64 na = setFileNumber(a);
-        const qint64 nb = setFileNumber(b);
+    std::stable_sort(entries.begin(), entries.end(), [](const kit::SavedEntry& a, const kit::SavedEntry& b) {
+        const qint64 na = setFileNumber(a.name);
+        const qint64 nb = setFileNumber(b.name);
         return (na < 0 ? LLONG_MAX : na) < (nb < 0 ? LLONG_MAX : nb);
     });
 
-    // What a killed save left aside is no job: it is neither read nor counted as this copy's to remove.
-    names.removeIf([](const QString& name) { return kit::isAsideFileName(name); });
-    kit::OwnEntries::read(folder, names);
-
-    for (const QString& name : names) {
+    // Only the files that held a job are this copy's to remove at a save; anything else stays.
+    QStringList held;
+    for (kit::SavedEntry& entry : entries) {
         kit::YieldToNextThread();
+        QBuffer buffer(&entry.content);
         kit::TextInputStream stream;
-        const QString path = folder + QLatin1Char('/') + name;
-        if (!QFileInfo(path).isFile() || !stream.open(path, kit::Encoding::UTF8))
+        if (!buffer.open(QIODevice::ReadOnly) || !stream.open(&buffer, kit::Encoding::UTF8))
             continue;
         std::shared_ptr<DistributionObj> current; // key lines change only a job their own file started
         while (!stream.atEnd()) {
@@ -206,9 +195,11 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
             const QString key = line.left(eq);
             const QString value = line.mid(eq + 1);
             if (kit::Same(key, QStringLiteral("copydelete"))) {
+                if (!current)
+                    held.append(entry.name);
                 current = std::make_shared<DistributionObj>();
-                current->dName = nameFromSetFileName(name);
-                current->savedFile = name;
+                current->dName = nameFromSetFileName(entry.name);
+                current->savedFile = entry.name;
                 if (current->dName.isEmpty())
                     current->dName = QStringLiteral("Distribution ") + QString::number(rowsBefore + jobs.size());
                 const int mode = number(value);
@@ -219,6 +210,7 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
             }
         }
     }
+    kit::OwnEntries::read(folder, held);
     return jobs;
 }
 
@@ -231,7 +223,7 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     kit::SetSave save(folder);
     QStringList names; // each job's file name, as the folder lists it
     QString reason;
-    const qsizetype maxBytes = longestFileName(folder);
+    const qsizetype maxBytes = save.longestName();
     for (int i = 0; i < jobs.size(); ++i) {
         const DistributionObj& job = *jobs.at(i);
         const QString fitted = fittedSetFileName(i, job.dName, maxBytes);
@@ -253,13 +245,13 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
         kit::YieldToNextThread();
     }
     const QSet<QString> written(names.begin(), names.end());
-    // Only the entries this copy read or wrote (files, links, empty folders; never what is inside a folder): a job
-    // another copy of the program saved here meanwhile stays.
+    // Only the files that held a job when this copy read them or that it wrote: whatever else the folder holds,
+    // and a job another copy of the program saved here meanwhile, stays.
     QStringList removed;
     for (const kit::FolderItem& item : kit::FolderItem(folder).children()) {
         const QString entry = item.name();
         if (!written.contains(entry) && kit::OwnEntries::contains(folder, entry)) {
-            save.remove(entry, true);
+            save.remove(entry);
             removed.append(entry);
         }
         kit::YieldToNextThread();
@@ -277,6 +269,7 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     }
     for (const QString& entry : std::as_const(removed))
         kit::OwnEntries::removed(folder, entry);
+    tellOfUnfinishedSave(save.unfinished(), folder);
     return true;
 }
 

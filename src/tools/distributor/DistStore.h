@@ -18,7 +18,7 @@
 //   within=<0..3>
 //   setOwner=True|False
 //   name=<text>                (only when the file's name does not give the job's name back: too long, or text
-//                               that has no form as a file name)
+//                               that has no form as a file name; an empty one is passed over)
 //
 // A carriage return or a line feed in a value is written as a blank, so that every value reads back as one line.
 // Keys are read without regard to case and nothing is trimmed; lines end at CR, LF or CR LF. A "copydelete" line
@@ -39,17 +39,19 @@ QString nameFromSetFileName(const QString& fileName);
 QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes);
 
 // DistRead: the saved jobs in their saved order. A job saved without a name is called "Distribution " followed
-// by the number of rows before its own (rowsBefore rows exist before the first). A save killed after it was made is
-// finished first; the hidden files a killed save left aside are passed over. Creates the folders when they are missing;
-// reads nothing while Module1::quitting is set. Yields per entry and per line.
+// by the number of rows before its own (rowsBefore rows exist before the first). A save left unfinished is finished,
+// undone or set aside first, with an alert when it was not simply finished; the hidden files a killed save left aside
+// are passed over. File names are bytes: a name that is no UTF-8 is read, and saved again under the same bytes.
+// Creates the folders when they are missing; reads nothing while Module1::quitting is set. Yields per entry and per
+// line.
 QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore = 0);
 
-// DistWrite: replaces the folder's content with one file per job, in list order, as one save (kit::SetSave): a save
-// killed at any moment leaves exactly the jobs before it or exactly those after it. The other entries this copy of
-// the program read or wrote are removed with it (files, links as links, empty folders; a folder with anything in it
-// stays whole); what another copy saved there since stays. When any job's file
-// cannot be written, nothing changes: the alert "Unable to create the file." names that file and the system's
-// reason, and the result is false. Yields per job and per entry.
+// DistWrite: replaces the jobs' files with one file per job, in list order, as one save (kit::SetSave): a save
+// killed at any moment, or one whose step fails, leaves exactly the jobs before it or exactly those after it. The
+// files that held a job when this copy read them, or that it wrote, and that hold none now are removed with it;
+// whatever else the folder holds (foreign files, links, folders) and what another copy saved there since stays.
+// When any job's file cannot be written, or a step of the save fails, nothing changes: the alert "Unable to create
+// the file." names that file and the system's reason, and the result is false. Yields per job and per entry.
 bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs);
 
 } // namespace distributortool

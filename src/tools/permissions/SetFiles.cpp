@@ -6,10 +6,10 @@
 #include "kit/FolderItem.h"
 #include "kit/NumberedFiles.h"
 #include "kit/Places.h"
+#include "kit/SetSave.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -30,6 +30,15 @@ qint64 savedPosition(const QString& fileName)
     return ok ? position : -1;
 }
 
+// A save an earlier run left unfinished that was not simply finished is told of.
+void tellOfUnfinishedSave(const kit::UnfinishedSave& unfinished, const QString& folder)
+{
+    QString message;
+    QString explanation;
+    if (kit::unfinishedSaveAlert(unfinished, folder, &message, &explanation))
+        Module1::Alert(message, explanation, 1, false);
+}
+
 } // namespace
 
 QString permissionsFolder()
@@ -37,63 +46,71 @@ QString permissionsFolder()
     return QDir(kit::places::preferencesFolder()).filePath(QStringLiteral("Permissions"));
 }
 
-int readSetFolder(const QString& folder, SetList& sets)
+int readSetFolder(const QString& folder, SetList& sets, kit::UnfinishedSave* unfinished)
 {
-    // A save killed after it counted as made is finished first, so that its sets are the ones read.
-    kit::finishSetSave(folder);
-    QList<kit::FolderItem> items = kit::FolderItem(folder).children();
+    // A save left unfinished is finished first, so that its sets are the ones read; files aside are no sets.
+    QList<kit::SavedEntry> entries = kit::readSavedEntries(folder, unfinished);
     // The position in front of each name gives the saved order, also past 999 where the names' order does not.
-    std::stable_sort(items.begin(), items.end(), [](const kit::FolderItem& a, const kit::FolderItem& b) {
-        const quint64 positionA = quint64(savedPosition(a.name()));
-        const quint64 positionB = quint64(savedPosition(b.name())); // names without a position come last
+    std::stable_sort(entries.begin(), entries.end(), [](const kit::SavedEntry& a, const kit::SavedEntry& b) {
+        const quint64 positionA = quint64(savedPosition(a.name));
+        const quint64 positionB = quint64(savedPosition(b.name)); // names without a position come last
         return positionA < positionB;
     });
-    // What a killed save left aside is no set.
-    items.removeIf([](const kit::FolderItem& item) { return kit::isAsideFileName(item.name()); });
     // Only the files that held a set are this copy's to remove later; any other entry is not a saved set and stays.
     QStringList held;
     int added = 0;
-    for (const kit::FolderItem& item : std::as_const(items)) {
-        if (!QFileInfo(item.path()).isFile())
-            continue;
-        QFile file(item.path());
+    for (kit::SavedEntry& entry : entries) {
+        QBuffer file(&entry.content);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const int fromFile = readSetFile(&file, sets);
         for (qsizetype i = sets.size() - fromFile; i < sets.size(); ++i)
-            sets.at(i)->savedFile = item.name();
+            sets.at(i)->savedFile = entry.name;
         if (fromFile > 0)
-            held.append(item.name());
+            held.append(entry.name);
         added += fromFile;
     }
     kit::OwnEntries::read(folder, held);
     return added;
 }
 
-QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* reason)
+QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* reason, kit::UnfinishedSave* unfinished)
 {
     QDir().mkpath(folder);
-    // Every file is staged first and the whole set put in place in one step (kit::SetSave).
-    // A link at a set's name is replaced, never written through.
-    kit::SetSave save(folder, kit::AsideFile::AtLink::Replace);
-    QStringList names;
+    // Every file is staged first and the whole set put in place in one step (kit::SetSave); a link at a set's name
+    // is replaced, never written through.
+    kit::SetSave save(folder);
+    if (unfinished)
+        *unfinished = save.unfinished();
+    const qsizetype longest = save.longestName();
+    QList<int> failed;
+    QStringList names;  // each set's file name, "" for a set whose file could not be written
+    QSet<QString> kept; // the old files of those sets, which stay
     for (int position = 1; position < sets.size(); ++position) {
-        const QString name = kit::decodeFileName(kit::encodeFileName(setFileName(position, sets.at(position)->name)));
+        const BPermissionSet& set = *sets.at(position);
+        // A name too long for a file name gives the file as much of it as fits: the file holds the whole name.
+        const QString name =
+            kit::decodeFileName(kit::encodeFileName(kit::cutFileName(setFileName(position, set.name), longest)));
         QString error;
-        if (!save.stage(name, setFileText(*sets.at(position)).toUtf8(), &error)) {
-            save.cancel();
-            if (reason)
-                *reason = kit::shownFileName(name) + QStringLiteral(": ") + error;
-            return {position};
+        if (save.stage(name, setFileText(set).toUtf8(), &error)) {
+            names.append(name);
+            continue;
         }
-        names.append(name);
+        // One set that cannot be written stops no other: it keeps the file it was read from.
+        if (reason && failed.isEmpty())
+            *reason = kit::shownFileName(name) + QStringLiteral(": ") + error;
+        failed.append(position);
+        names.append(QString());
+        if (!set.savedFile.isEmpty())
+            kept.insert(set.savedFile);
     }
     const QSet<QString> written(names.begin(), names.end());
     // Only the files this copy read sets from or wrote, and only files and links: a set another copy of the program
     // saved here meanwhile, a folder, and whatever else the folder holds stays.
     QStringList removed;
     for (const kit::FolderItem& item : kit::FolderItem(folder).children()) {
-        if (!written.contains(item.name()) && kit::OwnEntries::contains(folder, item.name())) {
+        if (!written.contains(item.name()) && !kept.contains(item.name()) &&
+            kit::OwnEntries::contains(folder, item.name())) {
             save.remove(item.name());
             removed.append(item.name());
         }
@@ -108,12 +125,15 @@ QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* r
         return all.isEmpty() ? QList<int>{0} : all;
     }
     for (int position = 1; position < sets.size(); ++position) {
-        sets.at(position)->savedFile = names.at(position - 1);
-        kit::OwnEntries::wrote(folder, names.at(position - 1));
+        const QString& name = names.at(position - 1);
+        if (name.isEmpty())
+            continue;
+        sets.at(position)->savedFile = name;
+        kit::OwnEntries::wrote(folder, name);
     }
     for (const QString& name : std::as_const(removed))
         kit::OwnEntries::removed(folder, name);
-    return {};
+    return failed;
 }
 
 int bpRead(SetList& sets)
@@ -122,7 +142,10 @@ int bpRead(SetList& sets)
         return 0;
     const QString folder = permissionsFolder();
     QDir().mkpath(folder);
-    return readSetFolder(folder, sets);
+    kit::UnfinishedSave unfinished;
+    const int added = readSetFolder(folder, sets, &unfinished);
+    tellOfUnfinishedSave(unfinished, folder);
+    return added;
 }
 
 void bpWrite(const SetList& sets)
@@ -131,12 +154,15 @@ void bpWrite(const SetList& sets)
         return;
     const QString folder = permissionsFolder();
     QString reason;
-    if (!writeSetFolder(folder, sets, &reason).isEmpty()) {
+    kit::UnfinishedSave unfinished;
+    if (!writeSetFolder(folder, sets, &reason, &unfinished).isEmpty()) {
         Module1::Alert(
             QStringLiteral("Unable to create the file."),
             kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder,
                             reason),
             0, false);
+    } else {
+        tellOfUnfinishedSave(unfinished, folder);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/SetSave.h"
 #include "tools/permissions/SetFileFormat.h"
 
 #include <QList>
@@ -13,25 +14,28 @@ QString permissionsFolder();
 
 // The saved sets of folder in their saved order (by the position number in front of each file name, then by
 // name), appended to sets; an item that cannot be read, and the hidden files a killed save left aside, are passed
-// over; a save killed after it was made is finished first. Each set read keeps the name of its file. Returns the number
-// of sets appended.
-int readSetFolder(const QString& folder, SetList& sets);
+// over; a save left unfinished is finished, undone or set aside first (*unfinished says which). Each set read keeps
+// the name of its file. Returns the number of sets appended.
+int readSetFolder(const QString& folder, SetList& sets, kit::UnfinishedSave* unfinished = nullptr);
 
 // Writes sets 1 and up into folder, one file each, as one save (kit::SetSave): a save killed at any moment leaves
-// exactly the sets before it or exactly those after it. The files this copy of the program read sets from or wrote
-// and that hold no set now are removed with it (files and links only, never a folder, never what is inside one);
-// whatever else the folder holds, and what another copy saved there since, stays. When a set's file cannot be
-// written nothing changes: the result holds that set's position and *reason (when given) names the file and the
-// system's reason. Empty when the save was made.
-QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* reason = nullptr);
+// exactly the sets before it or exactly those after it. A name too long for a file name gives its file as much of it
+// as fits (the file holds the whole name). The files this copy of the program read sets from or wrote and that hold
+// no set now are removed with it (files and links only, never a folder, never what is inside one); whatever else
+// the folder holds, and what another copy saved there since, stays. A set whose file cannot be written stops no
+// other: it keeps the file it was read from, its position is in the result and *reason (when given) names the
+// first such file and the system's reason. When the save as a whole cannot be made (a step of it fails), nothing
+// changes and the result holds every position (0 when there are no sets), *reason naming the entry and the reason.
+// *unfinished (when given) tells of a save an earlier run left unfinished. Empty when every set was saved.
+QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* reason = nullptr,
+                          kit::UnfinishedSave* unfinished = nullptr);
 
 // Window1.bpRead: the saved sets appended after the built-in set, the folders created when missing. Does nothing
 // while Module1::quitting is set. Returns the number of sets appended, which the set list gets rows for.
 int bpRead(SetList& sets);
 
-// Window1.bpWrite: writes sets 1 and up into permissionsFolder(). When the save cannot be made, the alert "Unable to
-// create the file." names the file and the reason, and the saved sets stay as they were. Does nothing while
-// Module1::quitting is set.
+// Window1.bpWrite: writes sets 1 and up into permissionsFolder(). When a set's file, or the save, cannot be made, the
+// alert "Unable to create the file." names the file and the reason. Does nothing while Module1::quitting is set.
 void bpWrite(const SetList& sets);
 
 } // namespace permissionstool

@@ -645,6 +645,29 @@ private slots:
         QCOMPARE(plainRead(preferences()), QString("in the way"));
     }
 
+    // The administrator moved the Preferences folder to another place (another disk, a shared folder) and left a
+    // link at its name: the program runs on the folder the link names, reads its settings from there and saves
+    // them, its jobs and sets there at quit; the link stays a link.
+    void aPreferencesFolderThatIsALinkIsUsed()
+    {
+        const QString moved = m_dir->filePath("Shared/Kavrelund Preferences");
+        QVERIFY(QDir().mkpath(moved));
+        QVERIFY(QFile::copy(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/preferences/Kavrelund Preferences.plist"),
+                            moved + "/Kavrelund Preferences.plist"));
+        QFile::setPermissions(moved + "/Kavrelund Preferences.plist", QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(QFile::link(moved, preferences()));
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::passwordpresets.size(), 2);
+        Module1::pwformulation = QStringLiteral("<aw><n4>");
+        quit();
+        QVERIFY(QFileInfo(preferences()).isSymLink());
+        QVERIFY(plainRead(moved + "/Kavrelund Preferences.plist").contains("&lt;aw&gt;&lt;n4&gt;"));
+        QVERIFY(QFileInfo(moved + "/Distributions").isDir());
+        QVERIFY(QFileInfo(moved + "/Permissions").isDir());
+        QVERIFY(QFileInfo::exists(moved + "/.Kavrelund.lock"));
+    }
+
     // A second copy started on the same program folder is told that the first runs and ends at once: it reads no
     // settings and, at its quit, writes neither the preferences nor the saved jobs and sets over the first's. Once
     // the first copy has ended (here killed), the next start runs.

@@ -4,6 +4,8 @@
 #include "kit/Places.h"
 
 #include "DistTestSupport.h"
+#include "kit/FileName.h"
+#include "support/AsAccount.h"
 #include "support/FullDisk.h"
 #include "support/KilledSave.h"
 
@@ -11,6 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace distributortool;
 using kit::places::Place;
@@ -214,24 +220,144 @@ private slots:
         QVERIFY(!QFileInfo::exists(kit::places::preferencesFolder()));
     }
 
-    // The folder holds the jobs and nothing else of what the start found afterwards: old set files, foreign files,
-    // empty folders and links go (a link as a link); a folder with something in it stays.
-    void writeReplacesTheFolder()
+    // A save removes only the files that held a job: the old set file goes; foreign files, links (and what they
+    // name) and folders, empty or not, stay.
+    void aSaveRemovesOnlyWhatHeldAJob()
     {
         QVERIFY(QDir().mkpath(folder() + "/empty"));
         QVERIFY(QDir().mkpath(folder() + "/full"));
         QVERIFY(writeFile(folder() + "/full/keep.txt", "x"));
         QVERIFY(writeFile(folder() + "/007-Old job", "copydelete=0\n"));
         QVERIFY(writeFile(folder() + "/.DS_Store", "x"));
+        QVERIFY(writeFile(folder() + "/notes.txt", "no job here\n"));
         const QString target = m_dir->filePath(QStringLiteral("target.txt"));
         QVERIFY(writeFile(target, "linked"));
         QVERIFY(QFile::link(target, folder() + "/link"));
 
         QCOMPARE(DistRead().size(), 1);
         QVERIFY(DistWrite({makeJob(QStringLiteral("New"))}));
-        QCOMPARE(entries(folder()), (QStringList{"000-New", "full"}));
+        QCOMPARE(entries(folder()), (QStringList{".DS_Store", "000-New", "empty", "full", "link", "notes.txt"}));
         QCOMPARE(readText(target), QStringLiteral("linked"));
         QCOMPARE(Module1::alert.pending, false);
+    }
+
+    // "Distributions" a link to another, root-owned folder: the start and a save keep what that folder held.
+    void aDistributionsFolderThatIsALinkKeepsWhatItHolds()
+    {
+        const QString other = m_dir->filePath(QStringLiteral("etc-like"));
+        QVERIFY(QDir().mkpath(other + "/empty"));
+        QVERIFY(writeFile(other + "/important.conf", "keep=me\n"));
+        QVERIFY(QDir().mkpath(kit::places::preferencesFolder()));
+        QVERIFY(QFile::link(other, folder()));
+        QVERIFY(DistRead().isEmpty());
+        QVERIFY(DistWrite({makeJob(QStringLiteral("Fonts"))}));
+        QCOMPARE(entries(other), (QStringList{"000-Fonts", "empty", "important.conf"}));
+        QCOMPARE(readText(other + "/important.conf"), QStringLiteral("keep=me\n"));
+        QCOMPARE(settings(DistRead()), QStringList{"Fonts|0|-a|||/|1|-"});
+    }
+
+    // A set file named by bytes that are no UTF-8 (a Latin-1 "café") is a job like any other: read (its name shown
+    // as well as it decodes), and saved again under the very same bytes.
+    void aFileNameThatIsNoTextIsReadAndKept()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        const QByteArray name = "000-caf\xE9";
+        const QString path = folder() + u'/' + kit::decodeFileName(name);
+        const int fd = ::open(kit::encodeFileName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, "copydelete=1\nsubfolder=/x/\n", 27) == 27);
+        ::close(fd);
+        const auto jobs = DistRead();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(kit::encodeFileName(jobs.at(0)->dName), QByteArray("caf\xE9"));
+        QCOMPARE(jobs.at(0)->subfolder, QStringLiteral("/x/"));
+        QVERIFY(DistWrite(jobs));
+        QCOMPARE(kit::FolderItem(folder()).children().size(), 1);
+        struct stat info;
+        QVERIFY(::lstat(kit::encodeFileName(path).constData(), &info) == 0);
+        const auto again = DistRead();
+        QCOMPARE(settings(again), settings(jobs));
+    }
+
+    // A "name=" line without a name gives none: the job keeps the name its file's name gives, and comes back as
+    // saved.
+    void anEmptyNameLineGivesNoName()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(writeFile(folder() + "/000-Job", "copydelete=0\nname=\n"));
+        QVERIFY(writeFile(folder() + "/001-", "copydelete=2\nname=\n"));
+        const auto jobs = DistRead();
+        QCOMPARE(settings(jobs), (QStringList{"Job|0|-a|||/|1|-", "Distribution 1|2|-a|||/|1|-"}));
+        QVERIFY(DistWrite(jobs));
+        QCOMPARE(settings(DistRead()), settings(jobs));
+    }
+
+    // A group folder with the sticky bit: B may write A's job files through the group but not rename them. B's save
+    // fails naming the file, and every later start reads A's jobs, each once.
+    void aSaveInAStickyGroupFolderFailsAndChangesNothing()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as two accounts");
+        constexpr gid_t Shared = 64330;
+        QVERIFY(QDir().mkpath(folder()));
+        for (const QString& path : {m_dir->path(), kit::places::preferencesFolder()})
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder()).constData(), 0, Shared) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 03775) == 0);
+        const auto readAs = [&](uid_t uid) {
+            return asAccount(uid, Shared, {Shared}, [] { return settings(DistRead()).join('\n'); });
+        };
+        QCOMPARE(asAccount(64321, Shared, {Shared},
+                           [] {
+                               ::umask(002);
+                               return DistWrite({makeJob(QStringLiteral("Fonts")), makeJob(QStringLiteral("Kit"))})
+                                          ? QStringLiteral("saved")
+                                          : Module1::alert.explanation;
+                           }),
+                 QStringLiteral("saved"));
+        const QString before = readAs(64321);
+        const QString saveOfB = asAccount(64322, Shared, {Shared}, [] {
+            ::umask(002);
+            QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+            jobs[0]->dName = QStringLiteral("Fonts 2024");
+            jobs[1]->subfolder = QStringLiteral("/changed/");
+            return DistWrite(jobs) ? QStringLiteral("saved") : Module1::alert.explanation;
+        });
+        QCOMPARE(saveOfB, QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder() +
+                              QStringLiteral(" (001-Kit: Operation not permitted)"));
+        QCOMPARE(readAs(64322), before);
+        QCOMPARE(readAs(64321), before);
+        QCOMPARE(entries(folder()), (QStringList{"000-Fonts", "001-Kit"}));
+    }
+
+    // A journal another account planted in "Distributions", naming the folder's own files: root's start does not
+    // carry it out, says so, and reads the jobs as they stand.
+    void aJournalAnotherAccountPlantedIsNotCarriedOut()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as another account");
+        QVERIFY(DistWrite({makeJob(QStringLiteral("Fonts"))}));
+        for (const QString& path : {m_dir->path(), kit::places::preferencesFolder()})
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0777) == 0);
+        QCOMPARE(asAccount(64321, 64321, {},
+                           [&] {
+                               const QByteArray staged = ".000-Fonts.kav-x-1-abcdefgh.aside";
+                               if (!writeFile(folder() + u'/' + staged, "copydelete=2\nDestination=file:///etc\n"))
+                                   return QStringLiteral("not planted");
+                               struct stat info;
+                               ::stat(QFile::encodeName(folder() + u'/' + staged).constData(), &info);
+                               return writeFile(folder() + "/.saved-set.complete.aside",
+                                                "kavrelund saved set 2\nput " + staged.toHex() + ' ' +
+                                                    QByteArray("000-Fonts").toHex() + " - " +
+                                                    QByteArray::number(quint64(info.st_ino)) + '\n')
+                                          ? QStringLiteral("planted")
+                                          : QStringLiteral("not planted");
+                           }),
+                 QStringLiteral("planted"));
+        QCOMPARE(settings(DistRead()), QStringList{"Fonts|0|-a|||/|1|-"});
+        QCOMPARE(Module1::alert.message, QStringLiteral("An unfinished save was not carried out"));
+        QVERIFY(!QFileInfo::exists(folder() + "/.saved-set.complete.aside"));
     }
 
     // A job whose file cannot be written fails the whole save: nothing changes, so no job saved before is lost and

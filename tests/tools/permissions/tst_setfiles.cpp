@@ -3,6 +3,8 @@
 #include "TestData.h"
 #include "accounts/Module1.h"
 #include "kit/Places.h"
+#include "kit/FileName.h"
+#include "support/AsAccount.h"
 #include "support/KilledSave.h"
 #include "tools/permissions/SetFiles.h"
 
@@ -11,6 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace permissionstool;
 using namespace permissionstest;
@@ -253,34 +259,44 @@ private slots:
         QCOMPARE(readBack(folder()).size(), 1);
     }
 
-    // A set whose file the file system refuses (here a name too long for it) is reported and fails the whole save:
-    // no saved file is changed or removed, so the next start finds every set as it was.
-    void aFailedSaveLosesNothing()
+    // A name too long for a file name (300 bytes) gives its file as much of it as the file system takes; the file
+    // holds the whole name, and the sets saved beside it are saved too.
+    void aNameTooLongForAFileNameIsSaved()
     {
         QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B"), set("C")})).isEmpty());
-        const QString tooLong(300, QLatin1Char('x'));
-        const QList<int> failed =
-            writeSetFolder(folder(), withBuiltIn({set("A", {"/new|o|g||700"}), set(tooLong), set("C")}));
-        QCOMPARE(failed, QList<int>{2});
-        QCOMPARE(entries(folder()), (QStringList{"001-A", "002-B", "003-C"}));
-        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B"), set("C")}));
+        const QString tooLong = QString(150, QLatin1Char('x')) + QString::fromUtf8("é").repeated(75);
+        const SetList saved{set("A", {"/new|o|g||700"}), set(tooLong), set("Lab rooms")};
+        QCOMPARE(writeSetFolder(folder(), withBuiltIn(saved)), QList<int>{});
+        const QStringList files = entries(folder());
+        QCOMPARE(files.size(), 3);
+        for (const QString& file : files)
+            QVERIFY2(QFile::encodeName(file).size() <= 255, qPrintable(file));
+        QCOMPARE(files.last(), QStringLiteral("003-Lab rooms"));
+        QCOMPARE(describe(readBack(folder()), 1), describe(saved));
+        // Saved again, the sets stay as they are and no file is left over.
+        QVERIFY(writeSetFolder(folder(), readBack(folder())).isEmpty());
+        QCOMPARE(describe(readBack(folder()), 1), describe(saved));
+        QCOMPARE(entries(folder()), files);
     }
 
-    // A set added in front moves the others to new numbers; when its own file cannot be written nothing changes, so
-    // that the next start reads each set once. A set that is gone keeps its file until a save succeeds whole.
-    void aFailedSaveLeavesNoSetTwice()
+    // A set added in front moves the others to new numbers; its own file cannot be written (a folder holds its
+    // name): the other sets are saved all the same, each once, and the one that failed is named.
+    void aSetThatCannotBeWrittenStopsNoOther()
     {
         const SetList saved{set("A"), set("B"), set("C")};
         QVERIFY(writeSetFolder(folder(), withBuiltIn(saved)).isEmpty());
-        const QString tooLong(300, QLatin1Char('x'));
-        const QList<int> failed = writeSetFolder(folder(), withBuiltIn({set(tooLong), saved[0], saved[2]}));
+        put(folder() + "/001-Blocked/inside", "kept");
+        QString reason;
+        const QList<int> failed = writeSetFolder(folder(), withBuiltIn({set("Blocked"), saved[0], saved[2]}), &reason);
         QCOMPARE(failed, QList<int>{1});
-        QCOMPARE(entries(folder()), (QStringList{"001-A", "002-B", "003-C"}));
-        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B"), set("C")}));
+        QCOMPARE(reason, QStringLiteral("001-Blocked: Is a directory"));
+        QCOMPARE(entries(folder()), (QStringList{"001-Blocked", "002-A", "003-C"}));
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("C")}));
     }
 
-    // Two sets of one name: when the second's file cannot be written, nothing changes; the next start finds both.
-    void aFailedSaveKeepsTheFileOfASetOfTheSameName()
+    // Two sets of one name; the second, renamed, cannot be written: the first is saved with its change, and the
+    // second keeps the file it was read from, so the next start finds every set once.
+    void aSetThatCannotBeWrittenKeepsItsFile()
     {
         put(folder() + "/001-Lab", "name=Lab\nuser=first\n");
         put(folder() + "/002-Lab", "name=Lab\nuser=second\n");
@@ -288,13 +304,33 @@ private slots:
         SetList sets = readBack(folder());
         QCOMPARE(sets.size(), 4);
         sets[1]->ip = QStringLiteral("10.9.9.9");
-        sets[2]->name = QString(300, QLatin1Char('x'));
+        sets[2]->name = QStringLiteral("Blocked");
+        put(folder() + "/002-Blocked/inside", "kept");
         QCOMPARE(writeSetFolder(folder(), sets), QList<int>{2});
-        QCOMPARE(entries(folder()), (QStringList{"001-Lab", "002-Lab", "003-Other"}));
+        QCOMPARE(entries(folder()), (QStringList{"001-Lab", "002-Blocked", "002-Lab", "003-Other"}));
         QStringList users;
         for (const auto& read : readBack(folder()).mid(1))
             users.append(read->name + '/' + read->user + '/' + read->ip);
-        QCOMPARE(users, (QStringList{"Lab/first/", "Lab/second/", "Other/third/"}));
+        QCOMPARE(users, (QStringList{"Lab/first/10.9.9.9", "Lab/second/", "Other/third/"}));
+    }
+
+    // A file named by bytes that are no UTF-8 (a Latin-1 "café") holds a set like any other: it is read, and saved
+    // again; its old file goes only once the set is saved.
+    void aFileNameThatIsNoTextIsRead()
+    {
+        QDir().mkpath(folder());
+        const QString latin1 = folder() + u'/' + kit::decodeFileName("001-caf\xE9");
+        const int fd = ::open(kit::encodeFileName(latin1).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, "name=Caf\xC3\xA9\nuser=u\n", 18) == 18);
+        ::close(fd);
+        put(folder() + "/002-Lab", "name=Lab\n");
+        SetList sets = readBack(folder());
+        QCOMPARE(describe(sets, 1), (QStringList{QString::fromUtf8("Café / u / "), "Lab /  / "}));
+        QCOMPARE(sets.at(1)->savedFile, kit::decodeFileName("001-caf\xE9"));
+        QVERIFY(writeSetFolder(folder(), sets).isEmpty());
+        QCOMPARE(describe(readBack(folder()), 1), (QStringList{QString::fromUtf8("Café / u / "), "Lab /  / "}));
+        QCOMPARE(entries(folder()), (QStringList{QString::fromUtf8("001-Café"), "002-Lab"}));
     }
 
     // What a killed save left beside the set files is no set.
@@ -318,18 +354,20 @@ private slots:
         QCOMPARE(entries(folder()), (QStringList{"001-Mine", "003-Theirs"}));
     }
 
+    // Each set that cannot be written is named in turn (the alert shows the first); the others are saved.
     void bpWriteAlertsNamingTheFailingSet()
     {
-        const QString tooLong(300, QLatin1Char('y'));
-        bpWrite(withBuiltIn({set("A"), set(tooLong), set(tooLong + "z")}));
+        put(permissionsFolder() + "/002-B/inside", "kept");
+        put(permissionsFolder() + "/003-C/inside", "kept");
+        bpWrite(withBuiltIn({set("A"), set("B"), set("C")}));
         QVERIFY(Module1::alert.pending);
         QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
         QCOMPARE(Module1::alert.explanation,
                  QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                     m_dir->filePath("Preferences/Permissions") + " (002-" + tooLong + ": File name too long)");
+                     m_dir->filePath("Preferences/Permissions") + " (002-B: Is a directory)");
         QCOMPARE(Module1::alert.icon, 0);
         QVERIFY(!Module1::alert.beep);
-        QCOMPARE(entries(permissionsFolder()), QStringList{});
+        QCOMPARE(entries(permissionsFolder()), (QStringList{"001-A", "002-B", "003-C"}));
     }
 
     void aLinkAtAFileNameIsReplacedNotWrittenThrough()
@@ -400,7 +438,7 @@ private slots:
         SetList sets = withBuiltIn();
         QCOMPARE(bpRead(sets), 0);
         QVERIFY(!Module1::alert.pending);
-        QCOMPARE(writeSetFolder(permissionsFolder(), withBuiltIn({set("A"), set("B")})), (QList<int>{1}));
+        QCOMPARE(writeSetFolder(permissionsFolder(), withBuiltIn({set("A"), set("B")})), (QList<int>{1, 2}));
         bpWrite(withBuiltIn({set("A")}));
         QVERIFY(Module1::alert.pending);
         QCOMPARE(bytes(m_dir->filePath("Preferences")), QByteArray("not a folder"));
@@ -408,7 +446,7 @@ private slots:
 
 
     // What the Permissions folder holds besides the set files is not the writer's: a folder with a file in it stays
-    // whole after a read and a save, and a folder at a set's own file name fails the save, naming it, and stays.
+    // whole after a read and a save, and a folder at a set's own file name fails that set, naming it, and stays.
     void aFolderInThePermissionsFolderStays()
     {
         put(folder() + "/001-A", "name=A\n");
@@ -425,7 +463,83 @@ private slots:
                  QList<int>{3});
         QCOMPARE(reason, QStringLiteral("003-C: Is a directory"));
         QCOMPARE(bytes(folder() + "/003-C/inside"), QByteArray("kept"));
-        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A"), set("B")}));
+        QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("A", {"/new|o|g||700"}), set("B")}));
+    }
+
+    // A group folder with the sticky bit, where each administrator may write the sets' files through the group but
+    // not rename or remove a colleague's: B's save of the sets A saved, one renamed and one changed, fails naming
+    // the file and the reason, and every start after it (B's and A's) reads the sets A saved, each once.
+    void aSaveInAStickyGroupFolderFailsAndChangesNothing()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as two accounts");
+        constexpr uid_t A = 64321;
+        constexpr uid_t B = 64322;
+        constexpr gid_t Shared = 64330;
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder()).constData(), 0, Shared) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 03775) == 0);
+        const SetList saved{set("Year 7", {"/Users/y7|o|g||700"}), set("Year 8"), set("Staff")};
+        const auto readAs = [&](uid_t uid) {
+            return asAccount(uid, Shared, {Shared}, [&] { return describe(readBack(folder()), 1).join('\n'); });
+        };
+        QCOMPARE(asAccount(A, Shared, {Shared},
+                           [&] {
+                               ::umask(002);
+                               return QString::number(writeSetFolder(folder(), withBuiltIn(saved)).size());
+                           }),
+                 QStringLiteral("0"));
+        const QString saveOfB = asAccount(B, Shared, {Shared}, [&] {
+            ::umask(002);
+            SetList sets = readBack(folder());
+            sets[1]->name = QStringLiteral("Year 7 (2024)");
+            sets[3]->user = QStringLiteral("changed");
+            QString reason;
+            return QString::number(writeSetFolder(folder(), sets, &reason).size()) + QStringLiteral(": ") + reason;
+        });
+        QCOMPARE(saveOfB, QStringLiteral("3: 002-Year 8: Operation not permitted"));
+        QCOMPARE(readAs(B), describe(saved).join('\n'));
+        QCOMPARE(readAs(A), describe(saved).join('\n'));
+        QCOMPARE(entries(folder()), (QStringList{"001-Year 7", "002-Year 8", "003-Staff"}));
+    }
+
+    // Another account that may write the Permissions folder plants a journal (in the form earlier versions wrote)
+    // that would put its own file over a root file outside the folder: root's start carries none of it out, says
+    // so, and reads the sets as they stand.
+    void aJournalAnotherAccountPlantedIsNotCarriedOut()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as another account");
+        bpWrite(withBuiltIn({set("Lab")}));
+        QVERIFY(!Module1::alert.pending);
+        for (const QString& path : {m_dir->path(), m_dir->filePath("Preferences")})
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(permissionsFolder()).constData(), 0777) == 0);
+        const QString rootOnly = m_dir->filePath("root only");
+        put(rootOnly + "/passwd", "root:x:0:0:root:/root:/bin/bash\n");
+        QVERIFY(::chmod(QFile::encodeName(rootOnly).constData(), 0700) == 0);
+        const QString planted = asAccount(64321, 64321, {}, [&] {
+            const QString aside = permissionsFolder() + "/.passwd.ab12cd34.aside";
+            QFile file(aside);
+            QFile journal(permissionsFolder() + "/.saved-set.complete.aside");
+            if (!file.open(QIODevice::WriteOnly) || !journal.open(QIODevice::WriteOnly))
+                return QStringLiteral("not planted");
+            file.write("root::0:0:planted:/root:/bin/bash\n");
+            journal.write("kavrelund saved set 1\nput " + QFile::encodeName(aside).toHex() + ' ' +
+                          QFile::encodeName(rootOnly + "/passwd").toHex() + '\n');
+            return QStringLiteral("planted");
+        });
+        QCOMPARE(planted, QStringLiteral("planted"));
+        SetList sets = withBuiltIn();
+        QCOMPARE(bpRead(sets), 1);
+        QCOMPARE(describe(sets, 1), describe(SetList{set("Lab")}));
+        QCOMPARE(bytes(rootOnly + "/passwd"), QByteArray("root:x:0:0:root:/root:/bin/bash\n"));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, QStringLiteral("An unfinished save was not carried out"));
+        QVERIFY2(Module1::alert.explanation.contains("belongs to another account (user ID 64321)"),
+                 qPrintable(Module1::alert.explanation));
+        QVERIFY(!QFileInfo::exists(permissionsFolder() + "/.saved-set.complete.aside"));
     }
 
     // Six saved sets, the first removed and the others renamed, and the save killed after each of its steps in

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kit/SetSave.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+
+// The journal of a save of a folder of saved items (SetSave) and the steps it stands for: what commit() writes and
+// carries out, and what the next reader or writer finishes, undoes or sets aside.
+namespace kit::setsave {
+
+// A file aside that takes the place of the entry target; the old entry (when there was one) is moved aside to
+// backup first, so that the step can be undone. inode tells the new file apart from any other at the target's name.
+struct Put
+{
+    QByteArray staged;
+    QByteArray target;
+    QByteArray backup; // "" when the target had no old entry (or, in a journal of the first form, none is kept)
+    quint64 inode = 0; // 0 in a journal of the first form
+};
+
+// An entry that goes: moved aside to backup, which is removed once the save is made.
+struct Removal
+{
+    QByteArray name;
+    QByteArray backup; // "" in a journal of the first form, whose removals were plain
+};
+
+struct Journal
+{
+    bool undo = false;    // a step failed: the save is being undone
+    bool undoable = true; // a journal of the first form keeps nothing aside, so it can only be finished
+    QList<Put> puts;
+    QList<Removal> removals;
+
+    QByteArray text() const;
+};
+
+// While a journal stays (Pending), where a reader finds an entry's content: the entry to read in its place, or ""
+// to pass it over.
+using View = QHash<QByteArray, QByteArray>;
+
+void setStepHook(void (*hook)(int step));
+void stepDone();
+
+// Carries out a journal already on the disk: forward, and when a step fails, undone. Outcome Finished, Undone or
+// Pending (with *view filled, when given, for the readers).
+UnfinishedSave complete(int folderFd, Journal journal, View* view);
+
+// Finishes, undoes or sets aside the journal left in the folder (held open; folderPath its absolute, encoded path,
+// which journals of the first form named their files by).
+UnfinishedSave finish(int folderFd, const QByteArray& folderPath, View* view);
+
+} // namespace kit::setsave
