@@ -2,6 +2,7 @@
 #include "prefs/BinaryPlist.h"
 
 #include "prefs/BinaryPlistFormat.h"
+#include "prefs/PlistText.h"
 
 #include <QLocale>
 #include <QSet>
@@ -299,7 +300,7 @@ private:
             if (hi == 0x5) {
                 text = QString::fromLatin1(bytes);
             } else if (hi == 0x7) {
-                text = QString::fromUtf8(bytes);
+                text = prefs::utf8Text(bytes);
             } else {
                 text.resize(qsizetype(count));
                 for (qsizetype i = 0; i < qsizetype(count); ++i)
