@@ -135,8 +135,8 @@ void plist::Load(const QString& file, const QString& fallbackFile)
 void plist::bindTree(plistDict* node)
 {
     node->rootClass = this;
-    for (const auto& childNode : node->children)
-        bindTree(childNode.get());
+    for (const auto& entry : node->children)
+        bindTree(entry.second.get());
 }
 
 bool plist::setUnreadableFileAside()

@@ -164,10 +164,7 @@ void plistDict::loadBody(Reader& reader, int depth)
         if (isArray)
             currentKey = QString::number(++indexOf);
         values.remove(currentKey);
-        if (const int at = childPositionExact(currentKey); at >= 0) {
-            children.erase(children.begin() + at);
-            childrenNames.removeAt(at);
-        }
+        removeChild(currentKey);
         return currentKey;
     };
     // The references of a value are decoded first, as in any XML reader: the blanks a data element's Base64 may
@@ -322,23 +319,19 @@ void plistDict::loadBody(Reader& reader, int depth)
     }
 }
 
-int plistDict::childPositionExact(const QString& key) const
-{
-    for (int i = 0; i < int(childrenNames.size()); ++i) {
-        if (childrenNames.at(i) == key)
-            return i;
-    }
-    return -1;
-}
-
 plistDict* plistDict::childListedAs(const QString& key) const
 {
-    if (const int exact = childPositionExact(key); exact >= 0)
-        return children[size_t(exact)].get();
-    for (int i = 0; i < int(childrenNames.size()); ++i) {
+    if (plistDict* exact = childNamed(key))
+        return exact;
+    // Without regard to case: the first child in the order of the node's keys.
+    for (int position = 0; position < types.size(); ++position) {
+        ++s_namesLookedAt;
         kit::YieldToNextThread();
-        if (sameText(childrenNames.at(i), key))
-            return children[size_t(i)].get();
+        const QString listed = types.keyAt(position);
+        if (sameText(listed, key)) {
+            if (plistDict* found = childNamed(listed))
+                return found;
+        }
     }
     return nullptr;
 }
@@ -362,6 +355,5 @@ plistDict& plistDict::child(const QString& childName)
 
 plistDict* plistDict::index(int position) const
 {
-    const int at = childPositionExact(QString::number(position));
-    return at < 0 ? nullptr : children[size_t(at)].get();
+    return childNamed(QString::number(position));
 }

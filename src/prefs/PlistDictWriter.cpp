@@ -155,8 +155,7 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
             writeLine(indent + keyElement(key));
         if (dict || array) {
             const QString element = dict ? QStringLiteral("dict") : QStringLiteral("array");
-            const int at = childPositionExact(key);
-            const plistDict* node = at < 0 ? nullptr : children[size_t(at)].get();
+            const plistDict* node = childNamed(key);
             if (!node || node->count() == 0) {
                 writeLine(indent + u'<' + element + QStringLiteral("/>"));
             } else {
