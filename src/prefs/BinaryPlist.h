@@ -15,6 +15,10 @@ namespace prefs::bplist {
 // The bytes begin with "bplist" (letter case ignored), the mark of a binary property list.
 bool isBinary(const QByteArray& head);
 
+// The most characters of text the tree of a binary list of that many bytes may hold, keys and a part for each entry
+// counted; the reader refuses as damaged a list whose shared objects would make more.
+qint64 textBound(qint64 fileBytes);
+
 // Reads a binary property list into a new node tree whose root is the top object (a dictionary or an array,
 // named "root"). nullptr, with the reason in error, when the bytes are no binary property list this reader takes.
 std::unique_ptr<plistDict> read(const QByteArray& bytes, QString* error = nullptr);

@@ -2,6 +2,7 @@
 #include "prefs/BinaryPlist.h"
 
 #include "prefs/BinaryPlistFormat.h"
+#include "prefs/PlistText.h"
 
 #include <QLocale>
 #include <QSet>
@@ -43,15 +44,35 @@ QString dateTextAt(double seconds)
     return plistDict::ExactDateText(qint64(whole) + reference, fraction);
 }
 
-// Reads the objects of a binary property list, checking every offset and count against the data. The tree copies
-// an object for every reference to it: a list whose references take at least a byte each gives at most as many
-// nodes as it has bytes, however its objects are shared. One that would give more (shared arrays that refer to each
-// other over and over, 2^40 nodes from a few hundred bytes) is refused as damaged, so that the reading is bounded
-// by the size of the file.
+// What the tree read from a file may hold, in characters of text: every entry counts its key, its text and a part
+// for the element it is written as. A list in which each object appears once takes a few characters a byte (a
+// string's bytes give as many characters, data's a third more as Base64); a list whose references share objects
+// takes more, as the tree and its XML text hold a copy of an object for each reference. Past this many characters
+// a byte the list is refused as damaged: one string of 10,000 bytes referred to 10,000 times (20 KB) would be
+// 100 million characters, shared arrays that refer to each other over and over 2^40 entries from a few hundred
+// bytes. Any list may take the floor, so that a small file that shares a few of its texts is read.
+constexpr qint64 kTextPerByte = 32;
+constexpr qint64 kTextFloor = 64 * 1024;
+constexpr qint64 kTextPerEntry = 16;
+
+// Whether every surrogate of a UTF-16 text stands in a pair.
+bool wholeCharacters(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// Reads the objects of a binary property list, checking every offset and count against the data, and what the
+// tree takes against the bound above, so that the reading and the tree are bounded by the size of the file.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& bytes) : m_d(bytes), m_nodesLeft(qMax<qint64>(bytes.size(), 64)) {}
+    explicit Reader(const QByteArray& bytes) : m_d(bytes), m_textLeft(textBound(bytes.size())) {}
 
     std::unique_ptr<plistDict> run(QString* error)
     {
@@ -207,10 +228,19 @@ private:
         return true;
     }
 
+    // Counts what an entry adds to the tree; false, recorded, once the tree would hold more than the file allows.
+    bool take(qint64 characters)
+    {
+        m_textLeft -= characters;
+        if (m_textLeft >= 0)
+            return true;
+        return fail(QStringLiteral("The binary property list refers to its objects more often than its size allows"));
+    }
+
     bool storeObject(quint64 ref, plistDict& node, const QString& key, int depth)
     {
-        if (--m_nodesLeft < 0)
-            return fail(QStringLiteral("The binary property list refers to its objects more often than it can"));
+        if (!take(kTextPerEntry + key.size()))
+            return false;
         qint64 offset = 0;
         if (!objectOffset(ref, offset))
             return fail(QStringLiteral("The binary property list is damaged"));
@@ -228,7 +258,7 @@ private:
             return true;
         }
         QString type, text;
-        if (!readScalar(offset, type, text))
+        if (!readScalar(offset, type, text) || !take(text.size()))
             return false;
         node.StoreEntry(key, type, text);
         return true;
@@ -299,11 +329,15 @@ private:
             if (hi == 0x5) {
                 text = QString::fromLatin1(bytes);
             } else if (hi == 0x7) {
-                text = QString::fromUtf8(bytes);
+                text = prefs::utf8Text(bytes);
             } else {
                 text.resize(qsizetype(count));
                 for (qsizetype i = 0; i < qsizetype(count); ++i)
                     text[i] = QChar(char16_t((uchar(bytes[2 * i]) << 8) | uchar(bytes[2 * i + 1])));
+                // Half of a surrogate pair is no character: no text file can hold it, and taking it for U+FFFD
+                // could make two keys one. The list is refused, as plistlib refuses it.
+                if (!wholeCharacters(text))
+                    return fail(QStringLiteral("The binary property list is damaged"));
             }
             return true;
         }
@@ -319,11 +353,16 @@ private:
     quint64 m_top = 0;
     qint64 m_table = 0;
     QSet<quint64> m_open;
-    qint64 m_nodesLeft; // the nodes the tree may still take
+    qint64 m_textLeft; // the characters the tree may still take
     QString m_error;
 };
 
 } // namespace
+
+qint64 textBound(qint64 fileBytes)
+{
+    return kTextFloor + kTextPerByte * fileBytes;
+}
 
 std::unique_ptr<plistDict> read(const QByteArray& bytes, QString* error)
 {

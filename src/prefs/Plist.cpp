@@ -85,10 +85,20 @@ void plist::Load(const QString& file, const QString& fallbackFile)
         if (QFileInfo(copy).exists() || QFileInfo(copy).isSymLink())
             QFile::remove(copy);
         QFile::copy(toRead, copy);
-        prefs::bplist::convertToXml(copy);
         org = toRead;
         savePath = copy;
         textFile = copy;
+        if (!prefs::bplist::convertToXml(copy)) {
+            // A binary list that cannot be read whole (damaged, or sharing its objects past what its size allows)
+            // is refused as a file that is no property list: kept at the save, never written over. Its copy holds
+            // nothing to read.
+            QFile::remove(copy);
+            error = true;
+            errorMessage = QStringLiteral("Not a plist file");
+            m_unreadable = true;
+            root->Load(nullptr, QStringLiteral("root"), false, nullptr, nullptr, false);
+            return;
+        }
     }
     kit::TextInputStream stream;
     QString problem;
@@ -135,8 +145,8 @@ void plist::Load(const QString& file, const QString& fallbackFile)
 void plist::bindTree(plistDict* node)
 {
     node->rootClass = this;
-    for (const auto& childNode : node->children)
-        bindTree(childNode.get());
+    for (const auto& entry : node->children)
+        bindTree(entry.second.get());
 }
 
 bool plist::setUnreadableFileAside()

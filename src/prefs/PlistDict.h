@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class plist;
@@ -19,23 +20,34 @@ class TextOutputStream;
 } // namespace kit
 
 // The type names of a node's entries, in the order in which their keys were first stored. Storing again under a
-// key keeps its place; the writer, the entry cursor and the dump walk a node in this order.
+// key keeps its place; the writer, the entry cursor and the dump walk a node in this order. Every operation takes
+// a constant time but for the walk after a removal, which closes the gaps of all removals since the last walk at
+// once: a node read, written or changed entry by entry costs time in proportion to its entries.
 class PlistKeyTable
 {
 public:
     bool contains(const QString& key) const { return m_types.contains(key); }
     // The type name of key; empty when the node has no such key.
-    QString value(const QString& key) const { return m_types.value(key); }
+    QString value(const QString& key) const;
     void insert(const QString& key, const QString& type);
     void remove(const QString& key);
-    int size() const { return int(m_keys.size()); }
+    int size() const { return int(m_types.size()); }
     // The key at a position counted from 0; empty outside the table.
     QString keyAt(int position) const;
-    const QStringList& keys() const { return m_keys; }
+    const QStringList& keys() const;
 
 private:
-    QStringList m_keys;
-    QHash<QString, QString> m_types;
+    struct Entry
+    {
+        QString type;
+        qsizetype position = 0; // in m_keys
+    };
+    void closeGaps() const;
+
+    // Every key in order; a removed key stays until the next walk closes the gaps, as a slot no entry points at.
+    mutable QStringList m_keys;
+    mutable QHash<QString, Entry> m_types;
+    mutable bool m_gaps = false;
 };
 
 // One node of a property list held in memory: a dictionary, or an array when isArray is set. Scalar entries are
@@ -73,6 +85,10 @@ public:
     plist* document() const { return rootClass; }
     // The number of child nodes.
     int childCount() const { return int(children.size()); }
+    // How many names the nodes have looked at so far to find a child node or to close the gaps removed keys
+    // leave: one for each lookup through a hash, one for each name a walk passes. Reading or writing a tree looks
+    // at a few names per entry, whatever the number of entries beside it.
+    static qint64 namesLookedAt() { return s_namesLookedAt; }
 
     // Reading a tree from XML text. The deepest nesting of containers read, as the binary reader takes it.
     static constexpr int MaxDepth = 512;
@@ -223,17 +239,18 @@ public:
     void GetRadio(prefs::FlagState& button);
 
 protected:
-    std::vector<std::unique_ptr<plistDict>> children;
-    QStringList childrenNames;
+    // The child nodes of the nested dictionaries and arrays, by the exact key of their entry.
+    std::unordered_map<QString, std::unique_ptr<plistDict>> children;
     plist* rootClass = nullptr;
 
 private:
     class Reader;
     friend class plist;
+    friend class PlistKeyTable;
 
     void loadBody(Reader& reader, int depth);
     plistDict* childListedAs(const QString& key) const;
-    int childPositionExact(const QString& key) const;
+    void removeChild(const QString& key);
     plistDict& attachChild(const QString& key, bool array);
     void storeScalar(const QString& key, const QString& type, const QString& text);
     void appendScalar(const QString& type, const QString& text);
@@ -246,6 +263,8 @@ private:
     void setListControl(const prefs::ListState& control, bool popup);
     void getListControl(prefs::ListState& control, bool selectDefault, bool popup);
     void appendListItems(plistDict& target, const QStringList& list, int first, int last);
+
+    static inline qint64 s_namesLookedAt = 0;
 
     QString path;
     // Nodes handed out by child() where no child could be added; they live as long as this node.

@@ -4,12 +4,13 @@
 // and the value being read. It reads every property list that the node's own writer produces, and XML property
 // lists of other writers as far as they keep to one element per line or to elements on a line: tags and text
 // may share a line, an element's text may run over several lines, comments and processing instructions are
-// skipped. Element names are taken as type names whatever they are. Within a value, the line breaks of the file
-// come back as carriage returns; an element that is never closed ends with its node's closing line and leaves no
-// entry. A <data type="…"> element, the writer's form for a text XML cannot hold, gives back that text with that
-// type, and a <key encoding="base64"> that key. What the reader cannot hold whole it reports, for the document to
-// refuse the file rather than lose part of it silently: nesting deeper than plistDict::MaxDepth (the reading stops
-// there, so that no file can exhaust the stack) and input that ends inside a value or before the node's closing tag.
+// skipped. Element names are taken as type names whatever they are ("data" and "boolean" in any case read as those
+// two types). Within a value, the line breaks of the file come back as carriage returns; an element that is never
+// closed ends with its node's closing line and leaves no entry. A <data type="…"> element, the writer's form for a
+// text XML cannot hold, gives back that text with that type, and a <key encoding="base64"> that key. What the
+// reader cannot hold whole it reports, for the document to refuse the file rather than lose part of it silently:
+// nesting deeper than plistDict::MaxDepth (the reading stops there, so that no file can exhaust the stack) and input
+// that ends inside a value or before the node's closing tag.
 #include "prefs/PlistDict.h"
 
 #include "kit/CoopThread.h"
@@ -38,7 +39,8 @@ QString withoutBlanks(const QString& text)
 }
 
 // The type a <data type="…"> element holds, as the writer puts a text there that XML cannot hold; "" for any other
-// element.
+// element. The writer names there only types whose value is a text: a data element that names a dictionary, an
+// array, data or a boolean comes from no writer of ours and stays what every reader takes it for, data.
 QString encodedTextType(const QString& element, const QString& tag)
 {
     if (!sameText(element, u"data"))
@@ -48,7 +50,12 @@ QString encodedTextType(const QString& element, const QString& tag)
         return QString();
     const qsizetype from = at + 6;
     const qsizetype end = tag.indexOf(u'"', from);
-    return end < 0 ? QString() : plistDict::CodeToBrackets(tag.mid(from, end - from));
+    if (end < 0)
+        return QString();
+    const QString type = plistDict::CodeToBrackets(tag.mid(from, end - from));
+    if (prefs::isContainerType(type) || sameText(type, u"data") || sameText(type, u"boolean"))
+        return QString();
+    return type;
 }
 
 // The writer's <key encoding="base64">, for a key holding a character XML cannot hold.
@@ -57,9 +64,27 @@ bool isEncodedKey(const QString& tag)
     return tag.indexOf(QStringLiteral("encoding=\"base64\""), 3, Qt::CaseInsensitive) >= 0;
 }
 
+// The type of a value element: its name as written, but for the two types the writer writes in a form of their
+// own ("<data>", "<true/>"), which read back in lower case whatever case the file gave them.
+QString typeOfElement(const QString& element)
+{
+    if (sameText(element, u"data"))
+        return QStringLiteral("data");
+    if (sameText(element, u"boolean"))
+        return QStringLiteral("boolean");
+    return element;
+}
+
+// The text of a <boolean> element another writer made: what the node's getter reads it as, so that it reads back
+// the same from the "<true/>" or "<false/>" the writer makes of it.
+QString booleanText(const QString& text)
+{
+    return sameText(text, u"true") ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 QString decodedText(const QString& base64)
 {
-    return QString::fromUtf8(QByteArray::fromBase64(withoutBlanks(base64).toLatin1()));
+    return prefs::utf8Text(QByteArray::fromBase64(withoutBlanks(base64).toLatin1()));
 }
 
 } // namespace
@@ -139,16 +164,21 @@ void plistDict::loadBody(Reader& reader, int depth)
         if (isArray)
             currentKey = QString::number(++indexOf);
         values.remove(currentKey);
-        if (const int at = childPositionExact(currentKey); at >= 0) {
-            children.erase(children.begin() + at);
-            childrenNames.removeAt(at);
-        }
+        removeChild(currentKey);
         return currentKey;
     };
+    // The references of a value are decoded first, as in any XML reader: the blanks a data element's Base64 may
+    // hold, written as references or not, are then dropped alike.
     const auto finishValue = [&] {
-        const bool data = valueTag.compare(QStringLiteral("data"), Qt::CaseInsensitive) == 0;
-        values.insert(currentKey,
-                      encodedText ? decodedText(pending) : CodeToBrackets(data ? withoutBlanks(pending) : pending));
+        const QString text = CodeToBrackets(pending);
+        if (encodedText)
+            values.insert(currentKey, decodedText(text));
+        else if (sameText(valueTag, u"data"))
+            values.insert(currentKey, withoutBlanks(text));
+        else if (sameText(valueTag, u"boolean"))
+            values.insert(currentKey, booleanText(text));
+        else
+            values.insert(currentKey, text);
         pending.clear();
         valueOpen = false;
     };
@@ -279,33 +309,29 @@ void plistDict::loadBody(Reader& reader, int depth)
         currentKey = elementKey();
         const QString textType = encodedTextType(element, tag);
         encodedText = !textType.isEmpty();
-        types.insert(currentKey, encodedText ? textType : element);
+        types.insert(currentKey, encodedText ? textType : typeOfElement(element));
         valueTag = element;
         pending.clear();
         if (selfClosing)
-            values.insert(currentKey, QString());
+            values.insert(currentKey, sameText(element, u"boolean") ? booleanText(QString()) : QString());
         else
             valueOpen = true;
     }
 }
 
-int plistDict::childPositionExact(const QString& key) const
-{
-    for (int i = 0; i < int(childrenNames.size()); ++i) {
-        if (childrenNames.at(i) == key)
-            return i;
-    }
-    return -1;
-}
-
 plistDict* plistDict::childListedAs(const QString& key) const
 {
-    if (const int exact = childPositionExact(key); exact >= 0)
-        return children[size_t(exact)].get();
-    for (int i = 0; i < int(childrenNames.size()); ++i) {
+    if (plistDict* exact = childNamed(key))
+        return exact;
+    // Without regard to case: the first child in the order of the node's keys.
+    for (int position = 0; position < types.size(); ++position) {
+        ++s_namesLookedAt;
         kit::YieldToNextThread();
-        if (sameText(childrenNames.at(i), key))
-            return children[size_t(i)].get();
+        const QString listed = types.keyAt(position);
+        if (sameText(listed, key)) {
+            if (plistDict* found = childNamed(listed))
+                return found;
+        }
     }
     return nullptr;
 }
@@ -329,6 +355,5 @@ plistDict& plistDict::child(const QString& childName)
 
 plistDict* plistDict::index(int position) const
 {
-    const int at = childPositionExact(QString::number(position));
-    return at < 0 ? nullptr : children[size_t(at)].get();
+    return childNamed(QString::number(position));
 }

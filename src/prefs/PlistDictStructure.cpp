@@ -15,8 +15,8 @@ plistDict& plistDict::attachChild(const QString& key, bool array)
     types.insert(key, array ? QStringLiteral("array") : QStringLiteral("dict"));
     auto node = std::make_unique<plistDict>();
     plistDict* childNode = node.get();
-    children.push_back(std::move(node));
-    childrenNames.append(key);
+    ++s_namesLookedAt;
+    children.insert_or_assign(key, std::move(node));
     childNode->name = key;
     childNode->isArray = array;
     childNode->parent = this;
@@ -136,12 +136,14 @@ void plistDict::removeKey(const QString& key)
     types.remove(key);
     // The child listed under the key goes with its entry; a scalar entry never takes a child of another key
     // with it.
-    if (container) {
-        if (const int at = childPositionExact(key); at >= 0) {
-            children.erase(children.begin() + at);
-            childrenNames.removeAt(at);
-        }
-    }
+    if (container)
+        removeChild(key);
+}
+
+void plistDict::removeChild(const QString& key)
+{
+    ++s_namesLookedAt;
+    children.erase(key);
 }
 
 void plistDict::removeElement(int position)
@@ -154,12 +156,8 @@ void plistDict::removeElement(int position)
         return;
     }
     const QString removedKey = QString::number(position);
-    if (isContainerType(types.value(removedKey))) {
-        if (const int at = childPositionExact(removedKey); at >= 0) {
-            children.erase(children.begin() + at);
-            childrenNames.removeAt(at);
-        }
-    }
+    if (isContainerType(types.value(removedKey)))
+        removeChild(removedKey);
     for (int p = position + 1; p <= n - 1; ++p) {
         const QString from = QString::number(p);
         const QString to = QString::number(p - 1);
@@ -167,9 +165,11 @@ void plistDict::removeElement(int position)
         types.insert(to, type);
         if (isContainerType(type)) {
             values.remove(to);
-            if (const int at = childPositionExact(from); at >= 0) {
-                childrenNames[at] = to;
-                children[size_t(at)]->name = to;
+            ++s_namesLookedAt;
+            if (auto moved = children.extract(from)) {
+                moved.key() = to;
+                moved.mapped()->name = to;
+                children.insert(std::move(moved));
             }
         } else {
             values.insert(to, values.value(from));
@@ -218,8 +218,9 @@ QString plistDict::CurrentKey()
 
 plistDict* plistDict::childNamed(const QString& key) const
 {
-    const int at = childPositionExact(key);
-    return at < 0 ? nullptr : children[size_t(at)].get();
+    ++s_namesLookedAt;
+    const auto it = children.find(key);
+    return it == children.end() ? nullptr : it->second.get();
 }
 
 void plistDict::StoreEntry(const QString& key, const QString& type, const QString& text)

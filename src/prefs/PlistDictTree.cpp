@@ -117,11 +117,9 @@ bool plistDict::copyEntry(const QString& key, plistDict& destination, const QStr
             destination.AddArray(targetName);
         if (!existing.isEmpty() && !existingContainer)
             return false;
-        const int at = destination.childPositionExact(targetName);
-        target = at < 0 ? nullptr : destination.children[size_t(at)].get();
+        target = destination.childNamed(targetName);
     }
-    const int at = childPositionExact(key);
-    plistDict* source = at < 0 ? nullptr : children[size_t(at)].get();
+    plistDict* source = childNamed(key);
     if (!target || !source)
         return target != nullptr;
     source->MoveFirst();
@@ -152,7 +150,7 @@ void plistDict::Move(const QString& key, plistDict* destination, bool removeSour
     if (destination == this && !isArray && targetName == key)
         return;
     // A child node cannot be copied into itself or into a node below it: the copy would never end.
-    if (const int at = childPositionExact(key); at >= 0 && children[size_t(at)]->contains(destination)) {
+    if (const plistDict* source = childNamed(key); source && source->contains(destination)) {
         SetError(true, QStringLiteral("Destination lies inside the source."));
         return;
     }
@@ -208,8 +206,7 @@ QString plistDict::DumpText(int level) const
         }
         if (dict || array) {
             const QString element = dict ? QStringLiteral("dict") : QStringLiteral("array");
-            const int at = childPositionExact(key);
-            const plistDict* node = at < 0 ? nullptr : children[size_t(at)].get();
+            const plistDict* node = childNamed(key);
             if (!node || node->count() < 1) {
                 line(u'<' + element + QStringLiteral("/>"));
             } else {

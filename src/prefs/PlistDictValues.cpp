@@ -50,26 +50,60 @@ QString realText(double number)
 
 } // namespace
 
+QString PlistKeyTable::value(const QString& key) const
+{
+    const auto it = m_types.constFind(key);
+    return it == m_types.constEnd() ? QString() : it->type;
+}
+
 void PlistKeyTable::insert(const QString& key, const QString& type)
 {
     auto it = m_types.find(key);
     if (it == m_types.end()) {
         m_keys.append(key);
-        m_types.insert(key, type);
+        m_types.insert(key, Entry{type, m_keys.size() - 1});
     } else {
-        it.value() = type;
+        it->type = type;
     }
 }
 
 void PlistKeyTable::remove(const QString& key)
 {
+    ++plistDict::s_namesLookedAt;
     if (m_types.remove(key))
-        m_keys.removeOne(key);
+        m_gaps = true;
+}
+
+void PlistKeyTable::closeGaps() const
+{
+    if (!m_gaps)
+        return;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        ++plistDict::s_namesLookedAt;
+        const auto it = m_types.find(m_keys.at(i));
+        // A slot is the key's own only where its entry points; any other is left by a removal.
+        if (it == m_types.end() || it->position != i)
+            continue;
+        it->position = kept;
+        if (kept != i)
+            m_keys[kept] = m_keys.at(i);
+        ++kept;
+    }
+    m_keys.resize(kept);
+    m_gaps = false;
 }
 
 QString PlistKeyTable::keyAt(int position) const
 {
+    closeGaps();
     return position >= 0 && position < m_keys.size() ? m_keys.at(position) : QString();
+}
+
+const QStringList& PlistKeyTable::keys() const
+{
+    closeGaps();
+    return m_keys;
 }
 
 plistDict::plistDict() = default;
@@ -392,9 +426,6 @@ void plistDict::SetData(const QString& key, const QString& text)
 {
     // Replaces whatever the key held; a child node under the key goes with it, so that the tree never lists a
     // child whose key has become a scalar.
-    if (const int at = childPositionExact(key); at >= 0) {
-        children.erase(children.begin() + at);
-        childrenNames.removeAt(at);
-    }
+    removeChild(key);
     storeScalar(key, QStringLiteral("data"), text);
 }

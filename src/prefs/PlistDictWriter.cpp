@@ -24,10 +24,9 @@ QString numericReference(QStringView body)
         code = body.mid(2).toUInt(&ok, 16);
     else if (body.size() > 1)
         code = body.mid(1).toUInt(&ok, 10);
-    if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    if (!ok || code == 0)
         return QString();
-    const char32_t c = char32_t(code);
-    return QString::fromUcs4(&c, 1);
+    return prefs::codePointText(char32_t(code));
 }
 
 // A character XML 1.0 cannot hold in any form, not even as a character reference: a peer's reader (Python's
@@ -41,6 +40,27 @@ bool xmlCannotHold(QChar c)
 bool holdsWhatXmlCannot(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), xmlCannotHold);
+}
+
+// Whether a type name can be written as the name of its element and read back as that type: letters, digits, "-",
+// "_" and ".", beginning with a letter or "_", and no name the reader takes for structure. A type read from
+// another writer's attribute may be any text ("a b", "x>y", "key"); it goes as typed data instead.
+bool isPlainElementName(const QString& type)
+{
+    if (type.isEmpty() || sameText(type, u"key") || sameText(type, u"plist"))
+        return false;
+    const auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (!isAsciiLetter(type.front()) && type.front() != u'_')
+        return false;
+    return std::all_of(type.begin(), type.end(), [&](QChar c) {
+        return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';
+    });
+}
+
+// A text in a double-quoted attribute.
+QString attributeText(const QString& text)
+{
+    return plistDict::BracketsToCode(text).replace(u'"', QStringLiteral("&quot;"));
 }
 
 // The key element of a key. A key holding a character XML cannot hold goes as <key encoding="base64">, the Base64 of
@@ -135,8 +155,7 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
             writeLine(indent + keyElement(key));
         if (dict || array) {
             const QString element = dict ? QStringLiteral("dict") : QStringLiteral("array");
-            const int at = childPositionExact(key);
-            const plistDict* node = at < 0 ? nullptr : children[size_t(at)].get();
+            const plistDict* node = childNamed(key);
             if (!node || node->count() == 0) {
                 writeLine(indent + u'<' + element + QStringLiteral("/>"));
             } else {
@@ -149,12 +168,14 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
         const QString text = BracketsToCode(values.value(key));
         const bool plainData = sameText(type, u"data");
         const bool oddDate = sameText(type, u"date") && !IsPlainDateText(values.value(key));
-        if (!plainData && !sameText(type, u"boolean") && (oddDate || holdsWhatXmlCannot(values.value(key)))) {
+        if (!plainData && !sameText(type, u"boolean") &&
+            (oddDate || !isPlainElementName(type) || holdsWhatXmlCannot(values.value(key)))) {
             // A text XML cannot hold goes as data, the Base64 of its UTF-8 bytes, which every peer reads (plistlib
             // gives those bytes); the attribute tells this reader to take it back as the text of its own type. So
             // does a date text that peers would refuse in a <date> (an exact date with its fraction of a second,
-            // a text that is no date): plistlib refuses the whole file for one.
-            writeLine(indent + QStringLiteral("<data type=\"") + BracketsToCode(type) + QStringLiteral("\">"));
+            // a text that is no date): plistlib refuses the whole file for one; and so does a type whose name
+            // could not be an element's.
+            writeLine(indent + QStringLiteral("<data type=\"") + attributeText(type) + QStringLiteral("\">"));
             writeLine(indent + QString::fromLatin1(values.value(key).toUtf8().toBase64()));
             writeLine(indent + QStringLiteral("</data>"));
         } else if (plainData) {

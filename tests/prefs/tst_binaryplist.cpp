@@ -41,6 +41,51 @@ class TestBinaryPlist : public QObject
         return d;
     }
 
+    static void appendUInt(QByteArray& out, quint64 value, int size)
+    {
+        for (int i = size - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xFF);
+    }
+
+    // A list as a writer that shares its objects makes it: the top dictionary {"Kept": [...]} whose array refers
+    // references times to the one object shared (two-byte references, four-byte offsets).
+    static QByteArray sharing(const QByteArray& shared, int references)
+    {
+        QByteArray d("bplist00");
+        QList<quint64> offsets{quint64(d.size())};
+        d += char(0xD1);
+        appendUInt(d, 2, 2);
+        appendUInt(d, 1, 2);
+        offsets << quint64(d.size());
+        d += char(0xAF);
+        d += char(0x12);
+        appendUInt(d, quint64(references), 4);
+        for (int i = 0; i < references; ++i)
+            appendUInt(d, 3, 2);
+        offsets << quint64(d.size());
+        d += "\x54Kept";
+        offsets << quint64(d.size());
+        d += shared;
+        const quint64 table = quint64(d.size());
+        for (quint64 offset : offsets)
+            appendUInt(d, offset, 4);
+        d += QByteArray(6, '\0');
+        d += char(4);
+        d += char(2);
+        appendUInt(d, quint64(offsets.size()), 8);
+        appendUInt(d, 0, 8);
+        appendUInt(d, table, 8);
+        return d;
+    }
+
+    static QByteArray asciiString(int length)
+    {
+        QByteArray object(1, char(0x5F));
+        object += char(0x12);
+        appendUInt(object, quint64(length), 4);
+        return object + QByteArray(length, 'x');
+    }
+
 private slots:
     // A local clock with summer time, so that a date taken through local time would show.
     void initTestCase()
@@ -183,6 +228,11 @@ private slots:
         QTest::newRow("array refers to itself") << singleObject(QByteArray("\xA1\x00", 2));
         // 40 arrays, each referring twice to the next: no cycle, but 2^40 nodes from a few hundred bytes.
         QTest::newRow("shared arrays give more nodes than the file has bytes") << fixture("shared-arrays.plist");
+        // 4 KB that would be 4 million characters: each of 2,000 references to a 2,000-byte string a copy of it.
+        QTest::newRow("one string referred to far more often than the file's size allows")
+            << fixture("shared-string.plist");
+        QTest::newRow("one string referred to 2,000 times, two-byte references") << sharing(asciiString(2000), 2000);
+        QTest::newRow("half a surrogate pair in a UTF-16 string") << sharing(QByteArray("\x62\x00x\xD8\x00", 5), 1);
         QTest::newRow("dict count beyond the data") << singleObject(QByteArray("\xDF\x13\xff\xff\xff\xff", 6));
         QTest::newRow("string count beyond the data") << [] {
             QByteArray d("bplist00");
@@ -205,6 +255,32 @@ private slots:
         QString error;
         QVERIFY(!prefs::bplist::read(bytes, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A writer that shares the objects a list repeats (keys, values, empty containers) makes files that are read
+    // whole: what they expand to stays within the bound of their size.
+    void sharingWithinTheBoundIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("10,000 references to one true") << sharing(QByteArray("\x09", 1), 10000) << 10000;
+        QTest::newRow("5,000 references to one 20-byte string") << sharing(asciiString(20), 5000) << 5000;
+        QTest::newRow("10,000 references to one empty dictionary") << sharing(QByteArray("\xD0", 1), 10000) << 10000;
+        QTest::newRow("one string referred to a few times") << sharing(asciiString(2000), 20) << 20;
+        QTest::newRow("a UTF-16 string with a surrogate pair") << sharing(QByteArray("\x62\xD8\x34\xDD\x1E", 5), 1) << 1;
+        // plistlib's: 500 window dictionaries sharing their five keys and values.
+        QTest::newRow("dictionaries sharing their keys and values") << fixture("shared-keys.plist") << 500;
+    }
+    void sharingWithinTheBoundIsRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, entries);
+        QString error;
+        const auto tree = prefs::bplist::read(bytes, &error);
+        QVERIFY2(tree, qPrintable(error));
+        const plistDict* list = tree->childNamed(tree->types.keyAt(tree->count() - 1));
+        QVERIFY(list);
+        QCOMPARE(list->count(), entries);
     }
 
     void convertsFilesInPlace()

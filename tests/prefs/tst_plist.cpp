@@ -345,6 +345,53 @@ private slots:
         QCOMPARE(doc.errorMessage, QString("Not a plist file"));
     }
 
+    // Reading a file and saving it looks at a few names per entry however many entries stand beside it: a file of
+    // 80,000 children opens about as fast as an empty one. Each row's body is the root's entries.
+    void readingAndSavingStayLinear_data()
+    {
+        constexpr int n = 20000;
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("an array of empty dictionaries")
+            << "<key>Kept</key>\n<array>\n" + QByteArray("\t<dict/>\n").repeated(n) + "</array>\n"
+            << n;
+        QByteArray keys, again, arrays;
+        for (int i = 0; i < n; ++i) {
+            keys += "\t<key>k" + QByteArray::number(i) + "</key>\n\t<dict/>\n";
+            again += "\t<key>k" + QByteArray::number(i) + "</key>\n\t<string>s</string>\n";
+            arrays += "\t<array><string>s</string></array>\n";
+        }
+        QTest::newRow("a dictionary of keys each holding a dictionary")
+            << "<key>Kept</key>\n<dict>\n" + keys + "</dict>\n"
+            << n;
+        QTest::newRow("every key again, a string in place of its dictionary")
+            << "<key>Kept</key>\n<dict>\n" + keys + again + "</dict>\n"
+            << n;
+        QTest::newRow("an array of arrays") << "<key>Kept</key>\n<array>\n" + arrays + "</array>\n" << n;
+    }
+    void readingAndSavingStayLinear()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, entries);
+        const QString path = m_dir.filePath("many.plist");
+        QVERIFY(writeAll(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
+                                   "</dict>\n</plist>\n"));
+        const qint64 before = plistDict::namesLookedAt();
+        {
+            plist doc(path);
+            QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+            QCOMPARE(doc.root->child("Kept").count(), entries);
+            doc.root->SetString("UsernameFormula", "<f0>");
+            doc.Save();
+            QVERIFY(!doc.saveFailed);
+        }
+        plist back(path);
+        QCOMPARE(back.root->child("Kept").count(), entries);
+        const qint64 looked = plistDict::namesLookedAt() - before;
+        QVERIFY2(looked <= 12 * qint64(entries),
+                 qPrintable(QString("%1 names for %2 entries").arg(looked).arg(entries)));
+    }
+
     void search()
     {
         const QString path = copyFixture("documents/extra-headers.plist", "search.plist");

@@ -104,6 +104,32 @@ private slots:
         QTest::newRow("a key met twice keeps its last value")
             << "<key>a</key>\n<string>x</string>\n<key>a</key>\n<dict/>\n</dict>\n"
             << "{a:dict{}}";
+        QTest::newRow("a reference to U+FEFF is decoded")
+            << "<key>s</key>\n<string>&#xFEFF;a&#65279;</string>\n</dict>\n"
+            << QString("{s:string=") + QChar(0xFEFF) + "a" + QChar(0xFEFF) + "}";
+        QTest::newRow("a reference beyond U+FFFF is decoded") << "<key>s</key>\n<string>&#x1D11E;</string>\n</dict>\n"
+                                                              << QString::fromUtf8("{s:string=\xF0\x9D\x84\x9E}");
+        QTest::newRow("a Base64 key and text that begin with U+FEFF keep it")
+            << "<key encoding=\"base64\">77u/YQE=</key>\n<data type=\"string\">77u/eAE=</data>\n"
+               "<key encoding=\"base64\">YQE=</key>\n<data type=\"string\">eAE=</data>\n</dict>\n"
+            << QString("{") + QChar(0xFEFF) + "a\x01:string=" + QChar(0xFEFF) + "x\x01; a\x01:string=x\x01}";
+        QTest::newRow("references among the Base64 of data")
+            << "<key>d</key>\n<data>QU&#32;JD&#10;RA&#61;&#61;</data>\n"
+               "</dict>\n"
+            << "{d:data=QUJDRA==}";
+        QTest::newRow("data naming a dictionary, an array, data or a boolean stays data")
+            << "<key>d</key>\n<data type=\"dict\">QUJD</data>\n<key>a</key>\n<data type=\"array\">\nQUJD\n</data>\n"
+               "<key>x</key>\n<data type=\"DATA\">QUJD</data>\n<key>b</key>\n<data type=\"boolean\">dHJ1ZQ==</data>\n"
+               "</dict>\n"
+            << "{d:data=QUJD; a:data=QUJD; x:data=QUJD; b:data=dHJ1ZQ==}";
+        QTest::newRow("data naming any other type holds that type's text")
+            << "<key>t</key>\n<data type=\"a b&quot;c\">eHk=</data>\n<key>k</key>\n<data type=\"key\">eHk=</data>\n"
+               "</dict>\n"
+            << "{t:a b\"c=xy; k:key=xy}";
+        QTest::newRow("boolean and data elements of another writer read as the writer writes them")
+            << "<key>t</key>\n<boolean>TRUE</boolean>\n<key>f</key>\n<Boolean>yes</Boolean>\n<key>e</key>\n<boolean/>\n"
+               "<key>d</key>\n<Data>QU JD</Data>\n</dict>\n"
+            << "{t:boolean=true; f:boolean=false; e:boolean=false; d:data=QUJD}";
         QTest::newRow("carriage-return line ends") << "<key>a</key>\r<string>x</string>\r</dict>\r"
                                                    << "{a:string=x}";
         QTest::newRow("end of input without closing tag") << "<key>a</key>\n<string>x</string>\n"
@@ -118,6 +144,17 @@ private slots:
         QCOMPARE(root->name, QString("root"));
         // The reader marks nothing as searched.
         QVERIFY(root->searched.isEmpty());
+    }
+
+    // What the reader made of each form, written and read again, is the same tree: every key and value as itself,
+    // no node emptied.
+    void formsWriteAndReadBack_data() { forms_data(); }
+    void formsWriteAndReadBack()
+    {
+        QFETCH(QString, text);
+        const auto first = readBody(text);
+        const auto second = readBody(first->WriteLines(1).join(u'\n') + "\n</dict>\n");
+        QCOMPARE(describeTree(*second), describeTree(*first));
     }
 
     // Whether the text was read whole: the document refuses a file that was not (see tst_plist).

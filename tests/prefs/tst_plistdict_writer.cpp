@@ -117,6 +117,13 @@ private slots:
                                            << "x" << QStringList{"<String>x</String>"};
         QTest::newRow("unknown type name") << "foo"
                                            << "bar" << QStringList{"<foo>bar</foo>"};
+        // Type names read from another writer's <data type="…"> that no element could carry.
+        QTest::newRow("a type name with a blank and a quote as typed data")
+            << "a b\"c"
+            << "xy" << QStringList{"<data type=\"a b&quot;c\">", "eHk=", "</data>"};
+        QTest::newRow("a type name the reader takes for a key as typed data")
+            << "Key"
+            << "xy" << QStringList{"<data type=\"Key\">", "eHk=", "</data>"};
     }
     void values()
     {
@@ -217,6 +224,7 @@ private slots:
         QTest::newRow("U+FFFE") << (QString("non") + QChar(0xFFFE) + "char");
         QTest::newRow("with markup, CR and LF") << QString("\x08<b>&amp;\r\nnext");
         QTest::newRow("only a control character") << QString("\x02");
+        QTest::newRow("U+FEFF at the start") << QChar(0xFEFF) + QString("Class\x01");
     }
     void controlCharactersPeersCanRead()
     {
@@ -290,6 +298,9 @@ private slots:
         QTest::newRow("NUL and U+FFFF") << QStringList{QString(QChar(0)) + "k", QString("k") + QChar(0xFFFF)};
         QTest::newRow("the encoded form as a plain key") << QStringList{QString("Key\x02"), QString("S2V5Ag==")};
         QTest::newRow("markup with a control character") << QStringList{QString("<b>&\x1F")};
+        QTest::newRow("U+FEFF at the start") << QStringList{QChar(0xFEFF) + QString("a\x01"), QString("a\x01")};
+        QTest::newRow("U+FEFF alone and a plain key")
+            << QStringList{QString(QChar(0xFEFF)) + QChar(0xFEFF) + "\x02", QString("\x02")};
     }
     void keysXmlCannotHoldReadBackAsThemselves()
     {

@@ -514,15 +514,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(plistPath() + " unreadable 2"));
     }
 
-    // A binary preferences file whose shared arrays would make 2^40 nodes from a few hundred bytes is refused as
-    // damaged: the program starts, keeps the file aside at the quit, and the next start reads the new file.
+    // A binary preferences file whose shared objects would expand far beyond its size (arrays that make 2^40 nodes
+    // from a few hundred bytes, one string of 2,000 bytes referred to 2,000 times in 4 KB) is refused as damaged:
+    // the program starts without holding the expansion or writing it beside the file as its text copy, keeps the
+    // file aside at the quit, and the next start reads the new file.
+    void aFileOfSharedReferencesDoesNotStopTheStart_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("shared arrays") << "binary/shared-arrays.plist";
+        QTest::newRow("one shared string") << "binary/shared-string.plist";
+    }
     void aFileOfSharedReferencesDoesNotStopTheStart()
     {
-        install("binary/shared-arrays.plist", "Kavrelund Preferences.plist");
+        QFETCH(QString, fixture);
+        install(fixture, "Kavrelund Preferences.plist");
         const QByteArray before = FullDisk::bytesOf(plistPath());
         QVERIFY(before.startsWith("bplist00"));
         start();
         QVERIFY(!Module1::quitting);
+        QVERIFY(QFileInfo(plistPath() + " temp").size() <= before.size());
         QCOMPARE(Module1::concformat, QString("<f0><l0>"));
         quit();
         const auto shown = kit::dialogs::requests();

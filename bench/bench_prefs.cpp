@@ -1,0 +1,257 @@
+// The start and the quit of the program on the preferences files a user may find in the Preferences folder,
+// taken as the user takes them: the program started (offscreen) with the file in place, its main window shown,
+// then closed, which saves the file. Each start runs in a process of its own, so that its peak memory is its own.
+//  - XML files of 20,000, 40,000 and 80,000 empty dictionaries in an entry the program does not name (the 80,000
+//    file is 640 KB), beside a start with no file at all: the start and the quit should grow with the file, and
+//    the 80,000 file start in about the time of no file.
+//  - A binary file that refers 10,000 times to one 10,000-byte string (20 KB), and one of 30 KB: refused as damaged
+//    with a peak of a few MB, never the hundreds of MB the references would expand to, and no large " temp" copy.
+// Beside each, in the same run, the system's interpreter (/usr/bin/python3) reads the same file with plistlib; the
+// ratio of the two times and each peak memory (the child's maximum resident set, as /usr/bin/time -v gives it)
+// are printed.
+
+#include "BenchSupport.h"
+#include "BenchWindow.h"
+#include "accounts/Module1.h"
+#include "app/Window1.h"
+#include "kit/ui/Application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const PlistName = "Kavrelund Preferences.plist";
+
+struct ChildRun
+{
+    int status = -1;
+    double seconds = 0;
+    double peakMB = 0;
+};
+
+// Runs a program to its end, its output thrown away, and measures it alone: wall time and maximum resident set.
+ChildRun runChild(const QStringList& arguments)
+{
+    QList<QByteArray> bytes;
+    for (const QString& a : arguments)
+        bytes.append(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    ChildRun run;
+    run.seconds = bench::seconds(timer.nsecsElapsed());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A preferences file as the program writes it, with an entry it does not name holding children empty dictionaries.
+QByteArray manyChildren(int children)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                      "\t<key>UsernameFormula</key>\n\t<string>&lt;f0&gt;&lt;l0&gt;</string>\n"
+                      "\t<key>Kept</key>\n\t<array>\n";
+    text += QByteArray("\t\t<dict/>\n").repeated(children);
+    text += "\t</array>\n</dict>\n</plist>\n";
+    return text;
+}
+
+void appendUInt(QByteArray& out, quint64 value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        out += char((value >> (8 * i)) & 0xFF);
+}
+
+// A binary list whose top dictionary holds one array that refers references times to one string of length bytes.
+QByteArray sharedString(int length, int references)
+{
+    // Objects: 0 the top dictionary {"Kept": 1}, 1 the array, 2 the key "Kept", 3 the shared string; references
+    // take two bytes, offsets four.
+    QByteArray d("bplist00");
+    QList<quint64> offsets;
+    offsets << quint64(d.size());
+    d += char(0xD1);
+    appendUInt(d, 2, 2);
+    appendUInt(d, 1, 2);
+    offsets << quint64(d.size());
+    d += char(0xAF);
+    d += char(0x12);
+    appendUInt(d, quint64(references), 4);
+    for (int i = 0; i < references; ++i)
+        appendUInt(d, 3, 2);
+    offsets << quint64(d.size());
+    d += "\x54Kept";
+    offsets << quint64(d.size());
+    d += char(0x5F);
+    d += char(0x12);
+    appendUInt(d, quint64(length), 4);
+    d += QByteArray(length, 'x');
+    const quint64 table = quint64(d.size());
+    for (quint64 offset : offsets)
+        appendUInt(d, offset, 4);
+    d += QByteArray(6, '\0');
+    d += char(4);
+    d += char(2);
+    appendUInt(d, quint64(offsets.size()), 8);
+    appendUInt(d, 0, 8);
+    appendUInt(d, table, 8);
+    return d;
+}
+
+// One start and quit of the program on the file (none when empty), in this process; writes its figures to report.
+int startAndQuit(const QString& file, const QString& report, int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    kit::Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QTemporaryDir home;
+    const QString preferences = home.filePath(QStringLiteral("Preferences"));
+    QDir().mkpath(preferences);
+    if (!file.isEmpty())
+        QFile::copy(file, preferences + u'/' + QLatin1String(PlistName));
+    QElapsedTimer clock;
+    clock.start();
+    Window1& w = bench::startProgram(home);
+    w.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double start = bench::seconds(clock.nsecsElapsed());
+    const qint64 temp = QFileInfo(preferences + u'/' + QLatin1String(PlistName) + QStringLiteral(" temp")).size();
+    const bool quitting = Module1::quitting;
+    clock.restart();
+    w.close();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double quit = bench::seconds(clock.nsecsElapsed());
+    const bool setAside =
+        QFileInfo::exists(preferences + u'/' + QLatin1String(PlistName) + QStringLiteral(" unreadable"));
+    QFile out(report);
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                  .arg(start, 0, 'f', 3)
+                  .arg(quit, 0, 'f', 3)
+                  .arg(temp)
+                  .arg(quitting ? 1 : 0)
+                  .arg(setAside ? 1 : 0)
+                  .toUtf8());
+    return 0;
+}
+
+struct Start
+{
+    ChildRun run;
+    double start = 0;
+    double quit = 0;
+    qint64 temp = 0;
+    bool quitting = false;
+    bool setAside = false;
+};
+
+Start measureStart(const QString& self, const QString& file, const QString& report)
+{
+    Start s;
+    s.run = runChild({self, QStringLiteral("--start"), file, report});
+    QFile in(report);
+    if (in.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> f = in.readAll().trimmed().split(' ');
+        if (f.size() == 5) {
+            s.start = f[0].toDouble();
+            s.quit = f[1].toDouble();
+            s.temp = f[2].toLongLong();
+            s.quitting = f[3] == "1";
+            s.setAside = f[4] == "1";
+        }
+    }
+    return s;
+}
+
+ChildRun plistlib(const QString& file)
+{
+    return runChild({QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                     QStringLiteral("import plistlib, sys\n"
+                                    "try:\n"
+                                    "    plistlib.load(open(sys.argv[1], 'rb'))\n"
+                                    "except Exception:\n"
+                                    "    sys.exit(3)\n"),
+                     file});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--start")
+        return startAndQuit(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 1, argv);
+
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("report"));
+    bool pass = true;
+
+    const Start none = measureStart(self, QString(), report);
+    std::printf("No preferences file: start %.3f s, quit %.3f s, peak %.1f MB\n", none.start, none.quit,
+                none.run.peakMB);
+
+    for (const int children : {20'000, 40'000, 80'000}) {
+        const QString file = dir.filePath(QStringLiteral("children-%1.plist").arg(children));
+        writeBytes(file, manyChildren(children));
+        const Start s = measureStart(self, file, report);
+        const ChildRun py = plistlib(file);
+        const bool ok = s.run.status == 0 && !s.quitting && (children < 80'000 || s.start < none.start + 1.0);
+        pass = pass && ok;
+        std::printf("%d children (%lld KB): start %.3f s (%.2f times no file), quit %.3f s, peak %.1f MB; "
+                    "plistlib %.3f s, peak %.1f MB; plistlib / Kavrelund start = %.2f %s\n",
+                    children, QFileInfo(file).size() / 1024, s.start, s.start / qMax(none.start, 1e-3), s.quit,
+                    s.run.peakMB, py.seconds, py.peakMB, py.seconds / qMax(s.start, 1e-3), ok ? "PASS" : "FAIL");
+    }
+
+    for (const int references : {10'000, 15'000}) {
+        const QString file = dir.filePath(QStringLiteral("shared-%1.plist").arg(references));
+        writeBytes(file, sharedString(10'000, references));
+        const Start s = measureStart(self, file, report);
+        const ChildRun py = plistlib(file);
+        const qint64 size = QFileInfo(file).size();
+        const bool ok =
+            s.run.status == 0 && !s.quitting && s.setAside && s.run.peakMB < none.run.peakMB + 64 && s.temp <= 2 * size;
+        pass = pass && ok;
+        std::printf("One 10,000-byte string referred to %d times (%lld KB, binary): start %.3f s, peak %.1f MB "
+                    "(%.1f MB above no file), \" temp\" copy %lld bytes, %s; plistlib %.3f s, peak %.1f MB %s\n",
+                    references, size / 1024, s.start, s.run.peakMB, s.run.peakMB - none.run.peakMB, s.temp,
+                    s.setAside ? "refused and kept aside" : "read", py.seconds, py.peakMB, ok ? "PASS" : "FAIL");
+    }
+    std::printf("%s\n", pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
+}
