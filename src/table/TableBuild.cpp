@@ -49,7 +49,8 @@ const QString& ignoreText()
 // over all columns: every row keeps where its last field read ended, and the next field is found from there. Field
 // k of a line is the text between its (k - 1)-th and k-th delimiter, the empty text past its last field. Where the
 // lines may hold quoted fields (Quoted), a field that opens with a quote runs to its matching quote, may hold the
-// delimiter, and is read without its quotes (kit::quotedFieldValue). A directory import file's records (Escaped)
+// delimiter, and is read without its quotes (kit::quotedFieldValue), its text as it stands but for a backslash
+// before a line feed, which is doubled (see field()). A directory import file's records (Escaped)
 // keep their escapes: a backslash and the character after it are a pair, and a delimiter so escaped ends no field.
 class SourceFields
 {
@@ -84,7 +85,11 @@ public:
             return QString();
         const QStringView field = QStringView(line).mid(start, end - start);
         if (m_form == Form::Quoted && field.front() == u'"') {
-            const QString value = kit::quotedFieldValue(field);
+            QString value = kit::quotedFieldValue(field);
+            // The table reads a backslash before a line feed as its stored line break: a backslash of the value
+            // there gets a second one, so that the value keeps it.
+            if (value.contains(QLatin1String("\\\n")))
+                value.replace(QStringLiteral("\\\n"), QStringLiteral("\\\\\n"));
             return value.isEmpty() ? QString() : m_cells.make(value);
         }
         return m_cells.make(field);

@@ -130,8 +130,11 @@ private slots:
                                                       << "\"a\"x,b,c" << QStringList{"ax", "b", "c"};
         QTest::newRow("unmatched quote is text") << ","
                                                  << "\"a,b,c" << QStringList{"\"a", "b", "c"};
-        QTest::newRow("quoted stored line break") << ","
-                                                  << "\"two\\\nlines\",b,c" << QStringList{"two\\\nlines", "b", "c"};
+        QTest::newRow("quoted line break") << ","
+                                           << "\"two\nlines\",b,c" << QStringList{"two\nlines", "b", "c"};
+        // The table reads a backslash before a line feed as its stored line break: the value's own is doubled.
+        QTest::newRow("quoted backslash before a line break")
+            << "," << "\"two\\\nlines\\\\\n\",b,c" << QStringList{"two\\\\\nlines\\\\\\\n", "b", "c"};
     }
     void delimiters()
     {

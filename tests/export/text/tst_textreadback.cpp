@@ -32,7 +32,8 @@ namespace {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
 
-// The values, each of which every column takes in one row or another (the last column included).
+// The values as the table holds them, each of which every column takes in one row or another (the last column
+// included).
 const QStringList Hostile{
     "\\both ends\\",
     "a,b;c:d\te",
@@ -50,6 +51,9 @@ const QStringList Hostile{
     "\\",
     "\"",
     "x",
+    // A backslash before a line break: the table keeps the backslash doubled, as a backslash before a line feed
+    // is its stored line break.
+    "back\\\\\nslash",
 };
 
 struct Column
@@ -207,9 +211,9 @@ private slots:
             for (int c = 1; c < columns().size(); ++c) {
                 const QString read = columns().at(c).array->at(r);
                 // Under a header the table holds the directory's value in its own form (an escaped colon as the
-                // import's marker, a line break in its stored form); without one it holds the value itself.
+                // import's marker, a line break in its stored form); without one it holds the value as it was.
                 const QString expected = valueOf(r, c);
-                QVERIFY2(header ? meaning(read) == expected : read == expected,
+                QVERIFY2(header ? meaning(read) == meaning(expected) : read == expected,
                          qPrintable(QStringLiteral("row %1, %2: %3 read back as %4")
                                         .arg(r)
                                         .arg(columns().at(c).heading, shown(expected), shown(read))));
@@ -225,7 +229,7 @@ private slots:
             for (int r = 1; r <= rowCount(); ++r) {
                 for (int c = 1; c < columns().size(); ++c) {
                     const QString attribute = QStringLiteral("dsAttrTypeStandard:") + columns().at(c).attribute;
-                    QCOMPARE(file.values(r - 1, attribute), QStringList{valueOf(r, c)});
+                    QCOMPARE(file.values(r - 1, attribute), QStringList{meaning(valueOf(r, c))});
                 }
             }
             return;
@@ -241,7 +245,7 @@ private slots:
         for (int r = 1; r <= rowCount(); ++r) {
             QStringList expected{QStringLiteral("u%1").arg(r)};
             for (int c = 1; c < columns().size(); ++c)
-                expected.append(valueOf(r, c));
+                expected.append(meaning(valueOf(r, c)));
             QCOMPARE(rows.at(r - 1), expected);
         }
     }
