@@ -50,15 +50,24 @@ bool utf16Layout(const QByteArray& head)
 // DOS files; a NUL is one. A text of stray NULs is still text (they are left out of its rows), but one whose stray
 // characters are more than a tenth of it is none: a binary file, or UTF-16 text read as 8-bit text (every other
 // byte a NUL).
+constexpr quint32 kTextControls = 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 26;
+
 template <typename Char> bool strayControl(Char c)
 {
-    const auto u = static_cast<std::make_unsigned_t<Char>>(c);
-    return (u < 0x20 && u != 9 && u != 10 && u != 11 && u != 12 && u != 13 && u != 26) || u == 0x7F;
+    const auto u = quint32(static_cast<std::make_unsigned_t<Char>>(c));
+    return (u < 0x20 && !((kTextControls >> u) & 1)) || u == 0x7F;
 }
 
+// Counted without a branch per character: a whole file passes through here.
 qsizetype strayControls(QStringView text)
 {
-    return std::count_if(text.begin(), text.end(), [](QChar c) { return strayControl(c.unicode()); });
+    const char16_t* p = text.utf16();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = p[i];
+        n += qsizetype((u < 0x20) & !((kTextControls >> (u & 31)) & 1)) + qsizetype(u == 0x7F);
+    }
+    return n;
 }
 
 bool controlHeavy(qsizetype controls, qsizetype size)
