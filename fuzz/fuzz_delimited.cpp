@@ -1,12 +1,14 @@
 // libFuzzer target for the delimited reader: any bytes, in any of the import's encodings, cut into pieces at
 // places the input chooses. The rows must be those of reading the whole text pass by pass, the decoding in pieces
-// must equal decoding at once, and no row may hold a line end that the reader should have split at. The rows keep
-// their double quotes (the fields are read from them later), so a quote in a row is no fault.
+// must equal decoding at once, and no row may hold a NUL or a line end that the reader should have split at (one
+// outside a quoted field that no backslash escapes). The rows keep their double quotes (the fields are read from
+// them later), so a quote in a row is no fault.
 // The first input byte chooses the encoding and the delimiter the rows are split at, the second the size of the
 // pieces; the text follows.
 
 #include "import/LiteralReader.h"
 #include "import/DelimitedReader.h"
+#include "kit/QuotedFields.h"
 #include "kit/TextEncoding.h"
 
 #include <cstddef>
@@ -62,9 +64,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (qsizetype k = 1; k < rows.size(); ++k) {
         const QString& row = rows.at(k);
         check(!row.isEmpty());
-        check(!row.contains(QLatin1Char('\r')));
-        for (qsizetype i = row.indexOf(QLatin1Char('\n')); i >= 0; i = row.indexOf(QLatin1Char('\n'), i + 1))
-            check(i > 0 && row.at(i - 1) == QLatin1Char('\\'));
+        check(!row.contains(QChar(0)));
+        // A line end the reader should have split at: outside the quoted fields of plain text, and anywhere in a
+        // directory file's records, every CR and LF is one a backslash escapes (plain text keeps no CR there).
+        const bool record = reader.hints().directoryFile && k > 1;
+        QList<bool> quoted(row.size(), false);
+        if (!record) {
+            for (qsizetype start = 0;;) {
+                const qsizetype end = kit::quotedFieldEnd(row, start, delimiter);
+                const qsizetype close =
+                    start < row.size() && row.at(start) == u'"' ? kit::closingQuote(row, start) : -1;
+                for (qsizetype i = start; close >= 0 && i <= close; ++i)
+                    quoted[i] = true;
+                if (end >= row.size())
+                    break;
+                start = end + 1;
+            }
+        }
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QChar c = row.at(i);
+            if (quoted[i] || (c != u'\r' && c != u'\n'))
+                continue;
+            check(i > 0 && row.at(i - 1) == u'\\');
+            check(record || c == u'\n');
+        }
     }
+    // The rows named for their NULs are rows there are.
+    const importer::StrayNuls nuls = reader.strayNuls();
+    check(nuls.rows <= rows.size() - 1 && (nuls.rows == 0) == (nuls.firstRow == 0) && nuls.firstRow < rows.size());
     return 0;
 }

@@ -16,12 +16,14 @@ bool holdsDirectoryMarker(QStringView text)
     return matcher.indexIn(text) >= 0;
 }
 
+// The characters that end the plain run of a row: line ends, a backslash, and a NUL to leave out.
 bool special(QChar c)
 {
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\\');
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == u'\\' || u == 0;
 }
 
-// What the finishing (pass 4) does to a row: nothing, or something (a scheme separator or a tag may be there). One
+// What the finishing (pass 5) does to a row: nothing, or something (a scheme separator or a tag may be there). One
 // look at each character.
 enum class Finishing { None, More };
 
@@ -128,6 +130,13 @@ void DelimitedRowReader::scanHints(QStringView text)
         m_hints.semicolon = true;
     if (m_hints.directoryService)
         return;
+    // The marker is looked for in the text as it is read, its NULs left out.
+    QString withoutNuls;
+    if (text.contains(QChar(0))) {
+        withoutNuls = text.toString();
+        withoutNuls.remove(QChar(0));
+        text = withoutNuls;
+    }
     const qsizetype keep = kMarker.size() - 1;
     // A marker that starts in the tail of earlier pieces and ends in this one.
     if (!m_hintTail.isEmpty()) {
@@ -153,17 +162,51 @@ void DelimitedRowReader::appendRow(QString row)
     // The first row tells whether the text is a directory import file: its header names the attributes.
     if (m_rows.size() == 2)
         m_hints.directoryFile = holdsDirectoryMarker(m_rows.at(1));
+    if (m_rowNul) {
+        ++m_nuls.rows;
+        if (m_nuls.firstRow == 0)
+            m_nuls.firstRow = m_rows.size() - 1;
+    }
+    m_rowNul = false;
+}
+
+void DelimitedRowReader::noteNul()
+{
+    m_rowNul = true;
+    if (m_inQuotes || m_quoteClosed)
+        m_quotedNuls.push_back(m_row.size());
 }
 
 void DelimitedRowReader::endRow()
 {
     m_inQuotes = false;
     m_quoteClosed = false;
-    const qsizetype lines = qsizetype(m_quotedBreaks.size()) + 1;
-    m_quotedBreaks.clear();
-    if (m_row.isEmpty())
+    m_quotedCR = false;
+    m_quotedNuls.clear();
+    const qsizetype lines = m_rowBreaks + 1;
+    m_rowBreaks = 0;
+    if (m_row.isEmpty()) {
+        // A line of NULs only is an empty line.
+        m_rowNul = false;
+        m_spans.clear();
         return;
-    appendRow(finishRow(std::move(m_row)));
+    }
+    if (m_spans.empty()) {
+        appendRow(finishRow(std::move(m_row)));
+    } else {
+        // The finishing leaves the quoted fields as they stand.
+        QString row;
+        row.reserve(m_row.size());
+        qsizetype at = 0;
+        for (const auto& [start, end] : m_spans) {
+            row += finishRow(m_row.sliced(at, start - at));
+            row += QStringView(m_row).sliced(start, end - start);
+            at = end;
+        }
+        row += finishRow(m_row.sliced(at));
+        m_spans.clear();
+        appendRow(std::move(row));
+    }
     if (lines > 1) {
         ++m_joins.rows;
         if (lines > m_joins.longestLines) {
@@ -177,34 +220,70 @@ void DelimitedRowReader::endRow()
 void DelimitedRowReader::quote()
 {
     m_sawQuote = true;
-    if (m_inQuotes) {
-        // The matching quote, unless a second one follows ("" is a quote inside the field).
-        m_inQuotes = false;
-        m_quoteClosed = true;
-    } else if (m_row.isEmpty() || m_row.back() == m_delimiter) {
+    if (m_row.isEmpty() || m_row.back() == m_delimiter) {
         m_inQuotes = true;
-        m_openedBreaks = m_quotedBreaks.size();
+        m_openedBreaks = m_rowBreaks;
+        m_rowNulAtOpen = m_rowNul;
+        m_spans.emplace_back(m_row.size(), -1);
     }
     m_row += QLatin1Char('"');
 }
 
-void DelimitedRowReader::endUnmatchedQuote()
+// The text of an open quoted field, from i up to its closing quote or the end of the piece, as it stands.
+void DelimitedRowReader::readQuoted(QStringView text, qsizetype& i)
 {
-    // A quoted field whose matching quote never came: the line breaks after its quote end rows after all, so that
-    // a stray quote joins no lines. Those of the row's earlier quoted fields stay in its first row.
-    QString row = std::move(m_row);
-    const auto opened = m_quotedBreaks.begin() + qsizetype(m_openedBreaks);
-    const std::vector<qsizetype> breaks(opened, m_quotedBreaks.end());
-    m_quotedBreaks.erase(opened, m_quotedBreaks.end());
-    m_row = QString();
-    qsizetype from = 0;
-    for (const qsizetype at : breaks) {
-        m_row = row.sliced(from, at - from);
-        endRow();
-        from = at + escapedBreak().size();
+    const qsizetype n = text.size();
+    while (i < n && m_inQuotes) {
+        const char16_t c = text[i].unicode();
+        if (c == u'"') {
+            // The matching quote, unless a second one follows ("" is a quote inside the field).
+            m_inQuotes = false;
+            m_quoteClosed = true;
+            m_quotedCR = false;
+            m_row += QLatin1Char('"');
+            m_spans.back().second = m_row.size();
+            ++i;
+        } else if (c == 0) {
+            noteNul();
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            // A line break of the field is its text; CR LF counts as one.
+            if (c == u'\r' || !m_quotedCR)
+                ++m_rowBreaks;
+            m_quotedCR = c == u'\r';
+            m_row += QChar(c);
+            ++i;
+        } else {
+            m_quotedCR = false;
+            qsizetype j = i + 1;
+            while (j < n && text[j] != u'"' && text[j] != u'\r' && text[j] != u'\n' && text[j].unicode() != 0)
+                ++j;
+            m_row.append(text.sliced(i, j - i));
+            i = j;
+        }
     }
-    m_row = row.sliced(from);
-    endRow();
+}
+
+void DelimitedRowReader::reopenUnmatchedQuote()
+{
+    // A quoted field whose matching quote never came: its quote is text, and the text after it is read again as
+    // text outside quotes, so that a stray quote joins no lines and keeps no escape from being read. The NULs left
+    // out of it are put back for the reading to leave out again, row by row.
+    const qsizetype open = m_spans.back().first;
+    m_spans.pop_back();
+    QString tail = m_row.sliced(open + 1);
+    m_row.truncate(open + 1);
+    for (auto at = m_quotedNuls.rbegin(); at != m_quotedNuls.rend(); ++at) {
+        if (*at > open)
+            tail.insert(*at - open - 1, QChar(0));
+    }
+    m_quotedNuls.clear();
+    m_inQuotes = false;
+    m_quoteClosed = false;
+    m_quotedCR = false;
+    m_rowBreaks = m_openedBreaks;
+    m_rowNul = m_rowNulAtOpen;
+    read(tail);
 }
 
 void DelimitedRowReader::feed(QStringView text)
@@ -226,19 +305,36 @@ void DelimitedRowReader::feed(QStringView text)
     }
     if (m_rows.size() + breaks + 1 > m_rows.capacity())
         m_rows.reserve(qMax(m_rows.size() + breaks + 1, 2 * m_rows.capacity()));
+    read(text);
+}
+
+void DelimitedRowReader::read(QStringView text)
+{
+    const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
+        if (m_inQuotes) {
+            readQuoted(text, i);
+            continue;
+        }
         // A directory import file's quotes are its values' text; those of any other text may quote a field.
         const bool quoted = !m_hints.directoryFile;
         const QChar c = text[i];
+        if (c.unicode() == 0) {
+            noteNul();
+            ++i;
+            continue;
+        }
         if (m_quoteClosed) {
             m_quoteClosed = false;
             if (c == QLatin1Char('"')) {
                 m_row += c;
                 m_inQuotes = true;
+                m_spans.back().second = -1;
                 ++i;
                 continue;
             }
+            m_quotedNuls.clear();
         }
         if (m_afterCR) {
             m_afterCR = false;
@@ -249,6 +345,12 @@ void DelimitedRowReader::feed(QStringView text)
         }
         if (m_backslash) {
             m_backslash = false;
+            if (c == QLatin1Char('\r') && m_hints.directoryFile) {
+                // A directory import file's escaped carriage return is a character of its value.
+                m_row += QStringLiteral("\\\r");
+                ++i;
+                continue;
+            }
             if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
                 m_row += escapedBreak();
                 m_afterCR = c == QLatin1Char('\r');
@@ -273,12 +375,6 @@ void DelimitedRowReader::feed(QStringView text)
             ++i;
         } else if (quoted && c == QLatin1Char('"')) {
             quote();
-            ++i;
-        } else if (m_inQuotes && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
-            // A line break inside a quoted field: the row goes on and holds the break in its stored form.
-            m_quotedBreaks.push_back(m_row.size());
-            m_row += escapedBreak();
-            m_afterCR = c == QLatin1Char('\r');
             ++i;
         } else if (c == QLatin1Char('\n')) {
             endRow();
@@ -311,13 +407,15 @@ void DelimitedRowReader::finish()
 {
     if (m_finished)
         return;
-    if (m_backslash)
-        m_row += QLatin1Char('\\');
-    m_backslash = false;
-    if (m_inQuotes)
-        endUnmatchedQuote();
-    else
-        endRow();
+    for (;;) {
+        if (m_backslash)
+            m_row += QLatin1Char('\\');
+        m_backslash = false;
+        if (!m_inQuotes)
+            break;
+        reopenUnmatchedQuote();
+    }
+    endRow();
     m_finished = true;
 }
 

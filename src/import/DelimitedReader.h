@@ -20,29 +20,36 @@ struct LayoutHints
     bool tab = false;              // a TAB anywhere
     bool semicolon = false;        // a ";" anywhere
     // The first row is a directory import file's header (it holds "dsAttrTypeStandard", in any letter case): the
-    // rows keep the file's own escapes of a backslash ("\\") and of a comma inside a value ("\,"), and their double
-    // quotes, for the table build to take back field by field (see DelimitedRowReader).
+    // rows keep the file's own escapes and their double quotes, for the table build to take back field by field (see
+    // DelimitedRowReader).
     bool directoryFile = false;
 };
 
 // Makes the source rows of a text that arrives in pieces, so that a large file is read once and never held whole
 // beside its rows. The rows are those of reading the whole text in these passes:
-//   1. every CR LF, then every other CR, becomes an LF;
-//   2. a backslash before an LF keeps the row going: the row holds the backslash and the LF there;
+//   0. every NUL is left out: it is no text (the rows that held one are counted, for the import to say so);
+//   1. quoted fields, as spreadsheets write them, are found in the text as it stands: a double quote at the start
+//      of the text, right after a line end that no backslash escapes, or right after the delimiter the rows will
+//      be split at (an escaped colon "\:" is none) opens one, which runs to the matching quote ("" inside it is a
+//      quote of the field). Its text is its value as it stands, line breaks (CR, LF, CR LF), backslashes and tags
+//      and all: the passes below leave it alone. A quote whose match never comes is text, and so is a quote
+//      anywhere else;
+//   2. outside quoted fields every CR LF, then every other CR, becomes an LF;
+//   3. a backslash before an LF keeps the row going: the row holds the backslash and the LF there;
 //      then every "\:" becomes "<colon>", so that an escaped colon never separates fields;
-//   3. the text is split at every LF;
-//   4. in every row that is not empty: "afp://" (in any case) becomes "afp<colon>//", and the text "<linefeed>"
-//      (in any case) becomes a backslash and an LF;
-//   5. empty rows are dropped; a row of blanks or of delimiters only is not empty and stays.
-// Quoted fields, as spreadsheets write them: a double quote at the start of a row or right after the delimiter the
-// rows will be split at opens a quoted field, which runs to the matching quote ("" inside it is a quote of the
-// field). A line break inside it does not end the row: the row holds it in the stored form, a backslash and an LF,
-// as an escaped line break. The quotes stay in the rows; the fields are read from them by kit::splitQuoted and the
-// table build, which open a quoted field at exactly the same places. A quote anywhere else is text, and the line
-// breaks after a quote whose match never comes end their rows.
-// A directory import file (its first row holds the marker) is read in the same passes, but with the file's own
-// escapes: "\\" is one escaped backslash and is kept as it stands, so the character after it is never escaped by
-// it ("\\:" ends a field, "\\" before a line end ends the row), and double quotes are values' text only.
+//   4. the text is split at every LF outside quoted fields;
+//   5. in every row that is not empty, outside its quoted fields: "afp://" (in any case) becomes "afp<colon>//",
+//      and the text "<linefeed>" (in any case) becomes a backslash and an LF;
+//   6. empty rows are dropped; a row of blanks or of delimiters only is not empty and stays.
+// The quotes stay in the rows; the fields are read from them by kit::splitQuoted and the table build, which open a
+// quoted field at exactly the same places.
+// A directory import file (its first row holds the marker) is read with the file's own escapes after its first
+// row: a backslash and the character after it are a pair that keeps that character in its value, as the
+// directory's import tool reads it. "\:" becomes "<colon>" and a backslash before an LF (or a CR LF) is the row's
+// escaped line break, as in plain text; "\\" is one escaped backslash, so it escapes nothing after it ("\\:"
+// ends a field, "\\" before a line end ends the row); a backslash before a CR keeps that CR in the value (the LF
+// of a line end after it still ends the row); every other pair stays as it stands, for the table build to read.
+// Double quotes are values' text there.
 // The rows that a quoted field made of several lines of the text, for the import to say so: a stray quote may
 // have joined many.
 struct QuotedJoins
@@ -50,6 +57,13 @@ struct QuotedJoins
     qsizetype rows = 0;         // rows that hold a line break of a quoted field
     qsizetype longestRow = 0;   // the row (as numbered in the rows, from 1) that took the most lines
     qsizetype longestLines = 0; // the lines of the text it took
+};
+
+// The rows that held a NUL, which was left out of them.
+struct StrayNuls
+{
+    qsizetype rows = 0;     // rows that held one or more
+    qsizetype firstRow = 0; // the first of them, as numbered in the rows (from 1); 0 for none
 };
 
 // The delimiter the rows of a text are split at: ":" for a directory-service text, else TAB where the text holds
@@ -80,26 +94,35 @@ public:
     qsizetype rowCount() const { return m_rows.size() - 1; }
     LayoutHints hints() const { return m_hints; }
     QuotedJoins quotedJoins() const { return m_joins; }
+    StrayNuls strayNuls() const { return m_nuls; }
     // A double quote was read that may open a quoted field: the rows may depend on the delimiter.
     bool sawQuote() const { return m_sawQuote; }
     QChar delimiter() const { return m_delimiter; }
 
 private:
     void scanHints(QStringView text);
+    void read(QStringView text);
+    void readQuoted(QStringView text, qsizetype& i);
+    void noteNul();
     void endRow();
     void appendRow(QString row);
     void quote();
-    void endUnmatchedQuote();
+    void reopenUnmatchedQuote();
 
     QStringList m_rows;
     kit::TextArena m_texts; // the texts of most rows, side by side in a few large blocks
     QString m_row;
-    // The positions in m_row of the line breaks inside quoted fields, and the first of them after the quote now open.
-    std::vector<qsizetype> m_quotedBreaks;
-    std::size_t m_openedBreaks = 0;
+    // The quoted fields of m_row: from the opening quote to past the closing one (-1 while the field is open).
+    std::vector<std::pair<qsizetype, qsizetype>> m_spans;
+    // Where in m_row the NULs of the field now open (or just closed) were left out, for reading its text again
+    // should its quote never be matched.
+    std::vector<qsizetype> m_quotedNuls;
+    qsizetype m_rowBreaks = 0;    // line breaks inside the quoted fields of m_row
+    qsizetype m_openedBreaks = 0; // those before the field now open
     QString m_hintTail; // the end of the text seen so far, for a marker split between two pieces
     LayoutHints m_hints;
     QuotedJoins m_joins;
+    StrayNuls m_nuls;
     QChar m_delimiter;
     qsizetype m_expectedChars = 0;
     bool m_sawQuote = false;
@@ -107,10 +130,13 @@ private:
     bool m_backslash = false; // a backslash waits for the character that decides what it is
     bool m_inQuotes = false;    // inside a quoted field
     bool m_quoteClosed = false; // a quote closed the field, unless a second one follows
+    bool m_quotedCR = false;    // the last character of the open field is a CR: an LF after it ends no second line
+    bool m_rowNul = false;      // a NUL was left out of m_row
+    bool m_rowNulAtOpen = false;
     bool m_finished = false;
 };
 
-// The finishing of one row that is not empty (pass 4 above).
+// The finishing of one row that is not empty (pass 5 above), over the whole row.
 QString finishRow(QString row);
 
 // The markers the reader puts into rows, and what an escaped line break becomes.

@@ -58,11 +58,16 @@ bool isXmlMarker(const QString& firstLine)
 
 void handOverDelimited(const LayoutHints& hints, QStringList rows)
 {
-    Module1::IsXML = false;
-    Module1::DirectoryFileRows = hints.directoryFile;
     Module1::delim = delimiterFor(hints, Module1::delim);
     if (hints.directoryService)
         Module1::ignoreFirstLine = true;
+    replaceDelimitedRows(hints, std::move(rows));
+}
+
+void replaceDelimitedRows(const LayoutHints& hints, QStringList rows)
+{
+    Module1::IsXML = false;
+    Module1::DirectoryFileRows = hints.directoryFile;
     if (rows.isEmpty())
         rows.append(QString());
     rows[0] = QString();
@@ -70,11 +75,13 @@ void handOverDelimited(const LayoutHints& hints, QStringList rows)
     Module1::numofusers = int(Module1::tline.size() - 1);
 }
 
-QStringList viewerFields(const QString& line, const QString& delim, bool quoted)
+QStringList viewerFields(const QString& line, const QString& delim, bool quoted, bool escaped)
 {
-    QStringList fields = delim.isEmpty()                  ? QStringList{line}
-                         : quoted && delim.size() == 1 ? kit::splitQuoted(line, delim.at(0))
-                                                         : kit::Split(line, delim);
+    QStringList fields = delim.isEmpty()     ? QStringList{line}
+                         : delim.size() != 1 ? kit::Split(line, delim)
+                         : escaped           ? kit::splitEscaped(line, delim.at(0))
+                         : quoted            ? kit::splitQuoted(line, delim.at(0))
+                                             : kit::Split(line, delim);
     for (QString& field : fields) {
         if (field.contains(colonTag(), Qt::CaseInsensitive))
             field = kit::ReplaceAll(field, colonTag(), QStringLiteral("\\:"));
@@ -99,7 +106,9 @@ RowView rowView(const QStringList& tline, const QString& delim, bool ignoreFirst
         view.maximum = view.minimum;
     view.value = qBound(view.minimum, scrollValue, view.maximum);
     view.line = last >= 2 ? view.value : 1;
-    view.fields = viewerFields(tline.at(view.line), delim, !Module1::DirectoryFileRows);
+    // A directory import file's header is plain text; its records keep their escapes.
+    const bool record = Module1::DirectoryFileRows && view.line >= 2;
+    view.fields = viewerFields(tline.at(view.line), delim, !Module1::DirectoryFileRows, record);
     const int shownValue = last >= 2 ? view.value : 1;
     const int shownMaximum = last >= 2 ? view.maximum : 1;
     view.label = QStringLiteral("Row: %1 of %2").arg(shownValue).arg(shownMaximum);

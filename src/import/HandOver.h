@@ -25,6 +25,10 @@ bool isXmlMarker(const QString& firstLine);
 // directory-service file ":" with its first row a header, else TAB, else ";", else both unchanged).
 void handOverDelimited(const LayoutHints& hints, QStringList rows);
 
+// The rows of the same source read again under the delimiter chosen: Module1::tline and numofusers (and whether the
+// rows are a directory import file's) as the new reading gives them; the delimiter and header option are left alone.
+void replaceDelimitedRows(const LayoutHints& hints, QStringList rows);
+
 // The row viewer of the import window: which source line it shows and its fields.
 struct RowView
 {
@@ -41,9 +45,10 @@ struct RowView
 RowView rowView(const QStringList& tline, const QString& delim, bool ignoreFirstLine, int scrollValue);
 
 // The fields of a line as the viewer shows them: split at every delim, consecutive delimiters giving empty fields;
-// with quoted, a quoted field is one field without its quotes (kit::splitQuoted), as the table build reads it;
-// every "<colon>" shown as a backslash and a colon.
-QStringList viewerFields(const QString& line, const QString& delim, bool quoted = false);
+// with quoted, a quoted field is one field without its quotes (kit::splitQuoted), as the table build reads it; with
+// escaped, a delimiter after a backslash ends no field (kit::splitEscaped), as the table build reads a directory
+// import file's records; every "<colon>" shown as a backslash and a colon.
+QStringList viewerFields(const QString& line, const QString& delim, bool quoted = false, bool escaped = false);
 
 // ---- Seams to the neighbouring parts -----------------------------------------------------------------------------
 

@@ -19,7 +19,18 @@ enum class FileRoad {
 //   - a file that is not text or is too large ends it with an alert, also with nothing changed;
 //   - otherwise the common start runs (importer::beginFileSource, then commonStartShown for the window's part),
 //     the XML marker on the first line sends the file to the XML reader, and any other file is read as a
-//     delimited source and handed over. Bytes not valid in the encoding are alerted as a warning; the rows stay.
+//     delimited source and handed over. Rows joined by quoted fields, NULs left out of rows and bytes not valid in
+//     the encoding are alerted as one caution; the rows stay.
 FileRoad importFile(const QString& path, const std::function<void()>& commonStartShown);
+
+// Reads the delimited source last handed over again under the delimiter chosen in the import window (",", TAB, ";"
+// or ":"), quotes and all, when its rows may depend on it (it holds a quote that may open a field and is no
+// directory import file): Module1::tline and numofusers get the new rows, the delimiter and the header option stay
+// as chosen. Its quoted joins and NULs are alerted again; a file that can no longer be read is alerted and its rows
+// are left as they were. True when the rows were replaced.
+bool rereadDelimited(const QString& delimiter);
+
+// Nothing is to be read again: the source was a temporary file, or another source followed.
+void forgetDelimitedSource();
 
 } // namespace importer

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 namespace importer {
 
@@ -31,6 +33,63 @@ bool hasUtf8Bom(const QByteArray& bytes)
 QString displayName(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// The zero bytes of the file's start stand on one side of its byte pairs, as those of UTF-16 text without a byte-order
+// mark do (its Latin letters have a zero high byte).
+bool utf16Layout(const QByteArray& head)
+{
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i < head.size(); ++i)
+        zeros[i % 2] += head[i] == 0;
+    const qsizetype pairs = head.size() / 2;
+    return pairs > 0 && qMax(zeros[0], zeros[1]) * 10 >= pairs * 4;
+}
+
+// A character that text holds none of: a control other than TAB, LF, VT, FF, CR and the Ctrl-Z at the end of old
+// DOS files; a NUL is one. A text of stray NULs is still text (they are left out of its rows), but one whose stray
+// characters are more than a tenth of it is none: a binary file, or UTF-16 text read as 8-bit text (every other
+// byte a NUL).
+constexpr quint32 kTextControls = 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 26;
+
+template <typename Char> bool strayControl(Char c)
+{
+    const auto u = quint32(static_cast<std::make_unsigned_t<Char>>(c));
+    return (u < 0x20 && !((kTextControls >> u) & 1)) || u == 0x7F;
+}
+
+// Counted without a branch per character: a whole file passes through here.
+qsizetype strayControls(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = p[i];
+        n += qsizetype((u < 0x20) & !((kTextControls >> (u & 31)) & 1)) + qsizetype(u == 0x7F);
+    }
+    return n;
+}
+
+bool controlHeavy(qsizetype controls, qsizetype size)
+{
+    return controls * 10 > size;
+}
+
+bool controlHeavy(const QByteArray& bytes)
+{
+    return controlHeavy(std::count_if(bytes.begin(), bytes.end(), [](char b) { return strayControl(b); }),
+                        bytes.size());
+}
+
+bool controlHeavy(const QString& text)
+{
+    return controlHeavy(strayControls(text), text.size());
+}
+
+SourceMessage notTextMessage(const QString& name)
+{
+    return {QStringLiteral("The file “%1” does not hold text.").arg(name),
+            QStringLiteral("Choose a delimited text file, a directory-service import file or an XML user export.")};
 }
 
 } // namespace
@@ -86,15 +145,14 @@ SourceProbe probeSource(const QString& path, const QString& importfileencoding)
     if (hasUtf8Bom(head)) {
         probe.encoding = kit::Encoding::UTF8;
         probe.encodingFromFile = true;
-    } else if (hasUtf16Bom(head) || (head.contains('\0') && !kit::looksBinary(head))) {
+    } else if (hasUtf16Bom(head) || utf16Layout(head)) {
         probe.encoding = kit::Encoding::UTF16;
         probe.encodingFromFile = true;
     }
-    if (kit::looksBinary(head)) {
+    const bool wide = probe.encoding == kit::Encoding::UTF16;
+    if (wide ? controlHeavy(kit::decode(head, kit::Encoding::UTF16)) : controlHeavy(head)) {
         probe.problem = SourceProblem::NotText;
-        probe.text = {QStringLiteral("The file “%1” does not hold text.").arg(name),
-                      QStringLiteral("Choose a delimited text file, a directory-service import file or an XML user "
-                                     "export.")};
+        probe.text = notTextMessage(name);
         return probe;
     }
     kit::Decoder decoder(probe.encoding);
@@ -107,10 +165,13 @@ SourceProbe probeSource(const QString& path, const QString& importfileencoding)
 namespace {
 
 // One reading of the file into rows, quotes opening fields after delimiter; a delimiter of none is guessed from the
-// first block. False when the file could not be read to its end.
+// first block. False when the file could not be read to its end. *notText tells whether the whole text is too full
+// of stray controls to be text.
 bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar delimiter, DelimitedSource& source,
-              QChar* used, bool* sawQuote)
+              QChar* used, bool* sawQuote, bool* notText)
 {
+    qsizetype chars = 0;
+    qsizetype controls = 0;
     kit::Decoder decoder(encoding);
     std::optional<DelimitedRowReader> reader;
     const bool wide =
@@ -126,6 +187,8 @@ bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar
             reader.emplace(delimiter);
             reader->expectChars(wide ? file.size() / 2 : file.size());
         }
+        chars += text.size();
+        controls += strayControls(text);
         reader->feed(text);
     };
     QByteArray block;
@@ -145,15 +208,16 @@ bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar
     source.invalidBytes = decoder.hadInvalidBytes();
     source.hints = reader->hints();
     source.joins = reader->quotedJoins();
+    source.nuls = reader->strayNuls();
+    *notText = controlHeavy(controls, chars);
     source.rows = reader->takeRows();
     *used = reader->delimiter();
     *sawQuote = reader->sawQuote();
     return true;
 }
 
-} // namespace
-
-DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding, const QString& currentDelimiter)
+// Reads the file under the delimiter chosen, or, with none chosen, under the one the text names (else current).
+DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QString& current, QChar chosen)
 {
     DelimitedSource source;
     const QString name = displayName(path);
@@ -165,20 +229,27 @@ DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding,
     try {
         QChar used;
         bool sawQuote = false;
-        bool read = readRows(file, encoding, currentDelimiter, QChar(), source, &used, &sawQuote);
+        bool notText = false;
+        bool read = readRows(file, encoding, current, chosen, source, &used, &sawQuote, &notText);
         // The whole text named another delimiter than its first block: a quote may open a field at other places
         // under it, so its rows are made again, the delimiter known.
-        const QString final = delimiterFor(source.hints, currentDelimiter);
+        const QString final = delimiterFor(source.hints, current);
         const QChar delimiter = final.size() == 1 ? final.at(0) : QChar();
-        if (read && sawQuote && delimiter != used) {
+        if (read && chosen.isNull() && sawQuote && delimiter != used) {
             source = DelimitedSource();
-            read = file.seek(0) && readRows(file, encoding, currentDelimiter, delimiter, source, &used, &sawQuote);
+            read = file.seek(0) && readRows(file, encoding, current, delimiter, source, &used, &sawQuote, &notText);
         }
         if (!read) {
             source = DelimitedSource();
             source.problem = SourceProblem::ReadFailed;
             source.text = {QStringLiteral("The file “%1” could not be read to its end.").arg(name), file.errorString()};
             return source;
+        }
+        source.dependsOnDelimiter = sawQuote && !source.hints.directoryFile;
+        if (notText) {
+            source = DelimitedSource();
+            source.problem = SourceProblem::NotText;
+            source.text = notTextMessage(name);
         }
     } catch (const std::bad_alloc&) {
         source = DelimitedSource();
@@ -187,6 +258,18 @@ DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding,
                        QStringLiteral("Split the list into smaller files and import them one after another.")};
     }
     return source;
+}
+
+} // namespace
+
+DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding, const QString& currentDelimiter)
+{
+    return readSource(path, encoding, currentDelimiter, QChar());
+}
+
+DelimitedSource readDelimitedSourceUnder(const QString& path, kit::Encoding encoding, QChar delimiter)
+{
+    return readSource(path, encoding, QString(delimiter), delimiter);
 }
 
 SourceMessage quotedJoinsMessage(const QString& fileName, const QuotedJoins& joins)
@@ -205,6 +288,20 @@ SourceMessage quotedJoinsMessage(const QString& fileName, const QuotedJoins& joi
                 .arg(fileName)
                 .arg(joins.longestLines),
             explanation};
+}
+
+SourceMessage strayNulsMessage(const QString& fileName, const StrayNuls& nuls)
+{
+    const QString explanation =
+        nuls.rows == 1
+            ? QStringLiteral("A NUL is no text: it was left out of the row's values. Check the row; a NUL often means "
+                             "that the file was damaged or written by a program that does not write text.")
+            : QStringLiteral("%1 rows held NUL characters, the first of them row %2; they were left out of the rows' "
+                             "values. Check those rows; a NUL often means that the file was damaged or written by a "
+                             "program that does not write text.")
+                  .arg(nuls.rows)
+                  .arg(nuls.firstRow);
+    return {QStringLiteral("Row %1 of “%2” held a NUL character.").arg(nuls.firstRow).arg(fileName), explanation};
 }
 
 SourceMessage invalidBytesMessage(const QString& fileName, kit::Encoding encoding)

@@ -39,7 +39,9 @@ struct SourceProbe
     SourceProblem problem = SourceProblem::None;
     SourceMessage text; // for NotText and TooLarge
     // The encoding the file is read in: the one chosen, unless the file names its own. A UTF-8 byte-order mark
-    // means UTF-8; a UTF-16 byte-order mark, or text whose every other byte is zero, means UTF-16.
+    // means UTF-8; a UTF-16 byte-order mark, or a start whose zero bytes stand on one side of its byte pairs, means
+    // UTF-16. A start that, read so, holds more than a tenth of stray control characters (NULs among them) is not
+    // text; a few stray NULs are left out of the rows when the file is read.
     kit::Encoding encoding = kit::Encoding::UTF8;
     bool encodingFromFile = false;
     QString firstLine; // up to the first line end, without it
@@ -52,22 +54,35 @@ SourceProbe probeSource(const QString& path, const QString& importfileencoding);
 struct DelimitedSource
 {
     SourceProblem problem = SourceProblem::None;
-    SourceMessage text; // for ReadFailed and OutOfMemory
+    SourceMessage text; // for NotText, ReadFailed and OutOfMemory
     QStringList rows;   // element 0 empty, then one element per source row
     LayoutHints hints;
     bool invalidBytes = false; // bytes the encoding does not allow were read as U+FFFD
     QuotedJoins joins;         // the rows that quoted fields made of several lines
+    StrayNuls nuls;            // the rows that held a NUL, left out of them
+    // A quote may open a field in the text (it is no directory import file): read under another delimiter, its
+    // rows may differ.
+    bool dependsOnDelimiter = false;
 };
 
 // Reads a delimited source whole, in blocks, and makes its rows. Between blocks the cooperative workers get a turn.
 // A quote opens a field only under the delimiter the rows will be split at: the one the text names
 // (importer::delimiterFor), else currentDelimiter, the one in use.
+// A text whose stray control characters (a NUL among them) are more than a tenth of it is refused as not text
+// (NotText); fewer NULs are left out of the rows, and counted.
 DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding,
                                     const QString& currentDelimiter = QStringLiteral(","));
+
+// Reads a delimited source again under the delimiter the administrator chose, whatever its text names.
+DelimitedSource readDelimitedSourceUnder(const QString& path, kit::Encoding encoding, QChar delimiter);
 
 // The warning shown when quoted fields joined lines of a source into rows: the row that took the most lines, how
 // many, and how many rows were so made; the import goes on.
 SourceMessage quotedJoinsMessage(const QString& fileName, const QuotedJoins& joins);
+
+// The warning shown when NULs were left out of rows of a source: the first such row, and how many there were; the
+// import goes on.
+SourceMessage strayNulsMessage(const QString& fileName, const StrayNuls& nuls);
 
 // The warning shown when a source held bytes that its encoding does not allow; the import goes on.
 SourceMessage invalidBytesMessage(const QString& fileName, kit::Encoding encoding);

@@ -60,4 +60,20 @@ QStringList splitQuoted(QStringView row, QChar delimiter)
     return fields;
 }
 
+QStringList splitEscaped(QStringView row, QChar delimiter)
+{
+    QStringList fields;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (row[i] == u'\\')
+            ++i;
+        else if (row[i] == delimiter) {
+            fields.append(row.sliced(start, i - start).toString());
+            start = i + 1;
+        }
+    }
+    fields.append(row.sliced(qMin(start, row.size())).toString());
+    return fields;
+}
+
 } // namespace kit

@@ -24,4 +24,8 @@ QString quotedFieldValue(QStringView field);
 // Every field of a row, each as quotedFieldValue gives it; a row without a delimiter is one field.
 QStringList splitQuoted(QStringView row, QChar delimiter);
 
+// The fields of a row whose backslashes escape the character after each (a directory import file's record): split at
+// every delimiter that no backslash escapes; the fields keep their escapes.
+QStringList splitEscaped(QStringView row, QChar delimiter);
+
 } // namespace kit

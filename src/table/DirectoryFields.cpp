@@ -22,6 +22,23 @@ QString doubledBefore(QString value, QStringView mark)
     return out;
 }
 
+// The characters whose escape the table takes back, as the directory's import tool reads them: the backslash, the
+// separators and a carriage return. An escaped line feed stays escaped: the table keeps a line break in that form.
+bool takenBack(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+    case u',':
+    case u':':
+    case u';':
+    case u'\t':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 FieldForm fieldFormFor(const QString& heading)
@@ -66,7 +83,7 @@ QString unescapedValue(QStringView field)
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
         const QChar c = field[i];
-        if (c == u'\\' && i + 1 < field.size() && (field[i + 1] == u'\\' || field[i + 1] == u',')) {
+        if (c == u'\\' && i + 1 < field.size() && takenBack(field[i + 1])) {
             out += field[++i];
             continue;
         }

@@ -5,10 +5,10 @@
 #include <QStringView>
 
 // The fields of a directory import file's records as the table keeps them. The import's reader leaves a record's
-// escapes of a backslash ("\\") and of a comma ("\,") in its row (an escaped colon is "<colon>" and an escaped line
-// break the stored form, a backslash before the line feed, as for every source); the table build takes them back
-// here, so that the table holds each value as the directory holds it, in the form in which the exports read it
-// back: an export that writes the table then gives the directory the very values it was read from.
+// escapes in its row (an escaped colon is "<colon>" and an escaped line break the stored form, a backslash before
+// the line feed, as for every source); the table build takes them back here, so that the table holds each value as
+// the directory holds it, in the form in which the exports read it back: an export that writes the table then gives
+// the directory the very values it was read from.
 namespace usertable {
 
 // How the exports read a heading's values, and so how a field is kept in the table.
@@ -27,8 +27,9 @@ FieldForm fieldFormFor(const QString& heading);
 // An empty field is one empty value.
 QStringList fieldValues(QStringView field);
 
-// One value with its escapes taken back: "\\" a backslash, "\," a comma; a backslash before a line feed stays
-// (the stored line break), and so does a backslash before anything else.
+// One value with its escapes taken back: "\\" a backslash, and a backslash before ",", ":", ";", TAB or CR that
+// character (as the directory's import tool reads them); a backslash before a line feed stays (the stored line
+// break), and so does a backslash before anything else.
 QString unescapedValue(QStringView field);
 
 // Several values as one text of a list heading, the form the exports split again: the values joined by ",", a

@@ -48,13 +48,17 @@ const QString& ignoreText()
 // The fields of the table rows' source lines, read column by column in ascending order, each line scanned once
 // over all columns: every row keeps where its last field read ended, and the next field is found from there. Field
 // k of a line is the text between its (k - 1)-th and k-th delimiter, the empty text past its last field. Where the
-// lines may hold quoted fields (quoted), a field that opens with a quote runs to its matching quote, may hold the
-// delimiter, and is read without its quotes (kit::quotedFieldValue).
+// lines may hold quoted fields (Quoted), a field that opens with a quote runs to its matching quote, may hold the
+// delimiter, and is read without its quotes (kit::quotedFieldValue), its text as it stands but for a backslash
+// before a line feed, which is doubled (see field()). A directory import file's records (Escaped)
+// keep their escapes: a backslash and the character after it are a pair, and a delimiter so escaped ends no field.
 class SourceFields
 {
 public:
-    SourceFields(const QStringList& tline, int offset, int rows, QChar delimiter, bool quoted = false)
-        : m_lines(tline), m_offset(offset), m_delimiter(delimiter), m_quoted(quoted), m_next(size_t(rows) + 1)
+    enum class Form { Plain, Quoted, Escaped };
+
+    SourceFields(const QStringList& tline, int offset, int rows, QChar delimiter, Form form = Form::Plain)
+        : m_lines(tline), m_offset(offset), m_delimiter(delimiter), m_form(form), m_next(size_t(rows) + 1)
     {
     }
 
@@ -63,45 +67,55 @@ public:
     {
         const QString& line = lineOf(row);
         Cursor& at = m_next[size_t(row)];
-        const QChar* text = line.constData();
         const qint32 size = qint32(line.size());
         // Skip the fields before k.
         while (at.field < k) {
             if (at.start > size)
                 return QString();
-            qint32 p = quotedStart(line, at.start);
-            while (p < size && text[p] != m_delimiter)
-                ++p;
-            at.start = p + 1; // past the end when the line has no further field
+            at.start = fieldEnd(line, at.start) + 1; // past the end when the line has no further field
             ++at.field;
         }
         if (at.field > k || at.start > size)
             return QString();
-        qint32 end = quotedStart(line, at.start);
-        while (end < size && text[end] != m_delimiter)
-            ++end;
+        const qint32 end = fieldEnd(line, at.start);
         const qint32 start = at.start;
         at.start = end + 1;
         ++at.field;
         if (end == start)
             return QString();
         const QStringView field = QStringView(line).mid(start, end - start);
-        if (m_quoted && field.front() == u'"') {
-            const QString value = kit::quotedFieldValue(field);
+        if (m_form == Form::Quoted && field.front() == u'"') {
+            QString value = kit::quotedFieldValue(field);
+            // The table reads a backslash before a line feed as its stored line break: a backslash of the value
+            // there gets a second one, so that the value keeps it.
+            if (value.contains(QLatin1String("\\\n")))
+                value.replace(QStringLiteral("\\\n"), QStringLiteral("\\\\\n"));
             return value.isEmpty() ? QString() : m_cells.make(value);
         }
         return m_cells.make(field);
     }
 
 private:
-    // Where the search for the delimiter that ends the field at start begins: past its closing quote when it is a
-    // quoted field.
-    qint32 quotedStart(const QString& line, qint32 start) const
+    // The position of the delimiter that ends the field at start, or the line's size.
+    qint32 fieldEnd(const QString& line, qint32 start) const
     {
-        if (!m_quoted || start >= line.size() || line.at(start) != u'"')
-            return start;
-        const qsizetype close = kit::closingQuote(line, start);
-        return close < 0 ? start : qint32(close + 1);
+        const QChar* text = line.constData();
+        const qint32 size = qint32(line.size());
+        qint32 p = start;
+        if (m_form == Form::Escaped) {
+            while (p < size && text[p] != m_delimiter)
+                p += text[p] == u'\\' ? 2 : 1;
+            return qMin(p, size);
+        }
+        if (m_form == Form::Quoted && start < size && text[start] == u'"') {
+            // Past the closing quote of a quoted field.
+            const qsizetype close = kit::closingQuote(line, start);
+            if (close >= 0)
+                p = qint32(close + 1);
+        }
+        while (p < size && text[p] != m_delimiter)
+            ++p;
+        return p;
     }
 
     struct Cursor
@@ -123,7 +137,7 @@ private:
     kit::TextArena m_cells;
     const int m_offset;
     const QChar m_delimiter;
-    const bool m_quoted;
+    const Form m_form;
     std::vector<Cursor> m_next;
 };
 
@@ -284,7 +298,8 @@ bool build(const QStringList& importingFields, const WindowLink& window)
         if (!xmlRecords(rows, sizing))
             return Module1::hasusers;
     } else {
-        SourceFields lines(Module1::tline, offset, rows, delimiter, !Module1::DirectoryFileRows);
+        SourceFields lines(Module1::tline, offset, rows, delimiter,
+                           Module1::DirectoryFileRows ? SourceFields::Form::Escaped : SourceFields::Form::Quoted);
         // Module1::tline may be replaced during a yield; the rows read are those of this build.
         const bool directoryRows = Module1::DirectoryFileRows;
         for (int l = 1; l <= fieldCount; ++l) {

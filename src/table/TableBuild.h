@@ -33,7 +33,9 @@ public:
 
 // Builds the user table and the grid model from Module1::tline. A delimited source (Module1::IsXML false) is split
 // at the first character of Module1::delim, its first line skipped when Module1::ignoreFirstLine is set, and field
-// l of each line handed to the rule of importingFields[l - 1] ("<ignore>" skips the field); the fields of a
+// l of each line handed to the rule of importingFields[l - 1] ("<ignore>" skips the field); a quoted field's text
+// is its value as it stands, a line break in it a line break (a backslash of the value right before a line feed is
+// doubled, since the table reads a backslash before a line feed as its stored line break); the fields of a
 // directory import file's records (Module1::DirectoryFileRows) have their escapes taken back and are kept exactly,
 // without trimming (DirectoryFields.h). An XML source fills the
 // fixed columns of its layout (Module1::isXxML: the server export's five, else the user list's four). Rows without

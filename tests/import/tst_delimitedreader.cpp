@@ -27,6 +27,12 @@ QStringList readAll(const QString& text, const QList<int>& cuts = {}, QChar deli
     return reader.rows();
 }
 
+// A text of the bytes of a literal that holds NULs.
+template <std::size_t N> QString withNuls(const char (&bytes)[N])
+{
+    return QString::fromLatin1(bytes, qsizetype(N) - 1);
+}
+
 QString fixture(const QString& name)
 {
     return QStringLiteral(KAV_TEST_DATA_DIR "/import/") + name;
@@ -82,14 +88,29 @@ private slots:
         QTest::newRow("a quote keeps a tag apart") << "a<line\"feed>b" << QStringList{"", "a<line\"feed>b"};
         QTest::newRow("a quote keeps a scheme apart") << "AFP:/\"/\"srv\nb\"c\n"
                                                      << QStringList{"", "AFP:/\"/\"srv", "b\"c"};
-        QTest::newRow("quoted line break keeps the row") << "\"a\nb\"" << QStringList{"", "\"a\\\nb\""};
-        QTest::newRow("quoted CR LF and CR") << "\"a\r\nb\rc\",d\r\ne" << QStringList{"", "\"a\\\nb\\\nc\",d", "e"};
+        QTest::newRow("quoted line break keeps the row") << "\"a\nb\"" << QStringList{"", "\"a\nb\""};
+        QTest::newRow("quoted CR LF and CR stay as they are") << "\"a\r\nb\rc\",d\r\ne"
+                                                             << QStringList{"", "\"a\r\nb\rc\",d", "e"};
         QTest::newRow("doubled quotes inside") << "x,\"say \"\"hi\"\"\nnow\",y\nz"
-                                             << QStringList{"", "x,\"say \"\"hi\"\"\\\nnow\",y", "z"};
+                                             << QStringList{"", "x,\"say \"\"hi\"\"\nnow\",y", "z"};
+        QTest::newRow("a quoted backslash escapes no line end") << "a,\"C:\\temp\\\"\nLind,b\n"
+                                                              << QStringList{"", "a,\"C:\\temp\\\"", "Lind,b"};
+        QTest::newRow("a quoted backslash before a line break stays") << "\"a\\\nb\",c"
+                                                                    << QStringList{"", "\"a\\\nb\",c"};
+        QTest::newRow("a quoted backslash before a CR stays") << "\"a\\\rb\",c" << QStringList{"", "\"a\\\rb\",c"};
+        QTest::newRow("quoted colon, scheme and tag stay text") << "\"a\\:b\",\"afp://s\",\"x<linefeed>y\",afp://t"
+                                                              << QStringList{"", "\"a\\:b\",\"afp://s\",\"x<linefeed>y\",afp<colon>//t"};
+        QTest::newRow("finishing goes on after a quoted field") << "\"q\"<LINEFEED>,\"r\"afp://s"
+                                                              << QStringList{"", "\"q\"\\\n,\"r\"afp<colon>//s"};
+        QTest::newRow("a NUL is left out") << withNuls("a\0b,c\n\0\0\nd\0") << QStringList{"", "ab,c", "d"};
+        QTest::newRow("a NUL opens no field and ends no quote")
+            << withNuls("\0\"x\0\ny\"\0,z") << QStringList{"", "\"x\ny\",z"};
         QTest::newRow("quote inside an unquoted field is text") << "Ann \"Nan\nLee\"" << QStringList{"", "Ann \"Nan", "Lee\""};
         QTest::newRow("a stray quote joins no lines") << "a,\"b\nc\nd" << QStringList{"", "a,\"b", "c", "d"};
         QTest::newRow("stray quote after a quoted break")
-            << "\"x\ny\",z,\"q\nr\n\ns" << QStringList{"", "\"x\\\ny\",z,\"q", "r", "s"};
+            << "\"x\ny\",z,\"q\nr\n\ns" << QStringList{"", "\"x\ny\",z,\"q", "r", "s"};
+        QTest::newRow("after a stray quote escapes are read again") << "a,\"b\\\nc\\:d\r\ne"
+                                                                  << QStringList{"", "a,\"b\\\nc<colon>d", "e"};
         QTest::newRow("non-Latin text") << QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80") + lf
                                         << QStringList{"", QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80")};
     }
@@ -108,13 +129,15 @@ private slots:
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("semicolon") << ";" << "a;\"b\nc\";d\ne" << QStringList{"", "a;\"b\\\nc\";d", "e"};
-        QTest::newRow("tab") << "\t" << "a\t\"b\nc\"\td\ne" << QStringList{"", "a\t\"b\\\nc\"\td", "e"};
+        QTest::newRow("semicolon") << ";" << "a;\"b\nc\";d\ne" << QStringList{"", "a;\"b\nc\";d", "e"};
+        QTest::newRow("tab") << "\t" << "a\t\"b\nc\"\td\ne" << QStringList{"", "a\t\"b\nc\"\td", "e"};
         QTest::newRow("a comma in a TAB roster opens nothing")
             << "\t" << "Ann\tSmith,\"Bo\tg1\nBob\tLee\tg2\nCy\t\"Jr\"\tg3\n"
             << QStringList{"", "Ann\tSmith,\"Bo\tg1", "Bob\tLee\tg2", "Cy\t\"Jr\"\tg3"};
         QTest::newRow("colon") << ":" << "Bob:\"Multi\nLine\":y\n"
-                               << QStringList{"", "Bob:\"Multi\\\nLine\":y"};
+                               << QStringList{"", "Bob:\"Multi\nLine\":y"};
+        QTest::newRow("a colon's value ending in a backslash") << ":" << "u:\"D\\temp\\\":Town\n"
+                                                               << QStringList{"", "u:\"D\\temp\\\":Town"};
         QTest::newRow("a semicolon in a comma file opens nothing")
             << "," << "a;\"b\nc\"" << QStringList{"", "a;\"b", "c\""};
         QTest::newRow("a tab in a semicolon file opens nothing")
@@ -161,7 +184,7 @@ private slots:
         c.write("Bob:\"Multi\nLine\":y\n");
         c.close();
         QCOMPARE(importer::readDelimitedSource(colon, kit::Encoding::UTF8, ":").rows,
-                 QStringList({"", "Bob:\"Multi\\\nLine\":y"}));
+                 QStringList({"", "Bob:\"Multi\nLine\":y"}));
         QCOMPARE(importer::readDelimitedSource(colon, kit::Encoding::UTF8, ",").rows.size(), 3);
     }
 
@@ -176,7 +199,9 @@ private slots:
         QTest::newRow("one of two lines") << "a\n\"b\nc\",d" << 1 << 2 << 2;
         QTest::newRow("the longest is named") << "\"a\nb\"\nx\n\"c\n\nd\ne\"\n\"f\ng\"" << 3 << 3 << 4;
         QTest::newRow("a stray quote joins nothing") << "\"a\nb\nc" << 0 << 0 << 0;
-        QTest::newRow("an escaped break is no quoted one") << "\"a\\\nb\"" << 0 << 0 << 0;
+        QTest::newRow("a backslash inside quotes escapes no break") << "\"a\\\nb\"" << 1 << 1 << 2;
+        QTest::newRow("an escaped break is no quoted one") << "a\\\n\"b\"" << 0 << 0 << 0;
+        QTest::newRow("CR LF inside quotes is one break") << "\"a\r\nb\rc\"" << 1 << 1 << 3;
         QTest::newRow("a closed field before a stray quote")
             << "\"a\nb\",\"c\nd" << 1 << 1 << 2;
     }
@@ -189,6 +214,35 @@ private slots:
         QTEST(int(reader.quotedJoins().rows), "rows");
         QTEST(int(reader.quotedJoins().longestRow), "longestRow");
         QTEST(int(reader.quotedJoins().longestLines), "longestLines");
+    }
+
+    // The rows a NUL was left out of are counted and the first named, as the rows are numbered, wherever it lies.
+    void strayNulRowsAreNamed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("firstRow");
+        QTest::newRow("none") << withNuls("a\nb") << 0 << 0;
+        QTest::newRow("a row of its own") << withNuls("a\nb\0c\nd") << 1 << 2;
+        QTest::newRow("inside a quoted field over lines") << withNuls("x\n\"a\nb\0\"\n") << 1 << 2;
+        QTest::newRow("after a stray quote, in the row it falls into") << withNuls("x,\"a\nb\0\nc") << 1 << 2;
+        QTest::newRow("a line of NULs only is an empty line") << withNuls("a\n\0\0\nb") << 0 << 0;
+        QTest::newRow("a whole row after a NUL") << withNuls("\0abc\nd") << 1 << 1;
+        QTest::newRow("several rows") << withNuls("\0a\nb\nc\0\0\n") << 2 << 1;
+    }
+    void strayNulRowsAreNamed()
+    {
+        QFETCH(QString, text);
+        for (int cut = 0; cut <= text.size(); ++cut) {
+            DelimitedRowReader reader;
+            reader.feed(QStringView(text).first(cut));
+            reader.feed(QStringView(text).sliced(cut));
+            reader.finish();
+            QTEST(int(reader.strayNuls().rows), "rows");
+            QTEST(int(reader.strayNuls().firstRow), "firstRow");
+            for (const QString& row : reader.rows())
+                QVERIFY(!row.contains(QChar(0)));
+        }
     }
 
     // A directory import file (its first row names "dsAttrTypeStandard" attributes) keeps its escaped backslashes
@@ -206,6 +260,11 @@ private slots:
         QTest::newRow("quotes stay") << "ann:Ann \"Nan\" Lee" << QStringList{"ann:Ann \"Nan\" Lee"};
         QTest::newRow("escaped colon and line break") << "x\\:y\\\nz" << QStringList{"x<colon>y\\\nz"};
         QTest::newRow("backslash at the very end") << "a\\\\" << QStringList{"a\\\\"};
+        QTest::newRow("escaped CR is the value's") << "a\\\rb:c" << QStringList{"a\\\rb:c"};
+        QTest::newRow("escaped CR before the line end") << "a\\\r\nb" << QStringList{"a\\\r", "b"};
+        QTest::newRow("escaped delimiters stay pairs") << "a\\,b\\;c\\\td" << QStringList{"a\\,b\\;c\\\td"};
+        QTest::newRow("escaped colon and escaped CR")
+            << "x\\:y\\\r\nz" << QStringList{"x<colon>y\\\r", "z"};
     }
     void directoryFileRows()
     {
@@ -326,6 +385,10 @@ private slots:
                                  "DSATTR",
                                  "TypeStandard",
                                  "d\u017FAttrType",
+                                 QString(QChar(0)),
+                                 "\"\"",
+                                 ",\"",
+                                 "\\\r",
                                  QString::fromUtf8("é"),
                                  QString::fromUtf8("\xF0\x9F\x98\x80")};
         QRandomGenerator random(20240611);

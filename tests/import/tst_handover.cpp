@@ -5,7 +5,9 @@
 #include "import/ImportFile.h"
 #include "import/SourceFile.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -360,10 +362,98 @@ private slots:
         earlierImport();
         Module1::delim = QStringLiteral(":");
         importer::importFile(fixture("colon-multiline.txt"), {});
-        QCOMPARE(Module1::tline, QStringList({"", "Bob:\"Multi\\\nLine\":y", "Cy:Lee:z"}));
+        QCOMPARE(Module1::tline, QStringList({"", "Bob:\"Multi\nLine\":y", "Cy:Lee:z"}));
         QCOMPARE(Module1::alert.message, QString("Row 1 of “colon-multiline.txt” takes 2 lines of the file."));
         QCOMPARE(Module1::alert.icon, 1);
         QVERIFY(!Module1::alert.beep);
+    }
+
+    // A stray NUL is left out of its value wherever it lies, and the caution names its row; a file that is not
+    // text is still refused.
+    void strayNulIsLeftOutAndNamed()
+    {
+        earlierImport();
+        QCOMPARE(importer::importFile(fixture("stray-nul-row3.csv"), {}), importer::FileRoad::Delimited);
+        QCOMPARE(Module1::tline, QStringList({"", "First Name,Last Name", "Ann,Berg", "Bob,Lee", "Cy,Dahl"}));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, QString("Row 3 of “stray-nul-row3.csv” held a NUL character."));
+        QCOMPARE(Module1::alert.icon, 1);
+        QVERIFY(!Module1::alert.beep);
+    }
+
+    // Rows joined by quotes, NULs and bytes of another encoding make one caution, the joins first.
+    void warningsMakeOneCaution()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("all.csv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("a,\"b\nc\"\nd\0e,f\xE9\n", 15));
+        f.close();
+        earlierImport();
+        QCOMPARE(importer::importFile(path, {}), importer::FileRoad::Delimited);
+        QCOMPARE(Module1::alert.message, QString("Row 1 of “all.csv” takes 2 lines of the file."));
+        QVERIFY(Module1::alert.explanation.endsWith(" Row 2 of “all.csv” held a NUL character. Some characters of "
+                                                    "“all.csv” are not valid UTF-8 text."));
+    }
+
+    // Choosing another delimiter in the import window reads the file again under it, quotes and all; the
+    // delimiter and header option stay as chosen.
+    void chosenDelimiterReadsTheFileAgain()
+    {
+        earlierImport();
+        QCOMPARE(importer::importFile(fixture("comma-guessed-semicolon.csv"), {}), importer::FileRoad::Delimited);
+        QCOMPARE(Module1::delim, QString(";"));
+        QCOMPARE(Module1::numofusers, 5);
+        QVERIFY(!Module1::alert.pending);
+        Module1::delim = ",";
+        QVERIFY(importer::rereadDelimited(","));
+        QCOMPARE(Module1::delim, QString(","));
+        QCOMPARE(Module1::tline, QStringList({"", "First Name,Last Name,Comment", "Ann,Berg,\"x;y\"",
+                                              "Bob,Lee,\"two\nlines\"", "Cy,\"Dahl, Jr.\",plain"}));
+        QCOMPARE(Module1::numofusers, 4);
+        QCOMPARE(Module1::alert.message, QString("Row 3 of “comma-guessed-semicolon.csv” takes 2 lines of the file."));
+        // Back to the guess: the rows it gave.
+        Module1::alert = Module1::AlertSlot();
+        Module1::delim = ";";
+        QVERIFY(importer::rereadDelimited(";"));
+        QCOMPARE(Module1::numofusers, 5);
+        QCOMPARE(Module1::tline.at(3), QString("Bob,Lee,\"two"));
+        QVERIFY(!Module1::alert.pending);
+    }
+
+    void rowsThatCannotDependOnTheDelimiterAreNotReadAgain_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no quote") << "ragged.csv";
+        QTest::newRow("a directory import file") << "directory-users.txt";
+    }
+    void rowsThatCannotDependOnTheDelimiterAreNotReadAgain()
+    {
+        QFETCH(QString, file);
+        earlierImport();
+        QCOMPARE(importer::importFile(fixture(file), {}), importer::FileRoad::Delimited);
+        const QStringList rows = Module1::tline;
+        QVERIFY(!importer::rereadDelimited(";"));
+        QCOMPARE(Module1::tline, rows);
+    }
+
+    void aFileGoneSinceIsAlertedAndItsRowsStay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("gone.csv");
+        QVERIFY(QFile::copy(fixture("comma-guessed-semicolon.csv"), path));
+        earlierImport();
+        QCOMPARE(importer::importFile(path, {}), importer::FileRoad::Delimited);
+        const QStringList rows = Module1::tline;
+        QVERIFY(QFile::remove(path));
+        QVERIFY(!importer::rereadDelimited(","));
+        QCOMPARE(Module1::tline, rows);
+        QCOMPARE(Module1::alert.message, QString("The file “gone.csv” could not be read again."));
+        // Another source follows: nothing is read again.
+        importer::forgetDelimitedSource();
+        QVERIFY(QFile::copy(fixture("comma-guessed-semicolon.csv"), path));
+        QVERIFY(!importer::rereadDelimited(","));
     }
 
     void oversizedFileIsAlertedAndChangesNothing()

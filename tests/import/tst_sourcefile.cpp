@@ -160,6 +160,94 @@ private slots:
         QVERIFY(m.explanation.contains("MacRoman"));
     }
 
+    // One rule for a stray NUL wherever it lies: the file is read, the NUL left out of its row and the row named.
+    void strayNulWhereverItLies_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("row 3") << 3 << int(kit::Encoding::UTF8);
+        QTest::newRow("row 50,000") << 50000 << int(kit::Encoding::UTF8);
+        QTest::newRow("the last row") << 100000 << int(kit::Encoding::UTF8);
+        QTest::newRow("UTF-16 with its mark, row 3") << 3 << int(kit::Encoding::UTF16);
+    }
+    void strayNulWhereverItLies()
+    {
+        QFETCH(int, row);
+        QFETCH(int, encoding);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("roster.csv");
+        QString text;
+        for (int r = 1; r <= 100000; ++r)
+            text += (r == row ? QStringLiteral("Na%1me,Berg%2\n").arg(QChar(0)) : QStringLiteral("Name,Berg%1\n")).arg(r);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (encoding == int(kit::Encoding::UTF16)) {
+            f.write("\xFF\xFE");
+            f.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        } else {
+            f.write(text.toUtf8());
+        }
+        f.close();
+        const importer::SourceProbe probe = importer::probeSource(path, QStringLiteral("UTF-8"));
+        QCOMPARE(int(probe.problem), int(SourceProblem::None));
+        QCOMPARE(int(probe.encoding), encoding);
+        const importer::DelimitedSource source = importer::readDelimitedSource(path, probe.encoding);
+        QCOMPARE(int(source.problem), int(SourceProblem::None));
+        QCOMPARE(source.rows.size(), 100001);
+        QCOMPARE(source.rows.at(row), QStringLiteral("Name,Berg%1").arg(row));
+        QCOMPARE(source.nuls.rows, 1);
+        QCOMPARE(source.nuls.firstRow, row);
+        const importer::SourceMessage m = importer::strayNulsMessage("roster.csv", source.nuls);
+        QCOMPARE(m.message, QStringLiteral("Row %1 of “roster.csv” held a NUL character.").arg(row));
+    }
+
+    void severalRowsWithNulsAreCounted()
+    {
+        const importer::StrayNuls nuls{4, 7};
+        const importer::SourceMessage m = importer::strayNulsMessage("x.csv", nuls);
+        QCOMPARE(m.message, QString("Row 7 of “x.csv” held a NUL character."));
+        QVERIFY(m.explanation.startsWith("4 rows held NUL characters, the first of them row 7;"));
+    }
+
+    // A file that is not text is refused, at its start or where its reading shows it, wherever its NULs lie.
+    void notTextIsStillRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary += char(i % 5 == 0 ? 0 : 'a' + i % 26);
+        QTest::newRow("a NUL in every fifth byte") << binary;
+        // Text at the start, then UTF-16 without its mark, which read as 8-bit text is half NULs.
+        const QString rows = QString("Name,Berg\n").repeated(30000);
+        QByteArray mixed = QByteArray("Name,Berg\n").repeated(7000);
+        mixed += QByteArray(reinterpret_cast<const char*>(rows.utf16()), rows.size() * 2);
+        QTest::newRow("UTF-16 without its mark after an 8-bit start") << mixed;
+        QFile png(fixture("not-text.bin"));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        QTest::newRow("a picture") << png.readAll();
+    }
+    void notTextIsStillRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.csv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const importer::SourceProbe probe = importer::probeSource(path, QStringLiteral("UTF-8"));
+        importer::SourceMessage text = probe.text;
+        if (probe.problem == SourceProblem::None) {
+            const importer::DelimitedSource source = importer::readDelimitedSource(path, probe.encoding);
+            QCOMPARE(int(source.problem), int(SourceProblem::NotText));
+            QCOMPARE(source.rows.size(), 0);
+            text = source.text;
+        } else {
+            QCOMPARE(int(probe.problem), int(SourceProblem::NotText));
+        }
+        QCOMPARE(text.message, QString("The file “data.csv” does not hold text."));
+    }
+
     void firstLine_data()
     {
         QTest::addColumn<QString>("text");

@@ -130,8 +130,11 @@ private slots:
                                                       << "\"a\"x,b,c" << QStringList{"ax", "b", "c"};
         QTest::newRow("unmatched quote is text") << ","
                                                  << "\"a,b,c" << QStringList{"\"a", "b", "c"};
-        QTest::newRow("quoted stored line break") << ","
-                                                  << "\"two\\\nlines\",b,c" << QStringList{"two\\\nlines", "b", "c"};
+        QTest::newRow("quoted line break") << ","
+                                           << "\"two\nlines\",b,c" << QStringList{"two\nlines", "b", "c"};
+        // The table reads a backslash before a line feed as its stored line break: the value's own is doubled.
+        QTest::newRow("quoted backslash before a line break")
+            << "," << "\"two\\\nlines\\\\\n\",b,c" << QStringList{"two\\\\\nlines\\\\\\\n", "b", "c"};
     }
     void delimiters()
     {
@@ -166,9 +169,52 @@ private slots:
         QCOMPARE(Module1::Users[1]->Groups, QStringList{"7c"});
         QCOMPARE(Module1::Users[2]->Groups, QStringList{"7c"});
         QCOMPARE(Module1::Users[3]->Groups, QStringList{"8a"});
-        QCOMPARE(ASIPComment.mid(1, 3), (QStringList{"plain", "two\\\nlines", "a, b, c"}));
+        QCOMPARE(ASIPComment.mid(1, 3), (QStringList{"plain", "two\r\nlines", "a, b, c"}));
         QCOMPARE(Module1::studentID.mid(1, 3), (QStringList{"1001", "1002", "1003"}));
         QCOMPARE(Module1::ImportMatrix.at(1, 2), QString("Smith, Jr."));
+    }
+
+    // A roster as Python's csv module writes it, read under "," as the import window reads it once Comma is chosen:
+    // each quoted value is stored as it was read, its line breaks (CR, LF, CR LF), backslashes and tag text as they
+    // stand; unquoted text keeps the import's own escapes.
+    void pythonRosterKeepsItsQuotedValues()
+    {
+        const importer::DelimitedSource source = importer::readDelimitedSourceUnder(
+            QStringLiteral(KAV_TEST_DATA_DIR "/import/python-quoted.csv"), kit::Encoding::UTF8, u',');
+        QCOMPARE(int(source.problem), int(importer::SourceProblem::None));
+        importer::handOverDelimited(source.hints, source.rows);
+        Module1::delim = QStringLiteral(",");
+        Module1::ignoreFirstLine = true;
+        RecordedWindow window;
+        QVERIFY(usertable::build({"First Name", "Last Name", "Comment"}, window.link()));
+        QCOMPARE(Module1::numofusers, 5);
+        using namespace UsersModule;
+        QCOMPARE(firstname.mid(1, 5), (QStringList{"Ann", "Bob", "\\Cy\\", "Dee", "Eve"}));
+        QCOMPARE(lastname.mid(1, 5),
+                 (QStringList{"C:\\temp\\", "say \"hi\"", "a,b", "tab\there", QString::fromUtf8("line\u2028sep")}));
+        QCOMPARE(ASIPComment.mid(1, 5), (QStringList{"two\nlines", "cr\rinside", "crlf\r\ninside", "x<colon>y",
+                                                     "\\\n and afp<colon>//s"}));
+    }
+
+    // A directory import file whose header declares "," between fields, read under Comma as its header says: an
+    // escaped comma stays in its value, and every escape the directory's import tool takes back is taken back.
+    void directoryFileUnderItsDeclaredDelimiter()
+    {
+        const importer::DelimitedSource source = importer::readDelimitedSource(
+            QStringLiteral(KAV_TEST_DATA_DIR "/import/ds-comma-header.txt"), kit::Encoding::UTF8);
+        QCOMPARE(int(source.problem), int(importer::SourceProblem::None));
+        QVERIFY(source.hints.directoryFile);
+        importer::handOverDelimited(source.hints, source.rows);
+        QVERIFY(Module1::ignoreFirstLine);
+        Module1::delim = QStringLiteral(",");
+        RecordedWindow window;
+        QVERIFY(usertable::build({"Short Name", "Last Name", "City"}, window.link()));
+        QCOMPARE(Module1::numofusers, 3);
+        using namespace UsersModule;
+        QCOMPARE(ishortname.mid(1, 3), (QStringList{"u1", "u2", "u3"}));
+        QCOMPARE(lastname.mid(1, 3), (QStringList{"a,b", "C\\temp\\", "cr\rinside"}));
+        // The line break stays in the table's stored form; the escaped colon is the import's marker.
+        QCOMPARE(LDAPcity.mid(1, 3), (QStringList{"Town", "two\\\nlines", "D<colon>x;y\tz\\"}));
     }
 
     // Which rows name someone decides the result, the status and the drawing.

@@ -8,8 +8,9 @@
 #include <array>
 
 // How a value of the user table becomes a value of a directory import file. The table keeps a line break inside a
-// value in its stored form, a backslash before the line feed (an imported "<linefeed>" is kept so); the directory
-// value is the text the stored form stands for, with the file's escape before every character that the file gives
+// value as itself (a quoted field's) or in its stored form, a backslash before the line feed (an escaped line break
+// of the import, and an imported "<linefeed>", are kept so); the directory value is the text the stored form stands
+// for, with the file's escape before every character that the file gives
 // a meaning to. Every export that writes for the directory takes its values through appendDirectoryValue, so one
 // table value reaches the directory as the same text whichever export wrote it.
 namespace exportcommon {

@@ -90,6 +90,12 @@ Escape escapeFor(int fieldIndex)
     return Escape::Single;
 }
 
+int colonTag()
+{
+    static const int tag = int(Module1::RowTagNames().indexOf(QStringLiteral("<colon>")));
+    return tag;
+}
+
 int importedPasswordTag()
 {
     static const int tag = fieldTag(u"<Imported Password>");
@@ -133,6 +139,8 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
     }
 
     const QHash<QString, TagRef>& tags = tagIndex();
+    // Without a header, a column's "<colon>" tags are escaped colons unless the column is quoted.
+    const bool escapedColon = m_format.colonEscapes && !m_format.directory;
     m_columns.reserve(columnTemplates.size());
     for (const QString& columnTemplate : columnTemplates) {
         QString text = columnTemplate;
@@ -162,9 +170,13 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
                 continue;
             }
             const TagRef ref = found.value();
-            if (!ref.field && !Module1::IsRowValueTag(ref.index)) {
+            if (!ref.field && !Module1::IsRowValueTag(ref.index) && !(escapedColon && ref.index == colonTag())) {
                 // A character tag is the same for every row.
                 literal += Module1::RowTagValue(ref.index, 0, 0, m_format.colonEscapes);
+            } else if (!ref.field && !Module1::IsRowValueTag(ref.index)) {
+                // "\:", or ":" in a column that is quoted.
+                flush();
+                column.tokens.append(Token{Kind::ColonTag, Escape::Single, 0, {}, nullptr});
             } else {
                 flush();
                 Token t{ref.field ? Kind::Field : Kind::RowValue,
@@ -191,8 +203,7 @@ QString TextRecordPlan::markersTaken(const QString& value) const
     if (!value.contains(u'<'))
         return value;
     QString text = value;
-    const bool escapedColon = m_format.colonEscapes && !m_format.directory;
-    Module1::tags::replaceCi(text, u"<colon>", escapedColon ? QStringView(u"\\:") : QStringView(u":"));
+    Module1::tags::replaceCi(text, u"<colon>", u":");
     Module1::tags::replaceCi(text, u"<linefeed>", u"\\\n");
     return text;
 }
@@ -222,31 +233,31 @@ QString TextRecordPlan::valueText(const QString& value, Escape escape) const
 
 bool TextRecordPlan::needsQuotes(const QString& text) const
 {
+    if (text.isEmpty())
+        return false;
+    // A backslash at the end would escape the delimiter or the line end after it.
+    if (text.back() == u'\\')
+        return true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == u'"' || c == u'\n' || c == u'\r')
             return true;
-        if (!m_format.colonEscapes || c != u':')
-            continue;
-        // Where the delimiter is ":", "\:" is an escaped colon, and so will be that of "afp://" and "smb://".
-        if (i > 0 && text.at(i - 1) == u'\\')
-            continue;
-        if (i >= 3 && QStringView(text).sliced(i).startsWith(u"://")) {
-            const QStringView scheme = QStringView(text).sliced(i - 3, 3);
-            if (scheme.compare(u"afp", Qt::CaseInsensitive) == 0 || scheme.compare(u"smb", Qt::CaseInsensitive) == 0)
-                continue;
-        }
-        return true;
+        // "\:" would be read as an escaped colon.
+        if (c == u'\\' && text.at(i + 1) == u':')
+            return true;
     }
-    return !m_format.colonEscapes && !m_format.delimiter.isEmpty() && text.contains(m_format.delimiter);
+    return !m_format.delimiter.isEmpty() && text.contains(m_format.delimiter);
 }
 
 void TextRecordPlan::appendValue(QString& out, const QString& value, Escape escape, int row, bool* quote) const
 {
     if (!m_format.directory || value.isEmpty()) {
-        // Without a header a list stays the one text the table holds; a chat handle's colons are read as one.
-        const QString text = valueText(value, escape);
-        if (quote && !m_format.directory && !*quote && needsQuotes(text))
+        // Without a header a list stays the one text the table holds; a chat handle's colons are read as one. A
+        // line break kept in the table's stored form is written as the line break it stands for.
+        QString text = valueText(value, escape);
+        if (!m_format.directory && text.contains(u'\n'))
+            text = exportcommon::storedText(text);
+        if (!m_format.directory && !*quote && needsQuotes(text))
             *quote = true;
         out += text;
         return;
@@ -286,9 +297,11 @@ void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, i
                                   bool* quote) const
 {
     const qsizetype start = out.size();
+    bool quoted = false;
+    QList<qsizetype> colonTags; // where the column's "<colon>" tags were written as "\:"
     const QString imported = column.importedPassword ? UsersModule::cell(UsersModule::ipassword, row) : QString();
     if (!imported.isEmpty()) {
-        appendValue(out, imported, Escape::Single, row, quote);
+        appendValue(out, imported, Escape::Single, row, &quoted);
     } else {
         // A user ID past what the directory keeps is no ID (empty), never one capped onto the limit.
         const int id = userId >= 0 && userId <= qint64(INT_MAX) ? int(userId) : 0;
@@ -297,21 +310,32 @@ void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, i
             case Kind::Literal:
                 out += t.text;
                 break;
+            case Kind::ColonTag:
+                colonTags.append(out.size());
+                out += u"\\:";
+                break;
             case Kind::Field:
                 if (t.array && row >= 0 && row < t.array->size())
-                    appendValue(out, t.array->at(row), t.escape, row, quote);
+                    appendValue(out, t.array->at(row), t.escape, row, &quoted);
                 else if (!t.array)
-                    appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row, quote);
+                    appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row, &quoted);
                 break;
             case Kind::RowValue:
                 appendValue(out, Module1::RowTagValue(t.index, row, repeat, m_format.colonEscapes), t.escape, row,
-                            quote);
+                            &quoted);
                 break;
             }
         }
     }
-    if (m_format.colonEscapes)
+    if (quoted) {
+        // Between quotes a colon is text: the tags give plain colons, and no scheme is escaped.
+        for (qsizetype k = colonTags.size() - 1; k >= 0; --k)
+            out.remove(colonTags.at(k), 1);
+    } else if (m_format.colonEscapes) {
         escapeUrlPrefixes(out, start);
+    }
+    if (quote)
+        *quote = quoted;
 }
 
 void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 userId) const

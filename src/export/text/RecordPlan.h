@@ -23,8 +23,8 @@ struct RecordFormat
 {
     // Written between two columns (Module1::TextDelim).
     QString delimiter;
-    // The delimiter is ":": "<colon>" gives "\:", and "afp://" and "smb://" in a field become "afp\://" and
-    // "smb\://".
+    // The delimiter is ":": a template's "<colon>" gives "\:", and "afp://" and "smb://" in a field become "afp\://"
+    // and "smb\://", unless the field is quoted (without a header, a value holding a colon is).
     bool colonEscapes = false;
     // Set when the file begins with a directory-import header: then every value taken from the table is written as
     // a directory value (exportcommon::appendDirectoryValue) with the escapes that header declares, so that no
@@ -52,9 +52,10 @@ public:
     bool holdsPassword() const { return m_holdsPassword; }
     // One record: its columns joined by the delimiter, appended to out (no line end). repeat is 0 without repeat
     // mode, else the record's repeat number; userId fills "<Kavrelund User ID>". Without a directory-import header a
-    // column into which a value of the table brings the delimiter, a double quote or a line break is written as
-    // spreadsheets write such a field: between double quotes, each quote in it doubled. Every other column is
-    // written as it stands, so that a template's own delimiters still make fields.
+    // column into which a value of the table brings what would not read back as it stands (needsQuotes) is written
+    // as spreadsheets write such a field: between double quotes, each quote in it doubled, so that the import and
+    // other programs read the value back as it was. Every other column is written as it stands, so that a
+    // template's own delimiters still make fields.
     void appendRecord(QString& out, int row, int repeat, qint64 userId) const;
     // One column of a record, as a preview cell shows it (never quoted).
     QString column(int k, int row, int repeat, qint64 userId) const;
@@ -62,7 +63,7 @@ public:
     void appendColumn(QString& out, int k, int row, int repeat, qint64 userId) const;
 
 private:
-    enum class Kind : quint8 { Literal, Field, RowValue };
+    enum class Kind : quint8 { Literal, Field, RowValue, ColonTag };
     struct Token
     {
         Kind kind = Kind::Literal;
@@ -77,19 +78,20 @@ private:
         bool importedPassword = false; // a row's imported password then gives the whole column
     };
 
-    // *quote, when given, is set when a value the column takes needs the column quoted (see appendRecord).
+    // *quote, when given, is set when a value the column takes needs the column quoted (see appendRecord); a quoted
+    // column's "<colon>" tags are plain colons, and its schemes are not escaped.
     void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId,
                       bool* quote = nullptr) const;
-    // A value of the table with the import's own markers made what they stand for: "<colon>" a colon ("\:" where
-    // the delimiter is ":" and no directory-import header escapes it), "<linefeed>" a line break in the table's
-    // stored form. Every other tag in a value stays text.
+    // A value of the table with the import's own markers made what they stand for: "<colon>" a colon, "<linefeed>" a
+    // line break in the table's stored form. Every other tag in a value stays text.
     QString markersTaken(const QString& value) const;
     // A value as the users export reads its field: markersTaken, and for a comment, a weblog URI or a chat handle
     // the one backslash that field's escape takes away.
     QString valueText(const QString& value, Escape escape) const;
     void appendValue(QString& out, const QString& value, Escape escape, int row, bool* quote) const;
-    // A value's text, as written without a header, would end its field or its record: it holds the delimiter (not
-    // in an escaped form), a double quote, a CR or an LF.
+    // A value's text, as written without a header, would not be read back as it stands: it holds the delimiter, a
+    // double quote, a CR or an LF, or "\:" (the import's escaped colon), or it ends in a backslash (which would
+    // escape what follows it).
     bool needsQuotes(const QString& text) const;
 
     QList<Column> m_columns;

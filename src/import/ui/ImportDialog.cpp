@@ -4,6 +4,7 @@
 #include "accounts/UsersModule.h"
 #include "import/HandOver.h"
 #include "import/Headings.h"
+#include "import/ImportFile.h"
 #include "import/ui/HeadingLists.h"
 #include "import/ui/MainView.h"
 #include "kit/FolderItem.h"
@@ -231,8 +232,15 @@ void ImportDialog::DelimiterRadio_Open(kit::RadioButton* button, bool leaveAlone
 
 void ImportDialog::DelimiterRadio_Action(kit::RadioButton* button)
 {
-    if (button->isChecked())
-        Module1::delim = delimiterOf(button->objectName());
+    if (button->isChecked()) {
+        const QString chosen = delimiterOf(button->objectName());
+        const bool changed = Module1::delim != chosen;
+        Module1::delim = chosen;
+        // A quote opens a field only after the delimiter: the file is read again under the one chosen, so that its
+        // quoted fields are those of this delimiter.
+        if (changed && importer::rereadDelimited(chosen))
+            importer::ui::mainview::showRowCount(Module1::numofusers);
+    }
     UpdateDataFields();
     SaveCurrentSet();
 }

@@ -67,8 +67,10 @@ void ImportUsers()
         window.setWindowTitle(QStringLiteral("Importing: ") + ImportedFileName);
     }
     // The directory node's users were exported into a temporary file of this run, which is not kept.
-    if (ich == 6)
+    if (ich == 6) {
         importer::discardDirectoryExport(path);
+        importer::forgetDelimitedSource();
+    }
 }
 
 } // namespace Module1

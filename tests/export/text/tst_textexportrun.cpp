@@ -300,6 +300,8 @@ void TestTextExportRun::valuesThatWouldSplitAFieldReadBack()
     for (int row = 1; row <= 3; ++row) {
         QStringList expected = values[row - 1];
         expected[3] = "x" + expected[3];
+        // The line break the table keeps in its stored form is written, and read back, as a line break.
+        expected[2].replace("\\\n", "\n");
         QCOMPARE(kit::splitQuoted(source.rows.at(row), d.at(0)), expected);
     }
 }

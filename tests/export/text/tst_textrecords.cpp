@@ -180,11 +180,16 @@ void TestTextRecords::sameFieldsAsFillingTagAfterTag()
         for (int k = 0; k < 4; ++k)
             templates.append(randomTemplate(random));
         const TextRecordPlan plan(templates, RecordFormat::forHeader(delimiter, QString()));
-        const bool escape = delimiter == ":";
         for (int row = 1; row <= Module1::numofusers; ++row) {
             for (int repeat = Module1::urpt == 0 ? 0 : 1; repeat <= Module1::urpt; ++repeat) {
                 const int userId = 1025 + row;
                 for (int k = 0; k < templates.size(); ++k) {
+                    // Under ":" the colons are escaped, unless a value puts the column between quotes: there a
+                    // colon is text.
+                    QString record;
+                    TextRecordPlan({templates[k]}, RecordFormat::forHeader(delimiter, QString()))
+                        .appendRecord(record, row, repeat, userId);
+                    const bool escape = delimiter == ":" && !record.startsWith(u'"');
                     const QString filled = Module1::preplace(
                         Module1::CustomStor(k, row, repeat, userId, templates[k], Module1::ValueTags::Guarded), row,
                         repeat, escape);
@@ -209,14 +214,14 @@ void TestTextRecords::tagTextInDataStaysText_data()
     QTest::newRow("a character tag") << "A<tab>B"
                                      << "<First Name>"
                                      << "A<tab>B";
-    // The import's own markers are what they stand for: an escaped colon, a line break in its stored form (which
-    // puts its column between quotes, as any line break in a value does).
+    // The import's own markers are what they stand for: an escaped colon, a line break (written as one, which puts
+    // its column between quotes, as any line break in a value does).
     QTest::newRow("the import's colon") << "Room<colon> 3"
                                         << "<First Name>"
                                         << "Room: 3";
     QTest::newRow("the import's line feed") << "x<LineFeed>y"
                                             << "<First Name>;<Last Name>"
-                                            << "\"x\\\ny;Berg\"";
+                                            << "\"x\ny;Berg\"";
     QTest::newRow("another field's tag") << "<Kavrelund Password>"
                                          << "<First Name>"
                                          << "<Kavrelund Password>";
@@ -252,9 +257,9 @@ void TestTextRecords::colonEscapes_data()
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QString>("record");
     // The template's colon tag, a URL in the data, and a value ending in "afp" before a column that begins with
-    // "//": the two columns stay two fields.
+    // "//": the two columns stay two fields. Under ":" the URL's colon puts its column between quotes.
     QTest::newRow("colon") << ":"
-                           << "a\\:b:afp\\://h/x:afp://y";
+                           << "a\\:b:\"AFP://h/x\":afp://y";
     QTest::newRow("comma") << ","
                            << "a:b,AFP://h/x,afp://y";
     QTest::newRow("tab") << "\t"
@@ -373,8 +378,8 @@ void TestTextRecords::severalValuesKeepTheirSeparators()
 }
 
 // A comment the import kept with its markers ("Room\: 3" and a URL) and keywords with a comma inside a value and
-// empty values: without a header the file holds the text the markers stand for, escaped where the delimiter is
-// ":"; under a directory-import header every delimiter gives the directory the same values, as the users export
+// empty values: without a header the file holds the text the markers stand for (between quotes where the delimiter
+// is ":"); under a directory-import header every delimiter gives the directory the same values, as the users export
 // does, but where "," also separates the fields, which leaves the keywords one value.
 void TestTextRecords::markersAndListsInEveryDelimiter_data()
 {
@@ -383,7 +388,7 @@ void TestTextRecords::markersAndListsInEveryDelimiter_data()
     QTest::addColumn<QStringList>("listValues"); // the keywords "a,,b," under a header
     QTest::newRow("tab") << FieldDelimiter::Tab << "Room: 3, see afp://srv/x" << QStringList{"a", "", "b", ""};
     QTest::newRow("comma") << FieldDelimiter::Comma << "Room: 3, see afp://srv/x" << QStringList{"a,,b,"};
-    QTest::newRow("colon") << FieldDelimiter::Colon << "Room\\: 3, see afp\\://srv/x" << QStringList{"a", "", "b", ""};
+    QTest::newRow("colon") << FieldDelimiter::Colon << "Room: 3, see afp://srv/x" << QStringList{"a", "", "b", ""};
     QTest::newRow("semicolon") << FieldDelimiter::Semicolon << "Room: 3, see afp://srv/x"
                                << QStringList{"a", "", "b", ""};
 }
@@ -429,8 +434,9 @@ void TestTextRecords::importedPasswordTakesTheColumn()
 }
 
 
-// Without a header a column is quoted only where a value of the table would end its field or its record; a
-// template's own delimiter, an escaped colon and another delimiter's character leave it as it stands.
+// Without a header a column is quoted only where a value of the table would not read back as it stands: it would end
+// its field or its record, or the import would take it for an escape; a template's own delimiter and another
+// delimiter's character leave it as it stands. Between quotes a colon is text, also under ":".
 void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
 {
     QTest::addColumn<QString>("delimiter");
@@ -444,8 +450,17 @@ void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
     QTest::newRow("the template's own delimiter") << "," << "<First Name>,<Last Name>" << "Ann" << "Ann,Berg";
     QTest::newRow("another delimiter's character") << "\t" << "<First Name>" << "a,b;c:d" << "a,b;c:d";
     QTest::newRow("a colon under a colon") << ":" << "<First Name>" << "pa:ss" << "\"pa:ss\"";
-    QTest::newRow("an escaped colon") << ":" << "<First Name>" << "Room<colon> 3" << "Room\\: 3";
-    QTest::newRow("a URL's escaped colon") << ":" << "<First Name>" << "AFP://srv/x" << "afp\\://srv/x";
+    QTest::newRow("the import's colon under a colon") << ":" << "<First Name>" << "Room<colon> 3" << "\"Room: 3\"";
+    QTest::newRow("a URL under a colon") << ":" << "<First Name>" << "AFP://srv/x" << "\"AFP://srv/x\"";
+    QTest::newRow("a quoted column's colon tag") << ":" << "<First Name><colon>x" << "a:b" << "\"a:b:x\"";
+    QTest::newRow("a colon tag outside quotes") << ":" << "<First Name><colon>x" << "ab" << "ab\\:x";
+    QTest::newRow("the import's colon elsewhere") << "," << "<First Name>" << "Room<colon> 3" << "Room: 3";
+    QTest::newRow("a backslash at the end") << "," << "<First Name>" << "C\\temp\\" << "\"C\\temp\\\"";
+    QTest::newRow("a backslash at the end, then text") << "," << "<First Name>x" << "C\\" << "\"C\\x\"";
+    QTest::newRow("a backslash at the start") << "," << "<First Name>" << "\\temp" << "\\temp";
+    QTest::newRow("a backslash before a colon") << "," << "<First Name>" << "a\\:b" << "\"a\\:b\"";
+    QTest::newRow("the import's line feed") << "\t" << "<First Name>" << "a<LineFeed>" << "\"a\n\"";
+    QTest::newRow("a line break in the stored form") << "," << "<First Name>" << "a\\\nb" << "\"a\nb\"";
     QTest::newRow("an empty value") << "," << "<First Name>" << "" << "";
 }
 

@@ -293,6 +293,61 @@ private slots:
         QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 3"));
     }
 
+    // A comma file whose first block holds "x;y" is guessed as ";"; choosing Comma reads it again under ",": the
+    // quoted two-line value is one row, its quotes read, and the main window counts the rows anew.
+    void choosingADelimiterReadsTheFileAgain()
+    {
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("comma-guessed-semicolon.csv"));
+        Module1::ImportUsers();
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY(w);
+        QVERIFY(w->SemiColonRadio()->isChecked());
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 5"));
+        QCOMPARE(w->RowCountLabel()->text(), QString("Row: 1 of 5"));
+        QVERIFY(!Module1::alert.pending);
+
+        w->CommaRadio()->click();
+        QCOMPARE(Module1::delim, QString(","));
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 4"));
+        QCOMPARE(w->RowCountLabel()->text(), QString("Row: 1 of 4"));
+        QCOMPARE(Module1::alert.message, QString("Row 3 of “comma-guessed-semicolon.csv” takes 2 lines of the file."));
+        w->DataRowsScroll()->setValue(3);
+        QCOMPARE(listTexts(w->FieldDataListBox()), QStringList({"Bob", "Lee", "two\nlines"}));
+        w->DataRowsScroll()->setValue(4);
+        QCOMPARE(listTexts(w->FieldDataListBox()), QStringList({"Cy", "Dahl, Jr.", "plain"}));
+
+        // Back to the guess, and on to the build: the rows the delimiter chosen last gives.
+        Module1::alert = Module1::AlertSlot();
+        w->SemiColonRadio()->click();
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 5"));
+        QVERIFY(!Module1::alert.pending);
+        w->CommaRadio()->click();
+        for (const char* h : {"First Name", "Last Name", "Comment"})
+            w->AddItem(h);
+        w->OKButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
+        const importer::HandOverRecord& r = importer::lastHandOver();
+        QCOMPARE(r.delim, QString(","));
+        QCOMPARE(r.numofusers, 4);
+        QCOMPARE(r.tline.at(3), QString("Bob,Lee,\"two\nlines\""));
+    }
+
+    // A NUL in a row is left out and the caution names the row; the window opens on every row.
+    void strayNulIsNamedAndLeftOut()
+    {
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("stray-nul-row3.csv"));
+        Module1::ImportUsers();
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY(w);
+        QCOMPARE(Module1::alert.message, QString("Row 3 of “stray-nul-row3.csv” held a NUL character."));
+        QCOMPARE(Module1::alert.icon, 1);
+        QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 4"));
+        w->DataRowsScroll()->setValue(3);
+        QCOMPARE(listTexts(w->FieldDataListBox()), QStringList({"Bob", "Lee"}));
+    }
+
 private:
     QTemporaryDir m_dir;
 };

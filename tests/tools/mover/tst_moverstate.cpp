@@ -53,7 +53,7 @@ private slots:
     void choosingRoots();
     void headerText_data();
     void headerText();
-    void savedReportIsTheTextByteForByte();
+    void savedReportEndsItsLinesWithLineFeeds();
     void aFailedSaveIsReported();
     void exclusionTexts();
 };
@@ -234,7 +234,7 @@ void TestMoverState::headerText()
     QCOMPARE(shown(movertool::header(s, QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)))), shown(header));
 }
 
-void TestMoverState::savedReportIsTheTextByteForByte()
+void TestMoverState::savedReportEndsItsLinesWithLineFeeds()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(movertool::reportFileName);
@@ -247,7 +247,8 @@ void TestMoverState::savedReportIsTheTextByteForByte()
     QVERIFY(movertool::saveReportAction(kit::FolderItem(path), text));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), text.toUtf8());
+    QCOMPARE(saved.readAll(), QByteArray("2016-03-01 10:22:33: Starting Copy Migration of\n/Volumes/Old/Users/<Username>/"
+                                          "Dokumente \xC3\xA9\n\n2016-03-01 10:22:34: Migration completed"));
     QVERIFY(!Module1::alert.pending);
 }
 

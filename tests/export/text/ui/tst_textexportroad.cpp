@@ -11,11 +11,15 @@
 #include "export/direct/ServerDirect.h"
 #include "export/direct/ui/ServerDirectDialog.h"
 #include "export/text/FieldLists.h"
+#include "export/common/DirectoryValue.h"
 #include "export/text/TextExportRun.h"
 #include "kit/Places.h"
 #include "kit/ui/GridBox.h"
 #include "TestData.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace textwindow;
@@ -327,6 +331,121 @@ private slots:
         QVERIFY(!Module1::alert.pending);
         QCOMPARE(readFile(nodeFile), node);
         QCOMPARE(dialogs, 4);
+    }
+
+    // A roster of hostile values, as Python's csv module writes it with every field quoted, taken through the import
+    // window (the delimiter chosen there), the custom text export and the import window again: every value comes
+    // back as it was, and Python's csv reads the export without a header the same.
+    void hostileRosterReadsBack_data()
+    {
+        QTest::addColumn<QString>("exportDelimiter"); // the set-up window's radio
+        QTest::addColumn<QString>("importDelimiter"); // the import window's
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("header");
+        QTest::newRow("comma, line feeds") << "CommaRadio" << "CommaRadio" << "LFRadio" << false;
+        QTest::newRow("semicolon, both") << "SemicolonRadio" << "SemiColonRadio" << "BothRadio" << false;
+        QTest::newRow("tab, carriage returns") << "tabRadio" << "TabRadio" << "CRRadio" << false;
+        QTest::newRow("colon, line feeds") << "ColonRadio" << "ColonRadio" << "LFRadio" << false;
+        QTest::newRow("comma, line feeds, directory header") << "CommaRadio" << "CommaRadio" << "LFRadio" << true;
+        QTest::newRow("colon, carriage returns, directory header") << "ColonRadio" << "ColonRadio" << "CRRadio"
+                                                                   << true;
+    }
+    void hostileRosterReadsBack()
+    {
+        QFETCH(QString, exportDelimiter);
+        QFETCH(QString, importDelimiter);
+        QFETCH(QString, ending);
+        QFETCH(bool, header);
+        const QList<QStringList> roster{
+            {"Ann", "\\Berg\\", "two\nlines"},
+            {"Bob", "Lee, Jr.;x:y\tz", "say \"hi\""},
+            {"Cy", "O\"Neil", "cr\rinside"},
+            {"Dee", "C\\temp\\", "crlf\r\ninside\\"},
+            {"Eve", QString::fromUtf8("line\u2028sep"), "\\:not a colon escape"},
+            {"Fay", "back\\\nslash", "x"},
+        };
+        // The table keeps a backslash before a line break doubled: a backslash before a line feed is its stored
+        // line break.
+        QList<QStringList> kept = roster;
+        kept.last()[1] = "back\\\\\nslash";
+        const QStringList headings{"First Name", "Last Name", "Comment"};
+        const auto table = [] {
+            using namespace UsersModule;
+            QList<QStringList> rows;
+            for (int r = 1; r <= Module1::numofusers; ++r)
+                rows.append({firstname.at(r), lastname.at(r), ASIPComment.at(r)});
+            return rows;
+        };
+        // The import window on a file: the delimiter chosen, the columns assigned, "Import".
+        const auto import = [&](const QString& path, const QString& radio, bool skipFirst) {
+            stageSourceSheet(QStringLiteral("TextButton"), false, 0);
+            kit::dialogs::stageOpenFile(path);
+            Module1::ImportUsers();
+            ImportDialog* w = ImportDialog::existing();
+            if (!w)
+                return false;
+            qobject_cast<kit::RadioButton*>(w->findControl(radio))->click();
+            if (skipFirst != w->IgnoreCheckbox()->isChecked())
+                w->IgnoreCheckbox()->click();
+            for (const QString& h : headings)
+                w->AddItem(h);
+            w->OKButton()->click();
+            return QTest::qWaitFor([] { return !ImportDialog::existing(); }, kTestWaitMs);
+        };
+
+        QVERIFY(import(fixture("road-hostile.csv"), "CommaRadio", true));
+        QCOMPARE(table(), kept);
+
+        TextSetup& w = openSetup();
+        addTags(w, {"<First Name>", "<Last Name>", "<Comment>"});
+        qobject_cast<kit::RadioButton*>(w.findControl(exportDelimiter))->click();
+        qobject_cast<kit::RadioButton*>(w.findControl(ending))->click();
+        if (header) {
+            w.MatchButton()->click();
+        } else {
+            w.AutoConstructBox()->click();
+            w.HeaderField()->setText(QString());
+        }
+        w.OKButton()->click();
+        const QString out = m_work.filePath("hostile.txt");
+        ThreadText* worker = exportTo(out);
+        QVERIFY(waitForWorker(worker));
+        QCOMPARE(worker->result(), textexport::RunEnd::Finished);
+
+        QVERIFY(import(out, importDelimiter, header));
+        QCOMPARE(Module1::numofusers, int(roster.size()));
+        QList<QStringList> back = table();
+        if (header) {
+            // The directory's values, in the table's own form: the escaped colon as the import's marker, a line
+            // break in its stored form.
+            for (QStringList& row : back) {
+                for (QString& value : row)
+                    value = exportcommon::storedText(value.replace(QStringLiteral("<colon>"), QStringLiteral(":")));
+            }
+            QCOMPARE(back, roster);
+            return;
+        }
+        QCOMPARE(back, kept);
+
+        const QString python = QStringLiteral("/usr/bin/python3");
+        if (!QFileInfo(python).isExecutable())
+            QSKIP("/usr/bin/python3 is not installed: the reading of Python's csv module is not checked");
+        QProcess run;
+        run.start(python, {"-c",
+                           "import csv, json, sys\n"
+                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n",
+                           out, Module1::TextDelim});
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+        QList<QStringList> read;
+        for (const QJsonValue& row : QJsonDocument::fromJson(run.readAllStandardOutput()).array()) {
+            QStringList fields;
+            for (const QJsonValue& field : row.toArray())
+                fields.append(field.toString());
+            read.append(fields);
+        }
+        QCOMPARE(read, roster);
     }
 
     void stopWhileThePreviewIsMade()

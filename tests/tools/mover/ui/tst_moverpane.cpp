@@ -462,7 +462,10 @@ void TestMoverPane::savingTheReport()
     w().SaveReportButton()->click();
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), golden("report-window-copy.txt").toUtf8());
+    // The pane's lines, each ended by a line feed as this system's text files end them.
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, golden("report-window-copy-saved.txt").toUtf8());
+    QVERIFY(!bytes.contains('\r'));
     QVERIFY(alertsShown().isEmpty());
 
     // A target whose folder has gone, and one taken by a folder: both reported, the folder left as it was.

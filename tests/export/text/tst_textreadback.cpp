@@ -1,0 +1,283 @@
+// The custom text export read back, for every delimiter and line ending, with and without a directory-import
+// header: a table of hostile values (a backslash at both ends, every delimiter, quotes, CR, LF, TAB, U+2028) is
+// written by the export and read back through the program's own import as an administrator does it (the file
+// opened, then read again under the export's delimiter chosen in the import window, and the table built from the
+// columns), field for field. The files without a header are read the same by Python's csv module, those with one
+// by the directory's import tool.
+#include "export/text/TextExportRun.h"
+
+#include "TextTestSupport.h"
+#include "ds/DsImport.h"
+#include "export/common/DirectoryValue.h"
+#include "export/text/DirectoryHeader.h"
+#include "import/HandOver.h"
+#include "import/ImportFile.h"
+#include "table/TableBuild.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace texttest;
+using textexport::FieldDelimiter;
+using textexport::LineEnding;
+
+Q_DECLARE_METATYPE(textexport::FieldDelimiter)
+Q_DECLARE_METATYPE(textexport::LineEnding)
+
+namespace {
+
+const QString Python = QStringLiteral("/usr/bin/python3");
+
+// The values as the table holds them, each of which every column takes in one row or another (the last column
+// included).
+const QStringList Hostile{
+    "\\both ends\\",
+    "a,b;c:d\te",
+    "say \"hi\" and \"\"",
+    "two\rlines",
+    "two\nlines",
+    "two\r\nlines",
+    "tab\tbed",
+    QString::fromUtf8("line\u2028separated"),
+    QString::fromUtf8("\\,\"\r\n\t\u2028:;\\"),
+    "C\\temp\\",
+    "D\\temp\\",
+    "a\\,b",
+    "a\\:b\\",
+    "\\",
+    "\"",
+    "x",
+    // A backslash before a line break: the table keeps the backslash doubled, as a backslash before a line feed
+    // is its stored line break.
+    "back\\\\\nslash",
+};
+
+struct Column
+{
+    const char* tag;       // the export's column
+    const char* heading;   // the import's heading for it
+    const char* attribute; // the directory's attribute
+    QStringList* array;
+};
+
+QList<Column> columns()
+{
+    using namespace UsersModule;
+    return {{"<Imported Short Name>", "Short Name", "RecordName", &ishortname},
+            {"<First Name>", "First Name", "FirstName", &firstname},
+            {"<Last Name>", "Last Name", "LastName", &lastname},
+            {"<Department>", "Department", "Department", &LDAPdepartment},
+            {"<City>", "City", "City", &LDAPcity},
+            {"<Services Locator>", "Services Locator", "ServicesLocator", &LDAPServicesLocator}};
+}
+
+int rowCount()
+{
+    return int(Hostile.size());
+}
+
+// The value of column c (after the record name) in row r.
+QString valueOf(int r, int c)
+{
+    return Hostile.at((r + c) % rowCount());
+}
+
+// A table value as the directory reads it: the import's colon marker a colon, the stored line break a line break.
+QString meaning(const QString& value)
+{
+    return exportcommon::storedText(QString(value).replace(QStringLiteral("<colon>"), QStringLiteral(":")));
+}
+
+QString shown(const QString& value)
+{
+    return QString::fromLatin1(value.toUtf8().toPercentEncoding());
+}
+
+// The rows Python's csv module reads from a file, or an empty list with *why set.
+QList<QStringList> pythonRows(const QString& path, const QString& delimiter, QString* why)
+{
+    QProcess run;
+    run.start(Python, {"-c",
+                       "import csv, json, sys\n"
+                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n",
+                       path, delimiter});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+        *why = QString::fromUtf8(run.readAllStandardError());
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(run.readAllStandardOutput()).array()) {
+        QStringList fields;
+        for (const QJsonValue& field : row.toArray())
+            fields.append(field.toString());
+        rows.append(fields);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestTextReadBack : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // Writes the hostile table with the export's settings; the file's path.
+    QString exported(FieldDelimiter delimiter, LineEnding ending, bool header)
+    {
+        freshTable(rowCount());
+        QStringList tags;
+        QStringList attributes;
+        for (const Column& c : columns()) {
+            tags.append(c.tag);
+            attributes.append(c.attribute);
+        }
+        for (int r = 1; r <= rowCount(); ++r) {
+            (*columns().first().array)[r] = QStringLiteral("u%1").arg(r);
+            for (int c = 1; c < columns().size(); ++c)
+                (*columns().at(c).array)[r] = valueOf(r, c);
+        }
+        Module1::sor = tags;
+        Module1::TextDelim = textexport::delimiterText(delimiter);
+        Module1::DelimitedTextLineEnding = textexport::lineEndingText(ending);
+        Module1::DelimitedTextHeader = header ? textexport::BuildHeaderLine(ending, delimiter, attributes) : QString();
+        const QString path = m_dir.filePath(
+            QStringLiteral("export-%1-%2-%3.txt").arg(int(delimiter)).arg(int(ending)).arg(header ? "ds" : "plain"));
+        Module1::fim = kit::FolderItem(path);
+        return textexport::RunTextExport() == textexport::RunEnd::Finished ? path : QString();
+    }
+
+    // Imports the file as the import command does, chooses the delimiter in the import window (which reads the file
+    // again under it) and builds the table from the columns' headings.
+    static bool imported(const QString& path, const QString& delimiter)
+    {
+        Module1::init();
+        Module1::delim = QStringLiteral(",");
+        if (importer::importFile(path, {}) != importer::FileRoad::Delimited)
+            return false;
+        if (Module1::delim != delimiter) {
+            Module1::delim = delimiter;
+            importer::rereadDelimited(delimiter);
+        }
+        QStringList headings;
+        for (const Column& c : columns())
+            headings.append(c.heading);
+        return usertable::build(headings, usertable::WindowLink());
+    }
+
+private slots:
+    void everyDelimiterAndEnding_data()
+    {
+        QTest::addColumn<FieldDelimiter>("delimiter");
+        QTest::addColumn<LineEnding>("ending");
+        QTest::addColumn<bool>("header");
+        const QList<QPair<const char*, FieldDelimiter>> delimiters{{"comma", FieldDelimiter::Comma},
+                                                                   {"tab", FieldDelimiter::Tab},
+                                                                   {"semicolon", FieldDelimiter::Semicolon},
+                                                                   {"colon", FieldDelimiter::Colon}};
+        const QList<QPair<const char*, LineEnding>> endings{
+            {"LF", LineEnding::LineFeeds}, {"CR", LineEnding::CarriageReturns}, {"CR LF", LineEnding::Both}};
+        for (const auto& [dname, d] : delimiters) {
+            for (const auto& [ename, e] : endings) {
+                for (const bool header : {false, true}) {
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1, %2, %3").arg(dname, ename, header ? "header" : "plain")))
+                        << d << e << header;
+                }
+            }
+        }
+    }
+
+    void everyDelimiterAndEnding()
+    {
+        QFETCH(FieldDelimiter, delimiter);
+        QFETCH(LineEnding, ending);
+        QFETCH(bool, header);
+        const QString path = exported(delimiter, ending, header);
+        QVERIFY(!path.isEmpty());
+        const QString d = textexport::delimiterText(delimiter);
+
+        // The program's own import: every row, every field.
+        QVERIFY(imported(path, d));
+        QCOMPARE(Module1::numofusers, rowCount());
+        for (int r = 1; r <= rowCount(); ++r) {
+            QCOMPARE(columns().first().array->at(r), QStringLiteral("u%1").arg(r));
+            for (int c = 1; c < columns().size(); ++c) {
+                const QString read = columns().at(c).array->at(r);
+                // Under a header the table holds the directory's value in its own form (an escaped colon as the
+                // import's marker, a line break in its stored form); without one it holds the value as it was.
+                const QString expected = valueOf(r, c);
+                QVERIFY2(header ? meaning(read) == meaning(expected) : read == expected,
+                         qPrintable(QStringLiteral("row %1, %2: %3 read back as %4")
+                                        .arg(r)
+                                        .arg(columns().at(c).heading, shown(expected), shown(read))));
+            }
+        }
+
+        if (header) {
+            // The directory's import tool reads the same values.
+            ds::ParsedFile file;
+            ds::FileError error;
+            QVERIFY2(ds::parseDirectoryFile(readFile(path), &file, &error), qPrintable(error.text()));
+            QCOMPARE(file.records.size(), rowCount());
+            for (int r = 1; r <= rowCount(); ++r) {
+                for (int c = 1; c < columns().size(); ++c) {
+                    const QString attribute = QStringLiteral("dsAttrTypeStandard:") + columns().at(c).attribute;
+                    QCOMPARE(file.values(r - 1, attribute), QStringList{meaning(valueOf(r, c))});
+                }
+            }
+            return;
+        }
+
+        // Python's csv module reads the same fields.
+        if (!QFileInfo(Python).isExecutable())
+            QSKIP("/usr/bin/python3 is not installed: the reading of Python's csv module is not checked");
+        QString why;
+        const QList<QStringList> rows = pythonRows(path, d, &why);
+        QVERIFY2(!rows.isEmpty(), qPrintable(why));
+        QCOMPARE(rows.size(), rowCount());
+        for (int r = 1; r <= rowCount(); ++r) {
+            QStringList expected{QStringLiteral("u%1").arg(r)};
+            for (int c = 1; c < columns().size(); ++c)
+                expected.append(meaning(valueOf(r, c)));
+            QCOMPARE(rows.at(r - 1), expected);
+        }
+    }
+
+    // What the export wrote is what it writes again from the table its file was read into.
+    void readingBackAndWritingAgainGivesTheSameFile_data() { everyDelimiterAndEnding_data(); }
+    void readingBackAndWritingAgainGivesTheSameFile()
+    {
+        QFETCH(FieldDelimiter, delimiter);
+        QFETCH(LineEnding, ending);
+        QFETCH(bool, header);
+        const QString path = exported(delimiter, ending, header);
+        QVERIFY(!path.isEmpty());
+        const QByteArray first = readFile(path);
+        const QString d = textexport::delimiterText(delimiter);
+        QVERIFY(imported(path, d));
+        QStringList tags;
+        for (const Column& c : columns())
+            tags.append(c.tag);
+        Module1::sor = tags;
+        Module1::TextDelim = d;
+        Module1::DelimitedTextLineEnding = textexport::lineEndingText(ending);
+        QStringList attributes;
+        for (const Column& c : columns())
+            attributes.append(c.attribute);
+        Module1::DelimitedTextHeader = header ? textexport::BuildHeaderLine(ending, delimiter, attributes) : QString();
+        const QString again = m_dir.filePath("again.txt");
+        Module1::fim = kit::FolderItem(again);
+        QCOMPARE(textexport::RunTextExport(), textexport::RunEnd::Finished);
+        QCOMPARE(readFile(again), first);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextReadBack)
+#include "tst_textreadback.moc"
