@@ -198,6 +198,25 @@ Entry FileSystem::statIn(int dir, const Path& path)
     return entryOf(st);
 }
 
+int FileSystem::openFolderIn(int dir, const Path& path, int* fd)
+{
+    const QByteArray name = nameIn(path);
+    *fd = rootwalk::openFolder(dir, name.constData());
+    if (*fd >= 0)
+        return 0;
+    const int error = errno;
+    // The system says ENOTDIR of a link as of a file: which of the two stands there is asked only now.
+    struct stat st;
+    if ((error == ENOTDIR || error == ELOOP) && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+    return error;
+}
+
+bool FileSystem::writableIn(int folder, const Path&)
+{
+    return ::faccessat(folder, ".", W_OK | X_OK, 0) == 0;
+}
+
 QList<QByteArray> FileSystem::listIn(int folder, const Path&, int* error)
 {
     return namesIn(folder, error);

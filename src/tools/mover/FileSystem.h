@@ -98,6 +98,10 @@ public:
     // ---- Steps in a folder the run holds open, dir: path is the entry's path, which the report and the test seam
     // name it by, and its last component the entry's name in dir; the path itself is never handed to the system.
     virtual Entry statIn(int dir, const Path& path);
+    // Opens the folder, never through a link: ELOOP for a link, ENOTDIR for what is no folder, ENOENT for nothing.
+    virtual int openFolderIn(int dir, const Path& path, int* fd);
+    // As writable(), for the open folder.
+    virtual bool writableIn(int folder, const Path& path);
     // The names of the open folder in byte order, as list() gives them; path is the folder's own.
     virtual QList<QByteArray> listIn(int folder, const Path& path, int* error);
     // Makes the folder (the FIFO) and opens it without following, checked to be the one made (see

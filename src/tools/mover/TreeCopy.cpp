@@ -2,6 +2,7 @@
 
 #include "kit/CoopThread.h"
 #include "tools/mover/MigrationReport.h"
+#include "tools/mover/SafeTree.h"
 
 #include <algorithm>
 
@@ -39,6 +40,11 @@ void Tally::failNoted(const Path& path, const QString& note)
 void Tally::failChanged(const Path& path)
 {
     failNoted(path, pathText(path) + QStringLiteral(" changed while it was copied"));
+}
+
+void Tally::failSwapped(const Path& path)
+{
+    failNoted(path, wasSwapped(pathText(path)));
 }
 
 QString Tally::reason() const
@@ -197,7 +203,7 @@ bool TreeCopy::copyFile(Held& from, Held& to, const QByteArray& name, const QByt
         return false;
     }
     if (swapped) {
-        tally.fail(error, target);
+        tally.failSwapped(target);
         return false;
     }
     if (error) {
@@ -239,6 +245,7 @@ bool TreeCopy::copySpecial(Held& from, Held& to, const QByteArray& name, const Q
     int fd = -1;
     Entry made;
     int error = m_fs.makeFifoIn(to.fd(), dst, entry.mode, &fd, &made);
+    // A pipe that is not the one made by the time it is opened was noted swapped already.
     if (!error) {
         // Owner, mode and times on the pipe made, through its own descriptor.
         error = m_fs.setAttributes(fd, dst, entry);
@@ -246,9 +253,19 @@ bool TreeCopy::copySpecial(Held& from, Held& to, const QByteArray& name, const Q
         if (!error && !m_fs.stillIn(to.fd(), dst, made))
             error = m_fs.noteSwapped(dst);
     }
-    if (error && error != EEXIST)
+    if (error == kSwapped)
+        tally.failSwapped(dst);
+    else if (error && error != EEXIST)
         tally.fail(error, src);
     return !error;
+}
+
+void TreeCopy::failMaking(int error, const Path& path)
+{
+    if (error == kSwapped)
+        tally.failSwapped(path);
+    else
+        tally.fail(error, path);
 }
 
 bool TreeCopy::enterSource(Held& from, Held& to, const QByteArray& name, const Entry& entry)
@@ -257,8 +274,12 @@ bool TreeCopy::enterSource(Held& from, Held& to, const QByteArray& name, const E
         return true;
     const Path src = childPath(from.path, name);
     // A folder that is no longer the one looked at (a link, or another folder, in its place) is never entered.
-    const int e = errno == ESTALE || errno == ELOOP || errno == ENOTDIR ? m_fs.noteSwapped(src) : errno;
-    tally.fail(e, src);
+    if (errno == ESTALE || errno == ELOOP || errno == ENOTDIR) {
+        m_fs.noteSwapped(src);
+        tally.failSwapped(src);
+    } else {
+        tally.fail(errno, src);
+    }
     to.leave();
     return false;
 }
@@ -266,6 +287,9 @@ bool TreeCopy::enterSource(Held& from, Held& to, const QByteArray& name, const E
 bool TreeCopy::leaveFolders(Held& from, Held& to, const Entry& entry, bool made, bool ok)
 {
     if (made && ok) {
+        // What cp -a keeps of a folder beyond what it holds: its extended attributes (a label among them), then its
+        // owner, mode and times, all on the folder made.
+        m_fs.copyExtendedAttributes(from.fd(), to.fd());
         if (const int e = m_fs.setAttributes(to.fd(), to.path, entry)) {
             tally.fail(e, to.path);
             ok = false;
@@ -273,14 +297,15 @@ bool TreeCopy::leaveFolders(Held& from, Held& to, const Entry& entry, bool made,
     }
     for (Held* side : {&to, &from}) {
         if (!side->chain.inPlace()) {
-            tally.fail(m_fs.noteSwapped(side->path), side->path);
+            m_fs.noteSwapped(side->path);
+            tally.failSwapped(side->path);
             ok = false;
         }
     }
     for (Held* side : {&from, &to}) {
-        const Path left = side->path;
         if (!side->leave()) {
-            tally.fail(m_fs.noteSwapped(parentPath(left)), parentPath(left));
+            m_fs.noteSwapped(side->path);
+            tally.failSwapped(side->path);
             ok = false;
         }
     }
@@ -325,7 +350,7 @@ bool TreeCopy::copyNewIn(Held& from, Held& to, const QByteArray& name, const QBy
     int fd = -1;
     Entry made;
     if (const int e = m_fs.makeFolderIn(to.fd(), dst, entry.mode | S_IRWXU, &fd, &made)) {
-        tally.fail(e, dst);
+        failMaking(e, dst);
         return false;
     }
     to.adopt(fd, as, made);
@@ -395,13 +420,18 @@ void TreeCopy::mergeIn(Held& from, Held& to, const QByteArray& name)
         int fd = -1;
         Entry made;
         if (const int e = m_fs.makeFolderIn(to.fd(), dst, entry.mode | S_IRWXU, &fd, &made)) {
-            tally.fail(e, dst);
+            failMaking(e, dst);
             return;
         }
         to.adopt(fd, name, made);
     } else if (!to.enter(name, there)) {
         // The folder joined is no longer the one looked at: nothing goes into what stands there now.
-        tally.fail(errno == ENOENT ? errno : m_fs.noteSwapped(dst), dst);
+        if (errno == ENOENT) {
+            tally.fail(errno, dst);
+        } else {
+            m_fs.noteSwapped(dst);
+            tally.failSwapped(dst);
+        }
         return;
     }
     if (!enterSource(from, to, name, entry))

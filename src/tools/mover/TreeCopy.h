@@ -57,6 +57,8 @@ struct Tally
     void failNoted(const Path& path, const QString& note);
     // A source file that changed between the start and the end of its copy.
     void failChanged(const Path& path);
+    // An entry the copy made, or a folder it worked in, that a user swapped for another (see noteSwapped).
+    void failSwapped(const Path& path);
     bool clean() const { return failures == 0 && !stopped; }
     // The first named failure (and how many more), else "No space left on device" and the like, for a report line.
     QString reason() const;
@@ -97,6 +99,8 @@ private:
     bool copyLink(Held& from, Held& to, const QByteArray& name, const QByteArray& as);
     // A named pipe is made, a socket is left out; anything else fails. False when nothing stands at the target.
     bool copySpecial(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry);
+    // Counts a folder or FIFO that could not be made, or was swapped by the time it was opened.
+    void failMaking(int error, const Path& path);
     // Goes down into the source folder name beside the target folder made (or entered) as as; false, with the
     // failure counted and neither side moved, when the source folder is no longer the one seen.
     bool enterSource(Held& from, Held& to, const QByteArray& name, const Entry& entry);

@@ -84,8 +84,8 @@ inline void removeAll(const QString& path)
     fs.removeTree(bytesOf(path));
 }
 
-// Every entry under root (not root itself), by its path relative to root: "d", "l <target>" or
-// "f <sha1 of the bytes>". Links are never followed.
+// Every entry under root (not root itself), by its path relative to root: "d", "l <target>", "o" (a FIFO, socket
+// or device) or "f <sha1 of the bytes>". Links are never followed.
 inline QMap<QByteArray, QByteArray> pictureOf(const QByteArray& root)
 {
     QMap<QByteArray, QByteArray> picture;
@@ -104,6 +104,8 @@ inline QMap<QByteArray, QByteArray> pictureOf(const QByteArray& root)
                 QByteArray target;
                 fs.readLink(path, &target);
                 picture[r] = "l " + target;
+            } else if (e.kind == movertool::Entry::Other) {
+                picture[r] = "o"; // a FIFO, socket or device: never opened, a FIFO would wait for a writer
             } else {
                 picture[r] = "f " + QCryptographicHash::hash(contentsOf(path), QCryptographicHash::Sha1).toHex();
             }
@@ -206,6 +208,10 @@ public:
     bool writable(const Path& folder) override
     {
         return (notWriteablePart.isEmpty() || !folder.contains(notWriteablePart)) && FileSystem::writable(folder);
+    }
+    bool writableIn(int fd, const Path& folder) override
+    {
+        return (notWriteablePart.isEmpty() || !folder.contains(notWriteablePart)) && FileSystem::writableIn(fd, folder);
     }
     int makeFolder(const Path& path, std::uint32_t mode) override
     {
