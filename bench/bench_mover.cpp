@@ -22,6 +22,7 @@
 #include "import/ui/ImportDialog.h"
 #include "import/ui/ImportUsers.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Controls.h"
 #include "kit/ui/Dialogs.h"
 #include "tools/mover/MoverModule.h"
 #include "tools/mover/ThreadM.h"
@@ -213,9 +214,20 @@ void pairingPart(const QString& base, int users)
     bool completed = false;
     double worker = 0;
     const double run = migrate(&completed, &worker);
-    const qsizetype reportBytes = w().mover().report().toUtf8().size();
+    const QString report = w().mover().report();
+    const qsizetype reportBytes = report.toUtf8().size();
     const double save = saveReport(base + "/Migration Report.txt");
     const double ownPeak = partPeakMB();
+    // What the pane's report area itself takes to lay out the report's lines: the same text appended to a fresh
+    // text area, as the hand-over appends it.
+    double areaSeconds = 0;
+    {
+        kit::TextArea area;
+        QElapsedTimer clock;
+        clock.start();
+        area.appendText(report);
+        areaSeconds = secondsSince(clock);
+    }
 
     QByteArray scriptSays;
     const double python =
@@ -229,10 +241,13 @@ void pairingPart(const QString& base, int users)
     std::printf("  Migrate All to the end shown in the pane (formulation, duplicate checks, pairing, every pair's "
                 "lookups, %.1f MB of report): %.3f s%s; the worker itself ended after %.3f s\n",
                 double(reportBytes) / (1 << 20), run, completed ? "" : "  (did not complete!)", worker);
+    std::printf("    of which the report area lays out the report's %lld lines: %.3f s (the same text appended to a "
+                "fresh text area)\n",
+                (long long)report.count(QLatin1Char('\r')), areaSeconds);
     std::printf("  Save Report: %.3f s\n", save);
     std::printf("  /usr/bin/python3 mover_pairing.py doing the same listing and lookups: %.3f s; ratio Kavrelund / "
-                "Python = %.2f (the worker alone %.2f; goal at most 1)\n",
-                python, run / python, worker / python);
+                "Python = %.2f (goal at most 1); without the report area's own layout %.2f\n",
+                python, run / python, (run - areaSeconds) / python);
     std::printf("  peak memory: Kavrelund %.0f MB (the whole program with its window), Python %.0f MB\n", ownPeak,
                 scriptPeakMB(scriptSays));
 }

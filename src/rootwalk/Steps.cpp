@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 
@@ -24,6 +24,16 @@ std::string viaDescriptor(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// The head of an entry as getdents64 gives it (struct linux_dirent64), and where its name begins.
+struct DirentHead
+{
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short length;
+    unsigned char type;
+};
+constexpr std::size_t kDirentName = offsetof(DirentHead, type) + 1;
+
 // A folder just made holds nothing: one read of its entries finds only "." and "..".
 bool emptyFolder(int fd)
 {
@@ -32,16 +42,9 @@ bool emptyFolder(int fd)
     if (got < 0)
         return false;
     for (long at = 0; at < got;) {
-        struct Head
-        {
-            std::uint64_t inode;
-            std::int64_t offset;
-            unsigned short length;
-            unsigned char type;
-        };
-        Head head;
+        DirentHead head;
         std::memcpy(&head, buffer + at, sizeof head);
-        const char* name = buffer + at + offsetof(Head, type) + 1;
+        const char* name = buffer + at + kDirentName;
         if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
             return false;
         at += head.length;
@@ -148,6 +151,14 @@ int openFolder(int at, const char* name)
     return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+int openFolderBelow(int at, const char* relative)
+{
+    struct open_how how = {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    return int(::syscall(SYS_openat2, at, relative, &how, sizeof how));
+}
+
 int openChecked(int at, const char* name, const struct stat& seen)
 {
     const int fd = openFolder(at, name);
@@ -200,28 +211,27 @@ bool stillThere(int at, const char* name, const struct stat& st)
 bool listNames(int fd, std::vector<std::string>* names)
 {
     names->clear();
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0)
+    // The folder's own entries, read straight from its descriptor from the start, which is where it is left.
+    static thread_local std::vector<char> buffer(32768);
+    if (::lseek(fd, 0, SEEK_SET) < 0)
         return false;
-    DIR* dir = ::fdopendir(own);
-    if (!dir) {
-        const int error = errno;
-        ::close(own);
-        errno = error;
-        return false;
-    }
-    ::rewinddir(dir);
+    int error = 0;
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
+        const long got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
             break;
-        const char* n = entry->d_name;
-        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
-            names->emplace_back(n);
+        }
+        for (long at = 0; at < got;) {
+            DirentHead head;
+            std::memcpy(&head, buffer.data() + at, sizeof head);
+            const char* n = buffer.data() + at + kDirentName;
+            if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+                names->emplace_back(n);
+            at += head.length;
+        }
     }
-    const int error = errno;
-    ::closedir(dir);
+    ::lseek(fd, 0, SEEK_SET);
     errno = error;
     return error == 0;
 }
@@ -322,9 +332,9 @@ int copyExtendedAttributes(int from, int to)
     return noAttributesHere(first) ? 0 : first;
 }
 
-std::int64_t copyData(int in, int out, std::int64_t max)
+std::int64_t copyData(int in, int out, std::int64_t max, bool holes)
 {
-    const off_t pos = ::lseek(in, 0, SEEK_CUR);
+    const off_t pos = holes ? ::lseek(in, 0, SEEK_CUR) : -1;
     off_t data = 0, end = 0;
     if (pos >= 0 && dataExtent(in, pos, &data, &end)) {
         if (data > pos) {

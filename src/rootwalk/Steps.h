@@ -52,6 +52,11 @@ bool sameFile(const struct stat& a, const struct stat& b);
 
 // The folder name in at, opened without following a link; -1 (ELOOP or ENOTDIR for a link) otherwise.
 int openFolder(int at, const char* name);
+// The folder that the relative path (names joined by "/", no "." or "..") names below at, opened in one step that
+// follows no link at any level and never leaves at's tree (openat2 with RESOLVE_NO_SYMLINKS and RESOLVE_BENEATH);
+// -1 otherwise (ELOOP for a link on the way, ENOSYS where the system has no such step), the level-by-level steps
+// then saying what stands where.
+int openFolderBelow(int at, const char* relative);
 // The folder name in at when it is a real folder and still the one seen describes; -1 otherwise, ESTALE when
 // another folder stands there now.
 int openChecked(int at, const char* name, const struct stat& seen);
@@ -66,8 +71,8 @@ int returnTo(int child, const struct stat& expected);
 // away, removed or swapped for another.
 bool stillThere(int at, const char* name, const struct stat& st);
 
-// The names in the open folder fd, without "." and "..", in the folder's own order; fd stays open. False, with errno
-// set, when the folder cannot be read to its end (names then holds what was read).
+// The names in the open folder fd, without "." and "..", in the folder's own order; fd stays open, its position at
+// the start. False, with errno set, when the folder cannot be read to its end (names then holds what was read).
 bool listNames(int fd, std::vector<std::string>* names);
 
 // Makes the folder name in at with mode (less the umask) and opens it without following: its descriptor, checked
@@ -109,9 +114,10 @@ int setAttributes(int fd, const Attributes& like);
 int copyExtendedAttributes(int from, int to);
 
 // Copies up to max bytes from in to out at their positions: the count copied, 0 at the end of in, or minus the
-// errno of the failure. A hole of in (where its file system tells them) becomes a hole of out, counted as copied,
-// so that a sparse file stays sparse; the kernel copies where it can (copy_file_range), else through a buffer.
-std::int64_t copyData(int in, int out, std::int64_t max);
+// errno of the failure. With holes, a hole of in (where its file system tells them) becomes a hole of out, counted
+// as copied, so that a sparse file stays sparse (a file with as many bytes on its device as it holds has none to
+// look for). The kernel copies where it can (copy_file_range), else through a buffer.
+std::int64_t copyData(int in, int out, std::int64_t max, bool holes = true);
 
 // The seam of this library's tests: when set, each step calls it with the name of the moment it reaches between
 // two of its system calls where another account could act, and the name of the entry it is at: "made" (an entry

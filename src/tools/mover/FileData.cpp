@@ -66,9 +66,9 @@ int openToRead(int dir, const QByteArray& name)
 
 } // namespace
 
-std::int64_t FileSystem::copyData(int in, int out, std::int64_t max)
+std::int64_t FileSystem::copyData(int in, int out, std::int64_t max, bool holes)
 {
-    return rootwalk::copyData(in, out, max);
+    return rootwalk::copyData(in, out, max, holes);
 }
 
 int FileSystem::compareFilesIn(int dirA, const Path& a, int dirB, const Path& b, bool* same)

@@ -45,6 +45,7 @@ Entry entryOf(const struct stat& st)
     e.ctimeNsec = st.st_ctim.tv_nsec;
     e.device = st.st_dev;
     e.inode = st.st_ino;
+    e.allocated = std::int64_t(st.st_blocks) * 512;
     return e;
 }
 
@@ -64,6 +65,7 @@ struct stat Entry::asStat() const
     st.st_ctim = {ctimeSec, ctimeNsec};
     st.st_dev = dev_t(device);
     st.st_ino = ino_t(inode);
+    st.st_blocks = blkcnt_t(allocated / 512);
     return st;
 }
 
@@ -210,6 +212,12 @@ int FileSystem::openFolderIn(int dir, const Path& path, int* fd)
     if ((error == ENOTDIR || error == ELOOP) && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
     return error;
+}
+
+int FileSystem::openFolderBelow(int dir, const QByteArray& relative, const Path&, int* fd)
+{
+    *fd = rootwalk::openFolderBelow(dir, relative.constData());
+    return *fd < 0 ? errno : 0;
 }
 
 bool FileSystem::writableIn(int folder, const Path&)

@@ -65,8 +65,11 @@ struct Entry
     std::int64_t ctimeSec = 0, ctimeNsec = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::int64_t allocated = 0; // bytes the entry takes on its device
 
     bool exists() const { return kind != None; }
+    // A file with fewer bytes on its device than it holds: it has holes.
+    bool sparse() const { return allocated < size; }
     // The entry as a stat() picture: its kind and permission bits, owner, size, times, device and inode.
     struct stat asStat() const;
 };
@@ -100,6 +103,9 @@ public:
     virtual Entry statIn(int dir, const Path& path);
     // Opens the folder, never through a link: ELOOP for a link, ENOTDIR for what is no folder, ENOENT for nothing.
     virtual int openFolderIn(int dir, const Path& path, int* fd);
+    // Opens the folder at path, the levels of relative below dir, in one step that follows no link on the way (see
+    // rootwalk::openFolderBelow); any failure leaves the level-by-level steps to say what stands where.
+    virtual int openFolderBelow(int dir, const QByteArray& relative, const Path& path, int* fd);
     // As writable(), for the open folder.
     virtual bool writableIn(int folder, const Path& path);
     // The names of the open folder in byte order, as list() gives them; path is the folder's own.
@@ -133,7 +139,8 @@ public:
     // Copies up to max bytes from in to out at their positions: the count copied, 0 at the end of in, or minus
     // the errno of the failure. A hole of in (where its file system tells them, SEEK_DATA/SEEK_HOLE) becomes a
     // hole of out, counted as copied, so that a sparse file stays sparse.
-    virtual std::int64_t copyData(int in, int out, std::int64_t max);
+    // Without holes, in is known to have none (as many bytes on its device as it holds), and none are looked for.
+    virtual std::int64_t copyData(int in, int out, std::int64_t max, bool holes);
     // Gives a written file the permission bits, owner (when the process may) and times of like, and closes it;
     // the close's errno counts, so that a write the device refuses late is seen.
     virtual int finishTarget(int fd, const Entry& like);

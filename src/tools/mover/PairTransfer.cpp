@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <cstring>
 
 // The work of one pair: finding the two subfolders, leaving out the excluded names, transferring, verifying and
@@ -51,6 +53,21 @@ Subfolder walkSubfolder(FileSystem& fs, int holder, const Path& home, const QLis
     Subfolder s;
     s.path = home;
     int fd = -1;
+    // Where every level stands already, the subfolder is opened in one step; anything else is found level by level.
+    if (holder >= 0 && std::none_of(levels.begin(), levels.end(), unusableLevel)) {
+        QByteArray relative = baseName(home);
+        Path path = home;
+        for (const QByteArray& level : levels) {
+            relative += '/' + level;
+            path = childPath(path, level);
+        }
+        if (fs.openFolderBelow(holder, relative, path, &fd) == 0) {
+            s.state = Subfolder::Found;
+            s.path = path;
+            s.fd.reset(fd);
+            return s;
+        }
+    }
     int e = holder < 0 ? ENOENT : fs.openFolderIn(holder, home, &fd);
     if (e == ELOOP) {
         s.state = Subfolder::Link;
@@ -165,9 +182,8 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
         return own->get();
     };
     rootwalk::Fd ownSource, ownDest;
-    const Subfolder source =
-        walkSubfolder(files, holder(sourceHome, m_sourceRootFd, m_sourceRoot, &ownSource), sourceHome,
-                      m_sourceLevels, false);
+    const Subfolder source = walkSubfolder(files, holder(sourceHome, m_sourceRootFd, m_sourceRoot, &ownSource),
+                                           sourceHome, m_sourceLevels, false);
     const Subfolder dest =
         walkSubfolder(files, holder(destHome, m_destRootFd, m_destRoot, &ownDest), destHome, m_destLevels, true);
     if (source.state != Subfolder::Found || (dest.state != Subfolder::Found && dest.state != Subfolder::Link)) {

@@ -279,26 +279,28 @@ void SafeTree::reset()
 
 void SafeTree::keepOnly(const QList<QByteArray>& roots)
 {
-    std::vector<QList<QByteArray>> rootParts;
-    QList<QByteArray> keys;
-    for (const QByteArray& root : roots) {
-        QList<QByteArray> parts;
-        if (!splitPath(root, &parts))
-            continue;
-        for (qsizetype c = 0; c <= parts.size(); ++c)
-            keys.append(joined(parts, c));
-        rootParts.push_back(std::move(parts));
+    // The same roots pair after pair: their levels are cut out once.
+    if (roots != m_kept.roots) {
+        m_kept = Kept{roots, {}, {}};
+        for (const QByteArray& root : roots) {
+            QList<QByteArray> parts;
+            if (!splitPath(root, &parts))
+                continue;
+            for (qsizetype c = 0; c <= parts.size(); ++c)
+                m_kept.keys.insert(joined(parts, c));
+            m_kept.parts.push_back(std::move(parts));
+        }
     }
     for (Chain& chain : m_chains) {
         std::size_t keep = 0;
-        for (const QList<QByteArray>& parts : rootParts) {
+        for (const QList<QByteArray>& parts : m_kept.parts) {
             if (!chain.empty())
                 keep = std::max(keep, sharedLevels(chain, parts));
         }
         truncate(chain, keep);
     }
     for (auto it = m_known.begin(); it != m_known.end();)
-        it = keys.contains(it->first) ? std::next(it) : m_known.erase(it);
+        it = m_kept.keys.count(it->first) ? std::next(it) : m_known.erase(it);
     m_swapped.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,14 @@ private:
     std::size_t m_last = 0; // the chain used last
     std::map<QByteArray, std::pair<std::uint64_t, std::uint64_t>> m_known;
     QList<QByteArray> m_swapped;
+    // The roots keepOnly() keeps, with their levels and the paths of the folders down to them.
+    struct Kept
+    {
+        QList<QByteArray> roots;
+        std::vector<QList<QByteArray>> parts;
+        std::set<QByteArray> keys;
+    };
+    Kept m_kept;
 };
 
 // A descriptor of the folder that holds an entry, and the entry's name there, for one step; closed at its end.

@@ -21,6 +21,10 @@ namespace {
 // large file.
 constexpr std::int64_t kPiece = std::int64_t(8) << 20;
 
+// A folder the copy makes is root's own and open to nobody else until it is complete and takes the source's owner
+// and mode: no other user can put anything into it meanwhile.
+constexpr std::uint32_t kMadeFolder = S_IRWXU;
+
 } // namespace
 
 void Tally::fail(int error, const Path& path)
@@ -110,6 +114,7 @@ bool Held::enter(const QByteArray& name, const Entry& seen)
     if (!chain.enter(name.toStdString(), &st))
         return false;
     path = childPath(path, name);
+    madeLevels.push_back(false);
     return true;
 }
 
@@ -117,12 +122,15 @@ void Held::adopt(int fd, const QByteArray& name, const Entry& made)
 {
     chain.adopt(fd, name.toStdString(), made.asStat());
     path = childPath(path, name);
+    madeLevels.push_back(true);
 }
 
 bool Held::leave()
 {
     const bool ok = chain.leave();
     path = parentPath(path);
+    if (!madeLevels.empty())
+        madeLevels.pop_back();
     return ok;
 }
 
@@ -162,13 +170,15 @@ bool TreeCopy::copyFile(Held& from, Held& to, const QByteArray& name, const QByt
         tally.fail(e, target);
         return false;
     }
+    // The bytes the file held when it was looked at; one that grows meanwhile has changed and fails below.
     int error = 0;
-    for (;;) {
-        const std::int64_t n = m_fs.copyData(in, out, kPiece);
+    for (std::int64_t copied = 0; copied < entry.size;) {
+        const std::int64_t n = m_fs.copyData(in, out, kPiece, entry.sparse());
         if (n < 0)
             error = int(-n);
         if (n <= 0)
             break;
+        copied += n;
         kit::YieldToNextThread();
     }
     // What cp -a keeps of a file beyond its bytes goes on while the copy is still root's to write.
@@ -181,9 +191,10 @@ bool TreeCopy::copyFile(Held& from, Held& to, const QByteArray& name, const QByt
     // A file written to while it was copied may have given us a mixture of its old and new bytes.
     const bool changed = !error && changedSince(entry, m_fs.statIn(from.fd(), src));
     // The copy is put in place, or is done, only while it is the file made: one a user renamed away and put
-    // something else in place of (a hard link to a file of root's among them) is left alone, and so is that.
+    // something else in place of (a hard link to a file of root's among them) is left alone, and so is that. In a
+    // folder the copy made, which is root's alone until it is complete, nobody else can have put anything.
     bool swapped = false;
-    if (!error && !changed && !m_fs.stillIn(targetDir, target, made)) {
+    if (!error && !changed && (staged || !to.made()) && !m_fs.stillIn(targetDir, target, made)) {
         error = m_fs.noteSwapped(target);
         swapped = true;
     }
@@ -349,7 +360,7 @@ bool TreeCopy::copyNewIn(Held& from, Held& to, const QByteArray& name, const QBy
     const Path dst = childPath(to.path, as);
     int fd = -1;
     Entry made;
-    if (const int e = m_fs.makeFolderIn(to.fd(), dst, entry.mode | S_IRWXU, &fd, &made)) {
+    if (const int e = m_fs.makeFolderIn(to.fd(), dst, kMadeFolder, &fd, &made)) {
         failMaking(e, dst);
         return false;
     }
@@ -393,7 +404,8 @@ void TreeCopy::mergeIn(Held& from, Held& to, const QByteArray& name)
     const Path src = childPath(from.path, name);
     const Path dst = childPath(to.path, name);
     const Entry entry = m_fs.statIn(from.fd(), src);
-    const Entry there = m_fs.statIn(to.fd(), dst);
+    // A folder the merge made holds only what it copied into it.
+    const Entry there = to.made() ? Entry() : m_fs.statIn(to.fd(), dst);
     switch (entry.kind) {
     case Entry::File:
         if (!there.exists())
@@ -419,7 +431,7 @@ void TreeCopy::mergeIn(Held& from, Held& to, const QByteArray& name)
     if (created) {
         int fd = -1;
         Entry made;
-        if (const int e = m_fs.makeFolderIn(to.fd(), dst, entry.mode | S_IRWXU, &fd, &made)) {
+        if (const int e = m_fs.makeFolderIn(to.fd(), dst, kMadeFolder, &fd, &made)) {
             failMaking(e, dst);
             return;
         }

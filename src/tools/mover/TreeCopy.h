@@ -40,6 +40,10 @@ struct Held
     void adopt(int fd, const QByteArray& name, const Entry& made);
     // Back to the folder above; false (errno) when it could not be found again.
     bool leave();
+    // The folder it is in was made by this recursion, and is still root's alone.
+    bool made() const { return !madeLevels.empty() && madeLevels.back(); }
+
+    std::vector<bool> madeLevels; // for each folder entered below the first: made (adopted), or entered
 };
 
 // What went wrong in a walk: how many entries failed and the first reason.

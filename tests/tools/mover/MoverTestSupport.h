@@ -245,7 +245,7 @@ public:
         }
         return e;
     }
-    std::int64_t copyData(int in, int out, std::int64_t max) override
+    std::int64_t copyData(int in, int out, std::int64_t max, bool holes) override
     {
         const Path target = m_targets.value(out);
         copyingFrom = m_sources.value(in);
@@ -263,7 +263,7 @@ public:
         }
         if (allowed <= 0 && failWith)
             return -failWith;
-        const std::int64_t n = FileSystem::copyData(in, out, allowed);
+        const std::int64_t n = FileSystem::copyData(in, out, allowed, holes);
         if (n > 0) {
             m_written[out] += n;
             if (spaceLeft >= 0)

@@ -342,8 +342,9 @@ void TestMoverRace::racingPupilNeverLeadsRootOut()
     // the system lets a pupil link only what he may read and write).
     makeTree(m_system, {"f owned root's own"});
     ::chmod(bytesOf(m_system + "/owned").constData(), 0600);
+    const QByteArray owned = bytesOf(m_system + "/owned");
     for (int i = 0; hardLink && i < 100; ++i)
-        QCOMPARE(::link(bytesOf(m_system + "/owned").constData(), bytesOf(h.dst + "/held" + QString::number(i)).constData()), 0);
+        QCOMPARE(::link(owned.constData(), bytesOf(h.dst + "/held" + QString::number(i)).constData()), 0);
     const QStringList before = systemState();
     const QByteArray target = bytesOf(sourceSide ? m_other : m_system);
     if (sourceSide) {

@@ -74,7 +74,8 @@ class TestMoverSpecial : public QObject
                     continue;
                 char value[256];
                 const ssize_t got = ::lgetxattr(path.constData(), names + at, value, sizeof value);
-                found << QString::fromUtf8(it.key() + ' ' + (names + at) + '=' + QByteArray(value, int(qMax<ssize_t>(got, 0))));
+                found << QString::fromUtf8(it.key() + ' ' + (names + at) + '=' +
+                                           QByteArray(value, int(qMax<ssize_t>(got, 0))));
             }
         }
         found.sort();
@@ -116,7 +117,8 @@ private slots:
                 {"f Documents/report.txt old"});
         for (const QString entry : {"report.txt", "Work", "Work/inner.txt"}) {
             const QByteArray path = bytesOf(h.src + "/Documents/" + entry);
-            for (const char* name : {"user.kavrelund.type", "user.kavrelund.creator", "user.kavrelund.label", "user.mine"}) {
+            for (const char* name :
+                 {"user.kavrelund.type", "user.kavrelund.creator", "user.kavrelund.label", "user.mine"}) {
                 const QByteArray value = QByteArray(name).mid(5) + " of " + entry.toUtf8();
                 if (::lsetxattr(path.constData(), name, value.constData(), size_t(value.size()), 0) != 0)
                     QSKIP("the temporary folder's file system keeps no extended attributes");
