@@ -54,6 +54,24 @@ bool walkBelow(int top, const std::string& shown, const BelowVisit& visit)
     return rootwalk::walkBelow(top, shown, walk);
 }
 
+int openLookedAt(int dir, const std::string& name, const struct stat& st)
+{
+    const int fd = rootwalk::openEntry(dir, name.c_str(), st);
+    if (fd >= 0 || errno != ESTALE)
+        return fd;
+    struct stat now;
+    if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode))
+        errno = ELOOP;
+    else
+        errno = ESTALE;
+    return -1;
+}
+
+std::string viaDescriptor(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 // Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in.
 bool removeTree(int dir, const std::string& name, const std::string& shown)
 {
