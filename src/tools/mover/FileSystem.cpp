@@ -162,12 +162,6 @@ QList<QByteArray> FileSystem::list(const Path& folder, int* error)
     return namesIn(dir.fd, error);
 }
 
-bool FileSystem::writable(const Path& folder)
-{
-    const HeldFolder dir(tree(), folder);
-    return dir.fd >= 0 && ::faccessat(dir.fd, ".", W_OK | X_OK, 0) == 0;
-}
-
 int FileSystem::makeFolder(const Path& path, std::uint32_t mode)
 {
     const HeldParent parent(tree(), path);

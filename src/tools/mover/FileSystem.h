@@ -91,8 +91,6 @@ public:
     // The names of a folder's entries in byte order, "." and ".." left out. A folder that cannot be read, or a link
     // to one, gives an empty list and its errno in *error (0 after success).
     virtual QList<QByteArray> list(const Path& folder, int* error);
-    // The calling process may create and remove entries in the folder.
-    virtual bool writable(const Path& folder);
     // Each of these returns 0 or the errno of the failure.
     virtual int makeFolder(const Path& path, std::uint32_t mode);
     // A new descriptor of the folder at path, for a recursion to start in (the caller closes it).
@@ -106,7 +104,7 @@ public:
     // Opens the folder at path, the levels of relative below dir, in one step that follows no link on the way (see
     // rootwalk::openFolderBelow); any failure leaves the level-by-level steps to say what stands where.
     virtual int openFolderBelow(int dir, const QByteArray& relative, const Path& path, int* fd);
-    // As writable(), for the open folder.
+    // The calling process may create and remove entries in the open folder.
     virtual bool writableIn(int folder, const Path& path);
     // The names of the open folder in byte order, as list() gives them; path is the folder's own.
     virtual QList<QByteArray> listIn(int folder, const Path& path, int* error);

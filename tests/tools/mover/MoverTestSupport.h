@@ -205,10 +205,6 @@ public:
         }
         return FileSystem::listIn(fd, folder, error);
     }
-    bool writable(const Path& folder) override
-    {
-        return (notWriteablePart.isEmpty() || !folder.contains(notWriteablePart)) && FileSystem::writable(folder);
-    }
     bool writableIn(int fd, const Path& folder) override
     {
         return (notWriteablePart.isEmpty() || !folder.contains(notWriteablePart)) && FileSystem::writableIn(fd, folder);
