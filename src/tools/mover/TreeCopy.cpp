@@ -363,8 +363,9 @@ void TreeCopy::mergeIn(Held& from, Held& to, const QByteArray& name)
             break;
         mergeIn(from, to, child);
     }
-    // Only a complete folder takes its attributes: one the stop request cut short keeps root's until a later run.
-    leaveFolders(from, to, entry, created, !tally.stopped);
+    // A folder the merge made takes its attributes even when the stop request cut it short: what it holds is
+    // complete, and a later run joins it to add the rest.
+    leaveFolders(from, to, entry, created, true);
 }
 
 } // namespace movertool
