@@ -204,7 +204,20 @@ bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std
             return true;
         }
         gate("walk");
-        return changeMode(dir, name.c_str(), st, mode, how, path);
+        // The entry the walk looked at, through its own descriptor; a link put in its place is met by name, which
+        // changes nothing, and anything else put there is left alone and said as an entry the walk could not reach.
+        const Closing entry{openLookedAt(dir, name, st)};
+        if (entry.fd < 0 && errno == ENOENT)
+            return true;
+        if (entry.fd < 0 && errno == ELOOP)
+            return changeMode(dir, name.c_str(), st, mode, how, path);
+        if (entry.fd < 0) {
+            if (!how.quiet)
+                tell(how.tool + ": cannot access " + quotedAsChmodDoes(path) + ": " + std::strerror(errno));
+            sayNotReached(how, path);
+            return false;
+        }
+        return changeMode(AT_FDCWD, viaDescriptor(entry.fd).c_str(), st, mode, how, path);
     };
     visit.unreached = [&](const std::string& path) { sayNotReached(how, path); };
     return walkBelow(fd, shown, visit);

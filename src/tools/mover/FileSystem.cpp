@@ -15,8 +15,6 @@
 
 namespace movertool {
 
-namespace {
-
 Entry entryOf(const struct stat& st)
 {
     Entry e;
@@ -46,18 +44,29 @@ Entry entryOf(const struct stat& st)
     e.ctimeNsec = st.st_ctim.tv_nsec;
     e.device = st.st_dev;
     e.inode = st.st_ino;
+    e.allocated = std::int64_t(st.st_blocks) * 512;
     return e;
 }
 
-void timesOf(const Entry& like, struct timespec times[2])
+struct stat Entry::asStat() const
 {
-    times[0].tv_sec = like.atimeSec;
-    times[0].tv_nsec = like.atimeNsec;
-    times[1].tv_sec = like.mtimeSec;
-    times[1].tv_nsec = like.mtimeNsec;
+    struct stat st = {};
+    const mode_t kinds[] = {0, S_IFREG, S_IFDIR, S_IFLNK, 0};
+    mode_t type = kinds[kind];
+    if (kind == Other)
+        type = special == Fifo ? S_IFIFO : special == Socket ? S_IFSOCK : S_IFCHR;
+    st.st_mode = type | mode_t(mode);
+    st.st_uid = uid;
+    st.st_gid = gid;
+    st.st_size = size;
+    st.st_atim = {atimeSec, atimeNsec};
+    st.st_mtim = {mtimeSec, mtimeNsec};
+    st.st_ctim = {ctimeSec, ctimeNsec};
+    st.st_dev = dev_t(device);
+    st.st_ino = ino_t(inode);
+    st.st_blocks = blkcnt_t(allocated / 512);
+    return st;
 }
-
-} // namespace
 
 QByteArray baseName(const Path& path)
 {
@@ -137,12 +146,6 @@ QList<QByteArray> FileSystem::list(const Path& folder, int* error)
     return namesIn(dir.fd, error);
 }
 
-bool FileSystem::writable(const Path& folder)
-{
-    const HeldFolder dir(tree(), folder);
-    return dir.fd >= 0 && ::faccessat(dir.fd, ".", W_OK | X_OK, 0) == 0;
-}
-
 int FileSystem::makeFolder(const Path& path, std::uint32_t mode)
 {
     const HeldParent parent(tree(), path);
@@ -157,33 +160,11 @@ int FileSystem::makeFolder(const Path& path, std::uint32_t mode)
     return 0;
 }
 
-int FileSystem::openSource(const Path& path, int* fd)
+int FileSystem::openFolder(const Path& path, int* fd)
 {
-    const HeldParent parent(tree(), path);
-    *fd = parent.fd < 0 ? -1 : ::openat(parent.fd, parent.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    return parent.fd < 0 ? parent.error : *fd < 0 ? errno : 0;
-}
-
-int FileSystem::createTarget(const Path& path, int* fd)
-{
-    const HeldParent parent(tree(), path);
-    *fd = parent.fd < 0 ? -1
-                        : ::openat(parent.fd, parent.name.constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    return parent.fd < 0 ? parent.error : *fd < 0 ? errno : 0;
-}
-
-int FileSystem::finishTarget(int fd, const Entry& like)
-{
-    // The owner is kept where the process may give files away (an administrator), the group where it belongs to
-    // it; anyone else keeps the files it writes.
-    if (::fchown(fd, like.uid, like.gid) != 0)
-        ::fchown(fd, uid_t(-1), like.gid);
-    ::fchmod(fd, like.mode);
-    struct timespec times[2];
-    timesOf(like, times);
-    ::futimens(fd, times);
-    return ::close(fd) == 0 ? 0 : errno;
+    int error = 0;
+    *fd = tree().openFolder(path, &error);
+    return *fd < 0 ? error : 0;
 }
 
 void FileSystem::closeSource(int fd)
@@ -202,22 +183,6 @@ int FileSystem::readLink(const Path& path, QByteArray* target)
         return errno;
     *target = link.left(n);
     return 0;
-}
-
-int FileSystem::makeLink(const QByteArray& target, const Path& path)
-{
-    const HeldParent parent(tree(), path);
-    if (parent.fd < 0)
-        return parent.error;
-    return ::symlinkat(target.constData(), parent.fd, parent.name.constData()) == 0 ? 0 : errno;
-}
-
-int FileSystem::makeFifo(const Path& path, std::uint32_t mode)
-{
-    const HeldParent parent(tree(), path);
-    if (parent.fd < 0)
-        return parent.error;
-    return ::mkfifoat(parent.fd, parent.name.constData(), mode_t(mode)) == 0 ? 0 : errno;
 }
 
 int FileSystem::rename(const Path& from, const Path& to)
@@ -272,37 +237,6 @@ int FileSystem::removeTree(const Path& path)
     const int error = removeEntryAt(parent.fd, parent.name);
     tree().forget(path);
     return error;
-}
-
-int FileSystem::setFolderAttributes(const Path& path, const Entry& like)
-{
-    const HeldParent parent(tree(), path);
-    if (parent.fd < 0)
-        return parent.error;
-    const char* name = parent.name.constData();
-    struct timespec times[2];
-    timesOf(like, times);
-    struct stat st;
-    if (::fstatat(parent.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode)) {
-        // A named pipe: changed by its name in the folder, never through a link.
-        if (S_ISLNK(st.st_mode))
-            return ELOOP;
-        if (::fchownat(parent.fd, name, like.uid, like.gid, AT_SYMLINK_NOFOLLOW) != 0)
-            ::fchownat(parent.fd, name, uid_t(-1), like.gid, AT_SYMLINK_NOFOLLOW);
-        if (::fchmodat(parent.fd, name, like.mode, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno;
-        return ::utimensat(parent.fd, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    }
-    const HeldFolder dir(tree(), path);
-    if (dir.fd < 0)
-        return dir.error;
-    if (::fchown(dir.fd, like.uid, like.gid) != 0)
-        ::fchown(dir.fd, uid_t(-1), like.gid);
-    if (::fchmod(dir.fd, like.mode) != 0)
-        return errno;
-    return ::futimens(dir.fd, times) == 0 ? 0 : errno;
 }
 
 int FileSystem::sync(const Path& path)

@@ -476,6 +476,59 @@ private slots:
     }
 #endif
 
+#ifndef KAV_ROOT_SAFETY_OVER_SSH
+    // The helper's own chown -R and chmod -R, held at the moment their walk has looked at the pupil's old.txt and is
+    // about to change it: the file goes aside and a hard link the pupil holds to the system's passwd takes its
+    // place. The system's file keeps its owner and mode, and the step fails, naming old.txt, instead of passing.
+    void walkNeverChangesAHardLinkSwappedIn_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("chown -R through the helper") << "chown" << false;
+        QTest::newRow("chmod -R through the helper") << "chmod" << false;
+        QTest::newRow("the served chown -R") << "chown" << true;
+        QTest::newRow("the served chmod -R") << "chmod" << true;
+    }
+    void walkNeverChangesAHardLinkSwappedIn()
+    {
+        QFETCH(QString, tool);
+        QFETCH(bool, served);
+        const bool chown = tool == QLatin1String("chown");
+        // The hard link lies in the pupil's home, outside the folder the line walks (the system lets a pupil link
+        // only what he may read and write: root put it there).
+        const QString held = m_pupil + "/.held";
+        QCOMPARE(::link(QFile::encodeName(m_system + "/Kit/passwd").constData(), QFile::encodeName(held).constData()), 0);
+        const QStringList before = snapshot();
+        const QString gate = makeGate();
+        qputenv("KAV_SAFEOP_GATE", ((chown ? "owners:" : "walk:") + gate).toLocal8Bit());
+        BPermissionLine line;
+        line.path = m_users + QStringLiteral("/<username>/Documents/Kit");
+        line.owner = QStringLiteral("<username>");
+        line.chownArgs = QStringLiteral("-R");
+        line.chmodArgs = QStringLiteral("-R 777");
+        QStringList steps;
+        permissionstool::appendLineCommands(steps, line, QString(), QStringLiteral("54321\r"), QString(), nullptr,
+                                            helper(), served);
+        QCOMPARE(steps.size(), 2);
+        const QString step = steps.at(chown ? 0 : 1);
+        QProcess run;
+        run.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), served ? servedRun({step}) : step});
+        QVERIFY(arrived(gate));
+        const QString kit = m_pupil + "/Documents/Kit/";
+        QVERIFY(QFile::rename(kit + "old.txt", kit + "old.txt.real"));
+        QVERIFY(QFile::rename(held, kit + "old.txt"));
+        release(gate);
+        QVERIFY(run.waitForFinished(kTestWaitMs));
+        const QString output = QString::fromUtf8(run.readAllStandardOutput());
+        QCOMPARE(snapshot(), before);
+        const QFileInfo swappedIn(kit + "old.txt");
+        QCOMPARE(swappedIn.ownerId(), 0u);
+        QCOMPARE(int(swappedIn.permissions() & QFileDevice::WriteOther), 0);
+        QVERIFY2(permissionstool::isFailure(output) || run.exitCode() != 0, qPrintable(output));
+        QVERIFY2(output.contains(kit + "old.txt"), qPrintable(output));
+    }
+#endif
+
 #ifdef KAV_ROOT_SAFETY_OVER_SSH
     // The permission steps of a run over ssh, each held at the far helper's gate (after its walk, or in chmod -R's
     // walk) while the user swaps the folder, the file, or a file in the walk: as on this computer, the step acts

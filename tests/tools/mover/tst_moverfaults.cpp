@@ -176,6 +176,7 @@ private slots:
     void faults();
     void stopBetweenTwoFiles_data();
     void stopBetweenTwoFiles();
+    void aFolderCutShortByStopIsThePupils();
     void killedAtEveryStepAndRunAgain_data();
     void killedAtEveryStepAndRunAgain();
     void aFileRewrittenWhileItIsCopied_data();
@@ -314,6 +315,37 @@ void TestMoverFaults::stopBetweenTwoFiles()
     QVERIFY2(arrived < 5, "the transfer went on after Stop");
     if (mode.move)
         QVERIFY(!sourceAfter.isEmpty());
+}
+
+// Copying and adding, Stop is pressed while the second file of a new folder is being written: the folder the copy
+// made already holds its first file whole, and takes the source folder's owner and mode, so the pupil can reach
+// what arrived; a later run joins it and adds the rest.
+void TestMoverFaults::aFolderCutShortByStopIsThePupils()
+{
+    QTemporaryDir dir;
+    HomePair h;
+    h.fresh(dir.path(), {"f Documents/Work/a.txt one", "f Documents/Work/b.txt two", "f Documents/Work/c.txt three"},
+            {"d Documents"});
+    const QByteArray work = bytesOf(h.src + "/Documents/Work");
+    QCOMPARE(::chmod(work.constData(), 0750), 0);
+    QCOMPARE(::chown(work.constData(), 4000001, 4000002), 0);
+    FaultyFileSystem fs;
+    int files = 0;
+    fs.onStep = [&files](const QByteArray& op, const QByteArray&) {
+        if (op == "createTarget" && ++files == 2)
+            Module1::cncld = true;
+    };
+    ThreadM t;
+    setUpWorker(t, fs, dir.path(), false, false, true, false);
+    h.transfer(t);
+    Module1::cncld = false;
+    struct stat st;
+    QCOMPARE(::lstat(bytesOf(h.dst + "/Documents/Work").constData(), &st), 0);
+    QCOMPARE(st.st_uid, 4000001u);
+    QCOMPARE(st.st_gid, 4000002u);
+    QCOMPARE(st.st_mode & 07777, 0750u);
+    QCOMPARE(contentsOf(bytesOf(h.dst + "/Documents/Work/a.txt")), QByteArray("one"));
+    QVERIFY(!QFileInfo::exists(h.dst + "/Documents/Work/c.txt"));
 }
 
 void TestMoverFaults::killedAtEveryStepAndRunAgain_data()
