@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 // The last guard of a directory import file: the directory keeps one record of a name, the last of a file when a
 // name comes twice, and tells nobody, so a file that gives two records one name loses an account. Whatever the
-// duplicate checks let through, a writer hands every record to a RecordNames before it writes it, and writes
-// nothing of a file once a record is refused.
+// duplicate checks let through, a writer hands every record to a RecordNames as it writes it aside, and asks before
+// it puts the file in place whether a record bears a name an earlier record bears; then it places nothing.
 namespace exportcommon {
 
 class RecordNames
@@ -21,17 +22,40 @@ public:
         int repeat = 0;
     };
 
-    // Takes the names of a record: every value of its first attribute (RecordName), in the file's escaped form.
-    // False when one of them is the name of an earlier record, folded as the directory folds names (without regard
-    // to case, in the text as the file's UTF-8 holds it): *name is that name, *earlier where its first record came
-    // from. A record may hold a name twice itself; empty values name nothing.
-    bool admit(QStringView record, Place place, QString* name, Place* earlier);
+    // Room for about this many records, so that a file of known size is taken without growing.
+    void reserve(std::size_t records);
+
+    // Takes the names of the next record: every value of its first attribute (RecordName), in the file's escaped
+    // form. Empty values name nothing.
+    void add(QStringView record, Place place);
+
+    // The first record, in the order they were added, that bears a name an earlier record bears, names folded as
+    // the directory folds them (without regard to case, in the text as the file's UTF-8 holds it); a record may bear
+    // one name twice itself. False when there is none; otherwise *place is where that record came from, *name its
+    // first such name as the record bears it, *earlier where the first record of that name came from.
+    bool nameTwice(Place* place, QString* name, Place* earlier) const;
 
     // The form in which the directory compares record names.
     static QString directoryKey(QStringView name);
 
 private:
-    QHash<QString, Place> m_names;
+    // A name of a record: the number of its key, its record, its place among the record's names, and where the name
+    // lies in m_text.
+    struct Name
+    {
+        quint64 hash;
+        quint32 record;
+        quint32 order;
+        quint32 from;
+        quint32 size;
+    };
+    QStringView textOf(const Name& n) const { return QStringView(m_text.data() + n.from, n.size); }
+
+    // The names side by side in one buffer, so that a district's hundreds of thousands of them cost no heap block
+    // each; they are compared only once all are in.
+    std::vector<Name> m_names;
+    std::vector<char16_t> m_text;
+    std::vector<Place> m_places; // of each record
 };
 
 } // namespace exportcommon

@@ -353,32 +353,31 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon
     // twice, whatever a later change to the collection does.
     exportcommon::RecordNames names;
     QStringList groupNames;
-    QString why;
-    bool nameTwice = false;
+    bool whole = true;
     eachGroupRecord(groups, [&](QStringView record, const QString& group) {
-        if (exportcommon::fieldCount(record) != exportcommon::GroupsFieldCount) {
-            why = QStringLiteral("A group record did not have %1 fields.").arg(exportcommon::GroupsFieldCount);
+        whole = exportcommon::fieldCount(record) == exportcommon::GroupsFieldCount;
+        if (!whole)
             return false;
-        }
-        QString taken;
-        exportcommon::RecordNames::Place first;
-        if (!names.admit(record, {int(groupNames.size()), 0}, &taken, &first)) {
-            why = QStringLiteral("The group “%1” would be written with the record name “%2”, which the group “%3” "
-                                 "has already: the directory would keep only one of the two groups.")
-                      .arg(group, taken, groupNames.value(first.row));
-            nameTwice = true;
-            return false;
-        }
+        names.add(record, {int(groupNames.size()), 0});
         groupNames.append(group);
         out.writeLine(record);
         return true;
     });
-    if (!why.isEmpty()) {
+    if (!whole) {
         out.cancel();
         if (error)
-            *error = why;
+            *error = QStringLiteral("A group record did not have %1 fields.").arg(exportcommon::GroupsFieldCount);
+        return false;
+    }
+    exportcommon::RecordNames::Place twice, first;
+    if (QString taken; names.nameTwice(&twice, &taken, &first)) {
+        out.cancel();
+        if (error)
+            *error = QStringLiteral("The group “%1” would be written with the record name “%2”, which the group “%3” "
+                                    "has already: the directory would keep only one of the two groups.")
+                         .arg(groupNames.value(twice.row), taken, groupNames.value(first.row));
         if (refused)
-            *refused = nameTwice;
+            *refused = true;
         return false;
     }
     return staged ? out.stage(error) : out.commit(error);

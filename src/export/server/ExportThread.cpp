@@ -99,6 +99,7 @@ UsersExportEnd RunUsersExport()
     const QList<kit::FolderItem> files =
         groups.isValid() ? QList<kit::FolderItem>{target, groups} : QList<kit::FolderItem>{target};
     exportcommon::RecordNames names;
+    names.reserve(std::size_t(qMax(0, numofusers)) * std::size_t(qMax(1, urpt)));
     for (int row = 1; row <= numofusers; ++row) {
         pbscaler(row);
         if (cncld) {
@@ -112,14 +113,7 @@ UsersExportEnd RunUsersExport()
                 endSignals(false);
                 return UsersExportEnd::Refused;
             }
-            QString taken;
-            exportcommon::RecordNames::Place earlier;
-            if (!names.admit(record.view(), {row, k}, &taken, &earlier)) {
-                out.cancel();
-                alertNameTwice(taken, {row, k}, earlier, files);
-                endSignals(false);
-                return UsersExportEnd::Refused;
-            }
+            names.add(record.view(), {row, k});
             out.writeLine(record.view());
             kit::YieldToNextThread();
         }
@@ -134,6 +128,15 @@ UsersExportEnd RunUsersExport()
         exportcommon::alertStoppedUnwritten(files);
         endSignals(false);
         return UsersExportEnd::Cancelled;
+    }
+
+    // A record name written twice would lose an account in the directory: then no file is placed.
+    exportcommon::RecordNames::Place twice, earlier;
+    if (QString taken; names.nameTwice(&twice, &taken, &earlier)) {
+        out.cancel();
+        alertNameTwice(taken, twice, earlier, files);
+        endSignals(false);
+        return UsersExportEnd::Refused;
     }
 
     // The users file and the groups file go in place together, or neither does.

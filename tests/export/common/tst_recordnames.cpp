@@ -13,7 +13,7 @@ class TestRecordNames : public QObject
 private slots:
     void secondRecord_data();
     void secondRecord();
-    void refusedRecordLeavesItsOtherNamesFree();
+    void firstRecordThatRepeatsAName();
     void directoryKeyFoldsCaseOnly();
 };
 
@@ -74,26 +74,36 @@ void TestRecordNames::secondRecord()
     QFETCH(QString, second);
     QFETCH(QString, refused);
     exportcommon::RecordNames names;
-    QVERIFY(names.admit(first, {1, 2}, nullptr, nullptr));
+    names.add(first, {1, 2});
+    QVERIFY(!names.nameTwice(nullptr, nullptr, nullptr));
+    names.add(second, {4, 0});
     QString name;
-    Place earlier;
-    QCOMPARE(!names.admit(second, {4, 0}, &name, &earlier), !refused.isEmpty());
+    Place place, earlier;
+    QCOMPARE(names.nameTwice(&place, &name, &earlier), !refused.isEmpty());
     if (!refused.isEmpty()) {
         QCOMPARE(name, refused);
+        QCOMPARE(place.row, 4);
         QCOMPARE(earlier.row, 1);
         QCOMPARE(earlier.repeat, 2);
     }
 }
 
-void TestRecordNames::refusedRecordLeavesItsOtherNamesFree()
+void TestRecordNames::firstRecordThatRepeatsAName()
 {
-    // A refused record is not written, so its other names are no one's.
+    // The record named is the first, in the order of the file, to bear an earlier record's name; its name the first
+    // of its names that does; the earlier record the first of that name. A record may bear one name twice.
     exportcommon::RecordNames names;
-    QVERIFY(names.admit(u"ann:x", {1, 0}, nullptr, nullptr));
-    QVERIFY(!names.admit(u"bob,ann:x", {2, 0}, nullptr, nullptr));
-    QVERIFY(names.admit(u"bob:x", {3, 0}, nullptr, nullptr));
-    // A record may bear one name twice.
-    QVERIFY(names.admit(u"cy,CY:x", {4, 0}, nullptr, nullptr));
+    names.add(u"cy,CY:x", {1, 0});
+    names.add(u"ann:x", {2, 0});
+    names.add(u"bob:x", {3, 0});
+    names.add(u"dan,BOB,ANN:x", {4, 0});
+    names.add(u"ann:x", {5, 0});
+    QString name;
+    Place place, earlier;
+    QVERIFY(names.nameTwice(&place, &name, &earlier));
+    QCOMPARE(place.row, 4);
+    QCOMPARE(name, QStringLiteral("BOB"));
+    QCOMPARE(earlier.row, 3);
 }
 
 void TestRecordNames::directoryKeyFoldsCaseOnly()
