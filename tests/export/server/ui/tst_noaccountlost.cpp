@@ -141,6 +141,15 @@ void TestNoAccountLost::everyAccountReachesTheDirectory_data()
     QTest::newRow("a short name that is another row's user name, numbered")
         << "logins.txt" << logins << "<f0> <l0>"
         << "<f1><l0>" << true << true << true << 3 << "";
+    // Short names are kept without their accents: José and jose are one name, found by the check or, with the
+    // checks off, refused by the worker.
+    QTest::newRow("names that fold to one")
+        << "fold-to-one.txt" << logins << "<f0> <l0>" << "<f1><l0>" << true << false << false << 0
+        << "||Short Name: Jose (Full Name: )| conflicts with Short Name jose (Full Name: )";
+    QTest::newRow("names that fold to one, checks off")
+        << "fold-to-one.txt" << logins << "<f0> <l0>" << "<f1><l0>" << false << false << false << 0
+        << "The account of row 2 would be written with the record name “jose”, which the account of row 1 has "
+           "already";
     // With the checks off, the worker itself refuses the second record of a name.
     QTest::newRow("checks off: the file is not written")
         << "same-short-name.txt" << logins << "<f0> <l0>"
