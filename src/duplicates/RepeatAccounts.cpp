@@ -77,54 +77,57 @@ bool sameAccount(const Holder& a, const Holder& b)
 QString where(const Holder& h)
 {
     if (h.repeat == 0)
-        return QStringLiteral("row %1, repeats 1 to %2").arg(h.row).arg(Module1::urpt);
-    return QStringLiteral("row %1, repeat %2").arg(h.row).arg(h.repeat);
+        return u"row " % QString::number(h.row) % u", repeats 1 to " % QString::number(Module1::urpt);
+    return u"row " % QString::number(h.row) % u", repeat " % QString::number(h.repeat);
 }
 
-const QString& fullName(const Holder& h)
+// A holder with its name as the export writes it.
+struct Written
 {
-    return UsersModule::cellRef(UsersModule::fullname, h.row);
-}
+    Holder holder;
+    QString name;
+};
 
 // An account's side of an entry: its name as written, its full name, and where the table holds it.
-QString account(const QString& lead, const Holder& h, const QString& fullLabel)
+QString account(QStringView lead, const Written& w, const QString& fullLabel)
 {
-    return lead % written(h) % fullLabel % fullName(h) % u"), " % where(h);
+    return lead % w.name % fullLabel % UsersModule::cellRef(UsersModule::fullname, w.holder.row) % u"), "
+           % where(w.holder);
 }
 
 // The entries of one group of holders whose names are written alike, in the order of rows and repeats: names are
 // the holders of the checked kind (user names, or short names), users the holders of user names in a group of
 // short names (the user-name check has none).
-QString groupEntries(const std::vector<Holder>& names, const std::vector<Holder>& users, bool shortNames)
+QString groupEntries(const std::vector<Written>& names, const std::vector<Written>& users, bool shortNames)
 {
     const QString cr = CR();
     const QString lead = cr + cr + (shortNames ? QStringLiteral("Short Name: ") : QStringLiteral("Username: "));
     const QString full = shortNames ? QStringLiteral(" (Full Name: ") : QStringLiteral(" (Fullname: ");
     QString entries;
     for (std::size_t p = 0; p < names.size(); ++p) {
-        const Holder& a = names[p];
-        if (a.repeat == 0)
-            entries += account(lead, a, full) + cr +
-                       (shortNames ? QStringLiteral(" is the Short Name of every repeat: it holds no repeat number")
-                                   : QStringLiteral(" is the Username of every repeat: it holds no repeat number"));
-        if (p + 1 == names.size() || sameAccount(a, names[p + 1]))
+        const Written& a = names[p];
+        if (a.holder.repeat == 0)
+            entries += account(lead, a, full) % cr
+                       % (shortNames ? u" is the Short Name of every repeat: it holds no repeat number"
+                                     : u" is the Username of every repeat: it holds no repeat number");
+        if (p + 1 == names.size() || sameAccount(a.holder, names[p + 1].holder))
             continue;
-        const Holder& b = names[p + 1];
+        const Written& b = names[p + 1];
         entries += account(lead, a, full) + cr;
         if (shortNames)
-            entries += account(QStringLiteral(" conflicts with Short Name "), b, full);
+            entries += account(u" conflicts with Short Name ", b, full);
         else
-            entries +=
-                QStringLiteral(" conflicts with Username") + full + fullName(b) + QStringLiteral("), ") + where(b);
+            entries += u" conflicts with Username" % full % UsersModule::cellRef(UsersModule::fullname, b.holder.row)
+                       % u"), " % where(b.holder);
     }
     // Each account whose user name is another account's short name, against the first such short name.
-    for (const Holder& u : users) {
-        const auto other = std::find_if(names.begin(), names.end(), [&u](const Holder& s) {
-            return s.row != u.row || s.repeat != u.repeat || s.repeat == 0;
+    for (const Written& u : users) {
+        const auto other = std::find_if(names.begin(), names.end(), [&u](const Written& s) {
+            return s.holder.row != u.holder.row || s.holder.repeat != u.holder.repeat || s.holder.repeat == 0;
         });
         if (other == names.end())
             continue;
-        entries += account(lead, *other, full) + cr + account(QStringLiteral(" conflicts with Username: "), u, full);
+        entries += account(lead, *other, full) % cr % account(u" conflicts with Username: ", u, full);
     }
     return entries;
 }
@@ -135,7 +138,13 @@ bool reportGroups(std::vector<Holder>& holders, bool shortNames)
 {
     std::sort(holders.begin(), holders.end());
     std::vector<std::pair<QString, QString>> found; // folded name, entries
-    std::vector<std::pair<QString, Holder>> run;
+    struct Keyed
+    {
+        QString key;
+        Written written;
+    };
+    std::vector<Keyed> run;
+    std::vector<Written> names, users;
     for (std::size_t from = 0; from < holders.size();) {
         std::size_t to = from + 1;
         while (to < holders.size() && holders[to].hash == holders[from].hash)
@@ -147,21 +156,25 @@ bool reportGroups(std::vector<Holder>& holders, bool shortNames)
             continue;
         }
         run.clear();
-        for (std::size_t k = from; k < to; ++k)
-            run.emplace_back(foldedKey(written(holders[k])), holders[k]);
+        for (std::size_t k = from; k < to; ++k) {
+            QString name = written(holders[k]);
+            QString key = foldedKey(name);
+            run.push_back({std::move(key), {holders[k], std::move(name)}});
+        }
         // Names that merely share their number are told apart; each group keeps the order of rows and repeats.
-        std::stable_sort(run.begin(), run.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::stable_sort(run.begin(), run.end(), [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
         for (std::size_t g = 0; g < run.size();) {
             std::size_t end = g + 1;
-            while (end < run.size() && run[end].first == run[g].first)
+            while (end < run.size() && run[end].key == run[g].key)
                 ++end;
-            std::vector<Holder> names, users;
+            names.clear();
+            users.clear();
             for (std::size_t k = g; k < end; ++k)
-                (shortNames && run[k].second.part == 0 ? users : names).push_back(run[k].second);
+                (shortNames && run[k].written.holder.part == 0 ? users : names).push_back(run[k].written);
             if (!names.empty()) {
                 QString entries = groupEntries(names, users, shortNames);
                 if (!entries.isEmpty())
-                    found.emplace_back(run[g].first, std::move(entries));
+                    found.emplace_back(run[g].key, std::move(entries));
             }
             g = end;
         }
@@ -169,6 +182,10 @@ bool reportGroups(std::vector<Holder>& holders, bool shortNames)
         Module1::YieldPoint();
     }
     std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    qsizetype size = 0;
+    for (const auto& f : found)
+        size += f.second.size();
+    Module1::dupinfo.reserve(Module1::dupinfo.size() + size);
     for (const auto& [name, entries] : found)
         Module1::dupinfo += entries;
     return !found.empty();
