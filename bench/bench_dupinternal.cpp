@@ -1,8 +1,10 @@
 // The internal duplicate checks over 200,000 rows: the user-name check, the sorted short-name method, and the
 // pairwise method with two short names per row, each in numbering mode (the common case: duplicates get numbers)
-// and in reporting mode. Target: each check under 2 s of processor time on one core. The outcomes are compared with the plain
-// transcription of the checks (tests/duplicates/LiteralChecks.cpp): at full size for the user-name check and the
-// sorted method, and for the pairwise method, whose transcription compares every pair, on the first 3,000 rows.
+// and in reporting mode; then user names that are other rows' short names, found by both methods, and three
+// accounts a person, each checked as it will be written. Target: each check under 2 s of processor time on one core.
+// The outcomes are compared with the plain transcription of the checks (tests/duplicates/LiteralChecks.cpp): at full
+// size for the user-name check and the sorted method, and for the pairwise method, whose transcription compares
+// every pair, and for repeats, whose transcription compares every account with every other, on the first 3,000 rows.
 // Knobs for profiling: DUPROWS (rows), DUPPAIR=0|1 (only the pairwise method, reporting or numbering),
 // DUPNOLITERAL (no comparison with the transcription).
 
@@ -26,24 +28,33 @@ using bench::seconds;
 
 namespace {
 
-struct Table
+struct Outcome
 {
     QStringList username, ASIPShort, fullname;
     QList<int> anrn, ansn;
     QString dupinfo, appendreport;
-    bool operator==(const Table&) const = default;
+    bool operator==(const Outcome&) const = default;
 };
 
-Table snapshot()
+Outcome snapshot()
 {
     return {UsersModule::username, UsersModule::ASIPShort, UsersModule::fullname, UsersModule::anrn,
             UsersModule::ansn,     Module1::dupinfo,       Module1::appendreport.toString()};
 }
 
+// The tables the checks are timed on.
+enum class Table {
+    Plain,      // one short name a row
+    Lists,      // two short names a row
+    LoginNames, // user names that are other rows' short names (imported logins), in no order of the short names
+    Repeats,    // three accounts a person, the repeat number in the user names and the short names
+};
+
 // A school district's intake: first and last names from small pools, so that user names and short names collide
 // often (most short names are shared by two or more rows); lists give two short names per row.
-void fill(int rows, bool lists)
+void fill(int rows, Table table)
 {
+    const bool lists = table == Table::Lists;
     Module1::init();
     Module1::vchr13 = "\r";
     Module1::legalsnchars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890-_.";
@@ -70,16 +81,27 @@ void fill(int rows, bool lists)
         UsersModule::fullname[i] = UsersModule::firstname[i] + QLatin1Char(' ') + UsersModule::lastname[i];
         UsersModule::username[i] = UsersModule::fullname[i];
     }
+    if (table == Table::Repeats) {
+        Module1::urpt = 3;
+        Module1::fd = 0;
+        Module1::ConcFormatS = QStringLiteral("<f1><l0><r>");
+        for (int i = 1; i <= rows; ++i)
+            UsersModule::username[i] += QStringLiteral("<r>");
+    }
     Module1::ConcatenationShort();
+    if (table == Table::LoginNames) {
+        for (int i = 1; i <= rows; ++i)
+            UsersModule::username[i] = UsersModule::ASIPShort[i % rows + 1];
+    }
 }
 
-bool run(const char* what, int rows, bool lists, bool numbering, bool (*ours)(const dupcheck::Options&),
-         bool (*theirs)(const dupcheck::Options&), int literalRows)
+bool run(const char* what, int rows, Table table, bool numbering, bool (*ours)(const dupcheck::Options&),
+         bool (*theirs)(const dupcheck::Options&), int literalRows, bool moreOrderly = false)
 {
     dupcheck::OptionValues values;
     values.appendNumbers = numbering;
-    values.moreOrderly = lists;
-    fill(rows, lists);
+    values.moreOrderly = table == Table::Lists || moreOrderly;
+    fill(rows, table);
     // Processor time of this process: on a busy build machine the wall clock also counts other programs' work.
     const std::clock_t cpuStart = std::clock();
     QElapsedTimer clock;
@@ -96,10 +118,10 @@ bool run(const char* what, int rows, bool lists, bool numbering, bool (*ours)(co
                     numbered, int(Module1::dupinfo.size()), int(Module1::appendreport.size()));
         return cpu < 2.0;
     }
-    fill(literalRows, lists);
+    fill(literalRows, table);
     ours(dupcheck::optionsOf(values));
-    const Table a = snapshot();
-    fill(literalRows, lists);
+    const Outcome a = snapshot();
+    fill(literalRows, table);
     theirs(dupcheck::optionsOf(values));
     const bool same = a == snapshot();
 
@@ -118,17 +140,27 @@ int main(int argc, char** argv)
     const int rows = qEnvironmentVariableIsSet("DUPROWS") ? qEnvironmentVariableIntValue("DUPROWS") : 200'000;
     bool ok = true;
     if (qEnvironmentVariableIsSet("DUPPAIR"))
-        return run("pairwise", rows, true, qEnvironmentVariableIntValue("DUPPAIR") == 1, dupcheck::checkShortNames,
-                   literal::DupCheckShort, 0) ? 0 : 1;
-    ok &= run("user names, numbering", rows, false, true, dupcheck::checkUserNames, literal::DupCheck, rows);
-    ok &= run("user names, reporting", rows, false, false, dupcheck::checkUserNames, literal::DupCheck, rows);
-    ok &= run("short names (sorted), numbering", rows, false, true, dupcheck::checkShortNames,
+        return run("pairwise", rows, Table::Lists, qEnvironmentVariableIntValue("DUPPAIR") == 1,
+                   dupcheck::checkShortNames, literal::DupCheckShort, 0) ? 0 : 1;
+    ok &= run("user names, numbering", rows, Table::Plain, true, dupcheck::checkUserNames, literal::DupCheck, rows);
+    ok &= run("user names, reporting", rows, Table::Plain, false, dupcheck::checkUserNames, literal::DupCheck, rows);
+    ok &= run("short names (sorted), numbering", rows, Table::Plain, true, dupcheck::checkShortNames,
               literal::DupCheckShort, rows);
-    ok &= run("short names (sorted), reporting", rows, false, false, dupcheck::checkShortNames,
+    ok &= run("short names (sorted), reporting", rows, Table::Plain, false, dupcheck::checkShortNames,
               literal::DupCheckShort, rows);
-    ok &= run("short names (pairwise, two per row), numbering", rows, true, true, dupcheck::checkShortNames,
+    ok &= run("short names (pairwise, two per row), numbering", rows, Table::Lists, true, dupcheck::checkShortNames,
               literal::DupCheckShort, 3000);
-    ok &= run("short names (pairwise, two per row), reporting", rows, true, false, dupcheck::checkShortNames,
+    ok &= run("short names (pairwise, two per row), reporting", rows, Table::Lists, false, dupcheck::checkShortNames,
+              literal::DupCheckShort, 3000);
+    // Every user name is another row's short name: found whatever the order, by both methods.
+    ok &= run("logins as user names (sorted), reporting", rows, Table::LoginNames, false, dupcheck::checkShortNames,
+              literal::DupCheckShort, rows);
+    ok &= run("logins as user names (pairwise), numbering", rows, Table::LoginNames, true,
+              dupcheck::checkShortNames, literal::DupCheckShort, 3000, true);
+    // Three accounts a person, each checked as it is written.
+    ok &= run("repeats (three), user names", rows, Table::Repeats, false, dupcheck::checkUserNames, literal::DupCheck,
+              3000);
+    ok &= run("repeats (three), short names", rows, Table::Repeats, false, dupcheck::checkShortNames,
               literal::DupCheckShort, 3000);
     return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // numbering on, so that many names are numbered over several passes and the internal checks run again between
 // them. Times the whole check (dsexport run, reading the file, the passes) and the passes alone; the target is
 // under 5 s. The outcome is compared with the plain transcription of the passes on a slice of the same data
-// (the whole of it would take hours that way); --full compares the whole.
+// (the whole of it would take hours that way); --full compares the whole. DUPROWS sets the number of new accounts.
 #include "../tests/duplicates/ServerTranscription.h"
 
 #include "accounts/Module1.h"
@@ -160,7 +160,8 @@ int main(int argc, char** argv)
         ok &= same;
     }
 
-    const Data data = makeData(200000, 20000, 11);
+    const int rows = qEnvironmentVariableIsSet("DUPROWS") ? qEnvironmentVariableIntValue("DUPROWS") : 20000;
+    const Data data = makeData(200000, rows, 11);
 
     // The passes alone, first without the internal checks between them (the share of the comparisons with the
     // server), then with them.

@@ -119,14 +119,14 @@ QString numberText(qint64 n)
     return QString::number(n);
 }
 
-bool sameName(const QString& a, const QString& b)
+bool sameName(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
     // Names that are equal unit for unit, or differ only in the case of ASCII letters, are settled here; from the
     // first other difference on, the full comparison decides (a character outside ASCII may fold to a letter).
-    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
     for (qsizetype k = 0; k < a.size(); ++k) {
         const char16_t c = x[k];
         const char16_t d = y[k];

@@ -124,7 +124,7 @@ QString CR();
 // A number as plain decimal digits (no sign for the non-negative numbers the checks append).
 QString numberText(qint64 n);
 // Names are compared without regard to case (Unicode simple case folding).
-bool sameName(const QString& a, const QString& b);
+bool sameName(QStringView a, QStringView b);
 
 // Short-name parts: a short-name text is a list of parts separated by ","; part n counts from 1, taken unchanged
 // (not trimmed). An empty text has no parts; "a," has two ("a" and an empty one). partOf gives "" outside 1..count.

@@ -15,12 +15,15 @@
 // check) to 0 for rows 1 to Module1::numofusers, as the export sequence does.
 namespace dupcheck {
 
-// The user-name check over the given options.
+// The user-name check over the given options. While the user-name template repeats every person it compares the
+// accounts of every repeat, each named as the export writes it (RepeatAccounts.h).
 bool checkUserNames(const Options& options);
 
 // The short-name check: the sorted method when no short name holds "," and "More orderly (but slower) short
-// names" is unticked, otherwise the pairwise method (which re-formulates the later row's short name through
-// Module1::DupResolve when numbering).
+// names" is unticked, otherwise the pairwise method (which re-formulates the short name that takes a number
+// through Module1::DupResolve when numbering). Both find every short name equal to another short name or to
+// another row's user name, whatever the order of the rows. While the user-name template repeats every person, the
+// accounts of every repeat are compared instead (RepeatAccounts.h).
 bool checkShortNames(const Options& options);
 
 // The two methods of the short-name check on their own, after the check's gate and heading; they end with the

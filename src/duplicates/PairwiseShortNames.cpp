@@ -5,6 +5,7 @@
 #include "accounts/RowTags.h"
 #include "accounts/ShortNameTemplate.h"
 #include "accounts/UsersModule.h"
+#include "duplicates/FoldedNames.h"
 #include "duplicates/ShortNameReport.h"
 #include "duplicates/SortedOrder.h"
 #include "kit/KitString.h"
@@ -16,69 +17,55 @@
 #include <vector>
 
 // The pairwise method of the short-name check. In table order, every earlier row i is compared with every later
-// row j, part by part: a part of j equal to a part of i, or to i's user name, is a conflict. Comparing all pairs
-// costs rows x rows, so the method finds the later rows that can conflict with row i through an index from the
-// case-folded parts to the rows that hold them, and runs the part-by-part comparison only for those pairs; every
-// other pair holds no equal text and so no conflict. The outcome, the reports and the append log are those of
+// row j, part by part: a part of j equal to a part of i, or to i's user name, is a conflict, and so is a part of i
+// equal to j's user name. Comparing all pairs costs rows x rows, so the method finds the later rows that can
+// conflict with row i through an index from the case-folded parts to the rows that hold them and one of the user
+// names, and runs the part-by-part comparison only for those pairs; every other pair holds no equal text and so no
+// conflict. The outcome, the reports and the append log are those of
 // the comparison of all pairs in that order.
 namespace dupcheck {
 
 namespace {
 
-// A text folded so that two texts equal without regard to case (as sameName sees them) fold to the same key.
-QString foldKey(const QString& text)
-{
-    QString key(text.size(), Qt::Uninitialized);
-    char16_t last = 0;
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        const char16_t unit = text.at(k).unicode();
-        char16_t folded;
-        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
-            folded = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(last, unit)));
-        else
-            folded = QChar::toCaseFolded(unit);
-        key[k] = QChar(folded);
-        last = unit;
-    }
-    return key;
-}
-
-// Later rows by the folded text of each of their parts, in ascending row order. An entry stays when its row's
-// short name changes (the comparison of the pair finds nothing then); the new parts are added.
+// Later rows by the folded number of each of their parts (FoldedIndex), in ascending row order. An entry stays when
+// its row's short name changes (the comparison of the pair finds nothing then); the new parts are added. The parts
+// the rows start with are indexed once; the few that numbering makes are kept beside them.
 class PartIndex
 {
 public:
     explicit PartIndex(int rows)
     {
-        m_rows.reserve(qsizetype(rows) * 2);
+        m_start.reserve(std::size_t(qMax(0, rows)) * 2);
         for (int r = 1; r <= rows; ++r)
-            add(r);
+            eachPart(UsersModule::ASIPShort[r], [&](QStringView part) { m_start.add(part, r); });
+        m_start.seal();
     }
 
     void add(int row)
     {
-        const QString& names = UsersModule::ASIPShort[row];
-        const int parts = partCount(names);
-        for (int p = 1; p <= parts; ++p) {
-            std::vector<int>& rows = m_rows[foldKey(partOf(names, p))];
+        eachPart(UsersModule::ASIPShort[row], [&](QStringView part) {
+            std::vector<int>& rows = m_added[foldedHash(part)];
             const auto at = std::lower_bound(rows.begin(), rows.end(), row);
             if (at == rows.end() || *at != row)
                 rows.insert(at, row);
-        }
+        });
     }
 
-    // Adds to out every row after `after` that holds a part folding to key.
-    void laterRows(const QString& key, int after, std::vector<int>& out) const
+    // Adds to out every row after `after` that holds a part of the folded number hash.
+    void laterRows(quint64 hash, int after, std::vector<int>& out) const
     {
-        const auto found = m_rows.constFind(key);
-        if (found == m_rows.cend())
+        const auto [first, last] = m_start.valuesOf(hash, after);
+        out.insert(out.end(), first, last);
+        const auto found = m_added.constFind(hash);
+        if (found == m_added.cend())
             return;
         const std::vector<int>& rows = found.value();
         out.insert(out.end(), std::upper_bound(rows.begin(), rows.end(), after), rows.end());
     }
 
 private:
-    QHash<QString, std::vector<int>> m_rows;
+    FoldedIndex m_start;
+    QHash<quint64, std::vector<int>> m_added;
 };
 
 } // namespace
@@ -86,7 +73,7 @@ private:
 bool pairwiseShortNameMethod(const Options& options)
 {
     using UsersModule::ASIPShort;
-    using UsersModule::cell;
+    using UsersModule::cellRef;
     using UsersModule::fullname;
     using UsersModule::username;
 
@@ -97,11 +84,31 @@ bool pairwiseShortNameMethod(const Options& options)
     qint64 lastPoll = Module1::Ticks();
     // Numbering may give a later row a short name that an earlier row, already past, also holds; the whole
     // comparison then runs again until it numbers nothing, so that no two rows keep an equal short name.
-    // The index keeps every part a row has held since it was built, so it serves every pass.
+    // The index keeps every part a row has held since it was built, so it serves every pass; the user names do not
+    // change during the check.
     PartIndex index(rows);
+    FoldedIndex users;
+    users.reserve(std::size_t(qMax(0, rows)));
+    for (int r = 1; r <= rows; ++r)
+        users.add(cellRef(username, r), r);
+    users.seal();
+    // The rows after `after` that may conflict with row i: a part of theirs equal to a part of i or to i's user
+    // name, or their user name equal to a part of i.
+    std::vector<int> later;
+    const auto laterRows = [&](int i, int after) {
+        later.clear();
+        eachPart(ASIPShort[i], [&](QStringView part) {
+            const quint64 hash = foldedHash(part);
+            index.laterRows(hash, after, later);
+            const auto [first, last] = users.valuesOf(hash, after);
+            later.insert(later.end(), first, last);
+        });
+        index.laterRows(foldedHash(cellRef(username, i)), after, later);
+        std::sort(later.begin(), later.end());
+        later.erase(std::unique(later.begin(), later.end()), later.end());
+    };
     for (int pass = 1;; ++pass) {
         bool numbered = false;
-        std::vector<int> later;
         for (int i = 1; i < rows; ++i) {
             if (lastPoll + 15 < Module1::Ticks()) {
                 Module1::PumpEvents();
@@ -112,38 +119,55 @@ bool pairwiseShortNameMethod(const Options& options)
             }
             if (ASIPShort[i].isEmpty())
                 continue;
-            later.clear();
-            const int partsOfI = partCount(ASIPShort[i]);
-            for (int k = 1; k <= partsOfI; ++k)
-                index.laterRows(foldKey(partOf(ASIPShort[i], k)), i, later);
-            index.laterRows(foldKey(cell(username, i)), i, later);
-            std::sort(later.begin(), later.end());
-            later.erase(std::unique(later.begin(), later.end()), later.end());
-            for (const int j : later) {
+            laterRows(i, i);
+            for (std::size_t next = 0; next < later.size(); ++next) {
+                const int j = later[next];
+                const int partsOfI = partCount(ASIPShort[i]);
                 const int partsOfJ = partCount(ASIPShort[j]);
-                bool changed = false;
+                bool changedJ = false;
+                bool changedI = false;
                 for (int k = 1; k <= partsOfI; ++k) {
+                    // Only row j changes while its parts are compared with part k; the parts are read where they
+                    // stand, row j's again after each change.
+                    const QStringView partK = partView(ASIPShort[i], k);
                     for (int l = 1; l <= partsOfJ; ++l) {
-                        const QString partK = partOf(ASIPShort[i], k);
-                        const QString partL = partOf(ASIPShort[j], l);
-                        if (!sameName(partK, partL) && !sameName(cell(username, i), partL))
+                        const QStringView partL = partView(ASIPShort[j], l);
+                        if (!sameName(partK, partL) && !sameName(cellRef(username, i), partL))
                             continue;
                         if (now.numbering()) {
                             Module1::DupResolve(true, i, j, l);
-                            numbered = changed = true;
+                            numbered = changedJ = true;
                         } else {
                             conflict = true;
-                            Module1::dupinfo += cr % cr % u"Short Name: " % partK
-                                                % u" or Username: " % cell(username, i)
-                                                % u" (Full Name: " % cell(fullname, i) % u')'
-                                                % cr % u" conflicts with Short Name " % partL
-                                                % u" (Full Name: " % cell(fullname, j)
-                                                % u')';
+                            Module1::dupinfo += cr % cr % u"Short Name: " % partK % u" or Username: "
+                                                % cellRef(username, i) % u" (Full Name: " % cellRef(fullname, i)
+                                                % u')' % cr % u" conflicts with Short Name " % partL
+                                                % u" (Full Name: " % cellRef(fullname, j) % u')';
                         }
                     }
+                    // The earlier row's short name equal to the later row's user name: that short name takes the
+                    // number, against the row whose user name it is.
+                    if (!sameName(partK, cellRef(username, j)))
+                        continue;
+                    if (now.numbering()) {
+                        Module1::DupResolve(true, j, i, k);
+                        numbered = changedI = true;
+                    } else {
+                        conflict = true;
+                        Module1::dupinfo += cr % cr % u"Short Name: " % partK % u" (Full Name: "
+                                            % cellRef(fullname, i) % u')' % cr % u" conflicts with Username: "
+                                            % cellRef(username, j) % u" (Full Name: " % cellRef(fullname, j) % u')';
+                    }
                 }
-                if (changed)
+                if (changedJ)
                     index.add(j);
+                if (changedI) {
+                    // Row i has another short name now: the rows after j are found again by it, and the loop
+                    // goes on from the first of them.
+                    index.add(i);
+                    laterRows(i, j);
+                    next = std::size_t(-1);
+                }
             }
         }
         if (!numbered)

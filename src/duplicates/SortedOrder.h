@@ -64,9 +64,12 @@ enum class PassesEnd { Settled, Conflict, Cancelled };
 // nothing, or end the check after passLimit() passes. The rules tell the checks apart:
 //   bool cancels                        the user's Stop ends the check at the start of a pass
 //   void startPass()                    a pass begins
-//   bool clashes(int a, int b)          a pair that is not equal conflicts all the same
+//   bool clashes(int a, int b)          a pair that is not equal conflicts all the same (in numbering mode such a
+//                                       pair is left to endPass, since numbering the later name cannot settle it)
 //   void report(int a, int b)           a conflicting pair in reporting mode
-//   void unsettled(int a, int b)        a pair that clashes without being equal, in numbering mode
+//   bool endPass(order, bool numbered, bool numbering)
+//                                       a pass has compared its neighbours (numbered: it appended a number); true
+//                                       when it reported further conflicts
 //   void tooMany()                      the passes did not settle
 //   QString blankMessage, tooManyMessage  Module1::dupinfo when a blank name or too many passes halt the check
 //                                       (tooManyMessage with "%1" for the number of passes)
@@ -96,20 +99,21 @@ PassesEnd numberingPasses(SortedOrder& order, QStringList& names, QList<int>& nu
             const int a = order.row(p);
             const int b = order.row(p + 1);
             const bool equal = sameName(names[a], names[b]) || sameName(chain, names[b]);
-            if (!equal && !rules.clashes(a, b)) {
+            // In numbering mode a pair that clashes without being equal is left to endPass, like one that does not
+            // clash at all, so the test is made only for reporting.
+            if (!equal && (now.numbering() || !rules.clashes(a, b))) {
                 chain.clear();
             } else if (!now.numbering()) {
                 conflict = true;
                 rules.report(a, b);
-            } else if (equal) {
+            } else {
                 more = true;
                 numberLater(names, numbers, a, b, chain, arena);
-            } else {
-                rules.unsettled(a, b);
-                chain.clear();
             }
             Module1::YieldPoint();
         }
+        if (rules.endPass(order, more, now.numbering()))
+            conflict = true;
         Module1::YieldPoint();
         if (more && ++passes >= limit) {
             Module1::dupinfo = rules.tooManyMessage.arg(limit);

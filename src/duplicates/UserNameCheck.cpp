@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
+#include "duplicates/RepeatAccounts.h"
 #include "duplicates/SortedOrder.h"
 
 #include <QStringBuilder>
@@ -69,9 +70,26 @@ bool checkUserNames(const Options& options)
                                 % UsersModule::cellRef(fullname, a) % u')' % cr
                                 % u" conflicts with Username (Fullname: " % UsersModule::cellRef(fullname, b) % u')';
         }
-        void unsettled(int, int) {}
+        bool endPass(const SortedOrder&, bool, bool) const { return false; }
         void tooMany() {}
     } rules{cr};
+
+    if (Module1::urpt != 0) {
+        // Every repeat is an account of its own, named with its repeat number; nothing is numbered.
+        Module1::PumpEvents();
+        Module1::progress.Rfresh = true;
+        const int rows = tableRows({&username}, {&anrn});
+        bool blank = false;
+        for (int r = 1; r <= rows && !blank; ++r)
+            blank = username[r].isEmpty();
+        if (blank)
+            Module1::dupinfo = rules.blankMessage;
+        if (blank || repeats::reportUserNames(rows))
+            return stopOutcome(options);
+        Module1::appendreport += cr + cr;
+        Module1::dupinfo = QStringLiteral("No Username duplicates to report.");
+        return false;
+    }
 
     SortedOrder order(tableRows({&username}, {&anrn}));
     const bool conflict = numberingPasses(order, username, anrn, now, rules) != PassesEnd::Settled;

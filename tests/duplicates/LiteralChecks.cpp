@@ -4,13 +4,16 @@
 #include "accounts/RowLoop.h"
 #include "accounts/RowTags.h"
 #include "accounts/ShortNameTemplate.h"
+#include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
 #include "kit/KitString.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace literal {
@@ -119,20 +122,50 @@ QString shortHeading()
            + "Below are the duplicates that were found:";
 }
 
-QString sortedEntries(int i)
+// The entries of the conflicting sorted positions i and j.
+QString sortedEntries(int i, int j)
 {
     const QString cr = CR();
     QString out;
-    if (same(ASIPShort[i], ASIPShort[i + 1]))
+    if (same(ASIPShort[i], ASIPShort[j]))
         out += cr + cr + "Short Name: " + ASIPShort[i] + " (Full Name: " + fullname[i] + ")" + cr
-               + " conflicts with Short Name " + ASIPShort[i + 1] + " (Full Name: " + fullname[i + 1] + ")";
+               + " conflicts with Short Name " + ASIPShort[j] + " (Full Name: " + fullname[j] + ")";
     else
         out += cr + cr + "Short Name: " + ASIPShort[i] + " (Full Name: " + fullname[i] + ")" + cr
-               + " conflicts with Username: " + username[i + 1];
+               + " conflicts with Username: " + username[j];
     out += cr + cr + "Short Name: " + ASIPShort[i] + " (Full Name: " + fullname[i] + ")" + cr
-           + " conflicts with Short Name " + ASIPShort[i + 1] + " or Username: " + username[i + 1]
-           + " (Full Name: " + fullname[i + 1] + ")";
+           + " conflicts with Short Name " + ASIPShort[j] + " or Username: " + username[j]
+           + " (Full Name: " + fullname[j] + ")";
     return out;
+}
+
+QString sortedEntries(int i)
+{
+    return sortedEntries(i, i + 1);
+}
+
+// Short names equal to another row's user name, over the sorted positions: for each position q whose user name is
+// the short name of another position, the first such position p; (q - 1, q) is left out when the comparison of
+// neighbours has reported it (skipNeighbours).
+QList<std::pair<int, int>> userNameClashes(int n, bool skipNeighbours)
+{
+    // The positions of each short name, by its case-folded form, so that a district's table is compared in time.
+    QHash<QString, QList<int>> positions;
+    for (int p = 1; p <= n; ++p)
+        positions[ASIPShort[p].toCaseFolded()].append(p);
+    QList<std::pair<int, int>> pairs;
+    for (int q = 1; q <= n; ++q) {
+        if (username[q].isEmpty())
+            continue;
+        QList<int> candidates;
+        for (const int p : positions.value(username[q].toCaseFolded()))
+            if (p != q && same(ASIPShort[p], username[q]))
+                candidates.append(p);
+        if (candidates.isEmpty() || (skipNeighbours && candidates.contains(q - 1)))
+            continue;
+        pairs.append({candidates.first(), q});
+    }
+    return pairs;
 }
 
 bool sortedMethod(const dupcheck::Options& options)
@@ -145,7 +178,8 @@ bool sortedMethod(const dupcheck::Options& options)
     bool flag = false;
     bool sorted = false;
     int passes = 0;
-    QList<int> unsettled; // positions i whose pair (i, i + 1) only the user-name test found, in numbering mode
+    QList<std::pair<int, int>> unsettled; // short names equal to another row's user name, in numbering mode
+    bool halted = false;
     bool passFlag = true;
     while (passFlag) {
         Module1::PumpEvents();
@@ -158,10 +192,10 @@ bool sortedMethod(const dupcheck::Options& options)
         }
         sortWith(ASIPShort, 0, n, index, ansn, anrn, fullname, username, uid);
         sorted = true;
-        unsettled.clear();
         if (n >= 1 && ASIPShort[1].isEmpty()) {
             Module1::dupinfo = "Duplicate checking halted because at least one blank was encountered in Short Names.";
             flag = true;
+            halted = true;
             break;
         }
         passFlag = false;
@@ -176,11 +210,20 @@ bool sortedMethod(const dupcheck::Options& options)
                 flag = true;
                 Module1::dupinfo += sortedEntries(i);
             } else if (third) {
-                unsettled.append(i);
                 chain.clear();
             } else {
                 passFlag = true;
                 numberRule(ASIPShort, ansn, i, i + 1, chain);
+            }
+        }
+        if (!passFlag) {
+            const auto pairs = userNameClashes(Module1::numofusers, !options.numbering());
+            if (options.numbering()) {
+                unsettled = pairs;
+            } else {
+                flag = flag || !pairs.isEmpty();
+                for (const auto& [p, q] : pairs)
+                    Module1::dupinfo += sortedEntries(p, q);
             }
         }
         if (passFlag && ++passes >= dupcheck::passLimit(n)) {
@@ -188,15 +231,15 @@ bool sortedMethod(const dupcheck::Options& options)
                                        "names unique after %1 passes.")
                                    .arg(dupcheck::passLimit(n));
             flag = true;
-            unsettled.clear();
+            halted = true;
             break;
         }
     }
-    if (!unsettled.isEmpty()) {
+    if (!halted && !unsettled.isEmpty()) {
         flag = true;
         Module1::dupinfo = shortHeading();
-        for (int i : unsettled)
-            Module1::dupinfo += sortedEntries(i);
+        for (const auto& [p, q] : unsettled)
+            Module1::dupinfo += sortedEntries(p, q);
     }
     if (options.numbering()) {
         for (int i = 1; i <= n - 1; ++i) {
@@ -250,6 +293,18 @@ bool pairwiseMethod(const dupcheck::Options& options)
                             }
                         }
                     }
+                    const QString pk = kit::NthField(ASIPShort[i], ",", k);
+                    if (same(pk, username[j])) {
+                        if (options.numbering()) {
+                            DupResolve(true, j, i, k);
+                            numbered = true;
+                        } else {
+                            flag = true;
+                            Module1::dupinfo += cr + cr + "Short Name: " + pk + " (Full Name: " + fullname[i] + ")" + cr
+                                                + " conflicts with Username: " + username[j] + " (Full Name: "
+                                                + fullname[j] + ")";
+                        }
+                    }
                 }
             }
         }
@@ -263,6 +318,160 @@ bool pairwiseMethod(const dupcheck::Options& options)
             break;
         }
     }
+    return endCheck(options, flag, "No short name duplicates to report.");
+}
+
+// ---- Repeat mode: every repeat of every row is an account, named as the export writes it ----------------------
+
+// A name of a row in one repeat, or in every repeat (0) when Module1::DisplayRepeat leaves it as it is; part 0 is the
+// user name, from 1 the parts of the short-name list.
+struct Held
+{
+    int row;
+    int repeat;
+    int part;
+    QString name; // as written
+};
+
+QString heldName(int row, int part)
+{
+    return part == 0 ? username[row] : kit::NthField(ASIPShort[row], ",", part);
+}
+
+void addHeld(QList<Held>& out, int row, int part)
+{
+    const QString name = heldName(row, part);
+    if (Module1::DisplayRepeat(name, 1) == name) {
+        out.append({row, Module1::urpt > 1 ? 0 : 1, part, name});
+        return;
+    }
+    for (int k = 1; k <= Module1::urpt; ++k)
+        out.append({row, k, part, Module1::DisplayRepeat(name, k)});
+}
+
+QString whereHeld(const Held& h)
+{
+    if (h.repeat == 0)
+        return "row " + num(h.row) + ", repeats 1 to " + num(Module1::urpt);
+    return "row " + num(h.row) + ", repeat " + num(h.repeat);
+}
+
+// Groups of names written alike, each in the order of rows, repeats and parts; the groups in the order of their names.
+QList<QList<Held>> heldGroups(const QList<Held>& all)
+{
+    QList<QList<Held>> groups;
+    for (const Held& h : all) {
+        bool placed = false;
+        for (QList<Held>& g : groups) {
+            if (same(g.first().name, h.name)) {
+                g.append(h);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed)
+            groups.append({h});
+    }
+    for (QList<Held>& g : groups)
+        std::stable_sort(g.begin(), g.end(), [](const Held& a, const Held& b) {
+            return std::tuple(a.row, a.repeat, a.part) < std::tuple(b.row, b.repeat, b.part);
+        });
+    std::stable_sort(groups.begin(), groups.end(), [](const QList<Held>& a, const QList<Held>& b) {
+        return QString::compare(a.first().name, b.first().name, Qt::CaseInsensitive) < 0;
+    });
+    return groups;
+}
+
+QString heldSide(const QString& lead, const Held& h, const QString& fullLabel)
+{
+    return lead + h.name + fullLabel + fullname[h.row] + "), " + whereHeld(h);
+}
+
+bool repeatEntries(bool shortNames)
+{
+    const QString cr = CR();
+    QList<Held> all;
+    for (int r = 1; r <= Module1::numofusers; ++r) {
+        if (shortNames) {
+            for (int p = 1; p <= (ASIPShort[r].isEmpty() ? 0 : kit::CountFields(ASIPShort[r], ",")); ++p)
+                addHeld(all, r, p);
+            if (!username[r].isEmpty())
+                addHeld(all, r, 0);
+        } else {
+            addHeld(all, r, 0);
+        }
+    }
+    const QString lead = cr + cr + (shortNames ? "Short Name: " : "Username: ");
+    const QString full = shortNames ? " (Full Name: " : " (Fullname: ";
+    bool any = false;
+    for (const QList<Held>& g : heldGroups(all)) {
+        QList<Held> names, users;
+        for (const Held& h : g)
+            (shortNames && h.part == 0 ? users : names).append(h);
+        for (int p = 0; p < names.size(); ++p) {
+            const Held& a = names[p];
+            if (a.repeat == 0) {
+                any = true;
+                Module1::dupinfo += heldSide(lead, a, full) + cr
+                                    + (shortNames ? " is the Short Name of every repeat: it holds no repeat number"
+                                                  : " is the Username of every repeat: it holds no repeat number");
+            }
+            if (p + 1 == names.size())
+                continue;
+            const Held& b = names[p + 1];
+            if (a.row == b.row && a.repeat == b.repeat)
+                continue;
+            any = true;
+            Module1::dupinfo += heldSide(lead, a, full) + cr;
+            if (shortNames)
+                Module1::dupinfo += heldSide(" conflicts with Short Name ", b, full);
+            else
+                Module1::dupinfo += " conflicts with Username" + full + fullname[b.row] + "), " + whereHeld(b);
+        }
+        for (const Held& u : users) {
+            for (const Held& sh : names) {
+                const bool ownAccount = sh.row == u.row && sh.repeat == u.repeat && sh.repeat != 0;
+                if (ownAccount)
+                    continue;
+                any = true;
+                Module1::dupinfo += heldSide(lead, sh, full) + cr + heldSide(" conflicts with Username: ", u, full);
+                break;
+            }
+        }
+    }
+    return any;
+}
+
+bool repeatUserNames(const dupcheck::Options& options)
+{
+    Module1::PumpEvents();
+    Module1::progress.Rfresh = true;
+    bool flag = false;
+    for (int r = 1; r <= Module1::numofusers; ++r)
+        flag = flag || username[r].isEmpty();
+    if (flag)
+        Module1::dupinfo =
+            "Duplicate checking halted because at least one blank was encountered in Usernames/Real Names.";
+    else
+        flag = repeatEntries(false);
+    return endCheck(options, flag, "No Username duplicates to report.");
+}
+
+bool repeatShortNames(const dupcheck::Options& options, bool blankHalts)
+{
+    Module1::PumpEvents();
+    Module1::progress.Rfresh = true;
+    if (Module1::cncld) {
+        Module1::progress.clse = true;
+        return true;
+    }
+    bool flag = false;
+    for (int r = 1; r <= Module1::numofusers; ++r)
+        flag = flag || (blankHalts && ASIPShort[r].isEmpty());
+    if (flag)
+        Module1::dupinfo = "Duplicate checking halted because at least one blank was encountered in Short Names.";
+    else
+        flag = repeatEntries(true);
     return endCheck(options, flag, "No short name duplicates to report.");
 }
 
@@ -286,6 +495,8 @@ bool DupCheck(const dupcheck::Options& options)
                            + cr + cr + "Note: Append number for duplicates doesn't work for repeating usernames." + cr
                            + cr + "Below are the duplicates that were found:";
     }
+    if (Module1::urpt != 0)
+        return repeatUserNames(options);
     const int n = Module1::numofusers;
     QList<int> index{0};
     for (int k = 1; k <= n; ++k)
@@ -349,6 +560,8 @@ bool DupCheckShort(const dupcheck::Options& options)
     bool lists = false;
     for (const QString& s : ASIPShort)
         lists = lists || s.contains(",");
+    if (Module1::urpt != 0)
+        return repeatShortNames(options, !lists && !options.moreOrderly());
     if (lists || options.moreOrderly())
         return pairwiseMethod(options);
     return sortedMethod(options);

@@ -44,9 +44,11 @@ QString pick(QRandomGenerator& r, const QStringList& from)
 
 // Near-equal names, among them characters that fold to ASCII letters (the Kelvin sign) and pairs outside the Basic
 // Multilingual Plane that are equal without regard to case.
+// Names with the repeat number in them are written alike in some repeats ("a<r>1" and "a1<r>" are both "a11" in
+// repeat 1).
 const QStringList Pool{"a",  "A",  "a1",     "A1",      "a11", "a2",          "b",          "B1",
                        "ab", "1",  "é",      "É",       "straße", "STRASSE", "x", "kb",
-                       "Kb", "\u212Ab", "\U00010400a", "\U00010428A"};
+                       "Kb", "\u212Ab", "\U00010400a", "\U00010428A", "a<r>", "A<R>", "a<r>1", "a1<r>"};
 
 QString randomName(QRandomGenerator& r, int emptyOneIn)
 {
@@ -95,7 +97,8 @@ dupcheck::OptionValues build(const Setup& s)
     Module1::ConcFormatS = pick(r, {"<f1><l0>", "<f#><l0>", "<l0>", "<f1#><l0>"});
     Module1::xoiu = r.bounded(2) == 0;
     Module1::xlc = r.bounded(2) == 0;
-    Module1::urpt = r.bounded(8) == 0 ? 2 : 0;
+    Module1::urpt = r.bounded(8) == 0 ? 1 + int(r.bounded(3)) : 0;
+    Module1::fd = int(r.bounded(3));
     Module1::duppass = int(r.bounded(2));
     dupcheck::OptionValues values;
     values.appendNumbers = r.bounded(3) != 0;

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using IntList = QList<int>;
 
 // The short-name check: its frame, the sorted method, the pairwise method and the resolution of one conflict.
@@ -26,6 +28,8 @@ private slots:
     void pairwiseNoPollWithinFifteenTicks();
     void frameChoosesTheMethod();
     void reportEntriesAreExact();
+    void shortNameOfAnotherRowsUserNameInAnyOrder_data();
+    void shortNameOfAnotherRowsUserNameInAnyOrder();
 };
 
 namespace {
@@ -81,9 +85,20 @@ void TestDupShortNames::sorted_data()
     QTest::newRow("next row's user name stops numbering")
         << QStringList{"x", "bob"} << QStringList{"bob", "bobby"} << true << QStringList{"bob", "bobby"}
         << IntList{0, 0} << true << 2;
-    QTest::newRow("user name of a row further on is not found")
+    // A short name equal to the user name of a row that does not follow it in short-name order, on either side.
+    QTest::newRow("user name of a row further on")
         << QStringList{"x", "y", "bob"} << QStringList{"bob", "boba", "bobb"} << false
-        << QStringList{"bob", "boba", "bobb"} << IntList{0, 0, 0} << false << 0;
+        << QStringList{"bob", "boba", "bobb"} << IntList{0, 0, 0} << true << 2;
+    QTest::newRow("user name of a row further on stops numbering")
+        << QStringList{"x", "y", "bob"} << QStringList{"bob", "boba", "bobb"} << true
+        << QStringList{"bob", "boba", "bobb"} << IntList{0, 0, 0} << true << 2;
+    QTest::newRow("user name of the row before")
+        << QStringList{"alice", "bob"} << QStringList{"a", "alice"} << false << QStringList{"a", "alice"}
+        << IntList{0, 0} << true << 2;
+    // The equal short names are each other's entries; the user name gets one against the first of them.
+    QTest::newRow("user name against a run of equal short names")
+        << QStringList{"x", "y", "bob"} << QStringList{"bob", "bob", "a"} << false
+        << QStringList{"bob", "bob", "a"} << IntList{0, 0, 0} << true << 4;
     QTest::newRow("blank halts") << QStringList{"u1", "u2"} << QStringList{"a", ""} << true
                                  << QStringList{"a", ""} << IntList{0, 0} << true << -1;
     QTest::newRow("one row") << QStringList{"u1"} << QStringList{"a"} << false << QStringList{"a"} << IntList{0}
@@ -133,8 +148,9 @@ void TestDupShortNames::pairwise_data()
         << QStringList{"ann", "bo"} << QStringList{"a1", "x,ann"}
         << QStringList{"||Short Name: a1 or Username: ann (Full Name: P1)| conflicts with Short Name ann (Full Name: "
                        "P2)"};
-    QTest::newRow("later user name against earlier part is not compared")
-        << QStringList{"bo", "ann"} << QStringList{"x,ann", "a1"} << QStringList{};
+    QTest::newRow("later user name against earlier part")
+        << QStringList{"bo", "ann"} << QStringList{"x,ann", "a1"}
+        << QStringList{"||Short Name: ann (Full Name: P1)| conflicts with Username: ann (Full Name: P2)"};
     QTest::newRow("empty earlier row skipped with its user name")
         << QStringList{"x", "y"} << QStringList{"", "x"} << QStringList{};
     QTest::newRow("empty parts conflict") << QStringList{"u1", "u2"} << QStringList{"a,", "b,"}
@@ -319,10 +335,9 @@ void TestDupShortNames::pairwiseNoPollWithinFifteenTicks()
 
 void TestDupShortNames::frameChoosesTheMethod()
 {
-    // The same table: the sorted method finds the short name equal to the next row's user name, the pairwise
-    // method compares the earlier row's user name with the later short names instead.
-    const QStringList users{"x", "bob"};
-    const QStringList shorts{"bob", "bobby"};
+    // The same table: the sorted method halts at the blank short name, the pairwise method passes over it.
+    const QStringList users{"x", "y"};
+    const QStringList shorts{"bob", ""};
     freshDupTable(users, shorts);
     dupcheck::OptionValues values;
     QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
@@ -332,11 +347,11 @@ void TestDupShortNames::frameChoosesTheMethod()
     QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
 
     // A list anywhere in the table chooses the pairwise method.
-    freshDupTable(users, {"bob", "bobby,b2"});
+    freshDupTable(users, {"bob,b1", ""});
     values.moreOrderly = false;
     QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
 
-    // With the box ticked but a repeat tag in force, the pairwise method reports.
+    // With the box ticked but a repeat tag in force, nothing is numbered: the accounts are reported.
     freshDupTable({"u1", "u2"}, {"a", "a"});
     Module1::urpt = 2;
     values.appendNumbers = true;
@@ -362,6 +377,72 @@ void TestDupShortNames::reportEntriesAreExact()
     QCOMPARE(shown(Module1::appendreport),
              LogHeading + "||Short Name: kim or Username: x (Fullname: Ann)| conflicted with Short Name (Fullname: "
                           "Bo)| Resolved by changing second Short Name to Kim1||");
+}
+
+void TestDupShortNames::shortNameOfAnotherRowsUserNameInAnyOrder_data()
+{
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<bool>("pairwise");
+    QTest::addColumn<bool>("append");
+    // Every order of three rows: one whose short name is alice, one whose user name is alice, and one whose short
+    // name amy sorts between the two.
+    QList<int> order{0, 1, 2};
+    do {
+        QString name;
+        for (const int k : order)
+            name += QString::number(k);
+        for (const bool pairwise : {false, true})
+            for (const bool append : {false, true})
+                QTest::addRow("%s %s %s", qPrintable(name), pairwise ? "pairwise" : "sorted",
+                              append ? "numbering" : "reporting")
+                    << order << pairwise << append;
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+void TestDupShortNames::shortNameOfAnotherRowsUserNameInAnyOrder()
+{
+    QFETCH(QList<int>, order);
+    QFETCH(bool, pairwise);
+    QFETCH(bool, append);
+    const QStringList users{"bob", "alice", "x"};
+    const QStringList shorts{"alice", "zed", "amy"};
+    QStringList u, sn, full;
+    for (const int k : order) {
+        u << users[k];
+        sn << shorts[k];
+        full << "Person " + users[k];
+    }
+    freshDupTable(u, sn, full);
+    // Imported short names, kept as they stand, so that a number is appended to them as they are.
+    for (int r = 1; r <= 3; ++r)
+        UsersModule::ishortname[r] = UsersModule::ASIPShort[r];
+    dupcheck::OptionValues values;
+    values.moreOrderly = pairwise;
+    values.appendNumbers = append;
+    const bool result = dupcheck::checkShortNames(dupcheck::optionsOf(values));
+    if (append && pairwise) {
+        // The short name that is another row's user name takes a number.
+        QVERIFY2(!result, qPrintable(shown(Module1::dupinfo)));
+        QVERIFY(rowsOf(UsersModule::ASIPShort).contains("alice1"));
+        QVERIFY2(shown(Module1::appendreport).contains("Resolved by changing second Short Name to alice1"),
+                 qPrintable(shown(Module1::appendreport)));
+    } else {
+        QVERIFY(result);
+        QCOMPARE(rowsOf(UsersModule::ASIPShort), sn);
+        // The entry names the short name's row first, or (the pairwise method, the user name's row earlier) the
+        // user name's row.
+        const QString report = shown(Module1::dupinfo);
+        QVERIFY2(report.contains("Short Name: alice (Full Name: Person bob)| conflicts with Username: alice")
+                     || report.contains("or Username: alice (Full Name: Person alice)| conflicts with Short Name alice "
+                                        "(Full Name: Person bob)"),
+                 qPrintable(report));
+    }
+    // Whatever the outcome, no short name that goes on is another row's user name.
+    if (!result) {
+        for (int a = 1; a <= 3; ++a)
+            for (int b = 1; b <= 3; ++b)
+                QVERIFY(a == b || !dupcheck::sameName(UsersModule::ASIPShort[a], UsersModule::username[b]));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDupShortNames)

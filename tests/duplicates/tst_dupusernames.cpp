@@ -214,7 +214,13 @@ void TestDupUserNames::repeatTagMeansReporting()
     QCOMPARE(rowsOf(UsersModule::username), (QStringList{"lab<r>", "lab<r>"}));
     // The heading follows the box alone: the log heading, and the entries go to the conflict report.
     QCOMPARE(shown(Module1::appendreport), LogHeading);
-    QVERIFY(shown(Module1::dupinfo).endsWith(reportEntry("lab<r>", "P1", "P2")));
+    // Every repeat is an account, named with its repeat number: the two rows meet in each of the three.
+    QString entries;
+    for (const char* k : {"1", "2", "3"})
+        entries += QStringLiteral("||Username: lab%1 (Fullname: P1), row 1, repeat %1| conflicts with Username "
+                                  "(Fullname: P2), row 2, repeat %1")
+                       .arg(QLatin1String(k));
+    QVERIFY2(shown(Module1::dupinfo).endsWith(entries), qPrintable(shown(Module1::dupinfo)));
 }
 
 QTEST_GUILESS_MAIN(TestDupUserNames)

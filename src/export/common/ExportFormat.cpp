@@ -286,16 +286,20 @@ void alertCannotCreate(const kit::FolderItem& file, const QString& reason)
     Module1::Alert(QStringLiteral("Unable to create the file."), explanation, 0, false);
 }
 
+QString unwrittenNote(const QList<kit::FolderItem>& files)
+{
+    QString note = QStringLiteral("Nothing was written.");
+    for (const kit::FolderItem& file : files) {
+        note += file.exists() ? QStringLiteral(" “") + file.posixPath() + QStringLiteral("” is as it was before.")
+                              : QStringLiteral(" No file was made at “") + file.posixPath() + QStringLiteral("”.");
+    }
+    return note;
+}
+
 void alertStoppedUnwritten(const QList<kit::FolderItem>& files)
 {
-    QString explanation = QStringLiteral("Nothing was written.");
-    for (const kit::FolderItem& file : files) {
-        explanation += file.exists()
-                           ? QStringLiteral(" “") + file.posixPath() + QStringLiteral("” is as it was before.")
-                           : QStringLiteral(" No file was made at “") + file.posixPath() + QStringLiteral("”.");
-    }
     constexpr int cautionIcon = 1;
-    Module1::Alert(QStringLiteral("The export was stopped."), explanation, cautionIcon, false);
+    Module1::Alert(QStringLiteral("The export was stopped."), unwrittenNote(files), cautionIcon, false);
 }
 
 bool RecordFile::open(const QString& path, QString* error)

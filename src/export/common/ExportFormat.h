@@ -109,8 +109,10 @@ QString xmlEscaped(const QString& text);
 // to be written in and, when given, the system's reason.
 void alertCannotCreate(const kit::FolderItem& file, const QString& reason = {});
 
-// Queues the note that a stopped export wrote nothing, naming each file it would have written: the earlier file is
-// as it was, or there still is none.
+// The note that an export wrote nothing, naming each file it would have written: the earlier file is as it was, or
+// there still is none.
+QString unwrittenNote(const QList<kit::FolderItem>& files);
+// Queues that note for a stopped export.
 void alertStoppedUnwritten(const QList<kit::FolderItem>& files);
 
 // A directory import file being written: UTF-8 without a byte-order mark, every line ended by a line feed. It is

@@ -4,6 +4,7 @@
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
 #include "export/common/ExportFormat.h"
+#include "export/common/RecordNames.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
 
@@ -261,8 +262,9 @@ QStringList memberValues(int row)
 
 namespace {
 
-// Hands every group's record to sink (a QStringView, in order: the explicit groups, then the collected ones) until
-// sink returns false. Each record is built in the same buffer, so a district's groups never stand in memory at once.
+// Hands every group's record to sink (a QStringView and the group's name, in order: the explicit groups, then the
+// collected ones) until sink returns false. Each record is built in the same buffer, so a district's groups never
+// stand in memory at once.
 template <typename Sink> void eachGroupRecord(const CollectedGroups& groups, Sink sink)
 {
     // Members of every account, for the explicit groups; members by collected group in one pass over the rows.
@@ -305,14 +307,14 @@ template <typename Sink> void eachGroupRecord(const CollectedGroups& groups, Sin
         if (gid == 0 && counter != 0)
             gid = counter++;
         buildGroupRecord(record, UsersModule::MOSXGroups.at(i), false, gid, everyone.view());
-        if (!sink(record.view()))
+        if (!sink(record.view(), UsersModule::MOSXGroups.at(i)))
             return;
         kit::YieldToNextThread();
     }
     for (qsizetype m = 0; m < groups.names.size(); ++m) {
         const qint64 gid = counter != 0 ? counter++ : 0;
         buildGroupRecord(record, groups.names.at(m), true, gid, members[size_t(m)].view());
-        if (!sink(record.view()))
+        if (!sink(record.view(), groups.names.at(m)))
             return;
         kit::YieldToNextThread();
     }
@@ -324,7 +326,7 @@ std::vector<QString> groupRecords(const CollectedGroups& groups)
 {
     std::vector<QString> records;
     records.reserve(size_t(UsersModule::MOSXGroups.size() + groups.names.size()));
-    eachGroupRecord(groups, [&records](QStringView record) {
+    eachGroupRecord(groups, [&records](QStringView record, const QString&) {
         records.push_back(record.toString());
         return true;
     });
@@ -339,7 +341,7 @@ kit::FolderItem groupsFileTarget()
     return Module1::fimg;
 }
 
-bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon::RecordFile* staged)
+bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon::RecordFile* staged, bool* refused)
 {
     const CollectedGroups groups = collectImportedGroups();
     exportcommon::RecordFile own;
@@ -347,17 +349,35 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon
     if (!out.open(target.path(), error))
         return false;
     out.writeLine(exportcommon::groupsHeader());
+    // The groups are distinct by their record names already; the guard makes sure that no name reaches the file
+    // twice, whatever a later change to the collection does.
+    exportcommon::RecordNames names;
+    QStringList groupNames;
     bool whole = true;
-    eachGroupRecord(groups, [&](QStringView record) {
+    eachGroupRecord(groups, [&](QStringView record, const QString& group) {
         whole = exportcommon::fieldCount(record) == exportcommon::GroupsFieldCount;
-        if (whole)
-            out.writeLine(record);
-        return whole;
+        if (!whole)
+            return false;
+        names.add(record, {int(groupNames.size()), 0});
+        groupNames.append(group);
+        out.writeLine(record);
+        return true;
     });
     if (!whole) {
         out.cancel();
         if (error)
             *error = QStringLiteral("A group record did not have %1 fields.").arg(exportcommon::GroupsFieldCount);
+        return false;
+    }
+    exportcommon::RecordNames::Place twice, first;
+    if (QString taken; names.nameTwice(&twice, &taken, &first)) {
+        out.cancel();
+        if (error)
+            *error = QStringLiteral("The group “%1” would be written with the record name “%2”, which the group “%3” "
+                                    "has already: the directory would keep only one of the two groups.")
+                         .arg(groupNames.value(twice.row), taken, groupNames.value(first.row));
+        if (refused)
+            *refused = true;
         return false;
     }
     return staged ? out.stage(error) : out.commit(error);

@@ -60,9 +60,12 @@ std::vector<QString> groupRecords(const CollectedGroups& groups);
 // followed by "-groups.txt", beside it (Module1::fimg is set to it).
 kit::FolderItem groupsFileTarget();
 
-// Writes the groups file; false with the reason in *error when it cannot be created or written. With staged, the
-// file is only staged into it (RecordFile::stage), for the caller to put in place together with the users file.
-bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon::RecordFile* staged = nullptr);
+// Writes the groups file; false with the reason in *error when it cannot be created or written, or when a group's
+// record cannot be written as it is. *refused tells a record name that an earlier group of the file has (nothing is
+// written then). With staged, the file is only staged into it (RecordFile::stage), for the caller to
+// put in place together with the users file.
+bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon::RecordFile* staged = nullptr,
+                     bool* refused = nullptr);
 
 // The preview's Groups text of one row: the explicit group names, then the row's own groups that were collected,
 // in collection order, each as the row writes it; all joined by ",".

@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
 #include "export/common/ExportFormat.h"
+#include "export/common/RecordNames.h"
 #include "export/server/ExportGroups.h"
 #include "export/server/ExportUserRecord.h"
 
@@ -31,6 +32,24 @@ bool recordIsWhole(QStringView record, int row)
               .arg(exportcommon::UsersFieldCount),
           0, false);
     return false;
+}
+
+// The account of a row (and repeat) as the alerts name it.
+QString accountText(int row, int repeat)
+{
+    return repeat > 0 ? QStringLiteral("row %1 (repeat %2)").arg(row).arg(repeat) : QStringLiteral("row %1").arg(row);
+}
+
+// A record whose name an earlier record of the file has: the directory would keep one of them and drop the other
+// without a word, so the file is not written.
+void alertNameTwice(const QString& name, exportcommon::RecordNames::Place place,
+                    exportcommon::RecordNames::Place earlier, const QList<kit::FolderItem>& files)
+{
+    QString why = QStringLiteral("The account of %1 would be written with the record name “%2”, which the account of "
+                                 "%3 has already: the directory keeps one account of a name, so one of the two "
+                                 "would be lost. Change the names (or let the duplicate checks run) and export again. ")
+                      .arg(accountText(place.row, place.repeat), name, accountText(earlier.row, earlier.repeat));
+    Alert(QStringLiteral("The users file was not written."), why + exportcommon::unwrittenNote(files), 0, false);
 }
 
 } // namespace
@@ -76,6 +95,11 @@ UsersExportEnd RunUsersExport()
     bool stopped = false;
     exportcommon::RecordText record;
     const exportusers::RecordBatch batch = exportusers::RecordBatch::current();
+    const kit::FolderItem groups = DORURExportGroups ? exportusers::groups::groupsFileTarget() : kit::FolderItem();
+    const QList<kit::FolderItem> files =
+        groups.isValid() ? QList<kit::FolderItem>{target, groups} : QList<kit::FolderItem>{target};
+    exportcommon::RecordNames names;
+    names.reserve(std::size_t(qMax(0, numofusers)) * std::size_t(qMax(1, urpt)));
     for (int row = 1; row <= numofusers; ++row) {
         pbscaler(row);
         if (cncld) {
@@ -89,6 +113,7 @@ UsersExportEnd RunUsersExport()
                 endSignals(false);
                 return UsersExportEnd::Refused;
             }
+            names.add(record.view(), {row, k});
             out.writeLine(record.view());
             kit::YieldToNextThread();
         }
@@ -97,14 +122,21 @@ UsersExportEnd RunUsersExport()
     }
 
     // A stopped run writes nothing: the earlier users and groups files stay as they were.
-    const kit::FolderItem groups = DORURExportGroups ? exportusers::groups::groupsFileTarget() : kit::FolderItem();
     if (stopped) {
         out.cancel();
         ThreadCancelled = true;
-        exportcommon::alertStoppedUnwritten(groups.isValid() ? QList<kit::FolderItem>{target, groups}
-                                                             : QList<kit::FolderItem>{target});
+        exportcommon::alertStoppedUnwritten(files);
         endSignals(false);
         return UsersExportEnd::Cancelled;
+    }
+
+    // A record name written twice would lose an account in the directory: then no file is placed.
+    exportcommon::RecordNames::Place twice, earlier;
+    if (QString taken; names.nameTwice(&twice, &taken, &earlier)) {
+        out.cancel();
+        alertNameTwice(taken, twice, earlier, files);
+        endSignals(false);
+        return UsersExportEnd::Refused;
     }
 
     // The users file and the groups file go in place together, or neither does.
@@ -115,11 +147,16 @@ UsersExportEnd RunUsersExport()
         return UsersExportEnd::UsersFileFailed;
     }
     exportcommon::RecordFile groupsOut;
-    if (groups.isValid() && !exportusers::groups::writeGroupsFile(groups, &error, &groupsOut)) {
+    bool refused = false;
+    if (groups.isValid() && !exportusers::groups::writeGroupsFile(groups, &error, &groupsOut, &refused)) {
         out.cancel();
-        exportcommon::alertCannotCreate(groups, error);
+        if (refused)
+            Alert(QStringLiteral("The groups file was not written."),
+                  error + QLatin1Char(' ') + exportcommon::unwrittenNote(files), 0, false);
+        else
+            exportcommon::alertCannotCreate(groups, error);
         endSignals(false);
-        return UsersExportEnd::GroupsFileFailed;
+        return refused ? UsersExportEnd::Refused : UsersExportEnd::GroupsFileFailed;
     }
     if (!out.place(&error)) {
         groupsOut.cancel();

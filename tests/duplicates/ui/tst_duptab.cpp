@@ -127,8 +127,8 @@ void TestDupTab::uncheckedInternalCheckDoesNothing()
 
 void TestDupTab::moreOrderlyChoosesPairwise()
 {
-    // A short name equal to the next row's user name: found by the sorted method only.
-    table({"x", "bob"}, {"bob", "bobby"});
+    // A blank short name halts the sorted method only.
+    table({"x", "y"}, {"bob", ""});
     QVERIFY(Module1::DupCheckShort());
     Window1::instance().MoreOrderlyCheckbox()->setValue(true);
     QVERIFY(!Module1::DupCheckShort());

@@ -47,6 +47,8 @@ private slots:
     void workerThreadWritesBothFiles();
     void refusedBeforeAnyFile_data();
     void refusedBeforeAnyFile();
+    void recordNameWrittenOnce_data();
+    void recordNameWrittenOnce();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -350,6 +352,88 @@ void TestUsersExportRun::refusedBeforeAnyFile()
     QVERIFY(Module1::progress.clse);
     QVERIFY(!QFile::exists(path("Class 5.txt")));
     QVERIFY(!QFile::exists(path("Class 5-groups.txt")));
+}
+
+void TestUsersExportRun::recordNameWrittenOnce_data()
+{
+    QTest::addColumn<QStringList>("shortNames");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QString>("refused"); // the account and name the alert names; empty: the export finishes
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<bool>("earlierFile");
+
+    QTest::newRow("names of their own") << QStringList{"asmith", "bjones", "cyoung"} << 0 << "" << "" << false;
+    QTest::newRow("a name twice") << QStringList{"asmith", "bjones", "asmith"} << 0 << "row 3|asmith" << "row 1"
+                                  << false;
+    QTest::newRow("a name twice over an earlier file")
+        << QStringList{"asmith", "bjones", "asmith"} << 0 << "row 3|asmith" << "row 1" << true;
+    QTest::newRow("names alike but for case") << QStringList{"asmith", "ASmith", "cyoung"} << 0 << "row 2|ASmith"
+                                              << "row 1" << false;
+    QTest::newRow("the second name of a list") << QStringList{"asmith,bj", "bjones,BJ", "cyoung"} << 0 << "row 2|BJ"
+                                               << "row 1" << false;
+    QTest::newRow("one record naming itself twice") << QStringList{"asmith,asmith", "bjones", "cyoung"} << 0 << ""
+                                                    << "" << false;
+    QTest::newRow("accented letters alike but for case")
+        << QStringList{"asmith,\u00e91", "b,\u00c91", "cyoung"} << 0 << "row 2|\u00c91" << "row 1" << false;
+    // The directory folds case and nothing more: "ß" is not "ss".
+    QTest::newRow("folded as the directory folds") << QStringList{"asmith,strasse", "b,stra\u00dfe", "cyoung"} << 0
+                                                   << "" << "" << false;
+    QTest::newRow("empty values name nothing") << QStringList{"asmith,", "bjones,", "cyoung"} << 0 << "" << ""
+                                               << false;
+    QTest::newRow("repeat numbers in different places")
+        << QStringList{"x<r>1", "x1<r>", "c<r>"} << 3 << "row 2 (repeat 1)|x11" << "row 1 (repeat 1)" << false;
+    QTest::newRow("a short name without the repeat number")
+        << QStringList{"aberg", "b<r>", "c<r>"} << 3 << "row 1 (repeat 2)|aberg" << "row 1 (repeat 1)" << false;
+    QTest::newRow("repeats of their own") << QStringList{"a<r>", "b<r>", "c<r>"} << 3 << "" << "" << false;
+}
+
+// Whatever the checks let through, the worker writes no record name twice: a second record of a name would be lost
+// by the directory without a word. It stops before the file is placed, an earlier file stays whole, and the alert
+// names the account and the name; a file it writes gives the directory every account.
+void TestUsersExportRun::recordNameWrittenOnce()
+{
+    QFETCH(QStringList, shortNames);
+    QFETCH(int, repeats);
+    QFETCH(QString, refused);
+    QFETCH(QString, earlier);
+    QFETCH(bool, earlierFile);
+    for (int row = 1; row <= 3; ++row)
+        UsersModule::ASIPShort[row] = shortNames[row - 1];
+    Module1::urpt = repeats;
+    Module1::fd = 0;
+    if (earlierFile) {
+        QFile f(path("Class 5.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier users file\n");
+    }
+    const UsersExportEnd end = Module1::RunUsersExport();
+    if (refused.isEmpty()) {
+        QCOMPARE(end, UsersExportEnd::Finished);
+        ds::ParsedFile file;
+        ds::FileError error;
+        QVERIFY2(ds::parseDirectoryFile(readFile(path("Class 5.txt")), &file, &error), qPrintable(error.text()));
+        ds::RecordTable table;
+        const ds::ImportResult result = ds::applyRecords(table, std::move(file), ds::DuplicateOption::Overwrite);
+        QCOMPARE(result.count(ds::Outcome::Added), qsizetype(3 * qMax(1, repeats)));
+        return;
+    }
+    QCOMPARE(end, UsersExportEnd::Refused);
+    QCOMPARE(Module1::alert.message, QStringLiteral("The users file was not written."));
+    const QString account = refused.section('|', 0, 0);
+    const QString name = refused.section('|', 1);
+    QVERIFY2(Module1::alert.explanation.startsWith("The account of " + account + " would be written with the record "
+                                                   "name “" + name + "”, which the account of " + earlier +
+                                                   " has already"),
+             qPrintable(Module1::alert.explanation));
+    const QString users = earlierFile ? "“" + path("Class 5.txt") + "” is as it was before."
+                                      : "No file was made at “" + path("Class 5.txt") + "”.";
+    QVERIFY2(Module1::alert.explanation.endsWith("Nothing was written. " + users + " No file was made at “" +
+                                                 path("Class 5-groups.txt") + "”."),
+             qPrintable(Module1::alert.explanation));
+    QCOMPARE(readFile(path("Class 5.txt")), earlierFile ? QByteArray("earlier users file\n") : QByteArray());
+    QVERIFY(!QFile::exists(path("Class 5-groups.txt")));
+    QVERIFY(Module1::progress.clse);
+    QVERIFY(!Module1::progress.doAReport);
 }
 
 QTEST_GUILESS_MAIN(TestUsersExportRun)

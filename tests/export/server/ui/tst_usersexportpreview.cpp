@@ -246,6 +246,11 @@ void TestUsersExportPreview::previewAgreesWithTheFile()
     Module1::urpt = repeats;
     Module1::UIDStart = uidStart;
     setAccount(2, "Bob <r>, Jr", "bob<r>", {"a", "C"});
+    // Every account of the file has a record name of its own: in repeat mode the repeat number is in each.
+    if (repeats != 0) {
+        UsersModule::ASIPShort[1] += "<r>";
+        UsersModule::ASIPShort[3] += "<r>";
+    }
     UsersModule::ipassword[3] = "cy:pw";
     Module1::oip = false;
     Module1::PreviewDORUR();

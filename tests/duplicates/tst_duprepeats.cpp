@@ -1,0 +1,186 @@
+#include "duplicates/InternalChecks.h"
+
+#include "DupTestSupport.h"
+
+#include <QTest>
+
+// The internal checks while the user-name template repeats every person: every repeat is an account, named as the
+// export writes it, the repeat number in place.
+class TestDupRepeats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void userNames_data();
+    void userNames();
+    void shortNames_data();
+    void shortNames();
+    void blankShortNameHaltsWhereTheSortedMethodWouldRun();
+    void nothingIsNumbered();
+};
+
+namespace {
+
+const QString UserHeading = QStringLiteral(
+    "Duplicate usernames were found. Either change the username formulation to avoid the conflict, append numbers to "
+    "duplicates, or remove the duplicative entries from your source text file.||Note: Append number for duplicates "
+    "doesn't work for repeating usernames.||Below are the duplicates that were found:");
+const QString ShortHeading = QStringLiteral(
+    "Duplicate short names were found and/or conflicts between short names and usernames of different users were "
+    "found. Either change the short name formulation to avoid the conflict, append numbers to duplicates, or remove "
+    "the duplicative entries from your source text file. ||Note: Append number for duplicates doesn't work for "
+    "repeating usernames.||Below are the duplicates that were found:");
+
+} // namespace
+
+void TestDupRepeats::userNames_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<int>("digits");          // Module1::fd
+    QTest::addColumn<QStringList>("entries"); // after the heading, CR as "|"; none: the check passes
+
+    QTest::newRow("repeat numbers in different places")
+        << QStringList{"x<r>1", "x1<r>"} << 3 << 0
+        << QStringList{
+               "||Username: x11 (Fullname: P1), row 1, repeat 1| conflicts with Username (Fullname: P2), row 2, "
+               "repeat 1"};
+    QTest::newRow("two digits keep them apart") << QStringList{"x<r>1", "x1<r>"} << 3 << 1 << QStringList{};
+    QTest::newRow("a longer name meets the later repeats")
+        << QStringList{"Room<r>", "Room1<r>"} << 12 << 0
+        << QStringList{"||Username: Room11 (Fullname: P1), row 1, repeat 11| conflicts with Username (Fullname: P2), "
+                       "row 2, repeat 1",
+                       "||Username: Room12 (Fullname: P1), row 1, repeat 12| conflicts with Username (Fullname: P2), "
+                       "row 2, repeat 2"};
+    QTest::newRow("repeat tag in capitals") << QStringList{"lab<R>", "lab<r>"} << 2 << 0
+                                            << QStringList{"||Username: lab1 (Fullname: P1), row 1, repeat 1| "
+                                                           "conflicts with Username (Fullname: P2), row 2, repeat 1",
+                                                           "||Username: lab2 (Fullname: P1), row 1, repeat 2| "
+                                                           "conflicts with Username (Fullname: P2), row 2, repeat 2"};
+    // A kept imported user name holds no repeat number: every repeat of its row would bear it.
+    QTest::newRow("a name without the repeat number")
+        << QStringList{"Ann", "Bob<r>"} << 2 << 0
+        << QStringList{"||Username: Ann (Fullname: P1), row 1, repeats 1 to 2| is the Username of every repeat: it "
+                       "holds no repeat number"};
+    QTest::newRow("one repeat: one account a row") << QStringList{"Ann", "Bob"} << 1 << 0 << QStringList{};
+    QTest::newRow("one repeat, equal names")
+        << QStringList{"Ann", "ann"} << 1 << 0
+        << QStringList{"||Username: Ann (Fullname: P1), row 1, repeat 1| conflicts with Username (Fullname: P2), row "
+                       "2, repeat 1"};
+}
+
+void TestDupRepeats::userNames()
+{
+    QFETCH(QStringList, users);
+    QFETCH(int, repeats);
+    QFETCH(int, digits);
+    QFETCH(QStringList, entries);
+    freshDupTable(users);
+    Module1::urpt = repeats;
+    Module1::fd = digits;
+    dupcheck::OptionValues values;
+    const bool result = dupcheck::checkUserNames(dupcheck::optionsOf(values));
+    QCOMPARE(result, !entries.isEmpty());
+    QCOMPARE(shown(Module1::dupinfo),
+             entries.isEmpty() ? QStringLiteral("No Username duplicates to report.") : UserHeading + entries.join(""));
+    QCOMPARE(rowsOf(UsersModule::username), users);
+}
+
+void TestDupRepeats::shortNames_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QStringList>("shorts");
+    QTest::addColumn<bool>("moreOrderly");
+    QTest::addColumn<QStringList>("entries");
+
+    const QStringList everyRepeat{
+        "||Short Name: aberg (Full Name: P1), row 1, repeats 1 to 3| is the Short Name of every repeat: it holds no "
+        "repeat number",
+        "||Short Name: bdahl (Full Name: P2), row 2, repeats 1 to 3| is the Short Name of every repeat: it holds no "
+        "repeat number"};
+    // "<f0> <l0><r3>" with the short names of "<f1><l0>": three accounts of each person under one short name.
+    for (const bool orderly : {false, true})
+        QTest::addRow("short names without the repeat number, %s", orderly ? "pairwise" : "sorted")
+            << QStringList{"Ann Berg<r>", "Bob Dahl<r>"} << QStringList{"aberg", "bdahl"} << orderly << everyRepeat;
+    QTest::newRow("short names with the repeat number")
+        << QStringList{"Ann Berg<r>", "Bob Dahl<r>"} << QStringList{"aberg<r>", "bdahl<r>"} << false << QStringList{};
+    QTest::newRow("repeat numbers in different places")
+        << QStringList{"u<r>", "v<r>"} << QStringList{"x<r>1", "x1<r>"} << false
+        << QStringList{"||Short Name: x11 (Full Name: P1), row 1, repeat 1| conflicts with Short Name x11 (Full Name: "
+                       "P2), row 2, repeat 1"};
+    QTest::newRow("own account's user name")
+        << QStringList{"lab<r>"} << QStringList{"lab<r>"} << false << QStringList{};
+    // Repeat 2's short name s1 is the user name of repeat 1.
+    QTest::newRow("another repeat's user name")
+        << QStringList{"s<r>"} << QStringList{"s1"} << false
+        << QStringList{"||Short Name: s1 (Full Name: P1), row 1, repeats 1 to 3| is the Short Name of every repeat: it "
+                       "holds no repeat number",
+                       "||Short Name: s1 (Full Name: P1), row 1, repeats 1 to 3| conflicts with Username: s1 (Full "
+                       "Name: P1), row 1, repeat 1"};
+    QTest::newRow("another row's user name, in repeat 2")
+        << QStringList{"amy<r>", "bo<r>"} << QStringList{"bo2", "b<r>"} << false
+        << QStringList{"||Short Name: bo2 (Full Name: P1), row 1, repeats 1 to 3| is the Short Name of every repeat: "
+                       "it holds no repeat number",
+                       "||Short Name: bo2 (Full Name: P1), row 1, repeats 1 to 3| conflicts with Username: bo2 (Full "
+                       "Name: P2), row 2, repeat 2"};
+    // Each part of a list is a name of the account; the same part twice in one account is no conflict.
+    QTest::newRow("lists") << QStringList{"u<r>", "v<r>"} << QStringList{"a<r>,a<r>", "b<r>,a1"} << false
+                           << QStringList{"||Short Name: a1 (Full Name: P1), row 1, repeat 1| conflicts with Short "
+                                          "Name a1 (Full Name: P2), row 2, repeats 1 to 3",
+                                          "||Short Name: a1 (Full Name: P2), row 2, repeats 1 to 3| is the Short "
+                                          "Name of every repeat: it holds no repeat number"};
+}
+
+void TestDupRepeats::shortNames()
+{
+    QFETCH(QStringList, users);
+    QFETCH(QStringList, shorts);
+    QFETCH(bool, moreOrderly);
+    QFETCH(QStringList, entries);
+    freshDupTable(users, shorts);
+    Module1::urpt = 3;
+    Module1::fd = 0;
+    dupcheck::OptionValues values;
+    values.moreOrderly = moreOrderly;
+    const bool result = dupcheck::checkShortNames(dupcheck::optionsOf(values));
+    QCOMPARE(shown(Module1::dupinfo), entries.isEmpty() ? QStringLiteral("No short name duplicates to report.")
+                                                        : ShortHeading + entries.join(""));
+    QCOMPARE(result, !entries.isEmpty());
+    QCOMPARE(values.reportsShown, entries.isEmpty() ? 0 : 1);
+    QCOMPARE(rowsOf(UsersModule::ASIPShort), shorts);
+}
+
+void TestDupRepeats::blankShortNameHaltsWhereTheSortedMethodWouldRun()
+{
+    freshDupTable({"u<r>", "v<r>"}, {"a<r>", ""});
+    Module1::urpt = 2;
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+    QCOMPARE(Module1::dupinfo,
+             QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names."));
+
+    freshDupTable({"u<r>", "v<r>"}, {"a<r>", ""});
+    Module1::urpt = 2;
+    values.moreOrderly = true;
+    QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+}
+
+void TestDupRepeats::nothingIsNumbered()
+{
+    // The box may be ticked while a repeat tag is in force (a test, or a template changed since): the log gets its
+    // heading, the conflicts go to the report, and no name changes.
+    freshDupTable({"u<r>", "u<r>"}, {"a", "b"});
+    Module1::urpt = 2;
+    dupcheck::OptionValues values;
+    values.appendNumbers = true;
+    QVERIFY(dupcheck::checkUserNames(dupcheck::optionsOf(values)));
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+    QCOMPARE(rowsOf(UsersModule::username), (QStringList{"u<r>", "u<r>"}));
+    QCOMPARE(rowsOf(UsersModule::ASIPShort), (QStringList{"a", "b"}));
+    QCOMPARE(rowsOf(UsersModule::anrn), (QList<int>{0, 0}));
+    QCOMPARE(rowsOf(UsersModule::ansn), (QList<int>{0, 0}));
+    QVERIFY(!shown(Module1::appendreport).contains("Resolved"));
+}
+
+QTEST_GUILESS_MAIN(TestDupRepeats)
+#include "tst_duprepeats.moc"
