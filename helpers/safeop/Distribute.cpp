@@ -4,6 +4,7 @@
 #include "CopyOptions.h"
 #include "Output.h"
 #include "Staging.h"
+#include "ToolWords.h"
 #include "Walk.h"
 
 #include <cerrno>
@@ -150,6 +151,22 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
 
 namespace {
 
+// Why rm -R would refuse the item, in its words, or why root refuses an item that is no entry of the folder it is
+// served in: "." and ".." (and any path that ends in one) name the folder itself or the one above, an empty name
+// names nothing, and a name holding "/" reaches below or, through "..", above the folder. Empty when the item is a
+// plain name.
+std::string itemRefusal(const std::string& item)
+{
+    if (item.empty())
+        return "rm: cannot remove '': No such file or directory";
+    const std::string last = item.substr(item.rfind('/') + 1);
+    if (last == "." || last == "..")
+        return "rm: refusing to remove '.' or '..' directory: skipping " + quotedAsChmodDoes(item);
+    if (item.find('/') != std::string::npos)
+        return "Refused: the item " + quotedAsChmodDoes(item) + " is no name of an entry in the folder";
+    return std::string();
+}
+
 // The folder names on standard input, each ended by a NUL byte (a last one without it counts too): a list of any
 // length, which no limit on a command line's size cuts short. False when the input cannot be read.
 bool readFolderList(std::vector<std::string>* folders)
@@ -185,6 +202,7 @@ int distributeCommand(const std::vector<std::string>& args)
 {
     Job job;
     bool fromInput = false;
+    bool itemGiven = false;
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -202,6 +220,7 @@ int distributeCommand(const std::vector<std::string>& args)
             job.sub = args[++i];
         } else if (hasValue && word == "--item") {
             job.item = args[++i];
+            itemGiven = true;
         } else if (hasValue && word == "--copy") {
             job.source = args[++i];
         } else if (hasValue && word == "--cp") {
@@ -215,9 +234,15 @@ int distributeCommand(const std::vector<std::string>& args)
         }
     }
     std::vector<std::string> rest(args.begin() + long(std::min(i, args.size())), args.end());
-    if (job.parent.empty() || job.item.empty() || job.item.find('/') != std::string::npos ||
-        (!job.source.empty() && job.cp.empty()))
+    if (job.parent.empty() || !itemGiven || (!job.source.empty() && job.cp.empty()))
         return -1;
+    // The helper is root's tool whoever calls it: an item that is not an entry of the folder refuses the whole job
+    // before any folder is touched.
+    if (const std::string refusal = itemRefusal(job.item); !refusal.empty()) {
+        tell(refusal);
+        std::fflush(stdout);
+        return 2;
+    }
     if (fromInput && !readFolderList(&rest)) {
         fail("the folder list", "cannot read", errno);
         return 2;

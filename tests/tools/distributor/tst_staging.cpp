@@ -441,6 +441,64 @@ private slots:
         QCOMPARE(readText(documents + "/Kit/Welcome.txt"), QStringLiteral("new text\n"));
     }
 
+    // An item that is no entry of the folder ("." and ".." name the folder itself and the one above, an empty name
+    // names nothing, a name with "/" reaches below or above) refuses the whole job before any folder is touched, in
+    // whatever mode: in rm -R's own words where rm -R refuses it (against rm itself in a twin folder), else in a
+    // line of the helper's. Nothing anywhere in the parent folder changes.
+    void anItemThatIsNoEntryIsRefused_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("mode");
+        QTest::addColumn<bool>("asRm"); // rm -R refuses it too, in the words the helper must say
+        const QStringList removal{QStringLiteral("--remove")};
+        const QStringList copy{QStringLiteral("--copy"), QString(), QStringLiteral("--cp"), QStringLiteral("/bin/cp"),
+                               QStringLiteral("--cp-option"), QStringLiteral("-a")};
+        const QStringList owner{QStringLiteral("--chown"), QStringLiteral("/bin/chown")};
+        for (const char* item : {".", "..", "", "sub/..", "sub/."}) {
+            QTest::newRow(qPrintable(QStringLiteral("delete from, \"%1\"").arg(item))) << item << removal << true;
+            QTest::newRow(qPrintable(QStringLiteral("delete then copy, \"%1\"").arg(item)))
+                << item << removal + copy + owner << true;
+            QTest::newRow(qPrintable(QStringLiteral("copy with owner, \"%1\"").arg(item))) << item << copy + owner
+                                                                                         << true;
+        }
+        QTest::newRow("delete from, ../Documents") << "../Documents" << removal << false;
+        QTest::newRow("delete from, ../../54322") << "../../54322" << removal << false;
+        QTest::newRow("delete from, Kit/sub") << "Kit/sub" << removal << false;
+        QTest::newRow("copy with owner, ..") << ".." << copy + owner << true;
+    }
+    void anItemThatIsNoEntryIsRefused()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, mode);
+        QFETCH(bool, asRm);
+        const QString pupil = QString::number(Pupil);
+        const QString documents = path("helper/" + pupil + "/Documents");
+        makePupil(documents, true);
+        QVERIFY(QDir().mkpath(documents + "/sub/keep"));
+        QVERIFY(writeFile(documents + "/sub/keep/kept.txt", "kept\n"));
+        makePupil(path("helper/54322/Documents"), true);
+        const QStringList before = snapshot(path("helper"));
+        mode.replaceInStrings(QRegularExpression(QStringLiteral("^$")), path(QStringLiteral("src/Kit")));
+        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),      QStringLiteral("/Documents/"), QStringLiteral("--item"),
+                         item};
+        args << mode << QStringLiteral("--") << pupil << QStringLiteral("54322");
+        const kit::ShellResult run = kit::runProgram(helper(), args);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(snapshot(path("helper")), before);
+        if (asRm) {
+            const QString twin = path(QStringLiteral("twin"));
+            QVERIFY(QDir().mkpath(twin + "/sub"));
+            const kit::ShellResult rm = kit::runProgram(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), "cd " + kit::shellQuote(twin) + " && rm -R -- " + kit::shellQuote(item)});
+            QCOMPARE(rm.exitCode, 1);
+            QCOMPARE(run.output, rm.output);
+        } else {
+            QCOMPARE(run.output, "Refused: the item '" + item + "' is no name of an entry in the folder\n");
+        }
+    }
+
     // A sub-path typed without its leading "/" is below the folder, and the path line says so.
     void thePathLineNamesTheFolderWorkedIn()
     {
