@@ -21,7 +21,7 @@ void makeArchive(const FolderTask& task, JobContact& contact, FolderResult* resu
         return;
     }
     auto zip = std::make_unique<archivertool::ZipWriter>(task.level);
-    if (!zip->create(task.destinationFolder)) {
+    if (!zip->create(task.destination->fd(), task.destination->path())) {
         result->problem = zip->errorString();
         return;
     }
@@ -47,7 +47,7 @@ void makeArchive(const FolderTask& task, JobContact& contact, FolderResult* resu
     }
     QString flaw;
     switch (archivertool::testArchive(
-        zip->temporaryPath(), zip->entryCount(), zip->digest(), [&contact] { return contact.beforeChunk(); },
+        zip->archiveFd(), zip->entryCount(), zip->digest(), [&contact] { return contact.beforeChunk(); },
         &flaw)) {
     case archivertool::CheckOutcome::Stopped:
         result->outcome = Outcome::Stopped;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/archiver/ArchiveDestination.h"
 #include "tools/archiver/ArchiveFolder.h"
 #include "tools/archiver/FolderWalk.h"
 #include "tools/archiver/ZipWriter.h"
@@ -27,7 +28,8 @@ struct FolderTask
 {
     QString folderPath;        // the user's folder
     QByteArray folderName;     // its own name: the first part of every entry's name
-    QString destinationFolder; // where the temporary archive is made
+    // Where the temporary archive is made, tested and put in place: the folder the run opened, by its descriptor.
+    std::shared_ptr<const archivertool::DestinationFolder> destination;
     QString problem;           // when set, the folder is not archived, for this reason
     int level = 9;
     std::shared_ptr<const RunsOwnFiles> ownFiles;

@@ -3,11 +3,18 @@
 #include "tools/archiver/ArchiverSelection.h"
 #include "tools/archiver/ZipWriter.h"
 
+#include "support/ForkedChild.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ArchiverTest;
 
@@ -265,6 +272,98 @@ private slots:
                 QCOMPARE(now, size);
             size = now;
         }
+    }
+    // The destination is "backup" in the pupil x's home. Once the run has started (at the first archive's making, at
+    // its first write, or just before an archive is put in place), x renames backup aside and puts a link to a
+    // root-only folder in its place: on the main thread and on a pool. Root writes nothing into the root-only folder
+    // (its file of an archive's name stays as it was), the run stops with a line that says why, and no temporary
+    // archive is left anywhere; the archives put in place before the swap are whole, in the folder x moved aside.
+    void aDestinationSwappedMidRunWritesNothingElsewhere_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QString>("step"); // the step of the run at which x swaps the folder
+        for (const int threads : {0, 2}) {
+            for (const char* step : {"create", "write", "rename"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, at %2").arg(threads ? "pool" : "main thread", step)))
+                    << threads << QString::fromLatin1(step);
+        }
+    }
+    void aDestinationSwappedMidRunWritesNothingElsewhere()
+    {
+        QFETCH(int, threads);
+        QFETCH(QString, step);
+        if (::geteuid() != 0)
+            QSKIP("a pupil of another account needs root");
+        constexpr uid_t pupil = 54321;
+        const QStringList names = makeUsers(6);
+        QVERIFY(::chmod(QFile::encodeName(m_temp->path()).constData(), 0755) == 0);
+        const QString home = folder(QStringLiteral("home/x"));
+        const QString backup = home + QStringLiteral("/backup");
+        const QString rootOnly = folder(QStringLiteral("rootonly"));
+        QVERIFY(QDir().mkpath(backup));
+        QVERIFY(QDir().mkpath(rootOnly));
+        for (const QString& mine : {home, backup})
+            QVERIFY(::chown(QFile::encodeName(mine).constData(), pupil, pupil) == 0);
+        QVERIFY(::chmod(QFile::encodeName(rootOnly).constData(), 0700) == 0);
+        writeFile(rootOnly + QStringLiteral("/user01.zip"), "root's own\n");
+        QVERIFY(::chmod(QFile::encodeName(rootOnly + QStringLiteral("/user01.zip")).constData(), 0600) == 0);
+
+        // x, waiting for the word to swap, and saying when done.
+        int go[2];
+        int done[2];
+        QVERIFY(::pipe(go) == 0 && ::pipe(done) == 0);
+        ForkedChild x;
+        if (x.inChild()) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(pupil, pupil, pupil) != 0 ||
+                ::setresuid(pupil, pupil, pupil) != 0)
+                ::_exit(2);
+            x.bindToParent();
+            char word;
+            if (::read(go[0], &word, 1) != 1)
+                ::_exit(3);
+            const QByteArray at = QFile::encodeName(backup);
+            if (::rename(at.constData(), (at + ".real").constData()) != 0 ||
+                ::symlink(QFile::encodeName(rootOnly).constData(), at.constData()) != 0)
+                ::_exit(4);
+            (void)!::write(done[1], "d", 1);
+            ::_exit(0);
+        }
+        QVERIFY(x.started());
+        ::close(go[0]);
+        ::close(done[1]);
+        std::atomic<bool> swapped{false};
+        const int goFd = go[1];
+        const int doneFd = done[0];
+        archivertool::setFaultInjector([&swapped, step, goFd, doneFd](const QString& at, const QString&) {
+            if (at == step && !swapped.exchange(true)) {
+                char word = 'd';
+                (void)!::write(goFd, "g", 1);
+                (void)!::read(doneFd, &word, 1);
+            }
+            return false;
+        });
+        m_pane.destination = kit::FolderItem(backup);
+        const ZipModule::RunResult result = m_pane.run(names, names, 0, 9, threads);
+        archivertool::setFaultInjector({});
+        ::close(goFd);
+        ::close(doneFd);
+        QCOMPARE(x.wait(), 0);
+
+        QVERIFY(swapped);
+        QCOMPARE(namesIn(rootOnly), QStringList{"user01.zip"});
+        QCOMPARE(readFile(rootOnly + QStringLiteral("/user01.zip")), QByteArray("root's own\n"));
+        const QString moved = backup + QStringLiteral(".real");
+        for (const QString& name : namesIn(moved)) {
+            QVERIFY2(!name.endsWith(QLatin1String(".part")), qPrintable(name));
+            QCOMPARE(readZip(moved + QLatin1Char('/') + name).error, QString());
+        }
+        QVERIFY(result.stopped);
+        QVERIFY2(m_pane.log.contains(QStringLiteral("   Stopped: the destination folder %1 was replaced while the run "
+                                                    "worked. No archive was written anywhere else")
+                                         .arg(backup)),
+                 qPrintable(m_pane.log));
+        QCOMPARE(m_pane.lines().last(), QStringLiteral("Stopped, incomplete."));
+        QCOMPARE(m_pane.ended, 1);
     }
 };
 
