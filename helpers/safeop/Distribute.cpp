@@ -127,6 +127,11 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     }
     if (job.rules.interactive && !job.source.empty())
         say("The copy option -i cannot ask in this run: an item that exists already is kept, as with -n");
+    // The item is the same for every folder: cp makes it once, and each folder's copy is made from that one in this
+    // helper, with no program started per folder. Options that make the copy share the source's own data are left to
+    // cp in each folder.
+    if (!job.source.empty() && !job.rules.inEachFolder && !folders.empty())
+        stageOnce(job.cp, job.options, job.source);
     std::size_t done = 0;
     std::size_t failed = 0;
     for (const std::string& folder : folders) {
@@ -136,8 +141,9 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
         say("pp" + std::to_string(++done));
         std::fflush(stdout);
     }
+    removeStagedCopy();
     if (stopping()) {
-        // Interrupted: the staging folder is gone already; the helper ends as the signal ends a program.
+        // Interrupted: the staging folders are gone already; the helper ends as the signal ends a program.
         std::fflush(stdout);
         const int signal = stopSignal;
         std::signal(signal, SIG_DFL);
