@@ -2,18 +2,17 @@
 // imported through the import window, View > Mover, both roots chosen with "Choose…" (staged answers), "Migrate
 // All" followed until the pane shows the run's end (the main window's own 250 ms timer hands the report and the
 // progress over), and "Save Report…" (staged answer).
-//   1. Pairing 50,000 users' home folders in two roots of 50,000 and 45,000 homes (target under 1 s from the
-//      click to the end shown in the pane), beside bench/mover_pairing.py doing the same listing, filing and
-//      lookups in Python.
-//   2. Copying a tree of homes (small files, middling files and one large file each) through the pane, against
-//      `cp -a` of the same tree, both followed by `sync`, best of three each, so that the figure says whether
-//      the copy is bound by the disk or by us.
-// Each part prints its steps' times, the ratio, our peak memory and the plain script's.
+//   1. Pairing the users' home folders of two roots at 20,000 and at 80,000 homes (goal: at or below the plain
+//      script), beside bench/mover_pairing.py doing the same listing, filing and lookups, run by the system's own
+//      interpreter /usr/bin/python3.
+//   2. Copying pupil homes whose files lie 5 and 25 folders deep (goal: within 1.5 times cp -a at both depths, the
+//      cost of an entry the same at any depth), against `cp -a` of the same tree, best of three each.
+// Each part prints its steps' times, the ratio, our peak memory during the part and the plain script's.
 //
-// The pairing's roots lie in memory (/dev/shm) where the machine has it, so that the figure is our code's and not
-// the disk's; the copies lie on the disk.
+// The roots lie in memory (/dev/shm) where the machine has it, so that the figures are our code's and not the
+// disk's.
 //
-// Usage: bench_mover [homes-to-copy [pairing|copying]]   (default 50 homes, about 280 MB; both parts)
+// Usage: bench_mover [homes-to-copy [pairing|copying]]   (default 200 homes of about 2 MB each; both parts)
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -37,6 +36,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -61,11 +61,6 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 600'000)
 double secondsSince(const QElapsedTimer& clock)
 {
     return double(clock.nsecsElapsed()) / 1e9;
-}
-
-double ownPeakMB()
-{
-    return double(bench::peakMemoryKiB()) / 1024.0;
 }
 
 // Runs a program to its end; the seconds it took, and what it wrote on standard error.
@@ -186,16 +181,22 @@ void setChoices(bool verify)
     w().VerifyCheckBox()->setValue(verify);
 }
 
-void pairingPart(const QString& base)
+// The peak memory since the last reset, in MB (the whole program's peak where the system cannot reset it).
+double partPeakMB()
 {
-    constexpr int Users = 50'000;
+    return double(bench::peakMemoryKiB()) / 1024.0;
+}
+
+void pairingPart(const QString& base, int users)
+{
+    bench::resetPeakMemory();
     const QString source = base + "/Old";
     const QString dest = base + "/New";
     QDir().mkpath(source);
     QDir().mkpath(dest);
     QFile list(base + "/users.txt");
     list.open(QIODevice::WriteOnly);
-    for (int r = 1; r <= Users; ++r) {
+    for (int r = 1; r <= users; ++r) {
         // Homes differ in case between the roots; every tenth user has no home on the destination side.
         QDir().mkpath(source + "/" + pupil(r).toUpper() + "/Documents");
         if (r % 10)
@@ -204,7 +205,7 @@ void pairingPart(const QString& base)
     }
     list.close();
 
-    const double import = importUsers(base + "/import.txt", Users);
+    const double import = importUsers(base + "/import.txt", users);
     const double choose = chooseRoots(source, dest);
     // The source subfolders are empty: the run formulates and checks the names, pairs the homes and looks up each
     // pair's subfolders, nothing else.
@@ -214,84 +215,96 @@ void pairingPart(const QString& base)
     const double run = migrate(&completed, &worker);
     const qsizetype reportBytes = w().mover().report().toUtf8().size();
     const double save = saveReport(base + "/Migration Report.txt");
-    const double ownPeak = ownPeakMB();
+    const double ownPeak = partPeakMB();
 
     QByteArray scriptSays;
-    const double python = timed(
-        "python3", {QStringLiteral(KAV_BENCH_DIR "/mover_pairing.py"), source, dest, base + "/users.txt", "Documents"},
-        &scriptSays);
-    std::printf("Pairing %d users' homes in two roots of %d and %d homes, through the main window\n", Users, Users,
-                Users - Users / 10);
-    std::printf("  import of %d users through the import window: %.3f s\n", Users, import);
+    const double python =
+        timed(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral(KAV_BENCH_DIR "/mover_pairing.py"), source, dest, base + "/users.txt", "Documents"},
+              &scriptSays);
+    std::printf("Pairing %d users' homes in two roots of %d and %d homes, through the main window\n", users, users,
+                users - users / 10);
+    std::printf("  import of %d users through the import window: %.3f s\n", users, import);
     std::printf("  both roots chosen: %.3f s\n", choose);
     std::printf("  Migrate All to the end shown in the pane (formulation, duplicate checks, pairing, every pair's "
                 "lookups, %.1f MB of report): %.3f s%s; the worker itself ended after %.3f s\n",
                 double(reportBytes) / (1 << 20), run, completed ? "" : "  (did not complete!)", worker);
     std::printf("  Save Report: %.3f s\n", save);
-    std::printf("  Python script doing the same listing and lookups: %.3f s; ratio Kavrelund / Python = %.2f\n", python,
-                run / python);
+    std::printf("  /usr/bin/python3 mover_pairing.py doing the same listing and lookups: %.3f s; ratio Kavrelund / "
+                "Python = %.2f (the worker alone %.2f; goal at most 1)\n",
+                python, run / python, worker / python);
     std::printf("  peak memory: Kavrelund %.0f MB (the whole program with its window), Python %.0f MB\n", ownPeak,
                 scriptPeakMB(scriptSays));
 }
 
-void copyingPart(const QString& base, int homes)
+// A pupil's home: a chain of depth folders below Documents, a 64 KiB file at each level and 150 small files at the
+// deepest; the bytes written.
+qint64 makeHome(const QString& docs, int depth)
 {
+    qint64 bytes = 0;
+    QString folder = docs;
+    for (int level = 1; level <= depth; ++level) {
+        folder += QStringLiteral("/level%1").arg(level);
+        QDir().mkpath(folder);
+        writeFile(folder + "/picture.jpg", 64 << 10);
+        bytes += 64 << 10;
+    }
+    for (int i = 0; i < 150; ++i) {
+        writeFile(folder + QStringLiteral("/note%1.txt").arg(i), 4096);
+        bytes += 4096;
+    }
+    return bytes;
+}
+
+void copyingPart(const QString& base, int homes, int depth)
+{
+    bench::resetPeakMemory();
     const QString source = base + "/Old";
     const QString dest = base + "/New";
     qint64 bytes = 0;
-    for (int r = 1; r <= homes; ++r) {
-        const QString docs = source + "/" + pupil(r) + "/Documents";
-        QDir().mkpath(docs + "/Projects/Old");
-        for (int i = 0; i < 100; ++i)
-            writeFile(docs + QString("/Projects/Old/note%1.txt").arg(i), 4096), bytes += 4096;
-        for (int i = 0; i < 5; ++i)
-            writeFile(docs + QString("/picture%1.jpg").arg(i), 256 << 10), bytes += 256 << 10;
-        writeFile(docs + "/film.mov", 4 << 20);
-        bytes += 4 << 20;
-    }
+    for (int r = 1; r <= homes; ++r)
+        bytes += makeHome(source + "/" + pupil(r) + "/Documents", depth);
     auto emptyHomes = [&] {
         QDir(dest).removeRecursively();
         for (int r = 1; r <= homes; ++r)
             QDir().mkpath(dest + "/" + pupil(r));
-        timed("sync", {});
     };
     emptyHomes();
     importUsers(base + "/import.txt", homes);
     chooseRoots(source, dest);
 
-    // The disk is shared: each way runs three times, in turn, and the best time of each counts.
+    // Each way runs three times, in turn, and the best time of each counts.
     double cp = 1e9, copy = 1e9, verified = 1e9, copyWorker = 1e9, verifiedWorker = 1e9;
     bool complete = true;
     for (int round = 0; round < 3; ++round) {
         QDir(base + "/ByCp").removeRecursively();
-        timed("sync", {});
-        cp = qMin(cp, timed("cp", {"-a", source, base + "/ByCp"}) + timed("sync", {}));
+        cp = qMin(cp, timed("cp", {"-a", source, base + "/ByCp"}));
         for (const bool verify : {false, true}) {
             emptyHomes();
             setChoices(verify);
             bool completed = false;
             double worker = 0;
             const double shown = migrate(&completed, &worker);
-            const double synced = timed("sync", {});
             double& best = verify ? verified : copy;
-            best = qMin(best, shown + synced);
+            best = qMin(best, shown);
             double& bestWorker = verify ? verifiedWorker : copyWorker;
-            bestWorker = qMin(bestWorker, worker + synced);
+            bestWorker = qMin(bestWorker, worker);
             complete = complete && completed;
         }
     }
-    std::printf("Copying %d homes (%.0f MB in %d files) into empty homes through the main window, each followed by "
-                "sync, best of three\n",
-                homes, double(bytes) / (1 << 20), homes * 106);
-    std::printf("  cp -a: %.3f s\n", cp);
-    std::printf(
-        "  Migrate All, Copy, to the end shown in the pane: %.3f s, ratio Kavrelund / cp -a = %.2f%s; the worker "
-        "itself: %.3f s, ratio %.2f\n",
-        copy, copy / cp, complete ? "" : " (incomplete!)", copyWorker, copyWorker / cp);
-    std::printf("  Migrate All, Copy with file-count verification: %.3f s, ratio Kavrelund / cp -a = %.2f; the worker "
-                "itself: %.3f s, ratio %.2f\n",
-                verified, verified / cp, verifiedWorker, verifiedWorker / cp);
-    std::printf("  peak memory: Kavrelund %.0f MB\n", ownPeakMB());
+    const int files = homes * (depth + 150);
+    std::printf("Copying %d pupil homes (%.0f MB in %d files, the deepest %d folders below Documents) into empty "
+                "homes through the main window, best of three\n",
+                homes, double(bytes) / (1 << 20), files, depth);
+    std::printf("  cp -a: %.3f s (%.1f us a file)\n", cp, cp * 1e6 / files);
+    std::printf("  Migrate All, Copy: the worker %.3f s (%.1f us a file), ratio Kavrelund / cp -a = %.2f (goal at "
+                "most 1.5)%s; to the end shown in the pane %.3f s, ratio %.2f\n",
+                copyWorker, copyWorker * 1e6 / files, copyWorker / cp, complete ? "" : " (incomplete!)", copy,
+                copy / cp);
+    std::printf("  Migrate All, Copy with file-count verification: the worker %.3f s, ratio %.2f; to the end shown "
+                "in the pane %.3f s, ratio %.2f\n",
+                verifiedWorker, verifiedWorker / cp, verified, verified / cp);
+    std::printf("  peak memory: Kavrelund %.0f MB (the whole program with its window), cp -a a few MB\n", partPeakMB());
 }
 
 } // namespace
@@ -302,7 +315,7 @@ int main(int argc, char** argv)
     kit::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("Kavrelund"));
     app.setQuitOnLastWindowClosed(false);
-    const int homes = argc > 1 ? QString(argv[1]).toInt() : 50;
+    const int homes = argc > 1 && QString(argv[1]).toInt() > 0 ? QString(argv[1]).toInt() : 200;
     const QString only = argc > 2 ? QString(argv[2]) : QString();
 
     QTemporaryDir programFolders;
@@ -310,14 +323,22 @@ int main(int argc, char** argv)
     w().show();
     w()._ViewMover_Action();
 
+    // In memory where the machine has it, else in the temporary folder.
+    const auto workFolder = [] {
+        auto memory = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kavrelund-bench-XXXXXX"));
+        return memory->isValid() ? std::move(memory) : std::make_unique<QTemporaryDir>();
+    };
     if (only.isEmpty() || only == "pairing") {
-        QTemporaryDir memory(QStringLiteral("/dev/shm/kavrelund-bench-XXXXXX"));
-        QTemporaryDir disk;
-        pairingPart(memory.isValid() ? memory.path() : disk.path());
+        for (const int users : {20'000, 80'000}) {
+            const auto dir = workFolder();
+            pairingPart(dir->path(), users);
+        }
     }
     if (only.isEmpty() || only == "copying") {
-        QTemporaryDir dir;
-        copyingPart(dir.path(), homes > 0 ? homes : 50);
+        for (const int depth : {5, 25}) {
+            const auto dir = workFolder();
+            copyingPart(dir->path(), homes, depth);
+        }
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rootwalk/Steps.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,24 +9,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The walk by descriptors: every folder below an anchor is entered with openat(O_NOFOLLOW | O_DIRECTORY) from the
+// The walk by descriptors, in the helper's words: the steps and recursions are the ones every root tool shares
+// (rootwalk), through which every folder below an anchor is entered with openat(O_NOFOLLOW | O_DIRECTORY) from the
 // descriptor of the one before and checked to be the folder looked at, so that a link a user plants, or swaps in
-// while the helper works, is never followed; removing and listing go through those descriptors too. A step's anchor
-// is the deepest folder along its path that no ordinary user can change.
+// while the helper works, is never followed; removing and listing go through those descriptors too. What they could
+// not do is said here as the tools say it. A step's anchor is the deepest folder along its path that no ordinary
+// user can change.
 namespace safeop {
 
-// The folder name in at, never through a link; -1 otherwise.
-int openFolder(int at, const char* name);
-bool sameFile(const struct stat& a, const struct stat& b);
-// Opens the folder name in at when it is a real folder and still the one st describes.
-int openChecked(int at, const char* name, const struct stat& st);
+using rootwalk::openChecked;
+using rootwalk::openFolder;
+using rootwalk::sameFile;
+
 // The names in the folder fd, without "." and "..".
 std::vector<std::string> entries(int fd);
-// The same into names; false, with errno set, when the folder cannot be read to its end.
-bool listEntries(int fd, std::vector<std::string>* names);
-// Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in:
-// by walkBelow, so that a tree of any depth goes as rm -R removes it, with a bounded number of descriptors open.
-// What cannot be removed is said as "path: cannot remove: error" and makes the result false.
+// Removes name in the folder dir and, when it is a folder, everything in it, never leaving the tree it started in,
+// as rm -R removes it, with a bounded number of descriptors open. What cannot be removed is said as
+// "path: cannot remove: error" (what cannot be read, as rm says it) and makes the result false.
 bool removeTree(int dir, const std::string& name, const std::string& shown);
 
 // How the walk to a step's target ended: at a folder or at another entry; or else stopped by a link a user could
@@ -63,12 +64,10 @@ struct BelowVisit
     bool quiet = false; // -f: what cannot be reached is not said, though the step still fails
 };
 
-// Visits everything below the open folder fd, by descriptors and never through a link, however deep the tree: only
-// the folders nearest the one being read are kept open, and a folder closed on the way down is opened again from
-// its child's ".." and checked to be the same folder (or else walked down to again by name from the nearest folder
-// still open, each checked). Every entry that cannot be looked at or folder that cannot be read is said in the
-// tool's words ("cannot access", "cannot read directory") and makes the result false; an entry gone since its
-// folder was read is passed over. False too when a visit says so.
+// Visits everything below the open folder fd, by the shared walk (rootwalk::walkBelow): by descriptors and never
+// through a link, however deep the tree. Every entry that cannot be looked at or folder that cannot be read is said
+// in the tool's words ("cannot access", "cannot read directory") and makes the result false; an entry gone since
+// its folder was read is passed over. False too when a visit says so.
 bool walkBelow(int fd, const std::string& shown, const BelowVisit& visit);
 
 // Closes a descriptor when a step ends, however it ends.

@@ -163,15 +163,22 @@ void EntryTransfer::transfer(const QByteArray& name, const Identity& id)
         moveAdding(entry, name);
 }
 
+void EntryTransfer::dropStage(const Path& stage)
+{
+    // A copy a user swapped for something else is no longer the transfer's: what stands there is left alone.
+    if (!m_fs.swappedFolders().contains(stage))
+        m_fs.removeTree(stage);
+}
+
 void EntryTransfer::copyReplacing(const Path& entry, const QByteArray& name)
 {
     const Path stage = asideName(m_dest);
     if (!ThreadM::CopyAnything(m_copy, entry, stage, false)) {
-        m_fs.removeTree(stage);
+        dropStage(stage);
         return;
     }
     if (const int e = putInPlace(stage, name, true)) {
-        m_fs.removeTree(stage);
+        dropStage(stage);
         m_copy.tally.fail(e, childPath(m_dest, name));
     }
 }
@@ -224,14 +231,14 @@ void EntryTransfer::moveAcross(const Path& entry, const QByteArray& name)
         // A socket cannot go to another device, so the entry that holds it stays whole where it is.
         const Path socket = m_copy.tally.leftOut.at(leftBefore);
         m_copy.tally.leftOut.resize(leftBefore);
-        m_fs.removeTree(stage);
+        dropStage(stage);
         m_copy.tally.failNoted(entry,
                                QStringLiteral("%1 stays: %2 is a socket, which cannot be moved to another device")
                                    .arg(pathText(entry), pathText(socket)));
         return;
     }
     if (!copied) {
-        m_fs.removeTree(stage);
+        dropStage(stage);
         return;
     }
     Path where;
@@ -239,12 +246,12 @@ void EntryTransfer::moveAcross(const Path& entry, const QByteArray& name)
     m_copy.copied.clear();
     if (!same) {
         // The source changed while it was copied (or, verified, the copy's bytes differ): it stays, the copy goes.
-        m_fs.removeTree(stage);
+        dropStage(stage);
         m_copy.tally.failChanged(where);
         return;
     }
     if (const int e = putInPlace(stage, name, true)) {
-        m_fs.removeTree(stage);
+        dropStage(stage);
         m_copy.tally.fail(e, target);
         return;
     }

@@ -55,6 +55,8 @@ private:
     // Removes a moved entry whose copy is complete and written out.
     void removeSource(const Path& entry, const QByteArray& name);
     void transfer(const QByteArray& name, const Identity& id);
+    // Removes a copy made beside its place that did not take it, unless it was found swapped.
+    void dropStage(const Path& stage);
     void copyReplacing(const Path& entry, const QByteArray& name);
     void moveReplacing(const Path& entry, const QByteArray& name);
     void moveAdding(const Path& entry, const QByteArray& name);

@@ -1,6 +1,7 @@
 #include "tools/mover/FileSystem.h"
 
 #include "kit/FileName.h"
+#include "rootwalk/Steps.h"
 #include "tools/mover/SafeTree.h"
 
 #include <QDateTime>
@@ -16,101 +17,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The steps of the system's file system that move data: copying a file's bytes (its holes kept), comparing two files,
-// and moving an entry to the trash.
+// The steps of the system's file system that move data: copying a file's bytes (its holes kept, by the shared
+// step), comparing two files, and moving an entry to the trash.
 namespace movertool {
 
 namespace {
 
-std::int64_t copyByReadWrite(int in, int out, std::int64_t max)
+// Reads the two open files through and says in *same whether they hold the same bytes; closes both.
+int compareOpen(int fa, int fb, bool* same)
 {
-    static thread_local std::vector<char> buffer(1 << 20);
-    const ssize_t n = ::read(in, buffer.data(), size_t(std::min<std::int64_t>(max, std::int64_t(buffer.size()))));
-    if (n <= 0)
-        return n < 0 ? -errno : 0;
-    for (ssize_t done = 0; done < n;) {
-        const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return -errno;
-        }
-        done += w;
-    }
-    return n;
-}
-
-
-
-// Where the data at or after the position of in begins, and where it ends: false where the file system cannot
-// tell (then everything counts as data). *data is the file's size when only a hole follows.
-bool dataExtent(int in, off_t pos, off_t* data, off_t* end)
-{
-    const off_t at = ::lseek(in, pos, SEEK_DATA);
-    if (at < 0) {
-        struct stat st;
-        if (errno != ENXIO || ::fstat(in, &st) != 0) {
-            ::lseek(in, pos, SEEK_SET);
-            return false;
-        }
-        *data = *end = std::max(pos, off_t(st.st_size));
-    } else {
-        *data = at;
-        const off_t hole = ::lseek(in, at, SEEK_HOLE);
-        *end = hole < 0 ? at : hole;
-    }
-    ::lseek(in, pos, SEEK_SET);
-    return true;
-}
-
-} // namespace
-
-std::int64_t FileSystem::copyData(int in, int out, std::int64_t max)
-{
-    const off_t pos = ::lseek(in, 0, SEEK_CUR);
-    off_t data = 0, end = 0;
-    if (pos >= 0 && dataExtent(in, pos, &data, &end)) {
-        if (data > pos) {
-            // A hole: both files move past it, and out's size reaches its end without a byte written.
-            const off_t to = pos + off_t(std::min<std::int64_t>(max, data - pos));
-            if (::ftruncate(out, to) != 0 || ::lseek(out, to, SEEK_SET) < 0 || ::lseek(in, to, SEEK_SET) < 0)
-                return -errno;
-            return to - pos;
-        }
-        if (end > pos)
-            max = std::min<std::int64_t>(max, end - pos);
-    }
-    // The kernel copies without bringing the data up here; where it cannot (some file systems, some pairs of
-    // devices), the data comes through a buffer.
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(max), 0);
-    if (n >= 0)
-        return n;
-    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
-        return copyByReadWrite(in, out, max);
-    return -errno;
-}
-
-int FileSystem::compareFiles(const Path& a, const Path& b, bool* same)
-{
-    *same = false;
-    int fa = -1, fb = -1;
-    {
-        const HeldParent pa(tree(), a);
-        if (pa.fd < 0)
-            return pa.error;
-        fa = ::openat(pa.fd, pa.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fa < 0)
-            return errno;
-    }
-    {
-        const HeldParent pb(tree(), b);
-        fb = pb.fd < 0 ? -1 : ::openat(pb.fd, pb.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fb < 0) {
-            const int e = pb.fd < 0 ? pb.error : errno;
-            ::close(fa);
-            return e;
-        }
-    }
     static thread_local std::vector<char> left(1 << 20), right(1 << 20);
     // Reads a whole block where the file has it, so that the two reads line up.
     auto fill = [](int fd, std::vector<char>& buffer, ssize_t* got) {
@@ -143,6 +58,58 @@ int FileSystem::compareFiles(const Path& a, const Path& b, bool* same)
     ::close(fb);
     return error;
 }
+
+int openToRead(int dir, const QByteArray& name)
+{
+    return ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+} // namespace
+
+std::int64_t FileSystem::copyData(int in, int out, std::int64_t max)
+{
+    return rootwalk::copyData(in, out, max);
+}
+
+int FileSystem::compareFilesIn(int dirA, const Path& a, int dirB, const Path& b, bool* same)
+{
+    *same = false;
+    const int fa = openToRead(dirA, baseName(a));
+    if (fa < 0)
+        return errno;
+    const int fb = openToRead(dirB, baseName(b));
+    if (fb < 0) {
+        const int e = errno;
+        ::close(fa);
+        return e;
+    }
+    return compareOpen(fa, fb, same);
+}
+
+int FileSystem::compareFiles(const Path& a, const Path& b, bool* same)
+{
+    *same = false;
+    int fa = -1, fb = -1;
+    {
+        const HeldParent pa(tree(), a);
+        if (pa.fd < 0)
+            return pa.error;
+        fa = openToRead(pa.fd, pa.name);
+        if (fa < 0)
+            return errno;
+    }
+    {
+        const HeldParent pb(tree(), b);
+        fb = pb.fd < 0 ? -1 : openToRead(pb.fd, pb.name);
+        if (fb < 0) {
+            const int e = pb.fd < 0 ? pb.error : errno;
+            ::close(fa);
+            return e;
+        }
+    }
+    return compareOpen(fa, fb, same);
+}
+
 int FileSystem::trash(const Path& path)
 {
     const HeldParent parent(tree(), path);

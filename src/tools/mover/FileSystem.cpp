@@ -2,6 +2,7 @@
 
 #include "kit/FileName.h"
 #include "kit/Shell.h"
+#include "rootwalk/Steps.h"
 #include "tools/mover/SafeTree.h"
 
 #include <cerrno>
@@ -14,8 +15,6 @@
 #include <unistd.h>
 
 namespace movertool {
-
-namespace {
 
 Entry entryOf(const struct stat& st)
 {
@@ -49,12 +48,36 @@ Entry entryOf(const struct stat& st)
     return e;
 }
 
-void timesOf(const Entry& like, struct timespec times[2])
+struct stat Entry::asStat() const
 {
-    times[0].tv_sec = like.atimeSec;
-    times[0].tv_nsec = like.atimeNsec;
-    times[1].tv_sec = like.mtimeSec;
-    times[1].tv_nsec = like.mtimeNsec;
+    struct stat st = {};
+    const mode_t kinds[] = {0, S_IFREG, S_IFDIR, S_IFLNK, 0};
+    mode_t type = kinds[kind];
+    if (kind == Other)
+        type = special == Fifo ? S_IFIFO : special == Socket ? S_IFSOCK : S_IFCHR;
+    st.st_mode = type | mode_t(mode);
+    st.st_uid = uid;
+    st.st_gid = gid;
+    st.st_size = size;
+    st.st_atim = {atimeSec, atimeNsec};
+    st.st_mtim = {mtimeSec, mtimeNsec};
+    st.st_ctim = {ctimeSec, ctimeNsec};
+    st.st_dev = dev_t(device);
+    st.st_ino = ino_t(inode);
+    return st;
+}
+
+namespace {
+
+rootwalk::Attributes attributesOf(const Entry& like)
+{
+    return rootwalk::Attributes::of(like.asStat());
+}
+
+// The entry's name in the folder that holds it: the last component of its path.
+QByteArray nameIn(const Path& path)
+{
+    return baseName(path);
 }
 
 } // namespace
@@ -157,32 +180,144 @@ int FileSystem::makeFolder(const Path& path, std::uint32_t mode)
     return 0;
 }
 
-int FileSystem::openSource(const Path& path, int* fd)
+int FileSystem::openFolder(const Path& path, int* fd)
 {
-    const HeldParent parent(tree(), path);
-    *fd = parent.fd < 0 ? -1 : ::openat(parent.fd, parent.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    return parent.fd < 0 ? parent.error : *fd < 0 ? errno : 0;
+    int error = 0;
+    *fd = tree().openFolder(path, &error);
+    return *fd < 0 ? error : 0;
 }
 
-int FileSystem::createTarget(const Path& path, int* fd)
+Entry FileSystem::statIn(int dir, const Path& path)
 {
-    const HeldParent parent(tree(), path);
-    *fd = parent.fd < 0 ? -1
-                        : ::openat(parent.fd, parent.name.constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    return parent.fd < 0 ? parent.error : *fd < 0 ? errno : 0;
+    struct stat st;
+    if (::fstatat(dir, nameIn(path).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        Entry none;
+        none.error = errno;
+        return none;
+    }
+    return entryOf(st);
+}
+
+int FileSystem::openFolderIn(int dir, const Path& path, int* fd)
+{
+    const QByteArray name = nameIn(path);
+    *fd = rootwalk::openFolder(dir, name.constData());
+    if (*fd >= 0)
+        return 0;
+    const int error = errno;
+    // The system says ENOTDIR of a link as of a file: which of the two stands there is asked only now.
+    struct stat st;
+    if ((error == ENOTDIR || error == ELOOP) && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+    return error;
+}
+
+bool FileSystem::writableIn(int folder, const Path&)
+{
+    return ::faccessat(folder, ".", W_OK | X_OK, 0) == 0;
+}
+
+QList<QByteArray> FileSystem::listIn(int folder, const Path&, int* error)
+{
+    return namesIn(folder, error);
+}
+
+int FileSystem::makeFolderIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made)
+{
+    struct stat st;
+    *fd = rootwalk::makeFolder(dir, nameIn(path).constData(), mode_t(mode), &st);
+    if (*fd < 0)
+        return errno == ESTALE ? noteSwapped(path) : errno;
+    *made = entryOf(st);
+    return 0;
+}
+
+int FileSystem::makeFifoIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made)
+{
+    struct stat st;
+    *fd = rootwalk::makeFifo(dir, nameIn(path).constData(), mode_t(mode), &st);
+    if (*fd < 0)
+        return errno == ESTALE ? noteSwapped(path) : errno;
+    *made = entryOf(st);
+    return 0;
+}
+
+int FileSystem::openSourceIn(int dir, const Path& path, int* fd)
+{
+    *fd = ::openat(dir, nameIn(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return *fd < 0 ? errno : 0;
+}
+
+int FileSystem::createTargetIn(int dir, const Path& path, int* fd, Entry* made)
+{
+    struct stat st;
+    *fd = rootwalk::createFile(dir, nameIn(path).constData(), 0600, &st);
+    if (*fd < 0)
+        return errno;
+    *made = entryOf(st);
+    return 0;
+}
+
+int FileSystem::readLinkIn(int dir, const Path& path, QByteArray* target)
+{
+    QByteArray link(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(dir, nameIn(path).constData(), link.data(), size_t(link.size()));
+    if (n < 0)
+        return errno;
+    *target = link.left(n);
+    return 0;
+}
+
+int FileSystem::makeLinkIn(int dir, const QByteArray& target, const Path& path)
+{
+    return ::symlinkat(target.constData(), dir, nameIn(path).constData()) == 0 ? 0 : errno;
+}
+
+int FileSystem::renameIn(int fromDir, const Path& from, int toDir, const Path& to)
+{
+    const QByteArray a = nameIn(from);
+    const QByteArray b = nameIn(to);
+    if (::renameat2(fromDir, a.constData(), toDir, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: look first.
+    struct stat st;
+    if (::fstatat(toDir, b.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromDir, a.constData(), toDir, b.constData()) == 0 ? 0 : errno;
+}
+
+int FileSystem::removeIn(int dir, const Path& path)
+{
+    return removeEntryAt(dir, nameIn(path));
+}
+
+bool FileSystem::stillIn(int dir, const Path& path, const Entry& made)
+{
+    return rootwalk::stillThere(dir, nameIn(path).constData(), made.asStat());
+}
+
+int FileSystem::setAttributes(int fd, const Path&, const Entry& like)
+{
+    return rootwalk::setAttributes(fd, attributesOf(like));
+}
+
+int FileSystem::copyExtendedAttributes(int in, int out)
+{
+    return rootwalk::copyExtendedAttributes(in, out);
+}
+
+int FileSystem::noteSwapped(const Path& path)
+{
+    return tree().swappedFolder(path);
 }
 
 int FileSystem::finishTarget(int fd, const Entry& like)
 {
     // The owner is kept where the process may give files away (an administrator), the group where it belongs to
     // it; anyone else keeps the files it writes.
-    if (::fchown(fd, like.uid, like.gid) != 0)
-        ::fchown(fd, uid_t(-1), like.gid);
-    ::fchmod(fd, like.mode);
-    struct timespec times[2];
-    timesOf(like, times);
-    ::futimens(fd, times);
+    rootwalk::setAttributes(fd, attributesOf(like));
     return ::close(fd) == 0 ? 0 : errno;
 }
 
@@ -202,22 +337,6 @@ int FileSystem::readLink(const Path& path, QByteArray* target)
         return errno;
     *target = link.left(n);
     return 0;
-}
-
-int FileSystem::makeLink(const QByteArray& target, const Path& path)
-{
-    const HeldParent parent(tree(), path);
-    if (parent.fd < 0)
-        return parent.error;
-    return ::symlinkat(target.constData(), parent.fd, parent.name.constData()) == 0 ? 0 : errno;
-}
-
-int FileSystem::makeFifo(const Path& path, std::uint32_t mode)
-{
-    const HeldParent parent(tree(), path);
-    if (parent.fd < 0)
-        return parent.error;
-    return ::mkfifoat(parent.fd, parent.name.constData(), mode_t(mode)) == 0 ? 0 : errno;
 }
 
 int FileSystem::rename(const Path& from, const Path& to)
@@ -272,37 +391,6 @@ int FileSystem::removeTree(const Path& path)
     const int error = removeEntryAt(parent.fd, parent.name);
     tree().forget(path);
     return error;
-}
-
-int FileSystem::setFolderAttributes(const Path& path, const Entry& like)
-{
-    const HeldParent parent(tree(), path);
-    if (parent.fd < 0)
-        return parent.error;
-    const char* name = parent.name.constData();
-    struct timespec times[2];
-    timesOf(like, times);
-    struct stat st;
-    if (::fstatat(parent.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode)) {
-        // A named pipe: changed by its name in the folder, never through a link.
-        if (S_ISLNK(st.st_mode))
-            return ELOOP;
-        if (::fchownat(parent.fd, name, like.uid, like.gid, AT_SYMLINK_NOFOLLOW) != 0)
-            ::fchownat(parent.fd, name, uid_t(-1), like.gid, AT_SYMLINK_NOFOLLOW);
-        if (::fchmodat(parent.fd, name, like.mode, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno;
-        return ::utimensat(parent.fd, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    }
-    const HeldFolder dir(tree(), path);
-    if (dir.fd < 0)
-        return dir.error;
-    if (::fchown(dir.fd, like.uid, like.gid) != 0)
-        ::fchown(dir.fd, uid_t(-1), like.gid);
-    if (::fchmod(dir.fd, like.mode) != 0)
-        return errno;
-    return ::futimens(dir.fd, times) == 0 ? 0 : errno;
 }
 
 int FileSystem::sync(const Path& path)

@@ -9,15 +9,20 @@
 #include <cstdint>
 #include <memory>
 
+#include <sys/stat.h>
+
 // Every change the Mover makes to the file system, and every question it asks of it, goes through one FileSystem,
 // so that a test can make any single step fail (a write that stops half-way, a full device, a refused file) or
 // watch the steps go by (a Stop between two files, a process killed at step n). Paths are the bytes the system
 // knows, so that a name that is not valid UTF-8 is moved and copied like any other.
 //
 // Links are never followed: stat() describes the entry itself, list() refuses a link, and removeTree() unlinks
-// the links it meets without entering them. The system's own file system never resolves a path either: each step
-// acts on a descriptor of the folder that holds its entry, walked to one folder at a time (see SafeTree), and a
-// folder it had opened that is no longer the one at its place fails the step with kSwapped.
+// the links it meets without entering them. The system's own file system never resolves a path either: a step named
+// by its path acts on a descriptor of the folder that holds its entry, walked to one folder at a time (see
+// SafeTree), and a folder it had opened that is no longer the one at its place fails the step with kSwapped. The
+// recursions of a copy, a comparison and a count hold the folders they are in (rootwalk::FolderChain) and take
+// their steps in them (the ...In steps), so that an entry costs the same at any depth; what they make is opened at
+// once and checked to be what was made, and its owner, mode and times go on that descriptor.
 namespace movertool {
 
 class SafeTree;
@@ -62,7 +67,11 @@ struct Entry
     std::uint64_t inode = 0;
 
     bool exists() const { return kind != None; }
+    // The entry as a stat() picture: its kind and permission bits, owner, size, times, device and inode.
+    struct stat asStat() const;
 };
+
+Entry entryOf(const struct stat& st);
 
 class FileSystem
 {
@@ -83,10 +92,44 @@ public:
     virtual bool writable(const Path& folder);
     // Each of these returns 0 or the errno of the failure.
     virtual int makeFolder(const Path& path, std::uint32_t mode);
+    // A new descriptor of the folder at path, for a recursion to start in (the caller closes it).
+    virtual int openFolder(const Path& path, int* fd);
+
+    // ---- Steps in a folder the run holds open, dir: path is the entry's path, which the report and the test seam
+    // name it by, and its last component the entry's name in dir; the path itself is never handed to the system.
+    virtual Entry statIn(int dir, const Path& path);
+    // Opens the folder, never through a link: ELOOP for a link, ENOTDIR for what is no folder, ENOENT for nothing.
+    virtual int openFolderIn(int dir, const Path& path, int* fd);
+    // As writable(), for the open folder.
+    virtual bool writableIn(int folder, const Path& path);
+    // The names of the open folder in byte order, as list() gives them; path is the folder's own.
+    virtual QList<QByteArray> listIn(int folder, const Path& path, int* error);
+    // Makes the folder (the FIFO) and opens it without following, checked to be the one made (see
+    // rootwalk::makeFolder): its descriptor in *fd, for the caller to close, and what it is in *made; kSwapped
+    // when something else stood there by the time it was opened.
+    virtual int makeFolderIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made);
+    virtual int makeFifoIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made);
     // Opens a file for reading, never through a link.
-    virtual int openSource(const Path& path, int* fd);
-    // Creates a new file (never an existing one) open for writing, readable by its owner only until it is done.
-    virtual int createTarget(const Path& path, int* fd);
+    virtual int openSourceIn(int dir, const Path& path, int* fd);
+    // Creates a new file (never an existing one) open for writing, readable by its owner only until it is done;
+    // what was made in *made.
+    virtual int createTargetIn(int dir, const Path& path, int* fd, Entry* made);
+    virtual int readLinkIn(int dir, const Path& path, QByteArray* target);
+    virtual int makeLinkIn(int dir, const QByteArray& target, const Path& path);
+    // As rename(), between two open folders.
+    virtual int renameIn(int fromDir, const Path& from, int toDir, const Path& to);
+    // As removeTree().
+    virtual int removeIn(int dir, const Path& path);
+    // As compareFiles().
+    virtual int compareFilesIn(int dirA, const Path& a, int dirB, const Path& b, bool* same);
+    // The entry still stands under its name as made is (the same device, inode and kind).
+    virtual bool stillIn(int dir, const Path& path, const Entry& made);
+    // Permission bits, owner (when the process may) and times of like, on the entry open at fd: a folder whose
+    // contents are complete, or a named pipe, that the run made; path names it.
+    virtual int setAttributes(int fd, const Path& path, const Entry& like);
+    // The extended attributes a copy keeps (see rootwalk::copyExtendedAttributes), from the open entry in to out.
+    virtual int copyExtendedAttributes(int in, int out);
+
     // Copies up to max bytes from in to out at their positions: the count copied, 0 at the end of in, or minus
     // the errno of the failure. A hole of in (where its file system tells them, SEEK_DATA/SEEK_HOLE) becomes a
     // hole of out, counted as copied, so that a sparse file stays sparse.
@@ -96,9 +139,6 @@ public:
     virtual int finishTarget(int fd, const Entry& like);
     virtual void closeSource(int fd);
     virtual int readLink(const Path& path, QByteArray* target);
-    virtual int makeLink(const QByteArray& target, const Path& path);
-    // Creates a named pipe (FIFO) with the permission bits.
-    virtual int makeFifo(const Path& path, std::uint32_t mode);
     // Renames an entry; an existing entry at to is never replaced (EEXIST). EXDEV when the two lie on different
     // devices.
     virtual int rename(const Path& from, const Path& to);
@@ -106,8 +146,6 @@ public:
     virtual int exchange(const Path& a, const Path& b);
     // Removes the entry and, for a folder, everything inside it, going on after a failure; the first errno.
     virtual int removeTree(const Path& path);
-    // Permission bits, owner and times of like, for a folder whose contents are complete (or a named pipe).
-    virtual int setFolderAttributes(const Path& path, const Entry& like);
     // Writes what the device holds in memory to the device that holds path.
     virtual int sync(const Path& path);
     // Writes a folder's own list of entries to its device, so that a rename in it outlasts a power cut.
@@ -124,8 +162,11 @@ public:
     // Forgets the folders opened so far but the roots and the folders above them: a new pair of one run checks the
     // folders it opens below the roots from now on, and reaches them from the roots the run opened and checked.
     void forgetFoldersBelow(const QList<Path>& roots);
-    // The folders found swapped for a link or another folder since forgetFolders(), in the order found.
+    // The folders, and the entries the run made, found swapped for a link or another entry since forgetFolders(),
+    // in the order found.
     QList<Path> swappedFolders() const;
+    // Notes the entry at path as found swapped; kSwapped.
+    int noteSwapped(const Path& path);
 
 private:
     SafeTree& tree();

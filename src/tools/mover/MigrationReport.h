@@ -83,8 +83,8 @@ QString tail(const QStringList& writeFailures, const QStringList& transferFailur
              const QStringList& unmatchedNames, const QStringList& unmatchedFolders,
              const QStringList& passedOver = {});
 
-// The end lines, without a final carriage return: every pair was tried; every pair was tried but some were passed
-// over (the tail names them); the stop request ended the run.
+// The end lines, without a final carriage return: every pair was done; every pair was tried but some failed, were
+// not verified or were passed over (the tail names them); the stop request ended the run.
 QString completedLine(const QDateTime& when);
 QString incompleteLine(const QDateTime& when);
 QString cancelledLine(const QDateTime& when);

@@ -1,6 +1,7 @@
 #include "accounts/Module1.h"
 #include "kit/CoopThread.h"
 #include "kit/FileName.h"
+#include "rootwalk/Steps.h"
 #include "tools/mover/EntryTransfer.h"
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/MoverModule.h"
@@ -18,7 +19,7 @@ using namespace movertool;
 
 namespace {
 
-// Where a subfolder lookup ended.
+// Where a subfolder lookup ended, and the subfolder itself, open, when it was found.
 struct Subfolder
 {
     enum State {
@@ -31,45 +32,62 @@ struct Subfolder
     State state = Missing;
     Path path;
     int error = 0;
+    rootwalk::Fd fd;
 };
 
 // A level that names no folder of its own: there is nothing such a text can safely mean.
-bool unusableLevel(const QString& level)
+bool unusableLevel(const QByteArray& level)
 {
-    return level == QLatin1String(".") || level == QLatin1String("..");
+    return level == "." || level == "..";
 }
 
-// The subfolder of a home folder, level by level, never through a link: a link at any level (the home folder
-// itself included) stops the walk, so a link put in place of a folder cannot send the transfer elsewhere. On the
-// destination side (create) a missing level is created; one that cannot be created leaves the subfolder missing,
-// and a file in the way means that it cannot be formed at all, which ends the run.
-Subfolder walkSubfolder(FileSystem& fs, const Path& home, const QStringList& levels, bool create)
+// The subfolder of a home folder, level by level from the open folder that holds the home (a root the run holds),
+// each level opened from the one before and never through a link: a link at any level (the home folder itself
+// included) stops the walk, so a link put in place of a folder cannot send the transfer elsewhere. On the
+// destination side (create) a missing level is made and opened, checked to be the folder made; one that cannot be
+// made leaves the subfolder missing, and a file in the way means that it cannot be formed at all, which ends the run.
+Subfolder walkSubfolder(FileSystem& fs, int holder, const Path& home, const QList<QByteArray>& levels, bool create)
 {
-    Subfolder s{Subfolder::Missing, home};
-    const Entry top = fs.stat(home);
-    if (top.kind == Entry::Link)
-        return {Subfolder::Link, home};
-    if (top.kind != Entry::Folder) {
-        if (create && top.kind != Entry::None)
+    Subfolder s;
+    s.path = home;
+    int fd = -1;
+    int e = holder < 0 ? ENOENT : fs.openFolderIn(holder, home, &fd);
+    if (e == ELOOP) {
+        s.state = Subfolder::Link;
+        return s;
+    }
+    if (e) {
+        if (create && e == ENOTDIR)
             throw RunFailure("a destination home item is not a folder");
         return s;
     }
-    for (const QString& level : levels) {
-        if (unusableLevel(level))
-            return {Subfolder::Outside, s.path};
-        s.path = childPath(s.path, kit::encodeFileName(level));
-        const Entry e = fs.stat(s.path);
-        if (e.kind == Entry::Link)
-            return {Subfolder::Link, s.path};
-        if (e.kind == Entry::Folder)
+    s.fd.reset(fd);
+    for (const QByteArray& level : levels) {
+        if (unusableLevel(level)) {
+            s.state = Subfolder::Outside;
+            return s;
+        }
+        s.path = childPath(s.path, level);
+        e = fs.openFolderIn(s.fd.get(), s.path, &fd);
+        if (e == 0) {
+            s.fd.reset(fd);
             continue;
-        if (!create)
-            return {Subfolder::Missing, s.path};
-        if (e.kind != Entry::None)
+        }
+        s.state = e == ELOOP ? Subfolder::Link : Subfolder::Missing;
+        if (e == ELOOP || !create)
+            return s;
+        if (e == ENOTDIR)
             throw RunFailure("a destination subfolder cannot be formed");
         kit::YieldToNextThread();
-        if (const int e = fs.makeFolder(s.path, 0777))
-            return {Subfolder::Unmade, s.path, e};
+        Entry made;
+        if (e == ENOENT)
+            e = fs.makeFolderIn(s.fd.get(), s.path, 0777, &fd, &made);
+        if (e) {
+            s.state = Subfolder::Unmade;
+            s.error = e;
+            return s;
+        }
+        s.fd.reset(fd);
     }
     s.state = Subfolder::Found;
     return s;
@@ -118,6 +136,12 @@ void ThreadM::ExtractPathAdditions()
 {
     fsa = levelsOf(sfolder);
     fda = levelsOf(dfolder);
+    m_sourceLevels.clear();
+    m_destLevels.clear();
+    for (const QString& level : fsa)
+        m_sourceLevels.append(kit::encodeFileName(level));
+    for (const QString& level : fda)
+        m_destLevels.append(kit::encodeFileName(level));
 }
 
 void ThreadM::passOver(const Path& sourceHome, const Path& destHome, const QString& reason)
@@ -131,8 +155,21 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     // The folders of this pair are checked from here on; what an earlier pair opened below the roots counts no more.
     // The roots, opened and checked once in the run, stay open.
     files.forgetFoldersBelow({m_sourceRoot, m_destRoot});
-    const Subfolder source = walkSubfolder(files, sourceHome, fsa, false);
-    const Subfolder dest = walkSubfolder(files, destHome, fda, true);
+    // The homes are reached from the roots the run holds open (a pair transferred on its own opens its two).
+    const auto holder = [&](const Path& home, const rootwalk::Fd& root, const Path& rootPath, rootwalk::Fd* own) {
+        if (root.valid() && parentPath(home) == rootPath)
+            return root.get();
+        int fd = -1;
+        if (files.openFolder(parentPath(home), &fd) == 0)
+            own->reset(fd);
+        return own->get();
+    };
+    rootwalk::Fd ownSource, ownDest;
+    const Subfolder source =
+        walkSubfolder(files, holder(sourceHome, m_sourceRootFd, m_sourceRoot, &ownSource), sourceHome,
+                      m_sourceLevels, false);
+    const Subfolder dest =
+        walkSubfolder(files, holder(destHome, m_destRootFd, m_destRoot, &ownDest), destHome, m_destLevels, true);
     if (source.state != Subfolder::Found || (dest.state != Subfolder::Found && dest.state != Subfolder::Link)) {
         checkRoots();
         const QString reason = passedOverReason(source, dest);
@@ -153,7 +190,7 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
             excluded.insert(nameKey(name));
     }
     bool leftovers = false; // what an ended transfer of this pair left in the source subfolder
-    for (const QByteArray& name : files.list(source.path, &error)) {
+    for (const QByteArray& name : files.listIn(source.fd.get(), source.path, &error)) {
         if (name.startsWith('.') && stagingName(name))
             leftovers = true;
         else if (excluded.isEmpty() || !excluded.contains(nameKey(kit::decodeFileName(name))))
@@ -162,7 +199,7 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     }
 
     // A link in place of the destination subfolder is never written through.
-    if (dest.state == Subfolder::Link || !files.writable(dest.path)) {
+    if (dest.state == Subfolder::Link || !files.writableIn(dest.fd.get(), dest.path)) {
         out += notWriteable();
         repwriteable.append(destText);
         out += blockClosing();
@@ -215,9 +252,10 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
         } else {
             r = Module1::VerifyFolders(source.path, dest.path, files);
         }
-        // Counts that match say nothing about a pair whose transfer failed (an old item kept for a full disk).
+        // Counts that match say nothing about a pair whose transfer failed (an old item kept for a full disk); and
+        // where an entry was swapped, what the counts say is the swap's doing, which the pair names instead.
         swapped = files.swappedFolders();
-        if (r == successful() && (tally.failures > 0 || !swapped.isEmpty()))
+        if ((r == successful() && tally.failures > 0) || !swapped.isEmpty())
             r = transferIncomplete();
         if (r != successful())
             repverify.append(verifyFailureEntry(pathText(baseName(source.path)), destText));

@@ -1,8 +1,10 @@
 #include "tools/mover/SafeTree.h"
 
+#include "rootwalk/Below.h"
+#include "rootwalk/Steps.h"
+
 #include <algorithm>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@ constexpr std::size_t kOpenLevels = 8;
 
 int openDir(int at, const char* name)
 {
-    return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return rootwalk::openFolder(at, name);
 }
 
 // The components of an absolute path; false for a relative path or one with "." or "..", which the run never makes
@@ -52,23 +54,12 @@ bool same(const struct stat& st, std::uint64_t device, std::uint64_t inode)
 
 QList<QByteArray> namesIn(int fd, int* error)
 {
+    std::vector<std::string> listed;
+    *error = rootwalk::listNames(fd, &listed) ? 0 : errno;
     QList<QByteArray> names;
-    const int listFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!dir) {
-        *error = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        return names;
-    }
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* n = entry->d_name;
-        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
-            names.append(QByteArray(n));
-    }
-    *error = errno;
-    ::closedir(dir);
+    names.reserve(qsizetype(listed.size()));
+    for (const std::string& name : listed)
+        names.append(QByteArray(name.data(), qsizetype(name.size())));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -313,106 +304,7 @@ void SafeTree::keepOnly(const QList<QByteArray>& roots)
 
 int removeEntryAt(int dir, const QByteArray& name)
 {
-    struct stat st;
-    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(dir, name.constData(), 0) == 0 ? 0 : errno;
-
-    struct Frame
-    {
-        QByteArray name;
-        int fd = -1;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        QList<QByteArray> names;
-        qsizetype next = 0;
-    };
-    std::vector<Frame> stack;
-    int first = 0;
-    const auto note = [&first](int e) {
-        if (first == 0)
-            first = e;
-    };
-    const auto closeAll = [&stack] {
-        for (const Frame& f : stack) {
-            if (f.fd >= 0)
-                ::close(f.fd);
-        }
-        stack.clear();
-    };
-    // Enters the folder n of the open folder at, when it is still the one seen.
-    const auto enter = [&](int at, const QByteArray& n, const struct stat& seen) {
-        const int fd = openDir(at, n.constData());
-        struct stat now;
-        if (fd < 0 || ::fstat(fd, &now) != 0 || !same(now, std::uint64_t(seen.st_dev), std::uint64_t(seen.st_ino))) {
-            note(fd < 0 ? errno : kSwapped);
-            if (fd >= 0)
-                ::close(fd);
-            return;
-        }
-        int error = 0;
-        Frame f{n, fd, std::uint64_t(now.st_dev), std::uint64_t(now.st_ino), namesIn(fd, &error), 0};
-        if (error)
-            note(error);
-        stack.push_back(std::move(f));
-        std::size_t open = 0;
-        for (const Frame& g : stack)
-            open += g.fd >= 0 ? 1 : 0;
-        for (Frame& g : stack) {
-            if (open <= kOpenLevels)
-                break;
-            if (g.fd >= 0) {
-                ::close(g.fd);
-                g.fd = -1;
-                --open;
-            }
-        }
-    };
-    enter(dir, name, st);
-    if (stack.empty())
-        return first;
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next < top.names.size()) {
-            const QByteArray child = top.names.at(top.next++);
-            struct stat cs;
-            if (::fstatat(top.fd, child.constData(), &cs, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno != ENOENT)
-                    note(errno);
-            } else if (S_ISDIR(cs.st_mode)) {
-                enter(top.fd, child, cs);
-            } else if (::unlinkat(top.fd, child.constData(), 0) != 0 && errno != ENOENT) {
-                note(errno);
-            }
-            continue;
-        }
-        // Emptied (or what could not go stays): the folder goes from the one above, opened again when it was
-        // closed on the way down, and only when it is still the folder that was left.
-        Frame done = std::move(stack.back());
-        stack.pop_back();
-        int parent = dir;
-        if (!stack.empty()) {
-            Frame& up = stack.back();
-            if (up.fd < 0) {
-                const int fd = openDir(done.fd, "..");
-                struct stat now;
-                if (fd < 0 || ::fstat(fd, &now) != 0 || !same(now, up.device, up.inode)) {
-                    if (fd >= 0)
-                        ::close(fd);
-                    ::close(done.fd);
-                    closeAll();
-                    return kSwapped;
-                }
-                up.fd = fd;
-            }
-            parent = up.fd;
-        }
-        ::close(done.fd);
-        if (::unlinkat(parent, done.name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            note(errno);
-    }
-    return first;
+    return rootwalk::removeTree(dir, name.toStdString(), name.toStdString());
 }
 
 } // namespace movertool

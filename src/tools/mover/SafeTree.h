@@ -110,10 +110,9 @@ struct HeldFolder
     HeldFolder& operator=(const HeldFolder&) = delete;
 };
 
-// Removes the entry name of the open folder dir and, when it is a folder, everything in it, through descriptors and
-// never through a link, however deep the tree: only the folders nearest the one being emptied stay open, and one
-// closed on the way down is opened again through its child's ".." and checked to be the same. Goes on after a
-// failure; 0 or the first errno (kSwapped when a folder was swapped on the way, which ends the removal).
+// Removes the entry name of the open folder dir and, when it is a folder, everything in it, by the shared removal
+// (rootwalk::removeTree): through descriptors and never through a link, however deep the tree. Goes on after a
+// failure; 0 or the first errno (kSwapped when an entry was swapped on the way, and left where it is).
 int removeEntryAt(int dir, const QByteArray& name);
 
 // The names in the open folder fd in byte order, "." and ".." left out; fd stays open. A folder that cannot be read

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace movertool {
 
 RunLink::RunLink()
@@ -36,11 +38,12 @@ struct RootPicture
     QList<QByteArray> names;
     QStringList texts; // the names as text, for matching
 
-    static RootPicture of(FileSystem& fs, const Path& root)
+    // The root's items, listed once through the root's descriptor fd.
+    static RootPicture of(FileSystem& fs, const Path& root, int fd)
     {
         RootPicture p{root, {}, {}};
         int error = 0;
-        p.names = fs.list(root, &error);
+        p.names = fs.listIn(fd, root, &error);
         if (error)
             throw RunFailure("a root folder cannot be read");
         for (const QByteArray& name : p.names)
@@ -186,8 +189,17 @@ RunEnd ThreadM::migrate()
         return RunEnd::Duplicates;
 
     ExtractPathAdditions();
-    const RootPicture source = RootPicture::of(files, sourceRoot);
-    const RootPicture dest = RootPicture::of(files, destRoot);
+    // Each root is opened once, by the run's checked walk, and held for the whole run.
+    int sourceFd = -1, destFd = -1;
+    if (files.openFolder(sourceRoot, &sourceFd) != 0 || files.openFolder(destRoot, &destFd) != 0) {
+        if (sourceFd >= 0)
+            ::close(sourceFd);
+        throw RunFailure("a root folder cannot be opened");
+    }
+    m_sourceRootFd.reset(sourceFd);
+    m_destRootFd.reset(destFd);
+    const RootPicture source = RootPicture::of(files, sourceRoot, sourceFd);
+    const RootPicture dest = RootPicture::of(files, destRoot, destFd);
     const std::int64_t users = Module1::numofusers;
     MoverModule::fmprogressmax = std::int64_t(source.names.size()) * users;
     ReportSettings report;
@@ -242,11 +254,13 @@ RunEnd ThreadM::migrate()
             unmatchedFolders.append(pathText(source.item(i)));
         kit::YieldToNextThread();
     }
-    const bool passedOver = reppassed.size() > 1;
+    // A pair that failed, was not verified or was passed over, wholly or in part, leaves the migration unfinished.
+    const bool incomplete =
+        repwriteable.size() > 1 || reptransfer.size() > 1 || repverify.size() > 1 || reppassed.size() > 1;
     MoverModule::Details +=
         tail(repwriteable.mid(1), reptransfer.mid(1), repverify.mid(1), unmatchedNames, unmatchedFolders,
              reppassed.mid(1)) +
-        (passedOver ? incompleteLine(link.now()) : completedLine(link.now()));
+        (incomplete ? incompleteLine(link.now()) : completedLine(link.now()));
     MoverModule::request(2);
-    return passedOver ? RunEnd::Incomplete : RunEnd::Completed;
+    return incomplete ? RunEnd::Incomplete : RunEnd::Completed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/CoopThread.h"
+#include "rootwalk/Steps.h"
 #include "tools/mover/FileSystem.h"
 
 #include <QDateTime>
@@ -50,7 +51,8 @@ enum class RunEnd {
     NotFormulated, // the formulation was cancelled: nothing happened
     Duplicates,    // a duplicate check stopped the run; its report is in the Accounts pane
     Completed,     // every pair was done; the tail and ": Migration completed" are in the report
-    Incomplete,    // every pair was tried, but some were passed over: the tail names them, ": Migration incomplete"
+    Incomplete,    // every pair was tried, but some failed, were not verified or were passed over, wholly or in part:
+                   // the tail names them, ": Migration incomplete"
     Cancelled,     // the stop request ended the pairing; ": Migration cancelled"
     Failed,        // a root was none or became unreachable: alert "One of the root folders is unavailable..."
 };
@@ -138,6 +140,12 @@ private:
     bool m_stopSeen = false; // a transfer stopped part way on the stop request
     movertool::Path m_sourceRoot;
     movertool::Path m_destRoot;
+    // The two roots, opened once and checked, for the whole run: every pair's homes are reached from them.
+    rootwalk::Fd m_sourceRootFd;
+    rootwalk::Fd m_destRootFd;
+    // The path additions as the bytes of their names.
+    QList<QByteArray> m_sourceLevels;
+    QList<QByteArray> m_destLevels;
 };
 
 // The visible files under a folder, all levels, links never followed (see movertool::countVisibleFiles; a folder

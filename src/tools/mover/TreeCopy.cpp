@@ -2,14 +2,12 @@
 
 #include "kit/CoopThread.h"
 #include "tools/mover/MigrationReport.h"
-
-#include <QSet>
+#include "tools/mover/SafeTree.h"
 
 #include <algorithm>
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <utility>
 
 #include <sys/stat.h>
@@ -42,6 +40,11 @@ void Tally::failNoted(const Path& path, const QString& note)
 void Tally::failChanged(const Path& path)
 {
     failNoted(path, pathText(path) + QStringLiteral(" changed while it was copied"));
+}
+
+void Tally::failSwapped(const Path& path)
+{
+    failNoted(path, wasSwapped(pathText(path)));
 }
 
 QString Tally::reason() const
@@ -101,17 +104,60 @@ bool TreeCopy::stopRequested()
     return tally.stopped;
 }
 
-bool TreeCopy::copyFile(const Path& src, const Path& dst, const Entry& entry, bool aside)
+bool Held::enter(const QByteArray& name, const Entry& seen)
 {
-    int in = -1;
-    if (const int e = m_fs.openSource(src, &in)) {
+    const struct stat st = seen.asStat();
+    if (!chain.enter(name.toStdString(), &st))
+        return false;
+    path = childPath(path, name);
+    return true;
+}
+
+void Held::adopt(int fd, const QByteArray& name, const Entry& made)
+{
+    chain.adopt(fd, name.toStdString(), made.asStat());
+    path = childPath(path, name);
+}
+
+bool Held::leave()
+{
+    const bool ok = chain.leave();
+    path = parentPath(path);
+    return ok;
+}
+
+bool TreeCopy::openTops(const Path& src, const Path& dst, int* sfd, int* dfd)
+{
+    *sfd = *dfd = -1;
+    if (const int e = m_fs.openFolder(parentPath(src), sfd)) {
         tally.fail(e, src);
         return false;
     }
-    const bool staged = aside && !m_staging.isEmpty();
-    const Path target = aside ? asideName(staged ? m_staging : parentPath(dst)) : dst;
+    if (const int e = m_fs.openFolder(parentPath(dst), dfd)) {
+        ::close(*sfd);
+        *sfd = -1;
+        tally.fail(e, dst);
+        return false;
+    }
+    return true;
+}
+
+bool TreeCopy::copyFile(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry,
+                        bool aside)
+{
+    const Path src = childPath(from.path, name);
+    const Path dst = childPath(to.path, as);
+    int in = -1;
+    if (const int e = m_fs.openSourceIn(from.fd(), src, &in)) {
+        tally.fail(e, src);
+        return false;
+    }
+    const bool staged = aside && m_stagingFd >= 0;
+    const int targetDir = staged ? m_stagingFd : to.fd();
+    const Path target = aside ? asideName(staged ? m_staging : to.path) : dst;
     int out = -1;
-    if (const int e = m_fs.createTarget(target, &out)) {
+    Entry made;
+    if (const int e = m_fs.createTargetIn(targetDir, target, &out, &made)) {
         m_fs.closeSource(in);
         tally.fail(e, target);
         return false;
@@ -125,29 +171,43 @@ bool TreeCopy::copyFile(const Path& src, const Path& dst, const Entry& entry, bo
             break;
         kit::YieldToNextThread();
     }
+    // What cp -a keeps of a file beyond its bytes goes on while the copy is still root's to write.
+    if (!error)
+        m_fs.copyExtendedAttributes(in, out);
     m_fs.closeSource(in);
     const int closed = m_fs.finishTarget(out, entry);
     if (!error)
         error = closed;
     // A file written to while it was copied may have given us a mixture of its old and new bytes.
-    const bool changed = !error && changedSince(entry, m_fs.stat(src));
+    const bool changed = !error && changedSince(entry, m_fs.statIn(from.fd(), src));
+    // The copy is put in place, or is done, only while it is the file made: one a user renamed away and put
+    // something else in place of (a hard link to a file of root's among them) is left alone, and so is that.
+    bool swapped = false;
+    if (!error && !changed && !m_fs.stillIn(targetDir, target, made)) {
+        error = m_fs.noteSwapped(target);
+        swapped = true;
+    }
     if (!error && !changed && aside)
-        error = m_fs.rename(target, dst);
+        error = m_fs.renameIn(targetDir, target, to.fd(), dst);
     if (error == EXDEV && staged) {
         // The place lies on another device than the staging folder (a mount inside the tree): write it beside.
-        m_fs.removeTree(target);
-        const Path staging = std::exchange(m_staging, Path());
-        const bool done = copyFile(src, dst, entry, true);
-        m_staging = staging;
+        m_fs.removeIn(targetDir, target);
+        const int staging = std::exchange(m_stagingFd, -1);
+        const bool done = copyFile(from, to, name, as, entry, true);
+        m_stagingFd = staging;
         return done;
     }
     if (changed) {
-        m_fs.removeTree(target);
+        m_fs.removeIn(targetDir, target);
         tally.failChanged(src);
         return false;
     }
+    if (swapped) {
+        tally.failSwapped(target);
+        return false;
+    }
     if (error) {
-        m_fs.removeTree(target);
+        m_fs.removeIn(targetDir, target);
         // A name taken while the file was written is left to its holder, as any taken name is.
         if (error != EEXIST || !aside)
             tally.fail(error, src);
@@ -158,19 +218,21 @@ bool TreeCopy::copyFile(const Path& src, const Path& dst, const Entry& entry, bo
     return true;
 }
 
-bool TreeCopy::copyLink(const Path& src, const Path& dst)
+bool TreeCopy::copyLink(Held& from, Held& to, const QByteArray& name, const QByteArray& as)
 {
+    const Path src = childPath(from.path, name);
     QByteArray target;
-    int error = m_fs.readLink(src, &target);
+    int error = m_fs.readLinkIn(from.fd(), src, &target);
     if (!error)
-        error = m_fs.makeLink(target, dst);
+        error = m_fs.makeLinkIn(to.fd(), target, childPath(to.path, as));
     if (error && error != EEXIST)
         tally.fail(error, src);
     return !error;
 }
 
-bool TreeCopy::copySpecial(const Path& src, const Path& dst, const Entry& entry)
+bool TreeCopy::copySpecial(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry)
 {
+    const Path src = childPath(from.path, name);
     if (entry.special == Entry::Socket) {
         tally.leftOut.append(src);
         return false;
@@ -179,22 +241,102 @@ bool TreeCopy::copySpecial(const Path& src, const Path& dst, const Entry& entry)
         tally.fail(ENOTSUP, src);
         return false;
     }
-    int error = m_fs.makeFifo(dst, entry.mode);
-    if (!error)
-        error = m_fs.setFolderAttributes(dst, entry);
-    if (error && error != EEXIST)
+    const Path dst = childPath(to.path, as);
+    int fd = -1;
+    Entry made;
+    int error = m_fs.makeFifoIn(to.fd(), dst, entry.mode, &fd, &made);
+    // A pipe that is not the one made by the time it is opened was noted swapped already.
+    if (!error) {
+        // Owner, mode and times on the pipe made, through its own descriptor.
+        error = m_fs.setAttributes(fd, dst, entry);
+        ::close(fd);
+        if (!error && !m_fs.stillIn(to.fd(), dst, made))
+            error = m_fs.noteSwapped(dst);
+    }
+    if (error == kSwapped)
+        tally.failSwapped(dst);
+    else if (error && error != EEXIST)
         tally.fail(error, src);
     return !error;
 }
 
+void TreeCopy::failMaking(int error, const Path& path)
+{
+    if (error == kSwapped)
+        tally.failSwapped(path);
+    else
+        tally.fail(error, path);
+}
+
+bool TreeCopy::enterSource(Held& from, Held& to, const QByteArray& name, const Entry& entry)
+{
+    if (from.enter(name, entry))
+        return true;
+    const Path src = childPath(from.path, name);
+    // A folder that is no longer the one looked at (a link, or another folder, in its place) is never entered.
+    if (errno == ESTALE || errno == ELOOP || errno == ENOTDIR) {
+        m_fs.noteSwapped(src);
+        tally.failSwapped(src);
+    } else {
+        tally.fail(errno, src);
+    }
+    to.leave();
+    return false;
+}
+
+bool TreeCopy::leaveFolders(Held& from, Held& to, const Entry& entry, bool made, bool ok)
+{
+    if (made && ok) {
+        // What cp -a keeps of a folder beyond what it holds: its extended attributes (a label among them), then its
+        // owner, mode and times, all on the folder made.
+        m_fs.copyExtendedAttributes(from.fd(), to.fd());
+        if (const int e = m_fs.setAttributes(to.fd(), to.path, entry)) {
+            tally.fail(e, to.path);
+            ok = false;
+        }
+    }
+    for (Held* side : {&to, &from}) {
+        if (!side->chain.inPlace()) {
+            m_fs.noteSwapped(side->path);
+            tally.failSwapped(side->path);
+            ok = false;
+        }
+    }
+    for (Held* side : {&from, &to}) {
+        if (!side->leave()) {
+            m_fs.noteSwapped(side->path);
+            tally.failSwapped(side->path);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 bool TreeCopy::copyNew(const Path& src, const Path& dst)
 {
-    const Entry entry = m_fs.stat(src);
+    int sfd = -1, dfd = -1;
+    if (!openTops(src, dst, &sfd, &dfd))
+        return false;
+    bool ok;
+    {
+        Held from(sfd, parentPath(src));
+        Held to(dfd, parentPath(dst));
+        ok = copyNewIn(from, to, baseName(src), baseName(dst));
+    }
+    ::close(sfd);
+    ::close(dfd);
+    return ok;
+}
+
+bool TreeCopy::copyNewIn(Held& from, Held& to, const QByteArray& name, const QByteArray& as)
+{
+    const Path src = childPath(from.path, name);
+    const Entry entry = m_fs.statIn(from.fd(), src);
     switch (entry.kind) {
     case Entry::File:
-        return copyFile(src, dst, entry, false);
+        return copyFile(from, to, name, as, entry, false);
     case Entry::Link:
-        return copyLink(src, dst);
+        return copyLink(from, to, name, as);
     case Entry::Folder:
         break;
     case Entry::None:
@@ -202,41 +344,64 @@ bool TreeCopy::copyNew(const Path& src, const Path& dst)
         return false;
     case Entry::Other:
         // A socket left out is no failure of the copy.
-        return copySpecial(src, dst, entry) || entry.special == Entry::Socket;
+        return copySpecial(from, to, name, as, entry) || entry.special == Entry::Socket;
     }
-    if (const int e = m_fs.makeFolder(dst, entry.mode | S_IRWXU)) {
-        tally.fail(e, dst);
+    const Path dst = childPath(to.path, as);
+    int fd = -1;
+    Entry made;
+    if (const int e = m_fs.makeFolderIn(to.fd(), dst, entry.mode | S_IRWXU, &fd, &made)) {
+        failMaking(e, dst);
         return false;
     }
+    to.adopt(fd, as, made);
+    if (!enterSource(from, to, name, entry))
+        return false;
     int error = 0;
-    const QList<QByteArray> names = m_fs.list(src, &error);
-    if (error) {
-        tally.fail(error, src);
-        return false;
-    }
-    for (const QByteArray& name : names) {
-        if (stopRequested() || !copyNew(childPath(src, name), childPath(dst, name)))
-            return false;
-    }
-    if (const int e = m_fs.setFolderAttributes(dst, entry)) {
-        tally.fail(e, dst);
-        return false;
-    }
-    return true;
+    const QList<QByteArray> names = m_fs.listIn(from.fd(), from.path, &error);
+    bool ok = error == 0;
+    if (error)
+        tally.fail(error, from.path);
+    for (qsizetype i = 0; ok && i < names.size(); ++i)
+        ok = !stopRequested() && copyNewIn(from, to, names.at(i), names.at(i));
+    return leaveFolders(from, to, entry, true, ok);
 }
 
 void TreeCopy::merge(const Path& src, const Path& dst)
 {
-    const Entry entry = m_fs.stat(src);
-    const Entry there = m_fs.stat(dst);
+    int sfd = -1, dfd = -1;
+    if (!openTops(src, dst, &sfd, &dfd))
+        return;
+    if (!m_staging.isEmpty() && m_fs.openFolder(m_staging, &m_stagingFd) != 0)
+        m_stagingFd = -1; // each file is written beside its place
+    {
+        Held from(sfd, parentPath(src));
+        Held to(dfd, parentPath(dst));
+        const QByteArray name = baseName(src);
+        if (name == baseName(dst))
+            mergeIn(from, to, name);
+        else
+            copyNewIn(from, to, name, baseName(dst));
+    }
+    if (m_stagingFd >= 0)
+        ::close(std::exchange(m_stagingFd, -1));
+    ::close(sfd);
+    ::close(dfd);
+}
+
+void TreeCopy::mergeIn(Held& from, Held& to, const QByteArray& name)
+{
+    const Path src = childPath(from.path, name);
+    const Path dst = childPath(to.path, name);
+    const Entry entry = m_fs.statIn(from.fd(), src);
+    const Entry there = m_fs.statIn(to.fd(), dst);
     switch (entry.kind) {
     case Entry::File:
         if (!there.exists())
-            copyFile(src, dst, entry, true);
+            copyFile(from, to, name, name, entry, true);
         return;
     case Entry::Link:
         if (!there.exists())
-            copyLink(src, dst);
+            copyLink(from, to, name, name);
         return;
     case Entry::Folder:
         break;
@@ -245,122 +410,43 @@ void TreeCopy::merge(const Path& src, const Path& dst)
         return;
     case Entry::Other:
         if (!there.exists())
-            copySpecial(src, dst, entry);
+            copySpecial(from, to, name, name, entry);
         return;
     }
     if (there.exists() && there.kind != Entry::Folder)
         return;
     const bool created = !there.exists();
     if (created) {
-        if (const int e = m_fs.makeFolder(dst, entry.mode | S_IRWXU)) {
-            tally.fail(e, dst);
+        int fd = -1;
+        Entry made;
+        if (const int e = m_fs.makeFolderIn(to.fd(), dst, entry.mode | S_IRWXU, &fd, &made)) {
+            failMaking(e, dst);
             return;
         }
+        to.adopt(fd, name, made);
+    } else if (!to.enter(name, there)) {
+        // The folder joined is no longer the one looked at: nothing goes into what stands there now.
+        if (errno == ENOENT) {
+            tally.fail(errno, dst);
+        } else {
+            m_fs.noteSwapped(dst);
+            tally.failSwapped(dst);
+        }
+        return;
     }
+    if (!enterSource(from, to, name, entry))
+        return;
     int error = 0;
-    const QList<QByteArray> names = m_fs.list(src, &error);
+    const QList<QByteArray> names = m_fs.listIn(from.fd(), from.path, &error);
     if (error)
-        tally.fail(error, src);
-    for (const QByteArray& name : names) {
+        tally.fail(error, from.path);
+    for (const QByteArray& child : names) {
         if (stopRequested())
-            return;
-        merge(childPath(src, name), childPath(dst, name));
+            break;
+        mergeIn(from, to, child);
     }
-    if (created) {
-        if (const int e = m_fs.setFolderAttributes(dst, entry))
-            tally.fail(e, dst);
-    }
-}
-
-bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* where, const TreeCheck& check)
-{
-    auto differs = [where](const Path& at) {
-        if (where)
-            *where = at;
-        return false;
-    };
-    const Entry a = fs.stat(original);
-    const Entry b = fs.stat(copy);
-    if (!a.exists() || a.kind != b.kind)
-        return differs(original);
-    if (a.kind == Entry::File) {
-        if (a.size != b.size)
-            return differs(original);
-        const Entry* before = nullptr;
-        if (check.asCopied) {
-            const auto it = check.asCopied->constFind(original);
-            if (it == check.asCopied->constEnd() || changedSince(*it, a))
-                return differs(original);
-            before = &*it;
-        }
-        if (check.bytes) {
-            bool same = false;
-            if (fs.compareFiles(original, copy, &same) != 0 || !same)
-                return differs(original);
-            // Written to while it was compared.
-            if (before && changedSince(*before, fs.stat(original)))
-                return differs(original);
-        }
-        return true;
-    }
-    if (a.kind == Entry::Link) {
-        QByteArray ta, tb;
-        return (fs.readLink(original, &ta) == 0 && fs.readLink(copy, &tb) == 0 && ta == tb) || differs(original);
-    }
-    if (a.kind == Entry::Other)
-        return (a.special == Entry::Fifo && b.special == Entry::Fifo) || differs(original);
-    int ea = 0, eb = 0;
-    const QList<QByteArray> names = fs.list(original, &ea);
-    if (ea || names != fs.list(copy, &eb) || eb)
-        return differs(original);
-    for (const QByteArray& name : names) {
-        kit::YieldToNextThread();
-        if (!sameTree(fs, childPath(original, name), childPath(copy, name), where, check))
-            return false;
-    }
-    return true;
-}
-
-std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder, int* error, Path* where)
-{
-    if (error)
-        *error = 0;
-    const Entry top = fs.stat(folder);
-    if (top.kind != Entry::Folder)
-        return 0;
-    std::int64_t count = 0;
-    QSet<std::pair<std::uint64_t, std::uint64_t>> seen{{top.device, top.inode}};
-    std::deque<Path> queue{folder};
-    while (!queue.empty()) {
-        const Path walking = std::move(queue.front());
-        queue.pop_front();
-        int listed = 0;
-        const QList<QByteArray> names = fs.list(walking, &listed);
-        if (listed && error && *error == 0) {
-            *error = listed;
-            if (where)
-                *where = walking;
-        }
-        for (const QByteArray& name : names) {
-            // Work in progress of a transfer, or what an ended one left: none of it is the folder's own.
-            if (name.startsWith('.') && stagingName(name)) {
-                kit::YieldToNextThread();
-                continue;
-            }
-            const Path path = childPath(walking, name);
-            const Entry e = fs.stat(path);
-            if (e.kind == Entry::Folder) {
-                if (!seen.contains({e.device, e.inode})) {
-                    seen.insert({e.device, e.inode});
-                    queue.push_back(path);
-                }
-            } else if (!name.startsWith('.')) {
-                ++count;
-            }
-            kit::YieldToNextThread();
-        }
-    }
-    return count;
+    // Only a complete folder takes its attributes: one the stop request cut short keeps root's until a later run.
+    leaveFolders(from, to, entry, created, !tally.stopped);
 }
 
 bool deleteAnything(FileSystem& fs, const Path& path)

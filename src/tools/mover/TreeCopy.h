@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rootwalk/Chain.h"
 #include "tools/mover/FileSystem.h"
 
 #include <QHash>
@@ -15,8 +16,31 @@
 // fails. A file whose size, times or inode changed while it was copied never takes its name. Links are copied as
 // links and never followed, holes of a sparse file stay holes, and a named pipe is made anew. A socket belongs to
 // the process that listens on it and means nothing elsewhere: it is left out, and named in Tally::leftOut. A device
-// is not copied and counts as a failure.
+// is not copied and counts as a failure. The recursions hold the folders they are in on both sides (see Held), so
+// that every step is taken in an open folder and an entry costs the same at any depth; a folder, file or FIFO made
+// is opened at once and checked to be what was made, and takes its owner, mode, times and extended attributes on
+// that descriptor. A made entry that no longer stands at its name when it is done (a user renamed it away and put a
+// link, a hard link or anything else there), or a source folder that no longer does, is left alone and noted as
+// swapped (FileSystem::noteSwapped), and the copy fails.
 namespace movertool {
+
+// One side of a recursion: the folders it holds, from the one that holds its top entry down to the one it is in
+// (rootwalk::FolderChain), and the path of that folder, which the report and the test seam name it by.
+struct Held
+{
+    rootwalk::FolderChain chain;
+    Path path;
+
+    Held(int fd, const Path& folder) : chain(fd), path(folder) {}
+    int fd() const { return chain.fd(); }
+    // Goes down into the folder name of the folder it is in, when it is still the folder seen describes; false
+    // with errno otherwise, and the side stays where it was.
+    bool enter(const QByteArray& name, const Entry& seen);
+    // Goes down into the folder open at fd, made as name.
+    void adopt(int fd, const QByteArray& name, const Entry& made);
+    // Back to the folder above; false (errno) when it could not be found again.
+    bool leave();
+};
 
 // What went wrong in a walk: how many entries failed and the first reason.
 struct Tally
@@ -33,6 +57,8 @@ struct Tally
     void failNoted(const Path& path, const QString& note);
     // A source file that changed between the start and the end of its copy.
     void failChanged(const Path& path);
+    // An entry the copy made, or a folder it worked in, that a user swapped for another (see noteSwapped).
+    void failSwapped(const Path& path);
     bool clean() const { return failures == 0 && !stopped; }
     // The first named failure (and how many more), else "No space left on device" and the like, for a report line.
     QString reason() const;
@@ -66,14 +92,28 @@ public:
     QHash<Path, Entry> copied;
 
 private:
-    bool copyFile(const Path& src, const Path& dst, const Entry& entry, bool aside);
-    bool copyLink(const Path& src, const Path& dst);
-    // A named pipe is made, a socket is left out; anything else fails. False when nothing stands at dst.
-    bool copySpecial(const Path& src, const Path& dst, const Entry& entry);
+    // The entry name of the folder from is in, as the entry as of the folder to is in.
+    bool copyNewIn(Held& from, Held& to, const QByteArray& name, const QByteArray& as);
+    void mergeIn(Held& from, Held& to, const QByteArray& name);
+    bool copyFile(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry, bool aside);
+    bool copyLink(Held& from, Held& to, const QByteArray& name, const QByteArray& as);
+    // A named pipe is made, a socket is left out; anything else fails. False when nothing stands at the target.
+    bool copySpecial(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry);
+    // Counts a folder or FIFO that could not be made, or was swapped by the time it was opened.
+    void failMaking(int error, const Path& path);
+    // Goes down into the source folder name beside the target folder made (or entered) as as; false, with the
+    // failure counted and neither side moved, when the source folder is no longer the one seen.
+    bool enterSource(Held& from, Held& to, const QByteArray& name, const Entry& entry);
+    // Ends a folder of the copy: gives the target the source folder's attributes when it was made (and all went
+    // well), notes either folder found swapped, and leaves both. ok and-ed with how that went.
+    bool leaveFolders(Held& from, Held& to, const Entry& entry, bool made, bool ok);
+    // The two top folders of a recursion (the ones that hold src and dst), opened by the run's checked walk.
+    bool openTops(const Path& src, const Path& dst, int* sfd, int* dfd);
 
     FileSystem& m_fs;
     std::function<bool()> m_stopRequested;
     Path m_staging;
+    int m_stagingFd = -1; // the staging folder, open while merge() works
     bool m_record = false;
 };
 

@@ -84,8 +84,8 @@ inline void removeAll(const QString& path)
     fs.removeTree(bytesOf(path));
 }
 
-// Every entry under root (not root itself), by its path relative to root: "d", "l <target>" or
-// "f <sha1 of the bytes>". Links are never followed.
+// Every entry under root (not root itself), by its path relative to root: "d", "l <target>", "o" (a FIFO, socket
+// or device) or "f <sha1 of the bytes>". Links are never followed.
 inline QMap<QByteArray, QByteArray> pictureOf(const QByteArray& root)
 {
     QMap<QByteArray, QByteArray> picture;
@@ -104,6 +104,8 @@ inline QMap<QByteArray, QByteArray> pictureOf(const QByteArray& root)
                 QByteArray target;
                 fs.readLink(path, &target);
                 picture[r] = "l " + target;
+            } else if (e.kind == movertool::Entry::Other) {
+                picture[r] = "o"; // a FIFO, socket or device: never opened, a FIFO would wait for a writer
             } else {
                 picture[r] = "f " + QCryptographicHash::hash(contentsOf(path), QCryptographicHash::Sha1).toHex();
             }
@@ -195,28 +197,48 @@ public:
         }
         return FileSystem::list(folder, error);
     }
+    QList<QByteArray> listIn(int fd, const Path& folder, int* error) override
+    {
+        if (const int e = refused("list", folder)) {
+            *error = e;
+            return {};
+        }
+        return FileSystem::listIn(fd, folder, error);
+    }
     bool writable(const Path& folder) override
     {
         return (notWriteablePart.isEmpty() || !folder.contains(notWriteablePart)) && FileSystem::writable(folder);
+    }
+    bool writableIn(int fd, const Path& folder) override
+    {
+        return (notWriteablePart.isEmpty() || !folder.contains(notWriteablePart)) && FileSystem::writableIn(fd, folder);
     }
     int makeFolder(const Path& path, std::uint32_t mode) override
     {
         return step("makeFolder", path) ? lastRefusal : FileSystem::makeFolder(path, mode);
     }
-    int openSource(const Path& path, int* fd) override
+    int makeFolderIn(int dir, const Path& path, std::uint32_t mode, int* fd, movertool::Entry* made) override
+    {
+        return step("makeFolder", path) ? lastRefusal : FileSystem::makeFolderIn(dir, path, mode, fd, made);
+    }
+    int makeFifoIn(int dir, const Path& path, std::uint32_t mode, int* fd, movertool::Entry* made) override
+    {
+        return step("makeFifo", path) ? lastRefusal : FileSystem::makeFifoIn(dir, path, mode, fd, made);
+    }
+    int openSourceIn(int dir, const Path& path, int* fd) override
     {
         if (const int e = refused("openSource", path))
             return e;
-        const int e = FileSystem::openSource(path, fd);
+        const int e = FileSystem::openSourceIn(dir, path, fd);
         if (!e)
             m_sources[*fd] = path;
         return e;
     }
-    int createTarget(const Path& path, int* fd) override
+    int createTargetIn(int dir, const Path& path, int* fd, movertool::Entry* made) override
     {
         if (step("createTarget", path))
             return lastRefusal;
-        const int e = FileSystem::createTarget(path, fd);
+        const int e = FileSystem::createTargetIn(dir, path, fd, made);
         if (!e) {
             m_targets[*fd] = path;
             m_written[*fd] = 0;
@@ -264,9 +286,9 @@ public:
         m_sources.remove(fd);
         FileSystem::closeSource(fd);
     }
-    int makeLink(const QByteArray& target, const Path& path) override
+    int makeLinkIn(int dir, const QByteArray& target, const Path& path) override
     {
-        return step("makeLink", path) ? lastRefusal : FileSystem::makeLink(target, path);
+        return step("makeLink", path) ? lastRefusal : FileSystem::makeLinkIn(dir, target, path);
     }
     int rename(const Path& from, const Path& to) override
     {
@@ -275,6 +297,14 @@ public:
         if (acrossDevices && !sameSide(from, to))
             return EXDEV;
         return FileSystem::rename(from, to);
+    }
+    int renameIn(int fromDir, const Path& from, int toDir, const Path& to) override
+    {
+        if (step("rename", from + " -> " + to))
+            return lastRefusal;
+        if (acrossDevices && !sameSide(from, to))
+            return EXDEV;
+        return FileSystem::renameIn(fromDir, from, toDir, to);
     }
     int exchange(const Path& a, const Path& b) override
     {
@@ -297,9 +327,13 @@ public:
         const int r = FileSystem::removeTree(path);
         return first ? first : r;
     }
-    int setFolderAttributes(const Path& path, const movertool::Entry& like) override
+    int removeIn(int dir, const Path& path) override
     {
-        return step("setFolderAttributes", path) ? lastRefusal : FileSystem::setFolderAttributes(path, like);
+        return step("remove", path) ? lastRefusal : FileSystem::removeIn(dir, path);
+    }
+    int setAttributes(int fd, const Path& path, const movertool::Entry& like) override
+    {
+        return step("setFolderAttributes", path) ? lastRefusal : FileSystem::setAttributes(fd, path, like);
     }
     int sync(const Path& path) override { return step("sync", path) ? lastRefusal : 0; }
     int syncFolder(const Path& path) override { return step("syncFolder", path) ? lastRefusal : 0; }

@@ -133,6 +133,8 @@ private slots:
 
     void swappedDestinationFolderIsLeftAlone_data();
     void swappedDestinationFolderIsLeftAlone();
+    void madeEntrySwappedForAHardLinkKeepsRootsFile_data();
+    void madeEntrySwappedForAHardLinkKeepsRootsFile();
     void swappedSourceFolderNeverLeaksAnotherPupilsFiles();
     void leftoverCleanupNeverRemovesThroughASwappedFolder();
     void escapingSubfolderIsNamedAndTheRunIsIncomplete();
@@ -174,6 +176,62 @@ void TestMoverRace::swappedDestinationFolderIsLeftAlone()
     QVERIFY(swapped);
     QCOMPARE(systemState(), before);
     QVERIFY2(!block.contains("Successful!"), qPrintable(shown(block)));
+    QVERIFY2(m_passed.size() == 1 && m_passed.first().contains(made + " was swapped"), qPrintable(m_passed.join('|')));
+}
+
+// The moment root has filled the folder d it made in the new home (or made the FIFO p), and is about to give it the
+// pupil's owner and mode, the pupil renames it aside and renames into its place a hard link he holds to a file of
+// root's. Root's file keeps its owner and mode, and the report names the entry as swapped, not as a count that
+// differs. Copying and adding, root made d itself; copying and replacing, the copy made beside its place.
+void TestMoverRace::madeEntrySwappedForAHardLinkKeepsRootsFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("folder, copy, add") << false << false;
+    QTest::newRow("folder, copy, replace") << false << true;
+    QTest::newRow("FIFO, copy, add") << true << false;
+    QTest::newRow("FIFO, copy, replace") << true << true;
+}
+
+void TestMoverRace::madeEntrySwappedForAHardLinkKeepsRootsFile()
+{
+    QFETCH(bool, fifo);
+    QFETCH(bool, replace);
+    if (fifo) {
+        fresh({"d Documents"}, {"d Documents"});
+        QCOMPARE(::mkfifo(bytesOf(h.src + "/Documents/p").constData(), 0666), 0);
+        ::chmod(bytesOf(h.src + "/Documents/p").constData(), 0666);
+    } else {
+        fresh({"f Documents/d/f1 one", "f Documents/d/f2 two"}, {"d Documents"});
+        ::chmod(bytesOf(h.src + "/Documents/d").constData(), 0777);
+    }
+    chownTree(h.src, kPupil);
+    const QByteArray owned = bytesOf(m_system + "/owned");
+    makeTree(m_system, {"f owned root's own"});
+    QCOMPARE(::chmod(owned.constData(), 0600), 0);
+    const QByteArray held = bytesOf(h.dst + "/held");
+    QCOMPARE(::link(owned.constData(), held.constData()), 0);
+    const QStringList before = systemState();
+    QString made;
+    FaultyFileSystem fs;
+    fs.onStep = [&](const QByteArray& op, const movertool::Path& path) {
+        if (made.isEmpty() && op == "setFolderAttributes" &&
+            movertool::parentPath(path) == bytesOf(h.dst + "/Documents")) {
+            made = QString::fromUtf8(path);
+            QCOMPARE(::rename(path.constData(), (path + ".aside").constData()), 0);
+            QCOMPARE(::rename(held.constData(), path.constData()), 0);
+        }
+    };
+    const QString block = transfer(fs, replace);
+    QVERIFY(!made.isEmpty());
+    QVERIFY2(made.endsWith(fifo ? "/p" : "/d") || made.contains("/.kavrelund-"), qPrintable(made));
+    QCOMPARE(systemState(), before);
+    struct stat st;
+    QCOMPARE(::stat(owned.constData(), &st), 0);
+    QCOMPARE(st.st_uid, 0u);
+    QCOMPARE(st.st_mode & 07777, 0600u);
+    QVERIFY2(!block.contains("Successful!") && !block.contains("different file counts"), qPrintable(shown(block)));
+    QVERIFY2(block.contains(made + " was swapped"), qPrintable(shown(block)));
     QVERIFY2(m_passed.size() == 1 && m_passed.first().contains(made + " was swapped"), qPrintable(m_passed.join('|')));
 }
 
@@ -257,13 +315,16 @@ void TestMoverRace::escapingSubfolderIsNamedAndTheRunIsIncomplete()
 void TestMoverRace::racingPupilNeverLeadsRootOut_data()
 {
     QTest::addColumn<bool>("sourceSide");
-    QTest::newRow("the made destination folder swapped for root's folder") << false;
-    QTest::newRow("the source folder swapped for another pupil's") << true;
+    QTest::addColumn<bool>("hardLink"); // the destination folder swapped for a hard link to a file of root's
+    QTest::newRow("the made destination folder swapped for root's folder") << false << false;
+    QTest::newRow("the made destination folder swapped for a hard link to root's file") << false << true;
+    QTest::newRow("the source folder swapped for another pupil's") << true << false;
 }
 
 void TestMoverRace::racingPupilNeverLeadsRootOut()
 {
     QFETCH(bool, sourceSide);
+    QFETCH(bool, hardLink);
     if (::geteuid() != 0)
         QSKIP("a pupil of its own needs root");
     // The pupil reaches his folders through the test's own.
@@ -277,6 +338,12 @@ void TestMoverRace::racingPupilNeverLeadsRootOut()
     chownTree(h.src, kPupil);
     chownTree(h.dst, kPupil);
     chownTree(m_dir.path() + "/other", kOtherPupil);
+    // Hard links the pupil holds to a file of root's, one for each swap he may make (root puts them in his home:
+    // the system lets a pupil link only what he may read and write).
+    makeTree(m_system, {"f owned root's own"});
+    ::chmod(bytesOf(m_system + "/owned").constData(), 0600);
+    for (int i = 0; hardLink && i < 100; ++i)
+        QCOMPARE(::link(bytesOf(m_system + "/owned").constData(), bytesOf(h.dst + "/held" + QString::number(i)).constData()), 0);
     const QStringList before = systemState();
     const QByteArray target = bytesOf(sourceSide ? m_other : m_system);
     if (sourceSide) {
@@ -288,6 +355,16 @@ void TestMoverRace::racingPupilNeverLeadsRootOut()
             ::rename("d.link", "d");
             ::rename("d", "d.link");
             ::rename("d.dir", "d");
+        });
+    } else if (hardLink) {
+        // Whenever root's folder d stands in the new home, it goes aside and a hard link to root's file takes its
+        // place.
+        startPupil(h.dst + "/Documents", [](long i) {
+            static int next = 0;
+            struct stat st;
+            if (next < 100 && ::lstat("d", &st) == 0 && S_ISDIR(st.st_mode) &&
+                ::rename("d", QByteArray("d.moved" + QByteArray::number(qint64(i))).constData()) == 0)
+                ::rename(QByteArray("../held" + QByteArray::number(next++)).constData(), "d");
         });
     } else {
         // Whenever root's folder d stands in the new home, it goes aside and a link takes its place.

@@ -121,6 +121,8 @@ private slots:
     void pairing();
     void goldenReport();
     void stopEndsTheRunBetweenPairs();
+    void unfinishedPairsEndTheRunIncomplete_data();
+    void unfinishedPairsEndTheRunIncomplete();
     void endings_data();
     void endings();
     void appendedNumbersTakePartInMatching();
@@ -219,9 +221,10 @@ void TestMoverRun::goldenReport()
     link.fs = &fs;
     movertool::Settings s = copying();
     s.VerifyCheckBox = true;
-    QCOMPARE(run(s, link), movertool::RunEnd::Completed);
+    // A destination that is not writeable leaves the migration unfinished, and its end line says so.
+    QCOMPARE(run(s, link), movertool::RunEnd::Incomplete);
 
-    QFile golden(QStringLiteral(KAV_TEST_DATA_DIR "/tools/mover/report-completed.txt"));
+    QFile golden(QStringLiteral(KAV_TEST_DATA_DIR "/tools/mover/report-incomplete.txt"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     const QString expected =
         QString::fromUtf8(golden.readAll()).replace("@SOURCE@", m_source).replace("@DEST@", m_dest);
@@ -254,6 +257,49 @@ void TestMoverRun::stopEndsTheRunBetweenPairs()
     // The end request clears the stop, once.
     MoverModule::applyHandOver({});
     QVERIFY(!Module1::cncld);
+}
+
+// Every pair was tried, but one of them was not done: its destination was not writeable, an item could not be
+// copied, the counts did not match, or it was passed over. The report names it, and its end line never says that
+// the migration completed.
+void TestMoverRun::unfinishedPairsEndTheRunIncomplete_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<movertool::RunEnd>("end");
+    QTest::newRow("every pair done") << QString() << movertool::RunEnd::Completed;
+    QTest::newRow("a destination not writeable") << "not writeable" << movertool::RunEnd::Incomplete;
+    QTest::newRow("an item that cannot be copied") << "unreadable" << movertool::RunEnd::Incomplete;
+    QTest::newRow("counts that do not match") << "counts" << movertool::RunEnd::Incomplete;
+    QTest::newRow("a source subfolder that is a link") << "link" << movertool::RunEnd::Incomplete;
+}
+
+void TestMoverRun::unfinishedPairsEndTheRunIncomplete()
+{
+    QFETCH(QString, fault);
+    QFETCH(movertool::RunEnd, end);
+    users({"amy", "bob"});
+    homes(m_source, {"amy", "bob"});
+    QDir().mkpath(m_dest + "/amy");
+    QDir().mkpath(m_dest + "/bob");
+    FaultyFileSystem fs;
+    if (fault == "not writeable")
+        fs.notWriteablePart = bytesOf(m_dest + "/bob/Documents");
+    if (fault == "unreadable")
+        fs.rules.append({"openSource", bytesOf(m_source + "/bob/Documents/bob.txt"), EACCES});
+    if (fault == "counts")
+        makeTree(m_dest, {"f bob/Documents/older.txt"});
+    if (fault == "link") {
+        QDir(m_source + "/bob/Documents").removeRecursively();
+        QVERIFY(QFile::link(m_source + "/amy/Documents", m_source + "/bob/Documents"));
+    }
+    movertool::RunLink link = quietLink();
+    link.fs = &fs;
+    movertool::Settings s = copying();
+    s.VerifyCheckBox = true;
+    QCOMPARE(run(s, link), end);
+    const QString ending = end == movertool::RunEnd::Completed ? ": Migration completed" : ": Migration incomplete";
+    QVERIFY2(MoverModule::Details.endsWith("\r2016-03-01 10:22:33" + ending), qPrintable(shown(MoverModule::Details)));
+    QCOMPARE(MoverModule::Details.count("Migration "), 2); // the header's "Copy Migration of" and the end line
 }
 
 void TestMoverRun::endings_data()

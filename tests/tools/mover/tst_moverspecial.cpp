@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -57,6 +60,27 @@ class TestMoverSpecial : public QObject
         return bound;
     }
 
+    // Every extended attribute of the user's namespace of each entry below root, as "path name=value", sorted.
+    static QStringList userAttributes(const QString& root)
+    {
+        QStringList found;
+        const auto picture = pictureOf(root);
+        for (auto it = picture.begin(); it != picture.end(); ++it) {
+            const QByteArray path = bytesOf(root) + '/' + it.key();
+            char names[4096];
+            const ssize_t n = ::llistxattr(path.constData(), names, sizeof names);
+            for (ssize_t at = 0; at < n; at += ssize_t(std::strlen(names + at)) + 1) {
+                if (std::strncmp(names + at, "user.", 5) != 0)
+                    continue;
+                char value[256];
+                const ssize_t got = ::lgetxattr(path.constData(), names + at, value, sizeof value);
+                found << QString::fromUtf8(it.key() + ' ' + (names + at) + '=' + QByteArray(value, int(qMax<ssize_t>(got, 0))));
+            }
+        }
+        found.sort();
+        return found;
+    }
+
     static QList<QVariantList> modes()
     {
         // copy or move, Add or Replace, across devices
@@ -69,6 +93,57 @@ private slots:
     {
         freshMover();
         MoverModule::FolderExcArray = {QString()};
+    }
+
+    // A pupil's file and folder carry a type and creator, the program's own label and a user attribute of their own:
+    // the copy keeps all of them, as cp -a keeps them on a twin tree, whether it copies, replaces or moves to
+    // another device.
+    void extendedAttributesArriveAsCpKeepsThem_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<bool>("across");
+        QTest::newRow("copy, add") << false << false << false;
+        QTest::newRow("copy, replace") << false << true << false;
+        QTest::newRow("move to another device, add") << true << false << true;
+    }
+    void extendedAttributesArriveAsCpKeepsThem()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, replace);
+        QFETCH(bool, across);
+        h.fresh(m_dir.path(), {"f Documents/report.txt text", "f Documents/Work/inner.txt inner"},
+                {"f Documents/report.txt old"});
+        for (const QString entry : {"report.txt", "Work", "Work/inner.txt"}) {
+            const QByteArray path = bytesOf(h.src + "/Documents/" + entry);
+            for (const char* name : {"user.kavrelund.type", "user.kavrelund.creator", "user.kavrelund.label", "user.mine"}) {
+                const QByteArray value = QByteArray(name).mid(5) + " of " + entry.toUtf8();
+                if (::lsetxattr(path.constData(), name, value.constData(), size_t(value.size()), 0) != 0)
+                    QSKIP("the temporary folder's file system keeps no extended attributes");
+            }
+        }
+        const QString twin = m_dir.path() + "/byCp";
+        removeAll(twin);
+        QDir().mkpath(twin);
+        for (const QString entry : {"report.txt", "Work"}) {
+            QProcess cp;
+            cp.start("cp", {"-a", h.src + "/Documents/" + entry, twin + "/"});
+            QVERIFY(cp.waitForFinished() && cp.exitCode() == 0);
+        }
+        const QStringList byCp = userAttributes(twin);
+        QCOMPARE(byCp.size(), 12);
+        FaultyFileSystem fs;
+        ThreadM t;
+        setUpWorker(t, fs, m_dir.path(), move, replace, true, across);
+        const QString block = h.transfer(t);
+        QVERIFY2(block.contains("Successful!") || !replace, qPrintable(shown(block)));
+        QStringList copied = userAttributes(h.dst + "/Documents");
+        if (!replace) // the destination's own report.txt stays in Add: only the copied folder is compared
+            copied.removeIf([](const QString& line) { return line.startsWith("report.txt "); });
+        QStringList expected = byCp;
+        if (!replace)
+            expected.removeIf([](const QString& line) { return line.startsWith("report.txt "); });
+        QCOMPARE(copied, expected);
     }
 
     void sparseFileStaysSparse_data()

@@ -360,7 +360,8 @@ void TestMoverPane::aWriteThatFailsDuringAMoveLosesNoFile()
     QVERIFY2(report.contains(m_dest + "/cal/Documents\rMoving... Failed: 1 item could not be moved ("),
              qPrintable(shown(report)));
     QVERIFY(report.contains("Documents to " + m_dest + "/cal/Documents\r"));
-    QVERIFY(report.endsWith(": Migration completed"));
+    // A pair that was not moved whole leaves the migration unfinished.
+    QVERIFY(report.endsWith(": Migration incomplete"));
 }
 
 void TestMoverPane::preparationsThatEndWithoutARun_data()
