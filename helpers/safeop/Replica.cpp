@@ -1,99 +1,32 @@
-// The copy of root's own staged tree, descriptor to descriptor (see Replica.h).
+// The copy of root's own staged tree, descriptor to descriptor (see Replica.h), by the steps every root tool shares.
 #include "Replica.h"
 
 #include "Output.h"
-#include "Walk.h"
+
+#include "rootwalk/Chain.h"
+#include "rootwalk/Steps.h"
 
 #include <cerrno>
-#include <cstring>
-#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace safeop {
 
 namespace {
 
-// The folders kept open on each side on the way down; deeper ones are opened again on the way back.
-constexpr std::size_t keptOpen = 16;
-
-bool writeAll(int out, const char* data, std::size_t size, off_t at)
+bool outOfDescriptors(int error)
 {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = pwrite(out, data + done, size - done, at + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    return error == EMFILE || error == ENFILE;
 }
 
-// The data of in into the new file out, size bytes: each stretch of data by copy_file_range (the system may share
-// the blocks, or copy them without bringing them up), or by reads and writes where it cannot; the holes between
-// stay holes.
-bool copyData(int in, int out, off_t size)
-{
-    bool byRange = true;
-    std::vector<char> buffer;
-    for (off_t at = 0; at < size;) {
-        off_t data = lseek(in, at, SEEK_DATA);
-        if (data < 0 && errno == ENXIO)
-            break; // a hole to the end
-        if (data < 0)
-            data = at; // the system tells no holes
-        if (data >= size)
-            break;
-        off_t end = lseek(in, data, SEEK_HOLE);
-        if (end < 0 || end > size)
-            end = size;
-        while (data < end) {
-            ssize_t n;
-            if (byRange) {
-                loff_t from = data;
-                loff_t to = data;
-                n = copy_file_range(in, &from, out, &to, std::size_t(end - data), 0);
-                if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                    byRange = false;
-                    continue;
-                }
-            } else {
-                buffer.resize(1 << 17);
-                n = pread(in, buffer.data(), std::size_t(std::min<off_t>(end - data, off_t(buffer.size()))), data);
-                if (n > 0 && !writeAll(out, buffer.data(), std::size_t(n), data))
-                    return false;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            data += n;
-        }
-        at = end;
-    }
-    return ftruncate(out, size) == 0;
-}
-
-// What the copy open at fd takes from its original (open at original, st what it was when looked at): owner and
-// group first (a change of owner clears the set-ID bits), then mode, extended attributes and times.
-bool giveAttributes(int fd, int original, const struct stat& st)
-{
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    return fchown(fd, st.st_uid, st.st_gid) == 0 && fchmod(fd, st.st_mode & 07777) == 0 &&
-           copyExtendedAttributes(original, fd) && futimens(fd, times) == 0;
-}
-
-// The same for an entry that cannot be opened to be changed (a link, a FIFO, a device), by its name in the folder
-// dir, which only root can enter.
+// A link, FIFO, socket or device takes owner, group and times by its name in the folder dir, which only root can
+// enter (a link cannot be opened to be changed, and a mode given through it would reach what it points to); the
+// others their mode as well.
 bool giveAttributesByName(int dir, const char* name, const struct stat& st)
 {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -102,36 +35,19 @@ bool giveAttributesByName(int dir, const char* name, const struct stat& st)
            utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// One folder on the way down, on both sides: descriptors while they are kept open, the folders they must be when
-// opened again, and what of the original is still to copy.
-struct Level
+// What of a folder of the original is still to copy: its names, and the folder as it was when looked at.
+struct Pending
 {
-    int from = -1;
-    int to = -1;
-    struct stat fromStat = {};
-    struct stat toStat = {};
-    std::string name; // in the folder above
-    std::string path; // below the top, each name followed by "/"
     std::vector<std::string> names;
     std::size_t next = 0;
+    struct stat st = {};
+    std::string path; // below the top, each name followed by "/"
 };
 
 class Replica
 {
 public:
-    Replica(int from, int to, const std::string& shown) : m_shown(shown)
-    {
-        m_levels.resize(1);
-        m_levels[0].from = from;
-        m_levels[0].to = to;
-        fstat(from, &m_levels[0].fromStat);
-        fstat(to, &m_levels[0].toStat);
-    }
-    ~Replica()
-    {
-        for (std::size_t k = 1; k < m_levels.size(); ++k)
-            closeLevel(m_levels[k]);
-    }
+    Replica(int from, int to, const std::string& shown) : m_from(from), m_to(to), m_top(to), m_shown(shown) {}
 
     bool run();
 
@@ -141,147 +57,130 @@ private:
         safeop::fail(m_shown + path, "cannot copy", error);
         return false;
     }
-    static void closeLevel(Level& level)
-    {
-        for (int* fd : {&level.from, &level.to}) {
-            if (*fd >= 0)
-                close(*fd);
-            *fd = -1;
-        }
-    }
-    // Closes the outermost folders kept open but the top and the one being copied, to spare descriptors; false
-    // when none is left to close.
-    bool spare()
-    {
-        for (std::size_t k = 1; k + 1 < m_levels.size(); ++k) {
-            if (m_levels[k].from >= 0) {
-                closeLevel(m_levels[k]);
-                return true;
-            }
-        }
-        return false;
-    }
-    // openat, giving up descriptors kept open when the process holds too many.
+    // openat in one of the two folders the copy is in, giving a descriptor of either chain back when the process
+    // holds too many.
     int openSparing(int dir, const char* name, int flags, mode_t mode = 0)
     {
         int fd;
-        while ((fd = openat(dir, name, flags | O_CLOEXEC, mode)) < 0 && (errno == EMFILE || errno == ENFILE) &&
-               spare()) {
+        while ((fd = openat(dir, name, flags | O_CLOEXEC, mode)) < 0 && outOfDescriptors(errno) &&
+               (m_from.spare() || m_to.spare())) {
         }
         return fd;
     }
-    bool reopen(std::size_t k);
     bool enter(const std::string& name, const struct stat& st);
+    bool leave();
+    bool copyFile(const std::string& name, const struct stat& st, const std::string& path);
     bool copyEntry(const std::string& name, const struct stat& st);
 
+    rootwalk::FolderChain m_from;
+    rootwalk::FolderChain m_to;
+    int m_top;
     std::string m_shown;
-    std::vector<Level> m_levels;
+    std::vector<Pending> m_pending;
     // The first copy of each file that has several names in the original, by its path below the top.
     std::map<std::pair<dev_t, ino_t>, std::string> m_linked;
 };
 
-// Opens level k on both sides again, walking down by name from the nearest level still open, each folder checked
-// to be the one it was.
-bool Replica::reopen(std::size_t k)
+bool Replica::enter(const std::string& name, const struct stat& st)
 {
-    std::size_t from = k;
-    while (m_levels[from].from < 0)
-        --from;
-    for (std::size_t m = from + 1; m <= k; ++m) {
-        Level& above = m_levels[m - 1];
-        Level& level = m_levels[m];
-        level.from = openSparing(above.from, level.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        level.to = openSparing(above.to, level.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        struct stat fromNow;
-        struct stat toNow;
-        if (level.from < 0 || level.to < 0 || fstat(level.from, &fromNow) != 0 || fstat(level.to, &toNow) != 0 ||
-            !sameFile(fromNow, level.fromStat) || !sameFile(toNow, level.toStat)) {
-            const int error = level.from < 0 || level.to < 0 ? errno : ESTALE;
-            closeLevel(level);
-            errno = error;
-            return false;
+    const std::string path = m_pending.back().path + name;
+    struct stat made;
+    int folder = rootwalk::makeFolder(m_to.fd(), name.c_str(), 0700, &made);
+    // Made, but no descriptor was left to open it with: one given back, it is opened as the folder made.
+    while (folder < 0 && outOfDescriptors(errno) && (m_from.spare() || m_to.spare())) {
+        folder = rootwalk::openFolder(m_to.fd(), name.c_str());
+        if (folder >= 0 && (fstat(folder, &made) != 0 || made.st_uid != geteuid())) {
+            close(folder);
+            folder = -1;
+            errno = ESTALE;
         }
     }
+    if (folder < 0)
+        return fail(path, errno);
+    m_to.adopt(folder, name, made);
+    Pending pending;
+    pending.st = st;
+    pending.path = path + "/";
+    if (!m_from.enter(name, &st) || !rootwalk::listNames(m_from.fd(), &pending.names)) {
+        const int error = errno;
+        if (m_from.depth() == m_to.depth())
+            m_from.leave();
+        m_to.leave();
+        return fail(path, error);
+    }
+    m_pending.push_back(std::move(pending));
     return true;
 }
 
-bool Replica::enter(const std::string& name, const struct stat& st)
+// A folder takes its attributes once everything in it is made: its times last of all.
+bool Replica::leave()
 {
-    Level& here = m_levels.back();
-    const std::string path = here.path + name;
-    if (mkdirat(here.to, name.c_str(), 0700) != 0)
-        return fail(path, errno);
-    Level level;
-    level.name = name;
-    level.path = path + "/";
-    level.fromStat = st;
-    level.from = openSparing(here.from, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    level.to = level.from < 0 ? -1 : openSparing(here.to, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    struct stat fromNow;
-    if (level.from < 0 || level.to < 0 || fstat(level.from, &fromNow) != 0 || !sameFile(fromNow, st) ||
-        fstat(level.to, &level.toStat) != 0) {
-        const int error = level.from < 0 || level.to < 0 ? errno : ESTALE;
-        closeLevel(level);
-        return fail(path, error);
-    }
-    bool listed = listEntries(level.from, &level.names);
-    while (!listed && (errno == EMFILE || errno == ENFILE) && spare())
-        listed = listEntries(level.from, &level.names);
-    if (!listed) {
-        const int error = errno;
-        closeLevel(level);
-        return fail(path, error);
-    }
-    m_levels.push_back(std::move(level));
-    std::size_t open = 0;
-    for (const Level& kept : m_levels)
-        open += kept.from >= 0 ? 1 : 0;
-    if (open > keptOpen)
-        spare();
+    const Pending& done = m_pending.back();
+    const std::string path = done.path.substr(0, done.path.size() - 1);
+    int error = rootwalk::copyExtendedAttributes(m_from.fd(), m_to.fd());
+    if (error == 0)
+        error = rootwalk::setAttributes(m_to.fd(), rootwalk::Attributes::of(done.st));
+    m_pending.pop_back();
+    const bool fromBack = m_from.leave();
+    const bool back = m_to.leave() && fromBack;
+    if (error != 0 || !back)
+        return fail(path, error != 0 ? error : errno);
     return true;
+}
+
+bool Replica::copyFile(const std::string& name, const struct stat& st, const std::string& path)
+{
+    const rootwalk::Fd in(openSparing(m_from.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW));
+    struct stat now;
+    if (!in.valid() || fstat(in.get(), &now) != 0 || !rootwalk::sameFile(now, st))
+        return fail(path, in.valid() ? ESTALE : errno);
+    struct stat made;
+    rootwalk::Fd out(rootwalk::createFile(m_to.fd(), name.c_str(), 0600, &made));
+    while (!out.valid() && outOfDescriptors(errno) && (m_from.spare() || m_to.spare()))
+        out.reset(rootwalk::createFile(m_to.fd(), name.c_str(), 0600, &made));
+    if (!out.valid())
+        return fail(path, errno);
+    for (;;) {
+        const std::int64_t copied = rootwalk::copyData(in.get(), out.get(), std::int64_t(1) << 30);
+        if (copied < 0)
+            return fail(path, int(-copied));
+        if (copied == 0)
+            break;
+    }
+    int error = rootwalk::copyExtendedAttributes(in.get(), out.get());
+    if (error == 0)
+        error = rootwalk::setAttributes(out.get(), rootwalk::Attributes::of(st));
+    if (error == 0 && close(out.release()) != 0)
+        error = errno;
+    return error == 0 || fail(path, error);
 }
 
 bool Replica::copyEntry(const std::string& name, const struct stat& st)
 {
-    const Level& here = m_levels.back();
-    const std::string path = here.path + name;
+    const std::string path = m_pending.back().path + name;
     const char* at = name.c_str();
+    const int dir = m_to.fd();
     const bool linkable = st.st_nlink > 1;
     if (linkable) {
         // Another name of a file copied already: a link to that copy, as in the original.
         const auto first = m_linked.find({st.st_dev, st.st_ino});
-        if (first != m_linked.end() && linkat(m_levels[0].to, first->second.c_str(), here.to, at, 0) == 0)
+        if (first != m_linked.end() && linkat(m_top, first->second.c_str(), dir, at, 0) == 0)
             return true;
     }
     if (S_ISREG(st.st_mode)) {
-        const int in = openSparing(here.from, at, O_RDONLY | O_NOFOLLOW);
-        const int out = in < 0 ? -1 : openSparing(here.to, at, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        struct stat now;
-        bool ok = in >= 0 && out >= 0 && fstat(in, &now) == 0 && sameFile(now, st);
-        int error = ok ? 0 : in < 0 || out < 0 ? errno : ESTALE;
-        ok = ok && copyData(in, out, st.st_size) && giveAttributes(out, in, st);
-        if (!ok && error == 0)
-            error = errno;
-        if (in >= 0)
-            close(in);
-        if (out >= 0 && close(out) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (!ok)
-            return fail(path, error);
+        if (!copyFile(name, st, path))
+            return false;
     } else if (S_ISLNK(st.st_mode)) {
         std::string target(std::size_t(st.st_size) + 1, '\0');
-        const ssize_t got = readlinkat(here.from, at, target.data(), target.size());
+        const ssize_t got = readlinkat(m_from.fd(), at, target.data(), target.size());
         if (got < 0 || std::size_t(got) >= target.size())
             return fail(path, got < 0 ? errno : ESTALE);
         target.resize(std::size_t(got));
-        if (symlinkat(target.c_str(), here.to, at) != 0 || !giveAttributesByName(here.to, at, st))
+        if (symlinkat(target.c_str(), dir, at) != 0 || !giveAttributesByName(dir, at, st))
             return fail(path, errno);
-    } else {
-        if (mknodat(here.to, at, (st.st_mode & S_IFMT) | 0600, st.st_rdev) != 0 ||
-            !giveAttributesByName(here.to, at, st))
-            return fail(path, errno);
+    } else if (mknodat(dir, at, (st.st_mode & S_IFMT) | 0600, st.st_rdev) != 0 ||
+               !giveAttributesByName(dir, at, st)) {
+        return fail(path, errno);
     }
     if (linkable)
         m_linked.emplace(std::make_pair(st.st_dev, st.st_ino), path);
@@ -290,25 +189,21 @@ bool Replica::copyEntry(const std::string& name, const struct stat& st)
 
 bool Replica::run()
 {
-    if (!listEntries(m_levels[0].from, &m_levels[0].names))
+    m_pending.resize(1);
+    if (!m_from.valid() || !m_to.valid() || !rootwalk::listNames(m_from.fd(), &m_pending[0].names))
         return fail(std::string(), errno);
     for (;;) {
-        Level& here = m_levels.back();
+        Pending& here = m_pending.back();
         if (here.next == here.names.size()) {
-            if (m_levels.size() == 1)
+            if (m_pending.size() == 1)
                 return true;
-            // A folder takes its attributes once everything in it is made: its times last of all.
-            if (!giveAttributes(here.to, here.from, here.fromStat))
-                return fail(here.path, errno);
-            closeLevel(here);
-            m_levels.pop_back();
-            if (m_levels.back().from < 0 && !reopen(m_levels.size() - 1))
-                return fail(m_levels.back().path, errno);
+            if (!leave())
+                return false;
             continue;
         }
         const std::string name = here.names[here.next++];
         struct stat st;
-        if (fstatat(here.from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(m_from.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return fail(here.path + name, errno);
         if (!(S_ISDIR(st.st_mode) ? enter(name, st) : copyEntry(name, st)))
             return false;
@@ -316,47 +211,6 @@ bool Replica::run()
 }
 
 } // namespace
-
-// The extended attributes of from onto to (see Replica.h): access lists among them. The security label is the system's to give by
-// where the copy lies; an attribute the file system of to cannot hold is passed over, as cp -a passes it over.
-bool copyExtendedAttributes(int from, int to)
-{
-    std::string names;
-    for (;;) {
-        const ssize_t size = flistxattr(from, nullptr, 0);
-        if (size < 0)
-            return errno == ENOTSUP;
-        names.resize(std::size_t(size));
-        const ssize_t got = size > 0 ? flistxattr(from, names.data(), names.size()) : 0;
-        if (got >= 0) {
-            names.resize(std::size_t(got));
-            break;
-        }
-        if (errno != ERANGE)
-            return false;
-    }
-    for (std::size_t at = 0; at < names.size();) {
-        const std::string name = names.c_str() + at;
-        at += name.size() + 1;
-        if (name == "security.selinux")
-            continue;
-        std::string value;
-        ssize_t got;
-        do {
-            const ssize_t size = fgetxattr(from, name.c_str(), nullptr, 0);
-            if (size < 0)
-                return errno == ENODATA;
-            value.resize(std::size_t(size));
-            got = fgetxattr(from, name.c_str(), value.data(), value.size());
-        } while (got < 0 && errno == ERANGE);
-        if (got < 0)
-            return errno == ENODATA;
-        value.resize(std::size_t(got));
-        if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0 && errno != ENOTSUP && errno != EPERM)
-            return false;
-    }
-    return true;
-}
 
 bool replicate(int from, int to, const std::string& shown)
 {

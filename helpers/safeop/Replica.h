@@ -10,13 +10,10 @@ namespace safeop {
 
 // Makes in the open folder to a copy of everything in the open folder from: folders, files (their data by
 // copy_file_range where the system can, holes kept), links, FIFOs, sockets and devices; entries that are links of
-// one file in from are links of one file in to. Each copy gets the owner, group, mode, times and extended
-// attributes (but the security label, which the system gives by where the copy lies) of its original. However deep
-// the tree, only a few folders are held open on each side. shown is to's path ending in "/", for the messages; the
+// one file in from are links of one file in to. Each copy gets the owner, group, mode, times and the extended
+// attributes a copy keeps (the user's own and the access control lists) of its original. However deep the tree, only
+// a few folders are held open on each side (rootwalk's chains). shown is to's path ending in "/", for the messages; the
 // first entry that cannot be made whole is said as "path: cannot copy: error" and ends the copy with false.
 bool replicate(int from, int to, const std::string& shown);
-
-// The extended attributes of the open file or folder from onto the one open at to, as replicate() gives them.
-bool copyExtendedAttributes(int from, int to);
 
 } // namespace safeop

@@ -58,8 +58,12 @@ bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules, int c
         return false;
     if (rules.keepMode && ::chmod(path.c_str(), st.st_mode & 07777) != 0)
         return false;
-    if (rules.keepXattrs && !copyExtendedAttributes(copy, fd))
-        return false;
+    if (rules.keepXattrs) {
+        if (const int error = rootwalk::copyExtendedAttributes(copy, fd); error != 0) {
+            errno = error;
+            return false;
+        }
+    }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     return !rules.keepTimes || utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
