@@ -1,6 +1,7 @@
 #include "tools/archiver/ArchiveDestination.h"
 
 #include "kit/FileName.h"
+#include "rootwalk/Steps.h"
 
 #include <QList>
 
@@ -34,36 +35,24 @@ QList<QByteArray> components(const QByteArray& path)
     return parts;
 }
 
-// The walk of DestinationFolder::open(): the folders walked so far stay open, the last one is where the next
-// component is looked up; -1 with errno set, ELOOP for a link that a user could have put on the way.
+// The walk of DestinationFolder::open(), by the steps every root tool shares: the folders walked so far stay open,
+// the last one is where the next component is looked up, each entered without following a link and checked to be
+// the folder looked at. -1 with errno set, ELOOP for a link that a user could have put on the way.
 int walkTo(const QByteArray& path, struct stat* reached)
 {
-    std::vector<int> walked;
-    std::vector<bool> trustedAt;
-    const auto closeAll = [&] {
-        for (const int fd : walked)
-            ::close(fd);
-        walked.clear();
-        trustedAt.clear();
+    struct Walked
+    {
+        rootwalk::Fd fd;
+        bool trusted = false; // nobody but root and this process's user can change what it holds
     };
-    const auto fail = [&](int error) {
-        closeAll();
-        errno = error;
-        return -1;
-    };
+    std::vector<Walked> walked;
     const auto startAtRoot = [&] {
-        closeAll();
-        const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        walked.clear();
+        rootwalk::Fd root(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat st;
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            const int error = errno;
-            if (fd >= 0)
-                ::close(fd);
-            errno = error;
+        if (!root.valid() || ::fstat(root.get(), &st) != 0)
             return false;
-        }
-        walked.push_back(fd);
-        trustedAt.push_back(unchangeable(st));
+        walked.push_back({std::move(root), unchangeable(st)});
         return true;
     };
     if (!startAtRoot())
@@ -73,28 +62,32 @@ int walkTo(const QByteArray& path, struct stat* reached)
     int links = 0;
     while (!pending.isEmpty()) {
         const QByteArray part = pending.takeLast();
-        const bool trusted = trustedAt.back();
+        const int at = walked.back().fd.get();
+        const bool trusted = walked.back().trusted;
         if (part == "..") {
             // Only where no user could have moved a folder does ".." lead where the path says.
-            if (!trusted)
-                return fail(ELOOP);
-            if (walked.size() > 1) {
-                ::close(walked.back());
-                walked.pop_back();
-                trustedAt.pop_back();
+            if (!trusted) {
+                errno = ELOOP;
+                return -1;
             }
+            if (walked.size() > 1)
+                walked.pop_back();
             continue;
         }
         struct stat st;
-        if (::fstatat(walked.back(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return fail(errno);
+        if (::fstatat(at, part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return -1;
         if (S_ISLNK(st.st_mode)) {
-            if (!trusted || ++links > 40)
-                return fail(ELOOP);
+            if (!trusted || ++links > 40) {
+                errno = ELOOP;
+                return -1;
+            }
             QByteArray target(PATH_MAX, '\0');
-            const ssize_t got = ::readlinkat(walked.back(), part.constData(), target.data(), size_t(target.size()));
-            if (got <= 0 || got >= target.size())
-                return fail(got < 0 ? errno : ENAMETOOLONG);
+            const ssize_t got = ::readlinkat(at, part.constData(), target.data(), size_t(target.size()));
+            if (got <= 0 || got >= target.size()) {
+                errno = got < 0 ? errno : ENAMETOOLONG;
+                return -1;
+            }
             target.truncate(got);
             const QList<QByteArray> through = components(target);
             for (auto it = through.rbegin(); it != through.rend(); ++it)
@@ -103,27 +96,15 @@ int walkTo(const QByteArray& path, struct stat* reached)
                 return -1;
             continue;
         }
-        const int next = ::openat(walked.back(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        rootwalk::Fd next(rootwalk::openChecked(at, part.constData(), st));
         struct stat now;
-        if (next < 0)
-            return fail(errno);
-        if (::fstat(next, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-            ::close(next);
-            return fail(ESTALE);
-        }
-        walked.push_back(next);
-        trustedAt.push_back(trusted && unchangeable(now));
+        if (!next.valid() || ::fstat(next.get(), &now) != 0)
+            return -1;
+        walked.push_back({std::move(next), trusted && unchangeable(now)});
     }
-    const int reachedFd = walked.back();
-    walked.pop_back();
-    closeAll();
-    if (::fstat(reachedFd, reached) != 0) {
-        const int error = errno;
-        ::close(reachedFd);
-        errno = error;
+    if (::fstat(walked.back().fd.get(), reached) != 0)
         return -1;
-    }
-    return reachedFd;
+    return walked.back().fd.release();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kit/FileName.h"
 #include "kit/Shell.h"
+#include "rootwalk/Steps.h"
 #include "tools/archiver/ZipFormat.h"
 
 #include <QFile>
@@ -195,8 +196,7 @@ bool ZipWriter::create(int folderFd, const QString& folderPath)
     }
     m_tempName = name.toLatin1();
     m_tempPath = folderPath + QLatin1Char('/') + name;
-    m_tempDevice = info.st_dev;
-    m_tempInode = info.st_ino;
+    m_tempStat = info;
     // The mode is the owner's alone whatever the umask.
     ::fchmod(fd, 0600);
     m_file = ::fdopen(fd, "w+b");
@@ -388,9 +388,7 @@ bool ZipWriter::finish()
 
 bool ZipWriter::stillOwnTemporary() const
 {
-    struct stat info;
-    return ::fstatat(m_dirFd, m_tempName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-           info.st_dev == m_tempDevice && info.st_ino == m_tempInode;
+    return rootwalk::stillThere(m_dirFd, m_tempName.constData(), m_tempStat);
 }
 
 bool ZipWriter::commit(const QByteArray& name)

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <zlib.h>
 
@@ -111,8 +111,7 @@ private:
     QString m_folderPath;
     QByteArray m_tempName;
     QString m_tempPath;
-    dev_t m_tempDevice = 0;
-    ino_t m_tempInode = 0;
+    struct stat m_tempStat = {}; // the temporary archive as it was made
     int m_archiveFd = -1;
     QString m_error;
     bool m_writeFailed = false;

@@ -273,6 +273,48 @@ private slots:
             size = now;
         }
     }
+    // A destination is opened from "/" without following a link a user could have put on the way: through links
+    // that lie in folders only root can change (/proc/self/root) the archives are made; through a link in the pupil
+    // x's home, put there before the run, nothing is written behind it and each folder says why.
+    void aDestinationIsReachedThroughNoLinkOfAUser_data()
+    {
+        QTest::addColumn<bool>("usersLink");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("root's links, main thread") << false << 0;
+        QTest::newRow("root's links, pool") << false << 2;
+        QTest::newRow("the pupil's link, main thread") << true << 0;
+        QTest::newRow("the pupil's link, pool") << true << 2;
+    }
+    void aDestinationIsReachedThroughNoLinkOfAUser()
+    {
+        QFETCH(bool, usersLink);
+        QFETCH(int, threads);
+        if (::geteuid() != 0)
+            QSKIP("a pupil's home of another account needs root");
+        const QStringList names = makeUsers(3);
+        const QString home = folder(QStringLiteral("home/x"));
+        const QString rootOnly = folder(QStringLiteral("rootonly"));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(QDir().mkpath(rootOnly));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), 54321, 54321) == 0);
+        QVERIFY(::symlink(QFile::encodeName(rootOnly).constData(), QFile::encodeName(home + "/backup").constData()) ==
+                0);
+        const QString destination = usersLink ? home + QStringLiteral("/backup") : "/proc/self/root" + rootOnly;
+        m_pane.destination = kit::FolderItem(destination);
+        const ZipModule::RunResult result = m_pane.run(names, names, 0, 9, threads);
+        if (usersLink) {
+            QCOMPARE(namesIn(rootOnly), QStringList());
+            QCOMPARE(result.archived, 0);
+            QCOMPARE(m_pane.log.count(QStringLiteral("   Not archived: the destination folder %1 is reached through a "
+                                                     "link that a user could have put there.")
+                                          .arg(destination)),
+                     3);
+        } else {
+            QCOMPARE(result.archived, 3);
+            QCOMPARE(namesIn(rootOnly), (QStringList{"user00.zip", "user01.zip", "user02.zip"}));
+        }
+    }
+
     // The destination is "backup" in the pupil x's home. Once the run has started (at the first archive's making, at
     // its first write, or just before an archive is put in place), x renames backup aside and puts a link to a
     // root-only folder in its place: on the main thread and on a pool. Root writes nothing into the root-only folder
