@@ -24,7 +24,7 @@ struct CopyRules
     bool keepMode = false;
     bool keepOwnership = false;
     bool keepTimes = false;
-    bool keepXattrs = false; // -a, --preserve=xattr or =all: extended attributes too
+    bool keepXattrs = false;        // -a, --preserve=xattr or =all: extended attributes too
     bool attributesOnly = false;    // --attributes-only: an existing file keeps its data and gets only attributes
     bool linkOnly = false;          // -l, --link
     bool reflinkAlways = false;     // --reflink, --reflink=always: the copy shares the source's blocks, or fails

@@ -30,7 +30,7 @@ struct Job
 };
 
 // Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
-bool serve(const Job& job, const std::string& folder)
+bool serve(const Job& job, int parent, const std::string& folder)
 {
     // The path the helper works in: a sub-path typed without its leading "/" is still below the folder.
     const std::string target = job.parent + "/" + folder + (job.sub.empty() || job.sub[0] == '/' ? "" : "/") + job.sub;
@@ -41,13 +41,17 @@ bool serve(const Job& job, const std::string& folder)
         return false;
     }
 
-    // The parent folder is the administrator's choice and is taken as named; below it, every step is a real
-    // folder reached through the one before.
-    int dir = open(job.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        fail(job.parent, "cannot open", errno);
+    // The parent folder is the administrator's choice, opened as named once for the run; below it, every step is a
+    // real folder reached through the one before.
+    if (parent < 0) {
+        fail(job.parent, "cannot open", -parent);
         return false;
     }
+    int dir = parent;
+    const auto leave = [&](int fd) {
+        if (fd != parent)
+            close(fd);
+    };
     std::vector<std::string> parts{folder};
     for (std::size_t from = 0; from <= job.sub.size();) {
         std::size_t end = job.sub.find('/', from);
@@ -65,7 +69,7 @@ bool serve(const Job& job, const std::string& folder)
             const int error = errno;
             const bool link = part == ".." || error == ELOOP ||
                               (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
-            close(dir);
+            leave(dir);
             if (link) {
                 say("Skipped: a symbolic link in the path");
             } else {
@@ -73,7 +77,7 @@ bool serve(const Job& job, const std::string& folder)
             }
             return false;
         }
-        close(dir);
+        leave(dir);
         dir = next;
     }
 
@@ -105,7 +109,7 @@ bool serve(const Job& job, const std::string& folder)
         gate("owner");
         ok = runIn(dir, {job.chown, "-R", "-h", "--", folder, job.item}) && ok;
     }
-    close(dir);
+    leave(dir);
     return ok;
 }
 
@@ -132,15 +136,21 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     // cp in each folder.
     if (!job.source.empty() && !job.rules.inEachFolder && !folders.empty())
         stageOnce(job.cp, job.options, job.source);
+    // Minus the error when the parent folder cannot be opened: each folder then says so.
+    int parent = open(job.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        parent = -errno;
     std::size_t done = 0;
     std::size_t failed = 0;
     for (const std::string& folder : folders) {
         if (stopping())
             break;
-        failed += serve(job, folder) ? 0 : 1;
+        failed += serve(job, parent, folder) ? 0 : 1;
         say("pp" + std::to_string(++done));
         std::fflush(stdout);
     }
+    if (parent >= 0)
+        close(parent);
     removeStagedCopy();
     if (stopping()) {
         // Interrupted: the staging folders are gone already; the helper ends as the signal ends a program.

@@ -178,8 +178,7 @@ bool Replica::copyEntry(const std::string& name, const struct stat& st)
         target.resize(std::size_t(got));
         if (symlinkat(target.c_str(), dir, at) != 0 || !giveAttributesByName(dir, at, st))
             return fail(path, errno);
-    } else if (mknodat(dir, at, (st.st_mode & S_IFMT) | 0600, st.st_rdev) != 0 ||
-               !giveAttributesByName(dir, at, st)) {
+    } else if (mknodat(dir, at, (st.st_mode & S_IFMT) | 0600, st.st_rdev) != 0 || !giveAttributesByName(dir, at, st)) {
         return fail(path, errno);
     }
     if (linkable)

@@ -193,6 +193,9 @@ const char MasterPrefix[] = ".kav-stage-";
 // followed, and only an empty folder of that name goes.
 void removeStage(int dir, const std::string& name, int fd, const std::string& shown)
 {
+    // Once its copy is placed it is empty already, and goes without being read.
+    if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 || (errno != ENOTEMPTY && errno != EEXIST))
+        return;
     for (const std::string& entry : entries(fd))
         removeTree(fd, entry, shown + entry);
     unlinkat(dir, name.c_str(), AT_REMOVEDIR);

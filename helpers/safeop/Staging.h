@@ -8,9 +8,9 @@
 #include <vector>
 
 // The staged copy of the Distributor: each folder's copy is made inside a folder of root's own (mode 0700, locked
-// while in use) made in the pupil's folder, and moved into place by renameat, which replaces a link a user plants and never
-// writes through one; an existing item then fares as cp would leave it (see place()). No staging folder outlives the
-// helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP, SIGTERM) or
+// while in use) made in the pupil's folder, and moved into place by renameat, which replaces a link a user plants and
+// never writes through one; an existing item then fares as cp would leave it (see place()). No staging folder outlives
+// the helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP, SIGTERM) or
 // ends early, and a later run removes those that helpers no longer running left behind.
 namespace safeop {
 

@@ -23,10 +23,10 @@
 // or --remove-destination; -t and -T, which would send the copy elsewhere, and --keep-directory-symlink, which would
 // follow a user's link, refuse the whole job before any folder. Interrupted (SIGINT, SIGHUP, SIGTERM), it removes
 // its staging folders and ends as the signal ends a program; in each folder it serves, and in /var/tmp, it first
-// removes the staging folders that helpers no longer running left. A copy that cp could not finish is not placed: the item stays as it
-// was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when every step
-// succeeded, 1 when one failed, 2 when the job was refused. With --folders-from-input the list is read from standard
-// input as well, each name ended by a NUL byte: a list of any length, which no command line could hold.
+// removes the staging folders that helpers no longer running left. A copy that cp could not finish is not placed: the
+// item stays as it was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when
+// every step succeeded, 1 when one failed, 2 when the job was refused. With --folders-from-input the list is read from
+// standard input as well, each name ended by a NUL byte: a list of any length, which no command line could hold.
 //
 //   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //

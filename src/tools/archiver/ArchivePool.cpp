@@ -47,8 +47,7 @@ void makeArchive(const FolderTask& task, JobContact& contact, FolderResult* resu
     }
     QString flaw;
     switch (archivertool::testArchive(
-        zip->archiveFd(), zip->entryCount(), zip->digest(), [&contact] { return contact.beforeChunk(); },
-        &flaw)) {
+        zip->archiveFd(), zip->entryCount(), zip->digest(), [&contact] { return contact.beforeChunk(); }, &flaw)) {
     case archivertool::CheckOutcome::Stopped:
         result->outcome = Outcome::Stopped;
         return;

@@ -122,7 +122,7 @@ void destinationReplaced(RunState& run, const QString& path)
 // the path, and the same folder every time after, as long as the path still leads to it. Null, with *problem set,
 // when it cannot be opened, or is found replaced (the run then stops).
 std::shared_ptr<const archivertool::DestinationFolder> heldDestination(RunState& run, const QString& path,
-                                                                        QString* problem)
+                                                                       QString* problem)
 {
     if (const auto it = run.held.constFind(path); it != run.held.constEnd()) {
         if (it.value()->atItsPath())
@@ -131,7 +131,8 @@ std::shared_ptr<const archivertool::DestinationFolder> heldDestination(RunState&
         *problem = QStringLiteral("the destination folder %1 was replaced while the run worked").arg(path);
         return nullptr;
     }
-    std::shared_ptr<const archivertool::DestinationFolder> folder = archivertool::DestinationFolder::open(path, problem);
+    std::shared_ptr<const archivertool::DestinationFolder> folder =
+        archivertool::DestinationFolder::open(path, problem);
     if (!folder)
         return nullptr;
     archivertool::ZipWriter::removeLeftovers(folder->fd());

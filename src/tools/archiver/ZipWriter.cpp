@@ -398,9 +398,8 @@ bool ZipWriter::commit(const QByteArray& name)
     const QString target = m_folderPath + QLatin1Char('/') + kit::decodeFileName(name);
     // Only the archive written goes in place: a file put at the temporary name meanwhile is left where it is.
     if (!stillOwnTemporary())
-        return fail(QStringLiteral("could not put the archive in place as %1: its temporary file was replaced").arg(
-                        target),
-                    0);
+        return fail(
+            QStringLiteral("could not put the archive in place as %1: its temporary file was replaced").arg(target), 0);
     if (faultInjected("rename", target) || ::renameat(m_dirFd, m_tempName.constData(), m_dirFd, name.constData()) != 0)
         return fail(QStringLiteral("could not put the archive in place as %1").arg(target), errno);
     m_tempName.clear();

@@ -268,20 +268,24 @@ private slots:
                                .arg(st.st_mtim.tv_sec == 1577836800 ? "of 2020" : "new")
                                .arg(S_ISDIR(st.st_mode) ? 0 : st.st_nlink);
             if (S_ISREG(st.st_mode) && st.st_size > 65536)
-                line += QStringLiteral(" %1 bytes, %2").arg(st.st_size).arg(st.st_blocks * 512 < st.st_size / 2 ? "holes kept" : "filled");
+                line += QStringLiteral(" %1 bytes, %2")
+                            .arg(st.st_size)
+                            .arg(st.st_blocks * 512 < st.st_size / 2 ? "holes kept" : "filled");
             else if (S_ISREG(st.st_mode))
                 line += QLatin1Char(' ') + readText(QFile::decodeName(at)).trimmed();
             if (S_ISLNK(st.st_mode)) {
                 char target[256] = {};
-                line += QStringLiteral(" -> ") + QLatin1String(target, int(qMax<ssize_t>(0, ::readlink(at.constData(), target, sizeof target))));
+                line += QStringLiteral(" -> ") +
+                        QLatin1String(target, int(qMax<ssize_t>(0, ::readlink(at.constData(), target, sizeof target))));
             }
             char attributes[1024];
             const ssize_t size = ::llistxattr(at.constData(), attributes, sizeof attributes);
             for (ssize_t k = 0; k < size; k += ssize_t(std::strlen(attributes + k)) + 1) {
                 char value[256];
                 const ssize_t got = ::lgetxattr(at.constData(), attributes + k, value, sizeof value);
-                line += QStringLiteral(" %1=%2").arg(QLatin1String(attributes + k),
-                                                     QString::fromLatin1(QByteArray(value, int(qMax<ssize_t>(got, 0))).toPercentEncoding()));
+                line += QStringLiteral(" %1=%2").arg(
+                    QLatin1String(attributes + k),
+                    QString::fromLatin1(QByteArray(value, int(qMax<ssize_t>(got, 0))).toPercentEncoding()));
             }
             lines->append(line);
             if (S_ISDIR(st.st_mode))
@@ -303,10 +307,10 @@ private slots:
     void everyFolderGetsCpsCopy_data()
     {
         QTest::addColumn<QString>("options");
-        for (const char* options : {"-a", "-R", "-Rp", "-dR", "-R --preserve=all", "-a --no-preserve=links",
-                                    "-R --preserve=xattr", "-R --preserve=links", "-a --sparse=never",
-                                    "-R --sparse=always", "-au", "-an", "-ab", "-a --remove-destination",
-                                    "-a --attributes-only", "-RL"})
+        for (const char* options :
+             {"-a", "-R", "-Rp", "-dR", "-R --preserve=all", "-a --no-preserve=links", "-R --preserve=xattr",
+              "-R --preserve=links", "-a --sparse=never", "-R --sparse=always", "-au", "-an", "-ab",
+              "-a --remove-destination", "-a --attributes-only", "-RL"})
             QTest::newRow(options) << QString::fromLatin1(options);
     }
     void everyFolderGetsCpsCopy()
@@ -327,7 +331,7 @@ private slots:
                                            " . </dev/null"});
             cpSucceeded = cpSucceeded && cp.exitCode == 0;
         }
-        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
+        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"),    path(QStringLiteral("helper")),
                          QStringLiteral("--sub"),      QStringLiteral("/Documents/"), QStringLiteral("--item"),
                          QStringLiteral("Kit"),        QStringLiteral("--copy"),      path(QStringLiteral("src/Kit")),
                          QStringLiteral("--cp"),       QStringLiteral("/bin/cp")};
@@ -336,7 +340,8 @@ private slots:
         const kit::ShellResult helped = kit::runProgram(helper(), args << QStringLiteral("--") << pupils);
         QCOMPARE(helped.exitCode == 0, cpSucceeded);
         for (const QString& pupil : pupils)
-            QCOMPARE(richSnapshot(path("helper/" + pupil + "/Documents")), richSnapshot(path("cp/" + pupil + "/Documents")));
+            QCOMPARE(richSnapshot(path("helper/" + pupil + "/Documents")),
+                     richSnapshot(path("cp/" + pupil + "/Documents")));
         QVERIFY2(!helped.output.contains(QLatin1String(".kav-")), qPrintable(helped.output));
     }
 
@@ -365,10 +370,17 @@ private slots:
             folders << QString::number(Pupil + k);
             makePupil(path("helper/" + folders.last() + "/Documents"), false);
         }
-        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
-                         QStringLiteral("--sub"),      QStringLiteral("/Documents/"), QStringLiteral("--item"),
-                         QStringLiteral("Kit"),        QStringLiteral("--copy"),      path(QStringLiteral("src/Kit")),
-                         QStringLiteral("--cp"),       cp};
+        QStringList args{QStringLiteral("distribute"),
+                         QStringLiteral("--parent"),
+                         path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),
+                         QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"),
+                         QStringLiteral("Kit"),
+                         QStringLiteral("--copy"),
+                         path(QStringLiteral("src/Kit")),
+                         QStringLiteral("--cp"),
+                         cp};
         for (const QString& option : options.split(QLatin1Char(' ')))
             args << QStringLiteral("--cp-option") << option;
         const kit::ShellResult run = kit::runProgram(helper(), args << QStringLiteral("--") << folders);
@@ -391,17 +403,28 @@ private slots:
         for (const QString& pupil : pupils)
             makePupil(path("helper/" + pupil + "/Documents"), true);
         const QStringList before = snapshot(path(QStringLiteral("helper")));
-        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
-                         QStringLiteral("--sub"),      QStringLiteral("/Documents/"), QStringLiteral("--item"),
-                         QStringLiteral("Kit"),        QStringLiteral("--remove"),    QStringLiteral("--copy"),
-                         path(QStringLiteral("src/Gone")), QStringLiteral("--cp"), QStringLiteral("/bin/cp"),
-                         QStringLiteral("--cp-option"), QStringLiteral("-a"), QStringLiteral("--")};
+        QStringList args{QStringLiteral("distribute"),
+                         QStringLiteral("--parent"),
+                         path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),
+                         QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"),
+                         QStringLiteral("Kit"),
+                         QStringLiteral("--remove"),
+                         QStringLiteral("--copy"),
+                         path(QStringLiteral("src/Gone")),
+                         QStringLiteral("--cp"),
+                         QStringLiteral("/bin/cp"),
+                         QStringLiteral("--cp-option"),
+                         QStringLiteral("-a"),
+                         QStringLiteral("--")};
         const kit::ShellResult run = kit::runProgram(helper(), args << pupils);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(snapshot(path(QStringLiteral("helper"))), before);
         QVERIFY2(run.output.startsWith(QLatin1String("/bin/cp: cannot stat")), qPrintable(run.output));
         for (const QString& pupil : pupils)
-            QVERIFY2(run.output.contains(path("helper/" + pupil + "/Documents/Gone: not copied: the copy did not finish, "
+            QVERIFY2(run.output.contains(path("helper/" + pupil +
+                                              "/Documents/Gone: not copied: the copy did not finish, "
                                               "nothing was changed\n")),
                      qPrintable(run.output));
         QVERIFY2(run.output.endsWith(QLatin1String("pp2\nNot served whole: 2 of 2 folders\n")), qPrintable(run.output));
@@ -648,7 +671,8 @@ private slots:
         const QString staleCopy = "/var/tmp/.kav-stage-" + random.left(14) + "00";
         const QString heldCopy = "/var/tmp/.kav-stage-" + random.left(14) + "ff";
         const auto removeCopies = qScopeGuard([&] {
-            kit::runProgram(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), QStringLiteral("--"), staleCopy, heldCopy});
+            kit::runProgram(QStringLiteral("/bin/rm"),
+                            {QStringLiteral("-rf"), QStringLiteral("--"), staleCopy, heldCopy});
         });
         for (const QString& folder : {stale, held, pupils, other, staleCopy, heldCopy}) {
             QVERIFY(QDir().mkpath(folder + "/Kit"));
@@ -681,15 +705,16 @@ private slots:
         QTest::addColumn<QStringList>("mode");
         QTest::addColumn<bool>("asRm"); // rm -R refuses it too, in the words the helper must say
         const QStringList removal{QStringLiteral("--remove")};
-        const QStringList copy{QStringLiteral("--copy"), QString(), QStringLiteral("--cp"), QStringLiteral("/bin/cp"),
+        const QStringList copy{QStringLiteral("--copy"),      QString(),
+                               QStringLiteral("--cp"),        QStringLiteral("/bin/cp"),
                                QStringLiteral("--cp-option"), QStringLiteral("-a")};
         const QStringList owner{QStringLiteral("--chown"), QStringLiteral("/bin/chown")};
         for (const char* item : {".", "..", "", "sub/..", "sub/."}) {
             QTest::newRow(qPrintable(QStringLiteral("delete from, \"%1\"").arg(item))) << item << removal << true;
             QTest::newRow(qPrintable(QStringLiteral("delete then copy, \"%1\"").arg(item)))
                 << item << removal + copy + owner << true;
-            QTest::newRow(qPrintable(QStringLiteral("copy with owner, \"%1\"").arg(item))) << item << copy + owner
-                                                                                         << true;
+            QTest::newRow(qPrintable(QStringLiteral("copy with owner, \"%1\"").arg(item)))
+                << item << copy + owner << true;
         }
         QTest::newRow("delete from, ../Documents") << "../Documents" << removal << false;
         QTest::newRow("delete from, ../../54322") << "../../54322" << removal << false;
@@ -709,8 +734,12 @@ private slots:
         makePupil(path("helper/54322/Documents"), true);
         const QStringList before = snapshot(path("helper"));
         mode.replaceInStrings(QRegularExpression(QStringLiteral("^$")), path(QStringLiteral("src/Kit")));
-        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
-                         QStringLiteral("--sub"),      QStringLiteral("/Documents/"), QStringLiteral("--item"),
+        QStringList args{QStringLiteral("distribute"),
+                         QStringLiteral("--parent"),
+                         path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),
+                         QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"),
                          item};
         args << mode << QStringLiteral("--") << pupil << QStringLiteral("54322");
         const kit::ShellResult run = kit::runProgram(helper(), args);
