@@ -5,6 +5,7 @@
 
 #include "support/ForkedChild.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -312,6 +313,61 @@ private slots:
         } else {
             QCOMPARE(result.archived, 3);
             QCOMPARE(namesIn(rootOnly), (QStringList{"user00.zip", "user01.zip", "user02.zip"}));
+        }
+    }
+
+    // The pupil x swaps his "backup" and a link to a root-only folder in turn as fast as he can, all through runs on
+    // the main thread and on a pool: whenever the swaps are met, root writes nothing into the root-only folder, and
+    // leaves no temporary archive in either place; every archive put in place is whole.
+    void aRacingPupilNeverGetsAnArchiveElsewhere()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a pupil of another account needs root");
+        constexpr uid_t pupil = 54321;
+        const QStringList names = makeUsers(8);
+        QVERIFY(::chmod(QFile::encodeName(m_temp->path()).constData(), 0755) == 0);
+        const QString home = folder(QStringLiteral("home/x"));
+        const QString backup = home + QStringLiteral("/backup");
+        const QString rootOnly = folder(QStringLiteral("rootonly"));
+        QVERIFY(QDir().mkpath(backup));
+        QVERIFY(QDir().mkpath(rootOnly));
+        for (const QString& mine : {home, backup})
+            QVERIFY(::chown(QFile::encodeName(mine).constData(), pupil, pupil) == 0);
+        QVERIFY(::chmod(QFile::encodeName(rootOnly).constData(), 0700) == 0);
+        ForkedChild x;
+        if (x.inChild()) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(pupil, pupil, pupil) != 0 ||
+                ::setresuid(pupil, pupil, pupil) != 0 || ::chdir(QFile::encodeName(home).constData()) != 0)
+                ::_exit(2);
+            x.bindToParent();
+            (void)!::symlink(QFile::encodeName(rootOnly).constData(), "backup.link");
+            for (;;) {
+                ::rename("backup", "backup.dir");
+                ::rename("backup.link", "backup");
+                ::rename("backup", "backup.link");
+                ::rename("backup.dir", "backup");
+            }
+        }
+        QVERIFY(x.started());
+        m_pane.destination = kit::FolderItem(backup);
+        // Runs until kActs archives were put in place while he raced (the moment a swap could have led them
+        // elsewhere), or the budget is spent: most runs stop at the first swap they meet.
+        constexpr int kActs = 20;
+        const QDeadlineTimer budget(std::chrono::seconds(15));
+        int acts = 0;
+        int runs = 0;
+        for (; acts < kActs && !budget.hasExpired(); ++runs) {
+            m_pane.log.clear();
+            acts += m_pane.run(names, names, 0, 1, runs % 2 ? 2 : 0).archived;
+        }
+        x.stop();
+        qInfo("%d runs, %d archives put in place while the pupil raced", runs, acts);
+        QCOMPARE(namesIn(rootOnly), QStringList());
+        for (const QString& place : {backup, backup + QStringLiteral(".dir")}) {
+            for (const QString& name : namesIn(place)) {
+                QVERIFY2(!name.endsWith(QLatin1String(".part")), qPrintable(name));
+                QCOMPARE(readZip(place + QLatin1Char('/') + name).error, QString());
+            }
         }
     }
 
