@@ -210,15 +210,6 @@ void removeStaging(Staging& stage)
     stage = Staging();
 }
 
-void removeStagings()
-{
-    removeStaging(staging);
-    const int parent = master.dir;
-    removeStaging(master);
-    if (parent >= 0)
-        close(parent);
-}
-
 // Removes the staging folders named prefix and 16 hexadecimal digits in dir that helpers no longer running left:
 // root's (this helper's user's), of mode 0700, whose lock no running helper holds.
 void sweep(int dir, const char* prefixText)
@@ -289,7 +280,7 @@ void onStopSignal(int signal)
 void catchStopSignals()
 {
     // However the helper ends, no staging folder of its own stays behind.
-    std::atexit(removeStagings);
+    std::atexit(removeStagedCopy);
     struct sigaction stop = {};
     stop.sa_handler = onStopSignal;
     sigemptyset(&stop.sa_mask);
@@ -330,7 +321,11 @@ void sweepStagings(int dir)
 
 void removeStagedCopy()
 {
-    removeStagings();
+    removeStaging(staging);
+    const int parent = master.dir;
+    removeStaging(master);
+    if (parent >= 0)
+        close(parent);
 }
 
 bool stageOnce(const std::string& cp, const std::vector<std::string>& options, const std::string& source)

@@ -30,7 +30,8 @@ bool runIn(int fd, const std::vector<std::string>& words);
 // makes every folder's copy in the helper itself, without a program started for each. False when cp did not make
 // the copy whole: cp has said why, and no folder gets a copy.
 bool stageOnce(const std::string& cp, const std::vector<std::string>& options, const std::string& source);
-// Removes the run's one copy, once every folder is served or the run is interrupted.
+// Removes the run's one copy (and a folder's staging folder still there), once every folder is served, the run is
+// interrupted, or the helper ends however it ends.
 void removeStagedCopy();
 
 // The copy of source made in a new staging folder inside dir, then placed as the rules say; shown is dir's path
