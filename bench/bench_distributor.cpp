@@ -2,9 +2,11 @@
 // folder of users' folders chosen with "Select…", "Start", the password typed into the staged sheet, and the run
 // through the stand-in sudo on a real terminal until the pane is idle again; the item is copied into the Documents
 // folder of every user's folder. Beside it, in the same run, a plain bash loop makes the same copies with cp -a.
-// Each way runs three times on a fresh tree and the best time counts; prints both, the ratio and the peak memory.
+// Each way runs on a fresh tree (three times, the best counting, up to 10,000 users; once beyond); prints both, the
+// ratio, whether the run stays under a minute for 100,000 folders, and the peak memory of the program and of the
+// largest process the run started (the script's shell, the stand-in sudo or the helper).
 //
-// Usage: bench_distributor [users [item-KiB]]   (default 1000 users, a 64 KiB item)
+// Usage: bench_distributor [users [item-KiB]]   (default 100,000 users, a 64 KiB item)
 
 #include "BenchSupport.h"
 
@@ -29,6 +31,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -110,7 +114,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     kit::Application app(argc, argv);
-    const int users = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 1000;
+    const int users = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 100000;
     const int itemKiB = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 64;
 
     QTemporaryDir dir;
@@ -138,7 +142,9 @@ int main(int argc, char** argv)
     double window = 1e9;
     double windowCpu = 0;
     double plain = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    const int rounds = users <= 10000 ? 3 : 1;
+    long childPeakKiB = 0;
+    for (int round = 0; round < rounds; ++round) {
         makeHomes(home, users);
         double cpu = 0;
         const double seconds = windowRun(source, home, &cpu);
@@ -147,13 +153,17 @@ int main(int argc, char** argv)
             windowCpu = cpu;
         }
         const int byWindow = copiesMade(home, QStringLiteral("Welcome.pdf"));
+        // The processes the run started have all ended: the largest of them.
+        struct rusage children = {};
+        if (::getrusage(RUSAGE_CHILDREN, &children) == 0)
+            childPeakKiB = children.ru_maxrss;
         makeHomes(home, users);
         plain = std::min(plain, plainRun(source, home));
         const int byPlain = copiesMade(home, QStringLiteral("Welcome.pdf"));
         if (byWindow != users || byPlain != users)
             std::printf("  round %d: %d and %d copies of %d\n", round + 1, byWindow, byPlain, users);
     }
-    std::printf("Distribution of a %d KiB item into %d users' folders (best of 3)\n", itemKiB, users);
+    std::printf("Distribution of a %d KiB item into %d users' folders (best of %d)\n", itemKiB, users, rounds);
     std::printf("  through the window (Start to idle pane): %.2f s (%.2f ms per folder)\n", window,
                 window * 1000 / users);
     std::printf("    of which the program's own processor time: %.2f s\n", windowCpu);
@@ -161,6 +171,10 @@ int main(int argc, char** argv)
                 plain * 1000 / users);
     std::printf("  ratio window / plain: %.2f (target 1.5): %s\n", window / plain,
                 window / plain <= 1.5 ? "PASS" : "FAIL");
-    std::printf("  peak memory of the program: %.1f MB\n", double(bench::peakMemoryKiB()) / 1024.0);
+    const double per100k = window * 100000.0 / users;
+    std::printf("  100,000 folders at this pace: %.1f s (target under 60 s): %s\n", per100k,
+                per100k < 60 ? "PASS" : "FAIL");
+    std::printf("  peak memory of the program: %.1f MB; of the largest process the run started: %.1f MB\n",
+                double(bench::peakMemoryKiB()) / 1024.0, double(childPeakKiB) / 1024.0);
     return 0;
 }

@@ -80,6 +80,8 @@ void preserveList(const std::string& list, bool keep, CopyRules* rules)
             rules->keepOwnership = keep;
         if (name == "timestamps" || name == "all")
             rules->keepTimes = keep;
+        if (name == "xattr" || name == "all")
+            rules->keepXattrs = keep;
         from = end + 1;
     }
 }
@@ -139,6 +141,8 @@ CopyRules copyRules(const std::vector<std::string>& options)
                 rules.attributesOnly = true;
             } else if (option == "link") {
                 rules.linkOnly = true;
+            } else if (option == "reflink") {
+                rules.reflinkAlways = !inlineValue || value == "always";
             } else if (option == "symbolic-link") {
                 rules.symbolic = true;
             } else if (option == "force") {
@@ -191,6 +195,7 @@ CopyRules copyRules(const std::vector<std::string>& options)
             }
         }
     }
+    rules.inEachFolder = rules.linkOnly || rules.reflinkAlways;
     if (backup) {
         const char* fromEnvironment = std::getenv("VERSION_CONTROL");
         rules.backup = backupControl(!control.empty() ? control : fromEnvironment ? fromEnvironment : "existing");

@@ -24,11 +24,16 @@ struct CopyRules
     bool keepMode = false;
     bool keepOwnership = false;
     bool keepTimes = false;
+    bool keepXattrs = false;        // -a, --preserve=xattr or =all: extended attributes too
     bool attributesOnly = false;    // --attributes-only: an existing file keeps its data and gets only attributes
     bool linkOnly = false;          // -l, --link
+    bool reflinkAlways = false;     // --reflink, --reflink=always: the copy shares the source's blocks, or fails
     bool symbolic = false;          // -s, --symbolic-link
     bool force = false;             // -f, --force
     bool removeDestination = false; // --remove-destination: an existing file goes first, with its attributes
+    // -l, --link and --reflink[=always]: the copy shares the source's data (its very file, or its blocks), which only
+    // cp itself can make in each folder, so cp copies there; any other copy is made once and copied from that one.
+    bool inEachFolder = false;
 };
 
 // What cp's options say about files that exist already: the one thing a copy made in a folder of its own cannot

@@ -4,6 +4,7 @@
 #include "CopyOptions.h"
 #include "Output.h"
 #include "Staging.h"
+#include "ToolWords.h"
 #include "Walk.h"
 
 #include <cerrno>
@@ -29,7 +30,7 @@ struct Job
 };
 
 // Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
-bool serve(const Job& job, const std::string& folder)
+bool serve(const Job& job, int parent, const std::string& folder)
 {
     // The path the helper works in: a sub-path typed without its leading "/" is still below the folder.
     const std::string target = job.parent + "/" + folder + (job.sub.empty() || job.sub[0] == '/' ? "" : "/") + job.sub;
@@ -40,13 +41,17 @@ bool serve(const Job& job, const std::string& folder)
         return false;
     }
 
-    // The parent folder is the administrator's choice and is taken as named; below it, every step is a real
-    // folder reached through the one before.
-    int dir = open(job.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        fail(job.parent, "cannot open", errno);
+    // The parent folder is the administrator's choice, opened as named once for the run; below it, every step is a
+    // real folder reached through the one before.
+    if (parent < 0) {
+        fail(job.parent, "cannot open", -parent);
         return false;
     }
+    int dir = parent;
+    const auto leave = [&](int fd) {
+        if (fd != parent)
+            close(fd);
+    };
     std::vector<std::string> parts{folder};
     for (std::size_t from = 0; from <= job.sub.size();) {
         std::size_t end = job.sub.find('/', from);
@@ -64,7 +69,7 @@ bool serve(const Job& job, const std::string& folder)
             const int error = errno;
             const bool link = part == ".." || error == ELOOP ||
                               (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
-            close(dir);
+            leave(dir);
             if (link) {
                 say("Skipped: a symbolic link in the path");
             } else {
@@ -72,7 +77,7 @@ bool serve(const Job& job, const std::string& folder)
             }
             return false;
         }
-        close(dir);
+        leave(dir);
         dir = next;
     }
 
@@ -104,7 +109,7 @@ bool serve(const Job& job, const std::string& folder)
         gate("owner");
         ok = runIn(dir, {job.chown, "-R", "-h", "--", folder, job.item}) && ok;
     }
-    close(dir);
+    leave(dir);
     return ok;
 }
 
@@ -126,17 +131,29 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     }
     if (job.rules.interactive && !job.source.empty())
         say("The copy option -i cannot ask in this run: an item that exists already is kept, as with -n");
+    // The item is the same for every folder: cp makes it once, and each folder's copy is made from that one in this
+    // helper, with no program started per folder. Options that make the copy share the source's own data are left to
+    // cp in each folder.
+    if (!job.source.empty() && !job.rules.inEachFolder && !folders.empty())
+        stageOnce(job.cp, job.options, job.source);
+    // Minus the error when the parent folder cannot be opened: each folder then says so.
+    int parent = open(job.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        parent = -errno;
     std::size_t done = 0;
     std::size_t failed = 0;
     for (const std::string& folder : folders) {
         if (stopping())
             break;
-        failed += serve(job, folder) ? 0 : 1;
+        failed += serve(job, parent, folder) ? 0 : 1;
         say("pp" + std::to_string(++done));
         std::fflush(stdout);
     }
+    if (parent >= 0)
+        close(parent);
+    removeStagedCopy();
     if (stopping()) {
-        // Interrupted: the staging folder is gone already; the helper ends as the signal ends a program.
+        // Interrupted: the staging folders are gone already; the helper ends as the signal ends a program.
         std::fflush(stdout);
         const int signal = stopSignal;
         std::signal(signal, SIG_DFL);
@@ -149,6 +166,22 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
 }
 
 namespace {
+
+// Why rm -R would refuse the item, in its words, or why root refuses an item that is no entry of the folder it is
+// served in: "." and ".." (and any path that ends in one) name the folder itself or the one above, an empty name
+// names nothing, and a name holding "/" reaches below or, through "..", above the folder. Empty when the item is a
+// plain name.
+std::string itemRefusal(const std::string& item)
+{
+    if (item.empty())
+        return "rm: cannot remove '': No such file or directory";
+    const std::string last = item.substr(item.rfind('/') + 1);
+    if (last == "." || last == "..")
+        return "rm: refusing to remove '.' or '..' directory: skipping " + quotedAsChmodDoes(item);
+    if (item.find('/') != std::string::npos)
+        return "Refused: the item " + quotedAsChmodDoes(item) + " is no name of an entry in the folder";
+    return std::string();
+}
 
 // The folder names on standard input, each ended by a NUL byte (a last one without it counts too): a list of any
 // length, which no limit on a command line's size cuts short. False when the input cannot be read.
@@ -185,6 +218,7 @@ int distributeCommand(const std::vector<std::string>& args)
 {
     Job job;
     bool fromInput = false;
+    bool itemGiven = false;
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -202,6 +236,7 @@ int distributeCommand(const std::vector<std::string>& args)
             job.sub = args[++i];
         } else if (hasValue && word == "--item") {
             job.item = args[++i];
+            itemGiven = true;
         } else if (hasValue && word == "--copy") {
             job.source = args[++i];
         } else if (hasValue && word == "--cp") {
@@ -215,9 +250,15 @@ int distributeCommand(const std::vector<std::string>& args)
         }
     }
     std::vector<std::string> rest(args.begin() + long(std::min(i, args.size())), args.end());
-    if (job.parent.empty() || job.item.empty() || job.item.find('/') != std::string::npos ||
-        (!job.source.empty() && job.cp.empty()))
+    if (job.parent.empty() || !itemGiven || (!job.source.empty() && job.cp.empty()))
         return -1;
+    // The helper is root's tool whoever calls it: an item that is not an entry of the folder refuses the whole job
+    // before any folder is touched.
+    if (const std::string refusal = itemRefusal(job.item); !refusal.empty()) {
+        tell(refusal);
+        std::fflush(stdout);
+        return 2;
+    }
     if (fromInput && !readFolderList(&rest)) {
         fail("the folder list", "cannot read", errno);
         return 2;

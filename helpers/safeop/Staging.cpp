@@ -3,6 +3,7 @@
 #include "Staging.h"
 
 #include "Output.h"
+#include "Replica.h"
 #include "Walk.h"
 
 #include <cerrno>
@@ -47,15 +48,22 @@ int renameNoReplace(int from, const char* name, int to)
     return renameat(from, name, to, name);
 }
 
-// Gives the item open at fd (a folder, or a file by an O_PATH descriptor) what the copy options keep of the source,
-// whose copy st describes: owner and group, then mode (a change of owner clears the set-ID bits), then times.
-bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules)
+// Gives the item open at fd (a folder or a file) what the copy options keep of the source, whose copy st describes
+// and is open at copy: owner and group, then mode (a change of owner clears the set-ID bits), extended attributes,
+// then times.
+bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules, int copy)
 {
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     if (rules.keepOwnership && fchownat(fd, "", st.st_uid, st.st_gid, AT_EMPTY_PATH) != 0)
         return false;
     if (rules.keepMode && ::chmod(path.c_str(), st.st_mode & 07777) != 0)
         return false;
+    if (rules.keepXattrs) {
+        if (const int error = rootwalk::copyExtendedAttributes(copy, fd); error != 0) {
+            errno = error;
+            return false;
+        }
+    }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     return !rules.keepTimes || utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
@@ -88,7 +96,7 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         for (const std::string& child : ok ? entries(in) : std::vector<std::string>())
             ok = !stopping() && place(in, child, out, rules, shown + "/" + child, original + "/" + child) && ok;
         // The folder merged into takes what the options keep of its source, as cp gives it.
-        if (ok && !keepAttributes(out, source, rules))
+        if (ok && !keepAttributes(out, source, rules, in))
             fail(shown, "cannot copy", errno), ok = false;
         if (in >= 0)
             close(in);
@@ -119,14 +127,19 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
     }
     if (rules.attributesOnly && S_ISREG(target.st_mode) && S_ISREG(source.st_mode)) {
         // The existing file keeps its data: it takes only the attributes the options keep of the source.
-        const int file = openat(to, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        // Opened as the file it is (never a link, and never waiting should a FIFO be put in its place).
+        const int file = openat(to, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int copy = openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat now;
-        const bool ok =
-            file >= 0 && fstat(file, &now) == 0 && sameFile(now, target) && keepAttributes(file, source, rules);
+        errno = 0;
+        const bool ok = file >= 0 && copy >= 0 && fstat(file, &now) == 0 && sameFile(now, target) &&
+                        keepAttributes(file, source, rules, copy);
         if (!ok)
-            fail(shown, "cannot copy", file < 0 ? errno : errno ? errno : ESTALE);
-        if (file >= 0)
-            close(file);
+            fail(shown, "cannot copy", errno ? errno : ESTALE);
+        for (const int fd : {file, copy}) {
+            if (fd >= 0)
+                close(fd);
+        }
         return ok;
     }
     if (!rules.removeDestination && !rules.linkOnly && rules.backup == Backup::None && S_ISREG(target.st_mode) &&
@@ -168,25 +181,84 @@ struct Staging
     int fd = -1; // the staging folder itself, locked for as long as this helper uses it
 };
 Staging staging;
+// The item as cp made it once for the whole run, in root's own staging folder, and whether it is whole.
+Staging master;
+enum class Staged { NotAsked, Whole, Failed };
+Staged staged = Staged::NotAsked;
 
 const char StagePrefix[] = ".kav-copy-";
+const char MasterPrefix[] = ".kav-stage-";
 
 // Empties the folder fd and removes it, named name in dir, through descriptors: a link put in its place is never
 // followed, and only an empty folder of that name goes.
 void removeStage(int dir, const std::string& name, int fd, const std::string& shown)
 {
+    // Once its copy is placed it is empty already, and goes without being read.
+    if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 || (errno != ENOTEMPTY && errno != EEXIST))
+        return;
     for (const std::string& entry : entries(fd))
         removeTree(fd, entry, shown + entry);
     unlinkat(dir, name.c_str(), AT_REMOVEDIR);
 }
 
-void removeStaging()
+void removeStaging(Staging& stage)
 {
-    if (staging.fd < 0)
+    if (stage.fd < 0)
         return;
-    removeStage(staging.dir, staging.name, staging.fd, std::string());
-    close(staging.fd);
-    staging = Staging();
+    removeStage(stage.dir, stage.name, stage.fd, std::string());
+    close(stage.fd);
+    stage = Staging();
+}
+
+// Removes the staging folders named prefix and 16 hexadecimal digits in dir that helpers no longer running left:
+// root's (this helper's user's), of mode 0700, whose lock no running helper holds.
+void sweep(int dir, const char* prefixText)
+{
+    const std::string prefix = prefixText;
+    for (const std::string& name : entries(dir)) {
+        if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos)
+            continue;
+        struct stat st;
+        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
+            continue;
+        const int fd = openChecked(dir, name.c_str(), st);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeStage(dir, name, fd, std::string());
+        close(fd);
+    }
+}
+
+// A new staging folder of root's own in dir, named prefix and 16 random hexadecimal digits, and locked: the lock
+// tells a later run that this helper still uses it. False, errno set, when it cannot be made so.
+bool makeStage(int dir, const char* prefix, Staging* made)
+{
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        return false;
+    std::string stage = prefix;
+    for (const unsigned char c : random) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        stage += hex;
+    }
+    if (mkdirat(dir, stage.c_str(), 0700) != 0)
+        return false;
+    const int fd = openFolder(dir, stage.c_str());
+    struct stat st;
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0) {
+        const int error = fd < 0 ? errno : EPERM;
+        if (fd >= 0)
+            close(fd);
+        errno = error;
+        return false;
+    }
+    *made = Staging{dir, stage, fd};
+    return true;
 }
 
 } // namespace
@@ -208,7 +280,7 @@ void onStopSignal(int signal)
 void catchStopSignals()
 {
     // However the helper ends, no staging folder of its own stays behind.
-    std::atexit(removeStaging);
+    std::atexit(removeStagedCopy);
     struct sigaction stop = {};
     stop.sa_handler = onStopSignal;
     sigemptyset(&stop.sa_mask);
@@ -244,67 +316,74 @@ bool runIn(int fd, const std::vector<std::string>& words)
 
 void sweepStagings(int dir)
 {
-    const std::size_t prefix = sizeof StagePrefix - 1;
-    for (const std::string& name : entries(dir)) {
-        if (name.size() != prefix + 16 || name.compare(0, prefix, StagePrefix) != 0 ||
-            name.find_first_not_of("0123456789abcdef", prefix) != std::string::npos)
-            continue;
-        struct stat st;
-        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-            st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
-            continue;
-        const int fd = openChecked(dir, name.c_str(), st);
-        if (fd < 0)
-            continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removeStage(dir, name, fd, std::string());
-        close(fd);
-    }
+    sweep(dir, StagePrefix);
 }
 
-// The copy made in a new folder of root's own inside dir, then moved into place.
-bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
-              const std::string& source, const std::string& shown, const std::function<bool()>& beforePlacing)
+void removeStagedCopy()
 {
-    unsigned char random[8];
-    if (getrandom(random, sizeof random, 0) != sizeof random) {
-        fail(shown, "cannot copy", errno);
+    removeStaging(staging);
+    const int parent = master.dir;
+    removeStaging(master);
+    if (parent >= 0)
+        close(parent);
+}
+
+bool stageOnce(const std::string& cp, const std::vector<std::string>& options, const std::string& source)
+{
+    // Root's own folder for the run's one copy: one no user can put anything into but root's own folders, where a
+    // folder root makes is root's alone (the sticky temporary folders let nobody else rename or remove it).
+    int parent = -1;
+    for (const char* place : {"/var/tmp", "/tmp"}) {
+        parent = open(place, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (parent >= 0)
+            break;
+    }
+    staged = Staged::Failed;
+    if (parent < 0) {
+        fail("/var/tmp", "cannot copy", errno);
         return false;
     }
-    std::string stage = StagePrefix;
-    for (const unsigned char c : random) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02x", c);
-        stage += hex;
-    }
-    if (mkdirat(dir, stage.c_str(), 0700) != 0) {
-        fail(shown, "cannot copy", errno);
+    sweep(parent, MasterPrefix);
+    if (!makeStage(parent, MasterPrefix, &master)) {
+        fail("/var/tmp", "cannot copy", errno);
+        close(parent);
         return false;
     }
-    const int fd = openFolder(dir, stage.c_str());
-    struct stat st;
-    // The lock tells a later run that this helper still uses the folder.
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0) {
-        fail(shown, "cannot copy", fd < 0 ? errno : EPERM);
-        if (fd >= 0)
-            close(fd);
-        return false;
-    }
-    staging = Staging{dir, stage, fd};
     std::vector<std::string> words{cp};
     words.insert(words.end(), options.begin(), options.end());
     words.insert(words.end(), {"--", source, "."});
-    const bool copied = !stopping() && runIn(fd, words);
+    if (!stopping() && runIn(master.fd, words))
+        staged = Staged::Whole;
+    return staged == Staged::Whole;
+}
+
+// The copy made in a new folder of root's own inside dir, from the run's one copy (or by cp itself where the
+// options need it in each folder), then moved into place.
+bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
+              const std::string& source, const std::string& shown, const std::function<bool()>& beforePlacing)
+{
+    if (!makeStage(dir, StagePrefix, &staging)) {
+        fail(shown, "cannot copy", errno);
+        return false;
+    }
+    bool copied = false;
+    if (staged == Staged::Whole) {
+        copied = !stopping() && replicate(master.fd, staging.fd, shown);
+    } else if (staged == Staged::NotAsked) {
+        std::vector<std::string> words{cp};
+        words.insert(words.end(), options.begin(), options.end());
+        words.insert(words.end(), {"--", source, "."});
+        copied = !stopping() && runIn(staging.fd, words);
+    }
     gate("copy");
-    // Only a whole copy is placed: what cp left of a copy it could not finish (a full disk, an unreadable file) is
-    // root's half-written file, which must not take the place of the user's item, nor its owner and mode.
+    // Only a whole copy is placed: what was made of a copy that could not be finished (a full disk, an unreadable
+    // file) is root's half-written file, which must not take the place of the user's item, nor its owner and mode.
     const bool ready = copied && !stopping() && (!beforePlacing || beforePlacing());
     bool ok = ready;
-    for (const std::string& name : ready ? entries(fd) : std::vector<std::string>())
-        ok = !stopping() && place(fd, name, dir, rules, shown + name, source) && ok;
+    for (const std::string& name : ready ? entries(staging.fd) : std::vector<std::string>())
+        ok = !stopping() && place(staging.fd, name, dir, rules, shown + name, source) && ok;
     // What was not placed goes with the staging folder.
-    removeStaging();
+    removeStaging(staging);
     if (!copied && !stopping())
         say(shown + source.substr(source.rfind('/') + 1) +
             ": not copied: the copy did not finish, nothing was changed");

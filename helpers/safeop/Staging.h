@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-// The staged copy of the Distributor: cp runs inside a folder of root's own (mode 0700, locked while in use) made in
-// the pupil's folder, and the copy is moved into place by renameat, which replaces a link a user plants and never
-// writes through one; an existing item then fares as cp would leave it (see place()). No staging folder outlives the
-// helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP, SIGTERM) or
+// The staged copy of the Distributor: each folder's copy is made inside a folder of root's own (mode 0700, locked
+// while in use) made in the pupil's folder, and moved into place by renameat, which replaces a link a user plants and
+// never writes through one; an existing item then fares as cp would leave it (see place()). No staging folder outlives
+// the helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP, SIGTERM) or
 // ends early, and a later run removes those that helpers no longer running left behind.
 namespace safeop {
 
@@ -18,17 +18,27 @@ namespace safeop {
 // folder and ends as that signal ends a program. The program under way is sent the signal too.
 extern volatile sig_atomic_t stopSignal;
 bool stopping();
-// Installs the handlers that set stopSignal, and the removal of the staging folder at exit.
+// Installs the handlers that set stopSignal, and the removal of the staging folders at exit.
 void catchStopSignals();
 
 // Runs the program with its words in the folder fd; true when it succeeded. The child is spawned without copying
 // this process, and in the folder by descriptor, never by a name that could have been swapped.
 bool runIn(int fd, const std::vector<std::string>& words);
 
-// The copy of source made with cp and its options in a new staging folder inside dir, then placed as the rules
-// say; shown is dir's path ending in "/". A copy cp did not finish is placed nowhere. beforePlacing, when given,
-// runs once the copy is whole and before it is placed (the removal of the item it replaces); when it fails, nothing
-// is placed. True when the whole copy was placed.
+// Copies source once for the whole run, with cp and its options, into a staging folder of root's own (in /var/tmp,
+// mode 0700, locked while in use; those of helpers no longer running are removed first), from which copyInto() then
+// makes every folder's copy in the helper itself, without a program started for each. False when cp did not make
+// the copy whole: cp has said why, and no folder gets a copy.
+bool stageOnce(const std::string& cp, const std::vector<std::string>& options, const std::string& source);
+// Removes the run's one copy (and a folder's staging folder still there), once every folder is served, the run is
+// interrupted, or the helper ends however it ends.
+void removeStagedCopy();
+
+// The copy of source made in a new staging folder inside dir, then placed as the rules say; shown is dir's path
+// ending in "/". The copy is made from the run's one copy when stageOnce() was asked (nothing, when that failed),
+// else by cp with its options in the staging folder. A copy not finished is placed nowhere. beforePlacing, when
+// given, runs once the copy is whole and before it is placed (the removal of the item it replaces); when it fails,
+// nothing is placed. True when the whole copy was placed.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
               const std::string& source, const std::string& shown,
               const std::function<bool()>& beforePlacing = std::function<bool()>());

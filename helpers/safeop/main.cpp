@@ -3,10 +3,12 @@
 // Root works in folders that their users own, and a user may swap any folder there for a symbolic link at any
 // moment. So this program never looks a path below the parent folder up by name twice: it walks from the parent
 // folder one component at a time with openat(O_NOFOLLOW | O_DIRECTORY), keeps the descriptor of the folder it
-// reached, and does every change relative to descriptors: removing with unlinkat, copying by running cp inside a
-// folder of its own (mode 0700, root's) made in the destination, from which the copy is moved into place with
-// renameat, and giving the item to the user by running chown -R -h in the folder reached. A rename replaces a
-// link that a user plants, it never writes through one.
+// reached, and does every change relative to descriptors: removing with unlinkat, copying into a folder of its own
+// (mode 0700, root's) made in the destination, from which the copy is moved into place with renameat, and giving
+// the item to the user by running chown -R -h in the folder reached. A rename replaces a link that a user plants, it
+// never writes through one. The item is copied by cp once for the whole run, with the job's options, into a folder
+// of root's own in /var/tmp, and each folder's copy is made from that one by this program, descriptor to descriptor
+// (with -l and --reflink, which share the source's own data, cp copies in each folder).
 //
 //   kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] [--chown CHOWN]
 //                         [--cp-option WORD]... [--folders-from-input] -- FOLDER...
@@ -20,11 +22,11 @@
 // --attributes-only an existing file keeps its data; -l and -s, as cp, make no link where an item exists unless -f
 // or --remove-destination; -t and -T, which would send the copy elsewhere, and --keep-directory-symlink, which would
 // follow a user's link, refuse the whole job before any folder. Interrupted (SIGINT, SIGHUP, SIGTERM), it removes
-// its staging folder and ends as the signal ends a program; in each folder it serves, it first removes the staging
-// folders that helpers no longer running left. A copy that cp could not finish is not placed: the item stays as it
-// was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when every step
-// succeeded, 1 when one failed, 2 when the job was refused. With --folders-from-input the list is read from standard
-// input as well, each name ended by a NUL byte: a list of any length, which no command line could hold.
+// its staging folders and ends as the signal ends a program; in each folder it serves, and in /var/tmp, it first
+// removes the staging folders that helpers no longer running left. A copy that cp could not finish is not placed: the
+// item stays as it was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when
+// every step succeeded, 1 when one failed, 2 when the job was refused. With --folders-from-input the list is read from
+// standard input as well, each name ended by a NUL byte: a list of any length, which no command line could hold.
 //
 //   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //

@@ -21,7 +21,7 @@ void makeArchive(const FolderTask& task, JobContact& contact, FolderResult* resu
         return;
     }
     auto zip = std::make_unique<archivertool::ZipWriter>(task.level);
-    if (!zip->create(task.destinationFolder)) {
+    if (!zip->create(task.destination->fd(), task.destination->path())) {
         result->problem = zip->errorString();
         return;
     }
@@ -47,8 +47,7 @@ void makeArchive(const FolderTask& task, JobContact& contact, FolderResult* resu
     }
     QString flaw;
     switch (archivertool::testArchive(
-        zip->temporaryPath(), zip->entryCount(), zip->digest(), [&contact] { return contact.beforeChunk(); },
-        &flaw)) {
+        zip->archiveFd(), zip->entryCount(), zip->digest(), [&contact] { return contact.beforeChunk(); }, &flaw)) {
     case archivertool::CheckOutcome::Stopped:
         result->outcome = Outcome::Stopped;
         return;
@@ -71,8 +70,20 @@ int poolThreads()
     return std::clamp(cores, 1, 8);
 }
 
+namespace {
+
+std::atomic<bool> lockstep{false};
+
+} // namespace
+
+void FolderPool::setLockstep(bool on)
+{
+    lockstep = on;
+}
+
 struct FolderPool::Job
 {
+    int number = 0;
     FolderTask task;
     bool measured = false;
     bool finished = false;
@@ -82,6 +93,9 @@ struct FolderPool::Job
     QString file;
     QString chunkFile;
     FolderResult result;
+    // In lockstep: the chunks reported, and those the main thread has taken up.
+    quint64 reported = 0;
+    quint64 takenUp = 0;
 };
 
 // A pool job's contact: Stop is the pool's flag, and what the job shows goes into its record.
@@ -100,10 +114,17 @@ public:
     }
     void progressed(quint64 doneFiles, quint64 withChunk) override
     {
-        const std::lock_guard<std::mutex> lock(m_pool.m_mutex);
+        std::unique_lock<std::mutex> lock(m_pool.m_mutex);
         m_job.done = doneFiles;
         m_job.withChunk = withChunk;
         m_job.chunkFile = m_current;
+        if (!lockstep)
+            return;
+        ++m_job.reported;
+        m_pool.m_news.notify_all();
+        m_pool.m_takenUp.wait(lock, [this] {
+            return m_pool.m_stopping || m_pool.m_followed != m_job.number || m_job.takenUp >= m_job.reported;
+        });
     }
 
 private:
@@ -137,6 +158,7 @@ int FolderPool::add(FolderTask task)
         const std::lock_guard<std::mutex> lock(m_mutex);
         number = int(m_jobs.size());
         m_jobs.push_back(std::make_unique<Job>());
+        m_jobs.back()->number = number;
         m_jobs.back()->task = std::move(task);
         m_queue.push_back(number);
     }
@@ -144,10 +166,15 @@ int FolderPool::add(FolderTask task)
     return number;
 }
 
-FolderPool::Seen FolderPool::seen(int job) const
+FolderPool::Seen FolderPool::seen(int job)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    const Job& j = *m_jobs[size_t(job)];
+    Job& j = *m_jobs[size_t(job)];
+    if (lockstep) {
+        m_followed = job;
+        j.takenUp = j.reported;
+        m_takenUp.notify_all();
+    }
     Seen seen;
     seen.measured = j.measured;
     seen.size = j.result.size;
@@ -167,7 +194,9 @@ FolderResult FolderPool::take(int job)
 
 void FolderPool::stop()
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = true;
+    m_takenUp.notify_all();
 }
 
 void FolderPool::waitForNews(int milliseconds)

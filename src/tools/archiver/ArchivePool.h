@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/archiver/ArchiveDestination.h"
 #include "tools/archiver/ArchiveFolder.h"
 #include "tools/archiver/FolderWalk.h"
 #include "tools/archiver/ZipWriter.h"
@@ -27,7 +28,8 @@ struct FolderTask
 {
     QString folderPath;        // the user's folder
     QByteArray folderName;     // its own name: the first part of every entry's name
-    QString destinationFolder; // where the temporary archive is made
+    // Where the temporary archive is made, tested and put in place: the folder the run opened, by its descriptor.
+    std::shared_ptr<const archivertool::DestinationFolder> destination;
     QString problem;           // when set, the folder is not archived, for this reason
     int level = 9;
     std::shared_ptr<const RunsOwnFiles> ownFiles;
@@ -73,14 +75,21 @@ public:
         QString chunkFile;     // the file whose chunk withChunk counts
         bool finished = false; // take() may be called
     };
-    Seen seen(int job) const;
+    // In lockstep, the job is the one followed from now on, and what it shows is taken up.
+    Seen seen(int job);
     // The result of a finished job.
     FolderResult take(int job);
 
     // Every job stops at its next chunk or item; jobs not begun end at once as stopped.
     void stop();
-    // Waits until a job has news (measured or finished), at most milliseconds.
+    // Waits until a job has news (measured, a chunk under way in lockstep, or finished), at most milliseconds.
     void waitForNews(int milliseconds);
+
+    // A test seam: in lockstep the job the main thread follows (the one it last asked seen() of; the first job before
+    // it asks) waits after each chunk's progress until the main thread has taken that progress up with seen(), so
+    // that the window shows every chunk of it however the threads are scheduled. The other jobs never wait. Off (as
+    // a run always has it), no job waits for the main thread.
+    static void setLockstep(bool on);
 
 private:
     struct Job;
@@ -91,6 +100,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake; // a task waits, or the pool ends
     std::condition_variable m_news; // a job was measured or finished
+    std::condition_variable m_takenUp; // in lockstep: the main thread took a job's progress up, or the pool stops
+    int m_followed = 0;                // in lockstep: the job the main thread follows
     std::deque<int> m_queue;
     std::vector<std::unique_ptr<Job>> m_jobs;
     std::atomic<bool> m_stopping{false};

@@ -273,6 +273,17 @@ CheckOutcome testArchive(const QString& path, quint64 entries, const QByteArray&
                          const std::function<bool()>& keepAlive, QString* problem)
 {
     const Descriptor file(::open(kit::encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        *problem = QStringLiteral("its end records are missing or damaged");
+        return CheckOutcome::Failed;
+    }
+    return testArchive(file.get(), entries, digest, keepAlive, problem);
+}
+
+CheckOutcome testArchive(int fd, quint64 entries, const QByteArray& digest, const std::function<bool()>& keepAlive,
+                         QString* problem)
+{
+    const Descriptor file(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     struct stat info;
     quint64 listed = 0, start = 0, size = 0;
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0 ||

@@ -21,5 +21,8 @@ enum class CheckOutcome { Passed, Failed, Stopped };
 // when the run is to stop. On Failed, *problem says what is wrong.
 CheckOutcome testArchive(const QString& path, quint64 entries, const QByteArray& digest,
                          const std::function<bool()>& keepAlive, QString* problem);
+// The same of the archive open at fd (read with pread, so its offset does not matter).
+CheckOutcome testArchive(int fd, quint64 entries, const QByteArray& digest, const std::function<bool()>& keepAlive,
+                         QString* problem);
 
 } // namespace archivertool

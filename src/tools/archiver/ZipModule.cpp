@@ -2,6 +2,7 @@
 
 #include "kit/CoopThread.h"
 #include "kit/FileName.h"
+#include "tools/archiver/ArchiveDestination.h"
 #include "tools/archiver/ArchiveFolder.h"
 #include "tools/archiver/ArchivePool.h"
 #include "tools/archiver/ArchiverSelection.h"
@@ -56,7 +57,10 @@ struct RunState
     KeepAlive alive;
     int label = -1;
     RunResult result;
-    QSet<QString> swept; // destinations cleared of the temporary archives of unfinished runs
+    // The destination folders the run has opened, by the path the window gave: each is opened once, cleared of the
+    // temporary archives of unfinished runs, and held until the run ends.
+    QHash<QString, std::shared_ptr<const archivertool::DestinationFolder>> held;
+    bool replacedSaid = false; // a destination was found replaced, and the run stopped for it
     RunsOwnFiles ownFiles; // what no archive of the run takes in, as it stands so far
 };
 
@@ -99,14 +103,42 @@ bool isFolderOf(const kit::FolderItem& folder, const kit::FolderItem& source, co
     return sameFile(child.isSymlink() ? child.resolved() : child, folder);
 }
 
-// Removes, once per run, what runs that ended without finishing left in the destination: their temporary archives,
-// which no one else will ever finish or remove.
-void sweepDestination(RunState& run, const kit::FolderItem& destination)
+// A destination folder the run holds no longer stands at its path: its user renamed it, or put a link or another
+// folder in its place. Whatever the run makes is still made in the folder it opened, never at the path, and the run
+// stops: the archives under way are removed from that folder, and nothing more is handed over.
+void destinationReplaced(RunState& run, const QString& path)
 {
-    if (!destination.isValid() || run.swept.contains(destination.path()))
-        return;
-    run.swept.insert(destination.path());
-    archivertool::ZipWriter::removeLeftovers(destination.path());
+    if (!run.replacedSaid) {
+        run.replacedSaid = true;
+        error(run, QStringLiteral("Stopped: the destination folder %1 was replaced while the run worked. No archive "
+                                  "was written anywhere else, and none under way was left behind.")
+                       .arg(path));
+    }
+    wantsAbort = true;
+}
+
+// The destination folder at path, held by its descriptor: opened (and cleared of what runs that ended without
+// finishing left there, temporary archives that no one else will ever finish or remove) the first time the run meets
+// the path, and the same folder every time after, as long as the path still leads to it. Null, with *problem set,
+// when it cannot be opened, or is found replaced (the run then stops).
+std::shared_ptr<const archivertool::DestinationFolder> heldDestination(RunState& run, const QString& path,
+                                                                       QString* problem)
+{
+    if (const auto it = run.held.constFind(path); it != run.held.constEnd()) {
+        if (it.value()->atItsPath())
+            return it.value();
+        destinationReplaced(run, path);
+        *problem = QStringLiteral("the destination folder %1 was replaced while the run worked").arg(path);
+        return nullptr;
+    }
+    std::shared_ptr<const archivertool::DestinationFolder> folder =
+        archivertool::DestinationFolder::open(path, problem);
+    if (!folder)
+        return nullptr;
+    archivertool::ZipWriter::removeLeftovers(folder->fd());
+    run.held.insert(path, folder);
+    run.ownFiles.destinations.insert({folder->device(), folder->inode()});
+    return folder;
 }
 
 // The task of a folder handed over: the destination as the window holds it now (archive set to the archive's place
@@ -119,17 +151,10 @@ FolderTask taskFor(RunState& run, const Found& found, kit::FolderItem* archive)
     task.level = run.options.level;
     const kit::FolderItem destination = run.link.destinationFolder ? run.link.destinationFolder() : kit::FolderItem();
     *archive = destination.isValid() ? destination.child(found.name + QStringLiteral(".zip")) : kit::FolderItem();
-    if (!destination.isValid()) {
+    if (!destination.isValid())
         task.problem = QStringLiteral("no destination folder is chosen");
-    } else if (!destination.isFolder()) {
-        task.problem = QStringLiteral("the destination folder %1 is not available").arg(destination.path());
-    } else {
-        sweepDestination(run, destination);
-        task.destinationFolder = destination.path();
-        struct stat info;
-        if (::stat(kit::encodeFileName(destination.path()).constData(), &info) == 0)
-            run.ownFiles.destinations.insert({info.st_dev, info.st_ino});
-    }
+    else
+        task.destination = heldDestination(run, destination.path(), &task.problem);
     task.ownFiles = std::make_shared<const RunsOwnFiles>(run.ownFiles);
     return task;
 }
@@ -150,14 +175,23 @@ void logFolder(RunState& run, const Found& found, const archivertool::FolderSize
     log(run.link, folderLogLine(found.folder.posixPath(), size.items, size.bytes));
 }
 
-// What became of a folder whose archive was made (or not): the archive put in place and the folder labelled.
-void finishFolder(RunState& run, const Found& found, FolderResult result)
+// What became of a folder whose archive was made (or not): the archive put in place, in the destination folder it
+// was made in, and the folder labelled.
+void finishFolder(RunState& run, const Found& found, FolderResult result,
+                  const std::shared_ptr<const archivertool::DestinationFolder>& destination)
 {
     for (const QString& path : result.leftOut)
         note(run, QStringLiteral("Left out: %1 is not a file, folder or link.").arg(path));
-    if (result.outcome == Outcome::Done && !result.zip->commit(dest.path())) {
+    if (result.outcome == Outcome::Done && !destination->atItsPath()) {
+        destinationReplaced(run, destination->path());
+        result.outcome = Outcome::Stopped;
+    } else if (result.outcome == Outcome::Done &&
+               !result.zip->commit(kit::encodeFileName(found.name + QStringLiteral(".zip")))) {
         result.outcome = Outcome::Failed;
         result.problem = result.zip->errorString();
+    } else if (result.outcome == Outcome::Done && !destination->atItsPath()) {
+        // Replaced between the look and the rename: the archive went into the folder opened, and the run stops.
+        destinationReplaced(run, destination->path());
     }
     result.zip.reset();
     const QString kept =
@@ -230,13 +264,15 @@ void archiveInTurn(RunState& run, const QList<Found>& folders)
             refuseSameName(run, found);
             continue;
         }
+        const FolderTask task = taskFor(run, found, &dest);
+        if (wantsAbort)
+            return;
         FolderResult result;
         result.size = archivertool::measureFolder(found.folder.path());
-        const FolderTask task = taskFor(run, found, &dest);
         logFolder(run, found, result.size);
         WindowContact contact(run);
         makeArchive(task, contact, &result);
-        finishFolder(run, found, std::move(result));
+        finishFolder(run, found, std::move(result), task.destination);
     }
 }
 
@@ -249,6 +285,7 @@ void archiveOnPool(RunState& run, const QList<Found>& folders, int threads)
     FolderPool pool(threads);
     QList<int> jobs(folders.size(), -1);
     QList<kit::FolderItem> archives(folders.size());
+    QList<std::shared_ptr<const archivertool::DestinationFolder>> held(folders.size());
     QStringList destinations(folders.size());
     qsizetype next = 0;
     for (qsizetype head = 0; head < folders.size(); ++head) {
@@ -261,9 +298,11 @@ void archiveOnPool(RunState& run, const QList<Found>& folders, int threads)
         }
         const auto handOver = [&](qsizetype k) {
             destinations[k] = destinationPath(run);
-            jobs[k] = pool.add(taskFor(run, folders[k], &archives[k]));
+            FolderTask task = taskFor(run, folders[k], &archives[k]);
+            held[k] = task.destination;
+            jobs[k] = pool.add(std::move(task));
         };
-        for (; next < folders.size() && next - head < threads * kAheadPerThread; ++next) {
+        for (; next < folders.size() && next - head < threads * kAheadPerThread && !wantsAbort; ++next) {
             if (folders[next].sameArchiveAs.isEmpty())
                 handOver(next);
         }
@@ -311,7 +350,7 @@ void archiveOnPool(RunState& run, const QList<Found>& folders, int threads)
             pool.waitForNews(10);
             seen = pool.seen(jobs[head]);
         }
-        finishFolder(run, found, pool.take(jobs[head]));
+        finishFolder(run, found, pool.take(jobs[head]), held[head]);
         run.alive.afterItem();
     }
 }
@@ -430,7 +469,11 @@ RunResult Run(const RunOptions& options, const RunLink& link)
             kit::YieldToNextThread();
         }
         p = 0;
-        sweepDestination(run, link.destinationFolder ? link.destinationFolder() : kit::FolderItem());
+        if (const kit::FolderItem destination = link.destinationFolder ? link.destinationFolder() : kit::FolderItem();
+            destination.isValid()) {
+            QString problem;
+            heldDestination(run, destination.path(), &problem);
+        }
         if (link.setOverallMaximum)
             link.setOverallMaximum(10 * int(names.size()));
         if (link.clearLog)

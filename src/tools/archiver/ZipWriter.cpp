@@ -2,6 +2,7 @@
 
 #include "kit/FileName.h"
 #include "kit/Shell.h"
+#include "rootwalk/Steps.h"
 #include "tools/archiver/ZipFormat.h"
 
 #include <QFile>
@@ -139,6 +140,8 @@ ZipWriter::ZipWriter(int level) : m_level(level), m_out(new unsigned char[kOutSi
 ZipWriter::~ZipWriter()
 {
     abandon();
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
     if (m_streamReady)
         deflateEnd(&m_stream);
 }
@@ -157,21 +160,43 @@ bool ZipWriter::fail(const QString& what, int error)
 
 bool ZipWriter::create(const QString& folder)
 {
+    const int fd = ::open(kit::encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("could not create an archive in %1").arg(folder), errno);
+    const bool created = create(fd, folder);
+    ::close(fd);
+    return created;
+}
+
+bool ZipWriter::create(int folderFd, const QString& folderPath)
+{
     if (!m_streamReady)
         return fail(QStringLiteral("the compression level %1 cannot be used").arg(m_level), 0);
+    m_dirFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (m_dirFd < 0)
+        return fail(QStringLiteral("could not create an archive in %1").arg(folderPath), errno);
+    m_folderPath = folderPath;
     int fd = -1;
-    QString path;
+    QString name;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        path = folder + QLatin1Char('/') + temporaryName(::getpid(), QRandomGenerator::global()->generate64());
-        if (faultInjected("create", path))
+        name = temporaryName(::getpid(), QRandomGenerator::global()->generate64());
+        if (faultInjected("create", folderPath + QLatin1Char('/') + name))
             break;
-        fd = ::open(kit::encodeFileName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // A new file of root's own, in the folder opened: never a link or a file a user put at its name.
+        fd = ::openat(m_dirFd, name.toLatin1().constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        return fail(QStringLiteral("could not create an archive in %1").arg(folder), errno);
-    m_tempPath = path;
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fail(QStringLiteral("could not create an archive in %1").arg(folderPath), error);
+    }
+    m_tempName = name.toLatin1();
+    m_tempPath = folderPath + QLatin1Char('/') + name;
+    m_tempStat = info;
     // The mode is the owner's alone whatever the umask.
     ::fchmod(fd, 0600);
     m_file = ::fdopen(fd, "w+b");
@@ -179,7 +204,7 @@ bool ZipWriter::create(const QString& folder)
         const int error = errno;
         ::close(fd);
         abandon();
-        return fail(QStringLiteral("could not create an archive in %1").arg(folder), error);
+        return fail(QStringLiteral("could not create an archive in %1").arg(folderPath), error);
     }
     zlib_filefunc64_def io{openStream, readStream,  writeStream, tellStream,
                            seekStream, closeStream, streamError, nullptr};
@@ -350,6 +375,10 @@ bool ZipWriter::finish()
         return failWrite();
     if (std::fflush(m_file) != 0 || ::fsync(::fileno(m_file)) != 0)
         return failWrite();
+    // The archive is read back for its test through this descriptor, never by its name.
+    m_archiveFd = ::fcntl(::fileno(m_file), F_DUPFD_CLOEXEC, 0);
+    if (m_archiveFd < 0)
+        return failWrite();
     FILE* file = m_file;
     m_file = nullptr;
     if (std::fclose(file) != 0)
@@ -357,21 +386,26 @@ bool ZipWriter::finish()
     return true;
 }
 
-bool ZipWriter::commit(const QString& target)
+bool ZipWriter::stillOwnTemporary() const
 {
-    if (m_zip || m_file || m_tempPath.isEmpty())
+    return rootwalk::stillThere(m_dirFd, m_tempName.constData(), m_tempStat);
+}
+
+bool ZipWriter::commit(const QByteArray& name)
+{
+    if (m_zip || m_file || m_tempName.isEmpty())
         return false;
-    if (faultInjected("rename", target) ||
-        ::rename(kit::encodeFileName(m_tempPath).constData(), kit::encodeFileName(target).constData()) != 0)
+    const QString target = m_folderPath + QLatin1Char('/') + kit::decodeFileName(name);
+    // Only the archive written goes in place: a file put at the temporary name meanwhile is left where it is.
+    if (!stillOwnTemporary())
+        return fail(
+            QStringLiteral("could not put the archive in place as %1: its temporary file was replaced").arg(target), 0);
+    if (faultInjected("rename", target) || ::renameat(m_dirFd, m_tempName.constData(), m_dirFd, name.constData()) != 0)
         return fail(QStringLiteral("could not put the archive in place as %1").arg(target), errno);
+    m_tempName.clear();
     m_tempPath.clear();
     // The rename itself reaches the disk with the folder.
-    const QByteArray folder = kit::encodeFileName(target.left(qMax(1, int(target.lastIndexOf(QLatin1Char('/'))))));
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    ::fsync(m_dirFd);
     return true;
 }
 
@@ -411,12 +445,12 @@ bool ZipWriter::isOwnTemporaryName(const QByteArray& name)
     return name.startsWith(prefix) && name.endsWith(".zip.part") && name.size() == prefix.size() + 12 + 9;
 }
 
-int ZipWriter::removeLeftovers(const QString& folder)
+int ZipWriter::removeLeftovers(int folderFd)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^\\.kavrelund-([A-Za-z0-9._]+)-([1-9][0-9]{0,9})-[0-9a-f]{12}\\.zip\\.part$"));
     const QString host = hostPart();
-    const int dirFd = ::open(kit::encodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (dirFd < 0)
         return 0;
     DIR* dir = ::fdopendir(dirFd);
@@ -458,10 +492,15 @@ void ZipWriter::abandon()
         std::fclose(m_file);
         m_file = nullptr;
     }
-    if (!m_tempPath.isEmpty()) {
-        ::unlink(kit::encodeFileName(m_tempPath).constData());
-        m_tempPath.clear();
+    if (m_archiveFd >= 0) {
+        ::close(m_archiveFd);
+        m_archiveFd = -1;
     }
+    // Removed from the folder it was made in, and only while it is the file made there.
+    if (!m_tempName.isEmpty() && stillOwnTemporary())
+        ::unlinkat(m_dirFd, m_tempName.constData(), 0);
+    m_tempName.clear();
+    m_tempPath.clear();
     m_entryOpen = false;
 }
 

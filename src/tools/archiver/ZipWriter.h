@@ -9,11 +9,14 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <zlib.h>
 
-// One zip archive being written: created under a hidden temporary name in its folder, readable by its owner alone
-// (mode 0600), and put in place under its final name only by commit(), after finish() has made it complete. Until
-// then nothing under the final name is touched, so a failure or a stop leaves the archive that was there as it was.
+// One zip archive being written: created under a hidden temporary name in its folder (held by a descriptor),
+// readable by its owner alone (mode 0600), and put in place under its final name only by commit(), after finish() has
+// made it complete. Until then nothing under the final name is touched, so a failure or a stop leaves the archive
+// that was there as it was.
 //
 // Entries are compressed with deflate here and handed to minizip as raw data, so that each entry's attributes are
 // exactly the ones asked for. Zip64 records are written where the format needs them: for an entry that may reach
@@ -43,7 +46,11 @@ public:
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    // Creates the temporary archive in folder.
+    // Creates the temporary archive in the open folder folderFd (whose path, for messages, is folderPath): a new
+    // file made there, never one that exists or a link. The writer keeps a descriptor of the folder of its own:
+    // the archive is put in place, or removed, in that very folder, wherever its path leads by then.
+    bool create(int folderFd, const QString& folderPath);
+    // The same in the folder at the path folder, opened as it is named.
     bool create(const QString& folder);
     // Starts an entry. name is its path inside the archive as bytes; modified the time of the last change (seconds
     // since the epoch, shown in local time); length the size expected, which decides whether the entry needs Zip64;
@@ -55,22 +62,26 @@ public:
     bool closeEntry();
     // Writes the central directory and flushes the archive to the disk; the archive is complete afterwards.
     bool finish();
-    // Renames the complete archive over target (an archive there is replaced as a whole).
-    bool commit(const QString& target);
+    // Renames the complete archive, in its folder, over the entry name there (an archive there is replaced as a
+    // whole); refused when the temporary name no longer holds the file written.
+    bool commit(const QByteArray& name);
     // Closes and removes the temporary archive.
     void abandon();
 
     // The name of a temporary archive made by the process pid on this machine: ".kavrelund-<machine>-<pid>-<random>
     // .zip.part", <random> being the lower 48 bits of random in 12 hexadecimal digits.
     static QString temporaryName(qint64 pid, quint64 random);
-    // Removes from folder the temporary archives of runs that ended without finishing: regular files named as
-    // temporaryName() gives for this machine, whose process no longer exists. Links, other files, the archives of
-    // other machines and those of a process that still runs (this one included) stay. Returns how many were removed.
-    static int removeLeftovers(const QString& folder);
+    // Removes from the open folder folderFd the temporary archives of runs that ended without finishing: regular
+    // files named as temporaryName() gives for this machine, whose process no longer exists. Links, other files, the
+    // archives of other machines and those of a process that still runs (this one included) stay. Returns how many
+    // were removed.
+    static int removeLeftovers(int folderFd);
     // Whether name is that of a temporary archive of this process (of this machine and this process's ID).
     static bool isOwnTemporaryName(const QByteArray& name);
 
     QString temporaryPath() const { return m_tempPath; }
+    // The complete archive, open for reading, once finish() has succeeded.
+    int archiveFd() const { return m_archiveFd; }
     quint64 entryCount() const { return m_entries; }
     // The entries written, for the archive's test.
     QByteArray digest() const { return m_digest.result(); }
@@ -88,13 +99,20 @@ private:
     bool flushDeflate(int mode);
     bool writeCompressed(const unsigned char* data, unsigned size);
     bool addZip64EndRecords();
+    // The temporary name in the folder still holds the file this writer made.
+    bool stillOwnTemporary() const;
 
     int m_level;
     z_stream m_stream{};
     bool m_streamReady = false;
     FILE* m_file = nullptr;
     void* m_zip = nullptr;
+    int m_dirFd = -1; // the folder the archive is made in
+    QString m_folderPath;
+    QByteArray m_tempName;
     QString m_tempPath;
+    struct stat m_tempStat = {}; // the temporary archive as it was made
+    int m_archiveFd = -1;
     QString m_error;
     bool m_writeFailed = false;
     int m_writeError = 0;

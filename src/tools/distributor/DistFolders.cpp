@@ -60,9 +60,12 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
 {
     FolderChoice choice;
     for (const kit::FolderItem& entry : parent.children()) {
-        const kit::FolderItem item = entry.isSymlink() ? entry.resolved() : entry;
+        // A link is no folder of the parent's own: served under its name the helper would refuse it, and served
+        // under its target's name it would serve another entry (or one outside) twice. It is named instead.
+        const bool link = entry.isSymlink();
+        const kit::FolderItem item = link ? entry.resolved() : entry;
         if (item.isValid() && item.isFolder()) {
-            const QString name = item.name();
+            const QString name = entry.name();
             bool accepted = false;
             switch (within) {
             case 0:
@@ -78,7 +81,9 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
             default:
                 break;
             }
-            if (accepted) {
+            if (accepted && link) {
+                choice.skippedLinks.append(kit::shownFileName(entry.posixPath()));
+            } else if (accepted) {
                 choice.l.append(quotedName(name));
                 choice.LogFolder.append(pathBelow(kit::shownFileName(item.posixPath()), subfolder) + QLatin1Char('\r'));
             }
@@ -86,6 +91,11 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
         kit::YieldToNextThread();
     }
     return choice;
+}
+
+QString skippedLinkLine(const QString& path)
+{
+    return QStringLiteral("Skipped: ") + path + QStringLiteral(" is a link, not a folder") + QLatin1Char('\r');
 }
 
 } // namespace distributortool

@@ -25,6 +25,7 @@ struct FolderChoice
 {
     QStringList l;         // the names, escaped and quoted for the script's folder list
     QStringList LogFolder; // each folder's path, the sub-path and a carriage return
+    QStringList skippedLinks; // the links among the entries the filter accepts, by path, shown as the log shows it
 };
 
 // The destination folder an administrator chose, as the job uses it: a link (the folder dropped or selected, or one
@@ -32,12 +33,17 @@ struct FolderChoice
 // followed that a user could have planted. The item as it is when it cannot be resolved (it is gone).
 kit::FolderItem chosenDestination(const kit::FolderItem& folder);
 
-// Walks the parent folder's entries in folder order, a link standing for what it points to, and keeps the
-// directories the filter accepts: within 0 all, 1 those whose names do not begin with ".", 2 and 3 those named
-// like one of names without regard to case. A name that is no valid text is listed by its bytes, never dropped,
-// and matches no table name; the log shows its bytes escaped ("\xE9"). A folder is listed under its own name, the name
-// the script's paths and owner need on a file system that tells cases apart. Yields once per entry.
+// Walks the parent folder's entries in folder order and keeps the directories the filter accepts: within 0 all, 1
+// those whose names do not begin with ".", 2 and 3 those named like one of names without regard to case. Each is
+// listed once, under its own entry name, the name the script's paths and owner need on a file system that tells
+// cases apart. A link in the parent folder is no folder of its own: one that leads to a folder and that the filter
+// accepts by its own name is named in skippedLinks and served nowhere. A name that is no valid text is listed by its
+// bytes, never dropped, and matches no table name; the log shows its bytes escaped ("\xE9"). Yields once per entry.
 FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QString& subfolder,
                            const QSet<QString>& names);
+
+// The log's line for a link of the parent folder that was passed over: "Skipped: ", its path, " is a link, not a
+// folder" and a carriage return.
+QString skippedLinkLine(const QString& path);
 
 } // namespace distributortool

@@ -18,6 +18,8 @@ namespace {
 
 // How long a wait pass blocks for the shell's output when nothing is pending; events are handled between passes.
 constexpr int PassMs = 20;
+// How often, at most, the pane is brought up to date with a running job's log and progress.
+constexpr qint64 ShowEveryMs = 100;
 // How long a cancelled run gives the script to stop after the interrupt before the session is hung up.
 constexpr int InterruptGraceMs = 2000;
 
@@ -295,14 +297,23 @@ void DistributionObj::Runner::follow()
     output.handle(buffer, true);
     showLog();
     showProgress();
+    // The pane shows the log and the progress as they come, but no more often than a person can read them: over
+    // many folders the script's lines come faster than a log area can be laid out and painted line by line.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     while (!output.finished() && !shellBack()) {
         buffer.clear();
         if (!pass())
             return;
         output.handle(buffer, false);
-        showLog();
-        showProgress();
+        if (sinceShown.elapsed() >= ShowEveryMs) {
+            showLog();
+            showProgress();
+            sinceShown.restart();
+        }
     }
+    showLog();
+    showProgress();
     output.finish();
     // "Complete" only when every folder was served whole; the helper's lines above say what failed where.
     if (!output.finished())

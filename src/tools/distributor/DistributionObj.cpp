@@ -13,6 +13,8 @@ bool DistributionObj::GetListOfFolders(const kit::FolderItem& parent)
     if (!distributortool::tableNames(within, &names))
         return false;
     distributortool::FolderChoice choice = distributortool::chooseFolders(parent, within, subfolder, names);
+    for (const QString& link : std::as_const(choice.skippedLinks))
+        Log += distributortool::skippedLinkLine(link);
     l = std::move(choice.l);
     LogFolder = std::move(choice.LogFolder);
     return true;

@@ -3,11 +3,19 @@
 #include "tools/archiver/ArchiverSelection.h"
 #include "tools/archiver/ZipWriter.h"
 
+#include "support/ForkedChild.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ArchiverTest;
 
@@ -265,6 +273,195 @@ private slots:
                 QCOMPARE(now, size);
             size = now;
         }
+    }
+    // A destination is opened from "/" without following a link a user could have put on the way: through links
+    // that lie in folders only root can change (/proc/self/root) the archives are made; through a link in the pupil
+    // x's home, put there before the run, nothing is written behind it and each folder says why.
+    void aDestinationIsReachedThroughNoLinkOfAUser_data()
+    {
+        QTest::addColumn<bool>("usersLink");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("root's links, main thread") << false << 0;
+        QTest::newRow("root's links, pool") << false << 2;
+        QTest::newRow("the pupil's link, main thread") << true << 0;
+        QTest::newRow("the pupil's link, pool") << true << 2;
+    }
+    void aDestinationIsReachedThroughNoLinkOfAUser()
+    {
+        QFETCH(bool, usersLink);
+        QFETCH(int, threads);
+        if (::geteuid() != 0)
+            QSKIP("a pupil's home of another account needs root");
+        const QStringList names = makeUsers(3);
+        const QString home = folder(QStringLiteral("home/x"));
+        const QString rootOnly = folder(QStringLiteral("rootonly"));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(QDir().mkpath(rootOnly));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), 54321, 54321) == 0);
+        QVERIFY(::symlink(QFile::encodeName(rootOnly).constData(), QFile::encodeName(home + "/backup").constData()) ==
+                0);
+        const QString destination = usersLink ? home + QStringLiteral("/backup") : "/proc/self/root" + rootOnly;
+        m_pane.destination = kit::FolderItem(destination);
+        const ZipModule::RunResult result = m_pane.run(names, names, 0, 9, threads);
+        if (usersLink) {
+            QCOMPARE(namesIn(rootOnly), QStringList());
+            QCOMPARE(result.archived, 0);
+            QCOMPARE(m_pane.log.count(QStringLiteral("   Not archived: the destination folder %1 is reached through a "
+                                                     "link that a user could have put there.")
+                                          .arg(destination)),
+                     3);
+        } else {
+            QCOMPARE(result.archived, 3);
+            QCOMPARE(namesIn(rootOnly), (QStringList{"user00.zip", "user01.zip", "user02.zip"}));
+        }
+    }
+
+    // The pupil x swaps his "backup" and a link to a root-only folder in turn as fast as he can, all through runs on
+    // the main thread and on a pool: whenever the swaps are met, root writes nothing into the root-only folder, and
+    // leaves no temporary archive in either place; every archive put in place is whole.
+    void aRacingPupilNeverGetsAnArchiveElsewhere()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a pupil of another account needs root");
+        constexpr uid_t pupil = 54321;
+        const QStringList names = makeUsers(8);
+        QVERIFY(::chmod(QFile::encodeName(m_temp->path()).constData(), 0755) == 0);
+        const QString home = folder(QStringLiteral("home/x"));
+        const QString backup = home + QStringLiteral("/backup");
+        const QString rootOnly = folder(QStringLiteral("rootonly"));
+        QVERIFY(QDir().mkpath(backup));
+        QVERIFY(QDir().mkpath(rootOnly));
+        for (const QString& mine : {home, backup})
+            QVERIFY(::chown(QFile::encodeName(mine).constData(), pupil, pupil) == 0);
+        QVERIFY(::chmod(QFile::encodeName(rootOnly).constData(), 0700) == 0);
+        ForkedChild x;
+        if (x.inChild()) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(pupil, pupil, pupil) != 0 ||
+                ::setresuid(pupil, pupil, pupil) != 0 || ::chdir(QFile::encodeName(home).constData()) != 0)
+                ::_exit(2);
+            x.bindToParent();
+            (void)!::symlink(QFile::encodeName(rootOnly).constData(), "backup.link");
+            for (;;) {
+                ::rename("backup", "backup.dir");
+                ::rename("backup.link", "backup");
+                ::rename("backup", "backup.link");
+                ::rename("backup.dir", "backup");
+            }
+        }
+        QVERIFY(x.started());
+        m_pane.destination = kit::FolderItem(backup);
+        // Runs until kActs archives were put in place while he raced (the moment a swap could have led them
+        // elsewhere), or the budget is spent: most runs stop at the first swap they meet.
+        constexpr int kActs = 20;
+        const QDeadlineTimer budget(std::chrono::seconds(15));
+        int acts = 0;
+        int runs = 0;
+        for (; acts < kActs && !budget.hasExpired(); ++runs) {
+            m_pane.log.clear();
+            acts += m_pane.run(names, names, 0, 1, runs % 2 ? 2 : 0).archived;
+        }
+        x.stop();
+        qInfo("%d runs, %d archives put in place while the pupil raced", runs, acts);
+        QCOMPARE(namesIn(rootOnly), QStringList());
+        for (const QString& place : {backup, backup + QStringLiteral(".dir")}) {
+            for (const QString& name : namesIn(place)) {
+                QVERIFY2(!name.endsWith(QLatin1String(".part")), qPrintable(name));
+                QCOMPARE(readZip(place + QLatin1Char('/') + name).error, QString());
+            }
+        }
+    }
+
+    // The destination is "backup" in the pupil x's home. Once the run has started (at the first archive's making, at
+    // its first write, or just before an archive is put in place), x renames backup aside and puts a link to a
+    // root-only folder in its place: on the main thread and on a pool. Root writes nothing into the root-only folder
+    // (its file of an archive's name stays as it was), the run stops with a line that says why, and no temporary
+    // archive is left anywhere; the archives put in place before the swap are whole, in the folder x moved aside.
+    void aDestinationSwappedMidRunWritesNothingElsewhere_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QString>("step"); // the step of the run at which x swaps the folder
+        for (const int threads : {0, 2}) {
+            for (const char* step : {"create", "write", "rename"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, at %2").arg(threads ? "pool" : "main thread", step)))
+                    << threads << QString::fromLatin1(step);
+        }
+    }
+    void aDestinationSwappedMidRunWritesNothingElsewhere()
+    {
+        QFETCH(int, threads);
+        QFETCH(QString, step);
+        if (::geteuid() != 0)
+            QSKIP("a pupil of another account needs root");
+        constexpr uid_t pupil = 54321;
+        const QStringList names = makeUsers(6);
+        QVERIFY(::chmod(QFile::encodeName(m_temp->path()).constData(), 0755) == 0);
+        const QString home = folder(QStringLiteral("home/x"));
+        const QString backup = home + QStringLiteral("/backup");
+        const QString rootOnly = folder(QStringLiteral("rootonly"));
+        QVERIFY(QDir().mkpath(backup));
+        QVERIFY(QDir().mkpath(rootOnly));
+        for (const QString& mine : {home, backup})
+            QVERIFY(::chown(QFile::encodeName(mine).constData(), pupil, pupil) == 0);
+        QVERIFY(::chmod(QFile::encodeName(rootOnly).constData(), 0700) == 0);
+        writeFile(rootOnly + QStringLiteral("/user01.zip"), "root's own\n");
+        QVERIFY(::chmod(QFile::encodeName(rootOnly + QStringLiteral("/user01.zip")).constData(), 0600) == 0);
+
+        // x, waiting for the word to swap, and saying when done.
+        int go[2];
+        int done[2];
+        QVERIFY(::pipe(go) == 0 && ::pipe(done) == 0);
+        ForkedChild x;
+        if (x.inChild()) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(pupil, pupil, pupil) != 0 ||
+                ::setresuid(pupil, pupil, pupil) != 0)
+                ::_exit(2);
+            x.bindToParent();
+            char word;
+            if (::read(go[0], &word, 1) != 1)
+                ::_exit(3);
+            const QByteArray at = QFile::encodeName(backup);
+            if (::rename(at.constData(), (at + ".real").constData()) != 0 ||
+                ::symlink(QFile::encodeName(rootOnly).constData(), at.constData()) != 0)
+                ::_exit(4);
+            (void)!::write(done[1], "d", 1);
+            ::_exit(0);
+        }
+        QVERIFY(x.started());
+        ::close(go[0]);
+        ::close(done[1]);
+        std::atomic<bool> swapped{false};
+        const int goFd = go[1];
+        const int doneFd = done[0];
+        archivertool::setFaultInjector([&swapped, step, goFd, doneFd](const QString& at, const QString&) {
+            if (at == step && !swapped.exchange(true)) {
+                char word = 'd';
+                (void)!::write(goFd, "g", 1);
+                (void)!::read(doneFd, &word, 1);
+            }
+            return false;
+        });
+        m_pane.destination = kit::FolderItem(backup);
+        const ZipModule::RunResult result = m_pane.run(names, names, 0, 9, threads);
+        archivertool::setFaultInjector({});
+        ::close(goFd);
+        ::close(doneFd);
+        QCOMPARE(x.wait(), 0);
+
+        QVERIFY(swapped);
+        QCOMPARE(namesIn(rootOnly), QStringList{"user01.zip"});
+        QCOMPARE(readFile(rootOnly + QStringLiteral("/user01.zip")), QByteArray("root's own\n"));
+        const QString moved = backup + QStringLiteral(".real");
+        for (const QString& name : namesIn(moved)) {
+            QVERIFY2(!name.endsWith(QLatin1String(".part")), qPrintable(name));
+            QCOMPARE(readZip(moved + QLatin1Char('/') + name).error, QString());
+        }
+        QVERIFY(result.stopped);
+        QVERIFY2(m_pane.log.contains(QStringLiteral("   Stopped: the destination folder %1 was replaced while the run "
+                                                    "worked. No archive was written anywhere else")
+                                         .arg(backup)),
+                 qPrintable(m_pane.log));
+        QCOMPARE(m_pane.lines().last(), QStringLiteral("Stopped, incomplete."));
+        QCOMPARE(m_pane.ended, 1);
     }
 };
 

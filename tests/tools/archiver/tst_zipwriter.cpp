@@ -218,7 +218,7 @@ private slots:
             QVERIFY(QFileInfo(w.path).fileName().startsWith(QStringLiteral(".")));
             const QString target = m_temp->path() + QStringLiteral("/u.zip");
             writeFile(target, "older");
-            QVERIFY(zip.commit(target));
+            QVERIFY(zip.commit("u.zip"));
             QCOMPARE(readZip(target).entries.size(), 3);
         }
         ::umask(old);

@@ -128,6 +128,47 @@ private slots:
         QCOMPARE(snapshot(outside), QStringList{"/keep.txt file keep"});
     }
 
+    // The teacher's item however deep, copied into several pupils' folders under a low descriptor limit: every
+    // folder's copy, made from the run's one copy, holds what cp -a makes in a twin folder, and the helper
+    // succeeds where cp does.
+    void aDeepItemIsCopiedAsCpCopiesIt_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("3 folders deep") << 3;
+        QTest::newRow("200 folders deep") << 200;
+        QTest::newRow("600 folders deep") << 600;
+    }
+    void aDeepItemIsCopiedAsCpCopiesIt()
+    {
+        QFETCH(int, depth);
+        const QString source = path(QStringLiteral("src"));
+        makeItem(source, depth, QString());
+        QStringList pupils;
+        for (int k = 0; k < 3; ++k) {
+            pupils << QString::number(Pupil + k);
+            QVERIFY(QDir().mkpath(path("helper/" + pupils.last() + "/Documents")));
+            QVERIFY(QDir().mkpath(path("system/" + pupils.last() + "/Documents")));
+        }
+        QString line = kit::shellQuote(helper()) + " distribute --parent " +
+                       kit::shellQuote(path(QStringLiteral("helper"))) + " --sub /Documents/ --item Kit --copy " +
+                       kit::shellQuote(source + "/Kit") + " --cp /bin/cp --cp-option -a --";
+        QString plain = "true";
+        for (const QString& pupil : pupils) {
+            line += ' ' + pupil;
+            plain += " && /bin/cp -a " + kit::shellQuote(source + "/Kit") + ' ' +
+                     kit::shellQuote(path("system/" + pupil + "/Documents/"));
+        }
+        const kit::ShellResult helped = underLowLimit(line);
+        const kit::ShellResult system = underLowLimit(plain);
+        QCOMPARE(system.exitCode, 0);
+        QVERIFY2(helped.exitCode == 0, qPrintable(helped.output));
+        for (const QString& pupil : pupils) {
+            const QStringList ours = snapshot(path("helper/" + pupil + "/Documents"));
+            QCOMPARE(ours.size(), depth + (depth + 9) / 10 + 2); // Kit, its folders, their files and the bottom one
+            QCOMPARE(ours, snapshot(path("system/" + pupil + "/Documents")));
+        }
+    }
+
     // A folder deep in the item that cannot go (another file system is mounted on it): the helper names it, keeps on
     // with the rest and fails, as rm -R does; the same entries stay on both sides.
     void aFolderThatCannotGoIsNamed()

@@ -84,23 +84,21 @@ private slots:
         Module1::setEventPump(nullptr);
     }
 
-    // Folders only, in folder order; a link stands for the folder it points to, under that folder's name and
-    // path; a name filter compares without regard to case and lists the folder under its own name.
+    // Folders only, in folder order, each once under its own entry name; a link to a folder is served nowhere but
+    // named when the filter accepts its own name ("linked" beside the real alice it leads to, "elsewhere" to a folder
+    // outside the parent; the dangling link and the link to a file are no folders); a name filter compares without
+    // regard to case and lists the folder under its own name.
     void filters_data()
     {
         QTest::addColumn<int>("within");
         QTest::addColumn<QStringList>("folders");
-        QTest::addColumn<QStringList>("paths");
-        QTest::newRow("all folders") << 0 << QStringList{".hidden", "Bob", "alice", "carol", "dave", "alice"}
-                                     << QStringList{"home/.hidden", "home/Bob", "home/alice", "home/carol",
-                                                    "outside/dave", "home/alice"};
-        QTest::newRow("visible folders") << 1 << QStringList{"Bob", "alice", "carol", "dave", "alice"}
-                                         << QStringList{"home/Bob", "home/alice", "home/carol", "outside/dave",
-                                                        "home/alice"};
-        QTest::newRow("short names") << 2 << QStringList{"Bob", "alice", "alice"}
-                                     << QStringList{"home/Bob", "home/alice", "home/alice"};
-        QTest::newRow("user names") << 3 << QStringList{"Bob", "alice", "dave", "alice"}
-                                    << QStringList{"home/Bob", "home/alice", "outside/dave", "home/alice"};
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("all folders") << 0 << QStringList{".hidden", "Bob", "alice", "carol"}
+                                     << QStringList{"elsewhere", "linked"};
+        QTest::newRow("visible folders") << 1 << QStringList{"Bob", "alice", "carol"}
+                                         << QStringList{"elsewhere", "linked"};
+        QTest::newRow("short names") << 2 << QStringList{"Bob", "alice"} << QStringList{};
+        QTest::newRow("user names") << 3 << QStringList{"Bob", "alice"} << QStringList{};
         QTest::newRow("no such filter") << 4 << QStringList{} << QStringList{};
     }
 
@@ -108,15 +106,40 @@ private slots:
     {
         QFETCH(int, within);
         QFETCH(QStringList, folders);
-        QFETCH(QStringList, paths);
+        QFETCH(QStringList, links);
         QSet<QString> names;
         QVERIFY(tableNames(within, &names));
         const FolderChoice choice = chooseFolders(kit::FolderItem(m_home), within, QStringLiteral("/Documents/"), names);
         QCOMPARE(choice.l, quoted(folders));
         QStringList logFolders;
-        for (const QString& path : paths)
-            logFolders.append(m_dir.filePath(path) + "/Documents/\r");
+        for (const QString& folder : folders)
+            logFolders.append(m_home + "/" + folder + "/Documents/\r");
         QCOMPARE(choice.LogFolder, logFolders);
+        QStringList linkPaths;
+        for (const QString& link : links)
+            linkPaths.append(m_home + "/" + link);
+        QCOMPARE(choice.skippedLinks, linkPaths);
+    }
+
+    // A link beside the real folder whose name its target bears ("zzlink" to /other/kvtB beside kvtB): the real
+    // kvtB is served once, the other never, and the job's log names the link after its header.
+    void aLinkIsNamedNotServed()
+    {
+        QTemporaryDir dir;
+        const QString parent = dir.filePath(QStringLiteral("PARENT"));
+        QVERIFY(QDir().mkpath(parent + "/kvtB/Desktop"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("other/kvtB/Desktop"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("other/kvtB")), parent + "/zzlink"));
+        DistributionObj job;
+        job.sourceFolder = kit::FolderItem(m_home + "/notes.txt");
+        job.destinationFolder = kit::FolderItem(parent);
+        job.subfolder = QStringLiteral("/Desktop/");
+        QVERIFY(job.BuildScript());
+        QCOMPARE(job.l, quoted({"kvtB"}));
+        QCOMPARE(job.LogFolder, QStringList{parent + "/kvtB/Desktop/\r"});
+        QCOMPARE(job.Log, "Copying " + m_home + "/notes.txt\rto the following folders:\r\rSkipped: " + parent +
+                              "/zzlink is a link, not a folder\r");
+        QVERIFY2(job.shscript.contains("\nfolders=(\"kvtB\")\n"), qPrintable(job.shscript));
     }
 
     // The scratch row holds whatever was last typed into the one-off password generator; it names nobody.
@@ -174,8 +197,10 @@ private slots:
         job.copydelete = copydelete;
         job.Log = QStringLiteral("earlier log");
         QVERIFY(job.BuildScript());
-        QCOMPARE(job.Log, log);
-        QCOMPARE(job.l.size(), 5);
+        // The links the parent folder holds are named after the header.
+        QCOMPARE(job.Log, log + "Skipped: " + m_home + "/elsewhere is a link, not a folder\rSkipped: " + m_home +
+                              "/linked is a link, not a folder\r");
+        QCOMPARE(job.l.size(), 3);
         QCOMPARE(job.LogFolder.size(), job.l.size());
     }
 
@@ -232,7 +257,7 @@ private slots:
         job.within = 2;
         job.SetOwner = true;
         QVERIFY(job.BuildScript());
-        QVERIFY(job.shscript.contains("\nfolders=(\"Bob\" \"alice\" \"alice\")\n"));
+        QVERIFY(job.shscript.contains("\nfolders=(\"Bob\" \"alice\")\n"));
         QVERIFY(job.shscript.contains(" distribute --parent \"" + m_home + "\" --sub \"/\" --item \"notes.txt\" --copy \"" + m_home + "/notes.txt\" --cp /bin/cp --chown "));
         QVERIFY(job.shscript.contains(" --cp-option -a --folders-from-input --\n"));
     }

@@ -13,7 +13,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using kit::places::Place;
 
@@ -484,7 +486,7 @@ private slots:
     // A second job started while the first waits for its script runs to its end inside the first one's wait; the
     // first's log and progress stay as they were meanwhile, then it catches up and completes too. The first
     // script's copy waits at a gate until the second starts, so the first is surely still running then, however
-    // fast its output comes.
+    // fast its output comes: the second starts once the copy is seen waiting there (the gate's fifo has a reader).
     void jobStartedDuringAnotherRun()
     {
         qputenv("KAV_SUDO_MODE", "none");
@@ -499,10 +501,11 @@ private slots:
         PaneProbe secondPane;
         bool secondDone = false;
         firstPane.onEvents = [&] {
-            if (!secondDone && first.Log.contains(QLatin1String("/Documents/\n"))) {
+            const int waiting = secondDone ? -1 : ::open(QFile::encodeName(gate).constData(), O_WRONLY | O_NONBLOCK);
+            if (waiting >= 0) {
                 secondDone = true;
-                // Opening the fifo meets the first copy at its gate; the second job's copy passes no gate.
-                QVERIFY(writeFile(gate, ""));
+                // Closing the fifo lets the first copy past its gate; the second job's copy passes no gate.
+                ::close(waiting);
                 qunsetenv("KAV_CP_GATE");
                 const QString logBefore = first.Log;
                 const int progressBefore = first.sri;

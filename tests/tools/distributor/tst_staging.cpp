@@ -8,15 +8,20 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The helper's staged copies against cp itself: the same options copying the same item onto the same pupil's
@@ -131,7 +136,13 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         makeSource();
     }
-    void cleanup() { m_dir.reset(); }
+    void cleanup()
+    {
+        // Names that are no text are beyond QDir's removal.
+        if (m_dir)
+            kit::runProgram(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), QStringLiteral("--"), m_dir->path()});
+        m_dir.reset();
+    }
 
     // Each option whose meaning the staging changes, onto a pupil's folder that holds the item already and onto
     // one that does not.
@@ -197,6 +208,226 @@ private slots:
         QCOMPARE(snapshot(ours), snapshot(theirs));
         QCOMPARE(helped.exitCode == 0, cp.exitCode == 0);
         QVERIFY2(!helped.output.contains(QLatin1String(".kav-copy-")), qPrintable(helped.output));
+    }
+
+    // The teacher's item with every kind of entry: files with extended attributes of the user's and of the program
+    // (the Finder label), a second name for one of them, a link, a FIFO, a file mostly hole, an empty folder and a name
+    // that is no text, all of 2020.
+    void makeRichSource()
+    {
+        const QString kit = path(QStringLiteral("src/Kit"));
+        QVERIFY(QDir().mkpath(kit + "/empty"));
+        QVERIFY(::setxattr(QFile::encodeName(kit + "/Welcome.txt").constData(), "user.kavrelund.label", "2", 1, 0) ==
+                0);
+        QVERIFY(::setxattr(QFile::encodeName(kit + "/sub/x").constData(), "user.mine", "pupil's note", 12, 0) == 0);
+        QVERIFY(::link(QFile::encodeName(kit + "/sub/x").constData(),
+                       QFile::encodeName(kit + "/x again").constData()) == 0);
+        QVERIFY(::symlink("Welcome.txt", QFile::encodeName(kit + "/shortcut").constData()) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(kit + "/pipe").constData(), 0640) == 0);
+        const int cafe = ::open((QFile::encodeName(kit) + "/caf\xe9").constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(cafe >= 0 && ::write(cafe, "a name\n", 7) == 7 && ::close(cafe) == 0);
+        const int sparse = ::open(QFile::encodeName(kit + "/sparse.bin").constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(sparse >= 0 && ::pwrite(sparse, "end\n", 4, 8 * 1024 * 1024) == 4 && ::close(sparse) == 0);
+        for (const char* entry : {"/shortcut", "/pipe", "/caf\xe9", "/sparse.bin", "/empty"}) {
+            const QByteArray at = QFile::encodeName(kit) + entry;
+            QVERIFY(::lchown(at.constData(), Teacher, Teacher) == 0);
+            const struct timespec times[2] = {{1577836800, 0}, {1577836800, 0}};
+            QVERIFY(utimensat(AT_FDCWD, at.constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+        }
+        oldTime(kit);
+    }
+
+    // Every entry below folder by its bytes: kind, owner, group, mode, whether its time is 2020's, how many names its
+    // file has, a small file's data and whether a large one keeps its holes, a link's text, and every extended
+    // attribute with its value.
+    static void richEntries(const QByteArray& top, const QByteArray& below, QStringList* lines)
+    {
+        DIR* dir = ::opendir((top + below).constData());
+        if (!dir)
+            return;
+        QList<QByteArray> names;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.append(QByteArray(entry->d_name));
+        }
+        ::closedir(dir);
+        for (const QByteArray& name : names) {
+            const QByteArray relative = below + '/' + name;
+            const QByteArray at = top + relative;
+            struct stat st = {};
+            ::lstat(at.constData(), &st);
+            const QString kind = S_ISDIR(st.st_mode)    ? "folder"
+                                 : S_ISLNK(st.st_mode)  ? "link"
+                                 : S_ISFIFO(st.st_mode) ? "fifo"
+                                                        : "file";
+            QString line = QStringLiteral("%1 %2 %3:%4 %5 %6 names %7")
+                               .arg(QString::fromLatin1(relative.toPercentEncoding("/")), kind)
+                               .arg(st.st_uid)
+                               .arg(st.st_gid)
+                               .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                               .arg(st.st_mtim.tv_sec == 1577836800 ? "of 2020" : "new")
+                               .arg(S_ISDIR(st.st_mode) ? 0 : st.st_nlink);
+            if (S_ISREG(st.st_mode) && st.st_size > 65536)
+                line += QStringLiteral(" %1 bytes, %2")
+                            .arg(st.st_size)
+                            .arg(st.st_blocks * 512 < st.st_size / 2 ? "holes kept" : "filled");
+            else if (S_ISREG(st.st_mode))
+                line += QLatin1Char(' ') + readText(QFile::decodeName(at)).trimmed();
+            if (S_ISLNK(st.st_mode)) {
+                char target[256] = {};
+                line += QStringLiteral(" -> ") +
+                        QLatin1String(target, int(qMax<ssize_t>(0, ::readlink(at.constData(), target, sizeof target))));
+            }
+            char attributes[1024];
+            const ssize_t size = ::llistxattr(at.constData(), attributes, sizeof attributes);
+            for (ssize_t k = 0; k < size; k += ssize_t(std::strlen(attributes + k)) + 1) {
+                char value[256];
+                const ssize_t got = ::lgetxattr(at.constData(), attributes + k, value, sizeof value);
+                line += QStringLiteral(" %1=%2").arg(
+                    QLatin1String(attributes + k),
+                    QString::fromLatin1(QByteArray(value, int(qMax<ssize_t>(got, 0))).toPercentEncoding()));
+            }
+            lines->append(line);
+            if (S_ISDIR(st.st_mode))
+                richEntries(top, relative, lines);
+        }
+    }
+    static QStringList richSnapshot(const QString& folder)
+    {
+        QStringList lines;
+        richEntries(QFile::encodeName(folder), QByteArray(), &lines);
+        lines.sort();
+        return lines;
+    }
+
+    // The item is copied once by cp and every folder's copy made from that one: three pupils' folders (one holding
+    // its own Kit already, which the copy merges into) against cp itself in each of three twin folders, every kind of
+    // entry, over a table of options. Each folder ends as cp leaves its twin: kinds, owners, modes, data, times of
+    // 2020 or not, extended attributes, files of several names, holes.
+    void everyFolderGetsCpsCopy_data()
+    {
+        QTest::addColumn<QString>("options");
+        for (const char* options :
+             {"-a", "-R", "-Rp", "-dR", "-R --preserve=all", "-a --no-preserve=links", "-R --preserve=xattr",
+              "-R --preserve=links", "-a --sparse=never", "-R --sparse=always", "-au", "-an", "-ab",
+              "-a --remove-destination", "-a --attributes-only", "-RL"})
+            QTest::newRow(options) << QString::fromLatin1(options);
+    }
+    void everyFolderGetsCpsCopy()
+    {
+        QFETCH(QString, options);
+        makeRichSource();
+        const QStringList pupils{QString::number(Pupil), QString::number(Pupil + 1), QString::number(Pupil + 2)};
+        for (const QString& pupil : pupils) {
+            makePupil(path("cp/" + pupil + "/Documents"), pupil == pupils.at(1));
+            makePupil(path("helper/" + pupil + "/Documents"), pupil == pupils.at(1));
+        }
+        bool cpSucceeded = true;
+        for (const QString& pupil : pupils) {
+            const kit::ShellResult cp = kit::runProgram(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), "cd " + kit::shellQuote(path("cp/" + pupil + "/Documents")) + " && /bin/cp " +
+                                           options + " -- " + kit::shellQuote(path(QStringLiteral("src/Kit"))) +
+                                           " . </dev/null"});
+            cpSucceeded = cpSucceeded && cp.exitCode == 0;
+        }
+        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"),    path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),      QStringLiteral("/Documents/"), QStringLiteral("--item"),
+                         QStringLiteral("Kit"),        QStringLiteral("--copy"),      path(QStringLiteral("src/Kit")),
+                         QStringLiteral("--cp"),       QStringLiteral("/bin/cp")};
+        for (const QString& option : options.split(QLatin1Char(' ')))
+            args << QStringLiteral("--cp-option") << option;
+        const kit::ShellResult helped = kit::runProgram(helper(), args << QStringLiteral("--") << pupils);
+        QCOMPARE(helped.exitCode == 0, cpSucceeded);
+        for (const QString& pupil : pupils)
+            QCOMPARE(richSnapshot(path("helper/" + pupil + "/Documents")),
+                     richSnapshot(path("cp/" + pupil + "/Documents")));
+        QVERIFY2(!helped.output.contains(QLatin1String(".kav-")), qPrintable(helped.output));
+    }
+
+    // However many folders, cp is started once for the whole run: each folder's copy is made by the helper itself.
+    // Only where the copy must share the source's own data (-l, --reflink) does cp copy in each folder.
+    void cpIsStartedOnceForEveryFolder_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<int>("starts"); // of cp, for 40 folders
+        QTest::newRow("-a") << "-a" << 1;
+        QTest::newRow("-R") << "-R" << 1;
+        QTest::newRow("-Rs") << "-Rs" << 1;
+        QTest::newRow("-Rl, in each folder") << "-Rl" << 40;
+        QTest::newRow("-a --reflink=always, in each folder") << "-a --reflink=always" << 40;
+        QTest::newRow("-a --reflink=auto") << "-a --reflink=auto" << 1;
+    }
+    void cpIsStartedOnceForEveryFolder()
+    {
+        QFETCH(QString, options);
+        QFETCH(int, starts);
+        const QString cp = installStandIn(path(QString()), QStringLiteral("cp-counted"));
+        const QString record = path(QStringLiteral("cp.txt"));
+        qputenv("KAV_CP_RECORD", QFile::encodeName(record));
+        QStringList folders;
+        for (int k = 0; k < 40; ++k) {
+            folders << QString::number(Pupil + k);
+            makePupil(path("helper/" + folders.last() + "/Documents"), false);
+        }
+        QStringList args{QStringLiteral("distribute"),
+                         QStringLiteral("--parent"),
+                         path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),
+                         QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"),
+                         QStringLiteral("Kit"),
+                         QStringLiteral("--copy"),
+                         path(QStringLiteral("src/Kit")),
+                         QStringLiteral("--cp"),
+                         cp};
+        for (const QString& option : options.split(QLatin1Char(' ')))
+            args << QStringLiteral("--cp-option") << option;
+        const kit::ShellResult run = kit::runProgram(helper(), args << QStringLiteral("--") << folders);
+        qunsetenv("KAV_CP_RECORD");
+        // On a file system that cannot share blocks, --reflink=always fails in every folder, as cp does.
+        const bool reflinkRefused = options.contains(QLatin1String("=always")) && run.exitCode != 0;
+        QVERIFY2(run.exitCode == 0 || reflinkRefused, qPrintable(run.output));
+        QCOMPARE(readText(record).count(QLatin1Char('\n')), starts);
+        for (const QString& folder : folders) {
+            const QString copy = path("helper/" + folder + "/Documents/Kit/Welcome.txt");
+            QCOMPARE(readText(copy), reflinkRefused ? QString() : QStringLiteral("new text\n"));
+        }
+    }
+
+    // An item cp cannot copy (gone since the job was made): nothing is changed in any folder, the pupils' items
+    // stay, also in "delete then copy", and every folder says so.
+    void anItemCpCannotCopyChangesNoFolder()
+    {
+        const QStringList pupils{QString::number(Pupil), QString::number(Pupil + 1)};
+        for (const QString& pupil : pupils)
+            makePupil(path("helper/" + pupil + "/Documents"), true);
+        const QStringList before = snapshot(path(QStringLiteral("helper")));
+        QStringList args{QStringLiteral("distribute"),
+                         QStringLiteral("--parent"),
+                         path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),
+                         QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"),
+                         QStringLiteral("Kit"),
+                         QStringLiteral("--remove"),
+                         QStringLiteral("--copy"),
+                         path(QStringLiteral("src/Gone")),
+                         QStringLiteral("--cp"),
+                         QStringLiteral("/bin/cp"),
+                         QStringLiteral("--cp-option"),
+                         QStringLiteral("-a"),
+                         QStringLiteral("--")};
+        const kit::ShellResult run = kit::runProgram(helper(), args << pupils);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(snapshot(path(QStringLiteral("helper"))), before);
+        QVERIFY2(run.output.startsWith(QLatin1String("/bin/cp: cannot stat")), qPrintable(run.output));
+        for (const QString& pupil : pupils)
+            QVERIFY2(run.output.contains(path("helper/" + pupil +
+                                              "/Documents/Gone: not copied: the copy did not finish, "
+                                              "nothing was changed\n")),
+                     qPrintable(run.output));
+        QVERIFY2(run.output.endsWith(QLatin1String("pp2\nNot served whole: 2 of 2 folders\n")), qPrintable(run.output));
     }
 
     // A copy that cp cannot finish (the pupil's disk fills) is placed nowhere: the pupil's item stays byte for byte,
@@ -395,11 +626,20 @@ private slots:
                              QStringLiteral("--cp"), QStringLiteral("/bin/cp"), QStringLiteral("--cp-option"),
                              QStringLiteral("-a"), QStringLiteral("--"), QString::number(Pupil)});
         QVERIFY(run.waitForStarted());
-        // The helper has copied into its staging folder and waits at the gate.
+        // The helper has copied into its staging folder and waits at the gate; the run's one copy is in a staging
+        // folder of root's own, which the helper holds open.
         const int arrived = open(QFile::encodeName(gate).constData(), O_RDONLY);
         QVERIFY(arrived >= 0);
         close(arrived);
         QCOMPARE(QDir(documents).entryList({QStringLiteral(".kav-copy-*")}, QDir::Dirs | QDir::Hidden).size(), 1);
+        QString runsOwn;
+        const QString descriptors = QStringLiteral("/proc/%1/fd").arg(run.processId());
+        for (const QString& fd : QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(descriptors + "/" + fd);
+            if (target.startsWith(QLatin1String("/var/tmp/.kav-stage-")))
+                runsOwn = target;
+        }
+        QVERIFY2(QFileInfo::exists(runsOwn + "/Kit/Welcome.txt"), qPrintable(runsOwn));
         QCOMPARE(kill(pid_t(run.processId()), signal), 0);
         // The gate is released once the helper waits on it; a helper that the signal ended there is never released.
         int go = -1;
@@ -412,10 +652,12 @@ private slots:
         QVERIFY(run.state() == QProcess::NotRunning || run.waitForFinished(30000));
         QCOMPARE(run.exitStatus(), QProcess::CrashExit);
         QCOMPARE(snapshot(documents), before);
+        QVERIFY(!QFileInfo::exists(runsOwn));
     }
 
-    // Staging folders left by helpers no longer running (a helper killed outright) go at the next run in that
-    // folder; one a running helper holds, one a pupil made, and names of other forms stay.
+    // Staging folders left by helpers no longer running (a helper killed outright) go at the next run: in the folder
+    // served, and the run's one copies in root's own staging place; one a running helper holds, one a pupil made,
+    // and names of other forms stay.
     void aLaterRunRemovesStagingsOfHelpersGone()
     {
         const QString documents = path("helper/" + QString::number(Pupil) + "/Documents");
@@ -424,7 +666,15 @@ private slots:
         const QString held = documents + "/.kav-copy-00000000000000ff";
         const QString pupils = documents + "/.kav-copy-fedcba9876543210";
         const QString other = documents + "/.kav-copy-notours";
-        for (const QString& folder : {stale, held, pupils, other}) {
+        // Names of the run's one copies no other run can have chosen.
+        const QString random = QString::number(QRandomGenerator::system()->generate64() | (1ull << 63), 16);
+        const QString staleCopy = "/var/tmp/.kav-stage-" + random.left(14) + "00";
+        const QString heldCopy = "/var/tmp/.kav-stage-" + random.left(14) + "ff";
+        const auto removeCopies = qScopeGuard([&] {
+            kit::runProgram(QStringLiteral("/bin/rm"),
+                            {QStringLiteral("-rf"), QStringLiteral("--"), staleCopy, heldCopy});
+        });
+        for (const QString& folder : {stale, held, pupils, other, staleCopy, heldCopy}) {
             QVERIFY(QDir().mkpath(folder + "/Kit"));
             QVERIFY(writeFile(folder + "/Kit/partial", "half\n"));
             own(folder, 0, 0700);
@@ -432,13 +682,80 @@ private slots:
         own(pupils, Pupil, 0700);
         const int lock = open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0);
+        const int copyLock = open(QFile::encodeName(heldCopy).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(copyLock >= 0 && flock(copyLock, LOCK_EX | LOCK_NB) == 0);
         const kit::ShellResult run = distribute({QStringLiteral("-R")});
         close(lock);
+        close(copyLock);
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!QFileInfo::exists(stale));
-        for (const QString& folder : {held, pupils, other})
+        QVERIFY(!QFileInfo::exists(staleCopy));
+        for (const QString& folder : {held, pupils, other, heldCopy})
             QVERIFY2(QFileInfo::exists(folder + "/Kit/partial"), qPrintable(folder));
         QCOMPARE(readText(documents + "/Kit/Welcome.txt"), QStringLiteral("new text\n"));
+    }
+
+    // An item that is no entry of the folder ("." and ".." name the folder itself and the one above, an empty name
+    // names nothing, a name with "/" reaches below or above) refuses the whole job before any folder is touched, in
+    // whatever mode: in rm -R's own words where rm -R refuses it (against rm itself in a twin folder), else in a
+    // line of the helper's. Nothing anywhere in the parent folder changes.
+    void anItemThatIsNoEntryIsRefused_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("mode");
+        QTest::addColumn<bool>("asRm"); // rm -R refuses it too, in the words the helper must say
+        const QStringList removal{QStringLiteral("--remove")};
+        const QStringList copy{QStringLiteral("--copy"),      QString(),
+                               QStringLiteral("--cp"),        QStringLiteral("/bin/cp"),
+                               QStringLiteral("--cp-option"), QStringLiteral("-a")};
+        const QStringList owner{QStringLiteral("--chown"), QStringLiteral("/bin/chown")};
+        for (const char* item : {".", "..", "", "sub/..", "sub/."}) {
+            QTest::newRow(qPrintable(QStringLiteral("delete from, \"%1\"").arg(item))) << item << removal << true;
+            QTest::newRow(qPrintable(QStringLiteral("delete then copy, \"%1\"").arg(item)))
+                << item << removal + copy + owner << true;
+            QTest::newRow(qPrintable(QStringLiteral("copy with owner, \"%1\"").arg(item)))
+                << item << copy + owner << true;
+        }
+        QTest::newRow("delete from, ../Documents") << "../Documents" << removal << false;
+        QTest::newRow("delete from, ../../54322") << "../../54322" << removal << false;
+        QTest::newRow("delete from, Kit/sub") << "Kit/sub" << removal << false;
+        QTest::newRow("copy with owner, ..") << ".." << copy + owner << true;
+    }
+    void anItemThatIsNoEntryIsRefused()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, mode);
+        QFETCH(bool, asRm);
+        const QString pupil = QString::number(Pupil);
+        const QString documents = path("helper/" + pupil + "/Documents");
+        makePupil(documents, true);
+        QVERIFY(QDir().mkpath(documents + "/sub/keep"));
+        QVERIFY(writeFile(documents + "/sub/keep/kept.txt", "kept\n"));
+        makePupil(path("helper/54322/Documents"), true);
+        const QStringList before = snapshot(path("helper"));
+        mode.replaceInStrings(QRegularExpression(QStringLiteral("^$")), path(QStringLiteral("src/Kit")));
+        QStringList args{QStringLiteral("distribute"),
+                         QStringLiteral("--parent"),
+                         path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"),
+                         QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"),
+                         item};
+        args << mode << QStringLiteral("--") << pupil << QStringLiteral("54322");
+        const kit::ShellResult run = kit::runProgram(helper(), args);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(snapshot(path("helper")), before);
+        if (asRm) {
+            const QString twin = path(QStringLiteral("twin"));
+            QVERIFY(QDir().mkpath(twin + "/sub"));
+            const kit::ShellResult rm = kit::runProgram(
+                QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), "cd " + kit::shellQuote(twin) + " && rm -R -- " + kit::shellQuote(item)});
+            QCOMPARE(rm.exitCode, 1);
+            QCOMPARE(run.output, rm.output);
+        } else {
+            QCOMPARE(run.output, "Refused: the item '" + item + "' is no name of an entry in the folder\n");
+        }
     }
 
     // A sub-path typed without its leading "/" is below the folder, and the path line says so.

@@ -5,6 +5,7 @@
 #include "accounts/UsersModule.h"
 #include "app/Menu.h"
 #include "app/services/SystemUtil.h"
+#include "tools/archiver/ArchivePool.h"
 #include "tools/archiver/ZipModule.h"
 #include "tools/archiver/ui/ArchiverPane.h"
 
@@ -167,6 +168,7 @@ void TestArchiverPane::init()
 
 void TestArchiverPane::cleanup()
 {
+    ZipModule::FolderPool::setLockstep(false);
     ArchiverPane::renewAnimationTimer() = {};
     Module1::setRevealer({});
     resetApplication(m_appDir);
@@ -491,6 +493,9 @@ void TestArchiverPane::runFromTheWindow()
     QCOMPARE(checkedNames(list), (QStringList{"alice", "bob"}));
     w().zipSetLabelMenu()->setCurrentText("Green");
 
+    // The pool's jobs wait at each chunk until the window has taken it up: the window shows every chunk of alice's
+    // folder on any machine, however busy, and however many cores the pool has.
+    ZipModule::FolderPool::setLockstep(true);
     QStringList during;
     QList<int> folderValues;
     connect(w().zip2ndProgressbar(), &QProgressBar::valueChanged, &w(), [&](int v) { folderValues << v; });

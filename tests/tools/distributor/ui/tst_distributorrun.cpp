@@ -10,7 +10,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace disttest;
 
@@ -269,14 +271,22 @@ private slots:
 
     // A second job started while the first runs runs to its end inside the first one's wait, both rows marked
     // meanwhile; the first then completes too. Each job's log stays its own, and the pane shows the selected one.
+    // Each job's copy waits at a gate of its own until the test has seen what it looks for (the gate's fifo has a
+    // reader then), so that neither job can have ended by then, however fast the machine.
     void severalJobsAtOnce()
     {
         UsersTree tree(*m_dir);
         qputenv("KAV_SUDO_MODE", "none");
         const QString gate = tree.root + "/gate";
+        const QString secondGate = tree.root + "/gate2";
         QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+        QCOMPARE(mkfifo(QFile::encodeName(secondGate).constData(), 0600), 0);
         qputenv("KAV_CP_GATE", gate.toLocal8Bit());
         kit::places::setToolOverride(QStringLiteral("cp"), installStandIn(tree.bin, QStringLiteral("cp-gated")));
+        // Whether the copy waits at the gate: a writer can open its fifo at once. Held open, the copy keeps waiting.
+        const auto waitingAt = [](const QString& fifo) {
+            return ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        };
         setUpSelectedJob(tree.source, tree.home, QStringLiteral("/Documents/"));
         click(w().DistAddButton());
         setUpSelectedJob(tree.source, tree.home, QStringLiteral("/"));
@@ -288,20 +298,23 @@ private slots:
         QStringList afterSecond;
         QString firstLogBefore;
         Repeat second([&] {
-            if (!job(0).Log.contains("/Documents/\n"))
+            const int first = waitingAt(gate);
+            if (first < 0)
                 return false;
-            // Opening the fifo meets the first copy at its gate; the second job's copies pass none.
-            writeFile(gate, "");
-            qunsetenv("KAV_CP_GATE");
+            // Closing the fifo lets the first copy past its gate; the second job's copy waits at a gate of its own.
+            ::close(first);
+            qputenv("KAV_CP_GATE", secondGate.toLocal8Bit());
             firstLogBefore = job(0).Log;
             w().DistListbox()->selectRow(1);
             atSecondStart = QStringList{w().DistStartButton()->text(),
                                         w().distSaveAsSSButton()->isEnabled() ? "save enabled" : "save disabled"};
             Repeat watch([&] {
-                if (job(1).state != 0)
+                const int held = job(1).state == 0 ? waitingAt(secondGate) : -1;
+                if (held < 0)
                     return false;
                 if (QTest::qWaitFor([] { return !cellText(0, 2).isEmpty() && !cellText(1, 2).isEmpty(); }, kTestWaitMs))
                     markersDuringSecond = QStringList{cellText(0, 2), cellText(1, 2)};
+                ::close(held);
                 return true;
             });
             click(w().DistStartButton());
