@@ -104,6 +104,8 @@ private slots:
     void savingTheReport();
     void theBarFollowsProgressBeyond32Bits();
     void aDistrictsReportIsShownWholeAndKeepsTheReadersSelection();
+    void namesInTheReportAreShownAndSavedAsWritten_data();
+    void namesInTheReportAreShownAndSavedAsWritten();
     void aRestartKeepsThePathsButNotTheRoots();
 };
 
@@ -576,6 +578,54 @@ void TestMoverPane::aDistrictsReportIsShownWholeAndKeepsTheReadersSelection()
     QCOMPARE(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
     QVERIFY(idle());
     QCOMPARE(shown(area->text()), shown(golden("report-window-copy.txt")));
+}
+
+void TestMoverPane::namesInTheReportAreShownAndSavedAsWritten_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("a tab") << QStringLiteral("/Old/amy\tadams/Documents\r");
+    QTest::newRow("a line feed in a name") << QStringLiteral("/Old/amy\nadams/Documents\r");
+    QTest::newRow("a line feed after the line end") << QStringLiteral("/Old/amy\r\nadams/Documents\r");
+    QTest::newRow("beyond Latin-1") << QString::fromUtf16(u"/Old/\u0141ukasz \u00c5sa/Documents\r");
+    QTest::newRow("a byte that is no text, as the report shows it") << QStringLiteral("/Old/amy\\xFF/Documents\r");
+    QTest::newRow("10,000 characters") << QStringLiteral("/Old/") + QString(10'000, u'x') + QStringLiteral("\r");
+}
+
+// A name's characters reach the report area and the saved report as the run wrote them, whatever they are: the
+// area shows the lines a text area would show, the report keeps every character, and the file ends each line with
+// a line feed as before.
+void TestMoverPane::namesInTheReportAreShownAndSavedAsWritten()
+{
+    QFETCH(QString, lines);
+    auto shows = [](const std::function<bool()>& seen) { return QTest::qWaitFor(seen, kTestWaitMs); };
+    const QString header = QStringLiteral("2016-03-01 10:22:33: Starting Copy Migration of\r");
+    const QString end = QStringLiteral("Copying... Successful!\r--------------------\r\r2016-03-01 10:22:34: Migration "
+                                       "completed");
+    MoverModule::Details = header;
+    MoverModule::request(1);
+    QVERIFY(shows([] { return w().MigrateButton()->text() == QLatin1String("Stop"); }));
+    MoverModule::Details = lines + end;
+    MoverModule::request(2);
+    QVERIFY(shows([] { return w().MigrateButton()->text() == QLatin1String("Migrate All"); }));
+
+    const QString whole = header + lines + end;
+    QCOMPARE(w().mover().report(), whole);
+    kit::TextArea area;
+    area.setText(whole);
+    QCOMPARE(w().fmDetailsField()->text(), area.text());
+    const QStringList shownLines = area.text().split(u'\r');
+    QCOMPARE(w().fmDetailsField()->lineCount(), int(shownLines.size()));
+    for (int n = 0; n < shownLines.size(); ++n)
+        QCOMPARE(w().fmDetailsField()->line(n), shownLines.at(n));
+
+    const QString saved = m_work.filePath("Migration Report.txt");
+    kit::dialogs::stageSaveFile(saved);
+    w().SaveReportButton()->click();
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString expected = whole;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QCOMPARE(QString::fromUtf8(file.readAll()), expected);
 }
 
 // The paths shown survive the program's quit, the roots do not: "Migrate All" waits for a "Choose…" and refuses
