@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -162,7 +163,7 @@ double migrate(bool* completed, double* workerSeconds = nullptr)
     const bool ended =
         waitFor([] { return !MoverModule::busy() && w().MigrateButton()->text() == QLatin1String("Migrate All"); });
     const double seconds = secondsSince(clock);
-    *completed = ended && w().mover().report().endsWith(QLatin1String(": Migration completed"));
+    *completed = ended && w().mover().report().endsWith(u": Migration completed");
     return seconds;
 }
 
@@ -214,15 +215,15 @@ void pairingPart(const QString& base, int users)
     bool completed = false;
     double worker = 0;
     const double run = migrate(&completed, &worker);
-    const QString report = w().mover().report();
+    const QString report = w().mover().report().toString();
     const qsizetype reportBytes = report.toUtf8().size();
     const double save = saveReport(base + "/Migration Report.txt");
     const double ownPeak = partPeakMB();
     // What the pane's report area itself takes to lay out the report's lines: the same text appended to a fresh
-    // text area, as the hand-over appends it.
+    // control of the area's kind, as the hand-over appends it.
     double areaSeconds = 0;
     {
-        kit::TextArea area;
+        std::remove_pointer_t<decltype(w().fmDetailsField())> area;
         QElapsedTimer clock;
         clock.start();
         area.appendText(report);
@@ -242,7 +243,7 @@ void pairingPart(const QString& base, int users)
                 "lookups, %.1f MB of report): %.3f s%s; the worker itself ended after %.3f s\n",
                 double(reportBytes) / (1 << 20), run, completed ? "" : "  (did not complete!)", worker);
     std::printf("    of which the report area lays out the report's %lld lines: %.3f s (the same text appended to a "
-                "fresh text area)\n",
+                "fresh report area)\n",
                 (long long)report.count(QLatin1Char('\r')), areaSeconds);
     std::printf("  Save Report: %.3f s\n", save);
     std::printf("  /usr/bin/python3 mover_pairing.py doing the same listing and lookups: %.3f s; ratio Kavrelund / "

@@ -86,8 +86,9 @@ void moverPane(Builder& b)
     auto* progress = b.add<kit::ProgressBar>("fmprogressbar", page, 20, 245, 673, 20, L | T | R);
     Builder::progress(progress, 0, 100);
 
-    auto* details = b.add<kit::TextArea>("fmDetailsField", page, 20, 308, 815, 229, L | T | R | B);
-    Builder::textArea(details, true, true);
+    // A run over tens of thousands of homes reports hundreds of thousands of lines: a view that lays out only what
+    // is on screen, so that each tick's lines cost about what finding their line ends costs.
+    auto* details = b.add<kit::TextView>("fmDetailsField", page, 20, 308, 815, 229, L | T | R | B);
     Builder::font(details, 11, false, "Monaco");
 
     auto* copyMove = menu(b, "CMMenu", 21, 125, 80, 22, {"Copy", "Move"}, 0);

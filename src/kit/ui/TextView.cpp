@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ TextView::~TextView() = default;
 
 void TextView::setText(const QString& text)
 {
-    setText(LogText(text));
+    setText(text.isEmpty() ? LogText() : LogText(text));
 }
 
 void TextView::setText(const LogText& text)
@@ -68,6 +69,7 @@ void TextView::setText(const LogText& text)
         indexLines(0);
     }
     m_anchor = m_cursor = 0;
+    m_unit = Unit::Character;
     updateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -83,6 +85,13 @@ void TextView::appendText(const QString& text)
     m_text += added;
     indexLines(from);
     updateScrollBar();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    viewport()->update();
+}
+
+void TextView::moveToEnd()
+{
+    m_anchor = m_cursor = m_text.size();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
 }
@@ -116,6 +125,53 @@ qsizetype TextView::lineStart(int n) const
 qsizetype TextView::lineEnd(int n, qsizetype start) const
 {
     return n + 1 < lineCount() ? m_text.indexOf(u'\r', start) : m_text.size();
+}
+
+int TextView::lineAt(qsizetype offset) const
+{
+    // The last index block that starts at or before offset, then line by line within it.
+    const auto block = std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), offset) - m_blockStarts.begin() - 1;
+    int n = int(block) * LinesPerBlock;
+    qsizetype start = m_blockStarts[std::size_t(block)];
+    while (n + 1 < lineCount()) {
+        const qsizetype end = m_text.indexOf(u'\r', start);
+        if (offset <= end)
+            break;
+        start = end + 1;
+        ++n;
+    }
+    return n;
+}
+
+std::pair<qsizetype, qsizetype> TextView::unitAt(qsizetype offset, Unit unit) const
+{
+    if (unit == Unit::Character)
+        return {offset, offset};
+    const int n = lineAt(offset);
+    const qsizetype start = lineStart(n);
+    const qsizetype end = lineEnd(n, start);
+    if (unit == Unit::Line)
+        return {start, n + 1 < lineCount() ? end + 1 : end};
+    const QString text = m_text.mid(start, end - start);
+    if (text.isEmpty())
+        return {start, start};
+    // The character clicked (past the end of the line, its last one), and the word boundaries on either side of it.
+    const qsizetype at = qMin(offset - start, text.size() - 1);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(at);
+    const qsizetype from = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    const qsizetype to = words.toNextBoundary();
+    return {start + qMax<qsizetype>(from, 0), start + (to < 0 ? text.size() : to)};
+}
+
+void TextView::selectUnitAt(qsizetype offset, Unit unit)
+{
+    m_unit = unit;
+    m_clicked = unitAt(offset, unit);
+    m_anchor = m_clicked.first;
+    m_cursor = m_clicked.second;
+    viewport()->update();
 }
 
 QString TextView::line(int n) const
@@ -263,10 +319,30 @@ void TextView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_cursor = offsetAt(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const bool third = m_doubleClicked &&
+                       event->timestamp() - m_doubleClickTime < quint64(QApplication::doubleClickInterval()) &&
+                       (at - m_doubleClickPoint).manhattanLength() < QApplication::startDragDistance();
+    m_doubleClicked = false;
+    if (third) {
+        selectUnitAt(offsetAt(at), Unit::Line);
+        return;
+    }
+    m_unit = Unit::Character;
+    m_cursor = offsetAt(at);
     if (!(event->modifiers() & Qt::ShiftModifier))
         m_anchor = m_cursor;
     viewport()->update();
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_doubleClicked = true;
+    m_doubleClickTime = event->timestamp();
+    m_doubleClickPoint = event->position().toPoint();
+    selectUnitAt(offsetAt(m_doubleClickPoint), Unit::Word);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent* event)
@@ -279,7 +355,18 @@ void TextView::mouseMoveEvent(QMouseEvent* event)
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (y > viewport()->height())
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    m_cursor = offsetAt(event->position().toPoint());
+    // After a double or a third click the selection grows by whole words or lines, the one first selected kept.
+    const qsizetype at = offsetAt(event->position().toPoint());
+    const auto [from, to] = unitAt(at, m_unit);
+    if (m_unit == Unit::Character) {
+        m_cursor = at;
+    } else if (from < m_clicked.first) {
+        m_anchor = m_clicked.second;
+        m_cursor = from;
+    } else {
+        m_anchor = m_clicked.first;
+        m_cursor = qMax(to, m_clicked.second);
+    }
     viewport()->update();
 }
 
@@ -294,10 +381,15 @@ void TextView::keyPressEvent(QKeyEvent* event)
         copy();
     } else if (event == QKeySequence::SelectAll) {
         selectAll();
-    } else if (event == QKeySequence::MoveToStartOfDocument) {
+    } else if (event == QKeySequence::MoveToStartOfDocument ||
+               (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier)) {
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
-    } else if (event == QKeySequence::MoveToEndOfDocument) {
+    } else if (event == QKeySequence::MoveToEndOfDocument ||
+               (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier)) {
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        verticalScrollBar()->triggerAction(event->modifiers() & Qt::ShiftModifier ? QAbstractSlider::SliderPageStepSub
+                                                                                  : QAbstractSlider::SliderPageStepAdd);
     } else {
         QAbstractScrollArea::keyPressEvent(event);
     }

@@ -30,7 +30,7 @@ QList<LayoutRow> moverRun(int run)
         {"Dchoosebutton", -1, "PushButton", page, {337, 167, 100, 20}, "LT", "Choose…", "", "Action"},
         {"fm6", -1, "Label", page, {312, 167, 20, 20}, "LT", "in", "", ""},
         {"fmprogressbar", -1, "ProgressBar", page, {20, 245, 673, 20}, "LTR", "", "value=0 max=100", ""},
-        {"fmDetailsField", -1, "TextArea", page, {20, 308, 815, 229}, "LTRB", "", "readonly vscroll size=11 fixed", ""},
+        {"fmDetailsField", -1, "TextView", page, {20, 308, 815, 229}, "LTRB", "", "readonly vscroll size=11 fixed", ""},
         {"CMMenu", -1, "PopupMenu", page, {21, 125, 80, 22}, "LT", "Copy|Move", "", "Open"},
         {"fm4", -1, "Label", page, {419, 125, 19, 22}, "LT", "to", "right", ""},
         {"SaveReportButton", -1, "PushButton", page, {716, 276, 119, 20}, "TR", "Save Report…", "disabled size=12",

@@ -19,6 +19,10 @@ private slots:
     void longLinesWrapAndTheLastLineStaysReachable();
     void dragSelectsAndCopiesWithLineFeeds();
     void selectAllCopiesTheWholeText();
+    void clicksSelectAWordOrALine_data();
+    void clicksSelectAWordOrALine();
+    void keysScrollAsInAReadOnlyTextArea();
+    void appendingKeepsTheSelectionAndMoveToEndDropsIt();
     void aLatin1LogIsSelectedAndCopiedAsItsText();
     void aLogWithListingsShowsTheLinesOfItsText_data();
     void aLogWithListingsShowsTheLinesOfItsText();
@@ -28,17 +32,26 @@ void TestTextView::textAsTheTextAreaGivesIt_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("appended");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("one line") << "Pass 1" << "";
-    QTest::newRow("carriage returns") << "a\rb\r\rd" << "\re";
-    QTest::newRow("line feeds") << "a\nb\n" << "c\n";
-    QTest::newRow("CR LF") << "a\r\nb\r\n\r\nc" << "\r\nd";
-    QTest::newRow("CR LF split by the append") << "a\r" << "\nb";
-    QTest::newRow("mixed") << "\n\ra\r\n\nb\r" << "\r\r";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("one line") << "Pass 1"
+                              << "";
+    QTest::newRow("carriage returns") << "a\rb\r\rd"
+                                      << "\re";
+    QTest::newRow("line feeds") << "a\nb\n"
+                                << "c\n";
+    QTest::newRow("CR LF") << "a\r\nb\r\n\r\nc"
+                           << "\r\nd";
+    QTest::newRow("CR LF split by the append") << "a\r"
+                                               << "\nb";
+    QTest::newRow("mixed") << "\n\ra\r\n\nb\r"
+                           << "\r\r";
     QTest::newRow("tab") << QString("a\tb") << "\tc";
     // Line ends are found four units at a time: a line end in every place of a group, beside other low units.
-    QTest::newRow("CR in each place of a group") << "abc\rdefg\rhi\rjklmn\ro\r" << "pq\rrs";
-    QTest::newRow("LF late in a long text") << QString(37, u'x') + "\r" + QString(9, u'y') + "\nz" << "\n";
+    QTest::newRow("CR in each place of a group") << "abc\rdefg\rhi\rjklmn\ro\r"
+                                                 << "pq\rrs";
+    QTest::newRow("LF late in a long text") << QString(37, u'x') + "\r" + QString(9, u'y') + "\nz"
+                                            << "\n";
     // Lines are indexed a block at a time: many lines of every length, blank ones among them, set and appended.
     QString many, more;
     for (int n = 0; n < 150; ++n)
@@ -46,11 +59,12 @@ void TestTextView::textAsTheTextAreaGivesIt_data()
     for (int n = 0; n < 140; ++n)
         more += QStringLiteral("more %1").arg(n) + (n % 3 ? "\n" : "\r");
     QTest::newRow("lines across index blocks") << many << more;
-    QTest::newRow("low units that end no line") << QString::fromUtf16(u"a\u0001\u000b\u000c\u000e\u010d\u0d0ab\rc")
-                                                << QString::fromUtf16(u"\u0a0d\u000d");
+    QTest::newRow("low units that end no line")
+        << QString::fromUtf16(u"a\u0001\u000b\u000c\u000e\u010d\u0d0ab\rc") << QString::fromUtf16(u"\u0a0d\u000d");
     // A log kept as Latin-1 is scanned eight bytes at a time: bytes with their high bit set beside its line ends.
-    QTest::newRow("accents beside line ends") << QString::fromUtf16(u"\u00c5sa\r\u00d6berg\u00ff\r\u008d\u008a\u00e9\u00e9\r\n\u00ff")
-                                              << QString::fromUtf16(u"\n\u00e9\r");
+    QTest::newRow("accents beside line ends")
+        << QString::fromUtf16(u"\u00c5sa\r\u00d6berg\u00ff\r\u008d\u008a\u00e9\u00e9\r\n\u00ff")
+        << QString::fromUtf16(u"\n\u00e9\r");
 }
 
 // The report view stands where a text area stood: callers read back what the text area would have given them for
@@ -178,14 +192,137 @@ void TestTextView::selectAllCopiesTheWholeText()
     QCOMPARE(view.selectedText(), QStringLiteral("x\u00a0y"));
 }
 
+void TestTextView::clicksSelectAWordOrALine_data()
+{
+    // Each click lands on the first character of a text in a line of the view, given as "line:text".
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("draggedTo"); // empty: no drag
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a word") << "1:Old" << 2 << ""
+                            << "Old";
+    QTest::newRow("a word in the middle") << "1:ld" << 2 << ""
+                                          << "Old";
+    QTest::newRow("a slash between two words") << "1:/PUPIL" << 2 << ""
+                                               << "/";
+    QTest::newRow("the blank between two words") << "0: contents" << 2 << ""
+                                                 << " ";
+    QTest::newRow("a word, dragged to a later word") << "1:Old" << 2 << "1:cuments"
+                                                     << "Old/PUPIL00001/Documents";
+    QTest::newRow("a word, dragged back to an earlier word") << "1:PUPIL" << 2 << "1:hared"
+                                                             << "shared/Old/PUPIL00001";
+    QTest::newRow("a third click: the line and its line end") << "1:PUPIL" << 3 << ""
+                                                              << "/shared/Old/PUPIL00001/Documents\n";
+    QTest::newRow("a third click on the last line") << "2:to" << 3 << ""
+                                                    << "to";
+    QTest::newRow("a third click, dragged to the next line")
+        << "0:contents" << 3 << "1:Old"
+        << "Matched contents of\n/shared/Old/PUPIL00001/Documents\n";
+}
+
+// As in a read-only text area: a double-click selects the word clicked (or what lies between two words), a third
+// click the whole line with its line end, and a drag after either grows the selection by whole words or lines.
+void TestTextView::clicksSelectAWordOrALine()
+{
+    QFETCH(QString, clicked);
+    QFETCH(int, clicks);
+    QFETCH(QString, draggedTo);
+    QFETCH(QString, selected);
+    kit::TextView view;
+    view.resize(500, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(QStringLiteral("Matched contents of\r/shared/Old/PUPIL00001/Documents\rto"));
+    const int row = view.fontMetrics().height();
+    const auto pointOf = [&](const QString& where) {
+        const int n = where.section(u':', 0, 0).toInt();
+        const QString shown = view.line(n);
+        const QString before = shown.left(shown.indexOf(where.section(u':', 1)));
+        return QPoint(4 + view.fontMetrics().horizontalAdvance(before) + 1, 4 + n * row + row / 2);
+    };
+    const QPoint at = pointOf(clicked);
+    QWidget* port = view.viewport();
+    QTest::mouseDClick(port, Qt::LeftButton, {}, at);
+    if (clicks == 3)
+        QTest::mousePress(port, Qt::LeftButton, {}, at);
+    if (!draggedTo.isEmpty()) {
+        // The mouse moves with the button held after the last click.
+        const QPoint to = pointOf(draggedTo);
+        QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+    }
+    QCOMPARE(view.selectedText(), selected);
+    // A click elsewhere, or one on the same spot later than the double-click time, starts afresh.
+    QTest::mouseClick(port, Qt::LeftButton, {}, pointOf(QStringLiteral("2:to")));
+    QVERIFY(!view.hasSelection());
+    QTest::mouseDClick(port, Qt::LeftButton, {}, at);
+    QTest::mouseClick(port, Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 1);
+    QVERIFY(!view.hasSelection());
+}
+
+void TestTextView::keysScrollAsInAReadOnlyTextArea()
+{
+    QString text;
+    for (int n = 0; n < 500; ++n)
+        text += QStringLiteral("line %1\r").arg(n);
+    kit::TextView view;
+    view.resize(300, 200);
+    view.show();
+    view.setText(text);
+    QScrollBar* bar = view.verticalScrollBar();
+    const int page = bar->pageStep();
+    QVERIFY(page > 1);
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(&view, Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(bar->value(), page);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QTest::keyClick(&view, Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(bar->value(), page);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
+    // The keys select nothing.
+    QVERIFY(!view.hasSelection());
+}
+
+// A report that grows while the user reads it: what the user selected stays selected as lines are appended, and the
+// view follows the end; moving the insertion point to the end drops the selection.
+void TestTextView::appendingKeepsTheSelectionAndMoveToEndDropsIt()
+{
+    kit::TextView view;
+    view.resize(300, 120);
+    view.show();
+    view.setText(QString());
+    view.appendText(QStringLiteral("header\r"));
+    view.selectAll();
+    QString more;
+    for (int n = 0; n < 200; ++n)
+        more += QStringLiteral("pair %1\r").arg(n);
+    view.appendText(more);
+    QCOMPARE(view.selectedText(), QStringLiteral("header\n"));
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    view.verticalScrollBar()->setValue(0);
+    view.moveToEnd();
+    QVERIFY(!view.hasSelection());
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    // The view's own text after an empty one gives back every character appended, beyond Latin-1 too.
+    view.appendText(QString::fromUtf16(u"\u0141ukasz \u00c5sa"));
+    QCOMPARE(view.line(view.lineCount() - 1), QString::fromUtf16(u"\u0141ukasz \u00c5sa"));
+    QCOMPARE(view.text(), QStringLiteral("header\r") + more + QString::fromUtf16(u"\u0141ukasz \u00c5sa"));
+}
+
 // A log shown from its bytes gives back its characters, not its bytes read as another encoding, and offsets on
 // screen are offsets in the text.
 void TestTextView::aLatin1LogIsSelectedAndCopiedAsItsText()
 {
     kit::LogText log;
     for (int n = 0; n < 200; ++n)
-        log += QStringLiteral("\r\rShort Name: ") % QString::fromUtf16(u"\u00e5sa") % QString::number(n)
-               % u" or Username: " % QString::fromUtf16(u"\u00c5sa \u00d6berg");
+        log += QStringLiteral("\r\rShort Name: ") % QString::fromUtf16(u"\u00e5sa") % QString::number(n) %
+               u" or Username: " % QString::fromUtf16(u"\u00c5sa \u00d6berg");
     QVERIFY(log.isLatin1());
     kit::TextView view;
     view.resize(300, 200);

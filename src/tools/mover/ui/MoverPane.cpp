@@ -50,8 +50,8 @@ void MoverPane::Dchoosebutton_Action(kit::PushButton*)
 
 void MoverPane::chooseRoot(const QString& prompt, kit::FolderItem& root, kit::TextArea* pathField)
 {
-    const QString answer =
-        kit::dialogs::selectFolder(&m_window.mainWindow(), prompt, QString(), QString(), movertool::chooseButtonCaption);
+    const QString answer = kit::dialogs::selectFolder(&m_window.mainWindow(), prompt, QString(), QString(),
+                                                      movertool::chooseButtonCaption);
     pathField->setText(movertool::rootChosen(kit::FolderItem(answer), root, pathField->text()));
     MigrateButton()->setEnabled(movertool::migrateEnabled(SLocText()->text(), DLocText()->text()));
 }
@@ -71,7 +71,7 @@ void MoverPane::MigrateButton_Action(kit::PushButton* control)
     ThreadM* worker = nullptr;
     if (movertool::migrateButtonAction(control->text(), s, runLink, &worker) == movertool::MigrateOutcome::Started) {
         m_lastRun = worker;
-        fmDetailsField()->moveCursor(QTextCursor::End);
+        fmDetailsField()->moveToEnd();
     }
 }
 
@@ -119,7 +119,7 @@ void MoverPane::SaveReportButton_Action(kit::PushButton*)
                                                    QStringLiteral("text"), movertool::reportFileName);
     if (path.isEmpty())
         return;
-    movertool::saveReportAction(kit::FolderItem(path), m_report);
+    movertool::saveReportAction(kit::FolderItem(path), m_report.toString());
 }
 
 void MoverPane::MoverFolderExclusions_Action(kit::PushButton*)

@@ -2,6 +2,7 @@
 
 #include "app/link/MainControls.h"
 #include "kit/FolderItem.h"
+#include "kit/LogText.h"
 #include "kit/ui/Controls.h"
 #include "tools/mover/MoverModule.h"
 #include "tools/mover/ThreadM.h"
@@ -32,9 +33,9 @@ public:
     // What the hand-over does to this pane (MoverModule::applyHandOver, once per tick of the interface timer).
     const MoverModule::PaneLink& handOver() const { return m_handOver; }
 
-    // The migration report as the run wrote it: lines separated by carriage returns, every character as written.
-    // The report area shows it; "Save Report…" writes it.
-    const QString& report() const { return m_report; }
+    // The migration report as the run wrote it: lines separated by carriage returns, every character as written,
+    // one byte a character while the report is Latin-1. The report area shows it; "Save Report…" writes it.
+    const kit::LogText& report() const { return m_report; }
 
     // What each run started from this pane works with: the account tools' formulation and duplicate checks, the
     // clock and the system's file system unless a test puts others here.
@@ -57,6 +58,6 @@ private:
 
     MainWindowLink& m_window;
     MoverModule::PaneLink m_handOver;
-    QString m_report;
+    kit::LogText m_report;
     QPointer<ThreadM> m_lastRun;
 };

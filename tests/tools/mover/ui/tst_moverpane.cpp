@@ -1,7 +1,10 @@
 #include "MoverPaneTestSupport.h"
 #include "TestData.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +103,9 @@ private slots:
     void aRunBetweenTwoTicksKeepsItsHeader();
     void savingTheReport();
     void theBarFollowsProgressBeyond32Bits();
+    void aDistrictsReportIsShownWholeAndKeepsTheReadersSelection();
+    void namesInTheReportAreShownAndSavedAsWritten_data();
+    void namesInTheReportAreShownAndSavedAsWritten();
     void aRestartKeepsThePathsButNotTheRoots();
 };
 
@@ -510,6 +516,116 @@ void TestMoverPane::theBarFollowsProgressBeyond32Bits()
     QCOMPARE(MoverModule::fmprogressbar, std::int64_t(0));
     QVERIFY(!Module1::cncld);
     QCOMPARE(w().fmDetailsField()->text(), QString("header\rline\r"));
+}
+
+// A run over 20,000 homes reports 120,000 lines: the hand-over shows every one in its place (a line the worker had
+// only begun at a tick is finished at the next), the area follows the end, its text is selected and copied whole,
+// and what the administrator selected while the run goes on stays selected as lines come. The report is kept one
+// byte a character. "Migrate All" puts the insertion point at the end of the last report, nothing selected.
+void TestMoverPane::aDistrictsReportIsShownWholeAndKeepsTheReadersSelection()
+{
+    auto shows = [](const std::function<bool()>& seen) { return QTest::qWaitFor(seen, kTestWaitMs); };
+    kit::TextView* area = w().fmDetailsField();
+    const QString header = QStringLiteral("2016-03-01 10:22:33: Starting Copy Migration of\r\r--------------------\r");
+    MoverModule::Details = header;
+    MoverModule::request(1);
+    QVERIFY(shows([] { return w().MigrateButton()->text() == QLatin1String("Stop"); }));
+    QCOMPARE(area->text(), header);
+    area->selectAll();
+
+    QString first, second;
+    constexpr int homes = 20'000;
+    for (int n = 1; n <= homes; ++n) {
+        QString& part = n <= homes / 2 ? first : second;
+        part += QStringLiteral("Matched contents of\r/Old/PUPIL%1/Documents\rto \r/New/pupil%1/Documents\rCopying... ")
+                    .arg(n, 5, 10, QLatin1Char('0'));
+        if (n == homes / 2)
+            break;
+        part += QStringLiteral("Successful!\r--------------------\r");
+    }
+    second = QStringLiteral("Successful!\r--------------------\r");
+    for (int n = homes / 2 + 1; n <= homes; ++n)
+        second += QStringLiteral("Matched contents of\r/Old/PUPIL%1/Documents\rto \r/New/pupil%1/Documents\r"
+                                 "Copying... Successful!\r--------------------\r")
+                      .arg(n, 5, 10, QLatin1Char('0'));
+    second += QStringLiteral("\r2016-03-01 10:22:34: Migration completed");
+    for (const QString& part : {first, second}) {
+        const qsizetype before = w().mover().report().size();
+        MoverModule::Details = part;
+        QVERIFY(shows([before] { return w().mover().report().size() > before; }));
+        QCOMPARE(area->selectedText(), QString(header).replace(u'\r', u'\n'));
+    }
+    const QString whole = header + first + second;
+    QCOMPARE(w().mover().report(), whole);
+    QVERIFY(w().mover().report().isLatin1());
+    QCOMPARE(area->text(), whole);
+    QCOMPARE(area->lineCount(), 3 + 6 * homes + 2);
+    QCOMPARE(area->line(3 + 6 * (homes / 2 - 1) + 4), QStringLiteral("Copying... Successful!"));
+    QCOMPARE(area->line(3 + 6 * (homes - 1) + 3), QStringLiteral("/New/pupil20000/Documents"));
+    QCOMPARE(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+    QVERIFY(area->firstVisibleLine() > area->lineCount() - 30);
+    area->selectAll();
+    QTest::keySequence(area, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QString(whole).replace(u'\r', u'\n'));
+    MoverModule::request(2);
+    QVERIFY(shows([] { return w().MigrateButton()->text() == QLatin1String("Migrate All"); }));
+
+    setUpRun(false);
+    area->verticalScrollBar()->setValue(0);
+    area->selectAll();
+    w().MigrateButton()->click();
+    QVERIFY(!area->hasSelection());
+    QCOMPARE(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+    QVERIFY(idle());
+    QCOMPARE(shown(area->text()), shown(golden("report-window-copy.txt")));
+}
+
+void TestMoverPane::namesInTheReportAreShownAndSavedAsWritten_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("a tab") << QStringLiteral("/Old/amy\tadams/Documents\r");
+    QTest::newRow("a line feed in a name") << QStringLiteral("/Old/amy\nadams/Documents\r");
+    QTest::newRow("a line feed after the line end") << QStringLiteral("/Old/amy\r\nadams/Documents\r");
+    QTest::newRow("beyond Latin-1") << QString::fromUtf16(u"/Old/\u0141ukasz \u00c5sa/Documents\r");
+    QTest::newRow("a byte that is no text, as the report shows it") << QStringLiteral("/Old/amy\\xFF/Documents\r");
+    QTest::newRow("10,000 characters") << QStringLiteral("/Old/") + QString(10'000, u'x') + QStringLiteral("\r");
+}
+
+// A name's characters reach the report area and the saved report as the run wrote them, whatever they are: the
+// area shows the lines a text area would show, the report keeps every character, and the file ends each line with
+// a line feed as before.
+void TestMoverPane::namesInTheReportAreShownAndSavedAsWritten()
+{
+    QFETCH(QString, lines);
+    auto shows = [](const std::function<bool()>& seen) { return QTest::qWaitFor(seen, kTestWaitMs); };
+    const QString header = QStringLiteral("2016-03-01 10:22:33: Starting Copy Migration of\r");
+    const QString end = QStringLiteral("Copying... Successful!\r--------------------\r\r2016-03-01 10:22:34: Migration "
+                                       "completed");
+    MoverModule::Details = header;
+    MoverModule::request(1);
+    QVERIFY(shows([] { return w().MigrateButton()->text() == QLatin1String("Stop"); }));
+    MoverModule::Details = lines + end;
+    MoverModule::request(2);
+    QVERIFY(shows([] { return w().MigrateButton()->text() == QLatin1String("Migrate All"); }));
+
+    const QString whole = header + lines + end;
+    QCOMPARE(w().mover().report(), whole);
+    kit::TextArea area;
+    area.setText(whole);
+    QCOMPARE(w().fmDetailsField()->text(), area.text());
+    const QStringList shownLines = area.text().split(u'\r');
+    QCOMPARE(w().fmDetailsField()->lineCount(), int(shownLines.size()));
+    for (int n = 0; n < shownLines.size(); ++n)
+        QCOMPARE(w().fmDetailsField()->line(n), shownLines.at(n));
+
+    const QString saved = m_work.filePath("Migration Report.txt");
+    kit::dialogs::stageSaveFile(saved);
+    w().SaveReportButton()->click();
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString expected = whole;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QCOMPARE(QString::fromUtf8(file.readAll()), expected);
 }
 
 // The paths shown survive the program's quit, the roots do not: "Migrate All" waits for a "Choose…" and refuses
