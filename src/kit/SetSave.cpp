@@ -1,12 +1,14 @@
 #include "kit/SetSave.h"
 
 #include "kit/FileName.h"
+#include "kit/HeldFolder.h"
 #include "kit/SetSaveJournal.h"
 
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 #include <cerrno>
@@ -43,16 +45,81 @@ bool canBeFileName(const QByteArray& name)
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
-// The whole content of the regular file (or the file a link names) at name; nothing for anything else.
-std::optional<QByteArray> contentOf(int folderFd, const QByteArray& name)
+bool isOwnLink(const struct stat& info)
 {
-    // O_NONBLOCK: a FIFO or a device at the name is opened without waiting, and then passed over.
-    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    return S_ISLNK(info.st_mode) && (info.st_uid == 0 || info.st_uid == ::geteuid());
+}
+
+// Why an entry was not read.
+enum class NotRead { NoItem, ForeignLink, TooLarge };
+
+// The entry name of the folder dirFd opened for reading: a file as it stands, or what a link names when root or this
+// account made the link (each link met on the way judged alike). The link is held while it is judged and read, so the
+// target followed is the judged link's, whatever is put at its name meanwhile. -1 otherwise; *why says what it was.
+int openItem(int dirFd, QByteArray name, NotRead* why, uid_t* linkOwner)
+{
+    int heldDir = -1; // a folder a link led to, held while its entry is opened
+    int fd = -1;
+    for (int hop = 0; hop <= 40; ++hop) {
+        // O_NONBLOCK: a FIFO or a device at the name is opened without waiting, and then passed over.
+        fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno != ELOOP)
+            break;
+        const int link = ::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info;
+        if (link < 0 || ::fstat(link, &info) != 0 || !S_ISLNK(info.st_mode)) {
+            if (link >= 0)
+                ::close(link);
+            continue; // no longer a link: opened again as it stands now
+        }
+        if (!isOwnLink(info)) {
+            ::close(link);
+            *why = NotRead::ForeignLink;
+            *linkOwner = info.st_uid;
+            break;
+        }
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlinkat(link, "", target.data(), size_t(target.size()));
+        ::close(link);
+        if (n <= 0)
+            break;
+        target.truncate(n);
+        // A relative target is read from the link's own folder; the folders on its way are the link's maker's choice.
+        const qsizetype slash = target.lastIndexOf('/');
+        if (slash >= 0) {
+            const QByteArray folder = slash == 0 ? QByteArray("/") : target.left(slash);
+            const int next = ::openat(dirFd, folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (next < 0)
+                break;
+            if (heldDir >= 0)
+                ::close(heldDir);
+            heldDir = dirFd = next;
+            name = target.mid(slash + 1);
+            if (name.isEmpty())
+                name = ".";
+        } else {
+            name = target;
+        }
+    }
+    if (heldDir >= 0)
+        ::close(heldDir);
+    return fd;
+}
+
+// The whole content of the regular file at name (or the file a link of root's or this account's names); nothing for
+// anything else, and *why (when given) tells an entry passed over from one that holds no item at all.
+std::optional<QByteArray> contentOf(int folderFd, const QByteArray& name, NotRead* why = nullptr,
+                                    uid_t* linkOwner = nullptr)
+{
+    NotRead notRead = NotRead::NoItem;
+    uid_t owner = 0;
+    const int fd = openItem(folderFd, name, &notRead, &owner);
     struct stat info;
     std::optional<QByteArray> content;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= LongestSavedItem) {
+    const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && info.st_size > LongestSavedItem) {
+        notRead = NotRead::TooLarge;
+    } else if (regular) {
         QByteArray bytes;
         char buffer[65536];
         for (;;) {
@@ -60,7 +127,7 @@ std::optional<QByteArray> contentOf(int folderFd, const QByteArray& name)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 || bytes.size() + n > LongestSavedItem) {
-                bytes.clear();
+                notRead = n < 0 ? NotRead::NoItem : NotRead::TooLarge; // a file that grew while it was read
                 break;
             }
             if (n == 0) {
@@ -70,7 +137,12 @@ std::optional<QByteArray> contentOf(int folderFd, const QByteArray& name)
             bytes.append(buffer, n);
         }
     }
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
+    if (why)
+        *why = notRead;
+    if (linkOwner)
+        *linkOwner = owner;
     return content;
 }
 
@@ -106,8 +178,20 @@ bool unfinishedSaveAlert(const UnfinishedSave& unfinished, const QString& folder
                        unfinished.reason + QStringLiteral(". ") +
                        (unfinished.keptAs.isEmpty() ? QStringLiteral("It was left where it is")
                                                     : QStringLiteral("It was kept as “") +
-                                                          shownFileName(unfinished.keptAs) + QStringLiteral("”")) +
-                       QStringLiteral(", and the saved items were read as they stand.");
+                                                          shownFileName(unfinished.keptAs) + QStringLiteral("”"));
+        if (unfinished.passedOver.isEmpty()) {
+            *explanation += QStringLiteral(", and the saved items were read as they stand.");
+        } else {
+            QStringList named;
+            for (const auto& [name, keptAs] : unfinished.passedOver)
+                named.append(QStringLiteral("“") + shownFileName(name) + QStringLiteral("”") +
+                             (keptAs.isEmpty() ? QStringLiteral(" (passed over)")
+                                               : QStringLiteral(" (kept as “") + shownFileName(keptAs) +
+                                                     QStringLiteral("”)")));
+            *explanation += QStringLiteral(", and the saved items were read as they were before that save: what it "
+                                           "had saved in their place was not read as items, ") +
+                            named.join(QStringLiteral(", ")) + QLatin1Char('.');
+        }
         return true;
     case UnfinishedSave::Outcome::Undone:
         *message = QStringLiteral("The last save could not be finished");
@@ -126,13 +210,12 @@ bool unfinishedSaveAlert(const UnfinishedSave& unfinished, const QString& folder
     return false;
 }
 
-QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfinished)
+namespace {
+
+QList<SavedEntry> readEntries(int folderFd, const QByteArray& path, UnfinishedSave* unfinished,
+                              QList<PassedOverEntry>* passedOver)
 {
     QList<SavedEntry> entries;
-    const QByteArray path = absolutePathOf(folder);
-    const int folderFd = openFolder(path);
-    if (folderFd < 0)
-        return entries;
     setsave::View view;
     const UnfinishedSave outcome = setsave::finish(folderFd, path, &view);
     if (unfinished)
@@ -153,9 +236,62 @@ QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfini
         const auto place = view.constFind(name);
         if (place != view.cend() && place.value().isEmpty())
             continue;
-        if (const auto content = contentOf(folderFd, place != view.cend() ? place.value() : name))
+        NotRead why = NotRead::NoItem;
+        uid_t owner = 0;
+        if (const auto content = contentOf(folderFd, place != view.cend() ? place.value() : name, &why, &owner))
             entries.append({decodeFileName(name), *content});
+        else if (passedOver && why == NotRead::ForeignLink)
+            passedOver->append({decodeFileName(name),
+                                QStringLiteral("a link that another account (user ID %1) made, which Kavrelund does "
+                                               "not follow")
+                                    .arg(owner)});
+        else if (passedOver && why == NotRead::TooLarge)
+            passedOver->append({decodeFileName(name), QStringLiteral("larger than any file Kavrelund saves (64 MB)")});
     }
+    return entries;
+}
+
+} // namespace
+
+bool savedItemsAlert(const UnfinishedSave& unfinished, const QList<PassedOverEntry>& passedOver,
+                     const QString& folder, QString* message, QString* explanation)
+{
+    const bool told = unfinishedSaveAlert(unfinished, folder, message, explanation);
+    if (passedOver.isEmpty())
+        return told;
+    QStringList named;
+    for (const PassedOverEntry& entry : passedOver)
+        named.append(QStringLiteral("“") + shownFileName(folder + QLatin1Char('/') + entry.name) +
+                     QStringLiteral("” (") + entry.reason + QLatin1Char(')'));
+    const QString sentence = QStringLiteral("Kavrelund did not read ") + named.join(QStringLiteral(", ")) +
+                             QStringLiteral(": ") +
+                             (passedOver.size() == 1 ? QStringLiteral("it was left as it is.")
+                                                     : QStringLiteral("they were left as they are."));
+    if (!told) {
+        *message = QStringLiteral("Some saved items were not read");
+        *explanation = sentence;
+    } else {
+        *explanation += QLatin1Char(' ') + sentence;
+    }
+    return true;
+}
+
+QList<SavedEntry> readSavedEntries(const HeldFolder& folder, UnfinishedSave* unfinished,
+                                   QList<PassedOverEntry>* passedOver)
+{
+    if (!folder.isOpen())
+        return {};
+    return readEntries(folder.fd(), absolutePathOf(folder.path()), unfinished, passedOver);
+}
+
+QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfinished,
+                                   QList<PassedOverEntry>* passedOver)
+{
+    const QByteArray path = absolutePathOf(folder);
+    const int folderFd = openFolder(path);
+    if (folderFd < 0)
+        return {};
+    QList<SavedEntry> entries = readEntries(folderFd, path, unfinished, passedOver);
     ::close(folderFd);
     return entries;
 }
@@ -163,10 +299,22 @@ QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfini
 SetSave::SetSave(const QString& folder) : m_folderPath(absolutePathOf(folder))
 {
     m_folderFd = openFolder(m_folderPath);
-    if (m_folderFd < 0) {
-        m_openError = errno;
+    m_openError = m_folderFd < 0 ? errno : 0;
+    begin();
+}
+
+SetSave::SetSave(const HeldFolder& folder) : m_folderPath(absolutePathOf(folder.path()))
+{
+    m_folderFd = folder.isOpen() ? ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    m_openError = m_folderFd < 0 ? (folder.isOpen() ? errno : folder.error()) : 0;
+    m_openReason = folder.reason();
+    begin();
+}
+
+void SetSave::begin()
+{
+    if (m_folderFd < 0)
         return;
-    }
     m_unfinished = setsave::finish(m_folderFd, m_folderPath, nullptr);
     // What ended saves left aside is removed; a journal still there keeps its files (see removeEndedAsideFiles).
     removeEndedAsideFiles(m_folderFd);
@@ -190,7 +338,44 @@ void SetSave::setStepHook(void (*hook)(int))
     setsave::setStepHook(hook);
 }
 
-bool SetSave::stage(const QString& name, const QByteArray& bytes, QString* error)
+bool SetSave::journalInTheWay(QString* error) const
+{
+    // An earlier save is still to be finished, or another account's journal could not be moved out of the way:
+    // a new journal must not take its place.
+    struct stat journal;
+    if (::fstatat(m_folderFd, SetSaveJournalName, &journal, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const bool foreign = m_unfinished.outcome == UnfinishedSave::Outcome::SetAside;
+    *error = QStringLiteral("“") + shownFileName(QByteArray(SetSaveJournalName)) + QStringLiteral("”, ") +
+             (foreign ? QStringLiteral("a save this account may not carry out, is in the way (")
+                      : QStringLiteral("an earlier save, is still to be finished (") +
+                            shownFileName(m_unfinished.entry) + QStringLiteral(": ")) +
+             m_unfinished.reason + QStringLiteral(")");
+    return true;
+}
+
+bool SetSave::holds(const QString& name) const
+{
+    struct stat info;
+    const QByteArray encoded = encodeFileName(name);
+    return m_folderFd >= 0 && canBeFileName(encoded) && !isAsideFileName(encoded) &&
+           ::fstatat(m_folderFd, encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (S_ISREG(info.st_mode) || isOwnLink(info));
+}
+
+QStringList SetSave::entryNames() const
+{
+    QStringList names;
+    if (m_folderFd < 0)
+        return names;
+    for (const QByteArray& name : kit::entryNames(m_folderFd)) {
+        if (!isAsideFileName(name))
+            names.append(decodeFileName(name));
+    }
+    return names;
+}
+
+bool SetSave::stage(const QString& name, const QByteArray& bytes, QString* error, const QString& takesOver)
 {
     const auto failWith = [error](const QString& reason) {
         if (error)
@@ -198,22 +383,20 @@ bool SetSave::stage(const QString& name, const QByteArray& bytes, QString* error
         return false;
     };
     if (m_folderFd < 0)
-        return failWith(reasonOf(m_openError));
-    // An earlier save is still to be finished, or another account's journal could not be moved out of the way:
-    // a new journal must not take its place.
-    struct stat journal;
-    if (::fstatat(m_folderFd, SetSaveJournalName, &journal, AT_SYMLINK_NOFOLLOW) == 0) {
-        const bool foreign = m_unfinished.outcome == UnfinishedSave::Outcome::SetAside;
-        return failWith(QStringLiteral("“") + shownFileName(QByteArray(SetSaveJournalName)) + QStringLiteral("”, ") +
-                        (foreign ? QStringLiteral("a save this account may not carry out, is in the way (")
-                                 : QStringLiteral("an earlier save, is still to be finished (") +
-                                       shownFileName(m_unfinished.entry) + QStringLiteral(": ")) +
-                        m_unfinished.reason + QStringLiteral(")"));
-    }
+        return failWith(m_openReason.isEmpty() ? reasonOf(m_openError) : m_openReason);
+    QString inTheWay;
+    if (journalInTheWay(&inTheWay))
+        return failWith(inTheWay);
     const QByteArray encoded = encodeFileName(name);
     if (!canBeFileName(encoded) || name.contains(QChar(u'\0')) || isAsideFileName(encoded))
         return failWith(reasonOf(EINVAL));
+    // Another account's link is no item of this account's: it stays as it is, for the administrator to look at.
+    struct stat old;
+    if (::fstatat(m_folderFd, encoded.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(old.st_mode) &&
+        !isOwnLink(old))
+        return failWith(QStringLiteral("a link that another account (user ID %1) made is at its name").arg(old.st_uid));
     auto file = std::make_unique<AsideFile>(m_folderFd, encoded);
+    file->keepAttributesOf(encodeFileName(takesOver));
     if (!file->open(AsideFile::KeepMode) || !file->write(bytes) || !file->stage())
         return failWith(file->errorString());
     m_files.push_back(std::move(file));
@@ -232,6 +415,13 @@ bool SetSave::commit(QString* error)
 {
     if (m_files.empty() && m_removals.isEmpty())
         return true;
+    QString inTheWay;
+    if (journalInTheWay(&inTheWay)) {
+        if (error)
+            *error = inTheWay;
+        cancel();
+        return false;
+    }
     setsave::Journal journal;
     QSet<QByteArray> targets;
     for (const auto& file : m_files) {
@@ -245,7 +435,7 @@ bool SetSave::commit(QString* error)
     for (const QByteArray& name : std::as_const(m_removals)) {
         struct stat old;
         if (!targets.contains(name) && ::fstatat(m_folderFd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode)))
+            (S_ISREG(old.st_mode) || isOwnLink(old)))
             journal.removals.append({name, asideFileName(name)});
     }
     AsideFile journalFile(m_folderFd, SetSaveJournalName);
