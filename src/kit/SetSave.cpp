@@ -185,11 +185,11 @@ bool unfinishedSaveAlert(const UnfinishedSave& unfinished, const QString& folder
             QStringList named;
             for (const auto& [name, keptAs] : unfinished.passedOver)
                 named.append(QStringLiteral("“") + shownFileName(name) + QStringLiteral("”") +
-                             (keptAs.isEmpty() ? QStringLiteral(" (passed over)")
-                                               : QStringLiteral(" (kept as “") + shownFileName(keptAs) +
-                                                     QStringLiteral("”)")));
-            *explanation += QStringLiteral(", and the saved items were read as they were before that save: what it "
-                                           "had saved in their place was not read as items, ") +
+                             (keptAs.isEmpty()
+                                  ? QStringLiteral(" (passed over where it is)")
+                                  : QStringLiteral(" (now “") + shownFileName(keptAs) + QStringLiteral("”)")));
+            *explanation += QStringLiteral(", and the saved items were read as they were before that save. What that "
+                                           "save had already put in their place was set aside and not read: ") +
                             named.join(QStringLiteral(", ")) + QLatin1Char('.');
         }
         return true;
@@ -253,8 +253,8 @@ QList<SavedEntry> readEntries(int folderFd, const QByteArray& path, UnfinishedSa
 
 } // namespace
 
-bool savedItemsAlert(const UnfinishedSave& unfinished, const QList<PassedOverEntry>& passedOver,
-                     const QString& folder, QString* message, QString* explanation)
+bool savedItemsAlert(const UnfinishedSave& unfinished, const QList<PassedOverEntry>& passedOver, const QString& folder,
+                     QString* message, QString* explanation)
 {
     const bool told = unfinishedSaveAlert(unfinished, folder, message, explanation);
     if (passedOver.isEmpty())

@@ -73,8 +73,8 @@ bool unfinishedSaveAlert(const UnfinishedSave& unfinished, const QString& folder
                          QString* explanation);
 // The one alert of a read of folder: the unfinished save's, with the entries passed over named after it; false when
 // there is nothing to tell.
-bool savedItemsAlert(const UnfinishedSave& unfinished, const QList<PassedOverEntry>& passedOver,
-                     const QString& folder, QString* message, QString* explanation);
+bool savedItemsAlert(const UnfinishedSave& unfinished, const QList<PassedOverEntry>& passedOver, const QString& folder,
+                     QString* message, QString* explanation);
 
 // One entry of a folder of saved items as a reader takes it: its name and its whole content.
 struct SavedEntry

@@ -339,7 +339,8 @@ QString notToCarryOut(int folderFd, const Journal& journal)
                 .arg(staged->st_uid);
         if (!S_ISREG(staged->st_mode) || staged->st_nlink != 1 ||
             (put.inode != 0 && quint64(staged->st_ino) != put.inode))
-            return QStringLiteral("“%1”, which it names, is not the file Kavrelund wrote").arg(shownFileName(put.staged));
+            return QStringLiteral("“%1”, which it names, is not the file Kavrelund wrote")
+                .arg(shownFileName(put.staged));
     }
     return QString();
 }
@@ -479,7 +480,7 @@ UnfinishedSave finish(int folderFd, const QByteArray& folderPath, View* view)
     if (!S_ISREG(info->st_mode))
         return setAside(folderFd, SetSaveJournalName,
                         S_ISLNK(info->st_mode) ? QStringLiteral("it is a link") : QStringLiteral("it is not a file"));
-    QString why = info->st_nlink != 1                  ? QStringLiteral("it has another name besides this one")
+    QString why = info->st_nlink != 1                        ? QStringLiteral("it has another name besides this one")
                   : !ownedAsItMayBe(info->st_uid, uid_t(-1)) ? anotherAccount(info->st_uid)
                                                              : QString();
     QString unreadable;

@@ -357,11 +357,12 @@ private slots:
         const QString before = QStringLiteral("001-One: 1\n|002-Two: 2\n|003-Three: 3\n");
         QCOMPARE(save(folder(), {{"001-One", "1\n"}, {"002-Two", "2\n"}, {"003-Three", "3\n"}}, {}), "ok");
         // Three files staged, the journal, 001-Uno put in place, 002-Two moved aside and its new file put in place.
-        QCOMPARE(killedsave::runKilledAt(7,
-                                         [&] {
-                                             save(folder(), {{"001-Uno", "new 1\n"}, {"002-Two", "new 2\n"}, {"004-Four", "new 4\n"}},
-                                                  {"001-One", "003-Three"});
-                                         }),
+        QCOMPARE(killedsave::runKilledAt(
+                     7,
+                     [&] {
+                         save(folder(), {{"001-Uno", "new 1\n"}, {"002-Two", "new 2\n"}, {"004-Four", "new 4\n"}},
+                              {"001-One", "003-Three"});
+                     }),
                  killedsave::End::Killed);
         const QString journal = folder() + u'/' + QString::fromLatin1(SetSaveJournalName);
         QVERIFY(::link(encoded(journal).constData(), encoded(m_dir->filePath("second name")).constData()) == 0);
@@ -372,8 +373,10 @@ private slots:
         QString message;
         QString explanation;
         QVERIFY(unfinishedSaveAlert(unfinished, folder(), &message, &explanation));
-        QVERIFY2(explanation.contains("“001-Uno” (kept as “.001-Uno.not-carried-out.") &&
-                     explanation.contains("“002-Two” (kept as “.002-Two.not-carried-out."),
+        QVERIFY2(explanation.contains("were read as they were before that save. What that save had already put in "
+                                      "their place was set aside and not read: “001-Uno” (now "
+                                      "“.001-Uno.not-carried-out.") &&
+                     explanation.contains("“002-Two” (now “.002-Two.not-carried-out."),
                  qPrintable(explanation));
         QCOMPARE(itemsIn(folder()), before);
         QCOMPARE(save(folder(), {{"001-One", "1 again\n"}}, {}), "ok");

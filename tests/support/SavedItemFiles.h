@@ -73,7 +73,10 @@ inline QString ownerAndMode(const QByteArray& path)
     struct stat info;
     if (::lstat(path.constData(), &info) != 0)
         return QStringLiteral("<missing>");
-    return QStringLiteral("%1:%2 %3").arg(info.st_uid).arg(info.st_gid).arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return QStringLiteral("%1:%2 %3")
+        .arg(info.st_uid)
+        .arg(info.st_gid)
+        .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
 // In a forked child that must still die with the test (a change of account clears that): becomes the account, in

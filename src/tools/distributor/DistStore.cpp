@@ -250,7 +250,7 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     // Every file is staged first and the whole set put in place in one step: a save killed at any moment gives
     // the next start the jobs before it or the jobs after it.
     kit::SetSave save(folder);
-    QStringList names;         // each job's file name, as the folder lists it
+    QStringList names;          // each job's file name, as the folder lists it
     QList<QByteArray> contents; // and what that file holds
     QString reason;
     const qsizetype maxBytes = save.longestName();

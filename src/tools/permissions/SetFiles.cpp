@@ -217,11 +217,12 @@ void bpWrite(const SetList& sets)
     QString reason;
     kit::UnfinishedSave unfinished;
     if (!writeSetFolder(folder, sets, &reason, &unfinished).isEmpty()) {
-        Module1::Alert(QStringLiteral("Unable to create the file."),
-                       kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
-                                           folder.path(),
-                                       reason),
-                       0, false);
+        Module1::Alert(
+            QStringLiteral("Unable to create the file."),
+            kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
+                                folder.path(),
+                            reason),
+            0, false);
     } else {
         tellOfTheRead(unfinished, {}, folder.path());
     }

@@ -116,7 +116,8 @@ private slots:
         const QString after = QStringLiteral("Lab 0 /bob/|Lab 1 /bob/|Lab 2 /bob/");
         int setAside = 0;
         for (int step = 1;; ++step) {
-            kit::places::setOverride(Place::PreferencesFolder, m_dir->filePath(QStringLiteral("%1/Preferences").arg(step)));
+            kit::places::setOverride(Place::PreferencesFolder,
+                                     m_dir->filePath(QStringLiteral("%1/Preferences").arg(step)));
             QVERIFY(QDir().mkpath(folder()));
             QVERIFY(::chown(encoded(folder()).constData(), 0, Staff) == 0);
             QVERIFY(::chmod(encoded(folder()).constData(), 02775) == 0);
@@ -203,7 +204,8 @@ private slots:
         QVERIFY(QFileInfo(folder() + "/001-Shared").isSymLink());
         QCOMPARE(bytesOf(encoded(shared)), jobFile("/shared/"));
         QCOMPARE(entriesOf(encoded(folder())), (QStringList{"000-caf\\xe9", "001-Shared"}));
-        QVERIFY(::unlink(QFile::encodeName(folder()) + "/000-caf\xE9") == 0); // a name the temporary folder cannot remove
+        QVERIFY(::unlink(QFile::encodeName(folder()) + "/000-caf\xE9") ==
+                0); // a name the temporary folder cannot remove
     }
 };
 

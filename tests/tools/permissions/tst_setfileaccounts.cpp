@@ -88,8 +88,7 @@ private slots:
         QVERIFY(writeBytes(encoded(rootOnly + "/secret.conf"), secret, 0600));
         QVERIFY(writeBytes(encoded(folder() + "/001-Lab"), "name=Lab\nuser=\nip=\n"));
         QCOMPARE(asAlice([&] {
-                     return QFile::link(rootOnly + "/secret.conf", folder() + "/002-innocent") ? "linked"
-                                                                                               : "no link";
+                     return QFile::link(rootOnly + "/secret.conf", folder() + "/002-innocent") ? "linked" : "no link";
                  }),
                  QStringLiteral("linked"));
 
@@ -345,7 +344,8 @@ private slots:
         QVERIFY(!Module1::alert.pending);
         QCOMPARE(entriesOf(encoded(folder())), (QStringList{"001-caf\\xe9", "003-Big"}));
         QCOMPARE(bytesOf(QFile::encodeName(folder()) + "/001-caf\xE9"), latin1);
-        QVERIFY(::unlink(QFile::encodeName(folder()) + "/001-caf\xE9") == 0); // a name the temporary folder cannot remove
+        QVERIFY(::unlink(QFile::encodeName(folder()) + "/001-caf\xE9") ==
+                0); // a name the temporary folder cannot remove
     }
 };
 
