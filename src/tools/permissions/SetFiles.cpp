@@ -112,8 +112,10 @@ int readSetFolder(const QString& folder, SetList& sets, kit::UnfinishedSave* unf
 QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QString* reason,
                           kit::UnfinishedSave* unfinished)
 {
-    // Every file is staged first and the whole set put in place in one step (kit::SetSave); a link at a set's name
-    // is replaced, never written through.
+    // Every file is staged first and the whole set put in place in one step (kit::SetSave). A save never writes
+    // through a link at a set's name, which would put part of it outside the folder the journal keeps whole: a set
+    // as it was read leaves its file (a link the administrator made too) as it is, and a changed one replaces the
+    // administrator's link with a file of the folder's own; another account's link is never replaced.
     kit::SetSave save(folder);
     if (unfinished)
         *unfinished = save.unfinished();

@@ -111,6 +111,16 @@ private slots:
         QCOMPARE(bytesOf(encoded(rootOnly + "/secret.conf")), secret);
         for (const QString& name : entriesOf(encoded(folder())))
             QVERIFY2(!bytesOf(encoded(folder() + u'/' + name)).contains("Secret"), qPrintable(name));
+
+        // A set that would be saved under the link's very name is not: the link stays, and the alert names it.
+        bpWrite(withBuiltIn({set("Lab"), set("innocent"), set("Staff")}));
+        QVERIFY(Module1::alert.pending);
+        QVERIFY2(Module1::alert.explanation.endsWith(
+                     "(002-innocent: a link that another account (user ID 64321) made is at its name)"),
+                 qPrintable(Module1::alert.explanation));
+        QVERIFY(QFileInfo(folder() + "/002-innocent").isSymLink());
+        QCOMPARE(entriesOf(encoded(folder())), (QStringList{"001-Lab", "002-innocent", "003-Staff"}));
+        QCOMPARE(bytesOf(encoded(rootOnly + "/secret.conf")), secret);
     }
 
     // A link the administrator made at a set's name (root, or the account that runs), to a set file kept elsewhere:
