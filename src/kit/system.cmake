@@ -5,7 +5,7 @@ list(APPEND KIT_SOURCES
     LinkedFile.h LinkedFile.cpp
     NumberedFiles.h NumberedFiles.cpp
     HeldFolder.h HeldFolder.cpp
-    SetSave.h SetSave.cpp SetSaveJournal.h SetSaveJournal.cpp
+    SetSave.h SetSave.cpp SetSaveRead.cpp SetSaveJournal.h SetSaveJournal.cpp
     FolderLock.h FolderLock.cpp
     FinderLabels.h FinderLabels.cpp
     Shell.h Shell.cpp
