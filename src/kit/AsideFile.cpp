@@ -199,18 +199,26 @@ bool AsideFile::open(int mode)
         m_asideName.clear();
         return fail(errno);
     }
-    const bool keep = hadOld && S_ISREG(old.st_mode);
+    // What the new file keeps: the old file's owner, group and mode, or those of the entry it takes over from.
+    struct stat source = old;
+    bool keep = hadOld && S_ISREG(old.st_mode);
+    struct stat origin;
+    if (m_folderGiven && !m_origin.isEmpty() && m_origin != m_name &&
+        ::fstatat(m_folderFd, m_origin.constData(), &origin, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(origin.st_mode)) {
+        source = origin;
+        keep = true;
+    }
     // The owner and group first: a change of owner clears the set-ID bits, which the mode then gives back.
     struct stat made = {};
     bool ownerKept = true;
     int error = ::fstat(m_fd, &made) != 0 ? errno : 0;
     m_inode = quint64(made.st_ino);
-    if (keep && !error && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        ::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+    if (keep && !error && (made.st_uid != source.st_uid || made.st_gid != source.st_gid) &&
+        ::fchown(m_fd, source.st_uid, source.st_gid) != 0) {
         error = errno;
         // A file shared through its group: only its owner changes, to the saving user (see the header).
-        if (error == EPERM && made.st_uid != old.st_uid &&
-            (made.st_gid == old.st_gid || ::fchown(m_fd, uid_t(-1), old.st_gid) == 0)) {
+        if (error == EPERM && made.st_uid != source.st_uid &&
+            (made.st_gid == source.st_gid || ::fchown(m_fd, uid_t(-1), source.st_gid) == 0)) {
             error = 0;
             ownerKept = false;
         }
@@ -220,7 +228,7 @@ bool AsideFile::open(int mode)
         return fail(error);
     }
     // A file that changes owner never takes the old owner's set-user-ID bit with it.
-    const int keptBits = int(old.st_mode & (ownerKept ? 07777 : 07777 & ~S_ISUID));
+    const int keptBits = int(source.st_mode & (ownerKept ? 07777 : 07777 & ~S_ISUID));
     const int bits = mode != KeepMode ? mode : (keep ? keptBits : -1);
     if (bits >= 0 && ::fchmod(m_fd, mode_t(bits)) != 0) {
         const int error = errno;

@@ -45,6 +45,10 @@ public:
 
     // Creates the file aside; mode is the new file's permission bits (KeepMode: see there).
     bool open(int mode = KeepMode);
+    // For a file of a folder held open that takes over from another entry of that folder (a saved item under a new
+    // number): the new file keeps that entry's owner, group and permission bits, as it would keep its own old
+    // file's. Set before open(); an entry that is no regular file gives nothing, and the old file at the name counts.
+    void keepAttributesOf(const QByteArray& entry) { m_origin = entry; }
     // Each returns false once any write has failed; the reason stays in errorString().
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
@@ -83,6 +87,7 @@ private:
     QByteArray m_target;    // the file the rename replaces, encoded: the path, or what the saving user's links name
     QByteArray m_name;      // the target's name in its folder
     QByteArray m_asideName; // the aside file's name in the same folder
+    QByteArray m_origin;    // the entry whose owner, group and mode the new file keeps ("" for the target's own)
     QByteArray m_buffer;
     QString m_error;
     int m_folderFd = -1; // the folder of the target, held open from open() on

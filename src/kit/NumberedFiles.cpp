@@ -41,6 +41,18 @@ void OwnEntries::removed(const QString& folder, const QString& entry)
         it->remove(entry);
 }
 
+QString renumberedFileName(const QString& savedFile, int position)
+{
+    const qsizetype dash = savedFile.indexOf(QLatin1Char('-'));
+    if (dash <= 0)
+        return QString();
+    for (qsizetype i = 0; i < dash; ++i) {
+        if (savedFile.at(i) < QLatin1Char('0') || savedFile.at(i) > QLatin1Char('9'))
+            return QString();
+    }
+    return QStringLiteral("%1").arg(position, 3, 10, QLatin1Char('0')) + savedFile.mid(dash);
+}
+
 bool OwnEntries::contains(const QString& folder, const QString& entry)
 {
     const auto it = ownEntries().constFind(folderKey(folder));

@@ -22,4 +22,9 @@ public:
     static bool contains(const QString& folder, const QString& entry);
 };
 
+// The name of a saved item's file when the item moves to another position, its content as it was: savedFile with
+// the position number it starts with (the digits before its first "-") replaced by position in at least three
+// digits, the rest of the name byte for byte as it was. "" when savedFile starts with no such number.
+QString renumberedFileName(const QString& savedFile, int position);
+
 } // namespace kit

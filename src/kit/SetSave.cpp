@@ -1,13 +1,11 @@
 #include "kit/SetSave.h"
 
 #include "kit/FileName.h"
+#include "kit/HeldFolder.h"
 #include "kit/SetSaveJournal.h"
 
 #include <QFileInfo>
 #include <QSet>
-
-#include <algorithm>
-#include <optional>
 
 #include <cerrno>
 #include <cstring>
@@ -18,15 +16,7 @@
 
 namespace kit {
 
-namespace {
-
-// No saved item this program writes comes near this; a larger file at an item's name is not read.
-constexpr qint64 LongestSavedItem = qint64(64) << 20;
-
-QString reasonOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+namespace setsave {
 
 int openFolder(const QByteArray& path)
 {
@@ -38,40 +28,9 @@ QByteArray absolutePathOf(const QString& folder)
     return encodeFileName(QFileInfo(folder).absoluteFilePath());
 }
 
-bool canBeFileName(const QByteArray& name)
+bool isOwnLink(const struct stat& info)
 {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
-}
-
-// The whole content of the regular file (or the file a link names) at name; nothing for anything else.
-std::optional<QByteArray> contentOf(int folderFd, const QByteArray& name)
-{
-    // O_NONBLOCK: a FIFO or a device at the name is opened without waiting, and then passed over.
-    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info;
-    std::optional<QByteArray> content;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= LongestSavedItem) {
-        QByteArray bytes;
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 || bytes.size() + n > LongestSavedItem) {
-                bytes.clear();
-                break;
-            }
-            if (n == 0) {
-                content = bytes;
-                break;
-            }
-            bytes.append(buffer, n);
-        }
-    }
-    ::close(fd);
-    return content;
+    return S_ISLNK(info.st_mode) && (info.st_uid == 0 || info.st_uid == ::geteuid());
 }
 
 QList<QByteArray> entryNames(int folderFd)
@@ -90,83 +49,45 @@ QList<QByteArray> entryNames(int folderFd)
     return names;
 }
 
+} // namespace setsave
+
+using setsave::absolutePathOf;
+using setsave::isOwnLink;
+using setsave::openFolder;
+
+namespace {
+
+QString reasonOf(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool canBeFileName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
 } // namespace
-
-bool unfinishedSaveAlert(const UnfinishedSave& unfinished, const QString& folder, QString* message,
-                         QString* explanation)
-{
-    const QString entry = shownFileName(folder + QLatin1Char('/') + unfinished.entry);
-    switch (unfinished.outcome) {
-    case UnfinishedSave::Outcome::None:
-    case UnfinishedSave::Outcome::Finished:
-        return false;
-    case UnfinishedSave::Outcome::SetAside:
-        *message = QStringLiteral("An unfinished save was not carried out");
-        *explanation = QStringLiteral("Kavrelund did not carry out “") + entry + QStringLiteral("”: ") +
-                       unfinished.reason + QStringLiteral(". ") +
-                       (unfinished.keptAs.isEmpty() ? QStringLiteral("It was left where it is")
-                                                    : QStringLiteral("It was kept as “") +
-                                                          shownFileName(unfinished.keptAs) + QStringLiteral("”")) +
-                       QStringLiteral(", and the saved items were read as they stand.");
-        return true;
-    case UnfinishedSave::Outcome::Undone:
-        *message = QStringLiteral("The last save could not be finished");
-        *explanation = QStringLiteral("It was undone, so the items saved before it were read") +
-                       (unfinished.entry.isEmpty() ? QStringLiteral(".")
-                                                   : QStringLiteral(" (") + entry + QStringLiteral(": ") +
-                                                         unfinished.reason + QStringLiteral(")."));
-        return true;
-    case UnfinishedSave::Outcome::Pending:
-        *message = QStringLiteral("The last save could be neither finished nor undone");
-        *explanation = QStringLiteral("The items were read as that save left them, and the next start tries again "
-                                      "(") +
-                       entry + QStringLiteral(": ") + unfinished.reason + QStringLiteral(").");
-        return true;
-    }
-    return false;
-}
-
-QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfinished)
-{
-    QList<SavedEntry> entries;
-    const QByteArray path = absolutePathOf(folder);
-    const int folderFd = openFolder(path);
-    if (folderFd < 0)
-        return entries;
-    setsave::View view;
-    const UnfinishedSave outcome = setsave::finish(folderFd, path, &view);
-    if (unfinished)
-        *unfinished = outcome;
-    QList<QByteArray> names = entryNames(folderFd);
-    // While a journal stays, its items come from where it says, new ones included.
-    for (auto it = view.cbegin(); it != view.cend(); ++it) {
-        if (!it.value().isEmpty() && !names.contains(it.key()))
-            names.append(it.key());
-    }
-    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char x, char y) { return uchar(x) < uchar(y); });
-    });
-    for (const QByteArray& name : std::as_const(names)) {
-        if (isAsideFileName(name))
-            continue;
-        const auto place = view.constFind(name);
-        if (place != view.cend() && place.value().isEmpty())
-            continue;
-        if (const auto content = contentOf(folderFd, place != view.cend() ? place.value() : name))
-            entries.append({decodeFileName(name), *content});
-    }
-    ::close(folderFd);
-    return entries;
-}
 
 SetSave::SetSave(const QString& folder) : m_folderPath(absolutePathOf(folder))
 {
     m_folderFd = openFolder(m_folderPath);
-    if (m_folderFd < 0) {
-        m_openError = errno;
+    m_openError = m_folderFd < 0 ? errno : 0;
+    begin();
+}
+
+SetSave::SetSave(const HeldFolder& folder) : m_folderPath(absolutePathOf(folder.path()))
+{
+    m_folderFd = folder.isOpen() ? ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+    m_openError = m_folderFd < 0 ? (folder.isOpen() ? errno : folder.error()) : 0;
+    m_openReason = folder.reason();
+    begin();
+}
+
+void SetSave::begin()
+{
+    if (m_folderFd < 0)
         return;
-    }
     m_unfinished = setsave::finish(m_folderFd, m_folderPath, nullptr);
     // What ended saves left aside is removed; a journal still there keeps its files (see removeEndedAsideFiles).
     removeEndedAsideFiles(m_folderFd);
@@ -190,7 +111,44 @@ void SetSave::setStepHook(void (*hook)(int))
     setsave::setStepHook(hook);
 }
 
-bool SetSave::stage(const QString& name, const QByteArray& bytes, QString* error)
+bool SetSave::journalInTheWay(QString* error) const
+{
+    // An earlier save is still to be finished, or another account's journal could not be moved out of the way:
+    // a new journal must not take its place.
+    struct stat journal;
+    if (::fstatat(m_folderFd, SetSaveJournalName, &journal, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const bool foreign = m_unfinished.outcome == UnfinishedSave::Outcome::SetAside;
+    *error = QStringLiteral("“") + shownFileName(QByteArray(SetSaveJournalName)) + QStringLiteral("”, ") +
+             (foreign ? QStringLiteral("a save this account may not carry out, is in the way (")
+                      : QStringLiteral("an earlier save, is still to be finished (") +
+                            shownFileName(m_unfinished.entry) + QStringLiteral(": ")) +
+             m_unfinished.reason + QStringLiteral(")");
+    return true;
+}
+
+bool SetSave::holds(const QString& name) const
+{
+    struct stat info;
+    const QByteArray encoded = encodeFileName(name);
+    return m_folderFd >= 0 && canBeFileName(encoded) && !isAsideFileName(encoded) &&
+           ::fstatat(m_folderFd, encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (S_ISREG(info.st_mode) || isOwnLink(info));
+}
+
+QStringList SetSave::entryNames() const
+{
+    QStringList names;
+    if (m_folderFd < 0)
+        return names;
+    for (const QByteArray& name : setsave::entryNames(m_folderFd)) {
+        if (!isAsideFileName(name))
+            names.append(decodeFileName(name));
+    }
+    return names;
+}
+
+bool SetSave::stage(const QString& name, const QByteArray& bytes, QString* error, const QString& takesOver)
 {
     const auto failWith = [error](const QString& reason) {
         if (error)
@@ -198,22 +156,20 @@ bool SetSave::stage(const QString& name, const QByteArray& bytes, QString* error
         return false;
     };
     if (m_folderFd < 0)
-        return failWith(reasonOf(m_openError));
-    // An earlier save is still to be finished, or another account's journal could not be moved out of the way:
-    // a new journal must not take its place.
-    struct stat journal;
-    if (::fstatat(m_folderFd, SetSaveJournalName, &journal, AT_SYMLINK_NOFOLLOW) == 0) {
-        const bool foreign = m_unfinished.outcome == UnfinishedSave::Outcome::SetAside;
-        return failWith(QStringLiteral("“") + shownFileName(QByteArray(SetSaveJournalName)) + QStringLiteral("”, ") +
-                        (foreign ? QStringLiteral("a save this account may not carry out, is in the way (")
-                                 : QStringLiteral("an earlier save, is still to be finished (") +
-                                       shownFileName(m_unfinished.entry) + QStringLiteral(": ")) +
-                        m_unfinished.reason + QStringLiteral(")"));
-    }
+        return failWith(m_openReason.isEmpty() ? reasonOf(m_openError) : m_openReason);
+    QString inTheWay;
+    if (journalInTheWay(&inTheWay))
+        return failWith(inTheWay);
     const QByteArray encoded = encodeFileName(name);
     if (!canBeFileName(encoded) || name.contains(QChar(u'\0')) || isAsideFileName(encoded))
         return failWith(reasonOf(EINVAL));
+    // Another account's link is no item of this account's: it stays as it is, for the administrator to look at.
+    struct stat old;
+    if (::fstatat(m_folderFd, encoded.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(old.st_mode) &&
+        !isOwnLink(old))
+        return failWith(QStringLiteral("a link that another account (user ID %1) made is at its name").arg(old.st_uid));
     auto file = std::make_unique<AsideFile>(m_folderFd, encoded);
+    file->keepAttributesOf(encodeFileName(takesOver));
     if (!file->open(AsideFile::KeepMode) || !file->write(bytes) || !file->stage())
         return failWith(file->errorString());
     m_files.push_back(std::move(file));
@@ -232,6 +188,13 @@ bool SetSave::commit(QString* error)
 {
     if (m_files.empty() && m_removals.isEmpty())
         return true;
+    QString inTheWay;
+    if (journalInTheWay(&inTheWay)) {
+        if (error)
+            *error = inTheWay;
+        cancel();
+        return false;
+    }
     setsave::Journal journal;
     QSet<QByteArray> targets;
     for (const auto& file : m_files) {
@@ -245,7 +208,7 @@ bool SetSave::commit(QString* error)
     for (const QByteArray& name : std::as_const(m_removals)) {
         struct stat old;
         if (!targets.contains(name) && ::fstatat(m_folderFd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode)))
+            (S_ISREG(old.st_mode) || isOwnLink(old)))
             journal.removals.append({name, asideFileName(name)});
     }
     AsideFile journalFile(m_folderFd, SetSaveJournalName);

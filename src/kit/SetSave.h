@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Saving a folder of saved items (the Distributor's jobs, the permission sets) as a whole: a save killed at any
@@ -27,8 +29,17 @@
 //
 // A journal is carried out only when it is this account's own or root's, and every file aside it names is this
 // account's, root's or the owner's of the entry it replaces: anything else (a journal another account planted, a file
-// swapped in) is set aside under another name, named in an alert, and the folder is read as it stands.
+// swapped in, a second name of a journal) is set aside under another name and named in an alert. What it stood for
+// is then taken back only as far as its own writer could have taken it back: the files of the writer's that it had
+// put in place are moved out of the items' way (kept beside it, never removed), and the old entries it had moved
+// aside come back under their names where those are free. So readers find the items before that save, never some
+// of both, and a later save does not find them twice.
+//
+// A link at an item's name is read only when root or the account running made it; anyone else's is passed over and
+// named, and a save neither replaces nor removes it.
 namespace kit {
+
+class HeldFolder;
 
 // What became of a save an earlier run left unfinished in a folder of saved items.
 struct UnfinishedSave
@@ -44,12 +55,26 @@ struct UnfinishedSave
     QString entry;  // the entry it concerns: the journal, a file it names, or the entry a step failed on
     QString keptAs; // SetAside: the journal's new name ("" when it could not be moved)
     QString reason; // why, in the system's words where it has them
+    // SetAside: the items it had put in place, each "name" and what it was moved to ("" where it stays, passed
+    // over by the readers while the journal stays in place).
+    QList<std::pair<QString, QString>> passedOver;
+};
+
+// An entry of a folder of saved items that a reader did not read, and why.
+struct PassedOverEntry
+{
+    QString name;
+    QString reason;
 };
 
 // The alert that tells the user of an unfinished save that was not simply finished (Undone, SetAside, Pending) in
 // folder: false for None and Finished.
 bool unfinishedSaveAlert(const UnfinishedSave& unfinished, const QString& folder, QString* message,
                          QString* explanation);
+// The one alert of a read of folder: the unfinished save's, with the entries passed over named after it; false when
+// there is nothing to tell.
+bool savedItemsAlert(const UnfinishedSave& unfinished, const QList<PassedOverEntry>& passedOver, const QString& folder,
+                     QString* message, QString* explanation);
 
 // One entry of a folder of saved items as a reader takes it: its name and its whole content.
 struct SavedEntry
@@ -59,15 +84,22 @@ struct SavedEntry
 };
 
 // The entries of folder for a reader, in the order of their names' bytes. A save left unfinished is finished first
-// (*unfinished, when given, says how); files aside, the journal and anything but a regular file (a link to one is
-// read) are left out, and so is a file larger than any this program writes.
-QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfinished = nullptr);
+// (*unfinished, when given, says how); files aside, the journal and anything but a regular file are left out. A link
+// to one is read when root or the account running made it; another account's link, and a file larger than any this
+// program writes, are passed over and named in *passedOver (when given).
+QList<SavedEntry> readSavedEntries(const HeldFolder& folder, UnfinishedSave* unfinished = nullptr,
+                                   QList<PassedOverEntry>* passedOver = nullptr);
+// The same for the folder at path, opened by it.
+QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfinished = nullptr,
+                                   QList<PassedOverEntry>* passedOver = nullptr);
 
 class SetSave
 {
 public:
     // Opens folder and finishes or sets aside a save left unfinished in it (unfinished()).
     explicit SetSave(const QString& folder);
+    // The same in a folder held open.
+    explicit SetSave(const HeldFolder& folder);
     ~SetSave();
     SetSave(const SetSave&) = delete;
     SetSave& operator=(const SetSave&) = delete;
@@ -76,11 +108,18 @@ public:
     // The longest entry name, in bytes, the folder's file system takes.
     qsizetype longestName() const;
 
-    // Writes bytes aside as the next content of the folder's entry name; a link at the name is replaced, never
-    // written through. False, with the system's reason in *error, when the file cannot be written, when name cannot
-    // be a file name (empty, ".", "..", a "/" or a NUL in it), or when an earlier save in the folder is still to be
-    // finished; the folder is unchanged then.
-    bool stage(const QString& name, const QByteArray& bytes, QString* error);
+    // Writes bytes aside as the next content of the folder's entry name; a link root or this account made at the
+    // name is replaced, never written through. The new file keeps the owner, group and mode of the old one at its
+    // name, or of the entry takesOver (the item's file under its old number) when that is a regular file. False, with
+    // the reason in *error, when the file cannot be written, when name cannot be a file name (empty, ".", "..", a "/"
+    // or a NUL in it), when another account's link is at the name, or when an earlier save in the folder is still to
+    // be finished; the folder is unchanged then.
+    bool stage(const QString& name, const QByteArray& bytes, QString* error, const QString& takesOver = QString());
+    // Whether the entry name is an item a reader reads as it stands: a regular file, or a link root or this account
+    // made. A writer leaves such an entry alone for an item it would write unchanged under the same name.
+    bool holds(const QString& name) const;
+    // The names of the folder's entries as it lists them now (decoded as file names), the files aside left out.
+    QStringList entryNames() const;
     // The entry name goes with the save, when it is a file or a link then (never a folder).
     void remove(const QString& name);
     // Puts every staged file in place and removes the entries named, as one step. False when the journal cannot be
@@ -97,8 +136,13 @@ public:
     static void setStepHook(void (*hook)(int step));
 
 private:
+    void begin();
+    // A journal is in the folder still (an earlier save to finish, or one not this account's): *error says which.
+    bool journalInTheWay(QString* error) const;
+
     int m_folderFd = -1;
     int m_openError = 0;
+    QString m_openReason; // why a folder held was not open (a link refused), when there is more to say than errno
     QByteArray m_folderPath;
     UnfinishedSave m_unfinished;
     std::vector<std::unique_ptr<AsideFile>> m_files;

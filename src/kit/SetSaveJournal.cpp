@@ -5,9 +5,11 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <optional>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,19 +291,9 @@ UnfinishedSave setAside(int folderFd, const QByteArray& name, const QString& rea
     return result;
 }
 
-// The journal's text, when it is a file of this account's or root's own; otherwise the reason it is not carried out.
+// The journal's text (a regular file, read through no link); otherwise the reason it cannot be read.
 std::optional<QByteArray> readJournal(int folderFd, const struct stat* info, QString* why)
 {
-    if (!S_ISREG(info->st_mode) || info->st_nlink != 1) {
-        *why = S_ISLNK(info->st_mode)   ? QStringLiteral("it is a link")
-               : S_ISREG(info->st_mode) ? QStringLiteral("it has another name besides this one")
-                                        : QStringLiteral("it is not a file");
-        return std::nullopt;
-    }
-    if (!ownedAsItMayBe(info->st_uid, uid_t(-1))) {
-        *why = anotherAccount(info->st_uid);
-        return std::nullopt;
-    }
     const int fd = ::openat(folderFd, SetSaveJournalName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *why = reasonOf(errno);
@@ -310,7 +302,7 @@ std::optional<QByteArray> readJournal(int folderFd, const struct stat* info, QSt
     struct stat opened;
     QByteArray text;
     if (::fstat(fd, &opened) != 0 || opened.st_dev != info->st_dev || opened.st_ino != info->st_ino ||
-        opened.st_size > LongestJournal) {
+        !S_ISREG(opened.st_mode) || opened.st_size > LongestJournal) {
         ::close(fd);
         *why = QStringLiteral("it is not a journal Kavrelund wrote");
         return std::nullopt;
@@ -328,6 +320,90 @@ std::optional<QByteArray> readJournal(int folderFd, const struct stat* info, QSt
     ::close(fd);
     text.truncate(got);
     return text;
+}
+
+// Why a journal of this account's own is still not to be carried out ("" when it is): a file it would put in place
+// that is not the one the save wrote.
+QString notToCarryOut(int folderFd, const Journal& journal)
+{
+    // Every file aside it would put in place is the file the save wrote, and this account's to put there.
+    for (const Put& put : journal.puts) {
+        const auto staged = entry(folderFd, put.staged);
+        if (!staged)
+            continue;
+        const auto old = entry(folderFd, put.target) ? entry(folderFd, put.target) : entry(folderFd, put.backup);
+        const uid_t oldOwner = old ? old->st_uid : uid_t(-1);
+        if (!ownedAsItMayBe(staged->st_uid, oldOwner))
+            return QStringLiteral("“%1”, which it names, belongs to another account (user ID %2)")
+                .arg(shownFileName(put.staged))
+                .arg(staged->st_uid);
+        if (!S_ISREG(staged->st_mode) || staged->st_nlink != 1 ||
+            (put.inode != 0 && quint64(staged->st_ino) != put.inode))
+            return QStringLiteral("“%1”, which it names, is not the file Kavrelund wrote")
+                .arg(shownFileName(put.staged));
+    }
+    return QString();
+}
+
+// A name for an item's file that a save not carried out had put in place, kept beside the items, where readers pass
+// it over and no save removes it.
+QByteArray keptName(const QByteArray& name)
+{
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(8, '0');
+    for (char& c : suffix)
+        c = digits[QRandomGenerator::global()->bounded(int(sizeof digits) - 1)];
+    qsizetype n = std::min<qsizetype>(150, name.size());
+    while (n > 0 && n < name.size() && (uchar(name.at(n)) & 0xC0) == 0x80)
+        --n;
+    return '.' + name.left(n) + ".not-carried-out." + suffix + ".aside";
+}
+
+// A save that is not carried out, taken back only as far as its writer (the journal's owner) could have taken it back
+// alone, so that it gives that account nothing it could not do itself: the writer's own files that it had put in
+// place (the very files it names) are moved out of the items' way, and the old entries it had moved aside come back
+// under their names where those are free. Nothing is removed. Once all of that is done the journal is set aside;
+// where a step cannot be taken (another account's file in a folder with the sticky bit), the journal stays, and
+// readers are shown the items before the save (*view).
+UnfinishedSave takeBack(int folderFd, const Journal& journal, uid_t writer, const QString& why, View* view)
+{
+    UnfinishedSave result = outcome(UnfinishedSave::Outcome::SetAside, SetSaveJournalName, why);
+    View before;
+    bool whole = true;
+    const auto restore = [&](const QByteArray& name, const QByteArray& backup) {
+        if (backup.isEmpty() || entry(folderFd, name) || !entry(folderFd, backup))
+            return;
+        if (::renameat2(folderFd, backup.constData(), folderFd, name.constData(), RENAME_NOREPLACE) != 0) {
+            whole = false;
+            before.insert(name, backup);
+        }
+    };
+    for (const Put& put : journal.puts) {
+        const auto target = entry(folderFd, put.target);
+        if (target && put.inode != 0 && quint64(target->st_ino) == put.inode && S_ISREG(target->st_mode) &&
+            target->st_uid == writer) {
+            const QByteArray kept = keptName(put.target);
+            if (::renameat2(folderFd, put.target.constData(), folderFd, kept.constData(), RENAME_NOREPLACE) != 0) {
+                whole = false;
+                result.passedOver.append({decodeFileName(put.target), QString()});
+                before.insert(put.target, entry(folderFd, put.backup) ? put.backup : QByteArray());
+                continue;
+            }
+            result.passedOver.append({decodeFileName(put.target), decodeFileName(kept)});
+        }
+        restore(put.target, put.backup);
+    }
+    for (const Removal& removal : journal.removals)
+        restore(removal.name, removal.backup);
+    ::fsync(folderFd);
+    if (!whole) {
+        if (view)
+            *view = before;
+        return result;
+    }
+    const UnfinishedSave setAsideJournal = setAside(folderFd, SetSaveJournalName, why);
+    result.keptAs = setAsideJournal.keptAs;
+    return result;
 }
 
 } // namespace
@@ -400,33 +476,22 @@ UnfinishedSave finish(int folderFd, const QByteArray& folderPath, View* view)
     const auto info = entry(folderFd, SetSaveJournalName);
     if (!info)
         return outcome(UnfinishedSave::Outcome::None);
-    QString why;
-    const std::optional<QByteArray> text = readJournal(folderFd, &*info, &why);
-    if (!text)
-        return setAside(folderFd, SetSaveJournalName, why);
-    const std::optional<Journal> journal = parse(*text, folderPath, &why);
+    // A link or anything but a file says nothing of what was saved: it is set aside, and the items read as they stand.
+    if (!S_ISREG(info->st_mode))
+        return setAside(folderFd, SetSaveJournalName,
+                        S_ISLNK(info->st_mode) ? QStringLiteral("it is a link") : QStringLiteral("it is not a file"));
+    QString why = info->st_nlink != 1                        ? QStringLiteral("it has another name besides this one")
+                  : !ownedAsItMayBe(info->st_uid, uid_t(-1)) ? anotherAccount(info->st_uid)
+                                                             : QString();
+    QString unreadable;
+    const std::optional<QByteArray> text = readJournal(folderFd, &*info, &unreadable);
+    const std::optional<Journal> journal = text ? parse(*text, folderPath, &unreadable) : std::nullopt;
     if (!journal)
-        return setAside(folderFd, SetSaveJournalName, why);
-    // Every file aside it would put in place is the file the save wrote, and this account's to put there.
-    for (const Put& put : journal->puts) {
-        const auto staged = entry(folderFd, put.staged);
-        if (!staged)
-            continue;
-        const auto old = entry(folderFd, put.target) ? entry(folderFd, put.target) : entry(folderFd, put.backup);
-        const uid_t oldOwner = old ? old->st_uid : uid_t(-1);
-        if (!ownedAsItMayBe(staged->st_uid, oldOwner)) {
-            return setAside(folderFd, SetSaveJournalName,
-                            QStringLiteral("“%1”, which it names, belongs to another account (user ID %2)")
-                                .arg(shownFileName(put.staged))
-                                .arg(staged->st_uid));
-        }
-        if (!S_ISREG(staged->st_mode) || staged->st_nlink != 1 ||
-            (put.inode != 0 && quint64(staged->st_ino) != put.inode)) {
-            return setAside(
-                folderFd, SetSaveJournalName,
-                QStringLiteral("“%1”, which it names, is not the file Kavrelund wrote").arg(shownFileName(put.staged)));
-        }
-    }
+        return setAside(folderFd, SetSaveJournalName, why.isEmpty() ? unreadable : why);
+    if (why.isEmpty())
+        why = notToCarryOut(folderFd, *journal);
+    if (!why.isEmpty())
+        return takeBack(folderFd, *journal, info->st_uid, why, view);
     return complete(folderFd, *journal, view);
 }
 

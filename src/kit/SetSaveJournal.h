@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 
+#include <sys/stat.h>
+
 // The journal of a save of a folder of saved items (SetSave) and the steps it stands for: what commit() writes and
 // carries out, and what the next reader or writer finishes, undoes or sets aside.
 namespace kit::setsave {
@@ -40,6 +42,13 @@ struct Journal
 // While a journal stays (Pending), where a reader finds an entry's content: the entry to read in its place, or ""
 // to pass it over.
 using View = QHash<QByteArray, QByteArray>;
+
+// What the save and its readers share: the folder at an encoded path opened, a folder's path as an absolute encoded
+// one, whether an entry is a link root or this account made, and the names a folder lists ("." and ".." left out).
+int openFolder(const QByteArray& path);
+QByteArray absolutePathOf(const QString& folder);
+bool isOwnLink(const struct stat& info);
+QList<QByteArray> entryNames(int folderFd);
 
 void setStepHook(void (*hook)(int step));
 void stepDone();

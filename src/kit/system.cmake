@@ -1,10 +1,11 @@
-# File items, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
+# File items, folders held open by descriptor, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
 # release, the string cipher and the heap's set-up.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
     LinkedFile.h LinkedFile.cpp
     NumberedFiles.h NumberedFiles.cpp
-    SetSave.h SetSave.cpp SetSaveJournal.h SetSaveJournal.cpp
+    HeldFolder.h HeldFolder.cpp
+    SetSave.h SetSave.cpp SetSaveRead.cpp SetSaveJournal.h SetSaveJournal.cpp
     FolderLock.h FolderLock.cpp
     FinderLabels.h FinderLabels.cpp
     Shell.h Shell.cpp

@@ -2,10 +2,10 @@
 
 #include "kit/CoopThread.h"
 #include "kit/FileName.h"
+#include "kit/HeldFolder.h"
 #include "kit/Places.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,25 +25,28 @@ kit::FolderItem folderIn(const kit::FolderItem& folder, const QString& name)
 
 // A link at the folder's name is the administrator's when it is the running account's, root's, or the owner's of
 // the folder that holds it (the rule by which the kernel follows links in shared folders): then the folder it names
-// is used. Anyone else's link is no folder of the program's.
-bool linkOfTheAdministrator(const kit::FolderItem& item)
+// is used. Anyone else's link is no folder of the program's: *refusal (when given) says whose it is.
+bool linkOfTheAdministrator(const kit::FolderItem& item, QString* refusal)
 {
     struct stat link;
     struct stat holder;
     if (::lstat(kit::encodeFileName(item.path()).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
         return false;
-    if (link.st_uid == ::geteuid() || link.st_uid == 0)
+    const bool held = ::stat(kit::encodeFileName(item.parent().path()).constData(), &holder) == 0;
+    if (kit::isAdministratorsLink(link.st_uid, held ? holder.st_uid : uid_t(-1)))
         return true;
-    return ::stat(kit::encodeFileName(item.parent().path()).constData(), &holder) == 0 && holder.st_uid == link.st_uid;
+    if (refusal)
+        *refusal = kit::refusedLinkExplanation(item.path(), link.st_uid);
+    return false;
 }
 
-bool usableFolder(const kit::FolderItem& item)
+bool usableFolder(const kit::FolderItem& item, QString* refusal)
 {
     if (!item.isValid())
         return false;
     if (item.isFolder())
         return item.isWriteable();
-    return linkOfTheAdministrator(item) && item.resolved().isFolder() && item.isWriteable();
+    return linkOfTheAdministrator(item, refusal) && item.resolved().isFolder() && item.isWriteable();
 }
 
 } // namespace
@@ -63,7 +66,7 @@ kit::FolderItem CreatePresetFolder(const QString& kind)
 
 namespace PrefModule {
 
-bool MakePreferencesFolder(kit::FolderItem* folder)
+bool MakePreferencesFolder(kit::FolderItem* folder, QString* refusal)
 {
     const QString application = kit::places::applicationFolder();
     if (application.isEmpty())
@@ -71,7 +74,7 @@ bool MakePreferencesFolder(kit::FolderItem* folder)
     const kit::FolderItem preferences = folderIn(kit::FolderItem(application), QStringLiteral("Preferences"));
     if (folder)
         *folder = preferences;
-    return usableFolder(preferences);
+    return usableFolder(preferences, refusal);
 }
 
 QDateTime OutdatedImportPresetLimit()

@@ -19,8 +19,9 @@ kit::FolderItem CreatePresetFolder(const QString& kind);
 namespace PrefModule {
 
 // The "Preferences" folder beside the application, created when missing. False when it is not a folder the
-// program can write in afterwards.
-bool MakePreferencesFolder(kit::FolderItem* folder = nullptr);
+// program can write in afterwards; when it is a link that another account made (neither root, nor the account
+// running, nor the owner of the folder that holds it), *refusal (when given) says so.
+bool MakePreferencesFolder(kit::FolderItem* folder = nullptr, QString* refusal = nullptr);
 
 // Import presets from older releases ("From 10." at the start of the name) last changed before this moment are
 // outdated.

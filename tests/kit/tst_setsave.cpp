@@ -349,6 +349,108 @@ private slots:
         QVERIFY(pending > 4);
     }
 
+    // Root's own save killed after its journal and its first two files put in place, and the journal then given a
+    // second name (a hard link another account may have made): it is set aside like another account's, and the
+    // reader finds the items before the save, not some of each; what it had put in place is named and kept aside.
+    void aJournalWithASecondNameIsSetAsideWhole()
+    {
+        const QString before = QStringLiteral("001-One: 1\n|002-Two: 2\n|003-Three: 3\n");
+        QCOMPARE(save(folder(), {{"001-One", "1\n"}, {"002-Two", "2\n"}, {"003-Three", "3\n"}}, {}), "ok");
+        // Three files staged, the journal, 001-Uno put in place, 002-Two moved aside and its new file put in place.
+        QCOMPARE(killedsave::runKilledAt(
+                     7,
+                     [&] {
+                         save(folder(), {{"001-Uno", "new 1\n"}, {"002-Two", "new 2\n"}, {"004-Four", "new 4\n"}},
+                              {"001-One", "003-Three"});
+                     }),
+                 killedsave::End::Killed);
+        const QString journal = folder() + u'/' + QString::fromLatin1(SetSaveJournalName);
+        QVERIFY(::link(encoded(journal).constData(), encoded(m_dir->filePath("second name")).constData()) == 0);
+        UnfinishedSave unfinished;
+        QCOMPARE(itemsIn(folder(), &unfinished), before);
+        QCOMPARE(int(unfinished.outcome), int(UnfinishedSave::Outcome::SetAside));
+        QCOMPARE(unfinished.reason, QStringLiteral("it has another name besides this one"));
+        QString message;
+        QString explanation;
+        QVERIFY(unfinishedSaveAlert(unfinished, folder(), &message, &explanation));
+        QVERIFY2(explanation.contains("were read as they were before that save. What that save had already put in "
+                                      "their place was set aside and not read: “001-Uno” (now "
+                                      "“.001-Uno.not-carried-out.") &&
+                     explanation.contains("“002-Two” (now “.002-Two.not-carried-out."),
+                 qPrintable(explanation));
+        QCOMPARE(itemsIn(folder()), before);
+        QCOMPARE(save(folder(), {{"001-One", "1 again\n"}}, {}), "ok");
+        QCOMPARE(itemsIn(folder()), QStringLiteral("001-One: 1 again\n|002-Two: 2\n|003-Three: 3\n"));
+    }
+
+    // B's save in a group folder with the sticky bit, killed after each of its steps in turn. A may move none of B's
+    // files there: A's start leaves B's journal where it is and still reads the items before B's save, and A's save
+    // is refused while that journal stays; root's start then takes B's save back and reads the same items.
+    void aColleaguesSaveInAStickyFolderIsReadAsBefore()
+    {
+        const QString before = QStringLiteral("001-One: 1\n|002-Two: 2\n|003-Three: 3\n");
+        int journalsKept = 0;
+        for (int step = 1;; ++step) {
+            const QString run = m_dir->filePath(QStringLiteral("run%1").arg(step));
+            QVERIFY(QDir().mkpath(run));
+            QVERIFY(::chown(encoded(run).constData(), 0, Shared) == 0);
+            QVERIFY(::chmod(encoded(run).constData(), 03775) == 0);
+            QCOMPARE(asA([&] {
+                         ::umask(002);
+                         return save(run, {{"001-One", "1\n"}, {"002-Two", "2\n"}, {"003-Three", "3\n"}}, {});
+                     }),
+                     QStringLiteral("ok"));
+            const killedsave::End end = killedsave::runKilledAt(step, [&] {
+                becomeB();
+                save(run, {{"001-Uno", "new 1\n"}, {"004-Four", "new 4\n"}, {"002-Two", "new 2\n"}}, {"001-One"});
+            });
+            QVERIFY(end != killedsave::End::Failed);
+            const QString journal = run + u'/' + QString::fromLatin1(SetSaveJournalName);
+            const QString seenByA = asA([&] {
+                ::umask(002);
+                const QString first = itemsIn(run);
+                const QString saved = save(run, {{"003-Three", "3\n"}}, {});
+                return first + u'#' + saved + u'#' + itemsIn(run);
+            });
+            QCOMPARE(seenByA.section(u'#', 0, 0), before);
+            QCOMPARE(seenByA.section(u'#', 2, 2), before);
+            if (QFileInfo::exists(journal)) {
+                ++journalsKept;
+                QVERIFY2(seenByA.section(u'#', 1, 1).contains("a save this account may not carry out, is in the way"),
+                         qPrintable(seenByA));
+            }
+            QCOMPARE(itemsIn(run), before);
+            QVERIFY(!QFileInfo::exists(journal));
+            if (end == killedsave::End::Finished)
+                break;
+        }
+        QVERIFY(journalsKept >= 2);
+    }
+
+    // A save left unfinished that cannot be finished (its file would go where a folder is) stays for a later start:
+    // a save that only removes an item does not write its own journal over it, and fails saying so.
+    void aSaveThatOnlyRemovesLeavesAnUnfinishedOne()
+    {
+        QVERIFY(writeBytes(folder() + "/001-A", "a\n"));
+        QVERIFY(writeBytes(folder() + "/002-B", "b\n"));
+        QVERIFY(QDir().mkpath(folder() + "/003-Dir"));
+        QVERIFY(writeBytes(folder() + "/003-Dir/inside", "x"));
+        const QString staged = folder() + "/.003-Dir.ab12cd34.aside";
+        QVERIFY(writeBytes(staged, "new\n"));
+        const QByteArray base = encoded(QFileInfo(folder()).absoluteFilePath());
+        const QString journal = folder() + u'/' + QString::fromLatin1(SetSaveJournalName);
+        const QByteArray text = "kavrelund saved set 1\nput " + hex(encoded(QFileInfo(staged).absoluteFilePath())) +
+                                ' ' + hex(base + "/003-Dir") + '\n';
+        QVERIFY(writeBytes(journal, text));
+        UnfinishedSave unfinished;
+        QCOMPARE(itemsIn(folder(), &unfinished), QStringLiteral("001-A: a\n|002-B: b\n|003-Dir: new\n"));
+        QCOMPARE(int(unfinished.outcome), int(UnfinishedSave::Outcome::Pending));
+        const QString saved = save(folder(), {}, {"001-A"});
+        QVERIFY2(saved.contains("an earlier save, is still to be finished"), qPrintable(saved));
+        QCOMPARE(bytesOf(journal), text);
+        QCOMPARE(itemsIn(folder()), QStringLiteral("001-A: a\n|002-B: b\n|003-Dir: new\n"));
+    }
+
     // A journal an earlier version of the program left, naming the files of this folder by their paths, is
     // finished.
     void aJournalOfTheFirstFormIsFinished()

@@ -92,6 +92,22 @@ void failReadOnly()
         Qt::QueuedConnection);
 }
 
+// "Preferences" is a link another account made: the folder may well be writable, but it is not the program's.
+void failRefusedLink(const QString& refusal)
+{
+    Module1::Alert(QStringLiteral("Unable to use the Preferences folder"),
+                   refusal + QStringLiteral(" Remove the link, or have one of them make it, and run Kavrelund again."),
+                   2, true);
+    Module1::quitting = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            showQueuedAlertNow();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
 // Another copy of the program runs on this program folder: this one ends before it reads or writes anything, so
 // that neither saves over the other's jobs, sets and settings.
 // Another copy holds the folder, or (a reason given) its lock file cannot be opened, so that no copy can tell.
@@ -191,7 +207,7 @@ void readLegacyFile(const QString& legacyFile, const QString& file)
     applyFormulaFields(window);
 }
 
-enum class ReadOutcome { Read, FolderUnusable, AnotherCopyRuns };
+enum class ReadOutcome { Read, FolderUnusable, FolderRefused, AnotherCopyRuns };
 
 // The start-up's reading.
 ReadOutcome readSteps()
@@ -199,8 +215,13 @@ ReadOutcome readSteps()
     static ::prefs::ui::SystemClipboard systemClipboard;
     ::prefs::setClipboard(&systemClipboard);
     kit::FolderItem folder;
-    if (!MakePreferencesFolder(&folder))
-        return ReadOutcome::FolderUnusable;
+    QString refusal;
+    if (!MakePreferencesFolder(&folder, &refusal)) {
+        if (refusal.isEmpty())
+            return ReadOutcome::FolderUnusable;
+        failRefusedLink(refusal);
+        return ReadOutcome::FolderRefused;
+    }
     // Before anything in the folder changes: the presets pruned and installed belong to the copy that runs.
     qint64 holder = 0;
     QString reason;

@@ -5,6 +5,7 @@
 #include "kit/CoopThread.h"
 #include "kit/FileName.h"
 #include "kit/FolderItem.h"
+#include "kit/HeldFolder.h"
 #include "kit/KitString.h"
 #include "kit/NumberedFiles.h"
 #include "kit/Places.h"
@@ -12,7 +13,6 @@
 #include "kit/TextStream.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QSet>
 #include <QUrl>
 
@@ -59,13 +59,29 @@ QString oneLine(QString value)
     return value;
 }
 
-// A save an earlier run left unfinished that was not simply finished is told of.
-void tellOfUnfinishedSave(const kit::UnfinishedSave& unfinished, const QString& folder)
+// What a read found to tell (an unfinished save that was not simply finished, items not read) is told of.
+void tellOfTheRead(const kit::UnfinishedSave& unfinished, const QList<kit::PassedOverEntry>& passedOver,
+                   const QString& folder)
 {
     QString message;
     QString explanation;
-    if (kit::unfinishedSaveAlert(unfinished, folder, &message, &explanation))
+    if (kit::savedItemsAlert(unfinished, passedOver, folder, &message, &explanation))
         Module1::Alert(message, explanation, 1, false);
+}
+
+// "Distributions" in the Preferences folder, held open, each made when missing: a link at either name is used only
+// when root, the account running or the owner of the folder that holds it made it (kit::HeldFolder).
+kit::HeldFolder openDistributionsFolder()
+{
+    return kit::HeldFolder::atPath(kit::places::preferencesFolder(), true).in(QStringLiteral("Distributions"), true);
+}
+
+void alertUnableToCreate(const QString& folder, const QString& reason)
+{
+    Module1::Alert(QStringLiteral("Unable to create the file."),
+                   QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder +
+                       QStringLiteral(" (") + reason + QStringLiteral(")"),
+                   0, false);
 }
 
 QByteArray setFileText(const DistributionObj& job, bool nameLine)
@@ -163,12 +179,17 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
     QList<std::shared_ptr<DistributionObj>> jobs;
     if (Module1::quitting)
         return jobs;
-    const QString folder = distributionsFolder();
-    QDir().mkpath(folder);
+    const kit::HeldFolder folder = openDistributionsFolder();
+    if (folder.refused()) {
+        Module1::Alert(QStringLiteral("The saved distributions were not read"),
+                       folder.refusalExplanation() + QStringLiteral(" None will be saved there."), 1, false);
+        return jobs;
+    }
     // A save left unfinished is finished first, so that its jobs are the ones read; files aside are no jobs.
     kit::UnfinishedSave unfinished;
-    QList<kit::SavedEntry> entries = kit::readSavedEntries(folder, &unfinished);
-    tellOfUnfinishedSave(unfinished, folder);
+    QList<kit::PassedOverEntry> passedOver;
+    QList<kit::SavedEntry> entries = kit::readSavedEntries(folder, &unfinished, &passedOver);
+    tellOfTheRead(unfinished, passedOver, folder.path());
 
     // Set files in their saved order, by the number in front (so 1000 comes after 999), then any others by name.
     std::stable_sort(entries.begin(), entries.end(), [](const kit::SavedEntry& a, const kit::SavedEntry& b) {
@@ -186,6 +207,7 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
         if (!buffer.open(QIODevice::ReadOnly) || !stream.open(&buffer, kit::Encoding::UTF8))
             continue;
         std::shared_ptr<DistributionObj> current; // key lines change only a job their own file started
+        const qsizetype jobsBefore = jobs.size();
         while (!stream.atEnd()) {
             const QString line = stream.readLine();
             kit::YieldToNextThread();
@@ -209,67 +231,89 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
                 applyLine(*current, key, value);
             }
         }
+        if (jobs.size() == jobsBefore + 1) {
+            current->savedText = setFileText(*current, true);
+            current->savedBytes = entry.content;
+        }
     }
-    kit::OwnEntries::read(folder, held);
+    kit::OwnEntries::read(folder.path(), held);
     return jobs;
 }
 
 bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
 {
-    const QString folder = distributionsFolder();
-    QDir().mkpath(folder);
+    const kit::HeldFolder folder = openDistributionsFolder();
+    if (folder.refused()) {
+        Module1::Alert(QStringLiteral("The distributions were not saved"), folder.refusalExplanation(), 0, false);
+        return false;
+    }
     // Every file is staged first and the whole set put in place in one step: a save killed at any moment gives
     // the next start the jobs before it or the jobs after it.
     kit::SetSave save(folder);
-    QStringList names; // each job's file name, as the folder lists it
+    QStringList names;          // each job's file name, as the folder lists it
+    QList<QByteArray> contents; // and what that file holds
     QString reason;
     const qsizetype maxBytes = save.longestName();
     for (int i = 0; i < jobs.size(); ++i) {
         const DistributionObj& job = *jobs.at(i);
-        const QString fitted = fittedSetFileName(i, job.dName, maxBytes);
-        const QString name = kit::decodeFileName(kit::encodeFileName(fitted));
-        // The file's name gives the job's name back unless it was cut or its text has no form as a file name;
-        // then the file holds the whole name.
-        const bool nameLine = name != setFileName(i, job.dName) || nameFromSetFileName(name) != job.dName;
+        // A job as it was read goes as it stands: its file is left alone, or its bytes go under its new number, when
+        // the name after the number stays whole (the job's name comes back from it).
+        const bool asItStands =
+            !job.savedFile.isEmpty() && !job.savedText.isEmpty() && setFileText(job, true) == job.savedText;
+        const QString moved = asItStands ? kit::renumberedFileName(job.savedFile, i) : QString();
+        const bool movedWhole = !moved.isEmpty() && kit::encodeFileName(moved).size() <= maxBytes &&
+                                moved.size() > moved.indexOf(QLatin1Char('-')) + 1;
+        if (movedWhole && moved == job.savedFile && save.holds(moved)) {
+            names.append(moved);
+            contents.append(job.savedBytes);
+            kit::YieldToNextThread();
+            continue;
+        }
+        QString name = moved;
+        QByteArray bytes = job.savedBytes;
+        if (!movedWhole) {
+            name = kit::decodeFileName(kit::encodeFileName(fittedSetFileName(i, job.dName, maxBytes)));
+            // The file's name gives the job's name back unless it was cut or its text has no form as a file name;
+            // then the file holds the whole name.
+            const bool nameLine = name != setFileName(i, job.dName) || nameFromSetFileName(name) != job.dName;
+            bytes = setFileText(job, nameLine);
+        }
         QString error;
-        if (!save.stage(name, setFileText(job, nameLine), &error)) {
+        if (!save.stage(name, bytes, &error, job.savedFile)) {
             save.cancel();
-            Module1::Alert(QStringLiteral("Unable to create the file."),
-                           QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder +
-                               QStringLiteral(" (") + kit::shownFileName(name) + QStringLiteral(": ") + error +
-                               QStringLiteral(")"),
-                           0, false);
+            alertUnableToCreate(folder.path(), kit::shownFileName(name) + QStringLiteral(": ") + error);
             return false;
         }
         names.append(name);
+        contents.append(bytes);
         kit::YieldToNextThread();
     }
     const QSet<QString> written(names.begin(), names.end());
     // Only the files that held a job when this copy read them or that it wrote: whatever else the folder holds,
     // and a job another copy of the program saved here meanwhile, stays.
     QStringList removed;
-    for (const kit::FolderItem& item : kit::FolderItem(folder).children()) {
-        const QString entry = item.name();
-        if (!written.contains(entry) && kit::OwnEntries::contains(folder, entry)) {
+    for (const QString& entry : save.entryNames()) {
+        if (!written.contains(entry) && kit::OwnEntries::contains(folder.path(), entry)) {
             save.remove(entry);
             removed.append(entry);
         }
         kit::YieldToNextThread();
     }
     if (!save.commit(&reason)) {
-        Module1::Alert(QStringLiteral("Unable to create the file."),
-                       QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder +
-                           QStringLiteral(" (") + reason + QStringLiteral(")"),
-                       0, false);
+        alertUnableToCreate(folder.path(), reason);
         return false;
     }
     for (int i = 0; i < jobs.size(); ++i) {
-        jobs.at(i)->savedFile = names.at(i);
-        kit::OwnEntries::wrote(folder, names.at(i));
+        DistributionObj& job = *jobs.at(i);
+        // The file holds the job as it is now, so the next save leaves it as it stands.
+        job.savedText = setFileText(job, true);
+        job.savedBytes = contents.at(i);
+        job.savedFile = names.at(i);
+        kit::OwnEntries::wrote(folder.path(), names.at(i));
     }
     for (const QString& entry : std::as_const(removed))
-        kit::OwnEntries::removed(folder, entry);
-    tellOfUnfinishedSave(save.unfinished(), folder);
+        kit::OwnEntries::removed(folder.path(), entry);
+    tellOfTheRead(save.unfinished(), {}, folder.path());
     return true;
 }
 

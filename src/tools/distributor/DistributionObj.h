@@ -2,6 +2,7 @@
 
 #include "kit/FolderItem.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,10 @@ public:
     // The set file the job was last read from or saved to ("" for a job never saved): a save that fails part
     // way removes it when the job went to a file of another name, so that the job never comes back twice.
     QString savedFile;
+    // When that file started this job alone: the job's file text as it was read, and the file's bytes. A job whose
+    // text is still the same is saved as it stands (its file left alone, or its bytes under its new number).
+    QByteArray savedText;
+    QByteArray savedBytes;
     bool SetOwner = false; // give the item to the user named like the destination folder
     bool canceling = false;
     // The destination folders of the run: each name escaped for double quotes and wrapped in them (the script's

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,11 @@ public:
     int logScrollPos = 0;
     // The name of the file the set was read from or last saved to, "" for a set not saved yet.
     QString savedFile;
+    // When that file held this set alone: the set's file text as it was read, and the file's bytes. A set whose text
+    // is still the same is saved as it stands: its file is left alone, or its bytes go under its new number, so a
+    // value that is no UTF-8 is never rewritten and a link the administrator made there stays.
+    QString savedText;
+    QByteArray savedBytes;
 };
 
 namespace permissionstool {

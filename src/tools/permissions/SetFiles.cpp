@@ -3,7 +3,7 @@
 #include "accounts/Module1.h"
 #include "kit/AsideFile.h"
 #include "kit/FileName.h"
-#include "kit/FolderItem.h"
+#include "kit/HeldFolder.h"
 #include "kit/NumberedFiles.h"
 #include "kit/Places.h"
 #include "kit/SetSave.h"
@@ -30,13 +30,32 @@ qint64 savedPosition(const QString& fileName)
     return ok ? position : -1;
 }
 
-// A save an earlier run left unfinished that was not simply finished is told of.
-void tellOfUnfinishedSave(const kit::UnfinishedSave& unfinished, const QString& folder)
+// What a read found to tell (an unfinished save that was not simply finished, items not read) is told of.
+void tellOfTheRead(const kit::UnfinishedSave& unfinished, const QList<kit::PassedOverEntry>& passedOver,
+                   const QString& folder)
 {
     QString message;
     QString explanation;
-    if (kit::unfinishedSaveAlert(unfinished, folder, &message, &explanation))
+    if (kit::savedItemsAlert(unfinished, passedOver, folder, &message, &explanation))
         Module1::Alert(message, explanation, 1, false);
+}
+
+// The file a set is saved to, and its bytes: a set as it was read goes as it stands (its file's own bytes, under its
+// new number when it moved); any other is written anew under its position and name. *asItStands tells the first.
+QString fileOfSet(int position, const BPermissionSet& set, qsizetype longest, QByteArray* bytes, bool* asItStands)
+{
+    *asItStands = !set.savedFile.isEmpty() && !set.savedText.isEmpty() && setFileText(set) == set.savedText;
+    if (*asItStands) {
+        const QString moved = kit::renumberedFileName(set.savedFile, position);
+        if (!moved.isEmpty() && kit::encodeFileName(moved).size() <= longest) {
+            *bytes = set.savedBytes;
+            return moved;
+        }
+        *asItStands = false;
+    }
+    *bytes = setFileText(set).toUtf8();
+    // A name too long for a file name gives the file as much of it as fits: the file holds the whole name.
+    return kit::decodeFileName(kit::encodeFileName(kit::cutFileName(setFileName(position, set.name), longest)));
 }
 
 } // namespace
@@ -46,10 +65,16 @@ QString permissionsFolder()
     return QDir(kit::places::preferencesFolder()).filePath(QStringLiteral("Permissions"));
 }
 
-int readSetFolder(const QString& folder, SetList& sets, kit::UnfinishedSave* unfinished)
+kit::HeldFolder openPermissionsFolder()
+{
+    return kit::HeldFolder::atPath(kit::places::preferencesFolder(), true).in(QStringLiteral("Permissions"), true);
+}
+
+int readSetFolder(const kit::HeldFolder& folder, SetList& sets, kit::UnfinishedSave* unfinished,
+                  QList<kit::PassedOverEntry>* passedOver)
 {
     // A save left unfinished is finished first, so that its sets are the ones read; files aside are no sets.
-    QList<kit::SavedEntry> entries = kit::readSavedEntries(folder, unfinished);
+    QList<kit::SavedEntry> entries = kit::readSavedEntries(folder, unfinished, passedOver);
     // The position in front of each name gives the saved order, also past 999 where the names' order does not.
     std::stable_sort(entries.begin(), entries.end(), [](const kit::SavedEntry& a, const kit::SavedEntry& b) {
         const quint64 positionA = quint64(savedPosition(a.name));
@@ -66,34 +91,54 @@ int readSetFolder(const QString& folder, SetList& sets, kit::UnfinishedSave* unf
         const int fromFile = readSetFile(&file, sets);
         for (qsizetype i = sets.size() - fromFile; i < sets.size(); ++i)
             sets.at(i)->savedFile = entry.name;
+        if (fromFile == 1) {
+            sets.last()->savedText = setFileText(*sets.last());
+            sets.last()->savedBytes = entry.content;
+        }
         if (fromFile > 0)
             held.append(entry.name);
         added += fromFile;
     }
-    kit::OwnEntries::read(folder, held);
+    kit::OwnEntries::read(folder.path(), held);
     return added;
 }
 
-QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* reason, kit::UnfinishedSave* unfinished)
+int readSetFolder(const QString& folder, SetList& sets, kit::UnfinishedSave* unfinished,
+                  QList<kit::PassedOverEntry>* passedOver)
 {
-    QDir().mkpath(folder);
-    // Every file is staged first and the whole set put in place in one step (kit::SetSave); a link at a set's name
-    // is replaced, never written through.
+    return readSetFolder(kit::HeldFolder::atPath(folder, false), sets, unfinished, passedOver);
+}
+
+QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QString* reason,
+                          kit::UnfinishedSave* unfinished)
+{
+    // Every file is staged first and the whole set put in place in one step (kit::SetSave). A save never writes
+    // through a link at a set's name, which would put part of it outside the folder the journal keeps whole: a set
+    // as it was read leaves its file (a link the administrator made too) as it is, and a changed one replaces the
+    // administrator's link with a file of the folder's own; another account's link is never replaced.
     kit::SetSave save(folder);
     if (unfinished)
         *unfinished = save.unfinished();
     const qsizetype longest = save.longestName();
     QList<int> failed;
-    QStringList names;  // each set's file name, "" for a set whose file could not be written
-    QSet<QString> kept; // the old files of those sets, which stay
+    QStringList names;          // each set's file name, "" for a set whose file could not be written
+    QList<QByteArray> contents; // and what that file holds
+    QSet<QString> kept;         // the old files of those sets, which stay
     for (int position = 1; position < sets.size(); ++position) {
         const BPermissionSet& set = *sets.at(position);
-        // A name too long for a file name gives the file as much of it as fits: the file holds the whole name.
-        const QString name =
-            kit::decodeFileName(kit::encodeFileName(kit::cutFileName(setFileName(position, set.name), longest)));
-        QString error;
-        if (save.stage(name, setFileText(set).toUtf8(), &error)) {
+        QByteArray bytes;
+        bool asItStands = false;
+        const QString name = fileOfSet(position, set, longest, &bytes, &asItStands);
+        // A set as it was read, under the name it was read from: its file stays as it is.
+        if (asItStands && name == set.savedFile && save.holds(name)) {
             names.append(name);
+            contents.append(bytes);
+            continue;
+        }
+        QString error;
+        if (save.stage(name, bytes, &error, set.savedFile)) {
+            names.append(name);
+            contents.append(bytes);
             continue;
         }
         // One set that cannot be written stops no other: it keeps the file it was read from.
@@ -101,6 +146,7 @@ QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* r
             *reason = kit::shownFileName(name) + QStringLiteral(": ") + error;
         failed.append(position);
         names.append(QString());
+        contents.append(QByteArray());
         if (!set.savedFile.isEmpty())
             kept.insert(set.savedFile);
     }
@@ -108,11 +154,10 @@ QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* r
     // Only the files this copy read sets from or wrote, and only files and links: a set another copy of the program
     // saved here meanwhile, a folder, and whatever else the folder holds stays.
     QStringList removed;
-    for (const kit::FolderItem& item : kit::FolderItem(folder).children()) {
-        if (!written.contains(item.name()) && !kept.contains(item.name()) &&
-            kit::OwnEntries::contains(folder, item.name())) {
-            save.remove(item.name());
-            removed.append(item.name());
+    for (const QString& entry : save.entryNames()) {
+        if (!written.contains(entry) && !kept.contains(entry) && kit::OwnEntries::contains(folder.path(), entry)) {
+            save.remove(entry);
+            removed.append(entry);
         }
     }
     QString error;
@@ -125,26 +170,40 @@ QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* r
         return all.isEmpty() ? QList<int>{0} : all;
     }
     for (int position = 1; position < sets.size(); ++position) {
+        BPermissionSet& set = *sets.at(position);
         const QString& name = names.at(position - 1);
         if (name.isEmpty())
             continue;
-        sets.at(position)->savedFile = name;
-        kit::OwnEntries::wrote(folder, name);
+        // The file holds the set as it is now, so the next save leaves it as it stands.
+        set.savedText = setFileText(set);
+        set.savedBytes = contents.at(position - 1);
+        set.savedFile = name;
+        kit::OwnEntries::wrote(folder.path(), name);
     }
     for (const QString& name : std::as_const(removed))
-        kit::OwnEntries::removed(folder, name);
+        kit::OwnEntries::removed(folder.path(), name);
     return failed;
+}
+
+QList<int> writeSetFolder(const QString& folder, const SetList& sets, QString* reason, kit::UnfinishedSave* unfinished)
+{
+    return writeSetFolder(kit::HeldFolder::atPath(folder, true), sets, reason, unfinished);
 }
 
 int bpRead(SetList& sets)
 {
     if (Module1::quitting)
         return 0;
-    const QString folder = permissionsFolder();
-    QDir().mkpath(folder);
+    const kit::HeldFolder folder = openPermissionsFolder();
+    if (folder.refused()) {
+        Module1::Alert(QStringLiteral("The permission sets were not read"),
+                       folder.refusalExplanation() + QStringLiteral(" None will be saved there."), 1, false);
+        return 0;
+    }
     kit::UnfinishedSave unfinished;
-    const int added = readSetFolder(folder, sets, &unfinished);
-    tellOfUnfinishedSave(unfinished, folder);
+    QList<kit::PassedOverEntry> passedOver;
+    const int added = readSetFolder(folder, sets, &unfinished, &passedOver);
+    tellOfTheRead(unfinished, passedOver, folder.path());
     return added;
 }
 
@@ -152,17 +211,22 @@ void bpWrite(const SetList& sets)
 {
     if (Module1::quitting)
         return;
-    const QString folder = permissionsFolder();
+    const kit::HeldFolder folder = openPermissionsFolder();
+    if (folder.refused()) {
+        Module1::Alert(QStringLiteral("The permission sets were not saved"), folder.refusalExplanation(), 0, false);
+        return;
+    }
     QString reason;
     kit::UnfinishedSave unfinished;
     if (!writeSetFolder(folder, sets, &reason, &unfinished).isEmpty()) {
         Module1::Alert(
             QStringLiteral("Unable to create the file."),
-            kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder,
+            kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
+                                folder.path(),
                             reason),
             0, false);
     } else {
-        tellOfUnfinishedSave(unfinished, folder);
+        tellOfTheRead(unfinished, {}, folder.path());
     }
 }
 

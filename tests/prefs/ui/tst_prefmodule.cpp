@@ -7,6 +7,7 @@
 #include "kit/ui/Application.h"
 #include "prefs/ui/PrefModule.h"
 #include "prefs/ui/WidgetStates.h"
+#include "tools/distributor/ui/DistributorPane.h"
 #include "tools/mover/MoverModule.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(prefs::WindowBounds)
 
@@ -594,6 +597,8 @@ private slots:
         onDisk();
         start();
         Module1::concformat = QStringLiteral("<l0><f0> changed");
+        // A job saved as it was read keeps its file untouched: this one changed, so that its file must be written.
+        Window1::instance().distributor().DistributionObject.first()->subfolder = QStringLiteral("/changed/");
         disk.fill();
         kit::dialogs::clearRequests();
         quit();
@@ -653,6 +658,28 @@ private slots:
         // Nothing is written at quit after a failed start.
         Window1::instance().close();
         QCOMPARE(plainRead(preferences()), QString("in the way"));
+    }
+
+    // Another account that may write the program's folder put a link at "Preferences" to a folder that is writable:
+    // the program does not run on it and says why, rather than calling the folder read-only.
+    void aLinkAnotherAccountMadeAtPreferencesIsRefusedSayingSo()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give the link to another account");
+        const QString elsewhere = m_dir->filePath("Writable elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, preferences()));
+        QVERIFY(::lchown(QFile::encodeName(preferences()).constData(), 64321, 64321) == 0);
+        start();
+        QVERIFY(Module1::quitting);
+        QCOMPARE(Module1::alert.message, QString("Unable to use the Preferences folder"));
+        QVERIFY2(Module1::alert.explanation.startsWith("“" + preferences() +
+                                                       "” is a link that another account (user ID 64321) made."),
+                 qPrintable(Module1::alert.explanation));
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        Window1::instance().close();
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     // The administrator moved the Preferences folder to another place (another disk, a shared folder) and left a

@@ -314,8 +314,8 @@ private slots:
         QCOMPARE(users, (QStringList{"Lab/first/10.9.9.9", "Lab/second/", "Other/third/"}));
     }
 
-    // A file named by bytes that are no UTF-8 (a Latin-1 "café") holds a set like any other: it is read, and saved
-    // again; its old file goes only once the set is saved.
+    // A file named by bytes that are no UTF-8 (a Latin-1 "café") holds a set like any other: it is read, and, once
+    // changed, saved again; its old file goes only once the set is saved.
     void aFileNameThatIsNoTextIsRead()
     {
         QDir().mkpath(folder());
@@ -328,8 +328,9 @@ private slots:
         SetList sets = readBack(folder());
         QCOMPARE(describe(sets, 1), (QStringList{QString::fromUtf8("Café / u / "), "Lab /  / "}));
         QCOMPARE(sets.at(1)->savedFile, kit::decodeFileName("001-caf\xE9"));
+        sets.at(1)->user = QStringLiteral("v");
         QVERIFY(writeSetFolder(folder(), sets).isEmpty());
-        QCOMPARE(describe(readBack(folder()), 1), (QStringList{QString::fromUtf8("Café / u / "), "Lab /  / "}));
+        QCOMPARE(describe(readBack(folder()), 1), (QStringList{QString::fromUtf8("Café / v / "), "Lab /  / "}));
         QCOMPARE(entries(folder()), (QStringList{QString::fromUtf8("001-Café"), "002-Lab"}));
     }
 
@@ -498,7 +499,8 @@ private slots:
             QString reason;
             return QString::number(writeSetFolder(folder(), sets, &reason).size()) + QStringLiteral(": ") + reason;
         });
-        QCOMPARE(saveOfB, QStringLiteral("3: 002-Year 8: Operation not permitted"));
+        // "Year 8", as it was read, is left as it stands; A's "Staff" is the first file B may not replace.
+        QCOMPARE(saveOfB, QStringLiteral("3: 003-Staff: Operation not permitted"));
         QCOMPARE(readAs(B), describe(saved).join('\n'));
         QCOMPARE(readAs(A), describe(saved).join('\n'));
         QCOMPARE(entries(folder()), (QStringList{"001-Year 7", "002-Year 8", "003-Staff"}));
@@ -557,6 +559,7 @@ private slots:
         int killed = 0;
         for (int step = 1;; ++step) {
             const QString runFolder = m_dir->filePath(QStringLiteral("run%1/Permissions").arg(step));
+            QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("run%1").arg(step))));
             // Saved by an earlier run, as a fresh start would find it.
             QCOMPARE(killedsave::runKilledAt(0, [&] { writeSetFolder(runFolder, withBuiltIn(setsFrom(1, "old"))); }),
                      killedsave::End::Finished);
