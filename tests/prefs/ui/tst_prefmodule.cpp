@@ -555,6 +555,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(plistPath() + " unreadable 2"));
     }
 
+    // A binary preferences file is read, kept beside itself as its text while the program runs, and saved at the
+    // quit as a binary file holding the session's settings; the text copy goes with the quit, and the next start
+    // reads the saved file.
+    void aBinaryFileIsSavedAndItsCopyRemoved()
+    {
+        install("binary/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::concformat, QString("<f0>.<l0>"));
+        QVERIFY(FullDisk::bytesOf(plistPath() + " temp").startsWith("<?xml"));
+        Module1::concformat = "<l0>, <f0>";
+        const auto settings = PrefModule::accountSettingsFromGlobals();
+        quit();
+        QVERIFY(kit::dialogs::requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(plistPath() + " temp"));
+        QCOMPARE(QDir(preferences()).entryList({"Kavrelund Preferences*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"Kavrelund Preferences.plist"});
+        QVERIFY(FullDisk::bytesOf(plistPath()).startsWith("bplist00"));
+        restart();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(PrefModule::accountSettingsFromGlobals(), settings);
+        quit();
+        QVERIFY(!QFileInfo::exists(plistPath() + " temp"));
+    }
+
     // A preferences file the program may not read (mode 0200) may hold every setting: the quit never writes over
     // it, but keeps it under another name beside the new file and says so.
     void aFileThatCannotBeReadIsNeverWrittenOver()
