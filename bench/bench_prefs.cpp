@@ -6,6 +6,12 @@
 //    the 80,000 file start in about the time of no file.
 //  - A binary file that refers 10,000 times to one 10,000-byte string (20 KB), and one of 30 KB: refused as damaged
 //    with a peak of a few MB, never the hundreds of MB the references would expand to, and no large " temp" copy.
+//  - Binary files of 250 KB, 1 MB and 4 MB (1, 4 and 16 times): one-byte references to one empty dictionary, and to
+//    one true, as a writer that shares its objects makes them (each a hundred bytes and more once read), refused as
+//    damaged; and files read whole, an array of distinct integers (as plistlib writes one), and the same beside
+//    references to one shared integer, near the most the bound lets a file of that size hold. For every binary
+//    file the start's peak memory above a start with no file stays within 50 times the file's size and a few MB,
+//    and no " temp" copy stays after the quit.
 // Beside each, in the same run, the system's interpreter (/usr/bin/python3) reads the same file with plistlib; the
 // ratio of the two times and each peak memory (the child's maximum resident set, as /usr/bin/time -v gives it)
 // are printed.
@@ -25,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -78,6 +85,19 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Makes a file in a process of its own: a child starts with the memory of the process it is forked from, and its
+// peak counts it, so what making a large file takes must never stay in this one.
+bool writeInChild(const QString& path, const std::function<QByteArray()>& make)
+{
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(writeBytes(path, make()) ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A preferences file as the program writes it, with an entry it does not name holding children empty dictionaries.
 QByteArray manyChildren(int children)
 {
@@ -93,6 +113,67 @@ void appendUInt(QByteArray& out, quint64 value, int size)
 {
     for (int i = size - 1; i >= 0; --i)
         out += char((value >> (8 * i)) & 0xFF);
+}
+
+// A binary list of the objects given, numbered in order (object 0 the top), with four-byte offsets.
+QByteArray binaryList(const QList<QByteArray>& objects, int refSize)
+{
+    QByteArray d("bplist00");
+    QList<quint64> offsets;
+    for (const QByteArray& object : objects) {
+        offsets << quint64(d.size());
+        d += object;
+    }
+    const quint64 table = quint64(d.size());
+    for (quint64 offset : offsets)
+        appendUInt(d, offset, 4);
+    d += QByteArray(6, '\0');
+    d += char(4);
+    d += char(refSize);
+    appendUInt(d, quint64(offsets.size()), 8);
+    appendUInt(d, 0, 8);
+    appendUInt(d, table, 8);
+    return d;
+}
+
+// The top dictionary {"Kept": [...]} whose array refers to the objects numbered refs, which follow it (the key is
+// object 2, the array object 1).
+QByteArray keptArray(const QList<quint64>& refs, const QList<QByteArray>& after, int refSize)
+{
+    QByteArray top(1, char(0xD1));
+    appendUInt(top, 2, refSize);
+    appendUInt(top, 1, refSize);
+    QByteArray array(1, char(0xAF));
+    array += char(0x12);
+    appendUInt(array, quint64(refs.size()), 4);
+    for (quint64 ref : refs)
+        appendUInt(array, ref, refSize);
+    return binaryList(QList<QByteArray>{top, array, QByteArray("\x54Kept")} + after, refSize);
+}
+
+// About bytes of one-byte references to one object.
+QByteArray oneByteReferences(const QByteArray& shared, qint64 bytes)
+{
+    return keptArray(QList<quint64>(bytes, 3), {shared}, 1);
+}
+
+// About bytes of an array of distinct integers, then shared references to one more integer for each shareOf100 in
+// a hundred of them.
+QByteArray integers(qint64 bytes, int shareOf100)
+{
+    const qint64 n = bytes * 100 / (13 * 100 + 4 * shareOf100);
+    QList<quint64> refs;
+    QList<QByteArray> objects;
+    for (qint64 i = 0; i < n; ++i) {
+        refs << quint64(3 + i);
+        QByteArray integer(1, char(0x12));
+        appendUInt(integer, quint64(100'000 + i), 4);
+        objects << integer;
+    }
+    for (qint64 i = 0; i < n * shareOf100 / 100; ++i)
+        refs << quint64(3 + n);
+    objects << QByteArray("\x10\x07", 2);
+    return keptArray(refs, objects, 4);
 }
 
 // A binary list whose top dictionary holds one array that refers references times to one string of length bytes.
@@ -148,7 +229,8 @@ int startAndQuit(const QString& file, const QString& report, int argc, char** ar
     w.show();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double start = bench::seconds(clock.nsecsElapsed());
-    const qint64 temp = QFileInfo(preferences + u'/' + QLatin1String(PlistName) + QStringLiteral(" temp")).size();
+    const QString copy = preferences + u'/' + QLatin1String(PlistName) + QStringLiteral(" temp");
+    const qint64 temp = QFileInfo(copy).size();
     const bool quitting = Module1::quitting;
     clock.restart();
     w.close();
@@ -156,15 +238,17 @@ int startAndQuit(const QString& file, const QString& report, int argc, char** ar
     const double quit = bench::seconds(clock.nsecsElapsed());
     const bool setAside =
         QFileInfo::exists(preferences + u'/' + QLatin1String(PlistName) + QStringLiteral(" unreadable"));
+    const bool tempStays = QFileInfo::exists(copy);
     QFile out(report);
     if (!out.open(QIODevice::WriteOnly))
         return 1;
-    out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                   .arg(start, 0, 'f', 3)
                   .arg(quit, 0, 'f', 3)
                   .arg(temp)
                   .arg(quitting ? 1 : 0)
                   .arg(setAside ? 1 : 0)
+                  .arg(tempStays ? 1 : 0)
                   .toUtf8());
     return 0;
 }
@@ -177,6 +261,7 @@ struct Start
     qint64 temp = 0;
     bool quitting = false;
     bool setAside = false;
+    bool tempStays = false;
 };
 
 Start measureStart(const QString& self, const QString& file, const QString& report)
@@ -186,12 +271,13 @@ Start measureStart(const QString& self, const QString& file, const QString& repo
     QFile in(report);
     if (in.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> f = in.readAll().trimmed().split(' ');
-        if (f.size() == 5) {
+        if (f.size() == 6) {
             s.start = f[0].toDouble();
             s.quit = f[1].toDouble();
             s.temp = f[2].toLongLong();
             s.quitting = f[3] == "1";
             s.setAside = f[4] == "1";
+            s.tempStays = f[5] == "1";
         }
     }
     return s;
@@ -251,6 +337,49 @@ int main(int argc, char** argv)
                     "(%.1f MB above no file), \" temp\" copy %lld bytes, %s; plistlib %.3f s, peak %.1f MB %s\n",
                     references, size / 1024, s.start, s.run.peakMB, s.run.peakMB - none.run.peakMB, s.temp,
                     s.setAside ? "refused and kept aside" : "read", py.seconds, py.peakMB, ok ? "PASS" : "FAIL");
+    }
+    struct Binary
+    {
+        QString label;
+        std::function<QByteArray()> make;
+        bool read;
+    };
+    QList<Binary> binaries;
+    for (const qint64 bytes : {250'000, 1'000'000, 4'000'000}) {
+        const QString size = QStringLiteral("%1 KB").arg(bytes / 1000);
+        binaries << Binary{size + QStringLiteral(" of one-byte references to one empty dictionary"),
+                           [bytes] { return oneByteReferences(QByteArray("\xD0", 1), bytes); }, false};
+        binaries << Binary{size + QStringLiteral(" of one-byte references to one true"),
+                           [bytes] { return oneByteReferences(QByteArray("\x09", 1), bytes); }, false};
+    }
+    for (const qint64 bytes : {250'000, 1'000'000, 4'000'000}) {
+        const QString size = QStringLiteral("%1 KB").arg(bytes / 1000);
+        binaries << Binary{size + QStringLiteral(" of distinct integers"), [bytes] { return integers(bytes, 0); },
+                           true};
+        binaries << Binary{size + QStringLiteral(" of distinct integers and 70 shared for 100"),
+                           [bytes] { return integers(bytes, 70); }, true};
+    }
+    for (const Binary& b : std::as_const(binaries)) {
+        const QString file = dir.filePath(QStringLiteral("binary.plist"));
+        if (!writeInChild(file, b.make)) {
+            std::printf("%s: the file could not be made FAIL\n", qPrintable(b.label));
+            pass = false;
+            continue;
+        }
+        const Start s = measureStart(self, file, report);
+        const ChildRun py = plistlib(file);
+        const qint64 fileBytes = QFileInfo(file).size();
+        const double sizeMB = double(fileBytes) / (1024.0 * 1024.0);
+        const double above = s.run.peakMB - none.run.peakMB;
+        const bool ok = s.run.status == 0 && !s.quitting && s.setAside != b.read && !s.tempStays &&
+                        above <= 50 * sizeMB + 8 && py.status == 0;
+        pass = pass && ok;
+        std::printf("%s (%lld KB, binary): %s; start %.3f s, quit %.3f s, peak %.1f MB (%.1f MB above no file, "
+                    "%.1f times the file), \" temp\" copy %lld KB at the start, %s after the quit; plistlib %.3f s, "
+                    "peak %.1f MB; plistlib / Kavrelund start = %.2f %s\n",
+                    qPrintable(b.label), fileBytes / 1024, s.setAside ? "refused and kept aside" : "read", s.start,
+                    s.quit, s.run.peakMB, above, above / sizeMB, s.temp / 1024, s.tempStays ? "kept" : "gone",
+                    py.seconds, py.peakMB, py.seconds / qMax(s.start, 1e-3), ok ? "PASS" : "FAIL");
     }
     std::printf("%s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;

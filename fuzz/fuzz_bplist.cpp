@@ -1,6 +1,6 @@
 // Fuzz target: the binary property-list reader. Damaged input must be refused without harm; what it accepts must
-// hold no more than the bound of its size, and write and read back to the same tree, both as a binary list and as
-// the XML text the document reads a binary preferences file through.
+// hold no more than the bound of its size, counted for every entry the tree holds, and write and read back to the
+// same tree, both as a binary list and as the XML text the document keeps beside a binary preferences file.
 #include "prefs/PlistDescribe.h"
 #include "kit/TextStream.h"
 #include "prefs/BinaryPlist.h"
@@ -39,18 +39,32 @@ std::unique_ptr<plistDict> readXml(QByteArray text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto tree = prefs::bplist::read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    prefs::bplist::Counted counted;
+    const auto tree =
+        prefs::bplist::read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), nullptr, &counted);
     if (!tree)
         return 0;
-    // Its description is about as long as its text: a tree that holds more than the bound allows was let through.
+    // What the tree holds and the length of its text, taken from the tree read, are at most what the reader counted
+    // as it read, and that within the bounds of the file's size.
     const QString described = describeTree(*tree);
-    if (described.size() > 2 * prefs::bplist::textBound(qint64(size)))
+    const qint64 held = prefs::bplist::treeBytes(*tree);
+    if (held > counted.treeBytes)
+        broken("the reader counted less than the tree holds", QString::number(held),
+               QString::number(counted.treeBytes));
+    if (counted.treeBytes > prefs::bplist::treeBound(qint64(size)))
         broken("the tree holds more than the bound of the file's size", QString::number(size), described);
+    const QByteArray text = prefs::bplist::xmlText(*tree);
+    const qint64 characters = QString::fromUtf8(text).size();
+    if (characters > counted.textCharacters)
+        broken("the reader counted less than the text of the tree", QString::number(characters),
+               QString::number(counted.textCharacters));
+    if (counted.textCharacters > prefs::bplist::textBound(qint64(size)))
+        broken("the text holds more than the bound of the file's size", QString::number(size), described);
     const auto back = prefs::bplist::read(prefs::bplist::write(*tree));
     if (!back || describeTree(*back) != described)
         broken("the binary list written reads back otherwise", described, back ? describeTree(*back) : QString());
     if (!tree->isArray) {
-        const QString fromXml = describeTree(*readXml(prefs::bplist::xmlText(*tree)));
+        const QString fromXml = describeTree(*readXml(text));
         if (fromXml != described)
             broken("the XML text written reads back otherwise", described, fromXml);
     }

@@ -2,6 +2,7 @@
 #include "prefs/BinaryPlist.h"
 
 #include "prefs/BinaryPlistFormat.h"
+#include "prefs/Plist.h"
 #include "prefs/PlistText.h"
 
 #include <QLocale>
@@ -44,16 +45,66 @@ QString dateTextAt(double seconds)
     return plistDict::ExactDateText(qint64(whole) + reference, fraction);
 }
 
-// What the tree read from a file may hold, in characters of text: every entry counts its key, its text and a part
-// for the element it is written as. A list in which each object appears once takes a few characters a byte (a
-// string's bytes give as many characters, data's a third more as Base64); a list whose references share objects
-// takes more, as the tree and its XML text hold a copy of an object for each reference. Past this many characters
-// a byte the list is refused as damaged: one string of 10,000 bytes referred to 10,000 times (20 KB) would be
-// 100 million characters, shared arrays that refer to each other over and over 2^40 entries from a few hundred
-// bytes. Any list may take the floor, so that a small file that shares a few of its texts is read.
-constexpr qint64 kTextPerByte = 32;
+// What the tree read from a file holds in memory, in bytes, as the node keeps it (measured with Qt 6.4 on 64 bits):
+// a dictionary or an array entry its own node; every entry its place in its node's tables (the key list, the hashes
+// of types and values or children, and for an array the text of its position: some 240 bytes in a large node); a
+// node, once it holds an entry, the first storage of its hash of types, and once it holds a scalar that of its hash
+// of values (Qt's hashes make room for 48 entries at once, some 3,000 and 2,600 bytes); a text 32 bytes and two a
+// character. An array of a million entries costs 240 MB or more, a small dictionary some 6 KB, where a reference
+// to a shared object costs a byte or two of the file.
+constexpr qint64 kEntryBytes = 240;
+constexpr qint64 kNodeBytes = qint64(sizeof(plistDict)) + kEntryBytes;
+constexpr qint64 kKeyTableBytes = 3000;
+constexpr qint64 kValueTableBytes = 2600;
+
+// The bounds: a floor that any list may take, so that a small file that shares many of its objects is read (a
+// preferences file a few KB long, 10,000 references to one empty dictionary, 500 windows' dictionaries sharing
+// their keys); past it, 32 bytes of tree a byte of the file. The start then holds the tree, what its save writes and
+// little else: its peak memory stays within some 50 times the file. The XML text beside it may take 32 characters a
+// byte: one string of 2,000 bytes referred to 2,000 times (8 KB) would be 4 million, and a list nested deep writes
+// every line of its inner entries with as many tabs.
+constexpr qint64 kTreeFloor = 6 * 1024 * 1024;
+constexpr qint64 kTreePerByte = 32;
 constexpr qint64 kTextFloor = 64 * 1024;
-constexpr qint64 kTextPerEntry = 16;
+constexpr qint64 kTextPerByte = 32;
+
+qint64 textBytes(const QString& text)
+{
+    return text.isEmpty() ? 0 : 32 + 2 * qint64(text.size());
+}
+
+// What an entry adds to the node that takes it: its own bytes, its key's text in a dictionary, and the first storage
+// of the tables it is the first entry of.
+qint64 entryCost(const plistDict& node, const QString& key, qint64 own, bool scalar, bool firstScalar)
+{
+    qint64 bytes = own + (node.isArray ? 0 : textBytes(key));
+    if (node.count() == 0)
+        bytes += kKeyTableBytes;
+    if (scalar && firstScalar)
+        bytes += kValueTableBytes;
+    return bytes;
+}
+
+// The bytes of a node's entries and of every node below it.
+qint64 entriesBytes(const plistDict& node)
+{
+    qint64 total = 0;
+    bool anyScalar = false;
+    for (const QString& key : node.types.keys()) {
+        total += node.isArray ? 0 : textBytes(key);
+        if (const plistDict* child = node.childNamed(key)) {
+            total += kNodeBytes + entriesBytes(*child);
+        } else {
+            total += kEntryBytes + textBytes(node.values.value(key));
+            anyScalar = true;
+        }
+    }
+    if (node.count() > 0)
+        total += kKeyTableBytes;
+    if (anyScalar)
+        total += kValueTableBytes;
+    return total;
+}
 
 // Whether every surrogate of a UTF-16 text stands in a pair.
 bool wholeCharacters(const QString& text)
@@ -72,13 +123,18 @@ bool wholeCharacters(const QString& text)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& bytes) : m_d(bytes), m_textLeft(textBound(bytes.size())) {}
+    explicit Reader(const QByteArray& bytes)
+        : m_d(bytes), m_bytesLeft(treeBound(bytes.size())), m_charactersLeft(textBound(bytes.size()))
+    {
+    }
 
-    std::unique_ptr<plistDict> run(QString* error)
+    std::unique_ptr<plistDict> run(QString* error, Counted* counted)
     {
         auto root = parseTrailer() ? readTop() : nullptr;
         if (!root && error)
             *error = m_error.isEmpty() ? QStringLiteral("Not a binary property list") : m_error;
+        if (counted)
+            *counted = m_counted;
         return root;
     }
 
@@ -165,6 +221,12 @@ private:
             fail(QStringLiteral("The top object is no dictionary or array"));
             return nullptr;
         }
+        // The document's text: its header lines and, after the entries, the top's closing line and "</plist>".
+        qint64 lines = QByteArrayLiteral("</array>\n</plist>\n").size();
+        for (const QString& header : plist::defaultHeaders())
+            lines += header.size() + 2;
+        if (!take(kNodeBytes, lines))
+            return nullptr;
         auto root = std::make_unique<plistDict>();
         root->name = QStringLiteral("root");
         root->isArray = (marker >> 4) != 0xD;
@@ -173,17 +235,12 @@ private:
         return root;
     }
 
-    bool readRefs(qint64 pos, quint64 count, QList<quint64>& refs) const
+    // The reference at a position of a list of them.
+    quint64 refAt(qint64 pos, quint64 i) const
     {
-        if (!fits(pos, count, m_refSize))
-            return false;
-        refs.reserve(qsizetype(count));
-        for (quint64 i = 0; i < count; ++i) {
-            quint64 ref = 0;
-            readUInt(pos + qint64(i) * m_refSize, m_refSize, ref);
-            refs.append(ref);
-        }
-        return true;
+        quint64 ref = 0;
+        readUInt(pos + qint64(i) * m_refSize, m_refSize, ref);
+        return ref;
     }
 
     bool readKey(quint64 ref, QString& key)
@@ -211,54 +268,76 @@ private:
         if (!readCount(pos, marker & 0xF, count))
             return fail(QStringLiteral("The binary property list is damaged"));
         const bool dict = (marker >> 4) == 0xD;
-        QList<quint64> keyRefs, valueRefs;
-        if (dict && !readRefs(pos, count, keyRefs))
+        // The references are read where they stand, one at a time: the keys' first, then the values'.
+        if (!fits(pos, count, m_refSize * (dict ? 2 : 1)))
             return fail(QStringLiteral("The binary property list is damaged"));
-        if (!readRefs(pos + (dict ? qint64(count) * m_refSize : 0), count, valueRefs))
-            return fail(QStringLiteral("The binary property list is damaged"));
+        const qint64 valuesAt = pos + (dict ? qint64(count) * m_refSize : 0);
         m_open.insert(ref);
-        for (qsizetype i = 0; i < valueRefs.size(); ++i) {
+        for (quint64 i = 0; i < count; ++i) {
             QString key;
-            if (dict && !readKey(keyRefs[i], key))
+            if (dict && !readKey(refAt(pos, i), key))
                 return false;
-            if (!storeObject(valueRefs[i], node, key, depth + 1))
+            if (!storeObject(refAt(valuesAt, i), node, key, depth + 1))
                 return false;
         }
         m_open.remove(ref);
         return true;
     }
 
-    // Counts what an entry adds to the tree; false, recorded, once the tree would hold more than the file allows.
-    bool take(qint64 characters)
+    // Counts what an entry adds to the tree and its text before it is stored; false, recorded, once either would
+    // hold more than the file allows.
+    bool take(qint64 bytes, qint64 characters)
     {
-        m_textLeft -= characters;
-        if (m_textLeft >= 0)
+        m_counted.treeBytes += bytes;
+        m_counted.textCharacters += characters;
+        m_bytesLeft -= bytes;
+        m_charactersLeft -= characters;
+        if (m_bytesLeft >= 0 && m_charactersLeft >= 0)
             return true;
         return fail(QStringLiteral("The binary property list refers to its objects more often than its size allows"));
     }
 
+    // The lines an entry takes in the text: its key's in a dictionary, and its value's.
+    static qint64 lines(const plistDict& node, const QString& key, const QString& type, const QString& text, int depth)
+    {
+        return (node.isArray ? 0 : plistDict::KeyLineLength(key, depth)) +
+               plistDict::ValueLinesLength(type, text, depth);
+    }
+
     bool storeObject(quint64 ref, plistDict& node, const QString& key, int depth)
     {
-        if (!take(kTextPerEntry + key.size()))
-            return false;
         qint64 offset = 0;
         if (!objectOffset(ref, offset))
             return fail(QStringLiteral("The binary property list is damaged"));
         const uchar marker = uchar(m_d[offset]);
         const int hi = marker >> 4;
-        if (hi == 0xD || hi == 0xA || hi == 0xC)
+        if (hi == 0xD || hi == 0xA || hi == 0xC) {
+            const QString type = hi == 0xD ? QStringLiteral("dict") : QStringLiteral("array");
+            if (!take(entryCost(node, key, kNodeBytes, false, false), lines(node, key, type, QString(), depth)))
+                return false;
             return fillContainer(ref, node.StoreChild(key, hi != 0xD), depth);
+        }
         if (hi == 0x8) {
             // A reference to another object of an archive: kept as a dictionary holding its number.
             quint64 uid = 0;
             if (!readUInt(offset + 1, (marker & 0xF) + 1, uid))
                 return fail(QStringLiteral("The binary property list is damaged"));
-            node.StoreChild(key, false)
-                .StoreEntry(QStringLiteral("CF$UID"), QStringLiteral("integer"), QString::number(uid));
+            const QString uidKey = QStringLiteral("CF$UID");
+            const QString number = QString::number(uid);
+            const QString integer = QStringLiteral("integer");
+            if (!take(entryCost(node, key, kNodeBytes, false, false) + kKeyTableBytes + kValueTableBytes + kEntryBytes +
+                          textBytes(uidKey) + textBytes(number),
+                      lines(node, key, QStringLiteral("dict"), QString(), depth) +
+                          plistDict::KeyLineLength(uidKey, depth + 1) +
+                          plistDict::ValueLinesLength(integer, number, depth + 1)))
+                return false;
+            node.StoreChild(key, false).StoreEntry(uidKey, integer, number);
             return true;
         }
         QString type, text;
-        if (!readScalar(offset, type, text) || !take(text.size()))
+        if (!readScalar(offset, type, text) ||
+            !take(entryCost(node, key, kEntryBytes + textBytes(text), true, node.values.isEmpty()),
+                  lines(node, key, type, text, depth)))
             return false;
         node.StoreEntry(key, type, text);
         return true;
@@ -353,20 +432,32 @@ private:
     quint64 m_top = 0;
     qint64 m_table = 0;
     QSet<quint64> m_open;
-    qint64 m_textLeft; // the characters the tree may still take
+    qint64 m_bytesLeft;      // what the tree may still take
+    qint64 m_charactersLeft; // what its text may still take
+    Counted m_counted;
     QString m_error;
 };
 
 } // namespace
+
+qint64 treeBound(qint64 fileBytes)
+{
+    return kTreeFloor + kTreePerByte * fileBytes;
+}
 
 qint64 textBound(qint64 fileBytes)
 {
     return kTextFloor + kTextPerByte * fileBytes;
 }
 
-std::unique_ptr<plistDict> read(const QByteArray& bytes, QString* error)
+qint64 treeBytes(const plistDict& top)
 {
-    return Reader(bytes).run(error);
+    return kNodeBytes + entriesBytes(top);
+}
+
+std::unique_ptr<plistDict> read(const QByteArray& bytes, QString* error, Counted* counted)
+{
+    return Reader(bytes).run(error, counted);
 }
 
 } // namespace prefs::bplist

@@ -14,7 +14,10 @@ namespace {
 using detail::referenceDate;
 using detail::sameText;
 
-// Writes a tree as a binary property list: every entry one object, in the order the tree lists them.
+// Writes a tree as a binary property list: every entry one object, numbered in the order the tree lists them (a
+// container before its entries, a dictionary's key before its value), each written where its number comes, so that
+// the list is written in one pass into one buffer. A container's references are left open when its body is written
+// and filled in once its entries have their numbers.
 class Writer
 {
 public:
@@ -22,24 +25,20 @@ public:
     {
         const quint64 total = countObjects(top);
         m_refSize = bytesFor(total);
+        m_offsets.reserve(qsizetype(total));
+        m_out = QByteArrayLiteral("bplist00");
         encodeContainer(top, !top.isArray);
-        QByteArray out("bplist00");
-        QList<quint64> offsets;
-        for (const QByteArray& object : m_objects) {
-            offsets.append(quint64(out.size()));
-            out += object;
-        }
-        const quint64 tableOffset = quint64(out.size());
+        const quint64 tableOffset = quint64(m_out.size());
         const int offsetSize = bytesFor(tableOffset);
-        for (quint64 offset : offsets)
-            appendUInt(out, offset, offsetSize);
-        out += QByteArray(6, '\0');
-        out += char(offsetSize);
-        out += char(m_refSize);
-        appendUInt(out, quint64(m_objects.size()), 8);
-        appendUInt(out, 0, 8);
-        appendUInt(out, tableOffset, 8);
-        return out;
+        for (quint64 offset : std::as_const(m_offsets))
+            appendUInt(m_out, offset, offsetSize);
+        m_out += QByteArray(6, '\0');
+        m_out += char(offsetSize);
+        m_out += char(m_refSize);
+        appendUInt(m_out, quint64(m_offsets.size()), 8);
+        appendUInt(m_out, 0, 8);
+        appendUInt(m_out, tableOffset, 8);
+        return std::move(m_out);
     }
 
 private:
@@ -68,47 +67,66 @@ private:
         return n;
     }
 
-    static QByteArray header(int kind, quint64 count)
+    void appendHeader(int kind, quint64 count)
     {
-        QByteArray out;
         if (count < 15) {
-            out += char((kind << 4) | int(count));
+            m_out += char((kind << 4) | int(count));
         } else {
-            out += char((kind << 4) | 0xF);
+            m_out += char((kind << 4) | 0xF);
             const int size = bytesFor(count);
-            out += char(0x10 | std::countr_zero(unsigned(size)));
-            appendUInt(out, count, size);
+            m_out += char(0x10 | std::countr_zero(unsigned(size)));
+            appendUInt(m_out, count, size);
         }
-        return out;
     }
 
-    int add(const QByteArray& object)
+    // Starts the next object where the output stands; its number.
+    quint64 begin()
     {
-        m_objects.append(object);
-        return int(m_objects.size()) - 1;
+        m_offsets.append(quint64(m_out.size()));
+        return quint64(m_offsets.size()) - 1;
     }
 
-    int encodeString(const QString& text)
+    quint64 add(const QByteArray& object)
+    {
+        const quint64 index = begin();
+        m_out += object;
+        return index;
+    }
+
+    // Fills in a reference left open at pos.
+    void fillRef(qsizetype pos, quint64 ref)
+    {
+        char* at = m_out.data() + pos;
+        for (int i = m_refSize - 1; i >= 0; --i, ++at)
+            *at = char((ref >> (8 * i)) & 0xFF);
+    }
+
+    quint64 encodeString(const QString& text)
     {
         bool ascii = true;
         for (QChar c : text)
             ascii = ascii && c.unicode() < 0x80;
-        if (ascii)
-            return add(header(0x5, quint64(text.size())) + text.toLatin1());
-        QByteArray out = header(0x6, quint64(text.size()));
+        const quint64 index = begin();
+        if (ascii) {
+            appendHeader(0x5, quint64(text.size()));
+            m_out += text.toLatin1();
+            return index;
+        }
+        appendHeader(0x6, quint64(text.size()));
         for (QChar c : text)
-            appendUInt(out, c.unicode(), 2);
-        return add(out);
+            appendUInt(m_out, c.unicode(), 2);
+        return index;
     }
 
-    int encodeNumber(int marker, double value)
+    quint64 encodeNumber(int marker, double value)
     {
-        QByteArray out(1, char(marker));
-        appendUInt(out, std::bit_cast<quint64>(value), 8);
-        return add(out);
+        const quint64 index = begin();
+        m_out += char(marker);
+        appendUInt(m_out, std::bit_cast<quint64>(value), 8);
+        return index;
     }
 
-    int encodeScalar(const QString& type, const QString& text)
+    quint64 encodeScalar(const QString& type, const QString& text)
     {
         if (sameText(type, u"boolean"))
             return add(QByteArray(1, sameText(text, u"true") ? '\x09' : '\x08'));
@@ -119,18 +137,20 @@ private:
                 // Beyond the signed range: an unsigned 64-bit value takes a 16-byte integer.
                 const quint64 large = text.trimmed().toULongLong(&ok);
                 if (ok) {
-                    QByteArray out(1, '\x14');
-                    appendUInt(out, 0, 8);
-                    appendUInt(out, large, 8);
-                    return add(out);
+                    const quint64 index = begin();
+                    m_out += char(0x14);
+                    appendUInt(m_out, 0, 8);
+                    appendUInt(m_out, large, 8);
+                    return index;
                 }
                 const double number = kit::Val(text);
                 value = std::isfinite(number) && std::fabs(number) < 9.2e18 ? qint64(std::llround(number)) : 0;
             }
             const int size = value < 0 ? 8 : bytesFor(quint64(value));
-            QByteArray out(1, char(0x10 | std::countr_zero(unsigned(size))));
-            appendUInt(out, quint64(value), size);
-            return add(out);
+            const quint64 index = begin();
+            m_out += char(0x10 | std::countr_zero(unsigned(size)));
+            appendUInt(m_out, quint64(value), size);
+            return index;
         }
         if (sameText(type, u"real")) {
             bool ok = false;
@@ -149,41 +169,50 @@ private:
         }
         if (sameText(type, u"data")) {
             auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            if (decoded)
-                return add(header(0x4, quint64(decoded.decoded.size())) + decoded.decoded);
+            if (decoded) {
+                const quint64 index = begin();
+                appendHeader(0x4, quint64(decoded.decoded.size()));
+                m_out += decoded.decoded;
+                return index;
+            }
         }
         return encodeString(text);
     }
 
-    int encodeContainer(const plistDict& node, bool dict)
+    quint64 encodeContainer(const plistDict& node, bool dict)
     {
-        const int index = add(QByteArray());
-        QList<int> keyRefs, valueRefs;
-        for (const QString& key : node.types.keys()) {
+        const quint64 index = begin();
+        const QStringList& keys = node.types.keys();
+        const qsizetype count = keys.size();
+        appendHeader(dict ? 0xD : 0xA, quint64(count));
+        const qsizetype keyRefs = m_out.size();
+        const qsizetype valueRefs = keyRefs + (dict ? count * m_refSize : 0);
+        m_out += QByteArray((dict ? 2 : 1) * count * m_refSize, '\0');
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString& key = keys.at(i);
             if (dict)
-                keyRefs.append(encodeString(key));
+                fillRef(keyRefs + i * m_refSize, encodeString(key));
             const QString type = node.types.value(key);
+            quint64 value = 0;
             if (isContainer(type)) {
                 const bool childDict = sameText(type, u"dict");
                 if (const plistDict* child = node.childNamed(key)) {
-                    valueRefs.append(encodeContainer(*child, childDict));
+                    value = encodeContainer(*child, childDict);
                 } else {
-                    valueRefs.append(add(header(childDict ? 0xD : 0xA, 0)));
+                    value = begin();
+                    appendHeader(childDict ? 0xD : 0xA, 0);
                 }
             } else {
-                valueRefs.append(encodeScalar(type, node.values.value(key)));
+                value = encodeScalar(type, node.values.value(key));
             }
+            fillRef(valueRefs + i * m_refSize, value);
         }
-        QByteArray out = header(dict ? 0xD : 0xA, quint64(valueRefs.size()));
-        for (int ref : keyRefs)
-            appendUInt(out, quint64(ref), m_refSize);
-        for (int ref : valueRefs)
-            appendUInt(out, quint64(ref), m_refSize);
-        m_objects[index] = out;
         return index;
     }
 
-    QList<QByteArray> m_objects;
+    QByteArray m_out;
+    // Where each object begins, by its number.
+    QList<quint64> m_offsets;
     int m_refSize = 1;
 };
 

@@ -21,23 +21,6 @@ QByteArray firstBytes(const QString& path, int n)
     return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
 }
 
-// Replaces target whole with the bytes of source; the old target stays until the new one is complete. On failure
-// reason receives the system's reason.
-bool replaceWith(const QString& source, const QString& target, QString* reason)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *reason = in.errorString();
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        *reason = in.errorString();
-        return false;
-    }
-    return kit::writeFileAside(target, bytes, reason);
-}
-
 } // namespace
 
 plist::plist(const QString& file)
@@ -76,33 +59,13 @@ void plist::Load(const QString& file, const QString& fallbackFile)
         root->Load(nullptr, QStringLiteral("root"), false, nullptr, this, false);
         return;
     }
-    QString textFile = toRead;
     if (prefs::bplist::isBinary(firstBytes(toRead, 6))) {
-        // A binary list is read through a text copy beside it, which later saves write and convert back.
-        isBinary = true;
-        const QFileInfo info(toRead);
-        const QString copy = info.absoluteDir().filePath(info.fileName() + QStringLiteral(" temp"));
-        if (QFileInfo(copy).exists() || QFileInfo(copy).isSymLink())
-            QFile::remove(copy);
-        QFile::copy(toRead, copy);
-        org = toRead;
-        savePath = copy;
-        textFile = copy;
-        if (!prefs::bplist::convertToXml(copy)) {
-            // A binary list that cannot be read whole (damaged, or sharing its objects past what its size allows)
-            // is refused as a file that is no property list: kept at the save, never written over. Its copy holds
-            // nothing to read.
-            QFile::remove(copy);
-            error = true;
-            errorMessage = QStringLiteral("Not a plist file");
-            m_unreadable = true;
-            root->Load(nullptr, QStringLiteral("root"), false, nullptr, nullptr, false);
-            return;
-        }
+        loadBinary(toRead);
+        return;
     }
     kit::TextInputStream stream;
     QString problem;
-    if (!stream.open(textFile, kit::Encoding::UTF8, &problem)) {
+    if (!stream.open(toRead, kit::Encoding::UTF8, &problem)) {
         error = true;
         errorMessage = problem;
         headers += defaultHeaders();
@@ -140,6 +103,59 @@ void plist::Load(const QString& file, const QString& fallbackFile)
         root = std::make_unique<plistDict>();
         root->Load(nullptr, QStringLiteral("root"), false, nullptr, nullptr, false);
     }
+}
+
+void plist::loadBinary(const QString& file)
+{
+    // A binary list is kept beside itself as its XML text (its name followed by " temp"), which a save writes and
+    // turns back to binary. Its tree is read once, from the binary file, and the text written from that tree: the
+    // text reads back to the very same tree.
+    isBinary = true;
+    const QFileInfo info(file);
+    const QString copy = info.absoluteDir().filePath(info.fileName() + QStringLiteral(" temp"));
+    if (QFileInfo(copy).exists() || QFileInfo(copy).isSymLink())
+        QFile::remove(copy);
+    org = file;
+    savePath = copy;
+    QFile in(file);
+    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    in.close();
+    // The reader holds the tree and its text to the bounds of the file's size.
+    auto tree = prefs::bplist::read(bytes);
+    // A top array has no root dictionary, and the text of such a list holds no "<dict>" line to begin the entries.
+    if (tree && !tree->isArray) {
+        headers = defaultHeaders();
+        root = std::move(tree);
+        bindTree(root.get());
+        QString reason;
+        if (writeText(copy, &reason))
+            return;
+    }
+    // A binary list that cannot be read whole (damaged, or sharing its objects past what its size allows, in its
+    // tree or in its text), or whose text cannot be written beside it, is refused as a file that is no property
+    // list: kept at the save, never written over. No copy is left beside it.
+    QFile::remove(copy);
+    headers.clear();
+    error = true;
+    errorMessage = QStringLiteral("Not a plist file");
+    m_unreadable = true;
+    root = std::make_unique<plistDict>();
+    root->Load(nullptr, QStringLiteral("root"), false, nullptr, nullptr, false);
+}
+
+bool plist::writeText(const QString& path, QString* reason)
+{
+    kit::TextOutputStream out;
+    if (!out.open(path, kit::Encoding::UTF8, QStringLiteral("\n"), reason))
+        return false;
+    for (const QString& line : std::as_const(headers)) {
+        out.writeLine(line);
+        kit::YieldToNextThread();
+    }
+    root->Write([&out](const QString& line) { out.writeLine(line); }, 1);
+    out.writeLine(QStringLiteral("</dict>"));
+    out.writeLine(QStringLiteral("</plist>"));
+    return out.commit(reason);
 }
 
 void plist::bindTree(plistDict* node)
@@ -199,27 +215,15 @@ void plist::Save(bool cleanup)
         failed(saveReason);
         return;
     }
-    kit::TextOutputStream out;
     QString reason;
-    bool ok = out.open(savePath, kit::Encoding::UTF8, QStringLiteral("\n"), &reason);
-    if (ok) {
-        for (const QString& line : std::as_const(headers)) {
-            out.writeLine(line);
-            kit::YieldToNextThread();
-        }
-        root->Write(out, 1);
-        out.writeLine(QStringLiteral("</dict>"));
-        out.writeLine(QStringLiteral("</plist>"));
-        ok = out.commit(&reason);
-    }
-    if (!ok) {
-        failed(reason);
-    } else if (isBinary) {
-        // The copy becomes binary again and takes the binary file's place; should the conversion fail, the copy
-        // goes there as XML, which reads back as well.
-        prefs::bplist::convertToBinary(savePath);
-        if (!replaceWith(savePath, org, &reason))
+    if (isBinary) {
+        // The copy takes the binary list of the tree, and then the binary file's place. The list is made from the
+        // tree in memory, which its text would read back to.
+        const QByteArray binary = prefs::bplist::write(*root);
+        if (!kit::writeFileAside(savePath, binary, &reason) || !kit::writeFileAside(org, binary, &reason))
             failed(reason);
+    } else if (!writeText(savePath, &reason)) {
+        failed(reason);
     }
     if (cleanup)
         Cleanup();

@@ -10,8 +10,8 @@
 
 // One XML property-list document on disk: the lines before the entries of its top-level dictionary (written back
 // unchanged), the entries themselves (held by the root node), and the file that a save writes. A binary property
-// list is read and written through a text copy beside it (its name followed by " temp"), converted in process in
-// both directions.
+// list is read in process into the root, and kept beside itself as its XML text while the document is open (its
+// name followed by " temp"), which a save replaces with the binary list it writes over the file.
 //
 // The document reports the last failure in error and errorMessage; its nodes set and clear them too. A save goes
 // to a file written aside that replaces the old one only when complete, so a failed save leaves the old file.
@@ -67,6 +67,10 @@ protected:
 
 private:
     bool ReadStructure(plistDict* node, const QString& text);
+    void loadBinary(const QString& file);
+    // Writes the document's text (its header lines, the root's entries, the closing lines) as the whole new content
+    // of path. False, with the system's reason, when it cannot be written.
+    bool writeText(const QString& path, QString* reason);
     bool setUnreadableFileAside();
     void bindTree(plistDict* node);
 

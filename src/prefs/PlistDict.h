@@ -16,7 +16,6 @@ class plist;
 
 namespace kit {
 class TextInputStream;
-class TextOutputStream;
 } // namespace kit
 
 // The type names of a node's entries, in the order in which their keys were first stored. Storing again under a
@@ -89,6 +88,8 @@ public:
     // leave: one for each lookup through a hash, one for each name a walk passes. Reading or writing a tree looks
     // at a few names per entry, whatever the number of entries beside it.
     static qint64 namesLookedAt() { return s_namesLookedAt; }
+    // How many nodes have been made so far: reading a tree makes one for each dictionary and array, once.
+    static qint64 nodesMade() { return s_nodesMade; }
 
     // Reading a tree from XML text. The deepest nesting of containers read, as the binary reader takes it.
     static constexpr int MaxDepth = 512;
@@ -113,10 +114,15 @@ public:
     QString GetType(const QString& key) const;
 
     // Writing.
-    // Writes the node's entries (not its own opening and closing element) as lines indented by depth tabs.
-    void Write(kit::TextOutputStream& stream, int depth) const;
+    // Writes the node's entries (not its own opening and closing element) as lines indented by depth tabs, each
+    // line handed to writeLine.
     void Write(const LineSink& writeLine, int depth) const;
     QStringList WriteLines(int depth) const;
+    // The characters, line ends counted, that Write gives an entry at that depth: the key line of a dictionary's
+    // entry, and the lines of its value (for a dictionary or an array its opening and closing lines, the most it
+    // takes: an empty one takes one line, and its entries count on their own).
+    static qint64 KeyLineLength(const QString& key, int depth);
+    static qint64 ValueLinesLength(const QString& type, const QString& value, int depth);
     // "&" to "&amp;", "<" to "&lt;", ">" to "&gt;", and carriage return and line feed to character references,
     // so that every value stays on its line and reads back unchanged in any XML reader.
     static QString BracketsToCode(const QString& text);
@@ -265,6 +271,7 @@ private:
     void appendListItems(plistDict& target, const QStringList& list, int first, int last);
 
     static inline qint64 s_namesLookedAt = 0;
+    static inline qint64 s_nodesMade = 0;
 
     QString path;
     // Nodes handed out by child() where no child could be added; they live as long as this node.

@@ -228,7 +228,9 @@ void plistDict::StoreEntry(const QString& key, const QString& type, const QStrin
     QString k = key;
     if (isArray && k.isEmpty())
         k = QString::number(indexOf = count());
-    removeKey(k);
+    // A reader stores mostly new keys: only a key already there has an entry to remove.
+    if (types.contains(k))
+        removeKey(k);
     types.insert(k, type);
     values.insert(k, text);
 }
@@ -238,6 +240,7 @@ plistDict& plistDict::StoreChild(const QString& key, bool array)
     QString k = key;
     if (isArray && k.isEmpty())
         k = QString::number(indexOf = count());
-    removeKey(k);
+    if (types.contains(k))
+        removeKey(k);
     return attachChild(k, array);
 }

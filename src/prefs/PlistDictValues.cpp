@@ -106,7 +106,11 @@ const QStringList& PlistKeyTable::keys() const
     return m_keys;
 }
 
-plistDict::plistDict() = default;
+plistDict::plistDict()
+{
+    ++s_nodesMade;
+}
+
 plistDict::~plistDict() = default;
 
 void plistDict::SetError(bool flag, const QString& message) const

@@ -6,7 +6,6 @@
 // <key encoding="base64">.
 #include "prefs/PlistDict.h"
 
-#include "kit/TextStream.h"
 #include "prefs/PlistText.h"
 
 #include <algorithm>
@@ -143,9 +142,45 @@ QString plistDict::CodeToBrackets(const QString& text)
     return out;
 }
 
+namespace {
+
+// The lines of a scalar entry's value.
+void writeScalar(const plistDict::LineSink& writeLine, const QString& indent, const QString& type, const QString& value)
+{
+    const QString text = plistDict::BracketsToCode(value);
+    const bool plainData = sameText(type, u"data");
+    const bool oddDate = sameText(type, u"date") && !plistDict::IsPlainDateText(value);
+    if (!plainData && !sameText(type, u"boolean") &&
+        (oddDate || !isPlainElementName(type) || holdsWhatXmlCannot(value))) {
+        // A text XML cannot hold goes as data, the Base64 of its UTF-8 bytes, which every peer reads (plistlib
+        // gives those bytes); the attribute tells this reader to take it back as the text of its own type. So
+        // does a date text that peers would refuse in a <date> (an exact date with its fraction of a second,
+        // a text that is no date): plistlib refuses the whole file for one; and so does a type whose name
+        // could not be an element's.
+        writeLine(indent + QStringLiteral("<data type=\"") + attributeText(type) + QStringLiteral("\">"));
+        writeLine(indent + QString::fromLatin1(value.toUtf8().toBase64()));
+        writeLine(indent + QStringLiteral("</data>"));
+    } else if (plainData) {
+        writeLine(indent + QStringLiteral("<data>"));
+        writeLine(indent + text);
+        writeLine(indent + QStringLiteral("</data>"));
+    } else if (sameText(type, u"boolean")) {
+        writeLine(indent + (sameText(text, u"true") ? QStringLiteral("<true/>") : QStringLiteral("<false/>")));
+    } else {
+        writeLine(indent + u'<' + type + u'>' + text + QStringLiteral("</") + type + u'>');
+    }
+}
+
+QString indentOf(int depth)
+{
+    return QString(depth > 0 ? depth : 0, u'\t');
+}
+
+} // namespace
+
 void plistDict::Write(const LineSink& writeLine, int depth) const
 {
-    const QString indent(depth > 0 ? depth : 0, u'\t');
+    const QString indent = indentOf(depth);
     for (int position = 0; position < types.size(); ++position) {
         const QString key = types.keyAt(position);
         const QString type = types.value(key);
@@ -165,34 +200,26 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
             }
             continue;
         }
-        const QString text = BracketsToCode(values.value(key));
-        const bool plainData = sameText(type, u"data");
-        const bool oddDate = sameText(type, u"date") && !IsPlainDateText(values.value(key));
-        if (!plainData && !sameText(type, u"boolean") &&
-            (oddDate || !isPlainElementName(type) || holdsWhatXmlCannot(values.value(key)))) {
-            // A text XML cannot hold goes as data, the Base64 of its UTF-8 bytes, which every peer reads (plistlib
-            // gives those bytes); the attribute tells this reader to take it back as the text of its own type. So
-            // does a date text that peers would refuse in a <date> (an exact date with its fraction of a second,
-            // a text that is no date): plistlib refuses the whole file for one; and so does a type whose name
-            // could not be an element's.
-            writeLine(indent + QStringLiteral("<data type=\"") + attributeText(type) + QStringLiteral("\">"));
-            writeLine(indent + QString::fromLatin1(values.value(key).toUtf8().toBase64()));
-            writeLine(indent + QStringLiteral("</data>"));
-        } else if (plainData) {
-            writeLine(indent + QStringLiteral("<data>"));
-            writeLine(indent + text);
-            writeLine(indent + QStringLiteral("</data>"));
-        } else if (sameText(type, u"boolean")) {
-            writeLine(indent + (sameText(text, u"true") ? QStringLiteral("<true/>") : QStringLiteral("<false/>")));
-        } else {
-            writeLine(indent + u'<' + type + u'>' + text + QStringLiteral("</") + type + u'>');
-        }
+        writeScalar(writeLine, indent, type, values.value(key));
     }
 }
 
-void plistDict::Write(kit::TextOutputStream& stream, int depth) const
+qint64 plistDict::KeyLineLength(const QString& key, int depth)
 {
-    Write([&stream](const QString& line) { stream.writeLine(line); }, depth);
+    return qint64(indentOf(depth).size() + keyElement(key).size()) + 1;
+}
+
+qint64 plistDict::ValueLinesLength(const QString& type, const QString& value, int depth)
+{
+    const QString indent = indentOf(depth);
+    if (prefs::isContainerType(type)) {
+        // "<dict>" and "</dict>", or "<array>" and "</array>", each on a line of its own.
+        const qint64 opening = indent.size() + (sameText(type, u"dict") ? 6 : 7) + 1;
+        return opening + opening + 1;
+    }
+    qint64 length = 0;
+    writeScalar([&length](const QString& line) { length += line.size() + 1; }, indent, type, value);
+    return length;
 }
 
 QStringList plistDict::WriteLines(int depth) const

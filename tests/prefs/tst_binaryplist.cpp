@@ -1,3 +1,4 @@
+#include "BinaryPlistFiles.h"
 #include "PlistDescribe.h"
 #include "TestData.h"
 #include "prefs/BinaryPlist.h"
@@ -11,6 +12,9 @@
 #include <QTimeZone>
 
 #include <ctime>
+
+using binaryfiles::asciiString;
+using binaryfiles::sharing;
 
 // Binary property lists read and written in process: a file made by another writer, round trips through the
 // program's own writer, and damaged files that must be refused without harm.
@@ -39,51 +43,6 @@ class TestBinaryPlist : public QObject
                 d += char((v >> (8 * i)) & 0xFF);
         }
         return d;
-    }
-
-    static void appendUInt(QByteArray& out, quint64 value, int size)
-    {
-        for (int i = size - 1; i >= 0; --i)
-            out += char((value >> (8 * i)) & 0xFF);
-    }
-
-    // A list as a writer that shares its objects makes it: the top dictionary {"Kept": [...]} whose array refers
-    // references times to the one object shared (two-byte references, four-byte offsets).
-    static QByteArray sharing(const QByteArray& shared, int references)
-    {
-        QByteArray d("bplist00");
-        QList<quint64> offsets{quint64(d.size())};
-        d += char(0xD1);
-        appendUInt(d, 2, 2);
-        appendUInt(d, 1, 2);
-        offsets << quint64(d.size());
-        d += char(0xAF);
-        d += char(0x12);
-        appendUInt(d, quint64(references), 4);
-        for (int i = 0; i < references; ++i)
-            appendUInt(d, 3, 2);
-        offsets << quint64(d.size());
-        d += "\x54Kept";
-        offsets << quint64(d.size());
-        d += shared;
-        const quint64 table = quint64(d.size());
-        for (quint64 offset : offsets)
-            appendUInt(d, offset, 4);
-        d += QByteArray(6, '\0');
-        d += char(4);
-        d += char(2);
-        appendUInt(d, quint64(offsets.size()), 8);
-        appendUInt(d, 0, 8);
-        appendUInt(d, table, 8);
-        return d;
-    }
-
-    static QByteArray asciiString(int length)
-    {
-        QByteArray object(1, char(0x5F));
-        object += char(0x12);
-        appendUInt(object, quint64(length), 4);
-        return object + QByteArray(length, 'x');
     }
 
 private slots:
@@ -233,6 +192,16 @@ private slots:
             << fixture("shared-string.plist");
         QTest::newRow("one string referred to 2,000 times, two-byte references") << sharing(asciiString(2000), 2000);
         QTest::newRow("half a surrogate pair in a UTF-16 string") << sharing(QByteArray("\x62\x00x\xD8\x00", 5), 1);
+        // A byte of the file each, an entry of hundreds of bytes in the tree: 250 KB would take some 110 MB, 4 MB
+        // some 1.8 GB.
+        QTest::newRow("250,000 one-byte references to one empty dictionary")
+            << sharing(QByteArray("\xD0", 1), 250'000, 1);
+        QTest::newRow("250,000 one-byte references to one true") << sharing(QByteArray("\x09", 1), 250'000, 1);
+        QTest::newRow("4,000,000 one-byte references to one empty dictionary")
+            << sharing(QByteArray("\xD0", 1), 4'000'000, 1);
+        QTest::newRow("60,000 two-byte references to one 8-byte string") << sharing(asciiString(8), 60'000);
+        // Every line of the innermost entries indented by 500 tabs: a text of 1 million characters from 8 KB.
+        QTest::newRow("2,000 references to one true 500 arrays deep") << binaryfiles::deepAndWide(500, 2'000);
         QTest::newRow("dict count beyond the data") << singleObject(QByteArray("\xDF\x13\xff\xff\xff\xff", 6));
         QTest::newRow("string count beyond the data") << [] {
             QByteArray d("bplist00");
@@ -270,42 +239,86 @@ private slots:
         QTest::newRow("a UTF-16 string with a surrogate pair") << sharing(QByteArray("\x62\xD8\x34\xDD\x1E", 5), 1) << 1;
         // plistlib's: 500 window dictionaries sharing their five keys and values.
         QTest::newRow("dictionaries sharing their keys and values") << fixture("shared-keys.plist") << 500;
+        QTest::newRow("2,000 references to one true 5 arrays deep") << binaryfiles::deepAndWide(5, 2'000) << 2000;
     }
     void sharingWithinTheBoundIsRead()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, entries);
         QString error;
-        const auto tree = prefs::bplist::read(bytes, &error);
+        prefs::bplist::Counted counted;
+        const auto tree = prefs::bplist::read(bytes, &error, &counted);
         QVERIFY2(tree, qPrintable(error));
+        // The list that shares: the last entry of the top, or the innermost of the arrays nested there.
         const plistDict* list = tree->childNamed(tree->types.keyAt(tree->count() - 1));
         QVERIFY(list);
+        while (list->count() == 1 && list->childNamed("0"))
+            list = list->childNamed("0");
         QCOMPARE(list->count(), entries);
+        // What the reader counted is what the tree holds, and at least as long as its text, within the bounds.
+        QCOMPARE(counted.treeBytes, prefs::bplist::treeBytes(*tree));
+        QVERIFY(counted.treeBytes <= prefs::bplist::treeBound(bytes.size()));
+        QVERIFY(QString::fromUtf8(prefs::bplist::xmlText(*tree)).size() <= counted.textCharacters);
+        QVERIFY(counted.textCharacters <= prefs::bplist::textBound(bytes.size()));
     }
 
-    void convertsFilesInPlace()
+    // The count is of what the tree keeps in memory, not of its characters: an empty dictionary counts at least the
+    // node it is, a scalar at least the three texts the node keeps for it (its key in the key list and in the hash
+    // of types, its value in the hash of values), whatever their length.
+    void eachEntryCountsWhatItKeeps_data()
+    {
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<qint64>("atLeast");
+        QTest::newRow("an empty dictionary") << QByteArray("\xD0", 1) << qint64(sizeof(plistDict));
+        QTest::newRow("an empty array") << QByteArray("\xA0", 1) << qint64(sizeof(plistDict));
+        QTest::newRow("true") << QByteArray("\x09", 1) << qint64(3 * sizeof(QString));
+        QTest::newRow("an empty string") << QByteArray("\x50", 1) << qint64(3 * sizeof(QString));
+        QTest::newRow("the integer 7") << QByteArray("\x10\x07", 2) << qint64(3 * sizeof(QString));
+    }
+    void eachEntryCountsWhatItKeeps()
+    {
+        QFETCH(QByteArray, shared);
+        QFETCH(qint64, atLeast);
+        constexpr int references = 10'000;
+        prefs::bplist::Counted counted;
+        QVERIFY(prefs::bplist::read(sharing(shared, references), nullptr, &counted));
+        QVERIFY2(counted.treeBytes >= references * atLeast,
+                 qPrintable(QStringLiteral("%1 bytes counted for %2 entries").arg(counted.treeBytes).arg(references)));
+    }
+
+    // A binary document keeps the XML text of its list beside it while it is open (its name followed by " temp"):
+    // text that the program's XML reading takes back to the very same tree. A save turns both back to binary.
+    void aBinaryDocumentKeepsItsTextBesideIt()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("list.plist");
         QFile::copy(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/binary/Kavrelund Preferences.plist"), path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(prefs::bplist::convertToXml(path));
-        QFile xml(path);
+        plist doc(path);
+        QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+        QFile xml(path + " temp");
         QVERIFY(xml.open(QIODevice::ReadOnly));
         const QByteArray text = xml.readAll();
         xml.close();
         QVERIFY(text.startsWith("<?xml"));
         QVERIFY(text.contains("\t<key>UsernameFormula</key>\n\t<string>&lt;f0&gt;.&lt;l0&gt;</string>\n"));
-        // Already XML: left as it is.
-        QVERIFY(prefs::bplist::convertToXml(path));
-        QVERIFY(prefs::bplist::convertToBinary(path));
-        QVERIFY(xml.open(QIODevice::ReadOnly));
-        const QByteArray binary = xml.readAll();
+        {
+            plist fromText(path + " temp");
+            QVERIFY(!fromText.isBinary);
+            QVERIFY2(!fromText.error, qPrintable(fromText.errorMessage));
+            QCOMPARE(describeTree(*fromText.root), describeTree(*doc.root));
+        }
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray binary = saved.readAll();
         QVERIFY(prefs::bplist::isBinary(binary));
         const auto tree = prefs::bplist::read(binary);
         QVERIFY(tree);
         QCOMPARE(tree->child("Window1").child("WindowPos").GetInteger("width"), 1000);
-        QVERIFY(!prefs::bplist::convertToXml(dir.filePath("missing")));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QCOMPARE(xml.readAll(), binary);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "BinaryPlistFiles.h"
 #include "PlistDescribe.h"
 #include "TestData.h"
 #include "prefs/BinaryPlist.h"
@@ -343,6 +344,61 @@ private slots:
         plist doc(path);
         QVERIFY(doc.isBinary);
         QCOMPARE(doc.errorMessage, QString("Not a plist file"));
+    }
+
+    // A binary document's tree is read once, from the binary file, and its save writes that tree: loading 1,000
+    // dictionaries makes a node for each (and for the root and the array), saving makes none; the text beside the
+    // file is written from the tree, not read back into a second one.
+    void aBinaryListIsReadIntoOneTree()
+    {
+        const QString path = m_dir.filePath("many.plist");
+        QVERIFY(writeAll(path, binaryfiles::sharing(QByteArray("\xD0", 1), 1000)));
+        const qint64 before = plistDict::nodesMade();
+        plist doc(path);
+        QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+        QCOMPARE(doc.root->child("Kept").count(), 1000);
+        const qint64 loaded = plistDict::nodesMade() - before;
+        QVERIFY2(loaded <= 1000 + 2 + 1, qPrintable(QString("%1 nodes made for 1,002").arg(loaded)));
+        doc.root->SetString("UsernameFormula", "<f0>");
+        doc.Save();
+        QVERIFY(!doc.saveFailed);
+        QCOMPARE(plistDict::nodesMade() - before, loaded);
+        const auto back = prefs::bplist::read(contents(path));
+        QVERIFY(back);
+        QCOMPARE(describeTree(*back), describeTree(*doc.root));
+    }
+
+    // A binary list whose tree or text would take far more than its size allows is refused as a file that is no
+    // property list: nothing of it is held, no text copy is left beside it, and the save keeps it whole under
+    // another name.
+    void aBinaryListPastItsBoundsIsKeptWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("250,000 one-byte references to one empty dictionary")
+            << binaryfiles::sharing(QByteArray("\xD0", 1), 250'000, 1);
+        QTest::newRow("2,000 references to one true 500 arrays deep") << binaryfiles::deepAndWide(500, 2'000);
+    }
+    void aBinaryListPastItsBoundsIsKeptWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath("shared.plist");
+        QVERIFY(writeAll(path, bytes));
+        {
+            plist doc(path);
+            QVERIFY(doc.error);
+            QCOMPARE(doc.errorMessage, QString("Not a plist file"));
+            QVERIFY(!QFileInfo::exists(path + " temp"));
+            QCOMPARE(doc.root->count(), 0);
+            doc.root->SetString("UsernameFormula", "<f0>");
+            doc.Save();
+            QVERIFY(!doc.saveFailed);
+            QCOMPARE(doc.setAside, path + " unreadable");
+        }
+        QCOMPARE(contents(path + " unreadable"), bytes);
+        plist back(path);
+        QVERIFY(!back.error);
+        QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
+        QFile::remove(path + " unreadable");
     }
 
     // Reading a file and saving it looks at a few names per entry however many entries stand beside it: a file of

@@ -4,6 +4,7 @@
 #include "export/common/ExportFormat.h"
 #include "export/text/ExportPresetFile.h"
 #include "import/ImportPreset.h"
+#include "kit/AsideFile.h"
 #include "prefs/BinaryPlist.h"
 #include "prefs/Plist.h"
 #include "tools/distributor/DistPane.h"
@@ -76,8 +77,11 @@ inline bool write(const QString& writer, const QString& path, QString* error)
         *error = document.saveReason;
         return !document.saveFailed;
     }
-    if (writer == QLatin1String("binary property list"))
-        return prefs::bplist::convertToBinary(path, error);
+    if (writer == QLatin1String("binary property list")) {
+        // The list read and written back in binary over itself, as a binary document's save writes its file.
+        plist document(path);
+        return kit::writeFileAside(path, prefs::bplist::write(*document.root), error);
+    }
     *error = QStringLiteral("no writer ") + writer;
     return false;
 }

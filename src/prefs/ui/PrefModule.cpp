@@ -311,10 +311,15 @@ void WritePreferences()
             entries.pupilCipherKey = Module1::PupilCipherKey;
         ::prefs::writeEntries(*prefs->root, entries, began);
         prefs->Save();
-        if (prefs->saveFailed)
+        if (prefs->saveFailed) {
             failWrite(prefs->saveReason);
-        else if (!prefs->setAside.isEmpty())
-            tellSetAside(prefs->setAside);
+        } else {
+            // The text copy of a binary file is the document's while the program runs; once the file holds what it
+            // was to hold, nothing reads the copy, and the next start makes its own.
+            prefs->Cleanup();
+            if (!prefs->setAside.isEmpty())
+                tellSetAside(prefs->setAside);
+        }
     } catch (...) {
         failWrite();
     }

@@ -1,4 +1,5 @@
 #include "../../app/AppTestSupport.h"
+#include "../BinaryPlistFiles.h"
 #include "TestData.h"
 #include "../XmlPlistReader.h"
 #include "support/FullDisk.h"
@@ -518,24 +519,34 @@ private slots:
     }
 
     // A binary preferences file whose shared objects would expand far beyond its size (arrays that make 2^40 nodes
-    // from a few hundred bytes, one string of 2,000 bytes referred to 2,000 times in 4 KB) is refused as damaged:
-    // the program starts without holding the expansion or writing it beside the file as its text copy, keeps the
-    // file aside at the quit, and the next start reads the new file.
+    // from a few hundred bytes, one string of 2,000 bytes referred to 2,000 times in 4 KB, 250,000 one-byte
+    // references to one empty dictionary or one true, a text indented 500 tabs deep) is refused as damaged: the
+    // program starts without holding the expansion or writing it beside the file as its text copy, keeps the file
+    // aside at the quit, and the next start reads the new file.
     void aFileOfSharedReferencesDoesNotStopTheStart_data()
     {
-        QTest::addColumn<QString>("fixture");
-        QTest::newRow("shared arrays") << "binary/shared-arrays.plist";
-        QTest::newRow("one shared string") << "binary/shared-string.plist";
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("shared arrays") << FullDisk::bytesOf(KAV_TEST_DATA_DIR "/prefs/binary/shared-arrays.plist");
+        QTest::newRow("one shared string") << FullDisk::bytesOf(KAV_TEST_DATA_DIR "/prefs/binary/shared-string.plist");
+        QTest::newRow("250,000 references to one empty dictionary")
+            << binaryfiles::sharing(QByteArray("\xD0", 1), 250'000, 1);
+        QTest::newRow("250,000 references to one true") << binaryfiles::sharing(QByteArray("\x09", 1), 250'000, 1);
+        QTest::newRow("2,000 references to one true 500 arrays deep") << binaryfiles::deepAndWide(500, 2'000);
     }
     void aFileOfSharedReferencesDoesNotStopTheStart()
     {
-        QFETCH(QString, fixture);
-        install(fixture, "Kavrelund Preferences.plist");
+        QFETCH(QByteArray, bytes);
+        QDir().mkpath(preferences());
+        {
+            QFile file(plistPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
         const QByteArray before = FullDisk::bytesOf(plistPath());
         QVERIFY(before.startsWith("bplist00"));
         start();
         QVERIFY(!Module1::quitting);
-        QVERIFY(QFileInfo(plistPath() + " temp").size() <= before.size());
+        QVERIFY(!QFileInfo::exists(plistPath() + " temp"));
         QCOMPARE(Module1::concformat, QString("<f0><l0>"));
         quit();
         const auto shown = kit::dialogs::requests();
@@ -545,6 +556,31 @@ private slots:
         restart();
         QVERIFY(!Module1::quitting);
         QVERIFY(!QFileInfo::exists(plistPath() + " unreadable 2"));
+    }
+
+    // A binary preferences file is read, kept beside itself as its text while the program runs, and saved at the
+    // quit as a binary file holding the session's settings; the text copy goes with the quit, and the next start
+    // reads the saved file.
+    void aBinaryFileIsSavedAndItsCopyRemoved()
+    {
+        install("binary/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::concformat, QString("<f0>.<l0>"));
+        QVERIFY(FullDisk::bytesOf(plistPath() + " temp").startsWith("<?xml"));
+        Module1::concformat = "<l0>, <f0>";
+        const auto settings = PrefModule::accountSettingsFromGlobals();
+        quit();
+        QVERIFY(kit::dialogs::requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(plistPath() + " temp"));
+        QCOMPARE(QDir(preferences()).entryList({"Kavrelund Preferences*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"Kavrelund Preferences.plist"});
+        QVERIFY(FullDisk::bytesOf(plistPath()).startsWith("bplist00"));
+        restart();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(PrefModule::accountSettingsFromGlobals(), settings);
+        quit();
+        QVERIFY(!QFileInfo::exists(plistPath() + " temp"));
     }
 
     // A preferences file the program may not read (mode 0200) may hold every setting: the quit never writes over
