@@ -29,14 +29,15 @@ struct LayoutHints
 // beside its rows. The rows are those of reading the whole text in these passes:
 //   0. every NUL is left out: it is no text (the rows that held one are counted, for the import to say so);
 //   1. quoted fields, as spreadsheets write them, are found in the text as it stands: a double quote at the start
-//      of the text, right after a line end, or right after the delimiter the rows will be split at (an escaped
-//      colon "\:" is none) opens one, which runs to the matching quote ("" inside it is a quote of the field). Its
-//      text is its value as it stands, line breaks (CR, LF, CR LF), backslashes and tags and all: the passes below
-//      leave it alone. A quote whose match never comes is text, and so is a quote anywhere else;
+//      of the text, right after a line end, or right after the delimiter the rows will be split at opens one,
+//      which runs to the matching quote ("" inside it is a quote of the field). Its text is its value as it stands,
+//      line breaks (CR, LF, CR LF), backslashes and tags and all: the passes below leave it alone. A quote whose
+//      match never comes is text, and so is a quote anywhere else;
 //   2. outside quoted fields every CR LF, then every other CR, becomes an LF;
 //   3. every "\:" becomes "<colon>", so that an escaped colon never separates fields, unless the rows are split at
-//      ":": there, as before a line end, a backslash is a character of its value (a value "C:\temp\" that a
-//      spreadsheet or Python's csv module writes unquoted at the end of a row or before the delimiter ends there);
+//      ":": there the backslash is a character of its value and the colon the delimiter. Nor does a backslash
+//      escape a line end: a value "C:\temp\" that a spreadsheet or Python's csv module writes unquoted at the end
+//      of a row, or before the delimiter, ends there;
 //   4. the text is split at every LF outside quoted fields;
 //   5. in every row that is not empty, outside its quoted fields: "afp://" (in any case) becomes "afp<colon>//",
 //      and the text "<linefeed>" (in any case) becomes a backslash and an LF;
@@ -46,10 +47,10 @@ struct LayoutHints
 // A directory import file (its first row holds the marker) is read with the file's own escapes after its first
 // row: a backslash and the character after it are a pair that keeps that character in its value, as the
 // directory's import tool reads it. "\:" becomes "<colon>" and a backslash before an LF (or a CR LF) is the row's
-// escaped line break: the row keeps the backslash and the LF there; "\\" is one escaped backslash, so it escapes nothing after it ("\\:"
-// ends a field, "\\" before a line end ends the row); a backslash before a CR keeps that CR in the value (the LF
-// of a line end after it still ends the row); every other pair stays as it stands, for the table build to read.
-// Double quotes are values' text there.
+// escaped line break: the row keeps the backslash and the LF there; "\\" is one escaped backslash, so it escapes
+// nothing after it ("\\:" ends a field, "\\" before a line end ends the row); a backslash before a CR keeps that
+// CR in the value (the LF of a line end after it still ends the row); every other pair stays as it stands, for the
+// table build to read. Double quotes are values' text there.
 // The rows that a quoted field made of several lines of the text, for the import to say so: a stray quote may
 // have joined many.
 struct QuotedJoins

@@ -67,14 +67,19 @@ private slots:
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<int>("joinedRow"); // the row over two lines of the file, 0 for none
-        QTest::newRow("excel") << "python-backslashes-excel.csv" << "," << BackslashRows << 5;
-        QTest::newRow("excel-tab") << "python-backslashes-excel-tab.txt" << "\t" << BackslashRows << 5;
-        QTest::newRow("unix") << "python-backslashes-unix.csv" << "," << BackslashRows << 5;
-        QTest::newRow("colon") << "python-backslashes-colon.txt" << ":" << BackslashRows << 5;
-        QTest::newRow("semicolon") << "python-backslashes-semicolon.csv" << ";" << BackslashRows << 5;
+        QTest::newRow("excel") << "python-backslashes-excel.csv"
+                               << "," << BackslashRows << 5;
+        QTest::newRow("excel-tab") << "python-backslashes-excel-tab.txt"
+                                   << "\t" << BackslashRows << 5;
+        QTest::newRow("unix") << "python-backslashes-unix.csv"
+                              << "," << BackslashRows << 5;
+        QTest::newRow("colon") << "python-backslashes-colon.txt"
+                               << ":" << BackslashRows << 5;
+        QTest::newRow("semicolon") << "python-backslashes-semicolon.csv"
+                                   << ";" << BackslashRows << 5;
         // A row of one empty field, which Python writes as "": a row of its own.
-        QTest::newRow("one empty field") << "python-one-empty-field.csv" << ","
-                                         << QList<QStringList>{{"a"}, {""}, {"b"}, {""}, {"c"}} << 0;
+        QTest::newRow("one empty field") << "python-one-empty-field.csv"
+                                         << "," << QList<QStringList>{{"a"}, {""}, {"b"}, {""}, {"c"}} << 0;
     }
     void pythonFilesComeBackAsPythonReadsThem()
     {
@@ -90,9 +95,9 @@ private slots:
             importer::rereadDelimited(delimiter);
         }
         const QString alerted = Module1::alert.pending ? Module1::alert.message : QString();
-        QCOMPARE(alerted, joinedRow == 0 ? QString()
-                                         : importer::quotedJoinsMessage(QFileInfo(file).fileName(), {1, joinedRow, 2})
-                                               .message);
+        QCOMPARE(alerted, joinedRow == 0
+                              ? QString()
+                              : importer::quotedJoinsMessage(QFileInfo(file).fileName(), {1, joinedRow, 2}).message);
         QList<QStringList> read;
         for (qsizetype k = 1; k < Module1::tline.size(); ++k)
             read.append(kit::splitQuoted(Module1::tline.at(k), delimiter.at(0)));
