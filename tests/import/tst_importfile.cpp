@@ -77,6 +77,15 @@ private slots:
                                << ":" << BackslashRows << 5;
         QTest::newRow("semicolon") << "python-backslashes-semicolon.csv"
                                    << ";" << BackslashRows << 5;
+        // VT and FF inside values, as some databases write a line break inside a field: values' characters.
+        QTest::newRow("control characters")
+            << "database-control-characters.csv"
+            << ","
+            << QList<QStringList>{{"Short Name", "Username", "Comment", "Computer Name", "Group(s)"},
+                                  {"ann", "Ann Lind", "line1\vline2", "lab1", "5a"},
+                                  {"bo", "Bo Berg", "page\fbreak", "lab\f2", "5b"},
+                                  {"cy", "Cy Dahl", "ok", "lab3", "5\vc"}}
+            << 0;
         // A row of one empty field, which Python writes as "": a row of its own.
         QTest::newRow("one empty field") << "python-one-empty-field.csv"
                                          << "," << QList<QStringList>{{"a"}, {""}, {"b"}, {""}, {"c"}} << 0;

@@ -395,6 +395,59 @@ private slots:
         QCOMPARE(rows, expected);
     }
 
+    // A roster whose values hold VT and FF (as some databases write a line break inside a field), imported as it
+    // is: under a directory-import header the export writes no file (the directory's import tool would refuse it
+    // whole), keeps the earlier one and names the account and the attribute; without one it writes the values,
+    // which the import and Python's csv module read back.
+    void controlCharactersUnderAHeader_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("header") << true;
+        QTest::newRow("plain") << false;
+    }
+    void controlCharactersUnderAHeader()
+    {
+        QFETCH(bool, header);
+        Module1::init();
+        Module1::delim = QStringLiteral(",");
+        QCOMPARE(importer::importFile(QStringLiteral(KAV_TEST_DATA_DIR "/import/database-control-characters.csv"), {}),
+                 importer::FileRoad::Delimited);
+        Module1::ignoreFirstLine = true;
+        const QStringList headings{"Short Name", "Username", "Comment", "Computer Name", "Group(s)"};
+        QVERIFY(usertable::build(headings, usertable::WindowLink()));
+        QCOMPARE(UsersModule::ASIPComment.mid(1, 3), (QStringList{"line1\vline2", "page\fbreak", "ok"}));
+
+        Module1::sor = QStringList{"<Imported Short Name>", "<Comment>"};
+        Module1::TextDelim = QStringLiteral(":");
+        Module1::DelimitedTextLineEnding = QStringLiteral("\n");
+        Module1::DelimitedTextHeader =
+            header
+                ? textexport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Colon, {"RecordName", "Comment"})
+                : QString();
+        const QString path = m_dir.filePath(QStringLiteral("control.txt"));
+        QVERIFY(writeFile(path, "earlier file\n"));
+        Module1::fim = kit::FolderItem(path);
+        Module1::alert = {};
+        const textexport::RunEnd end = textexport::RunTextExport();
+        if (header) {
+            QCOMPARE(end, textexport::RunEnd::Refused);
+            QCOMPARE(Module1::alert.message, QStringLiteral("The file was not written."));
+            QCOMPARE(Module1::alert.explanation,
+                     "The account of row 1 holds the control character 0x0B in its attribute Comment, which a "
+                     "directory record cannot hold: the directory's import tool would refuse the whole file. Remove "
+                     "the character from that value and export again. Nothing was written. “" +
+                         path + "” is as it was before.");
+            QCOMPARE(readFile(path), QByteArray("earlier file\n"));
+            return;
+        }
+        QCOMPARE(end, textexport::RunEnd::Finished);
+        if (!QFileInfo(Python).isExecutable())
+            QSKIP("/usr/bin/python3 is not installed: the reading of Python's csv module is not checked");
+        QString why;
+        QCOMPARE(pythonRows(path, ":", &why),
+                 (QList<QStringList>{{"ann", "line1\vline2"}, {"bo", "page\fbreak"}, {"cy", "ok"}}));
+    }
+
     // What the export wrote is what it writes again from the table its file was read into.
     void readingBackAndWritingAgainGivesTheSameFile_data() { everyDelimiterAndEnding_data(); }
     void readingBackAndWritingAgainGivesTheSameFile()
