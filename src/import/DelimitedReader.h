@@ -128,7 +128,8 @@ private:
     QChar m_delimiter;
     qsizetype m_expectedChars = 0;
     bool m_sawQuote = false;
-    bool m_sawBackslashColon = false; // a plain text's "\:"
+    // A plain text's "\:" was read.
+    bool m_sawBackslashColon = false;
     bool m_afterCR = false;   // an LF right after a CR belongs to the same line end
     bool m_backslash = false; // a backslash waits for the character that decides what it is
     bool m_inQuotes = false;    // inside a quoted field

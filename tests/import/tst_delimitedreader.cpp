@@ -507,8 +507,8 @@ private slots:
         QByteArray chunk;
         const int rows = 60000;
         for (int i = 1; i <= rows; ++i) {
-            chunk +=
-                "Anna" + QByteArray::number(i) + ",\"Berg\r\n\",M\xC3\xBCller,afp://s/" + QByteArray::number(i) + "\r\n";
+            chunk += "Anna" + QByteArray::number(i) + ",\"Berg\r\n\",M\xC3\xBCller,afp://s/" + QByteArray::number(i) +
+                     "\r\n";
             if (i % 97 == 0)
                 chunk += "\r\n";
             if (chunk.size() > 1 << 16) {
