@@ -351,16 +351,21 @@ void DelimitedRowReader::read(QStringView text)
                 ++i;
                 continue;
             }
-            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if ((c == QLatin1Char('\n') || c == QLatin1Char('\r')) && m_hints.directoryFile) {
                 m_row += escapedBreak();
                 m_afterCR = c == QLatin1Char('\r');
                 ++i;
                 continue;
             }
             if (c == QLatin1Char(':')) {
-                m_row += colonTag();
-                ++i;
-                continue;
+                // In plain text "\:" is an escaped colon unless the colon is the delimiter: there the backslash is
+                // the end of its value, as before a line end. So the rows of such a text depend on the delimiter.
+                m_sawBackslashColon = m_sawBackslashColon || !m_hints.directoryFile;
+                if (m_hints.directoryFile || m_delimiter != QLatin1Char(':')) {
+                    m_row += colonTag();
+                    ++i;
+                    continue;
+                }
             }
             // A directory import file's escaped backslash: both stay, and neither escapes what follows.
             if (c == QLatin1Char('\\') && m_hints.directoryFile) {

@@ -29,14 +29,15 @@ struct LayoutHints
 // beside its rows. The rows are those of reading the whole text in these passes:
 //   0. every NUL is left out: it is no text (the rows that held one are counted, for the import to say so);
 //   1. quoted fields, as spreadsheets write them, are found in the text as it stands: a double quote at the start
-//      of the text, right after a line end that no backslash escapes, or right after the delimiter the rows will
-//      be split at (an escaped colon "\:" is none) opens one, which runs to the matching quote ("" inside it is a
-//      quote of the field). Its text is its value as it stands, line breaks (CR, LF, CR LF), backslashes and tags
-//      and all: the passes below leave it alone. A quote whose match never comes is text, and so is a quote
-//      anywhere else;
+//      of the text, right after a line end, or right after the delimiter the rows will be split at opens one,
+//      which runs to the matching quote ("" inside it is a quote of the field). Its text is its value as it stands,
+//      line breaks (CR, LF, CR LF), backslashes and tags and all: the passes below leave it alone. A quote whose
+//      match never comes is text, and so is a quote anywhere else;
 //   2. outside quoted fields every CR LF, then every other CR, becomes an LF;
-//   3. a backslash before an LF keeps the row going: the row holds the backslash and the LF there;
-//      then every "\:" becomes "<colon>", so that an escaped colon never separates fields;
+//   3. every "\:" becomes "<colon>", so that an escaped colon never separates fields, unless the rows are split at
+//      ":": there the backslash is a character of its value and the colon the delimiter. Nor does a backslash
+//      escape a line end: a value "C:\temp\" that a spreadsheet or Python's csv module writes unquoted at the end
+//      of a row, or before the delimiter, ends there;
 //   4. the text is split at every LF outside quoted fields;
 //   5. in every row that is not empty, outside its quoted fields: "afp://" (in any case) becomes "afp<colon>//",
 //      and the text "<linefeed>" (in any case) becomes a backslash and an LF;
@@ -46,10 +47,10 @@ struct LayoutHints
 // A directory import file (its first row holds the marker) is read with the file's own escapes after its first
 // row: a backslash and the character after it are a pair that keeps that character in its value, as the
 // directory's import tool reads it. "\:" becomes "<colon>" and a backslash before an LF (or a CR LF) is the row's
-// escaped line break, as in plain text; "\\" is one escaped backslash, so it escapes nothing after it ("\\:"
-// ends a field, "\\" before a line end ends the row); a backslash before a CR keeps that CR in the value (the LF
-// of a line end after it still ends the row); every other pair stays as it stands, for the table build to read.
-// Double quotes are values' text there.
+// escaped line break: the row keeps the backslash and the LF there; "\\" is one escaped backslash, so it escapes
+// nothing after it ("\\:" ends a field, "\\" before a line end ends the row); a backslash before a CR keeps that
+// CR in the value (the LF of a line end after it still ends the row); every other pair stays as it stands, for the
+// table build to read. Double quotes are values' text there.
 // The rows that a quoted field made of several lines of the text, for the import to say so: a stray quote may
 // have joined many.
 struct QuotedJoins
@@ -95,8 +96,9 @@ public:
     LayoutHints hints() const { return m_hints; }
     QuotedJoins quotedJoins() const { return m_joins; }
     StrayNuls strayNuls() const { return m_nuls; }
-    // A double quote was read that may open a quoted field: the rows may depend on the delimiter.
-    bool sawQuote() const { return m_sawQuote; }
+    // The rows may differ under another delimiter: a quote may open a field, or a plain text's "\:" is an escaped
+    // colon under every delimiter but ":".
+    bool dependsOnDelimiter() const { return m_sawQuote || m_sawBackslashColon; }
     QChar delimiter() const { return m_delimiter; }
 
 private:
@@ -126,6 +128,8 @@ private:
     QChar m_delimiter;
     qsizetype m_expectedChars = 0;
     bool m_sawQuote = false;
+    // A plain text's "\:" was read.
+    bool m_sawBackslashColon = false;
     bool m_afterCR = false;   // an LF right after a CR belongs to the same line end
     bool m_backslash = false; // a backslash waits for the character that decides what it is
     bool m_inQuotes = false;    // inside a quoted field

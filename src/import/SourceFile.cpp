@@ -168,7 +168,7 @@ namespace {
 // first block. False when the file could not be read to its end. *notText tells whether the whole text is too full
 // of stray controls to be text.
 bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar delimiter, DelimitedSource& source,
-              QChar* used, bool* sawQuote, bool* notText)
+              QChar* used, bool* dependsOnDelimiter, bool* notText)
 {
     qsizetype chars = 0;
     qsizetype controls = 0;
@@ -212,7 +212,7 @@ bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar
     *notText = controlHeavy(controls, chars);
     source.rows = reader->takeRows();
     *used = reader->delimiter();
-    *sawQuote = reader->sawQuote();
+    *dependsOnDelimiter = reader->dependsOnDelimiter();
     return true;
 }
 
@@ -228,16 +228,16 @@ DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QS
     }
     try {
         QChar used;
-        bool sawQuote = false;
+        bool depends = false;
         bool notText = false;
-        bool read = readRows(file, encoding, current, chosen, source, &used, &sawQuote, &notText);
+        bool read = readRows(file, encoding, current, chosen, source, &used, &depends, &notText);
         // The whole text named another delimiter than its first block: a quote may open a field at other places
-        // under it, so its rows are made again, the delimiter known.
+        // under it (and a backslash before a colon read otherwise), so its rows are made again, the delimiter known.
         const QString final = delimiterFor(source.hints, current);
         const QChar delimiter = final.size() == 1 ? final.at(0) : QChar();
-        if (read && chosen.isNull() && sawQuote && delimiter != used) {
+        if (read && chosen.isNull() && depends && delimiter != used) {
             source = DelimitedSource();
-            read = file.seek(0) && readRows(file, encoding, current, delimiter, source, &used, &sawQuote, &notText);
+            read = file.seek(0) && readRows(file, encoding, current, delimiter, source, &used, &depends, &notText);
         }
         if (!read) {
             source = DelimitedSource();
@@ -245,7 +245,7 @@ DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QS
             source.text = {QStringLiteral("The file “%1” could not be read to its end.").arg(name), file.errorString()};
             return source;
         }
-        source.dependsOnDelimiter = sawQuote && !source.hints.directoryFile;
+        source.dependsOnDelimiter = depends && !source.hints.directoryFile;
         if (notText) {
             source = DelimitedSource();
             source.problem = SourceProblem::NotText;

@@ -60,8 +60,8 @@ struct DelimitedSource
     bool invalidBytes = false; // bytes the encoding does not allow were read as U+FFFD
     QuotedJoins joins;         // the rows that quoted fields made of several lines
     StrayNuls nuls;            // the rows that held a NUL, left out of them
-    // A quote may open a field in the text (it is no directory import file): read under another delimiter, its
-    // rows may differ.
+    // A quote may open a field in the text, or it holds "\:" (it is no directory import file): read under another
+    // delimiter, its rows may differ.
     bool dependsOnDelimiter = false;
 };
 

@@ -7,6 +7,7 @@
 #include "export/server/ExportGroups.h"
 #include "export/common/ExportPreparation.h"
 #include "export/common/ExportProgress.h"
+#include "export/common/UnheldCharacters.h"
 
 #include <memory>
 
@@ -33,6 +34,21 @@ bool recordIsWhole(const QString& record, int fields, const QString& file)
     return false;
 }
 
+// A record that holds a character no directory record can hold would make the import tool refuse the whole file:
+// the file is not written, and the alert names whose record it is and its attribute. whose: "The computer of row 3".
+bool recordIsHeld(const QString& record, const QString& header, const QString& file, const QString& whose,
+                  const QList<kit::FolderItem>& files)
+{
+    const exportcommon::UnheldCharacter unheld = exportcommon::unheldCharacter(record);
+    if (unheld.field < 0)
+        return true;
+    Alert(QStringLiteral("The %1 was not written.").arg(file),
+          exportcommon::unheldExplanation(whose, unheld, header) + QLatin1Char(' ') +
+              exportcommon::unwrittenNote(files),
+          0, false);
+    return false;
+}
+
 // false with the reason in *error when the file cannot be created or written; *refused when a record was wrong.
 bool writeGroupsFile(const kit::FolderItem& target, QString* error, bool* refused)
 {
@@ -42,8 +58,14 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error, bool* refuse
     if (!out.open(target.path(), error))
         return false;
     out.writeLine(computerGroupsHeader());
-    for (const QString& record : groupRecords(groups)) {
-        if (!recordIsWhole(record, ComputerGroupsFieldCount, QStringLiteral("computer groups file"))) {
+    // The records are those of the groups of the set-up, then those of the imported groups.
+    const QStringList names = UsersModule::MOSXGroups + groups.names;
+    const std::vector<QString> records = groupRecords(groups);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const QString& record = records[k];
+        if (!recordIsWhole(record, ComputerGroupsFieldCount, QStringLiteral("computer groups file")) ||
+            !recordIsHeld(record, computerGroupsHeader(), QStringLiteral("computer groups file"),
+                          QStringLiteral("The computer group “%1”").arg(names.value(qsizetype(k))), {target})) {
             out.cancel();
             *refused = true;
             return false;
@@ -90,6 +112,11 @@ ComputersExportEnd RunComputersExport()
             break;
         buildComputerRecord(record, row);
         if (!recordIsWhole(record, ComputersFieldCount, QStringLiteral("computers file"))) {
+            out.cancel();
+            return ended(ComputersExportEnd::ComputersFileFailed);
+        }
+        if (!recordIsHeld(record, computersHeader(), QStringLiteral("computers file"),
+                          QStringLiteral("The computer of row %1").arg(row), {target})) {
             out.cancel();
             return ended(ComputersExportEnd::ComputersFileFailed);
         }

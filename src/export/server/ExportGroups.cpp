@@ -5,6 +5,7 @@
 #include "accounts/UsersModule.h"
 #include "export/common/ExportFormat.h"
 #include "export/common/RecordNames.h"
+#include "export/common/UnheldCharacters.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
 
@@ -354,10 +355,17 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon
     exportcommon::RecordNames names;
     QStringList groupNames;
     bool whole = true;
+    QString unheldIn; // the group whose record holds a character no record can hold
+    exportcommon::UnheldCharacter unheld;
     eachGroupRecord(groups, [&](QStringView record, const QString& group) {
         whole = exportcommon::fieldCount(record) == exportcommon::GroupsFieldCount;
         if (!whole)
             return false;
+        unheld = exportcommon::unheldCharacter(record);
+        if (unheld.field >= 0) {
+            unheldIn = group;
+            return false;
+        }
         names.add(record, {int(groupNames.size()), 0});
         groupNames.append(group);
         out.writeLine(record);
@@ -367,6 +375,15 @@ bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon
         out.cancel();
         if (error)
             *error = QStringLiteral("A group record did not have %1 fields.").arg(exportcommon::GroupsFieldCount);
+        return false;
+    }
+    if (unheld.field >= 0) {
+        out.cancel();
+        if (error)
+            *error = exportcommon::unheldExplanation(QStringLiteral("The group “%1”").arg(unheldIn), unheld,
+                                                     exportcommon::groupsHeader());
+        if (refused)
+            *refused = true;
         return false;
     }
     exportcommon::RecordNames::Place twice, first;

@@ -61,8 +61,9 @@ std::vector<QString> groupRecords(const CollectedGroups& groups);
 kit::FolderItem groupsFileTarget();
 
 // Writes the groups file; false with the reason in *error when it cannot be created or written, or when a group's
-// record cannot be written as it is. *refused tells a record name that an earlier group of the file has (nothing is
-// written then). With staged, the file is only staged into it (RecordFile::stage), for the caller to
+// record cannot be written as it is. *refused tells a record name that an earlier group of the file has, or a
+// character that no directory record can hold (exportcommon::heldInRecord) in a group's record (nothing is written
+// then). With staged, the file is only staged into it (RecordFile::stage), for the caller to
 // put in place together with the users file.
 bool writeGroupsFile(const kit::FolderItem& target, QString* error, exportcommon::RecordFile* staged = nullptr,
                      bool* refused = nullptr);

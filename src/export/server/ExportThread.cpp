@@ -4,6 +4,7 @@
 #include "accounts/UsersModule.h"
 #include "export/common/ExportFormat.h"
 #include "export/common/RecordNames.h"
+#include "export/common/UnheldCharacters.h"
 #include "export/server/ExportGroups.h"
 #include "export/server/ExportUserRecord.h"
 
@@ -110,6 +111,17 @@ UsersExportEnd RunUsersExport()
             exportusers::buildUserRecord(record, row, k, counter, batch);
             if (!recordIsWhole(record.view(), row)) {
                 out.cancel();
+                endSignals(false);
+                return UsersExportEnd::Refused;
+            }
+            if (const exportcommon::UnheldCharacter unheld = exportcommon::unheldCharacter(record.view());
+                unheld.field >= 0) {
+                out.cancel();
+                Alert(QStringLiteral("The users file was not written."),
+                      exportcommon::unheldExplanation(QStringLiteral("The account of ") + accountText(row, k), unheld,
+                                                      exportcommon::usersHeader()) +
+                          QLatin1Char(' ') + exportcommon::unwrittenNote(files),
+                      0, false);
                 endSignals(false);
                 return UsersExportEnd::Refused;
             }

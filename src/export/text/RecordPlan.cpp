@@ -96,6 +96,12 @@ int colonTag()
     return tag;
 }
 
+int linefeedTag()
+{
+    static const int tag = int(Module1::RowTagNames().indexOf(QStringLiteral("<linefeed>")));
+    return tag;
+}
+
 int importedPasswordTag()
 {
     static const int tag = fieldTag(u"<Imported Password>");
@@ -139,8 +145,10 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
     }
 
     const QHash<QString, TagRef>& tags = tagIndex();
-    // Without a header, a column's "<colon>" tags are escaped colons unless the column is quoted.
-    const bool escapedColon = m_format.colonEscapes && !m_format.directory;
+    // Without a header a colon under ":" and a line break of the import's "<linefeed>" are text of their field, which
+    // is quoted to keep them there.
+    const bool plain = !m_format.directory;
+    const bool quotedColon = m_format.colonEscapes && plain;
     m_columns.reserve(columnTemplates.size());
     for (const QString& columnTemplate : columnTemplates) {
         QString text = columnTemplate;
@@ -170,13 +178,16 @@ TextRecordPlan::TextRecordPlan(const QStringList& columnTemplates, const RecordF
                 continue;
             }
             const TagRef ref = found.value();
-            if (!ref.field && !Module1::IsRowValueTag(ref.index) && !(escapedColon && ref.index == colonTag())) {
+            const bool characterTag = !ref.field && !Module1::IsRowValueTag(ref.index);
+            if (characterTag && quotedColon && ref.index == colonTag()) {
+                flush();
+                column.tokens.append(Token{Kind::QuotedColon, Escape::Single, 0, {}, nullptr});
+            } else if (characterTag && plain && ref.index == linefeedTag()) {
+                flush();
+                column.tokens.append(Token{Kind::QuotedLineBreak, Escape::Single, 0, {}, nullptr});
+            } else if (characterTag) {
                 // A character tag is the same for every row.
                 literal += Module1::RowTagValue(ref.index, 0, 0, m_format.colonEscapes);
-            } else if (!ref.field && !Module1::IsRowValueTag(ref.index)) {
-                // "\:", or ":" in a column that is quoted.
-                flush();
-                column.tokens.append(Token{Kind::ColonTag, Escape::Single, 0, {}, nullptr});
             } else {
                 flush();
                 Token t{ref.field ? Kind::Field : Kind::RowValue,
@@ -231,25 +242,7 @@ QString TextRecordPlan::valueText(const QString& value, Escape escape) const
     return markersTaken(value);
 }
 
-bool TextRecordPlan::needsQuotes(const QString& text) const
-{
-    if (text.isEmpty())
-        return false;
-    // A backslash at the end would escape the delimiter or the line end after it.
-    if (text.back() == u'\\')
-        return true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'"' || c == u'\n' || c == u'\r')
-            return true;
-        // "\:" would be read as an escaped colon.
-        if (c == u'\\' && text.at(i + 1) == u':')
-            return true;
-    }
-    return !m_format.delimiter.isEmpty() && text.contains(m_format.delimiter);
-}
-
-void TextRecordPlan::appendValue(QString& out, const QString& value, Escape escape, int row, bool* quote) const
+void TextRecordPlan::appendValue(QString& out, const QString& value, Escape escape, int row, Fields* fields) const
 {
     if (!m_format.directory || value.isEmpty()) {
         // Without a header a list stays the one text the table holds; a chat handle's colons are read as one. A
@@ -257,8 +250,8 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
         QString text = valueText(value, escape);
         if (!m_format.directory && text.contains(u'\n'))
             text = exportcommon::storedText(text);
-        if (!m_format.directory && !*quote && needsQuotes(text))
-            *quote = true;
+        if (fields && !m_format.directory && needsQuotes(text))
+            fields->quoted.append(out.size());
         out += text;
         return;
     }
@@ -294,66 +287,64 @@ void TextRecordPlan::appendValue(QString& out, const QString& value, Escape esca
 }
 
 void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId,
-                                  bool* quote) const
+                                  Fields* fields) const
 {
     const qsizetype start = out.size();
-    bool quoted = false;
-    QList<qsizetype> colonTags; // where the column's "<colon>" tags were written as "\:"
+    const bool plain = !m_format.directory;
     const QString imported = column.importedPassword ? UsersModule::cell(UsersModule::ipassword, row) : QString();
     if (!imported.isEmpty()) {
-        appendValue(out, imported, Escape::Single, row, &quoted);
+        appendValue(out, imported, Escape::Single, row, fields);
     } else {
         // A user ID past what the directory keeps is no ID (empty), never one capped onto the limit.
         const int id = userId >= 0 && userId <= qint64(INT_MAX) ? int(userId) : 0;
         for (const Token& t : column.tokens) {
             switch (t.kind) {
             case Kind::Literal:
+                if (fields && plain)
+                    noteDelimiters(t.text, out.size(), *fields);
                 out += t.text;
                 break;
-            case Kind::ColonTag:
-                colonTags.append(out.size());
-                out += u"\\:";
+            case Kind::QuotedColon:
+            case Kind::QuotedLineBreak:
+                if (fields)
+                    fields->quoted.append(out.size());
+                out += t.kind == Kind::QuotedColon ? u':' : u'\n';
                 break;
             case Kind::Field:
                 if (t.array && row >= 0 && row < t.array->size())
-                    appendValue(out, t.array->at(row), t.escape, row, &quoted);
+                    appendValue(out, t.array->at(row), t.escape, row, fields);
                 else if (!t.array)
-                    appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row, &quoted);
+                    appendValue(out, Module1::ExportFieldValue(t.index, row, repeat, id), t.escape, row, fields);
                 break;
             case Kind::RowValue:
                 appendValue(out, Module1::RowTagValue(t.index, row, repeat, m_format.colonEscapes), t.escape, row,
-                            &quoted);
+                            fields);
                 break;
             }
         }
     }
-    if (quoted) {
-        // Between quotes a colon is text: the tags give plain colons, and no scheme is escaped.
-        for (qsizetype k = colonTags.size() - 1; k >= 0; --k)
-            out.remove(colonTags.at(k), 1);
-    } else if (m_format.colonEscapes) {
+    if (m_format.colonEscapes && plain)
+        quoteUrlPrefixes(out, start, fields);
+    else if (m_format.colonEscapes)
         escapeUrlPrefixes(out, start);
-    }
-    if (quote)
-        *quote = quoted;
 }
 
 void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 userId) const
 {
+    const qsizetype recordStart = out.size();
     for (qsizetype k = 0; k < m_columns.size(); ++k) {
         if (k > 0)
             out += m_format.delimiter;
         const qsizetype start = out.size();
-        bool quote = false;
-        appendColumn(out, m_columns[k], row, repeat, userId, &quote);
-        if (quote) {
-            const QString field = out.sliced(start);
-            out.truncate(start);
-            out += u'"';
-            out += QString(field).replace(u'"', QStringLiteral("\"\""));
-            out += u'"';
-        }
+        Fields fields;
+        appendColumn(out, m_columns[k], row, repeat, userId, m_format.directory ? nullptr : &fields);
+        if (!fields.quoted.isEmpty())
+            quoteFields(out, start, fields);
     }
+    // A record of one empty field would be an empty line, which readers pass over: it is written as a quoted empty
+    // field, as spreadsheets and Python's csv module write it.
+    if (!m_format.directory && out.size() == recordStart)
+        out += QStringLiteral("\"\"");
 }
 
 QString TextRecordPlan::column(int k, int row, int repeat, qint64 userId) const

@@ -23,8 +23,9 @@ struct RecordFormat
 {
     // Written between two columns (Module1::TextDelim).
     QString delimiter;
-    // The delimiter is ":": a template's "<colon>" gives "\:", and "afp://" and "smb://" in a field become "afp\://"
-    // and "smb\://", unless the field is quoted (without a header, a value holding a colon is).
+    // The delimiter is ":". Under a directory-import header a template's "<colon>" gives "\:", and "afp://" and
+    // "smb://" in a column become "afp\://" and "smb\://"; without one, the colon of either is text of its field,
+    // and the field is quoted (as is one whose value holds a colon).
     bool colonEscapes = false;
     // Set when the file begins with a directory-import header: then every value taken from the table is written as
     // a directory value (exportcommon::appendDirectoryValue) with the escapes that header declares, so that no
@@ -51,19 +52,22 @@ public:
     // Some column writes a password (the imported or the formulated one): the file is then its owner's only.
     bool holdsPassword() const { return m_holdsPassword; }
     // One record: its columns joined by the delimiter, appended to out (no line end). repeat is 0 without repeat
-    // mode, else the record's repeat number; userId fills "<Kavrelund User ID>". Without a directory-import header a
-    // column into which a value of the table brings what would not read back as it stands (needsQuotes) is written
-    // as spreadsheets write such a field: between double quotes, each quote in it doubled, so that the import and
-    // other programs read the value back as it was. Every other column is written as it stands, so that a
-    // template's own delimiters still make fields.
+    // mode, else the record's repeat number; userId fills "<Kavrelund User ID>". Without a directory-import header
+    // the delimiters of a template's own text still make fields, and a field into which a value of the table brings
+    // what would not read back as it stands (needsQuotes), or which holds the text of a "<linefeed>" (a line break)
+    // or, under ":", of a "<colon>" or a colon of "afp://" or "smb://", is written as spreadsheets write such a
+    // field: between double quotes, each quote in it doubled, so that the import and other programs read it back as
+    // it was. Every other field is written as it stands; a record of one empty field is written "".
     void appendRecord(QString& out, int row, int repeat, qint64 userId) const;
-    // One column of a record, as a preview cell shows it (never quoted).
+    // One column of a record, as a preview cell shows it (never quoted: the text of its fields).
     QString column(int k, int row, int repeat, qint64 userId) const;
     // The same, appended to out.
     void appendColumn(QString& out, int k, int row, int repeat, qint64 userId) const;
 
 private:
-    enum class Kind : quint8 { Literal, Field, RowValue, ColonTag };
+    // QuotedColon and QuotedLineBreak: a "<colon>" under ":" and a "<linefeed>" without a header, whose character
+    // is text of its field.
+    enum class Kind : quint8 { Literal, Field, RowValue, QuotedColon, QuotedLineBreak };
     struct Token
     {
         Kind kind = Kind::Literal;
@@ -78,20 +82,32 @@ private:
         bool importedPassword = false; // a row's imported password then gives the whole column
     };
 
-    // *quote, when given, is set when a value the column takes needs the column quoted (see appendRecord); a quoted
-    // column's "<colon>" tags are plain colons, and its schemes are not escaped.
+    // Where a column's text (without a header) is cut into fields by its template's own delimiters, and which
+    // places must stand between quotes: positions in the record.
+    struct Fields
+    {
+        QList<qsizetype> cuts;   // a delimiter of the template's text, in order
+        QList<qsizetype> quoted; // a place whose field is quoted
+    };
+    // fields, when given, learns the column's cuts and quoted places (see appendRecord).
     void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId,
-                      bool* quote = nullptr) const;
+                      Fields* fields = nullptr) const;
+    // The delimiters of a template's literal text written at position at.
+    void noteDelimiters(const QString& literal, qsizetype at, Fields& fields) const;
+    // Without a header under ":": the colon of every "afp://" and "smb://" from from on is text of its field.
+    void quoteUrlPrefixes(const QString& out, qsizetype from, Fields* fields) const;
+    // The column from start on, each field with a quoted place between double quotes.
+    void quoteFields(QString& out, qsizetype start, const Fields& fields) const;
     // A value of the table with the import's own markers made what they stand for: "<colon>" a colon, "<linefeed>" a
     // line break in the table's stored form. Every other tag in a value stays text.
     QString markersTaken(const QString& value) const;
     // A value as the users export reads its field: markersTaken, and for a comment, a weblog URI or a chat handle
     // the one backslash that field's escape takes away.
     QString valueText(const QString& value, Escape escape) const;
-    void appendValue(QString& out, const QString& value, Escape escape, int row, bool* quote) const;
+    void appendValue(QString& out, const QString& value, Escape escape, int row, Fields* fields) const;
     // A value's text, as written without a header, would not be read back as it stands: it holds the delimiter, a
-    // double quote, a CR or an LF, or "\:" (the import's escaped colon), or it ends in a backslash (which would
-    // escape what follows it).
+    // double quote, a CR or an LF, or "\:" (the import's escaped colon), or it ends in a backslash (which a reader
+    // that takes backslashes as escapes would read as the escape of what follows it).
     bool needsQuotes(const QString& text) const;
 
     QList<Column> m_columns;

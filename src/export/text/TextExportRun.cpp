@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "kit/AsideFile.h"
 #include "export/common/ExportFormat.h"
+#include "export/common/UnheldCharacters.h"
 #include "export/text/DirectoryHeader.h"
 #include "export/text/RecordPlan.h"
 #include "export/text/TextSettings.h"
@@ -56,12 +57,22 @@ std::optional<RunEnd> refusal()
     return std::nullopt;
 }
 
-// The records of every user, after the header, into an open stream; the stream is finished by the caller.
-RunEnd writeRecords(kit::TextOutputStream& out)
+// The account of a record, as an alert names it.
+QString accountText(int row, int repeat)
+{
+    return repeat > 0 ? QStringLiteral("The account of row %1 (repeat %2)").arg(row).arg(repeat)
+                      : QStringLiteral("The account of row %1").arg(row);
+}
+
+// The records of every user, after the header, into an open stream; the stream is finished by the caller. Under a
+// directory-import header a record that holds a character no directory record can hold ends the run (Refused), with
+// why in *refusal: the directory's import tool would refuse the whole file.
+RunEnd writeRecords(kit::TextOutputStream& out, QString* refusal)
 {
     const QString ending = effectiveLineEnding();
     const QString header = singleLineHeader(Module1::DelimitedTextHeader);
-    const TextRecordPlan plan(Module1::sor, RecordFormat::forHeader(Module1::TextDelim, header));
+    const RecordFormat format = RecordFormat::forHeader(Module1::TextDelim, header);
+    const TextRecordPlan plan(Module1::sor, format);
     const int users = Module1::numofusers;
     const int repeats = Module1::urpt;
 
@@ -82,7 +93,16 @@ RunEnd writeRecords(kit::TextOutputStream& out)
             return RunEnd::Cancelled;
         }
         for (int repeat = repeats == 0 ? 0 : 1; repeat <= repeats; ++repeat) {
+            const qsizetype start = block.size();
             plan.appendRecord(block, row, repeat, userId);
+            if (format.directory) {
+                const exportcommon::UnheldCharacter unheld = exportcommon::unheldCharacter(
+                    QStringView(block).sliced(start), format.directory->field, format.directory->escape);
+                if (unheld.field >= 0) {
+                    *refusal = exportcommon::unheldExplanation(accountText(row, repeat), unheld, header);
+                    return RunEnd::Refused;
+                }
+            }
             block += ending;
             ++userId;
             if (block.size() >= BlockSize) {
@@ -98,15 +118,22 @@ RunEnd writeRecords(kit::TextOutputStream& out)
     return out.write(block) ? RunEnd::Finished : RunEnd::WriteFailed;
 }
 
-// Writes the records into the stream and finishes it, reporting a failure against the folder named.
-RunEnd finishRun(kit::TextOutputStream& out, const QString& folder)
+// Writes the records into the stream and finishes it, reporting a failure against the folder named and a refusal
+// with what it leaves of the files (the target's).
+RunEnd finishRun(kit::TextOutputStream& out, const QString& folder, const QList<kit::FolderItem>& files)
 {
-    const RunEnd end = writeRecords(out);
+    QString refusal;
+    const RunEnd end = writeRecords(out, &refusal);
     // A stopped run writes nothing: the earlier file stays as it was.
     if (end == RunEnd::Cancelled) {
         out.cancel();
         Module1::ThreadCancelled = true;
         return endWith(end);
+    }
+    if (end == RunEnd::Refused) {
+        out.cancel();
+        return refuse(end, QStringLiteral("The file was not written."),
+                      refusal + QLatin1Char(' ') + exportcommon::unwrittenNote(files));
     }
     QString error;
     if (end == RunEnd::WriteFailed || !out.commit(&error)) {
@@ -149,7 +176,7 @@ RunEnd RunTextExport()
                                           folderOf(target),
                                       out.errorString()));
     }
-    const RunEnd end = finishRun(out, folderOf(target));
+    const RunEnd end = finishRun(out, folderOf(target), {target});
     if (end == RunEnd::Cancelled)
         exportcommon::alertStoppedUnwritten({target});
     return end;
@@ -161,7 +188,7 @@ RunEnd RunTextExport(QIODevice* device)
         return *refused;
     kit::TextOutputStream out;
     out.open(device, kit::Encoding::UTF8, QString());
-    return finishRun(out, folderOf(Module1::fim));
+    return finishRun(out, folderOf(Module1::fim), {});
 }
 
 namespace {

@@ -19,6 +19,8 @@ enum class RunEnd {
     IdsOutOfRange, // the user IDs the records would carry leave the directory's range: nothing written, alert queued
     CreateFailed,  // the file could not be created: alert queued
     WriteFailed,   // writing or finishing the file failed: the file chosen is left as it was, alert queued
+    Refused,       // under a directory-import header a record holds what no directory record can hold: nothing written
+                   // (the file chosen is left as it was), alert queued
     Cancelled,     // Stop: the file holds the header and the records of the users before the stop
     Finished,      // every record written
     Failed,        // an unexpected error stopped the run: alert queued

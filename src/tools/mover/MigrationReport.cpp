@@ -204,11 +204,13 @@ bool saveReport(const kit::FolderItem& file, const QString& text, QString* error
     kit::TextOutputStream out;
     if (!out.open(file.posixPath(), kit::Encoding::UTF8, QStringLiteral("\n"), error))
         return false;
-    // The pane separates the report's lines by carriage returns; a text file on this system ends them with line
-    // feeds, so that the editors and the shell's tools read its lines.
+    // The pane separates the report's lines by carriage returns; a text file on this system ends every line with a
+    // line feed, the last one included, so that the editors and the shell's tools read its lines.
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(u'\r', u'\n');
+    if (!lines.isEmpty() && !lines.endsWith(u'\n'))
+        lines += u'\n';
     out.write(lines);
     return out.commit(error);
 }

@@ -90,8 +90,8 @@ QString incompleteLine(const QDateTime& when);
 QString cancelledLine(const QDateTime& when);
 
 // Writes the report's text to the file with its lines ended as this system's text files end them (each carriage
-// return, or CR LF, of the report written as a line feed; no line end added at the end), aside and then in place of
-// any old file. False with the reason in *error when it cannot be written; the old file stays.
+// return, or CR LF, of the report written as a line feed, and a line feed after the last line), aside and then in
+// place of any old file. False with the reason in *error when it cannot be written; the old file stays.
 bool saveReport(const kit::FolderItem& file, const QString& text, QString* error);
 // The alert of a failed save: "Unable to create the file." and where.
 QString saveFailedMessage();

@@ -26,6 +26,8 @@ private slots:
     void groupsFileName_data();
     void groupsFileName();
     void stopKeepsTheEarlierFiles();
+    void unheldCharacterWritesNoFile_data();
+    void unheldCharacterWritesNoFile();
     void progressCountsTenthsOfRows();
     void proposedName_data();
     void proposedName();
@@ -174,6 +176,65 @@ void TestComputersExport::stopKeepsTheEarlierFiles()
     QCOMPARE(Module1::alert.message, QStringLiteral("The export was stopped."));
     QCOMPARE(Module1::alert.explanation, "Nothing was written. “" + path("labs.txt") + "” is as it was before. “" +
                                              path("labs-groups.txt") + "” is as it was before.");
+}
+
+void TestComputersExport::unheldCharacterWritesNoFile_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("file");  // the file not written
+    QTest::addColumn<QString>("whose"); // the record and attribute the alert names
+    QTest::newRow("FF in a computer's name") << 2 << "lab\f02"
+                                             << ""
+                                             << "Room 5B"
+                                             << "computers"
+                                             << "The computer of row 2 holds the control character 0x0C in its "
+                                                "attribute RecordName";
+    QTest::newRow("VT in a comment") << 3 << "lab-03"
+                                     << "desk\vby the door"
+                                     << "Room 5A"
+                                     << "computers"
+                                     << "The computer of row 3 holds the control character 0x0B in its attribute "
+                                        "Comment";
+    QTest::newRow("VT in a group's name") << 1 << "lab-01"
+                                          << ""
+                                          << "Room\v5A"
+                                          << "computer groups"
+                                          << "The computer group “Room\v5A” holds the control character 0x0B in "
+                                             "its attribute RecordName";
+}
+
+// A value holding a control character that no directory record can hold: the import tool would refuse the whole
+// file, so the file is not written, the earlier one stays, and the alert names the computer or group and the
+// attribute.
+void TestComputersExport::unheldCharacterWritesNoFile()
+{
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(QString, comment);
+    QFETCH(QString, group);
+    QFETCH(QString, file);
+    QFETCH(QString, whose);
+    QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Finished);
+    const QByteArray computers = readFile(path("labs.txt"));
+    const QByteArray groups = readFile(path("labs-groups.txt"));
+    setComputer(row, name, QString(), group, QString(), comment);
+    Module1::alert = {};
+    const ComputersExportEnd end = Module1::RunComputersExport();
+    const bool groupsFile = file == "computer groups";
+    QCOMPARE(end, groupsFile ? ComputersExportEnd::GroupsFileFailed : ComputersExportEnd::ComputersFileFailed);
+    QCOMPARE(Module1::alert.message, QStringLiteral("The %1 file was not written.").arg(file));
+    const QString target = path(groupsFile ? "labs-groups.txt" : "labs.txt");
+    QCOMPARE(Module1::alert.explanation, whose +
+                                             ", which a directory record cannot hold: the directory's import "
+                                             "tool would refuse the whole file. Remove the character from that "
+                                             "value and export again. Nothing was written. “" +
+                                             target + "” is as it was before.");
+    QCOMPARE(readFile(path("labs-groups.txt")), groups);
+    if (!groupsFile)
+        QCOMPARE(readFile(path("labs.txt")), computers);
 }
 
 void TestComputersExport::progressCountsTenthsOfRows()

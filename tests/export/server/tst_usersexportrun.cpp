@@ -49,6 +49,8 @@ private slots:
     void refusedBeforeAnyFile();
     void recordNameWrittenOnce_data();
     void recordNameWrittenOnce();
+    void unheldCharacterWritesNoFile_data();
+    void unheldCharacterWritesNoFile();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -432,6 +434,99 @@ void TestUsersExportRun::recordNameWrittenOnce()
              qPrintable(Module1::alert.explanation));
     QCOMPARE(readFile(path("Class 5.txt")), earlierFile ? QByteArray("earlier users file\n") : QByteArray());
     QVERIFY(!QFile::exists(path("Class 5-groups.txt")));
+    QVERIFY(Module1::progress.clse);
+    QVERIFY(!Module1::progress.doAReport);
+}
+
+void TestUsersExportRun::unheldCharacterWritesNoFile_data()
+{
+    QTest::addColumn<QString>("value"); // put into the account or group named by where
+    QTest::addColumn<QString>("where"); // "comment 1", "name 2", "first 3", "group 3", "comment 2 (repeat)"
+    QTest::addColumn<QString>("file");  // the file the alert names; empty: the export finishes
+    QTest::addColumn<QString>("whose"); // whose record and attribute the alert names
+    QTest::addColumn<bool>("earlierFiles");
+    QTest::newRow("VT in a comment") << "line1\vline2"
+                                     << "comment 1"
+                                     << "users"
+                                     << "The account of row 1 holds the control character 0x0B in its attribute "
+                                        "Comment"
+                                     << false;
+    QTest::newRow("FF in a user name, over earlier files")
+        << "page\fbreak"
+        << "name 2"
+        << "users"
+        << "The account of row 2 holds the control character 0x0C in its attribute RealName" << true;
+    QTest::newRow("NUL in a first name") << QStringLiteral("Cy") + QChar(0) << "first 3"
+                                         << "users"
+                                         << "The account of row 3 holds the control character 0x00 in its attribute "
+                                            "FirstName"
+                                         << false;
+    QTest::newRow("DEL in a comment, in repeat mode")
+        << "x\x7F"
+        << "comment 2 (repeat)"
+        << "users"
+        << "The account of row 2 (repeat 1) holds the control character 0x7F in its attribute Comment" << false;
+    QTest::newRow("VT in a group name, over earlier files")
+        << "Class\v5C"
+        << "group 3"
+        << "groups"
+        << "The group “Class\v5C” holds the control character 0x0B in its attribute RecordName" << true;
+    QTest::newRow("tab, CR and LF are held") << "a\tb\rc\nd"
+                                             << "comment 1"
+                                             << ""
+                                             << "" << false;
+}
+
+// A value holding a control character that no directory record can hold (a VT a database wrote for a line break
+// inside a field, a NUL): the directory's import tool would refuse the whole file, so the export writes neither
+// file, keeps the earlier ones, and names the account (or group) and the attribute.
+void TestUsersExportRun::unheldCharacterWritesNoFile()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, where);
+    QFETCH(QString, file);
+    QFETCH(QString, whose);
+    QFETCH(bool, earlierFiles);
+    const int row = where.section(u' ', 1, 1).toInt();
+    if (where.startsWith("comment"))
+        UsersModule::ASIPComment[row] = value;
+    else if (where.startsWith("name"))
+        UsersModule::username[row] = value;
+    else if (where.startsWith("first"))
+        UsersModule::firstname[row] = value;
+    else
+        setAccount(row, "Cy Young", "cyoung", {value});
+    if (where.endsWith("(repeat)")) {
+        Module1::urpt = 2;
+        for (int r = 1; r <= 3; ++r)
+            UsersModule::ASIPShort[r] += "<r>";
+    }
+    if (earlierFiles) {
+        for (const char* name : {"users", "groups"}) {
+            QFile f(path(name == QByteArray("users") ? "Class 5.txt" : "Class 5-groups.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("earlier ") + name + " file\n");
+        }
+    }
+    const UsersExportEnd end = Module1::RunUsersExport();
+    Module1::urpt = 0;
+    if (file.isEmpty()) {
+        QCOMPARE(end, UsersExportEnd::Finished);
+        ds::ParsedFile parsed;
+        ds::FileError error;
+        QVERIFY2(ds::parseDirectoryFile(readFile(path("Class 5.txt")), &parsed, &error), qPrintable(error.text()));
+        QCOMPARE(parsed.values(0, "dsAttrTypeStandard:Comment"), QStringList{value});
+        return;
+    }
+    QCOMPARE(end, UsersExportEnd::Refused);
+    QCOMPARE(Module1::alert.message, QStringLiteral("The %1 file was not written.").arg(file));
+    QVERIFY2(Module1::alert.explanation.startsWith(whose + ", which a directory record cannot hold"),
+             qPrintable(Module1::alert.explanation));
+    if (earlierFiles)
+        QVERIFY2(Module1::alert.explanation.endsWith("“" + path("Class 5-groups.txt") + "” is as it was before."),
+                 qPrintable(Module1::alert.explanation));
+    QCOMPARE(readFile(path("Class 5.txt")), earlierFiles ? QByteArray("earlier users file\n") : QByteArray());
+    QCOMPARE(readFile(path("Class 5-groups.txt")), earlierFiles ? QByteArray("earlier groups file\n") : QByteArray());
     QVERIFY(Module1::progress.clse);
     QVERIFY(!Module1::progress.doAReport);
 }

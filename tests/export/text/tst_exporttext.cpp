@@ -236,11 +236,11 @@ void TestExportText::previewHeadingsAndWidths()
     QCOMPARE(table.columnCount(), 3);
     QCOMPARE(table.headings(), (QStringList{"<First Name>", "<empty>", "x <Last Name>"}));
     QCOMPARE(table.widths(), "150,150,150");
-    // The URL's colon puts the column between quotes, where colons are text; without one the colon tag is escaped.
+    // Without a header the colon tag is text of its field (the file quotes it), with or without the URL's colon.
     Module1::sor = QStringList{"<Imported Server URL><colon>"};
     QCOMPARE(PreviewTable().cell(0, 0), "afp://server:");
     UsersModule::iServerURL[1] = "server";
-    QCOMPARE(PreviewTable().cell(0, 0), "server\\:");
+    QCOMPARE(PreviewTable().cell(0, 0), "server:");
 }
 
 void TestExportText::previewEntry()

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace texttest;
 using textexport::FieldDelimiter;
 using textexport::LineEnding;
@@ -248,6 +250,202 @@ private slots:
                 expected.append(meaning(valueOf(r, c)));
             QCOMPARE(rows.at(r - 1), expected);
         }
+    }
+
+    // Templates whose own text holds what a value must not: the import's colon tag, a URL, the import's line feed
+    // tag and the delimiter itself (which makes two fields of one column), around the hostile values. Read back
+    // through the import and by Python's csv module (or the directory's import tool), every field means what the
+    // template filled in.
+    void templatesReadBack_data() { everyDelimiterAndEnding_data(); }
+    void templatesReadBack()
+    {
+        QFETCH(FieldDelimiter, delimiter);
+        QFETCH(LineEnding, ending);
+        QFETCH(bool, header);
+        using namespace UsersModule;
+        const QString d = textexport::delimiterText(delimiter);
+        freshTable(rowCount());
+        for (int r = 1; r <= rowCount(); ++r) {
+            ishortname[r] = QStringLiteral("u%1").arg(r);
+            firstname[r] = valueOf(r, 1);
+            lastname[r] = valueOf(r, 2);
+            LDAPdepartment[r] = valueOf(r, 3);
+            LDAPcity[r] = valueOf(r, 4);
+            LDAPServicesLocator[r] = valueOf(r, 5);
+        }
+        // Each field of a record: the heading it is imported under, its attribute, and its value as the table
+        // would hold it.
+        struct Field
+        {
+            const char* heading;
+            const char* attribute;
+            std::function<QString(int)> value;
+        };
+        const QList<Field> fields{{"Short Name", "RecordName", [](int r) { return QStringLiteral("u%1").arg(r); }},
+                                  {"First Name", "FirstName", [](int r) { return "Room<colon> " + valueOf(r, 1); }},
+                                  {"Last Name", "LastName", [](int r) { return "afp://srv/" + valueOf(r, 2); }},
+                                  {"Department", "Department", [](int r) { return valueOf(r, 3) + "\\\nend"; }},
+                                  {"City", "City", [](int r) { return valueOf(r, 4); }},
+                                  {"Services Locator", "ServicesLocator", [](int r) { return valueOf(r, 5); }}};
+        Module1::sor = QStringList{"<Imported Short Name>", "Room<colon> <First Name>", "afp://srv/<Last Name>",
+                                   "<Department><linefeed>end", "<City>" + d + "<Services Locator>"};
+        QStringList attributes;
+        QStringList headings;
+        for (const Field& f : fields) {
+            attributes.append(f.attribute);
+            headings.append(f.heading);
+        }
+        Module1::TextDelim = d;
+        Module1::DelimitedTextLineEnding = textexport::lineEndingText(ending);
+        Module1::DelimitedTextHeader = header ? textexport::BuildHeaderLine(ending, delimiter, attributes) : QString();
+        const QString path = m_dir.filePath(QStringLiteral("templates.txt"));
+        Module1::fim = kit::FolderItem(path);
+        QCOMPARE(textexport::RunTextExport(), textexport::RunEnd::Finished);
+
+        Module1::init();
+        Module1::delim = QStringLiteral(",");
+        QCOMPARE(importer::importFile(path, {}), importer::FileRoad::Delimited);
+        if (Module1::delim != d) {
+            Module1::delim = d;
+            importer::rereadDelimited(d);
+        }
+        QVERIFY(usertable::build(headings, usertable::WindowLink()));
+        QCOMPARE(Module1::numofusers, rowCount());
+        const QList<QStringList*> arrays{&ishortname,     &firstname, &lastname,
+                                         &LDAPdepartment, &LDAPcity,  &LDAPServicesLocator};
+        for (int r = 1; r <= rowCount(); ++r) {
+            for (qsizetype c = 0; c < fields.size(); ++c) {
+                const QString expected = meaning(fields.at(c).value(r));
+                const QString read = meaning(arrays.at(c)->at(r));
+                QVERIFY2(read == expected, qPrintable(QStringLiteral("row %1, %2: %3 read back as %4")
+                                                          .arg(r)
+                                                          .arg(fields.at(c).heading, shown(expected), shown(read))));
+            }
+        }
+
+        if (header) {
+            ds::ParsedFile file;
+            ds::FileError error;
+            QVERIFY2(ds::parseDirectoryFile(readFile(path), &file, &error), qPrintable(error.text()));
+            QCOMPARE(file.records.size(), rowCount());
+            for (int r = 1; r <= rowCount(); ++r) {
+                for (const Field& f : fields) {
+                    const QString attribute = QStringLiteral("dsAttrTypeStandard:") + f.attribute;
+                    QCOMPARE(file.values(r - 1, attribute), QStringList{meaning(f.value(r))});
+                }
+            }
+            return;
+        }
+        if (!QFileInfo(Python).isExecutable())
+            QSKIP("/usr/bin/python3 is not installed: the reading of Python's csv module is not checked");
+        QString why;
+        const QList<QStringList> rows = pythonRows(path, d, &why);
+        QVERIFY2(!rows.isEmpty(), qPrintable(why));
+        QCOMPARE(rows.size(), rowCount());
+        for (int r = 1; r <= rowCount(); ++r) {
+            QStringList expected;
+            for (const Field& f : fields)
+                expected.append(meaning(f.value(r)));
+            QCOMPARE(rows.at(r - 1), expected);
+        }
+    }
+
+    // One column whose value is empty for some accounts: each such record is written "", as Python's csv module
+    // writes a row of one empty field, and the import and Python read every account back.
+    void oneEmptyColumnIsARecord_data()
+    {
+        QTest::addColumn<LineEnding>("ending");
+        QTest::newRow("LF") << LineEnding::LineFeeds;
+        QTest::newRow("CR") << LineEnding::CarriageReturns;
+        QTest::newRow("CR LF") << LineEnding::Both;
+    }
+    void oneEmptyColumnIsARecord()
+    {
+        QFETCH(LineEnding, ending);
+        const QStringList names{"", "Ann", "", "Cy", ""};
+        freshTable(int(names.size()));
+        for (int r = 1; r <= names.size(); ++r)
+            UsersModule::firstname[r] = names.at(r - 1);
+        Module1::sor = QStringList{"<First Name>"};
+        Module1::TextDelim = QStringLiteral(",");
+        Module1::DelimitedTextLineEnding = textexport::lineEndingText(ending);
+        Module1::DelimitedTextHeader.clear();
+        const QString path = m_dir.filePath(QStringLiteral("one-column.csv"));
+        Module1::fim = kit::FolderItem(path);
+        QCOMPARE(textexport::RunTextExport(), textexport::RunEnd::Finished);
+        QCOMPARE(
+            readFile(path),
+            readFile(dataPath("one-empty-column.expected")).replace('\n', textexport::lineEndingText(ending).toUtf8()));
+
+        Module1::init();
+        Module1::delim = QStringLiteral(",");
+        QCOMPARE(importer::importFile(path, {}), importer::FileRoad::Delimited);
+        QVERIFY(usertable::build({"First Name"}, usertable::WindowLink()));
+        QCOMPARE(Module1::numofusers, int(names.size()));
+        QCOMPARE(UsersModule::firstname.mid(1, names.size()), names);
+
+        if (!QFileInfo(Python).isExecutable())
+            QSKIP("/usr/bin/python3 is not installed: the reading of Python's csv module is not checked");
+        QString why;
+        const QList<QStringList> rows = pythonRows(path, QStringLiteral(","), &why);
+        QVERIFY2(!rows.isEmpty(), qPrintable(why));
+        QList<QStringList> expected;
+        for (const QString& name : names)
+            expected.append(QStringList{name});
+        QCOMPARE(rows, expected);
+    }
+
+    // A roster whose values hold VT and FF (as some databases write a line break inside a field), imported as it
+    // is: under a directory-import header the export writes no file (the directory's import tool would refuse it
+    // whole), keeps the earlier one and names the account and the attribute; without one it writes the values,
+    // which the import and Python's csv module read back.
+    void controlCharactersUnderAHeader_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("header") << true;
+        QTest::newRow("plain") << false;
+    }
+    void controlCharactersUnderAHeader()
+    {
+        QFETCH(bool, header);
+        Module1::init();
+        Module1::delim = QStringLiteral(",");
+        QCOMPARE(importer::importFile(QStringLiteral(KAV_TEST_DATA_DIR "/import/database-control-characters.csv"), {}),
+                 importer::FileRoad::Delimited);
+        Module1::ignoreFirstLine = true;
+        const QStringList headings{"Short Name", "Username", "Comment", "Computer Name", "Group(s)"};
+        QVERIFY(usertable::build(headings, usertable::WindowLink()));
+        QCOMPARE(UsersModule::ASIPComment.mid(1, 3), (QStringList{"line1\vline2", "page\fbreak", "ok"}));
+
+        Module1::sor = QStringList{"<Imported Short Name>", "<Comment>"};
+        Module1::TextDelim = QStringLiteral(":");
+        Module1::DelimitedTextLineEnding = QStringLiteral("\n");
+        Module1::DelimitedTextHeader =
+            header
+                ? textexport::BuildHeaderLine(LineEnding::LineFeeds, FieldDelimiter::Colon, {"RecordName", "Comment"})
+                : QString();
+        const QString path = m_dir.filePath(QStringLiteral("control.txt"));
+        QVERIFY(writeFile(path, "earlier file\n"));
+        Module1::fim = kit::FolderItem(path);
+        Module1::alert = {};
+        const textexport::RunEnd end = textexport::RunTextExport();
+        if (header) {
+            QCOMPARE(end, textexport::RunEnd::Refused);
+            QCOMPARE(Module1::alert.message, QStringLiteral("The file was not written."));
+            QCOMPARE(Module1::alert.explanation,
+                     "The account of row 1 holds the control character 0x0B in its attribute Comment, which a "
+                     "directory record cannot hold: the directory's import tool would refuse the whole file. Remove "
+                     "the character from that value and export again. Nothing was written. “" +
+                         path + "” is as it was before.");
+            QCOMPARE(readFile(path), QByteArray("earlier file\n"));
+            return;
+        }
+        QCOMPARE(end, textexport::RunEnd::Finished);
+        if (!QFileInfo(Python).isExecutable())
+            QSKIP("/usr/bin/python3 is not installed: the reading of Python's csv module is not checked");
+        QString why;
+        QCOMPARE(pythonRows(path, ":", &why),
+                 (QList<QStringList>{{"ann", "line1\vline2"}, {"bo", "page\fbreak"}, {"cy", "ok"}}));
     }
 
     // What the export wrote is what it writes again from the table its file was read into.

@@ -184,15 +184,13 @@ void TestTextRecords::sameFieldsAsFillingTagAfterTag()
             for (int repeat = Module1::urpt == 0 ? 0 : 1; repeat <= Module1::urpt; ++repeat) {
                 const int userId = 1025 + row;
                 for (int k = 0; k < templates.size(); ++k) {
-                    // Under ":" the colons are escaped, unless a value puts the column between quotes: there a
-                    // colon is text.
-                    QString record;
-                    TextRecordPlan({templates[k]}, RecordFormat::forHeader(delimiter, QString()))
-                        .appendRecord(record, row, repeat, userId);
-                    const bool escape = delimiter == ":" && !record.startsWith(u'"');
-                    const QString filled = Module1::preplace(
-                        Module1::CustomStor(k, row, repeat, userId, templates[k], Module1::ValueTags::Guarded), row,
-                        repeat, escape);
+                    // Without a header no colon is escaped (under ":" the file quotes the field that holds one), and
+                    // a "<linefeed>" is the line break it stands for.
+                    const QString filled =
+                        Module1::preplace(
+                            Module1::CustomStor(k, row, repeat, userId, templates[k], Module1::ValueTags::Guarded),
+                            row, repeat, false)
+                            .replace(QStringLiteral("\\\n"), QStringLiteral("\n"));
                     const QString made = plan.column(k, row, repeat, userId);
                     if (made != filled)
                         QFAIL(qPrintable(QStringLiteral("template \"%1\", row %2, repeat %3: \"%4\" instead of \"%5\"")
@@ -257,9 +255,10 @@ void TestTextRecords::colonEscapes_data()
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<QString>("record");
     // The template's colon tag, a URL in the data, and a value ending in "afp" before a column that begins with
-    // "//": the two columns stay two fields. Under ":" the URL's colon puts its column between quotes.
+    // "//": the two columns stay two fields. Under ":" the colon tag's and the URL's colons put their columns
+    // between quotes.
     QTest::newRow("colon") << ":"
-                           << "a\\:b:\"AFP://h/x\":afp://y";
+                           << "\"a:b\":\"AFP://h/x\":afp://y";
     QTest::newRow("comma") << ","
                            << "a:b,AFP://h/x,afp://y";
     QTest::newRow("tab") << "\t"
@@ -434,9 +433,10 @@ void TestTextRecords::importedPasswordTakesTheColumn()
 }
 
 
-// Without a header a column is quoted only where a value of the table would not read back as it stands: it would end
-// its field or its record, or the import would take it for an escape; a template's own delimiter and another
-// delimiter's character leave it as it stands. Between quotes a colon is text, also under ":".
+// Without a header a field is quoted only where a value of the table would not read back as it stands (it would end
+// its field or its record, or the import would take it for an escape), or where it holds a line break or, under
+// ":", a colon of the template; a template's own delimiter and another delimiter's character leave it as it stands
+// and still separate fields. Between quotes a colon is text, also under ":".
 void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
 {
     QTest::addColumn<QString>("delimiter");
@@ -453,7 +453,16 @@ void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
     QTest::newRow("the import's colon under a colon") << ":" << "<First Name>" << "Room<colon> 3" << "\"Room: 3\"";
     QTest::newRow("a URL under a colon") << ":" << "<First Name>" << "AFP://srv/x" << "\"AFP://srv/x\"";
     QTest::newRow("a quoted column's colon tag") << ":" << "<First Name><colon>x" << "a:b" << "\"a:b:x\"";
-    QTest::newRow("a colon tag outside quotes") << ":" << "<First Name><colon>x" << "ab" << "ab\\:x";
+    QTest::newRow("a colon tag under a colon") << ":" << "<First Name><colon>x" << "ab" << "\"ab:x\"";
+    QTest::newRow("a colon tag elsewhere") << "," << "<First Name><colon>x" << "ab" << "ab:x";
+    QTest::newRow("a template's URL under a colon") << ":" << "afp://<First Name>:x" << "srv" << "\"afp://srv\":x";
+    QTest::newRow("a template's URL elsewhere") << ";" << "afp://<First Name>;x" << "srv" << "afp://srv;x";
+    QTest::newRow("the line feed tag") << "," << "a<linefeed><First Name>" << "b" << "\"a\nb\"";
+    // Only the field that needs them is quoted: the template's own delimiter still makes two fields.
+    QTest::newRow("a quoted field beside the template's own delimiter")
+        << "," << "<First Name>,<Last Name>" << "Smith, Jr." << "\"Smith, Jr.\",Berg";
+    QTest::newRow("a colon tag beside the template's own colon")
+        << ":" << "<First Name>:<Last Name><colon>x" << "Ann" << "Ann:\"Berg:x\"";
     QTest::newRow("the import's colon elsewhere") << "," << "<First Name>" << "Room<colon> 3" << "Room: 3";
     QTest::newRow("a backslash at the end") << "," << "<First Name>" << "C\\temp\\" << "\"C\\temp\\\"";
     QTest::newRow("a backslash at the end, then text") << "," << "<First Name>x" << "C\\" << "\"C\\x\"";
@@ -461,7 +470,9 @@ void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
     QTest::newRow("a backslash before a colon") << "," << "<First Name>" << "a\\:b" << "\"a\\:b\"";
     QTest::newRow("the import's line feed") << "\t" << "<First Name>" << "a<LineFeed>" << "\"a\n\"";
     QTest::newRow("a line break in the stored form") << "," << "<First Name>" << "a\\\nb" << "\"a\nb\"";
-    QTest::newRow("an empty value") << "," << "<First Name>" << "" << "";
+    // A record of one empty field: an empty line would be no record to any reader.
+    QTest::newRow("an empty value") << "," << "<First Name>" << "" << "\"\"";
+    QTest::newRow("an empty value beside another") << "," << "<First Name>,<empty>" << "" << ",";
 }
 
 void TestTextRecords::quotedWhereAValueWouldSplitItsField()

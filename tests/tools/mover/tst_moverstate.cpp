@@ -248,8 +248,13 @@ void TestMoverState::savedReportEndsItsLinesWithLineFeeds()
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("2016-03-01 10:22:33: Starting Copy Migration of\n/Volumes/Old/Users/<Username>/"
-                                          "Dokumente \xC3\xA9\n\n2016-03-01 10:22:34: Migration completed"));
+                                          "Dokumente \xC3\xA9\n\n2016-03-01 10:22:34: Migration completed\n"));
     QVERIFY(!Module1::alert.pending);
+    saved.close();
+    // A report whose last line has its line end already gets no second one.
+    QVERIFY(movertool::saveReportAction(kit::FolderItem(path), "one\rtwo\r"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("one\ntwo\n"));
 }
 
 void TestMoverState::aFailedSaveIsReported()

@@ -1,0 +1,81 @@
+#include "export/text/RecordPlan.h"
+
+#include <algorithm>
+
+// How a record without a directory-import header is cut into the fields of the file, and which of its fields are
+// written between quotes.
+namespace textexport {
+
+bool TextRecordPlan::needsQuotes(const QString& text) const
+{
+    if (text.isEmpty())
+        return false;
+    // A backslash at the end is read as the escape of what follows it by readers that take backslashes so (a
+    // directory import file's reader does).
+    if (text.back() == u'\\')
+        return true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"' || c == u'\n' || c == u'\r')
+            return true;
+        // "\:" would be read as an escaped colon.
+        if (c == u'\\' && text.at(i + 1) == u':')
+            return true;
+    }
+    return !m_format.delimiter.isEmpty() && text.contains(m_format.delimiter);
+}
+
+void TextRecordPlan::noteDelimiters(const QString& literal, qsizetype at, Fields& fields) const
+{
+    const QString& d = m_format.delimiter;
+    if (d.isEmpty())
+        return;
+    for (qsizetype k = literal.indexOf(d); k >= 0; k = literal.indexOf(d, k + d.size()))
+        fields.cuts.append(at + k);
+}
+
+void TextRecordPlan::quoteUrlPrefixes(const QString& out, qsizetype from, Fields* fields) const
+{
+    if (!fields)
+        return;
+    for (qsizetype at = out.indexOf(QLatin1String("://"), from); at >= 0;
+         at = out.indexOf(QLatin1String("://"), at + 3)) {
+        if (at - 3 < from)
+            continue;
+        const QStringView scheme = QStringView(out).sliced(at - 3, 3);
+        if (scheme.compare(u"afp", Qt::CaseInsensitive) == 0 || scheme.compare(u"smb", Qt::CaseInsensitive) == 0) {
+            fields->cuts.removeOne(at);
+            fields->quoted.append(at);
+        }
+    }
+}
+
+void TextRecordPlan::quoteFields(QString& out, qsizetype start, const Fields& fields) const
+{
+    QString text;
+    text.reserve(out.size() - start + 8);
+    const auto append = [&](qsizetype from, qsizetype to) {
+        const QStringView field = QStringView(out).sliced(from, to - from);
+        const bool quote = std::any_of(fields.quoted.begin(), fields.quoted.end(),
+                                       [&](qsizetype at) { return at >= from && at < to; });
+        if (!quote) {
+            text += field;
+            return;
+        }
+        text += u'"';
+        text += field.toString().replace(u'"', QStringLiteral("\"\""));
+        text += u'"';
+    };
+    const qsizetype length = m_format.delimiter.size();
+    qsizetype from = start;
+    for (const qsizetype cut : fields.cuts) {
+        append(from, cut);
+        text += QStringView(out).sliced(cut, length);
+        from = cut + length;
+    }
+    append(from, out.size());
+    out.truncate(start);
+    out += text;
+}
+
+} // namespace textexport
