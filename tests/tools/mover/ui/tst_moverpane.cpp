@@ -625,6 +625,8 @@ void TestMoverPane::namesInTheReportAreShownAndSavedAsWritten()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QString expected = whole;
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    // The saved report ends its last line too.
+    expected += u'\n';
     QCOMPARE(QString::fromUtf8(file.readAll()), expected);
 }
 
