@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace exportpupils;
 using namespace pupilstest;
 
@@ -19,10 +21,12 @@ class TestFolderTree : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ::umask(022); }
     void init();
     void cleanup();
     void treeSnapshot_data();
     void treeSnapshot();
+    void treeMatchesGoldenPicture();
     void creationOrder();
     void foldersThatCannotBeMadeAreReported();
     void hostileNamesStayInside_data();
@@ -135,6 +139,30 @@ void TestFolderTree::treeSnapshot()
     QVERIFY(Module1::progress.clse);
     if (before.contains("Ann/Docs/old"))
         QCOMPARE(readFile(root() + "/Ann/Docs/old"), "old");
+}
+
+// A whole tree with group folders and their inner folders, repeats, and folders that were there before: every
+// folder with its permission bits and attributes, and a file that was there before kept as it was.
+void TestFolderTree::treeMatchesGoldenPicture()
+{
+    table(4);
+    QVERIFY(QDir(root()).mkpath("5B"));
+    QVERIFY(QDir(root()).mkpath("5A/Ann1/Docs"));
+    QVERIFY(writeFile(root() + "/5A/Ann1/Docs/essay", "the pupil's work"));
+    setRow(1, "Ann<r>", "5A");
+    setRow(2, "Bob<r>", "5C");
+    setRow(3, "Cy<r>", "");
+    setRow(4, "Dee<r>", "5B");
+    Module1::urpt = 2;
+    Module1::egf = true;
+    Module1::CFInside = namesList({"Docs", "Work"});
+    Module1::CFGInside = namesList({"Shared"});
+
+    const FolderRunResult result = RunFolderTree();
+    QCOMPARE(result.end, FolderRunEnd::Finished);
+    QCOMPARE(result.made, 24);
+    QVERIFY(!Module1::alert.pending);
+    QVERIFY(matchesGoldenPicture(root(), "picture-folders"));
 }
 
 // Rows in table order, repeats ascending, and within a repeat the group folder with its inner folders, the user
