@@ -1,8 +1,9 @@
-# File items, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
+# File items, folders held open by their descriptors, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
 # release, the string cipher and the heap's set-up.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
     LinkedFile.h LinkedFile.cpp
+    HeldFolder.h HeldFolder.cpp
     NumberedFiles.h NumberedFiles.cpp
     FolderLock.h FolderLock.cpp
     FinderLabels.h FinderLabels.cpp

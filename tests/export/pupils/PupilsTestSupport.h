@@ -149,6 +149,13 @@ inline bool matchesGoldenPicture(const QString& root, const QString& golden)
     return false;
 }
 
+// What a user who can write in the chosen folder may do in the middle of a run: the folder at path goes aside (to
+// path + "-moved") and a link to target takes its name.
+inline bool swapForLink(const QString& path, const QString& target)
+{
+    return QFile::rename(path, path + QStringLiteral("-moved")) && QFile::link(target, path);
+}
+
 // A list of names as the settings hold them: element 0 unused.
 inline QStringList namesList(const QStringList& names)
 {

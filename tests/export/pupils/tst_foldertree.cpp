@@ -32,6 +32,8 @@ private slots:
     void hostileNamesStayInside_data();
     void hostileNamesStayInside();
     void linksInTheRootAreNeverFollowed();
+    void foldersSwappedForLinksDuringTheRunAreNeverFollowed_data();
+    void foldersSwappedForLinksDuringTheRunAreNeverFollowed();
     void stopPerRow_data();
     void stopPerRow();
     void ends_data();
@@ -322,6 +324,42 @@ void TestFolderTree::linksInTheRootAreNeverFollowed()
     QCOMPARE(tree(root()), (QStringList{"5A@", "Bob@", "Cy/", "Cy/Docs/"}));
     QVERIFY(result.issues.rowRefused(1));
     QVERIFY(result.issues.rowRefused(2));
+}
+
+void TestFolderTree::foldersSwappedForLinksDuringTheRunAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("swapped"); // the folder swapped, relative to the root ("" for the root itself)
+    QTest::addColumn<QString>("when");    // while the run makes this folder, relative to the root
+    QTest::newRow("the root, before a user folder") << "" << "Bob";
+    QTest::newRow("a group folder, before its inner folders") << "5A" << "5A/Shared";
+    QTest::newRow("a group folder, before a user folder") << "5A" << "5A/Ann";
+    QTest::newRow("a user folder, before its inner folders") << "5A/Ann" << "5A/Ann/Docs";
+}
+
+// The folders a run makes folders in are the ones it made or checked, held open: one swapped for a link while the
+// run works in it is never followed.
+void TestFolderTree::foldersSwappedForLinksDuringTheRunAreNeverFollowed()
+{
+    QFETCH(QString, swapped);
+    QFETCH(QString, when);
+    const QString outside = m_place->outside();
+    setRow(1, "Ann", "5A");
+    setRow(2, "Bob", "");
+    setRow(3, "Cy", "5A");
+    Module1::egf = true;
+    Module1::CFInside = namesList({"Docs", "Work"});
+    Module1::CFGInside = namesList({"Shared"});
+    const QString folder = swapped.isEmpty() ? root() : root() + "/" + swapped;
+    bool done = false;
+    kit::FolderItem::setFailureInjector([&](const QString& op, const QString& path) {
+        if (!done && op == QLatin1String("create") && path == root() + "/" + when) {
+            done = swapForLink(folder, outside);
+        }
+        return false;
+    });
+    RunFolderTree();
+    QVERIFY(done);
+    QCOMPARE(tree(outside), QStringList{});
 }
 
 void TestFolderTree::stopPerRow_data()
