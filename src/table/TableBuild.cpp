@@ -58,8 +58,9 @@ public:
     {
     }
 
-    // Field k of row r; k must not be smaller than the field last read from that row.
-    QString field(int row, int k)
+    // Field k of row r; k must not be smaller than the field last read from that row. With trim, without the white
+    // space at its ends.
+    QString field(int row, int k, bool trim = false)
     {
         const QString& line = lineOf(row);
         Cursor& at = m_next[size_t(row)];
@@ -88,9 +89,9 @@ public:
         const QStringView field = QStringView(line).mid(start, end - start);
         if (m_quoted && field.front() == u'"') {
             const QString value = kit::quotedFieldValue(field);
-            return value.isEmpty() ? QString() : m_cells.make(value);
+            return value.isEmpty() ? QString() : m_cells.make(trim ? QStringView(value).trimmed() : QStringView(value));
         }
-        return m_cells.make(field);
+        return m_cells.make(trim ? field.trimmed() : field);
     }
 
 private:
@@ -127,15 +128,17 @@ private:
     std::vector<Cursor> m_next;
 };
 
+// A field of the source lines; trimmed where the rule stores it trimmed, so that its cell is made once.
 class FieldColumn : public ValueSource
 {
 public:
-    FieldColumn(SourceFields& fields, int field) : m_fields(fields), m_field(field) {}
-    QString value(int row) const override { return m_fields.field(row, m_field); }
+    FieldColumn(SourceFields& fields, int field, bool trim) : m_fields(fields), m_field(field), m_trim(trim) {}
+    QString value(int row) const override { return m_fields.field(row, m_field, m_trim); }
 
 private:
     SourceFields& m_fields;
     int m_field;
+    bool m_trim;
 };
 
 // A field of a directory import file's records, with the record's escapes taken back as the heading's values are
@@ -296,7 +299,8 @@ bool build(const QStringList& importingFields, const WindowLink& window)
                     const bool applied =
                         directoryRows ? applyRule(*rule, Module1::icols, Pass::DirectoryBuild,
                                                   DirectoryFieldColumn(lines, l, fieldFormFor(heading)), 1, rows)
-                                      : applyRule(*rule, Module1::icols, Pass::Build, FieldColumn(lines, l), 1, rows);
+                                      : applyRule(*rule, Module1::icols, Pass::Build,
+                                                  FieldColumn(lines, l, trimsInBuild(*rule)), 1, rows);
                     if (!applied)
                         return Module1::hasusers;
                 }
