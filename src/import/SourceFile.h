@@ -18,7 +18,7 @@ enum class SourceProblem {
     NotText,     // binary data
     TooLarge,    // beyond the largest size the import reads
     ReadFailed,  // the system reported an error part way through
-    OutOfMemory, // the rows did not fit into memory
+    OutOfMemory, // the rows and table would not fit into the memory available, or did not
 };
 
 struct SourceMessage
@@ -37,16 +37,20 @@ void setMaximumSourceSize(qint64 bytes);
 struct SourceProbe
 {
     SourceProblem problem = SourceProblem::None;
-    SourceMessage text; // for NotText and TooLarge
+    SourceMessage text; // for NotText, TooLarge and OutOfMemory
     // The encoding the file is read in: the one chosen, unless the file names its own. A UTF-8 byte-order mark
     // means UTF-8; a UTF-16 byte-order mark, or text whose every other byte is zero, means UTF-16.
     kit::Encoding encoding = kit::Encoding::UTF8;
     bool encodingFromFile = false;
     QString firstLine; // up to the first line end, without it
     qint64 size = 0;
+    // The bytes of memory its rows and table will take at most, told from its size and its first block (see
+    // SourceCostMeter); 0 for an XML user export, which its own reader reads.
+    qint64 cost = 0;
 };
 
-// Opens the file and reads its beginning. The file is not kept open.
+// Opens the file and reads its beginning. The file is not kept open. A delimited source whose rows and table would
+// take more memory than is available (kit::availableMemory()) is refused as OutOfMemory, before it is read.
 SourceProbe probeSource(const QString& path, const QString& importfileencoding);
 
 struct DelimitedSource
@@ -60,6 +64,8 @@ struct DelimitedSource
 };
 
 // Reads a delimited source whole, in blocks, and makes its rows. Between blocks the cooperative workers get a turn.
+// The reading stops as OutOfMemory, leaving no rows, once the rows read show that the rows and table of the whole
+// file would take more memory than is available.
 // A quote opens a field only under the delimiter the rows will be split at: the one the text names
 // (importer::delimiterFor), else currentDelimiter, the one in use.
 DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding,

@@ -1,5 +1,5 @@
 # File items, folders held open by their descriptors, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
-# release, the string cipher and the heap's set-up.
+# release, the string cipher, the heap's set-up and the memory still available.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
     LinkedFile.h LinkedFile.cpp
@@ -13,4 +13,5 @@ list(APPEND KIT_SOURCES
     Places.h Places.cpp
     OSVersion.h OSVersion.cpp
     Cipher.h Cipher.cpp
-    Heap.h Heap.cpp)
+    Heap.h Heap.cpp
+    Memory.h Memory.cpp)
