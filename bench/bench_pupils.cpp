@@ -8,7 +8,7 @@
 // in Python (by the system's interpreter); each export and the script run twice, in turn, into empty folders, and
 // the better time of each is taken. Printed: both times, the ratio Python / Kavrelund (at least 1 at 10,000 and
 // 64,000), the time per pupil (growing no faster than the pupils), and the peak memory of the program and of the
-// script.
+// script. Other counts of pupils may be given as arguments ("bench_pupils 100000").
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -241,9 +241,16 @@ int main(int argc, char** argv)
     w.show();
     bench::printPythonInterpreter();
 
+    // Other sizes may be given on the command line (a district's 100,000); the judgements need the four standard.
+    std::vector<int> counts{4'000, 10'000, 16'000, 64'000};
+    if (argc > 1) {
+        counts.clear();
+        for (int k = 1; k < argc; ++k)
+            counts.push_back(QByteArray(argv[k]).toInt());
+    }
     bool pass = true;
     std::vector<SizeFigures> sizes;
-    for (const int rows : {4'000, 10'000, 16'000, 64'000}) {
+    for (const int rows : counts) {
         SizeFigures f;
         if (!runSize(w, dir.path(), rows, &f)) {
             std::printf("FAIL: the run of %d pupils did not make what it should\n", rows);
@@ -263,6 +270,8 @@ int main(int argc, char** argv)
         }
         std::printf("%6d pupils: peak memory of the program %ld MB\n", rows, f.peakKiB / 1024);
     }
+    if (sizes.size() != 4)
+        return pass ? 0 : 1;
     // What a pupil costs grows no faster than the pupils: at 16 times the pupils, at most 1.5 times the time each.
     for (const auto& [what, pick] :
          {std::pair{"pupil files", &SizeFigures::files}, std::pair{"user folders", &SizeFigures::folders}}) {

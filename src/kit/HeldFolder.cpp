@@ -16,6 +16,10 @@ namespace {
 
 bool g_anonymousFiles = true;
 
+// A folder is held as a place to make entries in, not opened for reading: one whose entries may be made but not
+// listed (a drop box) is held too.
+constexpr int kHoldFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
 // Marks an anonymous file the file system cannot make, or cannot give a name: the hidden name is taken instead.
 constexpr int kNoAnonymousFiles = -1;
 
@@ -88,7 +92,7 @@ HeldFolder HeldFolder::open(const FolderItem& folder)
         held.m_error = EINVAL;
         return held;
     }
-    held.m_fd = ::open(encodeFileName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    held.m_fd = ::open(encodeFileName(folder.path()).constData(), kHoldFlags);
     held.m_error = held.m_fd < 0 ? errno : 0;
     return held;
 }
@@ -124,7 +128,7 @@ HeldFolder HeldFolder::enter(const QString& name) const
         inner.m_error = notOpen();
         return inner;
     }
-    inner.m_fd = ::openat(m_fd, encodeFileName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    inner.m_fd = ::openat(m_fd, encodeFileName(name).constData(), kHoldFlags | O_NOFOLLOW);
     inner.m_error = inner.m_fd < 0 ? errno : 0;
     return inner;
 }

@@ -28,8 +28,9 @@ public:
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
 
-    // Opens the folder; a link at its path is followed, the folder named being the one meant. Not open (error()
-    // says why) when it is no folder or cannot be opened.
+    // Opens the folder; a link at its path is followed, the folder named being the one meant. A folder whose
+    // entries may be made but not listed is held too. Not open (error() says why) when it is no folder or cannot be
+    // reached.
     static HeldFolder open(const FolderItem& folder);
 
     // A folder that is not open makes nothing: each call fails with error(), the reason it could not be opened.
@@ -61,7 +62,8 @@ public:
     // renamed to its name; where it knows neither, it is written under its name. 0, or an errno value.
     int createFile(const QString& name, const QByteArray& data, const QString& type, const QString& creator);
 
-    // The descriptor, for listing or removing entries of the folder; -1 when it is not open. It stays this object's.
+    // The descriptor (a place in the file system: listing the folder takes one opened from it for reading), for
+    // removing entries of the folder; -1 when it is not open. It stays this object's.
     int descriptor() const { return m_fd; }
 
     // A test seam: false makes createFile() take the hidden name on every file system, as it does where files

@@ -58,10 +58,14 @@ bool isLinkedFilePartName(const QByteArray& name, qint64* pid)
 int removeEndedLinkedFileParts(const HeldFolder& folder)
 {
     const int dirFd = folder.descriptor();
-    if (dirFd < 0)
+    // A folder that may not be listed keeps what it holds.
+    const int listFd = dirFd < 0 ? -1 : ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
         return 0;
+    const QList<QByteArray> names = folderEntryNames(listFd);
+    ::close(listFd);
     int removed = 0;
-    for (const QByteArray& name : folderEntryNames(dirFd)) {
+    for (const QByteArray& name : names) {
         qint64 pid = 0;
         if (!name.startsWith(kPartPrefix) || !isLinkedFilePartName(name, &pid) || pid == qint64(::getpid()) ||
             !processEnded(pid))

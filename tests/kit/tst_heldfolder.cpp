@@ -4,6 +4,8 @@
 // after it was renamed and a link put in its place.
 #include "kit/HeldFolder.h"
 
+#include "support/AsNobody.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using kit::FolderItem;
@@ -60,6 +63,8 @@ private slots:
     void refusedStepsLeaveNothing();
     void innerFoldersAreEnteredWithoutFollowingLinks();
     void theFolderHeldIsTheOneWrittenIn();
+    void aDropBoxIsWrittenIn_data();
+    void aDropBoxIsWrittenIn();
 };
 
 void TestHeldFolder::createFileNeverReplacesAnEntry_data()
@@ -225,6 +230,40 @@ void TestHeldFolder::theFolderHeldIsTheOneWrittenIn()
     QCOMPARE(chosen.makeFolder("folder"), 0);
     QCOMPARE(entries(dir.path() + "/outside"), QStringList{});
     QCOMPARE(entries(dir.path() + "/moved"), (QStringList{"file", "folder"}));
+}
+
+void TestHeldFolder::aDropBoxIsWrittenIn_data()
+{
+    QTest::addColumn<bool>("anonymous");
+    QTest::newRow("without a name") << true;
+    QTest::newRow("under a hidden name") << false;
+}
+
+// A folder its user may make entries in but not list (write and search, no read), as an ordinary user: files and
+// folders are made in it all the same.
+void TestHeldFolder::aDropBoxIsWrittenIn()
+{
+    QFETCH(bool, anonymous);
+    if (::geteuid() != 0)
+        QSKIP("becoming another user takes root");
+    QTemporaryDir dir;
+    const QString box = dir.path() + "/box";
+    QVERIFY(QDir().mkpath(box));
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(box).constData(), 0733) == 0);
+    const QString result = asNobody([&] {
+        HeldFolder::setAnonymousFiles(anonymous);
+        HeldFolder folder = HeldFolder::open(FolderItem(box));
+        if (!folder.isOpen())
+            return QStringLiteral("not open: %1").arg(folder.error());
+        const int file = folder.createFile("handed in", "work", "Ppil", "Tpwr");
+        const int made = folder.makeFolder("folder");
+        return QStringLiteral("file %1, folder %2").arg(file).arg(made);
+    });
+    QCOMPARE(result, "file 0, folder 0");
+    QCOMPARE(entries(box), (QStringList{"folder", "handed in"}));
+    QCOMPARE(readFile(box + "/handed in"), "work");
+    QCOMPARE(QFileInfo(box + "/handed in").ownerId(), NobodyUid);
 }
 
 QTEST_GUILESS_MAIN(TestHeldFolder)
