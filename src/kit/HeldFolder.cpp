@@ -23,9 +23,11 @@ constexpr int kHoldFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 // Marks an anonymous file the file system cannot make, or cannot give a name: the hidden name is taken instead.
 constexpr int kNoAnonymousFiles = -1;
 
-bool refused(const char* op, const FolderItem& item)
+// The failure injector's answer for an operation on the entry name of folder (its path made only when one is set).
+bool refused(const char* op, const HeldFolder& folder, const QString& name)
 {
-    return FolderItem::hasFailureInjector() && FolderItem::failureInjected(QLatin1String(op), item.path());
+    return FolderItem::hasFailureInjector() &&
+           FolderItem::failureInjected(QLatin1String(op), folder.child(name).path());
 }
 
 // Writes all of data to fd; 0 or an errno value.
@@ -46,9 +48,9 @@ int writeAll(int fd, const QByteArray& data)
 }
 
 // The codes where the file system keeps them; a volume without such attributes still gets the file.
-void setCodes(int fd, const FolderItem& file, const QString& type, const QString& creator)
+void setCodes(int fd, const HeldFolder& folder, const QString& name, const QString& type, const QString& creator)
 {
-    if ((!type.isEmpty() || !creator.isEmpty()) && !refused("codes", file))
+    if ((!type.isEmpty() || !creator.isEmpty()) && !refused("codes", folder, name))
         FolderItem::setMacTypeAndCreatorOf(fd, type, creator);
 }
 
@@ -115,7 +117,7 @@ int HeldFolder::makeFolder(const QString& name)
 {
     if (m_fd < 0)
         return notOpen();
-    if (refused("create", child(name)))
+    if (refused("create", *this, name))
         return EACCES;
     return ::mkdirat(m_fd, encodeFileName(name).constData(), 0777) == 0 ? 0 : errno;
 }
@@ -140,7 +142,7 @@ int HeldFolder::createFile(const QString& name, const QByteArray& data, const QS
     if (name.isEmpty())
         return EINVAL;
     if (g_anonymousFiles && m_anonymous) {
-        const int error = anonymousFile(encodeFileName(name), data, type, creator);
+        const int error = anonymousFile(name, encodeFileName(name), data, type, creator);
         if (error != kNoAnonymousFiles)
             return error;
         m_anonymous = false;
@@ -148,11 +150,10 @@ int HeldFolder::createFile(const QString& name, const QByteArray& data, const QS
     return hiddenFile(name, data, type, creator);
 }
 
-int HeldFolder::anonymousFile(const QByteArray& name, const QByteArray& data, const QString& type,
-                              const QString& creator)
+int HeldFolder::anonymousFile(const QString& name, const QByteArray& encoded, const QByteArray& data,
+                              const QString& type, const QString& creator)
 {
-    const FolderItem file = child(decodeFileName(name));
-    if (refused("create", file))
+    if (refused("create", *this, name))
         return EACCES;
     // The file has no name until it is whole, so nothing of it outlives this process but the finished file.
     const int fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -160,16 +161,16 @@ int HeldFolder::anonymousFile(const QByteArray& name, const QByteArray& data, co
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? kNoAnonymousFiles : errno;
     int error = writeAll(fd, data);
     if (error == 0) {
-        setCodes(fd, file, type, creator);
-        if (refused("link", file)) {
+        setCodes(fd, *this, name, type, creator);
+        if (refused("link", *this, name)) {
             error = EACCES;
-        } else if (::linkat(fd, "", m_fd, name.constData(), AT_EMPTY_PATH) != 0) {
+        } else if (::linkat(fd, "", m_fd, encoded.constData(), AT_EMPTY_PATH) != 0) {
             // Giving a descriptor its name takes a privilege on older systems; the name under /proc does not.
             error = errno;
             if (error == ENOENT || error == EPERM) {
                 char self[32];
                 std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-                error = ::linkat(AT_FDCWD, self, m_fd, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+                error = ::linkat(AT_FDCWD, self, m_fd, encoded.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
                 if (error == ENOENT || error == EPERM || error == EXDEV)
                     error = kNoAnonymousFiles;
             }
@@ -181,8 +182,7 @@ int HeldFolder::anonymousFile(const QByteArray& name, const QByteArray& data, co
 
 int HeldFolder::hiddenFile(const QString& name, const QByteArray& data, const QString& type, const QString& creator)
 {
-    const FolderItem file = child(name);
-    if (refused("create", file))
+    if (refused("create", *this, name))
         return EACCES;
     const QByteArray target = encodeFileName(name);
     const QByteArray hidden = encodeFileName(linkedFilePartName());
@@ -191,10 +191,10 @@ int HeldFolder::hiddenFile(const QString& name, const QByteArray& data, const QS
         return errno;
     int error = writeAll(fd, data);
     if (error == 0)
-        setCodes(fd, file, type, creator);
+        setCodes(fd, *this, name, type, creator);
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && refused("link", file))
+    if (error == 0 && refused("link", *this, name))
         error = EACCES;
     if (error != 0) {
         ::unlinkat(m_fd, hidden.constData(), 0);
@@ -215,7 +215,7 @@ int HeldFolder::hiddenFile(const QString& name, const QByteArray& data, const QS
                 return errno;
             error = writeAll(fd, data);
             if (error == 0)
-                setCodes(fd, file, type, creator);
+                setCodes(fd, *this, name, type, creator);
             if (::close(fd) != 0 && error == 0)
                 error = errno;
             if (error != 0)
@@ -224,7 +224,7 @@ int HeldFolder::hiddenFile(const QString& name, const QByteArray& data, const QS
         }
     }
     // Linked: the file is whole under its name; the hidden name goes (a refused removal leaves it to a later run).
-    if (error == 0 && refused("remove", child(decodeFileName(hidden))))
+    if (error == 0 && refused("remove", *this, decodeFileName(hidden)))
         return 0;
     ::unlinkat(m_fd, hidden.constData(), 0);
     return error;

@@ -72,7 +72,8 @@ public:
 
 private:
     int notOpen() const;
-    int anonymousFile(const QByteArray& name, const QByteArray& data, const QString& type, const QString& creator);
+    int anonymousFile(const QString& name, const QByteArray& encoded, const QByteArray& data, const QString& type,
+                      const QString& creator);
     int hiddenFile(const QString& name, const QByteArray& data, const QString& type, const QString& creator);
 
     int m_fd = -1;
