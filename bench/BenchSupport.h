@@ -98,12 +98,12 @@ template <typename Line> bool writeRows(const QString& path, const QByteArray& h
 // says so.
 struct ScriptRun
 {
-    bool ok = false;     // it ran and ended with status 0
-    double seconds = 0;  // wall clock time from its start to its end
+    bool ok = false;       // it ran and ended with status 0
+    double seconds = 0;    // wall clock time from its start to its end
     double cpuSeconds = 0; // the CPU time it took, user and system
-    long peakKiB = -1;   // its peak resident memory, as last seen while it ran (read every millisecond)
-    QByteArray out;      // what it wrote to its standard output
-    QByteArray err;      // and to its standard error
+    long peakKiB = -1;     // its peak resident memory, as last seen while it ran (read every millisecond)
+    QByteArray out;        // what it wrote to its standard output
+    QByteArray err;        // and to its standard error
 };
 
 // The interpreter the scripts run by.
@@ -189,8 +189,8 @@ inline const QString& pythonInterpreterNote()
         const QString which = pythonInterpreter() == QLatin1String("/usr/bin/python3")
                                   ? QStringLiteral("the system's interpreter")
                                   : QStringLiteral("found in PATH: this system has no /usr/bin/python3");
-        return QStringLiteral("%1 (%2), %3").arg(pythonInterpreter(), said.isEmpty() ? QStringLiteral("?") : said,
-                                                  which);
+        return QStringLiteral("%1 (%2), %3")
+            .arg(pythonInterpreter(), said.isEmpty() ? QStringLiteral("?") : said, which);
     }();
     return note;
 }

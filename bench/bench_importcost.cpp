@@ -45,21 +45,24 @@ struct Roster
 };
 
 const Roster rosters[] = {
-    {"Short values", "short",
+    {"Short values",
+     "short",
      {"First Name", "Last Name", "Short Name", "Password", "Group(s)"},
      "First Name,Last Name,Short Name,Password,Group(s)\n",
      [](QByteArray& block, int i) {
          block += "Al,B" + QByteArray::number(i % 1000) + ",a" + QByteArray::number(i) + ",pw" +
                   QByteArray::number(i % 97) + ",5" + char('A' + i % 6) + '\n';
      }},
-    {"Spaced values", "spaced",
+    {"Spaced values",
+     "spaced",
      {"First Name", "Last Name", "Short Name", "Password", "Group(s)"},
      "First Name, Last Name, Short Name, Password, Group(s)\n",
      [](QByteArray& block, int i) {
          block += "Al, B" + QByteArray::number(i % 1000) + ", a" + QByteArray::number(i) + ", pw" +
                   QByteArray::number(i % 97) + ", 5" + char('A' + i % 6) + '\n';
      }},
-    {"Long values", "long",
+    {"Long values",
+     "long",
      {"First Name", "Last Name", "Short Name", "Password", "Group(s)", "Email Address", "Street", "City", "Comment",
       "Home Directory Quota"},
      "First Name,Last Name,Short Name,Password,Group(s),Email Address,Street,City,Comment,Home Directory Quota\n",
@@ -208,10 +211,11 @@ int main(int argc, char** argv)
                         covered ? "covered" : "NOT COVERED", linear ? "" : ", GROWS FASTER THAN THE ROWS");
             const bench::ScriptRun py = bench::runPython(QStringLiteral(KAV_BENCH_DIR "/importcost.py"), {path});
             if (py.ok)
-                std::printf("%-12s %8s       Python reads it into rows of fields: %6.2f s, peak %6.0f MB; ratio of time "
-                            "Python / Kavrelund = %.1f, of memory Kavrelund / Python = %.2f\n",
-                            "", "", py.seconds, double(py.peakKiB) / 1024, py.seconds / f.seconds,
-                            py.peakKiB > 0 ? taken * 1024 / double(py.peakKiB) : 0.0);
+                std::printf(
+                    "%-12s %8s       Python reads it into rows of fields: %6.2f s, peak %6.0f MB; ratio of time "
+                    "Python / Kavrelund = %.1f, of memory Kavrelund / Python = %.2f\n",
+                    "", "", py.seconds, double(py.peakKiB) / 1024, py.seconds / f.seconds,
+                    py.peakKiB > 0 ? taken * 1024 / double(py.peakKiB) : 0.0);
             else
                 std::printf("Python script: did not run (%s)\n", py.err.constData());
             QFile::remove(path);

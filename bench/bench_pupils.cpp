@@ -36,7 +36,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace {
 
 constexpr int FoldersKind = 3;

@@ -296,11 +296,11 @@ bool build(const QStringList& importingFields, const WindowLink& window)
                 Module1::ImportedFields.append(heading);
                 ++Module1::icols;
                 if (const HeadingRule* rule = ruleFor(heading)) {
-                    const bool applied =
-                        directoryRows ? applyRule(*rule, Module1::icols, Pass::DirectoryBuild,
-                                                  DirectoryFieldColumn(lines, l, fieldFormFor(heading)), 1, rows)
-                                      : applyRule(*rule, Module1::icols, Pass::Build,
-                                                  FieldColumn(lines, l, trimsInBuild(*rule)), 1, rows);
+                    const bool applied = directoryRows
+                                             ? applyRule(*rule, Module1::icols, Pass::DirectoryBuild,
+                                                         DirectoryFieldColumn(lines, l, fieldFormFor(heading)), 1, rows)
+                                             : applyRule(*rule, Module1::icols, Pass::Build,
+                                                         FieldColumn(lines, l, trimsInBuild(*rule)), 1, rows);
                     if (!applied)
                         return Module1::hasusers;
                 }

@@ -189,11 +189,11 @@ void TestSourceCost::fileThatWouldNotFitIsRefusedBeforeItIsRead()
     }
     QCOMPARE(int(road), int(importer::FileRoad::Ended));
     QCOMPARE(Module1::alert.message, QString("There is not enough memory to import “large.csv”."));
-    const QString explanation = QStringLiteral(
-                                    "Its rows and table would take about %1 MB, and 20 MB are available. Split the list "
-                                    "into smaller files and import them one after another, or close other programs "
-                                    "and import it again.")
-                                    .arg((probe.cost + MB - 1) / MB);
+    const QString explanation =
+        QStringLiteral("Its rows and table would take about %1 MB, and 20 MB are available. Split the list "
+                       "into smaller files and import them one after another, or close other programs "
+                       "and import it again.")
+            .arg((probe.cost + MB - 1) / MB);
     QCOMPARE(Module1::alert.explanation, explanation);
     QCOMPARE(Module1::alert.icon, 1);
     QCOMPARE(Module1::ImportedFileName, QString("earlier.csv"));

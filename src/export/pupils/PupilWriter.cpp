@@ -190,8 +190,8 @@ bool PupilRun::pass(int row, const QString& pupilName)
             return keep(*folder, key, fileName);
     }
 
-    const QString line =
-        passwordLineText(m_mode, m_mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
+    const QString line = passwordLineText(
+        m_mode, m_mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
     // A line break in the password would move every later line of the file.
     if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
         result.issues.refuseRow(row, fileName, QStringLiteral("its password holds a line break"));

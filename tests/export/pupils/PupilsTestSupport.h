@@ -141,8 +141,8 @@ inline bool matchesGoldenPicture(const QString& root, const QString& golden)
     for (qsizetype i = 0; i < qMax(actual.size(), expected.size()); ++i) {
         const QString a = actual.value(i), e = expected.value(i);
         if (a != e) {
-            qWarning("line %lld: expected \"%s\", made \"%s\" (the picture made is in %s)", static_cast<long long>(i + 1),
-                     qPrintable(e), qPrintable(a), qPrintable(written));
+            qWarning("line %lld: expected \"%s\", made \"%s\" (the picture made is in %s)",
+                     static_cast<long long>(i + 1), qPrintable(e), qPrintable(a), qPrintable(written));
             break;
         }
     }

@@ -330,10 +330,14 @@ void TestFolderTree::foldersSwappedForLinksDuringTheRunAreNeverFollowed_data()
 {
     QTest::addColumn<QString>("swapped"); // the folder swapped, relative to the root ("" for the root itself)
     QTest::addColumn<QString>("when");    // while the run makes this folder, relative to the root
-    QTest::newRow("the root, before a user folder") << "" << "Bob";
-    QTest::newRow("a group folder, before its inner folders") << "5A" << "5A/Shared";
-    QTest::newRow("a group folder, before a user folder") << "5A" << "5A/Ann";
-    QTest::newRow("a user folder, before its inner folders") << "5A/Ann" << "5A/Ann/Docs";
+    QTest::newRow("the root, before a user folder") << ""
+                                                    << "Bob";
+    QTest::newRow("a group folder, before its inner folders") << "5A"
+                                                              << "5A/Shared";
+    QTest::newRow("a group folder, before a user folder") << "5A"
+                                                          << "5A/Ann";
+    QTest::newRow("a user folder, before its inner folders") << "5A/Ann"
+                                                             << "5A/Ann/Docs";
 }
 
 // The folders a run makes folders in are the ones it made or checked, held open: one swapped for a link while the

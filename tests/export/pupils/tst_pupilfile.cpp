@@ -104,14 +104,14 @@ void TestPupilFile::wholeExportMatchesGoldenPicture_data()
 
     const Product tw = Product::Tapwright;
     const Product ld = Product::Lexidrill;
-    QTest::newRow("Tapwright plain, imported groups") << tw << false << false << true << "" << 0
-                                                      << "picture-tapwright-groups";
-    QTest::newRow("Tapwright plain, repeats in the chosen folder") << tw << false << false << false << "" << 2
-                                                                   << "picture-tapwright-repeats";
-    QTest::newRow("Lexidrill enciphered, a fixed class") << ld << false << true << false << "Year 5" << 0
-                                                         << "picture-lexidrill-fixed";
-    QTest::newRow("Lexidrill, the pupil chooses, imported groups") << ld << true << false << true << "" << 0
-                                                                   << "picture-lexidrill-groups";
+    QTest::newRow("Tapwright plain, imported groups")
+        << tw << false << false << true << "" << 0 << "picture-tapwright-groups";
+    QTest::newRow("Tapwright plain, repeats in the chosen folder")
+        << tw << false << false << false << "" << 2 << "picture-tapwright-repeats";
+    QTest::newRow("Lexidrill enciphered, a fixed class")
+        << ld << false << true << false << "Year 5" << 0 << "picture-lexidrill-fixed";
+    QTest::newRow("Lexidrill, the pupil chooses, imported groups")
+        << ld << true << false << true << "" << 0 << "picture-lexidrill-groups";
 }
 
 // A whole export of a small table: every file and folder it leaves, with their permission bits and extended

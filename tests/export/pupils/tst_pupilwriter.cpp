@@ -476,7 +476,7 @@ void TestPupilWriter::linksInTheChosenFolderAreNeverFollowed()
 
 void TestPupilWriter::foldersSwappedForLinksDuringTheRunAreNeverFollowed_data()
 {
-    QTest::addColumn<QString>("swapped"); // the folder swapped, relative to the chosen folder ("" for itself)
+    QTest::addColumn<QString>("swapped");   // the folder swapped, relative to the chosen folder ("" for itself)
     QTest::addColumn<QStringList>("moved"); // what the folder moved aside holds after the run
     QTest::newRow("the chosen folder") << "" << QStringList{"5A/", "5A/a", "5A/c", "b"};
     QTest::newRow("a class folder") << "5A" << QStringList{"a", "c"};
