@@ -106,8 +106,8 @@ void TestSourceCost::textsThatMakeTheSameRowsCostTheSame()
     QFETCH(QString, b);
     if (a.isEmpty()) {
         SourceCostMeter meter;
-        for (const QString& piece : {"Ann,", "Lee", "\nBo", ",Ek\n"})
-            meter.feed(piece);
+        for (const char* piece : {"Ann,", "Lee", "\nBo", ",Ek\n"})
+            meter.feed(QString::fromLatin1(piece));
         QCOMPARE(meter.bytes(), costOf(b));
         return;
     }
