@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -139,21 +138,18 @@ int main(int argc, char** argv)
     std::printf("\"Preview…\" of the same computers into the preview list: %.3f s\n", seconds(bestPreview));
     std::printf("Peak memory: %.0f MB\n", double(peakMemoryKiB()) / 1024.0);
 
-    QProcess python;
-    QElapsedTimer clock;
-    clock.start();
+    bench::printPythonInterpreter();
     const QString pyTarget = dir.filePath("py-computers.txt");
-    python.start("python3", {QStringLiteral(KAV_BENCH_DIR "/computers.py"), QString::number(Rows),
-                             QString::number(Groups), pyTarget});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-        std::printf("Python script: did not run (%s)\n", python.readAllStandardError().constData());
+    const bench::ScriptRun python = bench::runPython(QStringLiteral(KAV_BENCH_DIR "/computers.py"),
+                                                     {QString::number(Rows), QString::number(Groups), pyTarget});
+    if (!python.ok) {
+        std::printf("Python script: did not run (%s)\n", python.err.constData());
     } else {
-        const qint64 ns = clock.nsecsElapsed();
         const bool same = readFile(pyTarget) == readFile(target) &&
                           readFile(dir.filePath("py-computers-groups.txt")) == readFile(groupsFile);
-        std::printf("Python script, same computers to the same two files: %.3f s; ratio Python / Kavrelund = %.1f; "
-                    "same bytes: %s\n",
-                    seconds(ns), double(ns) / double(best), same ? "yes" : "NO");
+        std::printf("Python script, same computers to the same two files: %.3f s, peak %ld MB; ratio Python / "
+                    "Kavrelund = %.1f; same bytes: %s\n",
+                    python.seconds, python.peakKiB / 1024, python.seconds / seconds(best), same ? "yes" : "NO");
     }
     return pass ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 // a whole dsimport run (the built program, as the accounts program runs it) against the size of the file, beside
 // bench/dsimport_plain.py doing the same reading and filing in Python. The peak of a run must stay a small multiple
 // of the file; the refused files must be refused in a fraction of a second.
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -142,6 +144,7 @@ int main(int argc, char* argv[])
     };
 
     bool ok = true;
+    bench::printPythonInterpreter();
     std::printf("%-36s %8s %9s %9s %7s | %9s %9s %7s\n", "file", "MB", "dsimport", "peak MB", "peak/MB", "Python",
                 "peak MB", "ratio");
     int k = 0;
@@ -156,7 +159,7 @@ int main(int argc, char* argv[])
         const ChildRun ds = runChild({tool, path, QStringLiteral("/LDAPv3/127.0.0.1"), QStringLiteral("O"),
                                       QStringLiteral("--username"), QStringLiteral("admin"),
                                       QStringLiteral("--password"), QStringLiteral("admin")});
-        const ChildRun py = runChild({QStringLiteral("python3"), script, path, dir.filePath(QStringLiteral("py.node")),
+        const ChildRun py = runChild({bench::pythonInterpreter(), script, path, dir.filePath(QStringLiteral("py.node")),
                                       dir.filePath(QStringLiteral("py.log"))});
         std::printf("%-36s %8.1f %8.2fs %9.0f %7.1f | %8.2fs %9.0f %7.1f%s\n", shape.name, megabytes, ds.seconds,
                     ds.peakMB, ds.peakMB / megabytes, py.seconds, py.peakMB, py.seconds / ds.seconds,

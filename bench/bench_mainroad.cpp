@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -163,20 +162,18 @@ int main(int argc, char** argv)
                 seconds(best.cpu), seconds(best.writeCpu));
 
     // The same work in the plainest Python.
-    QProcess python;
-    QElapsedTimer clock;
-    clock.start();
-    python.start("python3", {QStringLiteral(KAV_BENCH_DIR "/mainroad.py"), csv, dir.filePath("py-users.txt")});
+    bench::printPythonInterpreter();
+    const bench::ScriptRun python =
+        bench::runPython(QStringLiteral(KAV_BENCH_DIR "/mainroad.py"), {csv, dir.filePath("py-users.txt")});
     bool fastEnough = false;
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-        std::printf("Python script: did not run (%s)\n", python.readAllStandardError().constData());
+    if (!python.ok) {
+        std::printf("Python script: did not run (%s)\n", python.err.constData());
     } else {
-        const qint64 ns = clock.nsecsElapsed();
-        const double ratio = double(ns) / double(best.total());
+        const double ratio = python.seconds / seconds(best.total());
         fastEnough = ratio >= 5.0;
-        std::printf("Python script, same rows to the same two files: %.3f s; ratio Python / Kavrelund = %.1f "
-                    "(target >= 5) %s\n",
-                    seconds(ns), ratio, fastEnough ? "PASS" : "FAIL");
+        std::printf("Python script, same rows to the same two files: %.3f s, peak %ld MB; ratio Python / Kavrelund = "
+                    "%.1f (target >= 5) %s\n",
+                    python.seconds, python.peakKiB / 1024, ratio, fastEnough ? "PASS" : "FAIL");
     }
     const bool pass = inTime && fastEnough;
     return pass ? 0 : 1;

@@ -4,7 +4,7 @@
 // progress over), and "Save Report…" (staged answer).
 //   1. Pairing the users' home folders of two roots at 20,000 and at 80,000 homes (goal: at or below the plain
 //      script), beside bench/mover_pairing.py doing the same listing, filing and lookups, run by the system's own
-//      interpreter /usr/bin/python3.
+//      interpreter /usr/bin/python3 (bench::pythonInterpreter(); the benchmark says which ran it).
 //   2. Copying pupil homes whose files lie 5 and 25 folders deep (goal: within 1.5 times cp -a at both depths, the
 //      cost of an entry the same at any depth), against `cp -a` of the same tree, best of three each.
 // Each part prints its steps' times, the ratio, our peak memory during the part and the plain script's.
@@ -65,18 +65,15 @@ double secondsSince(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-// Runs a program to its end; the seconds it took, and what it wrote on standard error.
-double timed(const QString& program, const QStringList& args, QByteArray* errors = nullptr)
+// Runs a program to its end; the seconds it took.
+double timed(const QString& program, const QStringList& args)
 {
     QElapsedTimer clock;
     clock.start();
     QProcess p;
     p.start(program, args);
     p.waitForFinished(-1);
-    const double seconds = secondsSince(clock);
-    if (errors)
-        *errors = p.readAllStandardError();
-    return seconds;
+    return secondsSince(clock);
 }
 
 // The peak memory the plain script reports of itself ("peak memory: N kB"), in MB; -1 when it says nothing.
@@ -230,11 +227,10 @@ void pairingPart(const QString& base, int users)
         areaSeconds = secondsSince(clock);
     }
 
-    QByteArray scriptSays;
-    const double python =
-        timed(QStringLiteral("/usr/bin/python3"),
-              {QStringLiteral(KAV_BENCH_DIR "/mover_pairing.py"), source, dest, base + "/users.txt", "Documents"},
-              &scriptSays);
+    const bench::ScriptRun script =
+        bench::runPython(QStringLiteral(KAV_BENCH_DIR "/mover_pairing.py"),
+                         {source, dest, base + "/users.txt", QStringLiteral("Documents")});
+    const double python = script.seconds;
     std::printf("Pairing %d users' homes in two roots of %d and %d homes, through the main window\n", users, users,
                 users - users / 10);
     std::printf("  import of %d users through the import window: %.3f s\n", users, import);
@@ -246,11 +242,13 @@ void pairingPart(const QString& base, int users)
                 "fresh report area)\n",
                 (long long)report.count(QLatin1Char('\r')), areaSeconds);
     std::printf("  Save Report: %.3f s\n", save);
-    std::printf("  /usr/bin/python3 mover_pairing.py doing the same listing and lookups: %.3f s; ratio Kavrelund / "
-                "Python = %.2f (goal at most 1); without the report area's own layout %.2f\n",
-                python, run / python, (run - areaSeconds) / python);
+    if (!script.ok)
+        std::printf("  mover_pairing.py did not run (%s)\n", script.err.constData());
+    std::printf("  %s mover_pairing.py doing the same listing and lookups: %.3f s; ratio Kavrelund / Python = %.2f "
+                "(goal at most 1); without the report area's own layout %.2f\n",
+                qPrintable(bench::pythonInterpreter()), python, run / python, (run - areaSeconds) / python);
     std::printf("  peak memory: Kavrelund %.0f MB (the whole program with its window), Python %.0f MB\n", ownPeak,
-                scriptPeakMB(scriptSays));
+                scriptPeakMB(script.err));
 }
 
 // A pupil's home: a chain of depth folders below Documents, a 64 KiB file at each level and 150 small files at the
@@ -345,6 +343,7 @@ int main(int argc, char** argv)
         return memory->isValid() ? std::move(memory) : std::make_unique<QTemporaryDir>();
     };
     if (only.isEmpty() || only == "pairing") {
+        bench::printPythonInterpreter();
         for (const int users : {20'000, 80'000}) {
             const auto dir = workFolder();
             pairingPart(dir->path(), users);

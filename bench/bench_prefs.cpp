@@ -12,9 +12,9 @@
 //    references to one shared integer, near the most the bound lets a file of that size hold. For every binary
 //    file the start's peak memory above a start with no file stays within 50 times the file's size and a few MB,
 //    and no " temp" copy stays after the quit.
-// Beside each, in the same run, the system's interpreter (/usr/bin/python3) reads the same file with plistlib; the
-// ratio of the two times and each peak memory (the child's maximum resident set, as /usr/bin/time -v gives it)
-// are printed.
+// Beside each, in the same run, the system's interpreter (/usr/bin/python3, bench::pythonInterpreter(); the benchmark
+// says which) reads the same file with plistlib; the ratio of the two times and each peak memory (the child's
+// maximum resident set, as /usr/bin/time -v gives it) are printed.
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -285,7 +285,7 @@ Start measureStart(const QString& self, const QString& file, const QString& repo
 
 ChildRun plistlib(const QString& file)
 {
-    return runChild({QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+    return runChild({bench::pythonInterpreter(), QStringLiteral("-c"),
                      QStringLiteral("import plistlib, sys\n"
                                     "try:\n"
                                     "    plistlib.load(open(sys.argv[1], 'rb'))\n"
@@ -306,6 +306,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString report = dir.filePath(QStringLiteral("report"));
     bool pass = true;
+    bench::printPythonInterpreter();
 
     const Start none = measureStart(self, QString(), report);
     std::printf("No preferences file: start %.3f s, quit %.3f s, peak %.1f MB\n", none.start, none.quit,

@@ -1,11 +1,14 @@
 // The pupil files and the folder tree at school scale, taken as the administrator takes them through the main
-// window (offscreen): a class list of 10,000 pupils imported through the source sheet, the open dialog and the import
-// window, the user-name and password formulas typed into their fields, the kind chosen and confirmed in its set-up
-// window, and "Export…" with the folder dialog answered, to the worker's end. 10,000 Tapwright pupil files (plain
-// passwords formulated from the built-in word list) and 10,000 user folders with three inner folders each, targets
-// under 2 s each from "Export…" (names formulated and checked for duplicates as the export does). Beside each, in
-// the same run, bench/pupils.py does the same file work in the simplest way in Python; each step's time, the ratio
-// of the two times and the peak memory are printed.
+// window (offscreen): a class list imported through the source sheet, the open dialog and the import window, the
+// user-name and password formulas typed into their fields, the kind chosen and confirmed in its set-up window, and
+// "Export…" with the folder dialog answered, to the worker's end: Tapwright pupil files (plain passwords formulated
+// from the built-in word list), and user folders with three inner folders each (names formulated and checked for
+// duplicates as the export does). At 4,000, 16,000 and 64,000 pupils (1, 4 and 16 times) and at 10,000, where
+// each export has 2 s. Beside each, in the same run, bench/pupils.py does the same file work in the simplest way
+// in Python (by the system's interpreter); each export and the script run twice, in turn, into empty folders, and
+// the better time of each is taken. Printed: both times, the ratio Python / Kavrelund (at least 1 at 10,000 and
+// 64,000), the time per pupil (growing no faster than the pupils), and the peak memory of the program and of the
+// script. Other counts of pupils may be given as arguments ("bench_pupils 100000").
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -19,6 +22,7 @@
 #include "import/ui/ImportChoices.h"
 #include "import/ui/ImportDialog.h"
 #include "import/ui/ImportUsers.h"
+#include "kit/FolderItem.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Dialogs.h"
 
@@ -26,25 +30,22 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr int Rows = 10'000;
 constexpr int FoldersKind = 3;
 constexpr int TapwrightKind = 4;
 
 // The class list: "Pupil" and a number, no passwords of its own (they are formulated), no groups.
-bool writeClassList(const QString& path)
+bool writeClassList(const QString& path, int rows)
 {
-    QByteArray text = "First Name\tLast Name\n";
-    for (int row = 1; row <= Rows; ++row)
-        text += "Pupil\t" + QByteArray::number(row) + "\n";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    return bench::writeRows(path, "First Name\tLast Name\n", rows,
+                            [](QByteArray& block, int row) { block += "Pupil\t" + QByteArray::number(row) + "\n"; });
 }
 
 void waitUntil(const std::function<bool()>& done)
@@ -83,15 +84,17 @@ void setUp(Window1& w, int kind, const QString& window, std::function<void(kit::
     w.SetupButton()->click();
 }
 
-// "Export…" into folder; the seconds to the worker's end, and to the sheet closed.
+// "Export…" into folder; the seconds to the worker's end (the sheet closes at its next tick after it), and the CPU
+// time of this process until then.
 struct Run
 {
-    double toWorkerEnd = 0;
-    double toSheetClosed = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;
 };
 Run exportInto(Window1& w, const QString& folder, const std::function<kit::Thread*()>& worker)
 {
     kit::dialogs::stageFolder(folder);
+    const qint64 cpu = bench::cpuNs();
     QElapsedTimer clock;
     clock.start();
     w.CreateButton()->click();
@@ -101,10 +104,8 @@ Run exportInto(Window1& w, const QString& folder, const std::function<kit::Threa
         QObject::connect(started, &kit::Thread::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    Run run;
-    run.toWorkerEnd = bench::seconds(clock.nsecsElapsed());
+    const Run run{bench::seconds(clock.nsecsElapsed()), bench::seconds(bench::cpuNs() - cpu)};
     waitUntil([] { return !ProgressBox::existing(); });
-    run.toSheetClosed = bench::seconds(clock.nsecsElapsed());
     return run;
 }
 
@@ -113,17 +114,117 @@ int entries(const QString& path)
     return int(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
-double python(const QStringList& args)
+// The folders the runs of one comparison write into, each empty when its run starts; all are removed together
+// once the comparison is over, so that no run is timed while the disk still writes away the removal of another.
+struct RunFolders
 {
-    QProcess p;
-    QElapsedTimer clock;
-    clock.start();
-    p.start("python3", QStringList{QStringLiteral(KAV_BENCH_DIR "/pupils.py")} + args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::printf("Python script: did not run (%s)\n", p.readAllStandardError().constData());
-        return 0;
+    QStringList paths;
+    QString next(const QString& path)
+    {
+        QDir().mkpath(path);
+        paths.append(path);
+        return path;
     }
-    return bench::seconds(clock.nsecsElapsed());
+    ~RunFolders()
+    {
+        for (const QString& path : std::as_const(paths))
+            kit::FolderItem(path).removeTree();
+    }
+};
+
+// One export and the script beside it, each run twice in turn; the better wall clock time of each, and the CPU
+// time (user and system) of that run.
+struct Comparison
+{
+    double kavrelund = 0;
+    double kavrelundCpu = 0;
+    double python = 0;
+    double pythonCpu = 0;
+    long pythonPeakKiB = 0;
+    bool ok = true;
+    double ratio() const { return kavrelund > 0 ? python / kavrelund : 0; }
+};
+
+// ours(folder, &run) runs the export into folder and says whether it made what it should.
+template <typename Ours> Comparison compare(const QString& base, const QString& kind, int rows, Ours ours)
+{
+    Comparison c;
+    RunFolders folders;
+    for (int round = 1; round <= 2; ++round) {
+        const QString folder = folders.next(QStringLiteral("%1/%2-%3-%4").arg(base, kind).arg(rows).arg(round));
+        Run run;
+        c.ok = ours(folder, &run) && c.ok;
+        if (round == 1 || run.seconds < c.kavrelund) {
+            c.kavrelund = run.seconds;
+            c.kavrelundCpu = run.cpuSeconds;
+        }
+        const QString pyFolder = folders.next(QStringLiteral("%1/py-%2-%3-%4").arg(base, kind).arg(rows).arg(round));
+        const bench::ScriptRun py =
+            bench::runPython(QStringLiteral(KAV_BENCH_DIR "/pupils.py"), {kind, pyFolder, QString::number(rows)});
+        if (!py.ok) {
+            std::printf("Python script: did not run (%s)\n", py.err.constData());
+            c.ok = false;
+            continue;
+        }
+        if (round == 1 || py.seconds < c.python) {
+            c.python = py.seconds;
+            c.pythonCpu = py.cpuSeconds;
+        }
+        c.pythonPeakKiB = qMax(c.pythonPeakKiB, py.peakKiB);
+    }
+    return c;
+}
+
+struct SizeFigures
+{
+    int rows = 0;
+    Comparison files;
+    Comparison folders;
+    long peakKiB = 0;
+};
+
+// One size: the class list imported and formulated, then both exports beside the script.
+bool runSize(Window1& w, const QString& base, int rows, SizeFigures* f)
+{
+    f->rows = rows;
+    bench::resetPeakMemory();
+    const QString list = QStringLiteral("%1/class-%2.txt").arg(base).arg(rows);
+    if (!writeClassList(list, rows)) {
+        std::printf("FAIL: could not write the class list\n");
+        return false;
+    }
+    importThroughTheWindow(list);
+    QFile::remove(list);
+    if (Module1::numofusers != rows) {
+        std::printf("FAIL: the import gave %d rows of %d\n", Module1::numofusers, rows);
+        return false;
+    }
+    w.constructionfield()->setText(QStringLiteral("<f0> <l0>"));
+    w.oipbox()->setValue(true);
+    w.pwconstructionfield()->setText(QStringLiteral("<aw><n2>"));
+    w.MasterKeyField()->setText(QStringLiteral("kavrelund"));
+    w.MasterKeyConfirmField()->setText(QStringLiteral("kavrelund"));
+
+    setUp(w, TapwrightKind, QStringLiteral("TWSetup"),
+          [](kit::Window* window) { static_cast<TWSetup*>(window)->PushButton1()->click(); });
+    f->files = compare(base, QStringLiteral("files"), rows, [&](const QString& folder, Run* run) {
+        *run = exportInto(w, folder, [] { return exportpupils::lastPupilWriter(); });
+        const auto* writer = exportpupils::lastPupilWriter();
+        return writer && writer->result().written == rows && entries(folder) == rows;
+    });
+
+    setUp(w, FoldersKind, QStringLiteral("CFSetup"), [](kit::Window* window) {
+        auto* setup = static_cast<CFSetup*>(window);
+        setup->insidefolderfield()->setText(QStringLiteral("Documents\rWork\rShared"));
+        setup->OKButton()->click();
+    });
+    f->folders = compare(base, QStringLiteral("folders"), rows, [&](const QString& folder, Run* run) {
+        *run = exportInto(w, folder, [] { return exportpupils::lastFolderTreeWorker(); });
+        const auto* worker = exportpupils::lastFolderTreeWorker();
+        return worker && worker->result().made == rows * 4 && entries(folder) == rows;
+    });
+    f->peakKiB = bench::peakMemoryKiB();
+    return f->files.ok && f->folders.ok;
 }
 
 } // namespace
@@ -137,64 +238,48 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     Window1& w = bench::startProgram(home);
     w.show();
-    bool pass = true;
+    bench::printPythonInterpreter();
 
-    // The class list, imported and formulated as the administrator does it.
-    const QString list = dir.filePath("class.txt");
-    if (!writeClassList(list)) {
-        std::printf("Could not write the class list\n");
-        return 1;
+    // Other sizes may be given on the command line (a district's 100,000); the judgements need the four standard.
+    std::vector<int> counts{4'000, 10'000, 16'000, 64'000};
+    if (argc > 1) {
+        counts.clear();
+        for (int k = 1; k < argc; ++k)
+            counts.push_back(QByteArray(argv[k]).toInt());
     }
-    QElapsedTimer clock;
-    clock.start();
-    importThroughTheWindow(list);
-    std::printf("Import of %d pupils through the import window: %.3f s (%d rows)\n", Rows,
-                bench::seconds(clock.nsecsElapsed()), Module1::numofusers);
-    w.constructionfield()->setText(QStringLiteral("<f0> <l0>"));
-    w.oipbox()->setValue(true);
-    w.pwconstructionfield()->setText(QStringLiteral("<aw><n2>"));
-    w.MasterKeyField()->setText(QStringLiteral("kavrelund"));
-    w.MasterKeyConfirmField()->setText(QStringLiteral("kavrelund"));
-
-    // Pupil files.
-    const QString pupils = dir.filePath("pupils");
-    QDir().mkpath(pupils);
-    setUp(w, TapwrightKind, QStringLiteral("TWSetup"),
-          [](kit::Window* window) { static_cast<TWSetup*>(window)->PushButton1()->click(); });
-    const Run pupilRun = exportInto(w, pupils, [] { return exportpupils::lastPupilWriter(); });
-    const int written = exportpupils::lastPupilWriter() ? exportpupils::lastPupilWriter()->result().written : 0;
-    const bool pupilsOk = written == Rows && entries(pupils) == Rows && pupilRun.toWorkerEnd < 2.0;
-    pass = pass && pupilsOk;
-    std::printf("\"Export…\" to %d pupil files (names, duplicate check, passwords, files): %.3f s (target < 2 s) %s; "
-                "the sheet closed at %.3f s\n",
-                written, pupilRun.toWorkerEnd, pupilsOk ? "PASS" : "FAIL", pupilRun.toSheetClosed);
-    const QString pyPupils = dir.filePath("py-pupils");
-    QDir().mkpath(pyPupils);
-    if (const double py = python({"files", pyPupils, QString::number(Rows)}))
-        std::printf("Python script, the same files: %.3f s; ratio Python / Kavrelund = %.2f\n", py,
-                    py / pupilRun.toWorkerEnd);
-
-    // User folders with three inner folders each.
-    const QString folders = dir.filePath("folders");
-    QDir().mkpath(folders);
-    setUp(w, FoldersKind, QStringLiteral("CFSetup"), [](kit::Window* window) {
-        auto* setup = static_cast<CFSetup*>(window);
-        setup->insidefolderfield()->setText(QStringLiteral("Documents\rWork\rShared"));
-        setup->OKButton()->click();
-    });
-    const Run folderRun = exportInto(w, folders, [] { return exportpupils::lastFolderTreeWorker(); });
-    const int made = exportpupils::lastFolderTreeWorker() ? exportpupils::lastFolderTreeWorker()->result().made : 0;
-    const bool foldersOk = made == Rows * 4 && entries(folders) == Rows && folderRun.toWorkerEnd < 2.0;
-    pass = pass && foldersOk;
-    std::printf("\"Export…\" to %d user folders with 3 inner folders each (%d folders): %.3f s (target < 2 s) %s; "
-                "the sheet closed at %.3f s\n",
-                Rows, made, folderRun.toWorkerEnd, foldersOk ? "PASS" : "FAIL", folderRun.toSheetClosed);
-    const QString pyFolders = dir.filePath("py-folders");
-    QDir().mkpath(pyFolders);
-    if (const double py = python({"folders", pyFolders, QString::number(Rows)}))
-        std::printf("Python script, the same folders: %.3f s; ratio Python / Kavrelund = %.2f\n", py,
-                    py / folderRun.toWorkerEnd);
-
-    std::printf("Peak memory: %ld MiB\n", bench::peakMemoryKiB() / 1024);
+    bool pass = true;
+    std::vector<SizeFigures> sizes;
+    for (const int rows : counts) {
+        SizeFigures f;
+        if (!runSize(w, dir.path(), rows, &f)) {
+            std::printf("FAIL: the run of %d pupils did not make what it should\n", rows);
+            return 1;
+        }
+        sizes.push_back(f);
+        for (const auto& [what, c] : {std::pair{"pupil files", &f.files}, std::pair{"user folders (x4)", &f.folders}}) {
+            // At or below the script's time at 10,000 and 64,000; the export's 2 s at 10,000.
+            const bool judged = rows == 10'000 || rows == 64'000;
+            const bool held = c->ratio() >= 1.0 && (rows != 10'000 || c->kavrelund < 2.0);
+            if (judged)
+                pass = pass && held;
+            std::printf("%6d %-17s \"Export…\" %6.3f s (CPU %6.3f s; %5.1f us a pupil), Python %6.3f s (CPU %6.3f s, "
+                        "peak %3ld MB); ratio Python / Kavrelund = %.2f%s\n",
+                        rows, what, c->kavrelund, c->kavrelundCpu, c->kavrelund / rows * 1e6, c->python, c->pythonCpu,
+                        c->pythonPeakKiB / 1024, c->ratio(), judged ? (held ? " PASS" : " FAIL") : "");
+        }
+        std::printf("%6d pupils: peak memory of the program %ld MB\n", rows, f.peakKiB / 1024);
+    }
+    if (sizes.size() != 4)
+        return pass ? 0 : 1;
+    // What a pupil costs grows no faster than the pupils: at 16 times the pupils, at most 1.5 times the time each.
+    for (const auto& [what, pick] :
+         {std::pair{"pupil files", &SizeFigures::files}, std::pair{"user folders", &SizeFigures::folders}}) {
+        const double small = (sizes[0].*pick).kavrelund / sizes[0].rows;
+        const double large = (sizes[3].*pick).kavrelund / sizes[3].rows;
+        const bool linear = large <= 1.5 * small;
+        pass = pass && linear;
+        std::printf("%s: %.1f us a pupil at 4,000, %.1f us at 64,000: %s\n", what, small * 1e6, large * 1e6,
+                    linear ? "PASS" : "FAIL");
+    }
     return pass ? 0 : 1;
 }

@@ -276,16 +276,13 @@ bool runChild(const QString& self, const QString& csv, const QString& out, const
 // The plain Python script on the same roster: its wall time and its peak memory (KiB).
 bool runPython(const QString& csv, const QString& out, qint64* ns, long* peakKiB)
 {
-    QProcess python;
-    QElapsedTimer clock;
-    clock.start();
-    python.start(QStringLiteral("python3"), {QStringLiteral(KAV_BENCH_DIR "/mainroad.py"), csv, out});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-        std::printf("Python script: did not run (%s)\n", python.readAllStandardError().constData());
+    const bench::ScriptRun python = bench::runPython(QStringLiteral(KAV_BENCH_DIR "/mainroad.py"), {csv, out});
+    if (!python.ok) {
+        std::printf("Python script: did not run (%s)\n", python.err.constData());
         return false;
     }
-    *ns = clock.nsecsElapsed();
-    *peakKiB = python.readAllStandardError().trimmed().toLong();
+    *ns = qint64(python.seconds * 1e9);
+    *peakKiB = python.peakKiB;
     return true;
 }
 
@@ -310,6 +307,7 @@ int main(int argc, char** argv)
     } roads[] = {{Roster::Duplicates, "Heavy duplicates (400 names)", "duplicates"},
                  {Roster::Unique, "Unique names", "unique"}};
     bool pass = true;
+    bench::printPythonInterpreter();
     for (const auto& road : roads) {
         const QString csv = dir.filePath(QLatin1String(road.file) + QLatin1String(".csv"));
         if (!writeRoster(csv, road.roster)) {

@@ -21,7 +21,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -89,18 +88,15 @@ qint64 directRun(int users, const QString& path)
 // The script's wall clock time (its CPU time is not this process's).
 qint64 pythonRun(const QString& table, const QString& out, bool directory)
 {
-    QProcess python;
-    QElapsedTimer clock;
-    clock.start();
-    QStringList args{QStringLiteral(KAV_BENCH_DIR "/textexport.py"), table, out};
+    QStringList args{table, out};
     if (directory)
         args << "--directory";
-    python.start("python3", args);
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-        std::printf("Python script: did not run (%s)\n", python.readAllStandardError().constData());
+    const bench::ScriptRun python = bench::runPython(QStringLiteral(KAV_BENCH_DIR "/textexport.py"), args);
+    if (!python.ok) {
+        std::printf("Python script: did not run (%s)\n", python.err.constData());
         return -1;
     }
-    return clock.nsecsElapsed();
+    return qint64(python.seconds * 1e9);
 }
 
 } // namespace
@@ -111,6 +107,7 @@ int main(int argc, char** argv)
     kit::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     QTemporaryDir dir;
+    bench::printPythonInterpreter();
     Window1& main = bench::startProgram(dir);
     main.show();
     fillTable();

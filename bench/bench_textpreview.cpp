@@ -22,7 +22,6 @@
 #include "kit/ui/GridBox.h"
 
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -78,13 +77,12 @@ bool exportRoad(Window1& main, const QString& path)
 // The seconds the script says its rows took; -1 when it did not run.
 double pythonRun(const QString& table, const QString& out)
 {
-    QProcess python;
-    python.start("python3", {QStringLiteral(KAV_BENCH_DIR "/textpreview.py"), table, out});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-        std::printf("Python script: did not run (%s)\n", python.readAllStandardError().constData());
+    const bench::ScriptRun python = bench::runPython(QStringLiteral(KAV_BENCH_DIR "/textpreview.py"), {table, out});
+    if (!python.ok) {
+        std::printf("Python script: did not run (%s)\n", python.err.constData());
         return -1;
     }
-    return python.readAllStandardOutput().trimmed().toDouble();
+    return python.out.trimmed().toDouble();
 }
 
 } // namespace
@@ -141,6 +139,7 @@ int main(int argc, char** argv)
         std::printf("FAIL: no table for the Python script\n");
         return 1;
     }
+    bench::printPythonInterpreter();
     const double pySeconds = pythonRun(table, pyOut);
     if (pySeconds > 0) {
         const bool same = fileBytes(pyOut) == listText(list);

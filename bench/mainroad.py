@@ -8,7 +8,6 @@ bench_roadwindow; missing Comment and Email Address columns are empty."""
 import csv
 import hashlib
 import re
-import resource
 import sys
 
 USERS_ATTRS = ("RecordName GeneratedUID AuthMethod Password PasswordPolicyOptions UniqueID PrimaryGroupID Comment "
@@ -92,5 +91,3 @@ def main(source, users_path):
 
 if __name__ == "__main__":
     main(sys.argv[1], sys.argv[2])
-    # The peak resident memory in KiB, for the benchmarks that compare it.
-    print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, file=sys.stderr)

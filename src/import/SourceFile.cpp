@@ -1,8 +1,11 @@
 #include "import/SourceFile.h"
 
 #include "accounts/Module1.h"
+#include "import/HandOver.h"
+#include "import/SourceCost.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "kit/Memory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +95,22 @@ SourceMessage notTextMessage(const QString& name)
             QStringLiteral("Choose a delimited text file, a directory-service import file or an XML user export.")};
 }
 
+// Whether rows and a table that cost this many bytes fit into the memory available; *text says why not.
+bool fits(qint64 cost, const QString& name, SourceMessage* text)
+{
+    const qint64 available = kit::availableMemory();
+    if (available < 0 || cost <= available)
+        return true;
+    const qint64 mb = 1024 * 1024;
+    *text = {QStringLiteral("There is not enough memory to import “%1”.").arg(name),
+             QStringLiteral("Its rows and table would take about %1 MB, and %2 MB are available. Split the list into "
+                            "smaller files and import them one after another, or close other programs and import it "
+                            "again.")
+                 .arg((cost + mb - 1) / mb)
+                 .arg(available / mb)};
+    return false;
+}
+
 } // namespace
 
 kit::Encoding encodingForName(const QString& importfileencoding)
@@ -159,6 +178,16 @@ SourceProbe probeSource(const QString& path, const QString& importfileencoding)
     QString start = decoder.feed(head);
     start += decoder.finish();
     probe.firstLine = firstLineOf(start);
+    if (isXmlMarker(probe.firstLine))
+        return probe;
+    // The rows of the whole file as its first block shows them.
+    SourceCostMeter meter;
+    const QStringView lines = wholeLines(start);
+    meter.feed(lines);
+    const qint64 linesBytes = start.isEmpty() ? 0 : qint64(double(head.size()) * double(lines.size()) / start.size());
+    probe.cost = meter.projected(linesBytes, probe.size);
+    if (!fits(probe.cost, name, &probe.text))
+        probe.problem = SourceProblem::OutOfMemory;
     return probe;
 }
 
@@ -174,9 +203,12 @@ bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar
     qsizetype controls = 0;
     kit::Decoder decoder(encoding);
     std::optional<DelimitedRowReader> reader;
+    std::optional<SourceCostMeter> cost;
     const bool wide =
         encoding == kit::Encoding::UTF16 || encoding == kit::Encoding::UTF16BE || encoding == kit::Encoding::UTF16LE;
     const auto feed = [&](const QString& text) {
+        chars += text.size();
+        controls += strayControls(text);
         if (!reader) {
             // The delimiter the rows will be split at, as far as the first block tells it: a TAB or a ";" further
             // on changes it only for a text whose quotes must then be read again.
@@ -186,19 +218,32 @@ bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar
             }
             reader.emplace(delimiter);
             reader->expectChars(wide ? file.size() / 2 : file.size());
+            // The first block's rows are counted in full; then the rows the reader makes are counted as wide.
+            cost.emplace();
+            cost->feed(text);
+            reader->feed(text);
+            return;
         }
-        chars += text.size();
-        controls += strayControls(text);
+        const qsizetype rowsBefore = reader->rowCount();
         reader->feed(text);
+        const qsizetype rows = reader->rowCount() - rowsBefore;
+        cost->count(rows, qMax<qsizetype>(0, text.size() - rows));
     };
     QByteArray block;
+    qint64 read = 0;
     while (!file.atEnd()) {
         block = file.read(kBlockSize);
         if (file.error() != QFileDevice::NoError)
             return false;
         if (block.isEmpty())
             break;
+        read += block.size();
         feed(decoder.feed(block));
+        // Rows that show the whole file costlier than its first block told end the reading before memory does.
+        if (!fits(cost->projected(read, file.size()), displayName(file.fileName()), &source.text)) {
+            source.problem = SourceProblem::OutOfMemory;
+            return false;
+        }
         kit::YieldToNextThread();
     }
     if (file.error() != QFileDevice::NoError)
@@ -238,6 +283,13 @@ DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QS
         if (read && chosen.isNull() && depends && delimiter != used) {
             source = DelimitedSource();
             read = file.seek(0) && readRows(file, encoding, current, delimiter, source, &used, &depends, &notText);
+        }
+        if (!read && source.problem == SourceProblem::OutOfMemory) {
+            const SourceMessage text = source.text;
+            source = DelimitedSource();
+            source.problem = SourceProblem::OutOfMemory;
+            source.text = text;
+            return source;
         }
         if (!read) {
             source = DelimitedSource();

@@ -18,7 +18,7 @@ enum class SourceProblem {
     NotText,     // binary data
     TooLarge,    // beyond the largest size the import reads
     ReadFailed,  // the system reported an error part way through
-    OutOfMemory, // the rows did not fit into memory
+    OutOfMemory, // the rows and table would not fit into the memory available, or did not
 };
 
 struct SourceMessage
@@ -37,7 +37,7 @@ void setMaximumSourceSize(qint64 bytes);
 struct SourceProbe
 {
     SourceProblem problem = SourceProblem::None;
-    SourceMessage text; // for NotText and TooLarge
+    SourceMessage text; // for NotText, TooLarge and OutOfMemory
     // The encoding the file is read in: the one chosen, unless the file names its own. A UTF-8 byte-order mark
     // means UTF-8; a UTF-16 byte-order mark, or a start whose zero bytes stand on one side of its byte pairs, means
     // UTF-16. A start that, read so, holds more than a tenth of stray control characters (NULs among them) is not
@@ -46,9 +46,13 @@ struct SourceProbe
     bool encodingFromFile = false;
     QString firstLine; // up to the first line end, without it
     qint64 size = 0;
+    // The bytes of memory its rows and table will take at most, told from its size and its first block (see
+    // SourceCostMeter); 0 for an XML user export, which its own reader reads.
+    qint64 cost = 0;
 };
 
-// Opens the file and reads its beginning. The file is not kept open.
+// Opens the file and reads its beginning. The file is not kept open. A delimited source whose rows and table would
+// take more memory than is available (kit::availableMemory()) is refused as OutOfMemory, before it is read.
 SourceProbe probeSource(const QString& path, const QString& importfileencoding);
 
 struct DelimitedSource
@@ -66,6 +70,8 @@ struct DelimitedSource
 };
 
 // Reads a delimited source whole, in blocks, and makes its rows. Between blocks the cooperative workers get a turn.
+// The reading stops as OutOfMemory, leaving no rows, once the rows read show that the rows and table of the whole
+// file would take more memory than is available.
 // A quote opens a field only under the delimiter the rows will be split at: the one the text names
 // (importer::delimiterFor), else currentDelimiter, the one in use.
 // A text whose stray control characters (a NUL among them) are more than a tenth of it is refused as not text
@@ -73,7 +79,8 @@ struct DelimitedSource
 DelimitedSource readDelimitedSource(const QString& path, kit::Encoding encoding,
                                     const QString& currentDelimiter = QStringLiteral(","));
 
-// Reads a delimited source again under the delimiter the administrator chose, whatever its text names.
+// Reads a delimited source again under the delimiter the administrator chose, whatever its text names; it stops as
+// OutOfMemory as readDelimitedSource() does.
 DelimitedSource readDelimitedSourceUnder(const QString& path, kit::Encoding encoding, QChar delimiter);
 
 // The warning shown when quoted fields joined lines of a source into rows: the row that took the most lines, how

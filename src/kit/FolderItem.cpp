@@ -222,10 +222,21 @@ void FolderItem::setFailureInjector(FailureInjector injector)
     failureInjector() = std::move(injector);
 }
 
+bool FolderItem::hasFailureInjector()
+{
+    return bool(failureInjector());
+}
+
+bool FolderItem::failureInjected(const QString& op, const QString& path)
+{
+    return injected(op, path);
+}
+
 FolderItem::FolderItem(const QString& path)
 {
+    // An absolute path needs no current folder (asking the system for it is most of the cost of a child item).
     if (!path.isEmpty())
-        m_path = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+        m_path = QDir::cleanPath(path.startsWith(QLatin1Char('/')) ? path : QDir::current().absoluteFilePath(path));
 }
 
 QString FolderItem::name() const
@@ -513,6 +524,18 @@ bool FolderItem::setMacTypeAndCreator(const QString& type, const QString& creato
     if (!setAttributeText(path, kTypeAttribute, type) || !setAttributeText(path, kCreatorAttribute, creator))
         return fail(errno);
     return succeed();
+}
+
+int FolderItem::setMacTypeAndCreatorOf(int fd, const QString& type, const QString& creator)
+{
+    for (const auto& [name, text] : {std::pair{kTypeAttribute, &type}, std::pair{kCreatorAttribute, &creator}}) {
+        const QByteArray value = text->toUtf8();
+        const int result = value.isEmpty() ? ::fremovexattr(fd, name)
+                                           : ::fsetxattr(fd, name, value.constData(), size_t(value.size()), 0);
+        if (result != 0 && !(value.isEmpty() && errno == ENODATA))
+            return errno;
+    }
+    return 0;
 }
 
 bool FolderItem::fail(int error)

@@ -32,9 +32,14 @@ public:
     // A test seam: when set, the injector is asked before each change with the operation and the path it acts
     // on, and an answer of true makes that change fail as if the system refused it (EACCES). The operations are
     // "create" (folders and files), "remove" (also asked for each entry removeTree() removes), "move", "copy"
-    // (asked for each entry copied), "trash", "label" and "codes". Pass an empty function to remove the injector.
+    // (asked for each entry copied), "trash", "label" and "codes", and "link" (a finished file given its name, by
+    // kit::RunFolder). Pass an empty function to remove the injector.
     using FailureInjector = std::function<bool(const QString& op, const QString& path)>;
     static void setFailureInjector(FailureInjector injector);
+    // Whether an injector is set, and its answer for an operation (false when none is set), for the file-system
+    // code beside this class that asks it as this class does (kit::RunFolder).
+    static bool hasFailureInjector();
+    static bool failureInjected(const QString& op, const QString& path);
 
     FolderItem() = default;
     // A relative path is taken from the current folder; the path is cleaned of "." and ".." lexically. An empty
@@ -80,13 +85,6 @@ public:
     // ever replaced: when an entry of this name exists (a link too, dangling or not) the call fails with EEXIST
     // and leaves it alone. A file that cannot be written whole is removed again, so no part-written file stays.
     bool createFile(const QByteArray& data);
-    // Creates this entry as a new file holding data, never replacing an entry (EEXIST, as createFile()), but takes
-    // the name only once the file is whole: the data is written under a hidden name in the same folder
-    // (kit::linkedFilePartName()), prepare (when given) runs on that hidden file (to set its codes; false fails the
-    // call), and the file is then linked to this name and the hidden name removed. On any failure the hidden file
-    // is removed again. Where the volume has neither second names nor renames that refuse to replace, the file is
-    // written under this name as createFile() does and prepare runs on it there. Defined in kit/LinkedFile.cpp.
-    bool createFileLinked(const QByteArray& data, const std::function<bool(FolderItem&)>& prepare = {});
     // Removes a file, a link (not its target) or an empty folder.
     bool remove();
     // Removes this item and, for a folder, everything in it. A link inside the tree is removed as a link; the
@@ -114,6 +112,8 @@ public:
     QString macCreator() const;
     // Sets both codes; an empty code removes its attribute. Fails where the file system keeps no user attributes.
     bool setMacTypeAndCreator(const QString& type, const QString& creator);
+    // The same on the open file fd (a file being made, before it has its name); 0 or an errno value.
+    static int setMacTypeAndCreatorOf(int fd, const QString& type, const QString& creator);
 
     int lastError() const { return m_lastError; }
     QString lastErrorMessage() const { return m_lastErrorMessage; }

@@ -21,6 +21,9 @@ namespace kit {
 
 namespace {
 
+// The start of every hidden name, looked for before the whole pattern: a folder of many pupil files is listed fast.
+constexpr char kPartPrefix[] = ".kavrelund-";
+
 const QRegularExpression& asidePattern()
 {
     static const QRegularExpression pattern(
@@ -52,16 +55,20 @@ bool isLinkedFilePartName(const QByteArray& name, qint64* pid)
     return true;
 }
 
-int removeEndedLinkedFileParts(const FolderItem& folder)
+int removeEndedLinkedFileParts(const RunFolder& folder)
 {
-    const int dirFd =
-        ::open(encodeFileName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
+    const int dirFd = folder.descriptor();
+    // A folder that may not be listed keeps what it holds.
+    const int listFd = dirFd < 0 ? -1 : ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
         return 0;
+    const QList<QByteArray> names = folderEntryNames(listFd);
+    ::close(listFd);
     int removed = 0;
-    for (const QByteArray& name : folderEntryNames(dirFd)) {
+    for (const QByteArray& name : names) {
         qint64 pid = 0;
-        if (!isLinkedFilePartName(name, &pid) || pid == qint64(::getpid()) || !processEnded(pid))
+        if (!name.startsWith(kPartPrefix) || !isLinkedFilePartName(name, &pid) || pid == qint64(::getpid()) ||
+            !processEnded(pid))
             continue;
         struct stat info;
         if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
@@ -70,56 +77,7 @@ int removeEndedLinkedFileParts(const FolderItem& folder)
         if (::unlinkat(dirFd, name.constData(), 0) == 0)
             ++removed;
     }
-    ::close(dirFd);
     return removed;
-}
-
-bool FolderItem::createFileLinked(const QByteArray& data, const std::function<bool(FolderItem&)>& prepare)
-{
-    if (!isValid() || name().isEmpty())
-        return fail(EINVAL);
-    FolderItem aside = parent().child(linkedFilePartName());
-    if (!aside.createFile(data))
-        return fail(aside.lastError());
-    // Whatever leaves this function (an exception from prepare too) takes the hidden name away.
-    struct HiddenName
-    {
-        QByteArray path;
-        bool armed = true;
-        ~HiddenName()
-        {
-            if (armed)
-                ::unlink(path.constData());
-        }
-    } hidden{encodeFileName(aside.path())};
-    if (prepare && !prepare(aside))
-        return fail(aside.lastError() ? aside.lastError() : EIO);
-    if (refusedByInjector(QStringLiteral("create"), m_path))
-        return false;
-    const QByteArray& from = hidden.path;
-    const QByteArray to = encodeFileName(m_path);
-    // A link never replaces an entry of the name (EEXIST, a dangling link too). Where the file system keeps no
-    // second names (FAT volumes, some network shares), a rename that refuses to replace does the same; where that
-    // is unknown too, the file is written under its own name as createFile() does.
-    int error = ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) == 0 ? 0 : errno;
-    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
-        error = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-            ::unlink(from.constData());
-            if (!createFile(data))
-                return false;
-            if (prepare)
-                prepare(*this);
-            return succeed();
-        }
-    }
-    if (error != 0)
-        return fail(error);
-    // Linked: the file is whole under its name; the hidden name goes (a refused removal leaves it to a later run).
-    hidden.armed = false;
-    if (!refusedByInjector(QStringLiteral("remove"), aside.path()))
-        ::unlink(from.constData());
-    return succeed();
 }
 
 } // namespace kit

@@ -1,8 +1,10 @@
-# File items, folders held open by descriptor, lists saved one item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
-# release, the string cipher and the heap's set-up.
+# File items, folders held open by descriptor (the program's own, and those a run makes entries in), lists saved one
+# item a file, the Finder label table, the synchronous and the interactive shell, the program's places, the emulated OS
+# release, the string cipher, the heap's set-up and the memory still available.
 list(APPEND KIT_SOURCES
     FolderItem.h FolderItem.cpp
     LinkedFile.h LinkedFile.cpp
+    RunFolder.h RunFolder.cpp
     NumberedFiles.h NumberedFiles.cpp
     HeldFolder.h HeldFolder.cpp
     SetSave.h SetSave.cpp SetSaveRead.cpp SetSaveJournal.h SetSaveJournal.cpp
@@ -14,4 +16,5 @@ list(APPEND KIT_SOURCES
     Places.h Places.cpp
     OSVersion.h OSVersion.cpp
     Cipher.h Cipher.cpp
-    Heap.h Heap.cpp)
+    Heap.h Heap.cpp
+    Memory.h Memory.cpp)

@@ -331,6 +331,12 @@ void reportRefusedIds()
                    sentences.join(u' '), cautionIcon, false);
 }
 
+bool trimsInBuild(const HeadingRule& rule)
+{
+    return rule.kind == RuleKind::Trimmed || rule.kind == RuleKind::ServerURL || rule.kind == RuleKind::Groups ||
+           rule.kind == RuleKind::FolderGroup;
+}
+
 QString idText(qint32 value)
 {
     // Most rows of a column without IDs hold 0: they share one text.

@@ -58,6 +58,10 @@ public:
 // was sized again during one of the yields: the run stopped there, and the newer sizing owns the table.
 bool applyRule(const HeadingRule& rule, int column, Pass pass, const ValueSource& values, int first, int last);
 
+// Whether the build stores a field's value without the white space at its ends, so that the field can be read
+// trimmed (and its text kept once, not once as read and again trimmed).
+bool trimsInBuild(const HeadingRule& rule);
+
 // The single-value parts of the rules, for the callers and the tests.
 QString storedPasswordType(const QString& value);
 // The framework's text-to-number conversion made a 32-bit integer: the number at the start of the text (after

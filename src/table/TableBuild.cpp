@@ -62,8 +62,9 @@ public:
     {
     }
 
-    // Field k of row r; k must not be smaller than the field last read from that row.
-    QString field(int row, int k)
+    // Field k of row r; k must not be smaller than the field last read from that row. With trim, without the white
+    // space at its ends.
+    QString field(int row, int k, bool trim = false)
     {
         const QString& line = lineOf(row);
         Cursor& at = m_next[size_t(row)];
@@ -90,9 +91,9 @@ public:
             // there gets a second one, so that the value keeps it.
             if (value.contains(QLatin1String("\\\n")))
                 value.replace(QStringLiteral("\\\n"), QStringLiteral("\\\\\n"));
-            return value.isEmpty() ? QString() : m_cells.make(value);
+            return value.isEmpty() ? QString() : m_cells.make(trim ? QStringView(value).trimmed() : QStringView(value));
         }
-        return m_cells.make(field);
+        return m_cells.make(trim ? field.trimmed() : field);
     }
 
 private:
@@ -141,15 +142,17 @@ private:
     std::vector<Cursor> m_next;
 };
 
+// A field of the source lines; trimmed where the rule stores it trimmed, so that its cell is made once.
 class FieldColumn : public ValueSource
 {
 public:
-    FieldColumn(SourceFields& fields, int field) : m_fields(fields), m_field(field) {}
-    QString value(int row) const override { return m_fields.field(row, m_field); }
+    FieldColumn(SourceFields& fields, int field, bool trim) : m_fields(fields), m_field(field), m_trim(trim) {}
+    QString value(int row) const override { return m_fields.field(row, m_field, m_trim); }
 
 private:
     SourceFields& m_fields;
     int m_field;
+    bool m_trim;
 };
 
 // A field of a directory import file's records, with the record's escapes taken back as the heading's values are
@@ -308,10 +311,11 @@ bool build(const QStringList& importingFields, const WindowLink& window)
                 Module1::ImportedFields.append(heading);
                 ++Module1::icols;
                 if (const HeadingRule* rule = ruleFor(heading)) {
-                    const bool applied =
-                        directoryRows ? applyRule(*rule, Module1::icols, Pass::DirectoryBuild,
-                                                  DirectoryFieldColumn(lines, l, fieldFormFor(heading)), 1, rows)
-                                      : applyRule(*rule, Module1::icols, Pass::Build, FieldColumn(lines, l), 1, rows);
+                    const bool applied = directoryRows
+                                             ? applyRule(*rule, Module1::icols, Pass::DirectoryBuild,
+                                                         DirectoryFieldColumn(lines, l, fieldFormFor(heading)), 1, rows)
+                                             : applyRule(*rule, Module1::icols, Pass::Build,
+                                                         FieldColumn(lines, l, trimsInBuild(*rule)), 1, rows);
                     if (!applied)
                         return Module1::hasusers;
                 }

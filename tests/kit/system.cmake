@@ -1,4 +1,5 @@
 kav_add_test(tst_folderitem SOURCES tst_folderitem.cpp LIBS kav_kit)
+kav_add_test(tst_runfolder SOURCES tst_runfolder.cpp LIBS kav_kit)
 kav_add_test(tst_filename SOURCES tst_filename.cpp LIBS kav_kit)
 kav_add_test(tst_shell SOURCES tst_shell.cpp LIBS kav_kit)
 kav_add_test(tst_places SOURCES tst_places.cpp LIBS kav_kit)

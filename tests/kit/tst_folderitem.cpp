@@ -272,21 +272,16 @@ private slots:
     void createFileNeverReplacesAnEntry_data()
     {
         QTest::addColumn<QString>("existing"); // what stands at the name before the call
-        QTest::addColumn<bool>("linked");      // createFileLinked(), else createFile()
-        for (const bool linked : {false, true}) {
-            const char* how = linked ? "linked into place" : "in place";
-            QTest::addRow("nothing, %s", how) << "" << linked;
-            QTest::addRow("a file, %s", how) << "file" << linked;
-            QTest::addRow("a folder, %s", how) << "folder" << linked;
-            QTest::addRow("a link to a file outside, %s", how) << "link" << linked;
-            QTest::addRow("a dangling link, %s", how) << "dangling" << linked;
-        }
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to a file outside") << "link";
+        QTest::newRow("a dangling link") << "dangling";
     }
 
     void createFileNeverReplacesAnEntry()
     {
         QFETCH(QString, existing);
-        QFETCH(bool, linked);
         const QString root = makeTemp();
         const QString path = root + "/pupil";
         const QString outside = root + "/outside";
@@ -302,28 +297,13 @@ private slots:
         const QStringList before = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         FolderItem item(path);
-        // The codes are set on the file before it takes its name.
-        int prepared = 0;
-        const auto codes = [&](FolderItem& written) {
-            ++prepared;
-            written.setMacTypeAndCreator("Ppil", "Tpwr"); // where the volume keeps such attributes
-            return written.path() != path;
-        };
-        const bool made = linked ? item.createFileLinked("new\rtext\n", codes) : item.createFile("new\rtext\n");
+        const bool made = item.createFile("new\rtext\n");
         QCOMPARE(made, existing.isEmpty());
-        // Nothing is left under a hidden name.
-        QStringList after = before;
-        if (made)
-            after = QStringList{"pupil"};
-        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), after);
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 made ? QStringList{"pupil"} : before);
         if (made) {
             QCOMPARE(readFile(path), "new\rtext\n");
             QCOMPARE(item.lastError(), 0);
-            if (linked) {
-                QCOMPARE(prepared, 1);
-                const bool attributes = item.macType() == "Ppil";
-                QCOMPARE(item.macCreator(), attributes ? QString("Tpwr") : QString());
-            }
             return;
         }
         QCOMPARE(item.lastError(), EEXIST);

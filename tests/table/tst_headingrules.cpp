@@ -294,6 +294,21 @@ private slots:
         QTest::newRow("tab is white space") << "First Name" << false << "\tAnna\t"
                                             << "Anna"
                                             << "Anna";
+        QTest::newRow("quoted, blanks inside the quotes") << "First Name" << false << "\"  Anna  \""
+                                                          << "Anna"
+                                                          << "Anna";
+        QTest::newRow("blanks only") << "Last Name" << false << "   "
+                                     << ""
+                                     << "";
+        QTest::newRow("as read keeps its blanks") << "Comment" << false << "  a note  "
+                                                  << "  a note  "
+                                                  << "  a note  ";
+        QTest::newRow("as read, quoted, keeps its blanks") << "Comment" << false << "\" a note \""
+                                                           << " a note "
+                                                           << " a note ";
+        QTest::newRow("password type is not trimmed") << "Password Type" << false << " crypt "
+                                                      << "ClearText"
+                                                      << "ClearText";
     }
     void specialValues()
     {

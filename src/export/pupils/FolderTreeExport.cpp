@@ -6,6 +6,12 @@
 #include "export/pupils/PupilSettings.h"
 #include "export/pupils/SafeNames.h"
 #include "export/pupils/WorkerSlot.h"
+#include "kit/RunFolder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace exportpupils {
 
@@ -29,10 +35,25 @@ QStringList usableNames(const QStringList& list, RunIssues& issues)
     return names;
 }
 
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+const QString& inTheWay()
+{
+    static const QString text = QStringLiteral("an item of that name is in the way that is not a folder");
+    return text;
+}
+
+// One run: the root held open by its descriptor, and the group folder of the last row held too (a single one at a
+// time, so that a table of many groups never runs out of descriptors; the rows of a group usually come together).
+// Each folder is made in the folder held and entered without following a link, so that no folder of the run is
+// made outside the root, whatever is renamed or linked in place of a folder while the run goes on.
 class FolderRun
 {
 public:
-    FolderRun(const kit::FolderItem& root) : m_root(root)
+    FolderRun(const kit::FolderItem& root) : m_root(kit::RunFolder::open(root))
     {
         m_userInner = usableNames(Module1::CFInside, result.issues);
         m_groupInner = usableNames(Module1::CFGInside, result.issues);
@@ -43,32 +64,76 @@ public:
     FolderRunResult result;
 
 private:
-    // Makes a folder; false (and counted) when it cannot be used.
-    bool make(const kit::FolderItem& parent, const QString& name, InnerFolder* out);
-    void makeInner(const kit::FolderItem& parent, const QStringList& names);
+    // The folder name inside parent, made when it is missing (*created then true) and entered; not open when it
+    // cannot be used (counted as a failure, or *blocked set for an entry that is not a folder).
+    kit::RunFolder folder(kit::RunFolder& parent, const QString& name, bool* created, bool* blocked);
+    // The group folder of a row held open, made with its inner folders when it is missing; none when it cannot be
+    // used (the row is then refused or its failure counted).
+    kit::RunFolder* groupFolder(int row, const QString& group);
+    // The inner folders of a folder, those it lacks made.
+    void makeInner(kit::RunFolder& parent, const QStringList& names);
 
-    const kit::FolderItem m_root;
+    kit::RunFolder m_root;
+    kit::RunFolder m_group; // the folder of the group m_groupName, when open
+    QString m_groupName;
     QStringList m_userInner;
     QStringList m_groupInner;
 };
 
-bool FolderRun::make(const kit::FolderItem& parent, const QString& name, InnerFolder* out)
+kit::RunFolder FolderRun::folder(kit::RunFolder& parent, const QString& name, bool* created, bool* blocked)
 {
-    *out = makeInnerFolder(parent, name);
-    if (out->created)
-        ++result.made;
-    if (out->failed)
-        result.issues.folderFailed(out->item.posixPath(), out->item.lastErrorMessage());
-    else if (!out->problem.isEmpty())
-        result.issues.folderFailed(parent.child(name).posixPath(), out->problem);
-    return !out->failed && out->problem.isEmpty();
+    *blocked = false;
+    // A folder that is there already (from an earlier run, or made by someone else meanwhile) is used as it is.
+    const int error = parent.makeFolder(name);
+    *created = error == 0;
+    if (error != 0 && error != EEXIST) {
+        result.issues.folderFailed(parent.child(name).posixPath(), reason(error));
+        return {};
+    }
+    kit::RunFolder inner = parent.enter(name);
+    if (inner.isOpen()) {
+        if (*created)
+            ++result.made;
+        return inner;
+    }
+    if (inner.error() == ELOOP || inner.error() == ENOTDIR)
+        *blocked = true;
+    else
+        result.issues.folderFailed(inner.item().posixPath(), reason(inner.error()));
+    return {};
 }
 
-void FolderRun::makeInner(const kit::FolderItem& parent, const QStringList& names)
+kit::RunFolder* FolderRun::groupFolder(int row, const QString& group)
 {
-    InnerFolder inner;
+    if (m_group.isOpen() && m_groupName == group)
+        return &m_group;
+    bool created = false;
+    bool blocked = false;
+    m_group = folder(m_root, group, &created, &blocked);
+    m_groupName = group;
+    if (blocked) {
+        // A link or a file of the group's name could lead the row's folders out of the root.
+        result.issues.refuseRow(row, group, inTheWay());
+        return nullptr;
+    }
+    if (!m_group.isOpen())
+        return nullptr;
+    if (created)
+        makeInner(m_group, m_groupInner);
+    return &m_group;
+}
+
+void FolderRun::makeInner(kit::RunFolder& parent, const QStringList& names)
+{
+    struct stat st;
     for (const QString& name : names) {
-        make(parent, name, &inner);
+        const int error = parent.makeFolder(name);
+        if (error == 0)
+            ++result.made;
+        else if (error != EEXIST)
+            result.issues.folderFailed(parent.child(name).posixPath(), reason(error));
+        else if (parent.entry(name, &st) && !S_ISDIR(st.st_mode))
+            result.issues.folderFailed(parent.child(name).posixPath(), inTheWay());
         kit::YieldToNextThread();
     }
 }
@@ -85,35 +150,24 @@ void FolderRun::row(int row)
     const QString name = cell(Module1::CFUseShortName ? ASIPShort : username, row);
     const int repeats = Module1::urpt;
     for (int j = repeats != 0 ? 1 : 0; j <= repeats; ++j) {
-        kit::FolderItem parent = m_root;
+        kit::RunFolder* parent = &m_root;
         if (!group.isEmpty()) {
-            InnerFolder groupFolder = makeInnerFolder(m_root, group);
-            if (!groupFolder.problem.isEmpty()) {
-                // A link or a file of the group's name could lead the row's folders out of the root.
-                result.issues.refuseRow(row, group, groupFolder.problem);
+            parent = groupFolder(row, group);
+            if (!parent)
                 return;
-            }
-            if (groupFolder.failed) {
-                result.issues.folderFailed(groupFolder.item.posixPath(), groupFolder.item.lastErrorMessage());
-                return;
-            }
-            if (groupFolder.created) {
-                ++result.made;
-                makeInner(groupFolder.item, m_groupInner);
-            }
-            parent = groupFolder.item;
         }
         const QString folderName = j == 0 ? name : Module1::DisplayRepeat(name, j);
         const QString problem = nameProblem(folderName);
-        InnerFolder userFolder = problem.isEmpty() ? makeInnerFolder(parent, folderName) : InnerFolder{};
-        if (!problem.isEmpty() || !userFolder.problem.isEmpty()) {
-            result.issues.refuseRow(row, folderName, problem.isEmpty() ? userFolder.problem : problem);
-        } else if (userFolder.failed) {
-            result.issues.folderFailed(userFolder.item.posixPath(), userFolder.item.lastErrorMessage());
+        if (!problem.isEmpty()) {
+            result.issues.refuseRow(row, folderName, problem);
         } else {
-            if (userFolder.created)
-                ++result.made;
-            makeInner(userFolder.item, m_userInner);
+            bool created = false;
+            bool blocked = false;
+            kit::RunFolder user = folder(*parent, folderName, &created, &blocked);
+            if (blocked)
+                result.issues.refuseRow(row, folderName, inTheWay());
+            else if (user.isOpen())
+                makeInner(user, m_userInner);
         }
         if (repeats != 0)
             kit::YieldToNextThread();

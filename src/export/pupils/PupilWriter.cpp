@@ -7,13 +7,13 @@
 #include "export/pupils/PupilFile.h"
 #include "export/pupils/SafeNames.h"
 #include "export/pupils/WorkerSlot.h"
+#include "kit/RunFolder.h"
 #include "kit/LinkedFile.h"
 
-#include <QFile>
-#include <QHash>
 #include <QSet>
 
 #include <cerrno>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -23,16 +23,15 @@ namespace {
 
 constexpr int writerStopIcon = 0;
 
-// Why the entry at a pupil's file name is not a pupil file that a run may leave as it is; empty when it is one (a
-// file with something in it, or a link to such a file, which an administrator may have set up).
-QString notAPupilFile(const kit::FolderItem& item)
+// Why the entry at name in folder is not a pupil file that a run may leave as it is; empty when it is one (a file
+// with something in it, or a link to such a file, which an administrator may have set up).
+QString notAPupilFile(const kit::RunFolder& folder, const QString& name)
 {
     struct stat st;
-    const QByteArray path = QFile::encodeName(item.path());
-    if (::lstat(path.constData(), &st) != 0)
+    if (!folder.entry(name, &st))
         return {};
     const bool link = S_ISLNK(st.st_mode);
-    if (link && ::stat(path.constData(), &st) != 0) {
+    if (link && !folder.entry(name, &st, kit::RunFolder::FollowLink)) {
         // A target this process may not look at may well be a pupil file.
         return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? QStringLiteral("a link that leads nowhere")
                                                                      : QString();
@@ -46,12 +45,24 @@ QString notAPupilFile(const kit::FolderItem& item)
     return {};
 }
 
-// One run's writer: the target, the product's settings as the run reads them, and the class folders met so far
-// (each is made, or refused, once per run).
+// What a run knows of a class folder once it has looked for it.
+struct ClassFolder
+{
+    QString problem;      // the row is refused: an item in the way, or a name the file system cannot take
+    bool settled = false; // found, or made (in vain too: then its files cannot be made)
+};
+
+// One run's writer: the chosen folder held open by its descriptor, the class folders met so far (each is made, or
+// refused, once per run), the one the last file went into held open too, and the product's settings as the run
+// reads them. A single class folder is held at a time, so that a table of many classes never runs out of
+// descriptors; the rows of a class usually come together.
 class PupilRun
 {
 public:
-    PupilRun(const ProductProfile& product, const kit::FolderItem& target) : m_product(product), m_target(target) {}
+    PupilRun(const ProductProfile& product, const kit::FolderItem& target)
+        : m_product(product), m_target(kit::RunFolder::open(target)), m_mode(passwordMode(product))
+    {
+    }
 
     // One file pass; false when the run must stop (a file could not be made; the alert is queued).
     bool pass(int row, const QString& pupilName);
@@ -59,56 +70,93 @@ public:
     PupilRunResult result;
 
 private:
-    // The folder that receives the row's file, or the reason it cannot be used.
-    const InnerFolder& classFolder(const QString& className);
+    // The class folder of that name held open, looked up without making it (make false) or made when it is missing
+    // (make true); none when it is not there (yet), and *problem set when the row must be refused.
+    kit::RunFolder* classFolder(const QString& className, bool make, QString* problem);
     // What to do with an entry that exists at the file's name: a pupil file stays as it is, anything else is named.
-    bool keep(const kit::FolderItem& file, const QString& fileName);
+    bool keep(const kit::RunFolder& folder, const QString& key, const QString& fileName);
     // Removes, once per run and folder, the hidden files that ended runs left in a folder this one writes into
     // (or would, had its pupils no files yet).
-    void clearLeftovers(const kit::FolderItem& folder);
+    void clearLeftovers(const kit::RunFolder& folder, const QString& className);
+    // Queues the alert of a file that could not be made in folder; false, for the pass to return.
+    bool cannotCreate(const kit::FolderItem& folder);
 
     const ProductProfile& m_product;
-    const kit::FolderItem m_target;
-    QHash<QString, InnerFolder> m_classFolders;
-    QSet<QString> m_written;
+    kit::RunFolder m_target;
+    const PasswordMode m_mode;
+    std::unordered_map<QString, ClassFolder> m_classFolders;
+    kit::RunFolder m_held; // the class folder m_heldName, when open
+    QString m_heldName;
+    QSet<QString> m_written; // class name, "/" and file name of every file this run wrote
     QSet<QString> m_cleared;
 };
 
-const InnerFolder& PupilRun::classFolder(const QString& className)
+kit::RunFolder* PupilRun::classFolder(const QString& className, bool make, QString* problem)
 {
-    auto it = m_classFolders.find(className);
-    if (it == m_classFolders.end()) {
-        InnerFolder inner = makeInnerFolder(m_target, className, LeadingDash::Allowed);
-        if (inner.failed && inner.item.lastError() == ENAMETOOLONG)
-            inner.problem = QStringLiteral("it is too long for the file system");
-        it = m_classFolders.insert(className, inner);
+    if (m_held.isOpen() && m_heldName == className)
+        return &m_held;
+    ClassFolder& folder = m_classFolders[className];
+    if (!folder.problem.isEmpty()) {
+        *problem = folder.problem;
+        return nullptr;
     }
-    return *it;
+    if (!m_target.isOpen())
+        return nullptr;
+    struct stat st;
+    if (!folder.settled && !m_target.entry(className, &st)) {
+        if (!make)
+            return nullptr;
+        // A folder made by someone else in the meantime is as good.
+        if (m_target.makeFolder(className) == ENAMETOOLONG) {
+            folder.problem = *problem = QStringLiteral("it is too long for the file system");
+            return nullptr;
+        }
+    }
+    folder.settled = true;
+    // Entered without following a link: a link or a file of the class name could lead the files out of the chosen
+    // folder.
+    m_held = m_target.enter(className);
+    m_heldName = className;
+    if (m_held.isOpen())
+        return &m_held;
+    if (m_held.error() == ELOOP || m_held.error() == ENOTDIR)
+        folder.problem = *problem = QStringLiteral("an item of that name is in the way that is not a folder");
+    return nullptr;
 }
 
-bool PupilRun::keep(const kit::FolderItem& file, const QString& fileName)
+bool PupilRun::keep(const kit::RunFolder& folder, const QString& key, const QString& fileName)
 {
     // A file that exists is left as it is, without a word: running the export again to add new pupils is normal.
     // Only a file this run wrote itself for an earlier pupil of the same name is reported, and whatever stands at
     // the name without being a pupil file, since that pupil has no file.
-    if (m_written.contains(file.path())) {
+    if (m_written.contains(key)) {
         result.issues.nameRepeated(fileName);
         return true;
     }
-    const QString problem = notAPupilFile(file);
+    const QString problem = notAPupilFile(folder, fileName);
     if (!problem.isEmpty())
-        result.issues.inTheWay(file.posixPath(), problem);
+        result.issues.inTheWay(folder.child(fileName).posixPath(), problem);
     else
         ++result.kept;
     return true;
 }
 
-void PupilRun::clearLeftovers(const kit::FolderItem& folder)
+void PupilRun::clearLeftovers(const kit::RunFolder& folder, const QString& className)
 {
-    if (m_cleared.contains(folder.path()))
+    if (m_cleared.contains(className))
         return;
-    m_cleared.insert(folder.path());
+    m_cleared.insert(className);
     kit::removeEndedLinkedFileParts(folder);
+}
+
+bool PupilRun::cannotCreate(const kit::FolderItem& folder)
+{
+    QString explanation =
+        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder.posixPath();
+    if (result.issues.any())
+        explanation += QStringLiteral("\n\n") + result.issues.explanation();
+    Module1::Alert(QStringLiteral("Unable to create the file."), explanation, writerStopIcon, false);
+    return false;
 }
 
 bool PupilRun::pass(int row, const QString& pupilName)
@@ -129,60 +177,54 @@ bool PupilRun::pass(int row, const QString& pupilName)
         result.issues.refuseRow(row, fileName, problem);
         return true;
     }
+    const QString key = className + QLatin1Char('/') + fileName;
 
     // Looked up without making anything, and never through an item in the class folder's place that is not a
     // folder of its own (that row is refused below).
-    const kit::FolderItem classItem = className.isEmpty() ? m_target : m_target.child(className);
-    const bool folderThere = className.isEmpty() || classItem.isFolder();
-    if (folderThere)
-        clearLeftovers(classItem);
-    if (folderThere && classItem.child(fileName).exists())
-        return keep(classItem.child(fileName), fileName);
+    QString problemThere;
+    kit::RunFolder* folder = className.isEmpty() ? &m_target : classFolder(className, false, &problemThere);
+    struct stat st;
+    if (folder && folder->isOpen()) {
+        clearLeftovers(*folder, className);
+        if (folder->entry(fileName, &st))
+            return keep(*folder, key, fileName);
+    }
 
-    const PasswordMode mode = passwordMode(m_product);
-    const QString line =
-        passwordLineText(mode, mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
+    const QString line = passwordLineText(
+        m_mode, m_mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
     // A line break in the password would move every later line of the file.
     if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
         result.issues.refuseRow(row, fileName, QStringLiteral("its password holds a line break"));
         return true;
     }
 
-    kit::FolderItem folder = m_target;
     if (!className.isEmpty()) {
-        const InnerFolder& inner = classFolder(className);
-        if (!inner.problem.isEmpty()) {
-            result.issues.refuseRow(row, className, inner.problem);
+        QString classProblem;
+        folder = classFolder(className, true, &classProblem);
+        if (!classProblem.isEmpty()) {
+            result.issues.refuseRow(row, className, classProblem);
             return true;
         }
-        folder = inner.item;
+        if (!folder)
+            return cannotCreate(m_target.child(className));
+        clearLeftovers(*folder, className);
+    } else if (!m_target.isOpen()) {
+        return cannotCreate(m_target.item());
     }
-    clearLeftovers(folder);
-    kit::FolderItem file = folder.child(fileName);
-    if (file.exists())
-        return keep(file, fileName);
-    // The file is written whole, with its codes, under a hidden name and only then linked to the pupil's name, so
-    // that a run killed at any moment never leaves an empty or cut-off pupil file that a later run would keep. The
-    // codes are kept where the file system can; the products find their files by name too.
-    const auto codes = [this](kit::FolderItem& written) {
-        written.setMacTypeAndCreator(m_product.typeCode, m_product.creatorCode);
+    // The file is written whole, with its codes, before it takes the pupil's name, so that a run killed at any
+    // moment never leaves an empty or cut-off pupil file that a later run would keep. The codes are kept where the
+    // file system can; the products find their files by name too.
+    const int error = folder->createFile(fileName, pupilFileBytes(m_product.product, line), m_product.typeCode,
+                                         m_product.creatorCode);
+    if (error == EEXIST)
+        return keep(*folder, key, fileName);
+    if (error == ENAMETOOLONG) {
+        result.issues.refuseRow(row, fileName, QStringLiteral("it is too long for the file system"));
         return true;
-    };
-    if (!file.createFileLinked(pupilFileBytes(m_product.product, line), codes)) {
-        if (file.lastError() == EEXIST)
-            return keep(file, fileName);
-        if (file.lastError() == ENAMETOOLONG) {
-            result.issues.refuseRow(row, fileName, QStringLiteral("it is too long for the file system"));
-            return true;
-        }
-        QString explanation =
-            QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder.posixPath();
-        if (result.issues.any())
-            explanation += QStringLiteral("\n\n") + result.issues.explanation();
-        Module1::Alert(QStringLiteral("Unable to create the file."), explanation, writerStopIcon, false);
-        return false;
     }
-    m_written.insert(file.path());
+    if (error != 0)
+        return cannotCreate(folder->item());
+    m_written.insert(key);
     ++result.written;
     return true;
 }

@@ -19,27 +19,4 @@ QString nameProblem(const QString& name, LeadingDash dash)
     return {};
 }
 
-InnerFolder makeInnerFolder(const kit::FolderItem& parent, const QString& name, LeadingDash dash)
-{
-    InnerFolder folder;
-    folder.problem = nameProblem(name, dash);
-    if (!folder.problem.isEmpty())
-        return folder;
-    folder.item = parent.child(name);
-    if (!folder.item.exists()) {
-        if (folder.item.createAsFolder()) {
-            folder.created = true;
-            return folder;
-        }
-        // A folder made by someone else in the meantime is as good; anything else stands in the way.
-        if (!folder.item.exists()) {
-            folder.failed = true;
-            return folder;
-        }
-    }
-    if (!folder.item.isFolder())
-        folder.problem = QStringLiteral("an item of that name is in the way that is not a folder");
-    return folder;
-}
-
 } // namespace exportpupils

@@ -7,6 +7,7 @@
 #include "kit/CoopThread.h"
 #include "TestData.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +16,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 // A fresh user table and settings for the pupil and folder export tests, and a picture of a folder tree to compare.
 namespace pupilstest {
@@ -71,6 +77,83 @@ inline QStringList tree(const QString& root)
     }
     entries.sort();
     return entries;
+}
+
+// The extended attributes of the entry itself, sorted, each as name=value.
+inline QStringList attributesOf(const QByteArray& path)
+{
+    QByteArray names(4096, '\0');
+    const ssize_t n = ::llistxattr(path.constData(), names.data(), size_t(names.size()));
+    QStringList attributes;
+    if (n <= 0)
+        return attributes;
+    for (const QByteArray& name : names.left(n).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(4096, '\0');
+        const ssize_t v = ::lgetxattr(path.constData(), name.constData(), value.data(), size_t(value.size()));
+        attributes << QString::fromUtf8(name) + u'=' + QString::fromUtf8(value.left(v < 0 ? 0 : v));
+    }
+    std::sort(attributes.begin(), attributes.end());
+    return attributes;
+}
+
+// Everything an export leaves below root that a reader of its output can see, one line per entry in tree() order:
+// the relative path (folders end in "/", links in "@"), the permission bits, the extended attributes, and for a file
+// its size and the SHA-256 of its bytes. Owners and times are left out; the bits are those of the umask 022 that the
+// golden tests set.
+inline QStringList picture(const QString& root)
+{
+    QStringList lines;
+    for (const QString& entry : tree(root)) {
+        const QString relative = entry.endsWith('/') || entry.endsWith('@') ? entry.chopped(1) : entry;
+        const QByteArray path = QFile::encodeName(root + u'/' + relative);
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0) {
+            lines << entry + QStringLiteral(" missing");
+            continue;
+        }
+        QString line = entry + QStringLiteral(" %1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        for (const QString& attribute : attributesOf(path))
+            line += u' ' + attribute;
+        if (S_ISREG(st.st_mode)) {
+            const QByteArray bytes = readFile(QFile::decodeName(path));
+            line += QStringLiteral(" %1 bytes sha256 %2")
+                        .arg(bytes.size())
+                        .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// Compares the picture of root with the golden file of that name in tests/data/export/pupils/ (one line per entry);
+// on a difference the picture made is written beside the test's working folder as <golden>.actual, to compare.
+inline bool matchesGoldenPicture(const QString& root, const QString& golden)
+{
+    const QStringList actual = picture(root);
+    const QString expectedPath = QStringLiteral(KAV_TEST_DATA_DIR "/export/pupils/") + golden;
+    const QStringList expected = QString::fromUtf8(readFile(expectedPath)).split(u'\n', Qt::SkipEmptyParts);
+    if (actual == expected)
+        return true;
+    const QString written = QDir::current().filePath(golden + QStringLiteral(".actual"));
+    writeFile(written, (actual.join(u'\n') + u'\n').toUtf8());
+    for (qsizetype i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+        const QString a = actual.value(i), e = expected.value(i);
+        if (a != e) {
+            qWarning("line %lld: expected \"%s\", made \"%s\" (the picture made is in %s)",
+                     static_cast<long long>(i + 1), qPrintable(e), qPrintable(a), qPrintable(written));
+            break;
+        }
+    }
+    return false;
+}
+
+// What a user who can write in the chosen folder may do in the middle of a run: the folder at path goes aside (to
+// path + "-moved") and a link to target takes its name.
+inline bool swapForLink(const QString& path, const QString& target)
+{
+    return QFile::rename(path, path + QStringLiteral("-moved")) && QFile::link(target, path);
 }
 
 // A list of names as the settings hold them: element 0 unused.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace exportpupils;
 using namespace pupilstest;
 
@@ -19,15 +21,19 @@ class TestFolderTree : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ::umask(022); }
     void init();
     void cleanup();
     void treeSnapshot_data();
     void treeSnapshot();
+    void treeMatchesGoldenPicture();
     void creationOrder();
     void foldersThatCannotBeMadeAreReported();
     void hostileNamesStayInside_data();
     void hostileNamesStayInside();
     void linksInTheRootAreNeverFollowed();
+    void foldersSwappedForLinksDuringTheRunAreNeverFollowed_data();
+    void foldersSwappedForLinksDuringTheRunAreNeverFollowed();
     void stopPerRow_data();
     void stopPerRow();
     void ends_data();
@@ -135,6 +141,30 @@ void TestFolderTree::treeSnapshot()
     QVERIFY(Module1::progress.clse);
     if (before.contains("Ann/Docs/old"))
         QCOMPARE(readFile(root() + "/Ann/Docs/old"), "old");
+}
+
+// A whole tree with group folders and their inner folders, repeats, and folders that were there before: every
+// folder with its permission bits and attributes, and a file that was there before kept as it was.
+void TestFolderTree::treeMatchesGoldenPicture()
+{
+    table(4);
+    QVERIFY(QDir(root()).mkpath("5B"));
+    QVERIFY(QDir(root()).mkpath("5A/Ann1/Docs"));
+    QVERIFY(writeFile(root() + "/5A/Ann1/Docs/essay", "the pupil's work"));
+    setRow(1, "Ann<r>", "5A");
+    setRow(2, "Bob<r>", "5C");
+    setRow(3, "Cy<r>", "");
+    setRow(4, "Dee<r>", "5B");
+    Module1::urpt = 2;
+    Module1::egf = true;
+    Module1::CFInside = namesList({"Docs", "Work"});
+    Module1::CFGInside = namesList({"Shared"});
+
+    const FolderRunResult result = RunFolderTree();
+    QCOMPARE(result.end, FolderRunEnd::Finished);
+    QCOMPARE(result.made, 24);
+    QVERIFY(!Module1::alert.pending);
+    QVERIFY(matchesGoldenPicture(root(), "picture-folders"));
 }
 
 // Rows in table order, repeats ascending, and within a repeat the group folder with its inner folders, the user
@@ -294,6 +324,46 @@ void TestFolderTree::linksInTheRootAreNeverFollowed()
     QCOMPARE(tree(root()), (QStringList{"5A@", "Bob@", "Cy/", "Cy/Docs/"}));
     QVERIFY(result.issues.rowRefused(1));
     QVERIFY(result.issues.rowRefused(2));
+}
+
+void TestFolderTree::foldersSwappedForLinksDuringTheRunAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("swapped"); // the folder swapped, relative to the root ("" for the root itself)
+    QTest::addColumn<QString>("when");    // while the run makes this folder, relative to the root
+    QTest::newRow("the root, before a user folder") << ""
+                                                    << "Bob";
+    QTest::newRow("a group folder, before its inner folders") << "5A"
+                                                              << "5A/Shared";
+    QTest::newRow("a group folder, before a user folder") << "5A"
+                                                          << "5A/Ann";
+    QTest::newRow("a user folder, before its inner folders") << "5A/Ann"
+                                                             << "5A/Ann/Docs";
+}
+
+// The folders a run makes folders in are the ones it made or checked, held open: one swapped for a link while the
+// run works in it is never followed.
+void TestFolderTree::foldersSwappedForLinksDuringTheRunAreNeverFollowed()
+{
+    QFETCH(QString, swapped);
+    QFETCH(QString, when);
+    const QString outside = m_place->outside();
+    setRow(1, "Ann", "5A");
+    setRow(2, "Bob", "");
+    setRow(3, "Cy", "5A");
+    Module1::egf = true;
+    Module1::CFInside = namesList({"Docs", "Work"});
+    Module1::CFGInside = namesList({"Shared"});
+    const QString folder = swapped.isEmpty() ? root() : root() + "/" + swapped;
+    bool done = false;
+    kit::FolderItem::setFailureInjector([&](const QString& op, const QString& path) {
+        if (!done && op == QLatin1String("create") && path == root() + "/" + when) {
+            done = swapForLink(folder, outside);
+        }
+        return false;
+    });
+    RunFolderTree();
+    QVERIFY(done);
+    QCOMPARE(tree(outside), QStringList{});
 }
 
 void TestFolderTree::stopPerRow_data()

@@ -1,12 +1,14 @@
 // The pupil file writer killed: at every step it asks the file system for (each file made, each code set, each
 // name linked, each hidden name removed), and while the bytes of a file are written; then the same export runs
-// again, twice. For both products, with the passwords enciphered or not, and with class folders and a pupil file
-// that exists before the run. Right after the kill every entry at a pupil's name is that pupil's whole file;
+// again, twice. For both products, with the passwords enciphered or not, with files made without a name or under a
+// hidden one (as on a file system that cannot make the first), and with class folders and a pupil file that
+// exists before the run. Right after the kill every entry at a pupil's name is that pupil's whole file;
 // after the next run the folder holds exactly what a run that nothing interrupted leaves, codes included.
 #include "export/pupils/PupilWriter.h"
 
 #include "PupilsTestSupport.h"
 #include "export/pupils/PupilFile.h"
+#include "kit/RunFolder.h"
 #include "kit/LinkedFile.h"
 #include "support/ForkedChild.h"
 
@@ -112,6 +114,7 @@ private:
 void TestPupilFaults::cleanup()
 {
     kit::FolderItem::setFailureInjector({});
+    kit::RunFolder::setAnonymousFiles(true);
 }
 
 void TestPupilFaults::setUp(const ExportPlace& place, Product product, bool encipher)
@@ -166,13 +169,20 @@ void TestPupilFaults::killedAtEveryStepAndRunAgain_data()
     QTest::addColumn<Product>("product");
     QTest::addColumn<bool>("encipher");
     QTest::addColumn<qint64>("sizeLimit"); // -1: killed before the step; else while the step's file is written
+    QTest::addColumn<bool>("anonymous");   // files made without a name, else under a hidden one
     for (const Product product : {Product::Tapwright, Product::Lexidrill}) {
         const char* name = product == Product::Tapwright ? "Tapwright" : "Lexidrill";
         for (const bool encipher : {false, true}) {
             const char* mode = encipher ? "enciphered" : "plain";
-            QTest::addRow("%s, %s, before each step", name, mode) << product << encipher << qint64(-1);
-            QTest::addRow("%s, %s, before a file's first byte", name, mode) << product << encipher << qint64(0);
-            QTest::addRow("%s, %s, within a file's bytes", name, mode) << product << encipher << qint64(20);
+            for (const bool anonymous : {true, false}) {
+                const char* how = anonymous ? "without a name" : "under a hidden name";
+                QTest::addRow("%s, %s, %s, before each step", name, mode, how)
+                    << product << encipher << qint64(-1) << anonymous;
+                QTest::addRow("%s, %s, %s, before a file's first byte", name, mode, how)
+                    << product << encipher << qint64(0) << anonymous;
+                QTest::addRow("%s, %s, %s, within a file's bytes", name, mode, how)
+                    << product << encipher << qint64(20) << anonymous;
+            }
         }
     }
 }
@@ -182,6 +192,8 @@ void TestPupilFaults::killedAtEveryStepAndRunAgain()
     QFETCH(Product, product);
     QFETCH(bool, encipher);
     QFETCH(qint64, sizeLimit);
+    QFETCH(bool, anonymous);
+    kit::RunFolder::setAnonymousFiles(anonymous);
 
     const ExportPlace clean;
     setUp(clean, product, encipher);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace exportpupils;
 using namespace pupilstest;
 
@@ -19,10 +21,13 @@ class TestPupilFile : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ::umask(022); }
     void init() { freshTable(1); }
 
     void writtenFileMatchesGoldenFile_data();
     void writtenFileMatchesGoldenFile();
+    void wholeExportMatchesGoldenPicture_data();
+    void wholeExportMatchesGoldenPicture();
     void templateShape_data();
     void templateShape();
     void encipheredLineIsOneLineThatDeciphers();
@@ -85,6 +90,72 @@ void TestPupilFile::writtenFileMatchesGoldenFile()
     kit::FolderItem file(dir.filePath(fileName));
     QCOMPARE(file.macType(), "Ppil");
     QCOMPARE(file.macCreator(), product == Product::Tapwright ? "Tpwr" : "LDpl");
+}
+
+void TestPupilFile::wholeExportMatchesGoldenPicture_data()
+{
+    QTest::addColumn<Product>("product");
+    QTest::addColumn<bool>("pupilChooses");
+    QTest::addColumn<bool>("encrypt");
+    QTest::addColumn<bool>("useASIP");
+    QTest::addColumn<QString>("fixedClass");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QString>("golden");
+
+    const Product tw = Product::Tapwright;
+    const Product ld = Product::Lexidrill;
+    QTest::newRow("Tapwright plain, imported groups")
+        << tw << false << false << true << "" << 0 << "picture-tapwright-groups";
+    QTest::newRow("Tapwright plain, repeats in the chosen folder")
+        << tw << false << false << false << "" << 2 << "picture-tapwright-repeats";
+    QTest::newRow("Lexidrill enciphered, a fixed class")
+        << ld << false << true << false << "Year 5" << 0 << "picture-lexidrill-fixed";
+    QTest::newRow("Lexidrill, the pupil chooses, imported groups")
+        << ld << true << false << true << "" << 0 << "picture-lexidrill-groups";
+}
+
+// A whole export of a small table: every file and folder it leaves, with their permission bits and extended
+// attributes (the type and creator codes) and every file's bytes, and a pupil file that was there before kept as
+// it was.
+void TestPupilFile::wholeExportMatchesGoldenPicture()
+{
+    QFETCH(Product, product);
+    QFETCH(bool, pupilChooses);
+    QFETCH(bool, encrypt);
+    QFETCH(bool, useASIP);
+    QFETCH(QString, fixedClass);
+    QFETCH(int, repeats);
+    QFETCH(QString, golden);
+
+    QTemporaryDir dir;
+    freshTable(4);
+    const QString placeholder = repeats ? "<r>" : "";
+    setRow(1, "Ann Smith" + placeholder);
+    setRow(2, "Bo" + placeholder, "5A");
+    setRow(3, "Cy" + placeholder, "5A");
+    setRow(4, "Dee" + placeholder, "5 B");
+    const QStringList passwords{"Grüße-7a", "pw:2", "pw 3", "pw4"};
+    for (int row = 1; row <= 4; ++row)
+        UsersModule::ipassword[row] = passwords.at(row - 1);
+    Module1::urpt = repeats;
+    const ProductProfile& p = profile(product);
+    *p.pupilChoose = pupilChooses;
+    *p.encrypt = encrypt;
+    *p.useASIP = useASIP;
+    *p.group = fixedClass;
+    // Cy's file is there before the run, in the folder the run puts it in.
+    const QString cyFolder = useASIP ? "5A" : fixedClass;
+    QVERIFY(QDir(dir.path()).mkpath(cyFolder.isEmpty() ? "." : cyFolder));
+    const QString cy = pupilFileName(p, repeats ? "Cy1" : "Cy");
+    QVERIFY(writeFile(dir.path() + "/" + (cyFolder.isEmpty() ? cy : cyFolder + "/" + cy), "used by the pupil"));
+    Module1::fim = kit::FolderItem(dir.path());
+
+    const PupilRunResult result = RunPupilWriter(product);
+    QCOMPARE(result.end, PupilRunEnd::Finished);
+    QCOMPARE(result.kept, 1);
+    QCOMPARE(result.written, 4 * qMax(repeats, 1) - 1);
+    QVERIFY(!Module1::alert.pending);
+    QVERIFY(matchesGoldenPicture(dir.path(), golden));
 }
 
 void TestPupilFile::templateShape_data()

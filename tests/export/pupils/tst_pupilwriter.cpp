@@ -50,6 +50,8 @@ private slots:
     void hostileNamesStayInside_data();
     void hostileNamesStayInside();
     void linksInTheChosenFolderAreNeverFollowed();
+    void foldersSwappedForLinksDuringTheRunAreNeverFollowed_data();
+    void foldersSwappedForLinksDuringTheRunAreNeverFollowed();
     void passwordWithLineBreakIsRefused();
     void reportNamesTheFirstFew();
     void workerThreadsWriteTheirProduct_data();
@@ -470,6 +472,40 @@ void TestPupilWriter::linksInTheChosenFolderAreNeverFollowed()
     QVERIFY(
         Module1::alert.explanation.contains("row 1 \"5A\" (an item of that name is in the way that is not a folder)"));
     QVERIFY(Module1::alert.explanation.contains("\"" + chosen() + "/b\" (a link that leads nowhere)"));
+}
+
+void TestPupilWriter::foldersSwappedForLinksDuringTheRunAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("swapped");   // the folder swapped, relative to the chosen folder ("" for itself)
+    QTest::addColumn<QStringList>("moved"); // what the folder moved aside holds after the run
+    QTest::newRow("the chosen folder") << "" << QStringList{"5A/", "5A/a", "5A/c", "b"};
+    QTest::newRow("a class folder") << "5A" << QStringList{"a", "c"};
+}
+
+// The folders a run writes into are the ones it checked, held open: one swapped for a link while the run makes its
+// first file there is never followed, and the run's files stay in the folder it checked.
+void TestPupilWriter::foldersSwappedForLinksDuringTheRunAreNeverFollowed()
+{
+    QFETCH(QString, swapped);
+    QFETCH(QStringList, moved);
+    const QString outside = m_place->outside();
+    QVERIFY(QDir(chosen()).mkpath("5A"));
+    setRow(1, "a", "5A");
+    setRow(2, "b", "");
+    setRow(3, "c", "5A");
+    Module1::LDUseASIP = true;
+    const QString folder = swapped.isEmpty() ? chosen() : chosen() + "/" + swapped;
+    bool done = false;
+    kit::FolderItem::setFailureInjector([&](const QString& op, const QString& path) {
+        if (!done && op == QLatin1String("create") && path.startsWith(folder + "/")) {
+            done = swapForLink(folder, outside);
+        }
+        return false;
+    });
+    RunPupilWriter(Product::Lexidrill);
+    QVERIFY(done);
+    QCOMPARE(tree(outside), QStringList{});
+    QCOMPARE(tree(folder + "-moved"), moved);
 }
 
 void TestPupilWriter::passwordWithLineBreakIsRefused()

@@ -1,0 +1,113 @@
+#include "kit/Memory.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <sys/resource.h>
+
+namespace kit {
+
+namespace {
+
+qint64 g_override = -1;
+
+QByteArray fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The value of a "Name:   123 kB" line of a /proc file, in bytes; -1 when it is not there.
+qint64 procValue(const QByteArray& text, const QByteArray& name)
+{
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith(name))
+            continue;
+        const QList<QByteArray> words = line.mid(name.size()).simplified().split(' ');
+        bool ok = false;
+        const qint64 value = words.value(0).toLongLong(&ok);
+        if (!ok)
+            return -1;
+        return words.value(1) == "kB" ? value * 1024 : value;
+    }
+    return -1;
+}
+
+// The least room under the memory limits of one hierarchy of control groups, from the group at path up to the
+// root of base: each group's limit less its use, as the files limitName and usageName of its folder tell; -1 where
+// no group sets a limit.
+qint64 roomUnder(const QString& base, QByteArray path, const QString& limitName, const QString& usageName)
+{
+    qint64 room = -1;
+    for (;;) {
+        const QString folder = base + QString::fromUtf8(path == "/" ? QByteArray() : path);
+        bool limited = false;
+        const qint64 limit = fileText(folder + u'/' + limitName).trimmed().toLongLong(&limited);
+        bool known = false;
+        const qint64 usage = fileText(folder + u'/' + usageName).trimmed().toLongLong(&known);
+        if (limited && known) {
+            const qint64 left = qMax<qint64>(0, limit - usage);
+            room = room < 0 ? left : qMin(room, left);
+        }
+        if (path.isEmpty() || path == "/")
+            return room;
+        const qsizetype slash = path.lastIndexOf('/');
+        path = slash <= 0 ? QByteArray("/") : path.left(slash);
+    }
+}
+
+// The least room under a memory limit of the control group this process runs in or of one above it (the unified
+// hierarchy, or the memory controller's own); -1 when none is set.
+qint64 controlGroupRoom()
+{
+    qint64 room = -1;
+    const auto keep = [&room](qint64 r) {
+        if (r >= 0)
+            room = room < 0 ? r : qMin(room, r);
+    };
+    for (const QByteArray& line : fileText(QStringLiteral("/proc/self/cgroup")).split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(':');
+        if (parts.size() < 3)
+            continue;
+        const QByteArray path = parts.mid(2).join(':');
+        if (parts.at(0) == "0" && parts.at(1).isEmpty())
+            keep(roomUnder(QStringLiteral("/sys/fs/cgroup"), path, QStringLiteral("memory.max"),
+                           QStringLiteral("memory.current")));
+        else if (parts.at(1).split(',').contains("memory"))
+            keep(roomUnder(QStringLiteral("/sys/fs/cgroup/memory"), path, QStringLiteral("memory.limit_in_bytes"),
+                           QStringLiteral("memory.usage_in_bytes")));
+    }
+    return room;
+}
+
+// The room left under this process's limit on address space; -1 when it has none.
+qint64 addressSpaceRoom()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return -1;
+    const qint64 size = procValue(fileText(QStringLiteral("/proc/self/status")), "VmSize:");
+    return size < 0 ? -1 : qMax<qint64>(0, qint64(limit.rlim_cur) - size);
+}
+
+} // namespace
+
+qint64 availableMemory()
+{
+    if (g_override >= 0)
+        return g_override;
+    qint64 available = procValue(fileText(QStringLiteral("/proc/meminfo")), "MemAvailable:");
+    for (const qint64 room : {controlGroupRoom(), addressSpaceRoom()}) {
+        if (room >= 0)
+            available = available < 0 ? room : qMin(available, room);
+    }
+    return available;
+}
+
+void setAvailableMemory(qint64 bytes)
+{
+    g_override = bytes < 0 ? -1 : bytes;
+}
+
+} // namespace kit

@@ -1,0 +1,252 @@
+// What a delimited source will cost in memory, told before it is read: rows, fields and characters counted as the
+// reader makes rows; the first block telling the whole file; a file whose rows and table would not fit into the
+// memory available refused before it is read, and one whose later rows show it refused as soon as they do, each
+// with a message that says so and the earlier import kept; a school's roster well inside what a computer has.
+#include "TestData.h"
+#include "accounts/Module1.h"
+#include "import/HandOver.h"
+#include "import/ImportFile.h"
+#include "import/SourceCost.h"
+#include "import/SourceFile.h"
+#include "kit/Memory.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using importer::SourceCostMeter;
+using importer::SourceProblem;
+
+namespace {
+
+constexpr qint64 MB = 1024 * 1024;
+
+qint64 costOf(const QString& text)
+{
+    SourceCostMeter meter;
+    meter.feed(text);
+    return meter.bytes();
+}
+
+// A roster of rows lines: a header, then names, a short name, a password and a class.
+QByteArray roster(int rows)
+{
+    QByteArray text = "First Name,Last Name,Short Name,Password,Group(s)\n";
+    text.reserve(rows * 40);
+    for (int i = 1; i <= rows; ++i)
+        text += "Anna,Lindqvist-" + QByteArray::number(i) + ",al" + QByteArray::number(i) + ",pw" +
+                QByteArray::number(i % 97) + ",Class 5" + char('A' + i % 6) + '\n';
+    return text;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+void earlierImport()
+{
+    Module1::tline = {"", "old 1", "old 2"};
+    Module1::numofusers = 2;
+    Module1::delim = ",";
+    Module1::IsXML = false;
+    Module1::ImportedFileName = "earlier.csv";
+    Module1::alert = Module1::AlertSlot();
+}
+
+} // namespace
+
+class TestSourceCost : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Module1::init();
+        importer::setTableBuilder({});
+        kit::setAvailableMemory(-1);
+    }
+    void cleanup() { kit::setAvailableMemory(-1); }
+
+    void textsThatMakeTheSameRowsCostTheSame_data();
+    void textsThatMakeTheSameRowsCostTheSame();
+    void moreRowsFieldsAndCharactersCostMore_data();
+    void moreRowsFieldsAndCharactersCostMore();
+    void firstBlockTellsTheWholeFile();
+    void systemSaysWhatIsAvailable();
+    void fileThatWouldNotFitIsRefusedBeforeItIsRead_data();
+    void fileThatWouldNotFitIsRefusedBeforeItIsRead();
+    void rowsCostlierThanTheFirstBlockEndTheReading();
+    void xmlExportIsLeftToItsReader();
+    void schoolRostersStayWellInside();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSourceCost::textsThatMakeTheSameRowsCostTheSame_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("CR LF and LF") << "Ann,Lee\r\nBo,Ek\r\n"
+                                  << "Ann,Lee\nBo,Ek\n";
+    QTest::newRow("CR alone and LF") << "Ann,Lee\rBo,Ek\r"
+                                     << "Ann,Lee\nBo,Ek\n";
+    QTest::newRow("empty lines are dropped") << "\n\nAnn,Lee\n\n\r\nBo,Ek\n\n"
+                                             << "Ann,Lee\nBo,Ek\n";
+    QTest::newRow("a last row without a line end") << "Ann,Lee\nBo,Ek"
+                                                   << "Ann,Lee\nBo,Ek\n";
+    QTest::newRow("fed in pieces") << QString() << "Ann,Lee\nBo,Ek\n";
+}
+
+void TestSourceCost::textsThatMakeTheSameRowsCostTheSame()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    if (a.isEmpty()) {
+        SourceCostMeter meter;
+        for (const char* piece : {"Ann,", "Lee", "\nBo", ",Ek\n"})
+            meter.feed(QString::fromLatin1(piece));
+        QCOMPARE(meter.bytes(), costOf(b));
+        return;
+    }
+    QCOMPARE(costOf(a), costOf(b));
+}
+
+void TestSourceCost::moreRowsFieldsAndCharactersCostMore_data()
+{
+    QTest::addColumn<QString>("less");
+    QTest::addColumn<QString>("more");
+    QTest::newRow("a row more") << "Ann,Lee\n"
+                                << "Ann,Lee\nBo,Ek\n";
+    QTest::newRow("a longer value") << "Ann,Lee\n"
+                                    << "Annabel,Lee\n";
+    // Every column a heading is given to has a cell in every row.
+    QTest::newRow("one row with more fields widens the table") << "Ann,Lee\nBo,Ek\n"
+                                                               << "Ann,Lee,,\nBo,Ek\n";
+    // The import window may split the rows at any delimiter it offers.
+    QTest::newRow("the delimiter that gives the most fields") << "Ann,Lee\n"
+                                                              << "Ann,Lee:x:y\n";
+    QTest::newRow("TAB") << "Ann,Lee\n"
+                         << "Ann\tLee\tx\n";
+}
+
+void TestSourceCost::moreRowsFieldsAndCharactersCostMore()
+{
+    QFETCH(QString, less);
+    QFETCH(QString, more);
+    QVERIFY(costOf(more) > costOf(less));
+}
+
+// The cost told from the first block of a large file is the cost of the whole file counted, or a little more.
+void TestSourceCost::firstBlockTellsTheWholeFile()
+{
+    const QByteArray text = roster(200'000);
+    const QString path = m_dir.filePath("roster.csv");
+    QVERIFY(writeFile(path, text));
+    const importer::SourceProbe probe = importer::probeSource(path, QStringLiteral("UTF-8"));
+    QCOMPARE(int(probe.problem), int(SourceProblem::None));
+    const qint64 whole = costOf(QString::fromUtf8(text));
+    QVERIFY2(probe.cost >= whole && probe.cost <= whole + whole / 5,
+             qPrintable(QStringLiteral("told %1, counted %2").arg(probe.cost).arg(whole)));
+}
+
+void TestSourceCost::systemSaysWhatIsAvailable()
+{
+    const qint64 available = kit::availableMemory();
+    QVERIFY(available > 0);
+    kit::setAvailableMemory(5 * MB);
+    QCOMPARE(kit::availableMemory(), 5 * MB);
+    kit::setAvailableMemory(-1);
+    QVERIFY(kit::availableMemory() > 5 * MB || available <= 5 * MB);
+}
+
+void TestSourceCost::fileThatWouldNotFitIsRefusedBeforeItIsRead_data()
+{
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("not enough") << 20 * MB << true;
+    QTest::newRow("enough") << 4096 * MB << false;
+}
+
+void TestSourceCost::fileThatWouldNotFitIsRefusedBeforeItIsRead()
+{
+    QFETCH(qint64, available);
+    QFETCH(bool, refused);
+    const QString path = m_dir.filePath("large.csv");
+    QVERIFY(writeFile(path, roster(200'000)));
+    kit::setAvailableMemory(available);
+
+    const importer::SourceProbe probe = importer::probeSource(path, QStringLiteral("UTF-8"));
+    QCOMPARE(int(probe.problem), int(refused ? SourceProblem::OutOfMemory : SourceProblem::None));
+    earlierImport();
+    const importer::FileRoad road = importer::importFile(path, {});
+    if (!refused) {
+        QCOMPARE(int(road), int(importer::FileRoad::Delimited));
+        QCOMPARE(Module1::numofusers, 200'001);
+        return;
+    }
+    QCOMPARE(int(road), int(importer::FileRoad::Ended));
+    QCOMPARE(Module1::alert.message, QString("There is not enough memory to import “large.csv”."));
+    const QString explanation =
+        QStringLiteral("Its rows and table would take about %1 MB, and 20 MB are available. Split the list "
+                       "into smaller files and import them one after another, or close other programs "
+                       "and import it again.")
+            .arg((probe.cost + MB - 1) / MB);
+    QCOMPARE(Module1::alert.explanation, explanation);
+    QCOMPARE(Module1::alert.icon, 1);
+    QCOMPARE(Module1::ImportedFileName, QString("earlier.csv"));
+    QCOMPARE(Module1::tline, QStringList({"", "old 1", "old 2"}));
+    QCOMPARE(Module1::numofusers, 2);
+}
+
+// A first block of long rows, then a great many short ones: the cost told up front fits, the rows read do not.
+void TestSourceCost::rowsCostlierThanTheFirstBlockEndTheReading()
+{
+    QByteArray text;
+    const QByteArray longRow = QByteArray(200, 'x') + "\n";
+    while (text.size() < 2 * MB)
+        text += longRow;
+    while (text.size() < 8 * MB)
+        text += "a\n";
+    const QString path = m_dir.filePath("many-rows.csv");
+    QVERIFY(writeFile(path, text));
+    const importer::SourceProbe told = importer::probeSource(path, QStringLiteral("UTF-8"));
+    const qint64 counted = costOf(QString::fromUtf8(text));
+    QVERIFY(told.cost * 2 < counted);
+    kit::setAvailableMemory((told.cost + counted) / 2);
+
+    QCOMPARE(int(importer::probeSource(path, QStringLiteral("UTF-8")).problem), int(SourceProblem::None));
+    earlierImport();
+    QCOMPARE(int(importer::importFile(path, {})), int(importer::FileRoad::Ended));
+    QCOMPARE(Module1::alert.message, QString("There is not enough memory to import “many-rows.csv”."));
+    QVERIFY2(Module1::alert.explanation.contains(QStringLiteral("MB are available")),
+             qPrintable(Module1::alert.explanation));
+    QCOMPARE(Module1::tline, QStringList({"", "old 1", "old 2"}));
+}
+
+void TestSourceCost::xmlExportIsLeftToItsReader()
+{
+    kit::setAvailableMemory(0);
+    const importer::SourceProbe probe =
+        importer::probeSource(QStringLiteral(KAV_TEST_DATA_DIR "/import/xml-marker-lowercase.xml"), QString());
+    QCOMPARE(int(probe.problem), int(SourceProblem::None));
+    QCOMPARE(probe.cost, 0);
+}
+
+// 100,000 rows and a million of an ordinary roster are told at what any computer of a school has to spare.
+void TestSourceCost::schoolRostersStayWellInside()
+{
+    for (const auto& [rows, most] : {std::pair{100'000, 64 * MB}, std::pair{1'000'000, 512 * MB}}) {
+        const QString path = m_dir.filePath(QStringLiteral("school-%1.csv").arg(rows));
+        QVERIFY(writeFile(path, roster(rows)));
+        kit::setAvailableMemory(most);
+        const importer::SourceProbe probe = importer::probeSource(path, QStringLiteral("UTF-8"));
+        QVERIFY2(probe.problem == SourceProblem::None && probe.cost < most,
+                 qPrintable(QStringLiteral("%1 rows told at %2 MB").arg(rows).arg(probe.cost / MB)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSourceCost)
+#include "tst_sourcecost.moc"
