@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
+#include "kit/TextStream.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,9 +121,8 @@ QString firstLineOf(const QString& text)
 SourceProbe probeSource(const QString& path, const QString& importfileencoding)
 {
     SourceProbe probe;
-    const QFileInfo info(path);
     QFile file(path);
-    if (!info.exists() || info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!kit::openRegularFile(file).isEmpty()) {
         probe.problem = SourceProblem::CannotOpen;
         return probe;
     }
@@ -222,7 +222,7 @@ DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QS
     DelimitedSource source;
     const QString name = displayName(path);
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!kit::openRegularFile(file).isEmpty()) {
         source.problem = SourceProblem::CannotOpen;
         return source;
     }

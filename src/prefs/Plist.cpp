@@ -18,7 +18,7 @@ namespace {
 QByteArray firstBytes(const QString& path, int n)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
+    return kit::openRegularFile(file).isEmpty() ? file.read(n) : QByteArray();
 }
 
 } // namespace
@@ -118,7 +118,7 @@ void plist::loadBinary(const QString& file)
     org = file;
     savePath = copy;
     QFile in(file);
-    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    const QByteArray bytes = kit::openRegularFile(in).isEmpty() ? in.readAll() : QByteArray();
     in.close();
     // The reader holds the tree and its text to the bounds of the file's size.
     auto tree = prefs::bplist::read(bytes);

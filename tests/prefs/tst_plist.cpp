@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The property-list document: its header lines, saves that replace the file whole, binary files, the search
@@ -295,6 +296,26 @@ private slots:
         QCOMPARE(doc.setAside, path + " unreadable");
         QVERIFY(QFile::setPermissions(path + " unreadable", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(contents(path + " unreadable"), before);
+        plist back(path);
+        QVERIFY(!back.error);
+        QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
+    }
+
+    // A FIFO at the file's name (another account's, in a shared Preferences folder) holds no settings: it is read
+    // at once as no file at all, instead of the start waiting for a writer for good, and the save puts the file in
+    // its place.
+    void aFifoAtTheNameIsNoFile()
+    {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("Kavrelund Preferences.plist");
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+        plist doc(path);
+        QVERIFY(doc.error);
+        QCOMPARE(describeTree(*doc.root), QString("{}"));
+        doc.root->SetString("UsernameFormula", "<f0>");
+        doc.Save();
+        QVERIFY2(!doc.saveFailed, qPrintable(doc.saveReason));
+        QVERIFY(QFileInfo(path).isFile());
         plist back(path);
         QVERIFY(!back.error);
         QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
