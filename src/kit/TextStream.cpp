@@ -38,7 +38,8 @@ QString openRegularFile(QFile& file)
     // or a socket is, by what the descriptor opened is rather than by a name looked up again.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return QStringLiteral("The file “%1” could not be opened: %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("The file “%1” could not be opened: %2.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat opened;
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
