@@ -7,6 +7,7 @@
 #include "export/pupils/PupilFile.h"
 #include "export/pupils/SafeNames.h"
 #include "export/pupils/WorkerSlot.h"
+#include "kit/AsideFile.h"
 #include "kit/LinkedFile.h"
 
 #include <QFile>
@@ -175,8 +176,10 @@ bool PupilRun::pass(int row, const QString& pupilName)
             result.issues.refuseRow(row, fileName, QStringLiteral("it is too long for the file system"));
             return true;
         }
-        QString explanation =
-            QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder.posixPath();
+        // The system's reason goes with it: a full disk is no matter of permissions.
+        QString explanation = kit::withReason(
+            QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder.posixPath(),
+            file.lastErrorMessage());
         if (result.issues.any())
             explanation += QStringLiteral("\n\n") + result.issues.explanation();
         Module1::Alert(QStringLiteral("Unable to create the file."), explanation, writerStopIcon, false);
