@@ -6,6 +6,7 @@
 #include "kit/KitString.h"
 #include "kit/Places.h"
 #include "kit/TextEncoding.h"
+#include "kit/TextStream.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +106,7 @@ void ReadSourceTextCustom()
 
     QFile file(path);
     QByteArray bytes;
-    bool readOk = file.open(QIODevice::ReadOnly);
+    bool readOk = kit::openRegularFile(file).isEmpty();
     if (readOk) {
         bytes = file.readAll();
         readOk = file.error() == QFileDevice::NoError;

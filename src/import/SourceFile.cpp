@@ -6,6 +6,7 @@
 #include "kit/CoopThread.h"
 #include "kit/KitString.h"
 #include "kit/Memory.h"
+#include "kit/TextStream.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,9 +140,8 @@ QString firstLineOf(const QString& text)
 SourceProbe probeSource(const QString& path, const QString& importfileencoding)
 {
     SourceProbe probe;
-    const QFileInfo info(path);
     QFile file(path);
-    if (!info.exists() || info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!kit::openRegularFile(file).isEmpty()) {
         probe.problem = SourceProblem::CannotOpen;
         return probe;
     }
@@ -267,7 +267,7 @@ DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QS
     DelimitedSource source;
     const QString name = displayName(path);
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!kit::openRegularFile(file).isEmpty()) {
         source.problem = SourceProblem::CannotOpen;
         return source;
     }

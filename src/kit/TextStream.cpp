@@ -5,25 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kit {
 
 namespace {
 
 constexpr qint64 kBlockSize = 64 * 1024;
-
-// Why a file cannot be opened for reading, naming the file; "" when it can.
-QString openProblem(QFile& file)
-{
-    const QString path = file.fileName();
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("The file “%1” could not be found.").arg(path);
-    if (info.isDir())
-        return QStringLiteral("“%1” is a folder, not a file.").arg(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The file “%1” could not be opened: %2.").arg(path, file.errorString());
-    return QString();
-}
 
 QString deviceName(QIODevice* device)
 {
@@ -34,11 +26,38 @@ QString deviceName(QIODevice* device)
 
 } // namespace
 
+QString openRegularFile(QFile& file)
+{
+    const QString path = file.fileName();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("The file “%1” could not be found.").arg(path);
+    if (info.isDir())
+        return QStringLiteral("“%1” is a folder, not a file.").arg(path);
+    // O_NONBLOCK: the open of a FIFO would wait for a writer that may never come; it is refused instead, as a device
+    // or a socket is, by what the descriptor opened is rather than by a name looked up again.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("The file “%1” could not be opened: %2.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("“%1” is no ordinary file.").arg(path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("The file “%1” could not be opened: %2.").arg(path, file.errorString());
+    }
+    return QString();
+}
+
 ReadResult readTextFile(const QString& path, Encoding enc)
 {
     ReadResult result;
     QFile file(path);
-    result.error = openProblem(file);
+    result.error = openRegularFile(file);
     if (!result.error.isEmpty())
         return result;
     const QByteArray bytes = file.readAll();
@@ -60,7 +79,7 @@ bool TextInputStream::open(const QString& path, Encoding enc, QString* error)
 {
     close();
     auto file = std::make_unique<QFile>(path);
-    const QString problem = openProblem(*file);
+    const QString problem = openRegularFile(*file);
     if (!problem.isEmpty()) {
         if (error)
             *error = problem;

@@ -27,6 +27,10 @@ struct ReadResult
     bool invalidBytes = false; // the file held bytes the encoding does not allow (now U+FFFD)
 };
 
+// Opens file (its name set) for reading when its name holds a regular file: a FIFO, a device or a socket there is
+// refused at once instead of waited on. "" when the file is open, else why not, naming the file.
+QString openRegularFile(QFile& file);
+
 // Reads and decodes a whole file.
 ReadResult readTextFile(const QString& path, Encoding enc);
 

@@ -18,7 +18,7 @@ namespace {
 QByteArray firstBytes(const QString& path, int n)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
+    return kit::openRegularFile(file).isEmpty() ? file.read(n) : QByteArray();
 }
 
 } // namespace
@@ -118,7 +118,7 @@ void plist::loadBinary(const QString& file)
     org = file;
     savePath = copy;
     QFile in(file);
-    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    const QByteArray bytes = kit::openRegularFile(in).isEmpty() ? in.readAll() : QByteArray();
     in.close();
     // The reader holds the tree and its text to the bounds of the file's size.
     auto tree = prefs::bplist::read(bytes);
@@ -127,13 +127,15 @@ void plist::loadBinary(const QString& file)
         headers = defaultHeaders();
         root = std::move(tree);
         bindTree(root.get());
+        // A text copy that cannot be written (a full disk) leaves none: the settings are in the tree all the same,
+        // and a save writes the binary list from the tree.
         QString reason;
-        if (writeText(copy, &reason))
-            return;
+        writeText(copy, &reason);
+        return;
     }
     // A binary list that cannot be read whole (damaged, or sharing its objects past what its size allows, in its
-    // tree or in its text), or whose text cannot be written beside it, is refused as a file that is no property
-    // list: kept at the save, never written over. No copy is left beside it.
+    // tree or in its text) is refused as a file that is no property list: kept at the save, never written over. No
+    // copy is left beside it.
     QFile::remove(copy);
     headers.clear();
     error = true;
@@ -195,6 +197,18 @@ bool plist::setUnreadableFileAside()
     return true;
 }
 
+void plist::takeBackSetAside()
+{
+    // The file kept aside goes back under its name when the new one could not take it (a full disk), so that the
+    // next start finds it where it was; the document stays one to keep aside at the next save.
+    if (setAside.isEmpty() || QFileInfo::exists(savePath) || QFileInfo(savePath).isSymLink())
+        return;
+    if (QFile::rename(setAside, savePath)) {
+        setAside.clear();
+        m_unreadable = true;
+    }
+}
+
 void plist::Save()
 {
     Save(false);
@@ -224,6 +238,7 @@ void plist::Save(bool cleanup)
             failed(reason);
     } else if (!writeText(savePath, &reason)) {
         failed(reason);
+        takeBackSetAside();
     }
     if (cleanup)
         Cleanup();

@@ -72,6 +72,7 @@ private:
     // of path. False, with the system's reason, when it cannot be written.
     bool writeText(const QString& path, QString* reason);
     bool setUnreadableFileAside();
+    void takeBackSetAside();
     void bindTree(plistDict* node);
 
     QString lastSearch;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kit;
 
 Q_DECLARE_METATYPE(kit::Encoding)
@@ -74,8 +76,8 @@ class TestTextStream : public QObject
 private slots:
     void fixtures_data();
     void fixtures();
-    void missingOrFolder_data();
-    void missingOrFolder();
+    void missingOrNoOrdinaryFile_data();
+    void missingOrNoOrdinaryFile();
     void roundTrip_data();
     void roundTrip();
     void blockBoundaries_data();
@@ -138,15 +140,21 @@ void TestTextStream::fixtures()
     QCOMPARE(in.readLine(), QString());
 }
 
-void TestTextStream::missingOrFolder_data()
+void TestTextStream::missingOrNoOrdinaryFile_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("says");
     QTest::newRow("missing file") << QString(KAV_TEST_DATA_DIR "/encodings/no-such-roster.txt") << "could not be found";
     QTest::newRow("folder") << QString(KAV_TEST_DATA_DIR "/encodings") << "is a folder";
+    // Opening a FIFO for reading waits for a writer that may never come: another account's FIFO at a settings
+    // file's name would hang the start for good. It is refused at once, as a device is.
+    const QString fifo = m_dir.filePath(QStringLiteral("roster.txt"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+    QTest::newRow("FIFO") << fifo << "is no ordinary file";
+    QTest::newRow("device") << QStringLiteral("/dev/null") << "is no ordinary file";
 }
 
-void TestTextStream::missingOrFolder()
+void TestTextStream::missingOrNoOrdinaryFile()
 {
     QFETCH(QString, path);
     QFETCH(QString, says);

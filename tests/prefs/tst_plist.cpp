@@ -4,13 +4,16 @@
 #include "prefs/BinaryPlist.h"
 #include "prefs/Plist.h"
 
+#include "support/FullDisk.h"
 #include "support/WithoutFileOverride.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The property-list document: its header lines, saves that replace the file whole, binary files, the search
@@ -298,6 +301,83 @@ private slots:
         plist back(path);
         QVERIFY(!back.error);
         QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
+    }
+
+    // A FIFO at the file's name (another account's, in a shared Preferences folder) holds no settings: it is read
+    // at once as no file at all, instead of the start waiting for a writer for good, and the save puts the file in
+    // its place.
+    void aFifoAtTheNameIsNoFile()
+    {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("Kavrelund Preferences.plist");
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+        plist doc(path);
+        QVERIFY(doc.error);
+        QCOMPARE(describeTree(*doc.root), QString("{}"));
+        doc.root->SetString("UsernameFormula", "<f0>");
+        doc.Save();
+        QVERIFY2(!doc.saveFailed, qPrintable(doc.saveReason));
+        QVERIFY(QFileInfo(path).isFile());
+        plist back(path);
+        QVERIFY(!back.error);
+        QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
+    }
+
+    // On a disk too full for the text copy of a binary file, the settings are read all the same (no copy is left),
+    // and a save that cannot be written fails, the binary file as it was at its name.
+    void aBinaryFileOnAFullDiskIsReadAndKept()
+    {
+        const FullDisk disk;
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QByteArray bytes =
+            contents(QStringLiteral(KAV_TEST_DATA_DIR "/prefs/binary/Kavrelund Preferences.plist"));
+        QVERIFY(disk.place("Kavrelund Preferences.plist", bytes));
+        disk.fill();
+        const QString path = disk.filePath("Kavrelund Preferences.plist");
+        plist doc(path);
+        QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+        QCOMPARE(doc.root->GetString("UsernameFormula"), QString("<f0>.<l0>"));
+        QVERIFY(!QFileInfo::exists(path + " temp"));
+        doc.root->SetString("UsernameFormula", "<l0>");
+        doc.Save();
+        QVERIFY(doc.saveFailed);
+        QVERIFY2(doc.saveReason.contains("No space left on device"), qPrintable(doc.saveReason));
+        QCOMPARE(FullDisk::bytesOf(path), bytes);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".filler", "Kavrelund Preferences.plist"}));
+    }
+
+    // A file that is no property list, whose new document cannot be written beside it (a full disk), stays at its
+    // name: the next start finds it there, and a later save keeps it aside.
+    void anUnreadableFileStaysAtItsNameWhenTheSaveFails_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("no property list");
+        QTest::newRow("damaged binary list") << QByteArray("bplist00 damaged");
+    }
+    void anUnreadableFileStaysAtItsNameWhenTheSaveFails()
+    {
+        QFETCH(QByteArray, bytes);
+        const FullDisk disk;
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.skipReason()));
+        QVERIFY(disk.place("Kavrelund Preferences.plist", bytes));
+        disk.fill();
+        const QString path = disk.filePath("Kavrelund Preferences.plist");
+        plist doc(path);
+        QVERIFY(doc.error);
+        doc.root->SetString("UsernameFormula", "<l0>");
+        doc.Save();
+        QVERIFY(doc.saveFailed);
+        QCOMPARE(FullDisk::bytesOf(path), bytes);
+        QVERIFY(!QFileInfo::exists(path + " unreadable"));
+        QVERIFY(QFile::remove(disk.filePath(".filler")));
+        doc.Save();
+        QVERIFY2(!doc.saveFailed, qPrintable(doc.saveReason));
+        QCOMPARE(FullDisk::bytesOf(path + " unreadable"), bytes);
+        plist back(path);
+        QCOMPARE(back.root->GetString("UsernameFormula"), QString("<l0>"));
     }
 
     void binaryDocuments()

@@ -7,12 +7,14 @@
 #include "export/pupils/PupilFile.h"
 #include "export/pupils/SafeNames.h"
 #include "export/pupils/WorkerSlot.h"
+#include "kit/AsideFile.h"
 #include "kit/RunFolder.h"
 #include "kit/LinkedFile.h"
 
 #include <QSet>
 
 #include <cerrno>
+#include <cstring>
 #include <unordered_map>
 
 #include <sys/stat.h>
@@ -79,13 +81,15 @@ private:
     // (or would, had its pupils no files yet).
     void clearLeftovers(const kit::RunFolder& folder, const QString& className);
     // Queues the alert of a file that could not be made in folder; false, for the pass to return.
-    bool cannotCreate(const kit::FolderItem& folder);
+    // Stops the run on a file that cannot be made in folder, with the system's reason (an errno value; none for 0).
+    bool cannotCreate(const kit::FolderItem& folder, int error);
 
     const ProductProfile& m_product;
     kit::RunFolder m_target;
     const PasswordMode m_mode;
     std::unordered_map<QString, ClassFolder> m_classFolders;
     kit::RunFolder m_held; // the class folder m_heldName, when open
+    int m_classError = 0;  // why the last class folder asked for could not be made or entered
     QString m_heldName;
     QSet<QString> m_written; // class name, "/" and file name of every file this run wrote
     QSet<QString> m_cleared;
@@ -100,17 +104,22 @@ kit::RunFolder* PupilRun::classFolder(const QString& className, bool make, QStri
         *problem = folder.problem;
         return nullptr;
     }
+    m_classError = m_target.error();
     if (!m_target.isOpen())
         return nullptr;
     struct stat st;
+    int made = 0;
     if (!folder.settled && !m_target.entry(className, &st)) {
         if (!make)
             return nullptr;
         // A folder made by someone else in the meantime is as good.
-        if (m_target.makeFolder(className) == ENAMETOOLONG) {
+        made = m_target.makeFolder(className);
+        if (made == ENAMETOOLONG) {
             folder.problem = *problem = QStringLiteral("it is too long for the file system");
             return nullptr;
         }
+        if (made == EEXIST)
+            made = 0;
     }
     folder.settled = true;
     // Entered without following a link: a link or a file of the class name could lead the files out of the chosen
@@ -119,6 +128,7 @@ kit::RunFolder* PupilRun::classFolder(const QString& className, bool make, QStri
     m_heldName = className;
     if (m_held.isOpen())
         return &m_held;
+    m_classError = made != 0 ? made : m_held.error();
     if (m_held.error() == ELOOP || m_held.error() == ENOTDIR)
         folder.problem = *problem = QStringLiteral("an item of that name is in the way that is not a folder");
     return nullptr;
@@ -149,10 +159,13 @@ void PupilRun::clearLeftovers(const kit::RunFolder& folder, const QString& class
     kit::removeEndedLinkedFileParts(folder);
 }
 
-bool PupilRun::cannotCreate(const kit::FolderItem& folder)
+bool PupilRun::cannotCreate(const kit::FolderItem& folder, int error)
 {
+    // The system's reason goes with it: a full disk is no matter of permissions.
     QString explanation =
-        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder.posixPath();
+        kit::withReason(QStringLiteral("Perhaps the permissions don't allow this file to be written in ") +
+                            folder.posixPath(),
+                        error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString());
     if (result.issues.any())
         explanation += QStringLiteral("\n\n") + result.issues.explanation();
     Module1::Alert(QStringLiteral("Unable to create the file."), explanation, writerStopIcon, false);
@@ -206,10 +219,10 @@ bool PupilRun::pass(int row, const QString& pupilName)
             return true;
         }
         if (!folder)
-            return cannotCreate(m_target.child(className));
+            return cannotCreate(m_target.child(className), m_classError);
         clearLeftovers(*folder, className);
     } else if (!m_target.isOpen()) {
-        return cannotCreate(m_target.item());
+        return cannotCreate(m_target.item(), m_target.error());
     }
     // The file is written whole, with its codes, before it takes the pupil's name, so that a run killed at any
     // moment never leaves an empty or cut-off pupil file that a later run would keep. The codes are kept where the
@@ -223,7 +236,7 @@ bool PupilRun::pass(int row, const QString& pupilName)
         return true;
     }
     if (error != 0)
-        return cannotCreate(folder->item());
+        return cannotCreate(folder->item(), error);
     m_written.insert(key);
     ++result.written;
     return true;

@@ -197,7 +197,8 @@ void TestPupilReport::refusedRowsAreNamedWhateverEndsTheRun()
     QVERIFY2(Module1::alert.explanation.endsWith(refused), qPrintable(Module1::alert.explanation));
     if (end == "refused")
         QCOMPARE(Module1::alert.explanation,
-                 "Perhaps the permissions don't allow this file to be written in " + chosen() + "\n\n" + refused);
+                 "Perhaps the permissions don't allow this file to be written in " + chosen() +
+                     " (Permission denied)\n\n" + refused);
     if (end == "thrown")
         QCOMPARE(Module1::alert.explanation, "the volume went away\n\n" + refused);
     // Nothing stays under a hidden name.

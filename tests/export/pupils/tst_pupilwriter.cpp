@@ -6,6 +6,7 @@
 #include "accounts/PasswordDerivation.h"
 #include "export/pupils/PupilFile.h"
 #include "kit/CoopThread.h"
+#include "support/FullDisk.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ private slots:
     void ends();
     void fileThatCannotBeMadeStopsTheRun_data();
     void fileThatCannotBeMadeStopsTheRun();
+    void fullDiskStopsTheRunWithItsReason();
     void stopPerRow_data();
     void stopPerRow();
     void hostileNamesStayInside_data();
@@ -278,9 +280,37 @@ void TestPupilWriter::fileThatCannotBeMadeStopsTheRun()
     QVERIFY(!QFile::exists(folder + "/p4.twp"));
     QVERIFY(Module1::progress.clse);
     QCOMPARE(Module1::alert.message, "Unable to create the file.");
-    QCOMPARE(Module1::alert.explanation, "Perhaps the permissions don't allow this file to be written in " + folder);
+    QCOMPARE(Module1::alert.explanation,
+             "Perhaps the permissions don't allow this file to be written in " + folder + " (Permission denied)");
     QCOMPARE(Module1::alert.icon, 0);
     QVERIFY(!Module1::alert.beep);
+}
+
+// A disk that fills during the run stops it on the file it could not make, with the system's reason, and the files
+// written before stay whole; none is left half-written under its hidden name.
+void TestPupilWriter::fullDiskStopsTheRunWithItsReason()
+{
+    FullDisk disk("64k");
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.skipReason()));
+    const int rows = 100;
+    table(rows);
+    for (int row = 1; row <= rows; ++row)
+        setRow(row, QStringLiteral("p%1").arg(row));
+    Module1::fim = kit::FolderItem(disk.path());
+
+    const PupilRunResult result = RunPupilWriter(Product::Tapwright);
+    QCOMPARE(result.end, PupilRunEnd::FileFailed);
+    QVERIFY(result.written > 0 && result.written < rows);
+    const QStringList files = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), result.written);
+    for (const QString& name : files) {
+        QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+        QVERIFY(!FullDisk::bytesOf(disk.filePath(name)).isEmpty());
+    }
+    QCOMPARE(Module1::alert.message, "Unable to create the file.");
+    QCOMPARE(Module1::alert.explanation, "Perhaps the permissions don't allow this file to be written in " +
+                                             disk.path() + " (No space left on device)");
 }
 
 void TestPupilWriter::stopPerRow_data()

@@ -309,7 +309,8 @@ private slots:
         QTest::newRow("folders, dialog cancelled: nothing, no message") << FoldersKind << QString() << "";
         QTest::newRow("Lexidrill, a folder that is gone")
             << LexidrillKind << "gone"
-            << "Unable to create the file. | Perhaps the permissions don't allow this file to be written in PLACE/gone";
+            << "Unable to create the file. | Perhaps the permissions don't allow this file to be written in PLACE/gone "
+               "(No such file or directory)";
         QTest::newRow("folders, a folder that is gone")
             << FoldersKind << "gone"
             << "The folder \"PLACE/gone\" does not appear to be writeable. | ";
