@@ -194,10 +194,10 @@ SourceProbe probeSource(const QString& path, const QString& importfileencoding)
 namespace {
 
 // One reading of the file into rows, quotes opening fields after delimiter; a delimiter of none is guessed from the
-// first block. False when the file could not be read to its end. *notText tells whether the whole text is too full
-// of stray controls to be text.
-bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar delimiter, DelimitedSource& source,
-              QChar* used, bool* dependsOnDelimiter, bool* notText)
+// first block; name is the file's name for messages. False when the file could not be read to its end. *notText
+// tells whether the whole text is too full of stray controls to be text.
+bool readRows(QFile& file, const QString& name, kit::Encoding encoding, const QString& current, QChar delimiter,
+              DelimitedSource& source, QChar* used, bool* dependsOnDelimiter, bool* notText)
 {
     qsizetype chars = 0;
     qsizetype controls = 0;
@@ -240,7 +240,7 @@ bool readRows(QFile& file, kit::Encoding encoding, const QString& current, QChar
         read += block.size();
         feed(decoder.feed(block));
         // Rows that show the whole file costlier than its first block told end the reading before memory does.
-        if (!fits(cost->projected(read, file.size()), displayName(file.fileName()), &source.text)) {
+        if (!fits(cost->projected(read, file.size()), name, &source.text)) {
             source.problem = SourceProblem::OutOfMemory;
             return false;
         }
@@ -275,14 +275,14 @@ DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QS
         QChar used;
         bool depends = false;
         bool notText = false;
-        bool read = readRows(file, encoding, current, chosen, source, &used, &depends, &notText);
+        bool read = readRows(file, name, encoding, current, chosen, source, &used, &depends, &notText);
         // The whole text named another delimiter than its first block: a quote may open a field at other places
         // under it (and a backslash before a colon read otherwise), so its rows are made again, the delimiter known.
         const QString final = delimiterFor(source.hints, current);
         const QChar delimiter = final.size() == 1 ? final.at(0) : QChar();
         if (read && chosen.isNull() && depends && delimiter != used) {
             source = DelimitedSource();
-            read = file.seek(0) && readRows(file, encoding, current, delimiter, source, &used, &depends, &notText);
+            read = file.seek(0) && readRows(file, name, encoding, current, delimiter, source, &used, &depends, &notText);
         }
         if (!read && source.problem == SourceProblem::OutOfMemory) {
             const SourceMessage text = source.text;
