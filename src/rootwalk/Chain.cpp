@@ -78,6 +78,10 @@ bool FolderChain::enter(const std::string& name, const struct stat* seen)
         errno = ESTALE;
         return false;
     }
+    if (!entryName(name.c_str())) {
+        errno = EINVAL;
+        return false;
+    }
     struct stat st;
     if (!seen) {
         if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)

@@ -37,7 +37,8 @@ public:
 
     // Enters the folder name of the folder it is in, when it is a real folder and, with seen, still the one seen
     // describes. False with errno otherwise (ELOOP or ENOTDIR for a link or what is no folder, ESTALE for another
-    // folder, EMFILE when not even a descriptor given back lets it open one), and the chain stays where it was.
+    // folder, EMFILE when not even a descriptor given back lets it open one, EINVAL for a name that is no entry of
+    // the folder), and the chain stays where it was.
     bool enter(const std::string& name, const struct stat* seen = nullptr);
     // Goes down into the folder open at fd, just made (or opened and checked) as name in the folder it is in; the
     // chain holds fd from now on and closes it.

@@ -119,7 +119,9 @@ public:
     // what was made in *made.
     virtual int createTargetIn(int dir, const Path& path, int* fd, Entry* made);
     virtual int readLinkIn(int dir, const Path& path, QByteArray* target);
-    virtual int makeLinkIn(int dir, const QByteArray& target, const Path& path);
+    // Makes the link and opens it as the link itself, checked to be the one made (see rootwalk::makeLink): its
+    // descriptor in *fd, for the caller to close, and what it is in *made; kSwapped as makeFolderIn.
+    virtual int makeLinkIn(int dir, const QByteArray& target, const Path& path, int* fd, Entry* made);
     // As rename(), between two open folders.
     virtual int renameIn(int fromDir, const Path& from, int toDir, const Path& to);
     // As removeTree().
@@ -129,7 +131,7 @@ public:
     // The entry still stands under its name as made is (the same device, inode and kind).
     virtual bool stillIn(int dir, const Path& path, const Entry& made);
     // Permission bits, owner (when the process may) and times of like, on the entry open at fd: a folder whose
-    // contents are complete, or a named pipe, that the run made; path names it.
+    // contents are complete, a named pipe or a link (owner and times alone), that the run made; path names it.
     virtual int setAttributes(int fd, const Path& path, const Entry& like);
     // The extended attributes a copy keeps (see rootwalk::copyExtendedAttributes), from the open entry in to out.
     virtual int copyExtendedAttributes(int in, int out);

@@ -116,9 +116,14 @@ int FileSystem::readLinkIn(int dir, const Path& path, QByteArray* target)
     return 0;
 }
 
-int FileSystem::makeLinkIn(int dir, const QByteArray& target, const Path& path)
+int FileSystem::makeLinkIn(int dir, const QByteArray& target, const Path& path, int* fd, Entry* made)
 {
-    return ::symlinkat(target.constData(), dir, nameIn(path).constData()) == 0 ? 0 : errno;
+    struct stat st;
+    *fd = rootwalk::makeLink(dir, nameIn(path).constData(), target.constData(), &st);
+    if (*fd < 0)
+        return errno == ESTALE ? noteSwapped(path) : errno;
+    *made = entryOf(st);
+    return 0;
 }
 
 int FileSystem::renameIn(int fromDir, const Path& from, int toDir, const Path& to)
@@ -148,7 +153,8 @@ bool FileSystem::stillIn(int dir, const Path& path, const Entry& made)
 
 int FileSystem::setAttributes(int fd, const Path&, const Entry& like)
 {
-    return rootwalk::setAttributes(fd, attributesOf(like));
+    return like.kind == Entry::Link ? rootwalk::setLinkAttributes(fd, attributesOf(like))
+                                    : rootwalk::setAttributes(fd, attributesOf(like));
 }
 
 int FileSystem::copyExtendedAttributes(int in, int out)
