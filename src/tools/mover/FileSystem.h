@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -167,8 +169,12 @@ public:
     // Forgets the folders opened so far, so that a new run or pair checks the folders it opens from now on.
     void forgetFolders();
     // Forgets the folders opened so far but the roots and the folders above them: a new pair of one run checks the
-    // folders it opens below the roots from now on, and reaches them from the roots the run opened and checked.
+    // folders it opens below the roots from now on, and reaches them from the roots, which are opened and checked
+    // the first time and held from then on, so that a step below a root costs the same however deep it lies.
     void forgetFoldersBelow(const QList<Path>& roots);
+    // The root held (see forgetFoldersBelow) that folder lies in, or is, in *root, and the device and inode of that
+    // root and of every folder above it, as they were when the root was opened; false when folder lies in none.
+    bool heldRoot(const Path& folder, Path* root, std::vector<std::pair<std::uint64_t, std::uint64_t>>* above) const;
     // The folders, and the entries the run made, found swapped for a link or another entry since forgetFolders(),
     // in the order found.
     QList<Path> swappedFolders() const;
