@@ -127,6 +127,7 @@ private slots:
     void endings();
     void appendedNumbersTakePartInMatching();
     void itemsAddedDuringThePairingAreLeftAlone();
+    void pairsAreReachedFromTheRootsHeld();
     void progressCountsItemsTimesUsers();
     void exclusionsAreTakenAtTheStart();
     void workerThreadAndOneRunAtATime();
@@ -404,6 +405,37 @@ void TestMoverRun::itemsAddedDuringThePairingAreLeftAlone()
     QCOMPARE(pairsReported(), QStringList({"amy -> amy"}));
     QCOMPARE(shown(section("Source Names not matched:")), QString("late|"));
     QCOMPARE(section("Source folders not matched:"), QString());
+}
+
+// The roots are opened once for the run and held: every pair's steps go from their descriptors, never again along
+// the path above them, so that a pair costs the same however deep the roots lie. Once the first pair has begun, the
+// folder that holds both roots is renamed and a new one of that name made, with homes of its own: the later pairs
+// still go from the roots the run holds (now under the new name), and nothing goes into the folder made since.
+void TestMoverRun::pairsAreReachedFromTheRootsHeld()
+{
+    users({"amy", "bob"});
+    homes(m_source, {"amy", "bob"});
+    QDir().mkpath(m_dest + "/amy/Documents");
+    QDir().mkpath(m_dest + "/bob/Documents");
+    const QString roots = m_dir.path() + "/roots";
+    const QString moved = m_dir.path() + "/roots.moved";
+    removeAll(moved);
+    FaultyFileSystem fs;
+    fs.onStep = [&](const QByteArray& op, const QByteArray&) {
+        if (op == "createTarget" && !QFile::exists(moved)) {
+            QVERIFY(QFile::rename(roots, moved));
+            homes(roots + "/Old", {"bob"});
+            QDir().mkpath(roots + "/New/bob/Documents");
+        }
+    };
+    movertool::RunLink link = quietLink();
+    link.fs = &fs;
+    QCOMPARE(run(copying(), link), movertool::RunEnd::Completed);
+    QCOMPARE(pairsReported(), QStringList({"amy -> amy", "bob -> bob"}));
+    QVERIFY(QFile::exists(moved + "/New/amy/Documents/amy.txt"));
+    QVERIFY(QFile::exists(moved + "/New/bob/Documents/bob.txt"));
+    QCOMPARE(QDir(roots + "/New/bob/Documents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    removeAll(moved);
 }
 
 void TestMoverRun::progressCountsItemsTimesUsers()
