@@ -108,6 +108,8 @@ public:
     virtual int openFolderBelow(int dir, const QByteArray& relative, const Path& path, int* fd);
     // The calling process may create and remove entries in the open folder.
     virtual bool writableIn(int folder, const Path& path);
+    // What the open folder (or other entry) at fd is; path names it.
+    virtual Entry statOpen(int fd, const Path& path);
     // The names of the open folder in byte order, as list() gives them; path is the folder's own.
     virtual QList<QByteArray> listIn(int folder, const Path& path, int* error);
     // Makes the folder (the FIFO) and opens it without following, checked to be the one made (see

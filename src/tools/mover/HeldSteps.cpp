@@ -65,6 +65,17 @@ bool FileSystem::writableIn(int folder, const Path&)
     return ::faccessat(folder, ".", W_OK | X_OK, 0) == 0;
 }
 
+Entry FileSystem::statOpen(int fd, const Path&)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        Entry none;
+        none.error = errno;
+        return none;
+    }
+    return entryOf(st);
+}
+
 QList<QByteArray> FileSystem::listIn(int folder, const Path&, int* error)
 {
     return namesIn(folder, error);
