@@ -17,6 +17,11 @@ namespace {
 
 Seam s_seam = nullptr;
 
+bool allDescriptorsTaken(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
 // The step goes on with name: true when it names one entry, else false with EINVAL.
 bool named(const char* name)
 {
@@ -65,10 +70,13 @@ bool emptyFolder(int fd)
 // Opens what was just made at name, without following, as flags say, and checks it is root's (the process's) own
 // entry of the kind made, as fresh as fresh says; -1 with ESTALE when anything else stands there.
 int openMade(int at, const char* name, int flags, mode_t kind, bool (*fresh)(int fd, const struct stat& st),
-             struct stat* made)
+             struct stat* made, const Spare& spare)
 {
     atSeam("made", name);
-    const int fd = ::openat(at, name, flags | O_NOFOLLOW | O_CLOEXEC);
+    int fd;
+    while ((fd = ::openat(at, name, flags | O_NOFOLLOW | O_CLOEXEC)) < 0 && allDescriptorsTaken(errno) && spare &&
+           spare()) {
+    }
     if (fd < 0) {
         if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT || errno == ENXIO)
             errno = ESTALE;
@@ -267,27 +275,32 @@ bool listNames(int fd, std::vector<std::string>* names)
     return error == 0;
 }
 
-int makeFolder(int at, const char* name, mode_t mode, struct stat* made)
+int makeFolder(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare)
 {
     if (!named(name) || ::mkdirat(at, name, mode) != 0)
         return -1;
     return openMade(
-        at, name, O_RDONLY | O_DIRECTORY, S_IFDIR, [](int fd, const struct stat&) { return emptyFolder(fd); }, made);
+        at, name, O_RDONLY | O_DIRECTORY, S_IFDIR, [](int fd, const struct stat&) { return emptyFolder(fd); }, made,
+        spare);
 }
 
-int makeFifo(int at, const char* name, mode_t mode, struct stat* made)
+int makeFifo(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare)
 {
     if (!named(name) || ::mkfifoat(at, name, mode) != 0)
         return -1;
     return openMade(
-        at, name, O_PATH, S_IFIFO, [](int, const struct stat& st) { return st.st_nlink == 1; }, made);
+        at, name, O_PATH, S_IFIFO, [](int, const struct stat& st) { return st.st_nlink == 1; }, made, spare);
 }
 
-int createFile(int at, const char* name, mode_t mode, struct stat* made)
+int createFile(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare)
 {
     if (!named(name))
         return -1;
-    const int fd = ::openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    // Wanting a descriptor, the open fails before it makes anything: it is tried again as it stands.
+    int fd;
+    while ((fd = ::openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)) < 0 &&
+           allDescriptorsTaken(errno) && spare && spare()) {
+    }
     if (fd < 0)
         return -1;
     if (::fstat(fd, made) != 0) {
@@ -299,18 +312,19 @@ int createFile(int at, const char* name, mode_t mode, struct stat* made)
     return fd;
 }
 
-int makeLink(int at, const char* name, const char* target, struct stat* made)
+int makeLink(int at, const char* name, const char* target, struct stat* made, const Spare& spare)
 {
     if (!named(name) || ::symlinkat(target, at, name) != 0)
         return -1;
     const int fd = openMade(
-        at, name, O_PATH, S_IFLNK, [](int, const struct stat& st) { return st.st_nlink == 1; }, made);
+        at, name, O_PATH, S_IFLNK, [](int, const struct stat& st) { return st.st_nlink == 1; }, made, spare);
     if (fd < 0)
         return -1;
     // The link the process made leads where it was made to lead.
     const std::size_t length = std::strlen(target);
     std::vector<char> now(length + 2);
-    if (::readlinkat(fd, "", now.data(), now.size()) != ssize_t(length) || std::memcmp(now.data(), target, length) != 0) {
+    if (::readlinkat(fd, "", now.data(), now.size()) != ssize_t(length) ||
+        std::memcmp(now.data(), target, length) != 0) {
         ::close(fd);
         errno = ESTALE;
         return -1;

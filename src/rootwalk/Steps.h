@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,22 +81,27 @@ bool stillThere(int at, const char* name, const struct stat& st);
 // the start. False, with errno set, when the folder cannot be read to its end (names then holds what was read).
 bool listNames(int fd, std::vector<std::string>* names);
 
+// Gives a descriptor back when the process holds as many as it may (a recursion's chain closes one of the folders
+// it keeps open, FolderChain::spare); false when it has none to give. A step that makes an entry and opens it tries
+// again while one is given back, so that a recursion far deeper than the open-file limit goes on.
+using Spare = std::function<bool()>;
+
 // Makes the folder name in at with mode (less the umask) and opens it without following: its descriptor, checked
 // to be the folder made (a real folder, the process's own, empty), with its stat in *made; -1 with errno otherwise
 // (EEXIST when the name was taken, ESTALE when something else stood there by the time it was opened; the entry
 // then stays for the caller to name, it is not removed).
-int makeFolder(int at, const char* name, mode_t mode, struct stat* made);
+int makeFolder(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare = {});
 // Makes the FIFO name in at with mode (less the umask) and opens it as an O_PATH descriptor, without following and
 // without opening the pipe itself: checked to be the FIFO made (the process's own, with no other link), its stat in
 // *made; -1 with errno otherwise, as makeFolder.
-int makeFifo(int at, const char* name, mode_t mode, struct stat* made);
+int makeFifo(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare = {});
 // Creates the regular file name in at, which must not exist, open for writing, never through a link (mode less the
 // umask); its stat in *made. -1 with errno otherwise.
-int createFile(int at, const char* name, mode_t mode, struct stat* made);
+int createFile(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare = {});
 // Makes the symbolic link name in at to target and opens it as an O_PATH descriptor of the link itself: checked to
 // be the link made (the process's own, with no other name, leading to target), its stat in *made; -1 with errno
 // otherwise, as makeFolder.
-int makeLink(int at, const char* name, const char* target, struct stat* made);
+int makeLink(int at, const char* name, const char* target, struct stat* made, const Spare& spare = {});
 
 // What an entry is given once it is whole.
 struct Attributes
@@ -123,8 +129,8 @@ int setLinkAttributes(int fd, const Attributes& like);
 // What becomes of an access control list a copy inherited from the folder it was made in (a default list there gives
 // whatever is made in it a user's access) where the source has no list of that kind.
 enum class InheritedLists {
-    Dropped,       // it goes: the copy has the source's lists exactly, as cp leaves them where it keeps the mode (-a, -p)
-    Kept,          // it stays, as cp leaves it where it neither keeps the mode nor is told not to
+    Dropped, // it goes: the copy has the source's lists exactly, as cp leaves them where it keeps the mode (-a, -p)
+    Kept,    // it stays, as cp leaves it where it neither keeps the mode nor is told not to
     AccessDropped, // the entry's own list goes and a folder's default stays, as cp --no-preserve=mode leaves them
 };
 

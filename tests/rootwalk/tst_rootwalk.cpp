@@ -2,6 +2,7 @@
 #include "rootwalk/Chain.h"
 #include "rootwalk/Steps.h"
 
+#include "support/FewDescriptors.h"
 #include "support/ForkedChild.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -248,6 +250,7 @@ private slots:
     void chainNeverEntersASwappedFolder();
     void chainReturnsOnlyToTheFolderItLeft_data();
     void chainReturnsOnlyToTheFolderItLeft();
+    void chainsOfOneRecursionShareTheDescriptorsLeft();
     void walkActsOnlyOnWhatItLookedAt_data();
     void walkActsOnlyOnWhatItLookedAt();
     void copyKeepsTheAttributesCpKeeps();
@@ -258,8 +261,8 @@ private slots:
     void stepsRefuseANameThatIsNoEntryOfTheFolder();
 };
 
-// The moment root has made a folder, a FIFO or a link, before it has opened it, the pupil puts something else in its place:
-// root gets no descriptor of it, and nothing of root's changes.
+// The moment root has made a folder, a FIFO or a link, before it has opened it, the pupil puts something else in its
+// place: root gets no descriptor of it, and nothing of root's changes.
 void TestRootWalk::madeEntryIsCheckedAtOnce_data()
 {
     QTest::addColumn<bool>("fifo");
@@ -434,6 +437,52 @@ void TestRootWalk::chainReturnsOnlyToTheFolderItLeft()
     }
     ::setrlimit(RLIMIT_NOFILE, &old);
     QCOMPARE(systemState(), before);
+}
+
+// The two chains of one recursion (a copy's source and target side) with no descriptor free at all: the chain that
+// wants one and has no folder of its own left to close has the other close one of its folders, and so does a step
+// made with the recursion's spare; each lands in the folder it names, and the other chain still goes back up through
+// every folder it entered.
+void TestRootWalk::chainsOfOneRecursionShareTheDescriptorsLeft()
+{
+    makeFolder(home("from/x"), kPupil);
+    const QStringList below = {"a", "b", "c", "d", "e", "f"};
+    makeFolder(home("to/" + below.join('/')), kPupil);
+    struct stat x, a;
+    QCOMPARE(::lstat(bytesOf(home("from/x")).constData(), &x), 0);
+    QCOMPARE(::lstat(bytesOf(home("to/a")).constData(), &a), 0);
+    const rootwalk::Fd from(::open(bytesOf(home("from")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const rootwalk::Fd to(::open(bytesOf(home("to")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(from.get() >= 0 && to.get() >= 0);
+    rootwalk::FolderChain one(from.get());
+    rootwalk::FolderChain two(to.get());
+    one.shareWith(&two);
+    two.shareWith(&one);
+    const rootwalk::Spare spare = [&] { return one.spare() || two.spare(); };
+    for (const QString& name : below)
+        QVERIFY(two.enter(name.toStdString()));
+    {
+        const FewDescriptors few(64, 0);
+        QVERIFY(few.valid());
+        QVERIFY2(one.enter("x"), std::strerror(errno));
+        struct stat now;
+        QCOMPARE(::fstat(one.fd(), &now), 0);
+        QVERIFY(rootwalk::sameFile(now, x));
+        struct stat made;
+        const int fd = rootwalk::makeFolder(one.fd(), "new", 0700, &made, spare);
+        QVERIFY2(fd >= 0, std::strerror(errno));
+        one.adopt(fd, "new", made);
+        QCOMPARE(::fstatat(from.get(), "x/new", &now, AT_SYMLINK_NOFOLLOW), 0);
+        QVERIFY(rootwalk::sameFile(now, made));
+        while (two.depth() > 1)
+            QVERIFY2(two.leave(), std::strerror(errno));
+        QCOMPARE(::fstat(two.fd(), &now), 0);
+        QVERIFY(rootwalk::sameFile(now, a));
+    }
+    QVERIFY(two.leave());
+    QCOMPARE(two.fd(), to.get());
+    QVERIFY(one.leave() && one.leave());
+    QCOMPARE(one.fd(), from.get());
 }
 
 // A walk that changes the mode of every entry through a descriptor of the entry it looked at (as chmod -R does), and a

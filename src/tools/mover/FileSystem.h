@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/FileName.h"
+#include "rootwalk/Steps.h"
 
 #include <QByteArray>
 #include <QList>
@@ -168,6 +169,10 @@ public:
     // Moves the entry to the user's trash.
     virtual int trash(const Path& path);
 
+    // What gives a descriptor back while a recursion works (its chains' spare()), for the steps in a folder held
+    // open that open what they make or read: they try again while one is given back. None outside a recursion.
+    void setSpare(rootwalk::Spare spare) { m_spare = std::move(spare); }
+
     // Forgets the folders opened so far, so that a new run or pair checks the folders it opens from now on.
     void forgetFolders();
     // Forgets the folders opened so far but the roots and the folders above them: a new pair of one run checks the
@@ -186,6 +191,7 @@ public:
 private:
     SafeTree& tree();
     std::unique_ptr<SafeTree> m_tree;
+    rootwalk::Spare m_spare;
 };
 
 } // namespace movertool

@@ -84,7 +84,7 @@ QList<QByteArray> FileSystem::listIn(int folder, const Path&, int* error)
 int FileSystem::makeFolderIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made)
 {
     struct stat st;
-    *fd = rootwalk::makeFolder(dir, nameIn(path).constData(), mode_t(mode), &st);
+    *fd = rootwalk::makeFolder(dir, nameIn(path).constData(), mode_t(mode), &st, m_spare);
     if (*fd < 0)
         return errno == ESTALE ? noteSwapped(path) : errno;
     *made = entryOf(st);
@@ -94,7 +94,7 @@ int FileSystem::makeFolderIn(int dir, const Path& path, std::uint32_t mode, int*
 int FileSystem::makeFifoIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made)
 {
     struct stat st;
-    *fd = rootwalk::makeFifo(dir, nameIn(path).constData(), mode_t(mode), &st);
+    *fd = rootwalk::makeFifo(dir, nameIn(path).constData(), mode_t(mode), &st, m_spare);
     if (*fd < 0)
         return errno == ESTALE ? noteSwapped(path) : errno;
     *made = entryOf(st);
@@ -103,14 +103,17 @@ int FileSystem::makeFifoIn(int dir, const Path& path, std::uint32_t mode, int* f
 
 int FileSystem::openSourceIn(int dir, const Path& path, int* fd)
 {
-    *fd = ::openat(dir, nameIn(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray name = nameIn(path);
+    while ((*fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+           (errno == EMFILE || errno == ENFILE) && m_spare && m_spare()) {
+    }
     return *fd < 0 ? errno : 0;
 }
 
 int FileSystem::createTargetIn(int dir, const Path& path, int* fd, Entry* made)
 {
     struct stat st;
-    *fd = rootwalk::createFile(dir, nameIn(path).constData(), 0600, &st);
+    *fd = rootwalk::createFile(dir, nameIn(path).constData(), 0600, &st, m_spare);
     if (*fd < 0)
         return errno;
     *made = entryOf(st);
@@ -130,7 +133,7 @@ int FileSystem::readLinkIn(int dir, const Path& path, QByteArray* target)
 int FileSystem::makeLinkIn(int dir, const QByteArray& target, const Path& path, int* fd, Entry* made)
 {
     struct stat st;
-    *fd = rootwalk::makeLink(dir, nameIn(path).constData(), target.constData(), &st);
+    *fd = rootwalk::makeLink(dir, nameIn(path).constData(), target.constData(), &st, m_spare);
     if (*fd < 0)
         return errno == ESTALE ? noteSwapped(path) : errno;
     *made = entryOf(st);

@@ -123,8 +123,7 @@ const SafeTree::Root* SafeTree::rootOf(const QByteArray& path) const
     const Root* found = nullptr;
     for (const Root& root : m_roots) {
         const qsizetype n = root.path.size();
-        if (path.startsWith(root.path) && (path.size() == n || path.at(n) == '/') &&
-            (!found || n > found->path.size()))
+        if (path.startsWith(root.path) && (path.size() == n || path.at(n) == '/') && (!found || n > found->path.size()))
             found = &root;
     }
     return found;
@@ -428,10 +427,11 @@ void SafeTree::keepOnly(const QList<QByteArray>& roots)
     if (!m_generalWalked)
         return;
     m_generalWalked = false;
+    // With the roots held, nothing of their paths needs to stay open from "/": descriptors stay few for the pair.
     for (Chain& chain : m_chains) {
-        std::size_t keep = 0;
+        std::size_t keep = std::min<std::size_t>(chain.size(), 1);
         for (const QList<QByteArray>& parts : m_kept.parts) {
-            if (!chain.empty())
+            if (!chain.empty() && m_roots.empty())
                 keep = std::max(keep, sharedLevels(chain, parts));
         }
         truncate(chain, keep);

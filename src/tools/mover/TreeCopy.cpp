@@ -251,6 +251,7 @@ bool TreeCopy::copyNew(const Path& src, const Path& dst)
     {
         Held from(sfd, parentPath(src));
         Held to(dfd, parentPath(dst));
+        const Sparing sparing(m_fs, from, to);
         ok = copyNewIn(from, to, baseName(src), baseName(dst));
     }
     ::close(sfd);
@@ -306,6 +307,7 @@ void TreeCopy::merge(const Path& src, const Path& dst)
     {
         Held from(sfd, parentPath(src));
         Held to(dfd, parentPath(dst));
+        const Sparing sparing(m_fs, from, to);
         const QByteArray name = baseName(src);
         if (name == baseName(dst))
             mergeIn(from, to, name);
