@@ -7,12 +7,13 @@
 //      interpreter /usr/bin/python3 (bench::pythonInterpreter(); the benchmark says which ran it).
 //   2. Copying pupil homes whose files lie 5 and 25 folders deep (goal: within 1.5 times cp -a at both depths, the
 //      cost of an entry the same at any depth), against `cp -a` of the same tree, best of three each.
+//   3. The same 2,000 pairs of one file each under roots 6 and 36 folders deep (goal: the same time at both depths).
 // Each part prints its steps' times, the ratio, our peak memory during the part and the plain script's.
 //
 // The roots lie in memory (/dev/shm) where the machine has it, so that the figures are our code's and not the
 // disk's.
 //
-// Usage: bench_mover [homes-to-copy [pairing|copying]]   (default 200 homes of about 2 MB each; both parts)
+// Usage: bench_mover [homes-to-copy [pairing|copying|depth]]   (default 200 homes of about 2 MB each; every part)
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -321,6 +322,54 @@ void copyingPart(const QString& base, int homes, int depth)
     std::printf("  peak memory: Kavrelund %.0f MB (the whole program with its window), cp -a a few MB\n", partPeakMB());
 }
 
+// The same pairs, one file each, under roots that lie depth folders deep (the roots' own paths counted from "/"):
+// the worker's seconds for a Copy that adds, best of three. A pair costs the same whatever the depth of its roots.
+double deepRootsRun(const QString& base, int pairs, int depth)
+{
+    QString top = base;
+    for (int level = int(base.count(QLatin1Char('/'))) + 1; level < depth; ++level)
+        top += QStringLiteral("/level%1").arg(level);
+    const QString source = top + "/Old";
+    const QString dest = top + "/New";
+    for (int r = 1; r <= pairs; ++r) {
+        QDir().mkpath(source + "/" + pupil(r) + "/Documents");
+        writeFile(source + "/" + pupil(r) + "/Documents/essay.txt", 4096);
+    }
+    chooseRoots(source, dest);
+    double best = 1e9;
+    bool complete = true;
+    for (int round = 0; round < 3; ++round) {
+        QDir(dest).removeRecursively();
+        for (int r = 1; r <= pairs; ++r)
+            QDir().mkpath(dest + "/" + pupil(r) + "/Documents");
+        setChoices(false);
+        bool completed = false;
+        double worker = 0;
+        migrate(&completed, &worker);
+        best = qMin(best, worker);
+        complete = complete && completed;
+    }
+    if (!complete)
+        std::printf("  (the run with roots %d folders deep did not complete!)\n", depth);
+    return best;
+}
+
+void deepRootsPart(const QString& shallowBase, const QString& deepBase, int pairs)
+{
+    bench::resetPeakMemory();
+    importUsers(shallowBase + "/import.txt", pairs);
+    const int shallow = 6, deep = 36;
+    const double near = deepRootsRun(shallowBase, pairs, shallow);
+    const double far = deepRootsRun(deepBase, pairs, deep);
+    std::printf("Copying %d pairs of one file each, the same work under roots %d and %d folders deep, through the main "
+                "window, best of three\n",
+                pairs, shallow, deep);
+    std::printf("  roots %d deep: the worker %.3f s (%.1f us a pair)\n", shallow, near, near * 1e6 / pairs);
+    std::printf("  roots %d deep: the worker %.3f s (%.1f us a pair)\n", deep, far, far * 1e6 / pairs);
+    std::printf("  ratio deep / shallow = %.2f (goal 1: a pair costs the same at any depth of its roots)\n", far / near);
+    std::printf("  peak memory: Kavrelund %.0f MB (the whole program with its window)\n", partPeakMB());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -348,6 +397,11 @@ int main(int argc, char** argv)
             const auto dir = workFolder();
             pairingPart(dir->path(), users);
         }
+    }
+    if (only.isEmpty() || only == "depth") {
+        const auto shallow = workFolder();
+        const auto deep = workFolder();
+        deepRootsPart(shallow->path(), deep->path(), 2'000);
     }
     if (only.isEmpty() || only == "copying") {
         for (const int depth : {5, 25}) {

@@ -204,13 +204,12 @@ bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std
             return true;
         }
         gate("walk");
-        // The entry the walk looked at, through its own descriptor; a link put in its place is met by name, which
-        // changes nothing, and anything else put there is left alone and said as an entry the walk could not reach.
+        // The entry the walk looked at, through its own descriptor, never by its name again: anything put in its
+        // place since (a link, or a hard link to another file, or the two in turn) is left alone and said as an
+        // entry the walk could not reach.
         const Closing entry{openLookedAt(dir, name, st)};
         if (entry.fd < 0 && errno == ENOENT)
             return true;
-        if (entry.fd < 0 && errno == ELOOP)
-            return changeMode(dir, name.c_str(), st, mode, how, path);
         if (entry.fd < 0) {
             if (!how.quiet)
                 tell(how.tool + ": cannot access " + quotedAsChmodDoes(path) + ": " + std::strerror(errno));

@@ -225,13 +225,12 @@ bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, c
     };
     visit.entry = [&](int dir, const std::string& name, const struct stat& st, const std::string& path) {
         gate("owners");
-        // The entry the walk looked at, through its own descriptor; a link put in its place is changed itself, by
-        // name, and anything else put there is left alone and said as an entry the walk could not reach.
+        // The entry the walk looked at (a link as the link itself), through its own descriptor, never by its name
+        // again: anything put in its place since (a link, or a hard link to another file, or the two in turn) is
+        // left alone and said as an entry the walk could not reach.
         const Closing entry{openLookedAt(dir, name, st)};
         if (entry.fd < 0 && errno == ENOENT)
             return true;
-        if (entry.fd < 0 && errno == ELOOP)
-            return changeOwner(dir, name.c_str(), st, how, tool, path);
         if (entry.fd < 0) {
             if (!how.quiet)
                 tell(tool + ": cannot access " + quotedAsChmodDoes(path) + ": " + std::strerror(errno));

@@ -74,8 +74,10 @@ void preserveList(const std::string& list, bool keep, CopyRules* rules)
     for (std::size_t from = 0; from <= list.size();) {
         const std::size_t end = std::min(list.find(',', from), list.size());
         const std::string name = list.substr(from, end - from);
-        if (name == "mode" || name == "all")
+        if (name == "mode" || name == "all") {
             rules->keepMode = keep;
+            rules->modeDropped = !keep;
+        }
         if (name == "ownership" || name == "all")
             rules->keepOwnership = keep;
         if (name == "timestamps" || name == "all")

@@ -25,6 +25,10 @@ struct CopyRules
     bool keepOwnership = false;
     bool keepTimes = false;
     bool keepXattrs = false;        // -a, --preserve=xattr or =all: extended attributes too
+    // --no-preserve=mode or =all, not taken back by a later -p, -a or --preserve: what the copy makes keeps no access
+    // control list of its own, neither the source's nor one the folder it is made in gives (a folder keeps that
+    // folder's default list for what is made in it), as cp leaves it.
+    bool modeDropped = false;
     bool attributesOnly = false;    // --attributes-only: an existing file keeps its data and gets only attributes
     bool linkOnly = false;          // -l, --link
     bool reflinkAlways = false;     // --reflink, --reflink=always: the copy shares the source's blocks, or fails

@@ -47,7 +47,10 @@ struct Pending
 class Replica
 {
 public:
-    Replica(int from, int to, const std::string& shown) : m_from(from), m_to(to), m_top(to), m_shown(shown) {}
+    Replica(int from, int to, const std::string& shown, rootwalk::InheritedLists lists)
+        : m_from(from), m_to(to), m_top(to), m_shown(shown), m_lists(lists)
+    {
+    }
 
     bool run();
 
@@ -76,6 +79,7 @@ private:
     rootwalk::FolderChain m_to;
     int m_top;
     std::string m_shown;
+    rootwalk::InheritedLists m_lists;
     std::vector<Pending> m_pending;
     // The first copy of each file that has several names in the original, by its path below the top.
     std::map<std::pair<dev_t, ino_t>, std::string> m_linked;
@@ -117,7 +121,7 @@ bool Replica::leave()
 {
     const Pending& done = m_pending.back();
     const std::string path = done.path.substr(0, done.path.size() - 1);
-    int error = rootwalk::copyExtendedAttributes(m_from.fd(), m_to.fd());
+    int error = rootwalk::copyExtendedAttributes(m_from.fd(), m_to.fd(), m_lists);
     if (error == 0)
         error = rootwalk::setAttributes(m_to.fd(), rootwalk::Attributes::of(done.st));
     m_pending.pop_back();
@@ -147,7 +151,7 @@ bool Replica::copyFile(const std::string& name, const struct stat& st, const std
         if (copied == 0)
             break;
     }
-    int error = rootwalk::copyExtendedAttributes(in.get(), out.get());
+    int error = rootwalk::copyExtendedAttributes(in.get(), out.get(), m_lists);
     if (error == 0)
         error = rootwalk::setAttributes(out.get(), rootwalk::Attributes::of(st));
     if (error == 0 && close(out.release()) != 0)
@@ -211,9 +215,9 @@ bool Replica::run()
 
 } // namespace
 
-bool replicate(int from, int to, const std::string& shown)
+bool replicate(int from, int to, const std::string& shown, rootwalk::InheritedLists lists)
 {
-    Replica replica(from, to, shown);
+    Replica replica(from, to, shown, lists);
     return replica.run();
 }
 

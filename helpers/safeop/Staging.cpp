@@ -48,6 +48,16 @@ int renameNoReplace(int from, const char* name, int to)
     return renameat(from, name, to, name);
 }
 
+// What becomes of an access control list that what the copy made inherited in the pupil's folder: cp keeps the
+// source's lists exactly where it keeps the mode, leaves none of the entry's own where told not to keep the mode, and
+// leaves what the folder gives otherwise.
+rootwalk::InheritedLists inheritedLists(const CopyRules& rules)
+{
+    return rules.keepMode      ? rootwalk::InheritedLists::Dropped
+           : rules.modeDropped ? rootwalk::InheritedLists::AccessDropped
+                               : rootwalk::InheritedLists::Kept;
+}
+
 // Gives the item open at fd (a folder or a file) what the copy options keep of the source, whose copy st describes
 // and is open at copy: owner and group, then mode (a change of owner clears the set-ID bits), extended attributes,
 // then times.
@@ -59,7 +69,7 @@ bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules, int c
     if (rules.keepMode && ::chmod(path.c_str(), st.st_mode & 07777) != 0)
         return false;
     if (rules.keepXattrs) {
-        if (const int error = rootwalk::copyExtendedAttributes(copy, fd); error != 0) {
+        if (const int error = rootwalk::copyExtendedAttributes(copy, fd, inheritedLists(rules)); error != 0) {
             errno = error;
             return false;
         }
@@ -368,7 +378,7 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     }
     bool copied = false;
     if (staged == Staged::Whole) {
-        copied = !stopping() && replicate(master.fd, staging.fd, shown);
+        copied = !stopping() && replicate(master.fd, staging.fd, shown, inheritedLists(rules));
     } else if (staged == Staged::NotAsked) {
         std::vector<std::string> words{cp};
         words.insert(words.end(), options.begin(), options.end());

@@ -56,15 +56,8 @@ bool walkBelow(int top, const std::string& shown, const BelowVisit& visit)
 
 int openLookedAt(int dir, const std::string& name, const struct stat& st)
 {
-    const int fd = rootwalk::openEntry(dir, name.c_str(), st);
-    if (fd >= 0 || errno != ESTALE)
-        return fd;
-    struct stat now;
-    if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode))
-        errno = ELOOP;
-    else
-        errno = ESTALE;
-    return -1;
+    // Opened without following, a link put where the walk looked at a file is another entry as any other is.
+    return rootwalk::openEntry(dir, name.c_str(), st);
 }
 
 std::string viaDescriptor(int fd)

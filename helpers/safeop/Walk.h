@@ -71,9 +71,9 @@ struct BelowVisit
 bool walkBelow(int fd, const std::string& shown, const BelowVisit& visit);
 
 // The entry name of the open folder dir as the walk looked at it (st), opened as an O_PATH descriptor for a step to
-// act through, so that a file a user swapped in since (a hard link to a file of root's among them) is never acted
-// on. -1 otherwise, with errno: ENOENT when nothing stands there now, ELOOP when a link was put there (a step acts on
-// a link by name, as on any link, never through it), ESTALE when another entry was.
+// act through (a link as the link itself), so that nothing a user swapped in since (a link, a hard link to a file of
+// root's) is ever acted on. -1 otherwise, with errno: ENOENT when nothing stands there now, ESTALE when another entry
+// does.
 int openLookedAt(int dir, const std::string& name, const struct stat& st);
 // The path by which a step that takes no O_PATH descriptor reaches the entry open at fd.
 std::string viaDescriptor(int fd);

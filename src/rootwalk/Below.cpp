@@ -130,6 +130,11 @@ int removeTree(int dir, const std::string& name, const std::string& path, const 
         if (trouble)
             trouble(what, where, error);
     };
+    // Only an entry of dir goes: never dir itself, the folder above it or one further down.
+    if (!entryName(name.c_str())) {
+        note(Trouble::Remove, path, EINVAL);
+        return first;
+    }
     struct stat st;
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         note(Trouble::Remove, path, errno);

@@ -37,7 +37,7 @@ struct Visit
 bool walkBelow(int fd, const std::string& path, const Visit& visit);
 
 // Removes the entry name of the open folder dir and, when it is a folder, everything in it, never leaving the tree
-// it started in, going on after a failure. Only what was looked at goes: an entry swapped for another since is left
+// it started in, going on after a failure. A name that is no entry of dir (see entryName) is refused with EINVAL. Only what was looked at goes: an entry swapped for another since is left
 // where it is (a failure, ESTALE). trouble hears of each entry that could not be removed (but not of the folders
 // above it, which could not go for that alone, as rm -R names them) and each that could not be looked at or read.
 // 0 when it is all gone, else the errno of the first failure.

@@ -65,6 +65,11 @@ bool FolderChain::spareBut(std::size_t keep)
     return false;
 }
 
+bool FolderChain::giveBack(std::size_t keep)
+{
+    return spareBut(keep) || (m_other && m_other->spare());
+}
+
 void FolderChain::bound()
 {
     while (m_open > m_keep && spare()) {
@@ -76,6 +81,10 @@ bool FolderChain::enter(const std::string& name, const struct stat* seen)
     const int at = fd();
     if (at < 0) {
         errno = ESTALE;
+        return false;
+    }
+    if (!entryName(name.c_str())) {
+        errno = EINVAL;
         return false;
     }
     struct stat st;
@@ -90,7 +99,7 @@ bool FolderChain::enter(const std::string& name, const struct stat* seen)
     }
     atSeam("entering", name);
     int child = openChecked(at, name.c_str(), *seen);
-    while (child < 0 && outOfDescriptors(errno) && spare())
+    while (child < 0 && outOfDescriptors(errno) && giveBack())
         child = openChecked(at, name.c_str(), *seen);
     if (child < 0)
         return false;
@@ -114,7 +123,7 @@ bool FolderChain::reopen(std::size_t k)
     if (k + 1 < m_levels.size() && m_levels[k + 1].fd >= 0) {
         atSeam("returning", m_levels[k + 1].name);
         int up = returnTo(m_levels[k + 1].fd, m_levels[k].st);
-        while (up < 0 && outOfDescriptors(errno) && spare())
+        while (up < 0 && outOfDescriptors(errno) && giveBack())
             up = returnTo(m_levels[k + 1].fd, m_levels[k].st);
         if (up >= 0) {
             m_levels[k].fd = up;
@@ -134,7 +143,7 @@ bool FolderChain::reopen(std::size_t k)
     int at = m_levels[from].fd;
     for (std::size_t m = from + 1; m <= k; ++m) {
         int next = openChecked(at, m_levels[m].name.c_str(), m_levels[m].st);
-        while (next < 0 && outOfDescriptors(errno) && spareBut(from))
+        while (next < 0 && outOfDescriptors(errno) && giveBack(from))
             next = openChecked(at, m_levels[m].name.c_str(), m_levels[m].st);
         const int error = errno;
         if (at != m_levels[from].fd)

@@ -37,7 +37,8 @@ public:
 
     // Enters the folder name of the folder it is in, when it is a real folder and, with seen, still the one seen
     // describes. False with errno otherwise (ELOOP or ENOTDIR for a link or what is no folder, ESTALE for another
-    // folder, EMFILE when not even a descriptor given back lets it open one), and the chain stays where it was.
+    // folder, EMFILE when not even a descriptor given back lets it open one, EINVAL for a name that is no entry of
+    // the folder), and the chain stays where it was.
     bool enter(const std::string& name, const struct stat* seen = nullptr);
     // Goes down into the folder open at fd, just made (or opened and checked) as name in the folder it is in; the
     // chain holds fd from now on and closes it.
@@ -56,6 +57,9 @@ public:
     // Closes the outermost folder it keeps open above the one it is in, to give a descriptor back when the
     // open-file limit binds; false when it keeps none it can close.
     bool spare();
+    // The other chain of a recursion that walks two trees side by side (a copy, a comparison), or null: when this
+    // chain wants a descriptor and has no folder of its own left to close, the other gives one back (its spare()).
+    void shareWith(FolderChain* other) { m_other = other; }
 
 private:
     struct Level
@@ -70,10 +74,13 @@ private:
     void bound();
     // spare(), keeping level keep open as well.
     bool spareBut(std::size_t keep);
+    // spareBut(keep), else the other chain's spare().
+    bool giveBack(std::size_t keep = 0);
 
     std::vector<Level> m_levels;
     std::size_t m_open = 0; // own descriptors open
     std::size_t m_keep = 32;
+    FolderChain* m_other = nullptr;
     bool m_valid = false;
 };
 

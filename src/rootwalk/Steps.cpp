@@ -17,6 +17,20 @@ namespace {
 
 Seam s_seam = nullptr;
 
+bool allDescriptorsTaken(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
+// The step goes on with name: true when it names one entry, else false with EINVAL.
+bool named(const char* name)
+{
+    if (entryName(name))
+        return true;
+    errno = EINVAL;
+    return false;
+}
+
 // The magic link of an open descriptor: a step through it reaches the entry the descriptor holds, whatever name
 // now stands where it was opened (the calls that take no O_PATH descriptor go this way).
 std::string viaDescriptor(int fd)
@@ -56,10 +70,13 @@ bool emptyFolder(int fd)
 // Opens what was just made at name, without following, as flags say, and checks it is root's (the process's) own
 // entry of the kind made, as fresh as fresh says; -1 with ESTALE when anything else stands there.
 int openMade(int at, const char* name, int flags, mode_t kind, bool (*fresh)(int fd, const struct stat& st),
-             struct stat* made)
+             struct stat* made, const Spare& spare)
 {
     atSeam("made", name);
-    const int fd = ::openat(at, name, flags | O_NOFOLLOW | O_CLOEXEC);
+    int fd;
+    while ((fd = ::openat(at, name, flags | O_NOFOLLOW | O_CLOEXEC)) < 0 && allDescriptorsTaken(errno) && spare &&
+           spare()) {
+    }
     if (fd < 0) {
         if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT || errno == ENXIO)
             errno = ESTALE;
@@ -74,11 +91,24 @@ int openMade(int at, const char* name, int flags, mode_t kind, bool (*fresh)(int
     return fd;
 }
 
+// The access control lists: the one that rules the entry itself, and a folder's default for what is made in it.
+constexpr const char* kAccessList = "system.posix_acl_access";
+constexpr const char* kDefaultList = "system.posix_acl_default";
+
 // Only the namespaces a copy keeps: the user's own, and the access control lists.
 bool kept(const char* name)
 {
-    return std::strncmp(name, "user.", 5) == 0 || std::strcmp(name, "system.posix_acl_access") == 0 ||
-           std::strcmp(name, "system.posix_acl_default") == 0;
+    return std::strncmp(name, "user.", 5) == 0 || std::strcmp(name, kAccessList) == 0 ||
+           std::strcmp(name, kDefaultList) == 0;
+}
+
+// The owner and group of like where the process may give them, else the group alone where it may, else neither.
+void giveOwner(int fd, const Attributes& like)
+{
+    if (like.uid != uid_t(-1) || like.gid != gid_t(-1)) {
+        if (::fchownat(fd, "", like.uid, like.gid, AT_EMPTY_PATH) != 0 && like.gid != gid_t(-1))
+            ::fchownat(fd, "", uid_t(-1), like.gid, AT_EMPTY_PATH);
+    }
 }
 
 bool noAttributesHere(int error)
@@ -146,8 +176,15 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool entryName(const char* name)
+{
+    return name && *name && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 && !std::strchr(name, '/');
+}
+
 int openFolder(int at, const char* name)
 {
+    if (!named(name))
+        return -1;
     return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
@@ -175,6 +212,8 @@ int openChecked(int at, const char* name, const struct stat& seen)
 
 int openEntry(int at, const char* name, const struct stat& seen)
 {
+    if (!named(name))
+        return -1;
     const int fd = ::openat(at, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -204,7 +243,7 @@ int returnTo(int child, const struct stat& expected)
 bool stillThere(int at, const char* name, const struct stat& st)
 {
     struct stat now;
-    return ::fstatat(at, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, st) &&
+    return named(name) && ::fstatat(at, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, st) &&
            (now.st_mode & S_IFMT) == (st.st_mode & S_IFMT);
 }
 
@@ -236,31 +275,58 @@ bool listNames(int fd, std::vector<std::string>* names)
     return error == 0;
 }
 
-int makeFolder(int at, const char* name, mode_t mode, struct stat* made)
+int makeFolder(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare)
 {
-    if (::mkdirat(at, name, mode) != 0)
+    if (!named(name) || ::mkdirat(at, name, mode) != 0)
         return -1;
     return openMade(
-        at, name, O_RDONLY | O_DIRECTORY, S_IFDIR, [](int fd, const struct stat&) { return emptyFolder(fd); }, made);
+        at, name, O_RDONLY | O_DIRECTORY, S_IFDIR, [](int fd, const struct stat&) { return emptyFolder(fd); }, made,
+        spare);
 }
 
-int makeFifo(int at, const char* name, mode_t mode, struct stat* made)
+int makeFifo(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare)
 {
-    if (::mkfifoat(at, name, mode) != 0)
+    if (!named(name) || ::mkfifoat(at, name, mode) != 0)
         return -1;
     return openMade(
-        at, name, O_PATH, S_IFIFO, [](int, const struct stat& st) { return st.st_nlink == 1; }, made);
+        at, name, O_PATH, S_IFIFO, [](int, const struct stat& st) { return st.st_nlink == 1; }, made, spare);
 }
 
-int createFile(int at, const char* name, mode_t mode, struct stat* made)
+int createFile(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare)
 {
-    const int fd = ::openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (!named(name))
+        return -1;
+    // Wanting a descriptor, the open fails before it makes anything: it is tried again as it stands.
+    int fd;
+    while ((fd = ::openat(at, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)) < 0 &&
+           allDescriptorsTaken(errno) && spare && spare()) {
+    }
     if (fd < 0)
         return -1;
     if (::fstat(fd, made) != 0) {
         const int error = errno;
         ::close(fd);
         errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+int makeLink(int at, const char* name, const char* target, struct stat* made, const Spare& spare)
+{
+    if (!named(name) || ::symlinkat(target, at, name) != 0)
+        return -1;
+    const int fd = openMade(
+        at, name, O_PATH, S_IFLNK, [](int, const struct stat& st) { return st.st_nlink == 1; }, made, spare);
+    if (fd < 0)
+        return -1;
+    // The link the process made leads where it was made to lead.
+    const std::size_t length = std::strlen(target);
+    std::vector<char> now(length + 2);
+    if (::readlinkat(fd, "", now.data(), now.size()) != ssize_t(length) ||
+        std::memcmp(now.data(), target, length) != 0) {
+        ::close(fd);
+        errno = ESTALE;
         return -1;
     }
     return fd;
@@ -279,10 +345,7 @@ Attributes Attributes::of(const struct stat& st)
 
 int setAttributes(int fd, const Attributes& like)
 {
-    if (like.uid != uid_t(-1) || like.gid != gid_t(-1)) {
-        if (::fchownat(fd, "", like.uid, like.gid, AT_EMPTY_PATH) != 0 && like.gid != gid_t(-1))
-            ::fchownat(fd, "", uid_t(-1), like.gid, AT_EMPTY_PATH);
-    }
+    giveOwner(fd, like);
     // An O_PATH descriptor (a FIFO, which is never opened itself) takes its mode and times through its magic link.
     bool byPath = false;
     if (::fchmod(fd, like.mode) != 0) {
@@ -297,7 +360,19 @@ int setAttributes(int fd, const Attributes& like)
     return timed == 0 ? 0 : errno;
 }
 
-int copyExtendedAttributes(int from, int to)
+int setLinkAttributes(int fd, const Attributes& like)
+{
+    giveOwner(fd, like);
+    const struct timespec times[2] = {like.atime, like.mtime};
+    if (::utimensat(fd, "", times, AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A system that takes no empty name here: the descriptor's magic link leads to the link itself, not beyond it.
+    return ::utimensat(AT_FDCWD, viaDescriptor(fd).c_str(), times, 0) == 0 ? 0 : errno;
+}
+
+int copyExtendedAttributes(int from, int to, InheritedLists inherited)
 {
     std::vector<char> names(1024);
     ssize_t listed;
@@ -327,6 +402,26 @@ int copyExtendedAttributes(int from, int to)
             continue;
         }
         if (::fsetxattr(to, name, value.data(), std::size_t(got), 0) != 0 && first == 0)
+            first = errno;
+    }
+    if (inherited == InheritedLists::Kept)
+        return noAttributesHere(first) ? 0 : first;
+    // A list the source has not, inherited from the folder the copy was made in, goes.
+    const auto has = [](const char* list, const char* all, ssize_t size) {
+        for (const char* name = all; name < all + size; name += std::strlen(name) + 1) {
+            if (std::strcmp(name, list) == 0)
+                return true;
+        }
+        return false;
+    };
+    char made[256];
+    const ssize_t madeSize = ::flistxattr(to, made, sizeof made);
+    for (const char* list : {kAccessList, kDefaultList}) {
+        if (list == kDefaultList && inherited == InheritedLists::AccessDropped)
+            continue;
+        const bool there = madeSize < 0 ? errno == ERANGE : has(list, made, madeSize);
+        if (there && !has(list, names.data(), listed) && ::fremovexattr(to, list) != 0 && errno != ENODATA &&
+            first == 0)
             first = errno;
     }
     return noAttributesHere(first) ? 0 : first;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,11 @@ private:
 // The same file: the same device and inode.
 bool sameFile(const struct stat& a, const struct stat& b);
 
+// A name that names one entry of the folder it is looked up in: not empty, not "." or "..", and without a "/". Every
+// step below that takes a name refuses any other with EINVAL, before it does anything, whatever its caller checked:
+// such a name leads to the folder itself, the one above it or a folder below, never to an entry of its own.
+bool entryName(const char* name);
+
 // The folder name in at, opened without following a link; -1 (ELOOP or ENOTDIR for a link) otherwise.
 int openFolder(int at, const char* name);
 // The folder that the relative path (names joined by "/", no "." or "..") names below at, opened in one step that
@@ -75,18 +81,27 @@ bool stillThere(int at, const char* name, const struct stat& st);
 // the start. False, with errno set, when the folder cannot be read to its end (names then holds what was read).
 bool listNames(int fd, std::vector<std::string>* names);
 
+// Gives a descriptor back when the process holds as many as it may (a recursion's chain closes one of the folders
+// it keeps open, FolderChain::spare); false when it has none to give. A step that makes an entry and opens it tries
+// again while one is given back, so that a recursion far deeper than the open-file limit goes on.
+using Spare = std::function<bool()>;
+
 // Makes the folder name in at with mode (less the umask) and opens it without following: its descriptor, checked
 // to be the folder made (a real folder, the process's own, empty), with its stat in *made; -1 with errno otherwise
 // (EEXIST when the name was taken, ESTALE when something else stood there by the time it was opened; the entry
 // then stays for the caller to name, it is not removed).
-int makeFolder(int at, const char* name, mode_t mode, struct stat* made);
+int makeFolder(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare = {});
 // Makes the FIFO name in at with mode (less the umask) and opens it as an O_PATH descriptor, without following and
 // without opening the pipe itself: checked to be the FIFO made (the process's own, with no other link), its stat in
 // *made; -1 with errno otherwise, as makeFolder.
-int makeFifo(int at, const char* name, mode_t mode, struct stat* made);
+int makeFifo(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare = {});
 // Creates the regular file name in at, which must not exist, open for writing, never through a link (mode less the
 // umask); its stat in *made. -1 with errno otherwise.
-int createFile(int at, const char* name, mode_t mode, struct stat* made);
+int createFile(int at, const char* name, mode_t mode, struct stat* made, const Spare& spare = {});
+// Makes the symbolic link name in at to target and opens it as an O_PATH descriptor of the link itself: checked to
+// be the link made (the process's own, with no other name, leading to target), its stat in *made; -1 with errno
+// otherwise, as makeFolder.
+int makeLink(int at, const char* name, const char* target, struct stat* made, const Spare& spare = {});
 
 // What an entry is given once it is whole.
 struct Attributes
@@ -106,12 +121,27 @@ struct Attributes
 // be set; an owner that could not be given is no failure (a user copies his own files as his).
 int setAttributes(int fd, const Attributes& like);
 
+// Gives the link open at fd (an O_PATH descriptor of the link itself, as makeLink gives) the owner and group of like,
+// as setAttributes gives them, and its times; a link has no mode of its own. Nothing reaches what the link names.
+// 0 or the errno of the times that could not be set.
+int setLinkAttributes(int fd, const Attributes& like);
+
+// What becomes of an access control list a copy inherited from the folder it was made in (a default list there gives
+// whatever is made in it a user's access) where the source has no list of that kind.
+enum class InheritedLists {
+    Dropped, // it goes: the copy has the source's lists exactly, as cp leaves them where it keeps the mode (-a, -p)
+    Kept,    // it stays, as cp leaves it where it neither keeps the mode nor is told not to
+    AccessDropped, // the entry's own list goes and a folder's default stays, as cp --no-preserve=mode leaves them
+};
+
 // Copies the extended attributes that a copy keeps, as cp -a keeps them, from the open entry from to the open entry
 // to (both ordinary descriptors of files or folders): the user namespace, which holds what users and programs set
-// (a file's type and creator, the program's own label) and the access control lists. Call it before
-// setAttributes: a mode set afterwards does not undo them, and a file is still the process's to write. 0, or the
-// errno of the first attribute that could not be read or written where the file systems keep attributes at all.
-int copyExtendedAttributes(int from, int to);
+// (a file's type and creator, the program's own label) and the access control lists, and deals with the lists to
+// inherited as inherited says (by default none stays that the source has not, as cp -a leaves none). Call it before
+// setAttributes: the mode set afterwards then stands as the source's, and a file is still the process's to write.
+// 0, or the errno of the first attribute that could not be read, written or removed where the file systems keep
+// attributes at all.
+int copyExtendedAttributes(int from, int to, InheritedLists inherited = InheritedLists::Dropped);
 
 // Copies up to max bytes from in to out at their positions: the count copied, 0 at the end of in, or minus the
 // errno of the failure. With holes, a hole of in (where its file system tells them) becomes a hole of out, counted

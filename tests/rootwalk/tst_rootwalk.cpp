@@ -2,6 +2,7 @@
 #include "rootwalk/Chain.h"
 #include "rootwalk/Steps.h"
 
+#include "support/FewDescriptors.h"
 #include "support/ForkedChild.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -248,13 +250,19 @@ private slots:
     void chainNeverEntersASwappedFolder();
     void chainReturnsOnlyToTheFolderItLeft_data();
     void chainReturnsOnlyToTheFolderItLeft();
+    void chainsOfOneRecursionShareTheDescriptorsLeft();
     void walkActsOnlyOnWhatItLookedAt_data();
     void walkActsOnlyOnWhatItLookedAt();
     void copyKeepsTheAttributesCpKeeps();
+    void copyLeavesNoAccessRulesTheSourceHasNot_data();
+    void copyLeavesNoAccessRulesTheSourceHasNot();
+    void linkMadeTakesItsOwnerAndTimes();
+    void stepsRefuseANameThatIsNoEntryOfTheFolder_data();
+    void stepsRefuseANameThatIsNoEntryOfTheFolder();
 };
 
-// The moment root has made a folder or a FIFO, before it has opened it, the pupil puts something else in its place:
-// root gets no descriptor of it, and nothing of root's changes.
+// The moment root has made a folder, a FIFO or a link, before it has opened it, the pupil puts something else in its
+// place: root gets no descriptor of it, and nothing of root's changes.
 void TestRootWalk::madeEntryIsCheckedAtOnce_data()
 {
     QTest::addColumn<bool>("fifo");
@@ -268,23 +276,32 @@ void TestRootWalk::madeEntryIsCheckedAtOnce_data()
     QTest::newRow("FIFO, link to root's folder") << true << "link to root's folder";
     QTest::newRow("FIFO, hard link to root's file") << true << "hard link to root's file";
     QTest::newRow("FIFO, hard link to root's FIFO") << true << "hard link to root's FIFO";
+    QTest::newRow("link, none") << false << "link";
+    QTest::newRow("link, link to root's folder") << false << "link: link to root's folder";
+    QTest::newRow("link, hard link to root's file") << false << "link: hard link to root's file";
+    QTest::newRow("link, a folder of his own") << false << "link: a folder of his own";
 }
 
 void TestRootWalk::madeEntryIsCheckedAtOnce()
 {
     QFETCH(bool, fifo);
     QFETCH(QString, swap);
+    // A link made: the rows "link" and "link: <swap>".
+    const bool link = swap == "link" || swap.startsWith("link: ");
+    swap = link ? swap.mid(6) : swap;
     const QStringList before = systemState();
     const rootwalk::Fd dir(openHome());
     swapAt("made", "new", home("new"), swap);
     struct stat made;
-    const rootwalk::Fd fd(fifo ? rootwalk::makeFifo(dir.get(), "new", 0600, &made)
-                               : rootwalk::makeFolder(dir.get(), "new", 0700, &made));
+    const rootwalk::Fd fd(link   ? rootwalk::makeLink(dir.get(), "new", "../elsewhere", &made)
+                          : fifo ? rootwalk::makeFifo(dir.get(), "new", 0600, &made)
+                                 : rootwalk::makeFolder(dir.get(), "new", 0700, &made));
     const int error = errno;
     QCOMPARE(s_swap.answer, QByteArray("ok"));
     if (swap.isEmpty()) {
         QVERIFY(fd.valid());
         QCOMPARE(made.st_uid, 0u);
+        QCOMPARE(S_ISLNK(made.st_mode), link);
         QVERIFY(rootwalk::stillThere(dir.get(), "new", made));
     } else {
         QVERIFY(!fd.valid());
@@ -422,6 +439,52 @@ void TestRootWalk::chainReturnsOnlyToTheFolderItLeft()
     QCOMPARE(systemState(), before);
 }
 
+// The two chains of one recursion (a copy's source and target side) with no descriptor free at all: the chain that
+// wants one and has no folder of its own left to close has the other close one of its folders, and so does a step
+// made with the recursion's spare; each lands in the folder it names, and the other chain still goes back up through
+// every folder it entered.
+void TestRootWalk::chainsOfOneRecursionShareTheDescriptorsLeft()
+{
+    makeFolder(home("from/x"), kPupil);
+    const QStringList below = {"a", "b", "c", "d", "e", "f"};
+    makeFolder(home("to/" + below.join('/')), kPupil);
+    struct stat x, a;
+    QCOMPARE(::lstat(bytesOf(home("from/x")).constData(), &x), 0);
+    QCOMPARE(::lstat(bytesOf(home("to/a")).constData(), &a), 0);
+    const rootwalk::Fd from(::open(bytesOf(home("from")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const rootwalk::Fd to(::open(bytesOf(home("to")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(from.get() >= 0 && to.get() >= 0);
+    rootwalk::FolderChain one(from.get());
+    rootwalk::FolderChain two(to.get());
+    one.shareWith(&two);
+    two.shareWith(&one);
+    const rootwalk::Spare spare = [&] { return one.spare() || two.spare(); };
+    for (const QString& name : below)
+        QVERIFY(two.enter(name.toStdString()));
+    {
+        const FewDescriptors few(64, 0);
+        QVERIFY(few.valid());
+        QVERIFY2(one.enter("x"), std::strerror(errno));
+        struct stat now;
+        QCOMPARE(::fstat(one.fd(), &now), 0);
+        QVERIFY(rootwalk::sameFile(now, x));
+        struct stat made;
+        const int fd = rootwalk::makeFolder(one.fd(), "new", 0700, &made, spare);
+        QVERIFY2(fd >= 0, std::strerror(errno));
+        one.adopt(fd, "new", made);
+        QCOMPARE(::fstatat(from.get(), "x/new", &now, AT_SYMLINK_NOFOLLOW), 0);
+        QVERIFY(rootwalk::sameFile(now, made));
+        while (two.depth() > 1)
+            QVERIFY2(two.leave(), std::strerror(errno));
+        QCOMPARE(::fstat(two.fd(), &now), 0);
+        QVERIFY(rootwalk::sameFile(now, a));
+    }
+    QVERIFY(two.leave());
+    QCOMPARE(two.fd(), to.get());
+    QVERIFY(one.leave() && one.leave());
+    QCOMPARE(one.fd(), from.get());
+}
+
 // A walk that changes the mode of every entry through a descriptor of the entry it looked at (as chmod -R does), and a
 // removal: the moment either has looked at the pupil's file f or folder s, the pupil swaps it. Root's entries keep
 // their owner and mode, the removal takes nothing of root's, and the walk says what it could not reach.
@@ -521,6 +584,147 @@ void TestRootWalk::copyKeepsTheAttributesCpKeeps()
     QCOMPARE(QByteArray(value), QByteArray("user.kavrelund.label"));
     if (trusted)
         QCOMPARE(::fgetxattr(out.get(), "trusted.kav", value, sizeof value), ssize_t(-1));
+}
+
+// What root makes in a folder whose default access control list gives another user access inherits that list; a
+// copy carries the source's lists exactly, as cp -a does: none where the source has none, and a folder the source's
+// default list alone.
+void TestRootWalk::copyLeavesNoAccessRulesTheSourceHasNot_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a file without a list") << false;
+    QTest::newRow("a folder with a default list alone") << true;
+}
+
+void TestRootWalk::copyLeavesNoAccessRulesTheSourceHasNot()
+{
+    QFETCH(bool, folder);
+    // user::rwx user:4000002:rwx group::r-x mask::rwx other::r-x, and user:4000003 r-x for the source's default.
+    const auto acl = [](quint32 user, quint16 perm) {
+        QByteArray value("\x02\0\0\0", 4);
+        const auto put = [&value](quint16 tag, quint16 bits, quint32 id) {
+            value.append(reinterpret_cast<const char*>(&tag), 2);
+            value.append(reinterpret_cast<const char*>(&bits), 2);
+            value.append(reinterpret_cast<const char*>(&id), 4);
+        };
+        put(0x01, 7, quint32(-1));
+        put(0x02, perm, user);
+        put(0x04, 5, quint32(-1));
+        put(0x10, 7, quint32(-1));
+        put(0x20, 5, quint32(-1));
+        return value;
+    };
+    makeFolder(home("inheriting"), kPupil);
+    const QByteArray inherited = acl(4000002, 7);
+    if (::setxattr(bytesOf(home("inheriting")).constData(), "system.posix_acl_default", inherited.constData(),
+                   size_t(inherited.size()), 0) != 0)
+        QSKIP("the temporary folder's file system keeps no access control lists");
+    const QByteArray own = acl(4000003, 5);
+    if (folder) {
+        makeFolder(home("from"), kPupil);
+        QCOMPARE(::setxattr(bytesOf(home("from")).constData(), "system.posix_acl_default", own.constData(),
+                            size_t(own.size()), 0),
+                 0);
+    } else {
+        makeFile(home("from"), "private", kPupil, 0640);
+    }
+    const rootwalk::Fd in(::open(bytesOf(home("from")).constData(), O_RDONLY | O_CLOEXEC));
+    const rootwalk::Fd into(::open(bytesOf(home("inheriting")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat made;
+    const rootwalk::Fd out(folder ? rootwalk::makeFolder(into.get(), "to", 0700, &made)
+                                  : rootwalk::createFile(into.get(), "to", 0600, &made));
+    QVERIFY(in.valid() && out.valid());
+    char value[256];
+    QVERIFY(::fgetxattr(out.get(), "system.posix_acl_access", value, sizeof value) > 0); // inherited
+    QCOMPARE(rootwalk::copyExtendedAttributes(in.get(), out.get()), 0);
+    struct stat st;
+    QCOMPARE(::fstat(in.get(), &st), 0);
+    QCOMPARE(rootwalk::setAttributes(out.get(), rootwalk::Attributes::of(st)), 0);
+    QCOMPARE(::fgetxattr(out.get(), "system.posix_acl_access", value, sizeof value), ssize_t(-1));
+    QCOMPARE(errno, ENODATA);
+    const ssize_t got = ::fgetxattr(out.get(), "system.posix_acl_default", value, sizeof value);
+    QCOMPARE(got < 0 ? QByteArray() : QByteArray(value, int(got)), folder ? own : QByteArray());
+    QCOMPARE(::fstat(out.get(), &made), 0);
+    QCOMPARE(made.st_mode & 07777, st.st_mode & 07777);
+}
+
+// A link root makes takes owner, group and times on the descriptor of the very link made, never on what it names.
+void TestRootWalk::linkMadeTakesItsOwnerAndTimes()
+{
+    const QStringList before = systemState();
+    const rootwalk::Fd dir(openHome());
+    struct stat made;
+    const QByteArray target = bytesOf(m_system + "/victim");
+    const rootwalk::Fd fd(rootwalk::makeLink(dir.get(), "new", target.constData(), &made));
+    QVERIFY(fd.valid());
+    rootwalk::Attributes like;
+    like.uid = like.gid = kPupil;
+    like.atime = {1000000000, 1};
+    like.mtime = {1234567890, 2};
+    QCOMPARE(rootwalk::setLinkAttributes(fd.get(), like), 0);
+    struct stat st;
+    QCOMPARE(::lstat(bytesOf(home("new")).constData(), &st), 0);
+    QVERIFY(S_ISLNK(st.st_mode) && rootwalk::sameFile(st, made));
+    QCOMPARE(st.st_uid, kPupil);
+    QCOMPARE(st.st_gid, gid_t(kPupil));
+    QCOMPARE(st.st_mtim.tv_sec, 1234567890);
+    QCOMPARE(st.st_mtim.tv_nsec, 2);
+    QCOMPARE(systemState(), before);
+}
+
+// No step takes a name that is no entry of the folder it is given: ".", "..", the empty name and one with a "/" are
+// refused (EINVAL) before anything happens, whatever the caller checked.
+void TestRootWalk::stepsRefuseANameThatIsNoEntryOfTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("dot") << QByteArray(".");
+    QTest::newRow("dot dot") << QByteArray("..");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("a path down") << QByteArray("sub/keep");
+    QTest::newRow("a path up") << QByteArray("../box");
+    QTest::newRow("a trailing slash") << QByteArray("sub/");
+}
+
+void TestRootWalk::stepsRefuseANameThatIsNoEntryOfTheFolder()
+{
+    QFETCH(QByteArray, name);
+    makeFolder(home("box/sub/keep"), kPupil);
+    makeFile(home("box/sub/keep/file"), "keep", kPupil, 0644);
+    const auto tree = [this] {
+        QStringList all;
+        for (const char* at : {"box", "box/sub", "box/sub/keep", "box/sub/keep/file"})
+            all << describe(home(QString::fromLatin1(at)));
+        return all;
+    };
+    const QStringList before = tree();
+    const rootwalk::Fd box(::open(bytesOf(home("box")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const rootwalk::Fd sub(::open(bytesOf(home("box/sub")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(box.valid() && sub.valid());
+    struct stat st;
+    QCOMPARE(::fstat(sub.get(), &st), 0);
+    const char* n = name.constData();
+    QCOMPARE(rootwalk::removeTree(box.get(), name.toStdString(), "box"), EINVAL);
+    QCOMPARE(rootwalk::removeTree(sub.get(), name.toStdString(), "box/sub"), EINVAL);
+    const auto refused = [](int fd) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0 && error == EINVAL;
+    };
+    struct stat made;
+    QVERIFY(refused(rootwalk::openFolder(box.get(), n)));
+    QVERIFY(refused(rootwalk::openChecked(box.get(), n, st)));
+    QVERIFY(refused(rootwalk::openEntry(box.get(), n, st)));
+    QVERIFY(refused(rootwalk::makeFolder(box.get(), n, 0700, &made)));
+    QVERIFY(refused(rootwalk::makeFifo(box.get(), n, 0600, &made)));
+    QVERIFY(refused(rootwalk::createFile(box.get(), n, 0600, &made)));
+    QVERIFY(refused(rootwalk::makeLink(box.get(), n, "x", &made)));
+    QVERIFY(!rootwalk::stillThere(box.get(), n, st));
+    rootwalk::FolderChain chain(box.get());
+    QVERIFY(!chain.enter(name.toStdString(), &st));
+    QCOMPARE(errno, EINVAL);
+    QCOMPARE(chain.depth(), std::size_t(0));
+    QCOMPARE(tree(), before);
 }
 
 QTEST_GUILESS_MAIN(TestRootWalk)

@@ -31,10 +31,19 @@ std::atomic<int> s_alive{0};
 
 QSet<Identity> ancestry(FileSystem& fs, const Path& folder)
 {
-    // The path's own parent is the folder's real parent: no step follows a link in a path.
+    // The path's own parent is the folder's real parent: no step follows a link in a path. The root the run holds,
+    // and the folders above it, are what they were when the run opened it: only the levels below it are looked at.
     QSet<Identity> ids;
+    Path root;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> above;
+    const bool held = fs.heldRoot(folder, &root, &above);
     Path p = folder;
     for (int depth = 0; depth < 4096; ++depth) {
+        if (held && p == root) {
+            for (const auto& id : above)
+                ids.insert(id);
+            break;
+        }
         const Entry e = fs.stat(p);
         if (!e.exists() || ids.contains(identityOf(e)))
             break;

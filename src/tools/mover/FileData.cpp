@@ -74,10 +74,16 @@ std::int64_t FileSystem::copyData(int in, int out, std::int64_t max, bool holes)
 int FileSystem::compareFilesIn(int dirA, const Path& a, int dirB, const Path& b, bool* same)
 {
     *same = false;
-    const int fa = openToRead(dirA, baseName(a));
+    const auto openSparing = [this](int dir, const QByteArray& name) {
+        int fd;
+        while ((fd = openToRead(dir, name)) < 0 && (errno == EMFILE || errno == ENFILE) && m_spare && m_spare()) {
+        }
+        return fd;
+    };
+    const int fa = openSparing(dirA, baseName(a));
     if (fa < 0)
         return errno;
-    const int fb = openToRead(dirB, baseName(b));
+    const int fb = openSparing(dirB, baseName(b));
     if (fb < 0) {
         const int e = errno;
         ::close(fa);

@@ -104,6 +104,12 @@ void FileSystem::forgetFoldersBelow(const QList<Path>& roots)
     m_tree->keepOnly(roots);
 }
 
+bool FileSystem::heldRoot(const Path& folder, Path* root,
+                          std::vector<std::pair<std::uint64_t, std::uint64_t>>* above) const
+{
+    return m_tree->heldRoot(folder, root, above);
+}
+
 QList<Path> FileSystem::swappedFolders() const
 {
     return m_tree->swapped();

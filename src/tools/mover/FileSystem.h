@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/FileName.h"
+#include "rootwalk/Steps.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -106,6 +109,8 @@ public:
     virtual int openFolderBelow(int dir, const QByteArray& relative, const Path& path, int* fd);
     // The calling process may create and remove entries in the open folder.
     virtual bool writableIn(int folder, const Path& path);
+    // What the open folder (or other entry) at fd is; path names it.
+    virtual Entry statOpen(int fd, const Path& path);
     // The names of the open folder in byte order, as list() gives them; path is the folder's own.
     virtual QList<QByteArray> listIn(int folder, const Path& path, int* error);
     // Makes the folder (the FIFO) and opens it without following, checked to be the one made (see
@@ -119,7 +124,9 @@ public:
     // what was made in *made.
     virtual int createTargetIn(int dir, const Path& path, int* fd, Entry* made);
     virtual int readLinkIn(int dir, const Path& path, QByteArray* target);
-    virtual int makeLinkIn(int dir, const QByteArray& target, const Path& path);
+    // Makes the link and opens it as the link itself, checked to be the one made (see rootwalk::makeLink): its
+    // descriptor in *fd, for the caller to close, and what it is in *made; kSwapped as makeFolderIn.
+    virtual int makeLinkIn(int dir, const QByteArray& target, const Path& path, int* fd, Entry* made);
     // As rename(), between two open folders.
     virtual int renameIn(int fromDir, const Path& from, int toDir, const Path& to);
     // As removeTree().
@@ -129,7 +136,7 @@ public:
     // The entry still stands under its name as made is (the same device, inode and kind).
     virtual bool stillIn(int dir, const Path& path, const Entry& made);
     // Permission bits, owner (when the process may) and times of like, on the entry open at fd: a folder whose
-    // contents are complete, or a named pipe, that the run made; path names it.
+    // contents are complete, a named pipe or a link (owner and times alone), that the run made; path names it.
     virtual int setAttributes(int fd, const Path& path, const Entry& like);
     // The extended attributes a copy keeps (see rootwalk::copyExtendedAttributes), from the open entry in to out.
     virtual int copyExtendedAttributes(int in, int out);
@@ -162,11 +169,19 @@ public:
     // Moves the entry to the user's trash.
     virtual int trash(const Path& path);
 
+    // What gives a descriptor back while a recursion works (its chains' spare()), for the steps in a folder held
+    // open that open what they make or read: they try again while one is given back. None outside a recursion.
+    void setSpare(rootwalk::Spare spare) { m_spare = std::move(spare); }
+
     // Forgets the folders opened so far, so that a new run or pair checks the folders it opens from now on.
     void forgetFolders();
     // Forgets the folders opened so far but the roots and the folders above them: a new pair of one run checks the
-    // folders it opens below the roots from now on, and reaches them from the roots the run opened and checked.
+    // folders it opens below the roots from now on, and reaches them from the roots, which are opened and checked
+    // the first time and held from then on, so that a step below a root costs the same however deep it lies.
     void forgetFoldersBelow(const QList<Path>& roots);
+    // The root held (see forgetFoldersBelow) that folder lies in, or is, in *root, and the device and inode of that
+    // root and of every folder above it, as they were when the root was opened; false when folder lies in none.
+    bool heldRoot(const Path& folder, Path* root, std::vector<std::pair<std::uint64_t, std::uint64_t>>* above) const;
     // The folders, and the entries the run made, found swapped for a link or another entry since forgetFolders(),
     // in the order found.
     QList<Path> swappedFolders() const;
@@ -176,6 +191,7 @@ public:
 private:
     SafeTree& tree();
     std::unique_ptr<SafeTree> m_tree;
+    rootwalk::Spare m_spare;
 };
 
 } // namespace movertool

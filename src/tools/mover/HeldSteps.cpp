@@ -65,6 +65,17 @@ bool FileSystem::writableIn(int folder, const Path&)
     return ::faccessat(folder, ".", W_OK | X_OK, 0) == 0;
 }
 
+Entry FileSystem::statOpen(int fd, const Path&)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        Entry none;
+        none.error = errno;
+        return none;
+    }
+    return entryOf(st);
+}
+
 QList<QByteArray> FileSystem::listIn(int folder, const Path&, int* error)
 {
     return namesIn(folder, error);
@@ -73,7 +84,7 @@ QList<QByteArray> FileSystem::listIn(int folder, const Path&, int* error)
 int FileSystem::makeFolderIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made)
 {
     struct stat st;
-    *fd = rootwalk::makeFolder(dir, nameIn(path).constData(), mode_t(mode), &st);
+    *fd = rootwalk::makeFolder(dir, nameIn(path).constData(), mode_t(mode), &st, m_spare);
     if (*fd < 0)
         return errno == ESTALE ? noteSwapped(path) : errno;
     *made = entryOf(st);
@@ -83,7 +94,7 @@ int FileSystem::makeFolderIn(int dir, const Path& path, std::uint32_t mode, int*
 int FileSystem::makeFifoIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made)
 {
     struct stat st;
-    *fd = rootwalk::makeFifo(dir, nameIn(path).constData(), mode_t(mode), &st);
+    *fd = rootwalk::makeFifo(dir, nameIn(path).constData(), mode_t(mode), &st, m_spare);
     if (*fd < 0)
         return errno == ESTALE ? noteSwapped(path) : errno;
     *made = entryOf(st);
@@ -92,14 +103,17 @@ int FileSystem::makeFifoIn(int dir, const Path& path, std::uint32_t mode, int* f
 
 int FileSystem::openSourceIn(int dir, const Path& path, int* fd)
 {
-    *fd = ::openat(dir, nameIn(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray name = nameIn(path);
+    while ((*fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+           (errno == EMFILE || errno == ENFILE) && m_spare && m_spare()) {
+    }
     return *fd < 0 ? errno : 0;
 }
 
 int FileSystem::createTargetIn(int dir, const Path& path, int* fd, Entry* made)
 {
     struct stat st;
-    *fd = rootwalk::createFile(dir, nameIn(path).constData(), 0600, &st);
+    *fd = rootwalk::createFile(dir, nameIn(path).constData(), 0600, &st, m_spare);
     if (*fd < 0)
         return errno;
     *made = entryOf(st);
@@ -116,9 +130,14 @@ int FileSystem::readLinkIn(int dir, const Path& path, QByteArray* target)
     return 0;
 }
 
-int FileSystem::makeLinkIn(int dir, const QByteArray& target, const Path& path)
+int FileSystem::makeLinkIn(int dir, const QByteArray& target, const Path& path, int* fd, Entry* made)
 {
-    return ::symlinkat(target.constData(), dir, nameIn(path).constData()) == 0 ? 0 : errno;
+    struct stat st;
+    *fd = rootwalk::makeLink(dir, nameIn(path).constData(), target.constData(), &st, m_spare);
+    if (*fd < 0)
+        return errno == ESTALE ? noteSwapped(path) : errno;
+    *made = entryOf(st);
+    return 0;
 }
 
 int FileSystem::renameIn(int fromDir, const Path& from, int toDir, const Path& to)
@@ -148,7 +167,8 @@ bool FileSystem::stillIn(int dir, const Path& path, const Entry& made)
 
 int FileSystem::setAttributes(int fd, const Path&, const Entry& like)
 {
-    return rootwalk::setAttributes(fd, attributesOf(like));
+    return like.kind == Entry::Link ? rootwalk::setLinkAttributes(fd, attributesOf(like))
+                                    : rootwalk::setAttributes(fd, attributesOf(like));
 }
 
 int FileSystem::copyExtendedAttributes(int in, int out)

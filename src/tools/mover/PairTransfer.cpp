@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 // The work of one pair: finding the two subfolders, leaving out the excluded names, transferring, verifying and
 // writing the pair's block of the report.
 
@@ -48,6 +50,9 @@ bool unusableLevel(const QByteArray& level)
 // included) stops the walk, so a link put in place of a folder cannot send the transfer elsewhere. On the
 // destination side (create) a missing level is made and opened, checked to be the folder made; one that cannot be
 // made leaves the subfolder missing, and a file in the way means that it cannot be formed at all, which ends the run.
+// A level made belongs to the folder it is made in, as that folder's owner and group have it (the pupil's home or his
+// Documents), given through the descriptor it was made by: one of root's own would be a folder in the pupil's home
+// that he cannot write into.
 Subfolder walkSubfolder(FileSystem& fs, int holder, const Path& home, const QList<QByteArray>& levels, bool create)
 {
     Subfolder s;
@@ -99,6 +104,15 @@ Subfolder walkSubfolder(FileSystem& fs, int holder, const Path& home, const QLis
         Entry made;
         if (e == ENOENT)
             e = fs.makeFolderIn(s.fd.get(), s.path, 0777, &fd, &made);
+        if (e == 0) {
+            const Entry holder = fs.statOpen(s.fd.get(), parentPath(s.path));
+            Entry like = made;
+            like.uid = holder.uid;
+            like.gid = holder.gid;
+            e = holder.exists() ? fs.setAttributes(fd, s.path, like) : holder.error;
+            if (e)
+                ::close(fd);
+        }
         if (e) {
             s.state = Subfolder::Unmade;
             s.error = e;

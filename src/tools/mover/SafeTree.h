@@ -18,7 +18,9 @@
 // O_NOFOLLOW | O_DIRECTORY, so that no link on the way is followed. Each folder the run has opened is remembered by
 // its device and inode; coming back to it (a folder closed to keep descriptors few, or named again by a later step)
 // it must be the same folder, or the step fails with kSwapped and the folder is left alone. Only a few folders of the
-// two paths reached last are kept open, so a deep tree never runs out of descriptors.
+// two paths reached last are kept open, so a deep tree never runs out of descriptors. The roots of a run are opened
+// once and held (keepOnly): a path below a root is walked from the root's own descriptor, never from "/", so that a
+// step of a pair costs the same however deep the roots lie.
 namespace movertool {
 
 // A folder the run had opened no longer stands at its place: a link, a file or another folder was put there.
@@ -47,9 +49,14 @@ public:
     void forget(const QByteArray& path);
     // Forgets every folder and closes every descriptor: a new run, or a new pair, starts from nothing.
     void reset();
-    // A new pair within a run: forgets every folder but the roots and the folders above them, which stay open and
-    // are checked each time a step comes back to them, and the folders found swapped.
+    // A new pair within a run: forgets every folder below the roots, and the folders found swapped. The roots are
+    // opened the first time (from "/", each level checked) and held from then on, until other roots are given or the
+    // tree is reset; every path below one is walked from its descriptor.
     void keepOnly(const QList<QByteArray>& roots);
+    // The held root that the folder at path lies in (or is), in *root, and the device and inode of that root and of
+    // every folder above it up to "/", as they were when the root was opened; false when path lies in no held root.
+    bool heldRoot(const QByteArray& path, QByteArray* root,
+                  std::vector<std::pair<std::uint64_t, std::uint64_t>>* above) const;
     // Notes the folder at path as found swapped; kSwapped.
     int swappedFolder(const QByteArray& path);
     // The folders found swapped since the last reset, in the order found.
@@ -63,11 +70,43 @@ private:
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
     };
-    using Chain = std::vector<Level>; // "/" first, then the folders of a path reached
+    // The folder a walk starts at ("/", or a held root), never closed while the chain is used, then the folders of a
+    // path reached below it.
+    using Chain = std::vector<Level>;
+    using Known = std::map<QByteArray, std::pair<std::uint64_t, std::uint64_t>>;
+    // A root held for the run: its path, the chain of the paths below it, the root and the folders above it as they
+    // were when it was opened, and the folders below it met since the pair began.
+    struct Root
+    {
+        QByteArray path;
+        Chain chain;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> above;
+        Known known;
+    };
+    // Where a walk to a path goes from: the chain, the path of the chain's first level (empty for "/"), the path's
+    // components below that level, and where the folders met there are known.
+    struct Place
+    {
+        Chain* chain = nullptr;
+        QByteArray prefix;
+        QList<QByteArray> parts;
+        Known* known = nullptr;
+    };
+    // false for a relative path or one with "." or "..", which the run never makes and which could lead out of the
+    // folder that was checked.
+    bool locate(const QByteArray& path, Place* place);
+    // The place of a path below "/", in the general chain that shares most with it (or the one used longest ago).
+    Place generalPlace(const QList<QByteArray>& parts);
+    // The held root the path lies in, or is (the deepest, should two roots lie one in the other); null for none.
+    const Root* rootOf(const QByteArray& path) const;
     // The folder's descriptor in the chain (borrowed) or a new one (own).
-    int walk(const QList<QByteArray>& parts, int* error, bool own = true);
-    int swappedAt(const QList<QByteArray>& parts, qsizetype count);
-    // How many levels of the chain the path shares with it, "/" counted.
+    int walk(Place& place, int* error, bool own = true);
+    int walkTo(const QByteArray& path, bool parent, QByteArray* name, int* error, bool own);
+    void openRoots(const QList<QByteArray>& roots);
+    int swappedAt(const QByteArray& path);
+    // The path of the first count levels of the place below its chain's first level.
+    static QByteArray pathOf(const Place& place, qsizetype count);
+    // How many levels of the chain the path shares with it, its first level counted.
     static std::size_t sharedLevels(const Chain& chain, const QList<QByteArray>& parts);
     static void truncate(Chain& chain, std::size_t levels);
     // Closes the shallowest open levels above level keep while more than a few are open.
@@ -76,9 +115,10 @@ private:
     // Two paths reached last: a transfer goes to and fro between a source folder and a destination folder.
     Chain m_chains[2];
     std::size_t m_last = 0; // the chain used last
-    std::map<QByteArray, std::pair<std::uint64_t, std::uint64_t>> m_known;
+    bool m_generalWalked = false; // a path was walked from "/" since the pair began
+    Known m_known;
     QList<QByteArray> m_swapped;
-    // The roots keepOnly() keeps, with their levels and the paths of the folders down to them.
+    // The roots keepOnly() keeps, with the paths of the folders down to them.
     struct Kept
     {
         QList<QByteArray> roots;
@@ -86,6 +126,7 @@ private:
         std::set<QByteArray> keys;
     };
     Kept m_kept;
+    std::vector<Root> m_roots;
 };
 
 // A descriptor of the folder that holds an entry, and the entry's name there, for one step; closed at its end.

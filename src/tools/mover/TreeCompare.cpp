@@ -109,6 +109,7 @@ bool sameTree(FileSystem& fs, const Path& original, const Path& copy, Path* wher
     {
         Held left(fa, parentPath(original));
         Held right(fb, parentPath(copy));
+        const Sparing sparing(fs, left, right);
         same = comparison.entries(left, right, baseName(original), baseName(copy), fs.statIn(fa, original),
                                   fs.statIn(fb, copy));
     }

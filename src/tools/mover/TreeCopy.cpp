@@ -135,14 +135,27 @@ bool TreeCopy::copyFile(Held& from, Held& to, const QByteArray& name, const QByt
     return true;
 }
 
-bool TreeCopy::copyLink(Held& from, Held& to, const QByteArray& name, const QByteArray& as)
+bool TreeCopy::copyLink(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry)
 {
     const Path src = childPath(from.path, name);
+    const Path dst = childPath(to.path, as);
     QByteArray target;
+    int fd = -1;
+    Entry made;
     int error = m_fs.readLinkIn(from.fd(), src, &target);
     if (!error)
-        error = m_fs.makeLinkIn(to.fd(), target, childPath(to.path, as));
-    if (error && error != EEXIST)
+        error = m_fs.makeLinkIn(to.fd(), target, dst, &fd, &made);
+    // A link that is not the one made by the time it is opened was noted swapped already.
+    if (!error) {
+        // Owner and times on the link made, through its own descriptor: never on a name looked up again.
+        error = m_fs.setAttributes(fd, dst, entry);
+        ::close(fd);
+        if (!error && !m_fs.stillIn(to.fd(), dst, made))
+            error = m_fs.noteSwapped(dst);
+    }
+    if (error == kSwapped)
+        tally.failSwapped(dst);
+    else if (error && error != EEXIST)
         tally.fail(error, src);
     return !error;
 }
@@ -238,6 +251,7 @@ bool TreeCopy::copyNew(const Path& src, const Path& dst)
     {
         Held from(sfd, parentPath(src));
         Held to(dfd, parentPath(dst));
+        const Sparing sparing(m_fs, from, to);
         ok = copyNewIn(from, to, baseName(src), baseName(dst));
     }
     ::close(sfd);
@@ -253,7 +267,7 @@ bool TreeCopy::copyNewIn(Held& from, Held& to, const QByteArray& name, const QBy
     case Entry::File:
         return copyFile(from, to, name, as, entry, false);
     case Entry::Link:
-        return copyLink(from, to, name, as);
+        return copyLink(from, to, name, as, entry);
     case Entry::Folder:
         break;
     case Entry::None:
@@ -293,6 +307,7 @@ void TreeCopy::merge(const Path& src, const Path& dst)
     {
         Held from(sfd, parentPath(src));
         Held to(dfd, parentPath(dst));
+        const Sparing sparing(m_fs, from, to);
         const QByteArray name = baseName(src);
         if (name == baseName(dst))
             mergeIn(from, to, name);
@@ -319,7 +334,7 @@ void TreeCopy::mergeIn(Held& from, Held& to, const QByteArray& name)
         return;
     case Entry::Link:
         if (!there.exists())
-            copyLink(from, to, name, name);
+            copyLink(from, to, name, name, entry);
         return;
     case Entry::Folder:
         break;

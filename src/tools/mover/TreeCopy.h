@@ -17,11 +17,11 @@
 // links and never followed, holes of a sparse file stay holes, and a named pipe is made anew. A socket belongs to
 // the process that listens on it and means nothing elsewhere: it is left out, and named in Tally::leftOut. A device
 // is not copied and counts as a failure. The recursions hold the folders they are in on both sides (see Held), so
-// that every step is taken in an open folder and an entry costs the same at any depth; a folder, file or FIFO made
-// is opened at once and checked to be what was made, and takes its owner, mode, times and extended attributes on
-// that descriptor. A made entry that no longer stands at its name when it is done (a user renamed it away and put a
-// link, a hard link or anything else there), or a source folder that no longer does, is left alone and noted as
-// swapped (FileSystem::noteSwapped), and the copy fails.
+// that every step is taken in an open folder and an entry costs the same at any depth; a folder, file, FIFO or link
+// made is opened at once and checked to be what was made, and takes its owner, mode, times and extended attributes
+// (a link its owner and times) on that descriptor. A made entry that no longer stands at its name when it is done (a
+// user renamed it away and put a link, a hard link or anything else there), or a source folder that no longer does, is
+// left alone and noted as swapped (FileSystem::noteSwapped), and the copy fails.
 namespace movertool {
 
 // One side of a recursion: the folders it holds, from the one that holds its top entry down to the one it is in
@@ -44,6 +44,30 @@ struct Held
     bool made() const { return !madeLevels.empty() && madeLevels.back(); }
 
     std::vector<bool> madeLevels; // for each folder entered below the first: made (adopted), or entered
+};
+
+// For as long as a recursion works, a step that finds no descriptor free has one of the folders its two sides keep
+// open closed: the file system's steps (FileSystem::setSpare) and each side's chain, which can take one of the other
+// side's when it has none of its own left to close.
+struct Sparing
+{
+    FileSystem& fs;
+    Held& one;
+    Held& two;
+    Sparing(FileSystem& files, Held& a, Held& b) : fs(files), one(a), two(b)
+    {
+        fs.setSpare([&a, &b] { return a.chain.spare() || b.chain.spare(); });
+        a.chain.shareWith(&b.chain);
+        b.chain.shareWith(&a.chain);
+    }
+    ~Sparing()
+    {
+        fs.setSpare({});
+        one.chain.shareWith(nullptr);
+        two.chain.shareWith(nullptr);
+    }
+    Sparing(const Sparing&) = delete;
+    Sparing& operator=(const Sparing&) = delete;
 };
 
 // What went wrong in a walk: how many entries failed and the first reason.
@@ -100,7 +124,8 @@ private:
     bool copyNewIn(Held& from, Held& to, const QByteArray& name, const QByteArray& as);
     void mergeIn(Held& from, Held& to, const QByteArray& name);
     bool copyFile(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry, bool aside);
-    bool copyLink(Held& from, Held& to, const QByteArray& name, const QByteArray& as);
+    // A link is made anew and takes the source link's owner and times through its own descriptor.
+    bool copyLink(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry);
     // A named pipe is made, a socket is left out; anything else fails. False when nothing stands at the target.
     bool copySpecial(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry);
     // Counts a folder or FIFO that could not be made, or was swapped by the time it was opened.

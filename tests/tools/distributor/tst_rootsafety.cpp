@@ -390,9 +390,9 @@ private slots:
 
     // The permission steps held by a gated chown or chmod, after their check, while the user swaps the folder; for
     // a line that ends at a file, while the user swaps the file for a link to a system file; and for the helper's
-    // own chown -R and chmod -R, while it walks the folder, a file in it swapped for such a link. The steps in the
-    // shell form, through the helper one process a step, through one helper serving the run, and in the saved
-    // script.
+    // own chown -R and chmod -R, while it walks the folder, a file in it swapped for such a link, which the step
+    // leaves alone and names as not reached, failing. The steps in the shell form, through the helper one process a
+    // step, through one helper serving the run, and in the saved script.
     void permissionStepHeldAtItsGate_data()
     {
         QTest::addColumn<QString>("tool");
@@ -468,9 +468,17 @@ private slots:
         swapHeld(swap);
         release(gate);
         QVERIFY(run.waitForFinished(kTestWaitMs));
-        QCOMPARE(run.exitCode(), 0);
         const QString output = QString::fromUtf8(run.readAllStandardOutput());
-        QVERIFY2(!permissionstool::isFailure(output), qPrintable(output));
+        if (swap == QLatin1String("walk")) {
+            // The file the walk looked at no longer stands at its name: what stands there is left alone, and the
+            // step says it could not reach the file, and fails.
+            QVERIFY2(run.exitCode() != 0 || permissionstool::isFailure(output), qPrintable(output));
+            QVERIFY2(output.contains(QStringLiteral("cannot access '") + m_pupil + "/Documents/Kit/old.txt'"),
+                     qPrintable(output));
+        } else {
+            QCOMPARE(run.exitCode(), 0);
+            QVERIFY2(!permissionstool::isFailure(output), qPrintable(output));
+        }
         QCOMPARE(snapshot(), before);
         verifyHeldStepActed(tool, swap, form);
     }

@@ -345,6 +345,84 @@ private slots:
         QVERIFY2(!helped.output.contains(QLatin1String(".kav-")), qPrintable(helped.output));
     }
 
+    // An access control list as the system keeps it in its extended attribute: the owner's, group's and others' bits
+    // of mode, a named user's entry with perm, and the mask.
+    static QByteArray aclOf(mode_t mode, uid_t user, quint16 perm)
+    {
+        QByteArray value("\x02\0\0\0", 4);
+        const auto put = [&value](quint16 tag, quint16 bits, quint32 id) {
+            value.append(reinterpret_cast<const char*>(&tag), 2);
+            value.append(reinterpret_cast<const char*>(&bits), 2);
+            value.append(reinterpret_cast<const char*>(&id), 4);
+        };
+        put(0x01, quint16((mode >> 6) & 7), quint32(-1));
+        put(0x02, perm, quint32(user));
+        put(0x04, quint16((mode >> 3) & 7), quint32(-1));
+        put(0x10, 7, quint32(-1));
+        put(0x20, quint16(mode & 7), quint32(-1));
+        return value;
+    }
+
+    // The access control lists and the mode of every entry below folder.
+    static QStringList accessRules(const QString& folder)
+    {
+        QStringList entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            const QByteArray at = QFile::encodeName(entry);
+            struct stat st = {};
+            ::lstat(at.constData(), &st);
+            QString line = entry.mid(folder.size()) + QStringLiteral(" %1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+            for (const char* list : {"system.posix_acl_access", "system.posix_acl_default"}) {
+                char value[256];
+                const ssize_t got = ::lgetxattr(at.constData(), list, value, sizeof value);
+                line += QLatin1Char(' ') + (got < 0 ? QStringLiteral("none") : QString::fromLatin1(QByteArray(value, int(got)).toHex()));
+            }
+            entries.append(line);
+        }
+        entries.sort();
+        return entries;
+    }
+
+    // The pupil's Documents gives whatever is made in it another user's access by its default access control list;
+    // the teacher's item holds files without lists and a folder with a default list alone. Each folder's copy carries
+    // the lists cp leaves in its twin with the same options: the source's exactly where they keep the source's mode,
+    // what the folder's default list gives where they do not.
+    void accessRulesAsCpLeavesThem_data()
+    {
+        QTest::addColumn<QString>("options");
+        for (const char* options : {"-a", "-R", "-Rp", "-R --preserve=mode", "-R --preserve=xattr", "-a --no-preserve=mode"})
+            QTest::newRow(options) << QString::fromLatin1(options);
+    }
+    void accessRulesAsCpLeavesThem()
+    {
+        QFETCH(QString, options);
+        makeSource();
+        const QString kit = path(QStringLiteral("src/Kit"));
+        const QByteArray own = aclOf(0750, 4000003, 5);
+        if (::setxattr(QFile::encodeName(kit + "/sub").constData(), "system.posix_acl_default", own.constData(),
+                       size_t(own.size()), 0) != 0)
+            QSKIP("the temporary folder's file system keeps no access control lists");
+        const QString pupil = QString::number(Pupil);
+        const QByteArray inherited = aclOf(0755, 4000002, 7);
+        for (const QString& side : {QStringLiteral("cp/"), QStringLiteral("helper/")}) {
+            makePupil(path(side + pupil + "/Documents"), false);
+            QCOMPARE(::setxattr(QFile::encodeName(path(side + pupil + "/Documents")).constData(),
+                                "system.posix_acl_default", inherited.constData(), size_t(inherited.size()), 0),
+                     0);
+        }
+        const kit::ShellResult cp = kit::runProgram(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "cd " + kit::shellQuote(path("cp/" + pupil + "/Documents")) +
+                                                                  " && /bin/cp " + options + " -- " +
+                                                                  kit::shellQuote(kit) + " . </dev/null"});
+        QCOMPARE(cp.exitCode, 0);
+        const kit::ShellResult helped = distribute(options.split(QLatin1Char(' ')));
+        QCOMPARE(helped.exitCode, 0);
+        QCOMPARE(accessRules(path("helper/" + pupil + "/Documents")), accessRules(path("cp/" + pupil + "/Documents")));
+    }
+
     // However many folders, cp is started once for the whole run: each folder's copy is made by the helper itself.
     // Only where the copy must share the source's own data (-l, --reflink) does cp copy in each folder.
     void cpIsStartedOnceForEveryFolder_data()

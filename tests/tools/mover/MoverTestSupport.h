@@ -282,9 +282,9 @@ public:
         m_sources.remove(fd);
         FileSystem::closeSource(fd);
     }
-    int makeLinkIn(int dir, const QByteArray& target, const Path& path) override
+    int makeLinkIn(int dir, const QByteArray& target, const Path& path, int* fd, movertool::Entry* made) override
     {
-        return step("makeLink", path) ? lastRefusal : FileSystem::makeLinkIn(dir, target, path);
+        return step("makeLink", path) ? lastRefusal : FileSystem::makeLinkIn(dir, target, path, fd, made);
     }
     int rename(const Path& from, const Path& to) override
     {

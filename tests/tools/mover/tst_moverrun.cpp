@@ -1,5 +1,6 @@
 #include "MoverTestSupport.h"
 #include "TestData.h"
+#include "support/FewDescriptors.h"
 #include "tools/mover/MoverActions.h"
 #include "tools/mover/ThreadM.h"
 
@@ -127,6 +128,9 @@ private slots:
     void endings();
     void appendedNumbersTakePartInMatching();
     void itemsAddedDuringThePairingAreLeftAlone();
+    void pairsAreReachedFromTheRootsHeld();
+    void deepTreesWithFewDescriptorsFree_data();
+    void deepTreesWithFewDescriptorsFree();
     void progressCountsItemsTimesUsers();
     void exclusionsAreTakenAtTheStart();
     void workerThreadAndOneRunAtATime();
@@ -404,6 +408,95 @@ void TestMoverRun::itemsAddedDuringThePairingAreLeftAlone()
     QCOMPARE(pairsReported(), QStringList({"amy -> amy"}));
     QCOMPARE(shown(section("Source Names not matched:")), QString("late|"));
     QCOMPARE(section("Source folders not matched:"), QString());
+}
+
+// The roots are opened once for the run and held: every pair's steps go from their descriptors, never again along
+// the path above them, so that a pair costs the same however deep the roots lie. Once the first pair has begun, the
+// folder that holds both roots is renamed and a new one of that name made, with homes of its own: the later pairs
+// still go from the roots the run holds (now under the new name), and nothing goes into the folder made since.
+void TestMoverRun::pairsAreReachedFromTheRootsHeld()
+{
+    users({"amy", "bob"});
+    homes(m_source, {"amy", "bob"});
+    QDir().mkpath(m_dest + "/amy/Documents");
+    QDir().mkpath(m_dest + "/bob/Documents");
+    const QString roots = m_dir.path() + "/roots";
+    const QString moved = m_dir.path() + "/roots.moved";
+    removeAll(moved);
+    FaultyFileSystem fs;
+    fs.onStep = [&](const QByteArray& op, const QByteArray&) {
+        if (op == "createTarget" && !QFile::exists(moved)) {
+            QVERIFY(QFile::rename(roots, moved));
+            homes(roots + "/Old", {"bob"});
+            QDir().mkpath(roots + "/New/bob/Documents");
+        }
+    };
+    movertool::RunLink link = quietLink();
+    link.fs = &fs;
+    QCOMPARE(run(copying(), link), movertool::RunEnd::Completed);
+    QCOMPARE(pairsReported(), QStringList({"amy -> amy", "bob -> bob"}));
+    QVERIFY(QFile::exists(moved + "/New/amy/Documents/amy.txt"));
+    QVERIFY(QFile::exists(moved + "/New/bob/Documents/bob.txt"));
+    QCOMPARE(QDir(roots + "/New/bob/Documents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    removeAll(moved);
+}
+
+// Two roots each some 20 folders deep in trees of their own, and homes whose Documents hold trees deeper than the
+// open-file limit of 64, in a process that has all but 24 descriptors in use: a whole run copies and replaces, or
+// moves to another device, every pair whole and verified. The folders above the held roots are not kept open, and a
+// step of the copy or the check that finds no descriptor free (making a folder, a file or a link, opening a file to
+// read, entering a folder) has a folder that either side of the recursion keeps open closed, and goes on.
+void TestMoverRun::deepTreesWithFewDescriptorsFree_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy, replace") << false;
+    QTest::newRow("move to another device, replace") << true;
+}
+
+void TestMoverRun::deepTreesWithFewDescriptorsFree()
+{
+    QFETCH(bool, move);
+    QString sourceTop = m_dir.path() + "/apart/one", destTop = m_dir.path() + "/apart/two";
+    for (int level = 0; level < 20; ++level) {
+        sourceTop += QStringLiteral("/s%1").arg(level);
+        destTop += QStringLiteral("/t%1").arg(level);
+    }
+    m_source = sourceTop + "/Old";
+    m_dest = destTop + "/New";
+    QString deep = "Documents/t";
+    for (int level = 0; level < 100; ++level)
+        deep += "/d";
+    users({"amy", "bob"});
+    for (const QString name : {"amy", "bob"}) {
+        makeTree(m_source + "/" + name,
+                 {"f " + deep + "/bottom.txt new", "l " + deep + "/link bottom.txt", "f Documents/t/top.txt new"});
+        makeTree(m_dest + "/" + name, {"f " + deep + "/old.txt old"});
+    }
+    Module1::sf = kit::FolderItem(m_source);
+    Module1::df = kit::FolderItem(m_dest);
+    const auto before = pictureOf(m_source + "/amy/Documents");
+    FaultyFileSystem fs;
+    fs.acrossDevices = move;
+    fs.sourceSide = bytesOf(m_dir.path() + "/apart/one");
+    movertool::RunLink link = quietLink();
+    link.fs = &fs;
+    movertool::Settings settings = copying();
+    settings.cmMenu = move ? 1 : 0;
+    settings.ReplacePopup = 1;
+    settings.VerifyCheckBox = true;
+    movertool::RunEnd end;
+    {
+        const FewDescriptors few(64, 24);
+        QVERIFY(few.valid());
+        end = run(settings, link);
+    }
+    QVERIFY2(end == movertool::RunEnd::Completed, qPrintable(shown(MoverModule::Details)));
+    QCOMPARE(MoverModule::Details.count("Verifying... Successful!"), 2);
+    for (const QString name : {"amy", "bob"}) {
+        QCOMPARE(pictureOf(m_dest + "/" + name + "/Documents"), before);
+        QCOMPARE(pictureOf(m_source + "/" + name + "/Documents").isEmpty(), move);
+    }
+    removeAll(m_dir.path() + "/apart");
 }
 
 void TestMoverRun::progressCountsItemsTimesUsers()

@@ -82,6 +82,49 @@ class TestMoverSpecial : public QObject
         return found;
     }
 
+    // An access control list as the system keeps it in its extended attribute: the owner's, group's and others' bits
+    // of mode, a named user's entry with perm, and the mask.
+    static QByteArray aclOf(mode_t mode, uid_t user, quint16 perm)
+    {
+        QByteArray value;
+        const auto put = [&value](quint16 tag, quint16 bits, quint32 id) {
+            value.append(reinterpret_cast<const char*>(&tag), 2);
+            value.append(reinterpret_cast<const char*>(&bits), 2);
+            value.append(reinterpret_cast<const char*>(&id), 4);
+        };
+        const quint32 version = 2, none = quint32(-1);
+        value.append(reinterpret_cast<const char*>(&version), 4);
+        put(0x01, quint16((mode >> 6) & 7), none); // the owner
+        put(0x02, perm, quint32(user));           // the named user
+        put(0x04, quint16((mode >> 3) & 7), none); // the owning group
+        put(0x10, 7, none);                        // the mask
+        put(0x20, quint16(mode & 7), none);        // others
+        return value;
+    }
+
+    // The access control lists and the mode of each entry below root, as "path access=<hex> default=<hex> mode".
+    static QStringList accessRules(const QString& root)
+    {
+        QStringList found;
+        const auto picture = pictureOf(root);
+        for (auto it = picture.begin(); it != picture.end(); ++it) {
+            const QByteArray path = bytesOf(root) + '/' + it.key();
+            QString line = QString::fromUtf8(it.key());
+            for (const char* name : {"system.posix_acl_access", "system.posix_acl_default"}) {
+                char value[512];
+                const ssize_t got = ::lgetxattr(path.constData(), name, value, sizeof value);
+                line += QStringLiteral(" %1=%2").arg(QString::fromLatin1(name + 17),
+                                                     got < 0 ? QStringLiteral("none")
+                                                             : QString::fromLatin1(QByteArray(value, int(got)).toHex()));
+            }
+            struct stat st;
+            ::lstat(path.constData(), &st);
+            found << line + QStringLiteral(" %1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        }
+        found.sort();
+        return found;
+    }
+
     static QList<QVariantList> modes()
     {
         // copy or move, Add or Replace, across devices
@@ -146,6 +189,107 @@ private slots:
         if (!replace)
             expected.removeIf([](const QString& line) { return line.startsWith("report.txt "); });
         QCOMPARE(copied, expected);
+    }
+
+    // The destination Documents gives whatever is made in it a user's access by its default access control list; the
+    // pupil's private file has no list, his folder only a default one, another file a list of its own. What arrives
+    // carries the source's lists exactly, none where the source has none, and the mode the source has, as cp -a gives
+    // them on a twin tree under a folder with the same default list: the other user cannot read the private file.
+    void accessRulesArriveAsCpGivesThem_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<bool>("across");
+        QTest::newRow("copy, add") << false << false << false;
+        QTest::newRow("copy, replace") << false << true << false;
+        QTest::newRow("move to another device, add") << true << false << true;
+        QTest::newRow("move to another device, replace") << true << true << true;
+    }
+    void accessRulesArriveAsCpGivesThem()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, replace);
+        QFETCH(bool, across);
+        h.fresh(m_dir.path(),
+                {"f Documents/plain private", "f Documents/withacl/inner.txt inner", "f Documents/shared.txt shared"},
+                {replace ? "f Documents/plain old" : "d Documents"});
+        const QString twin = m_dir.path() + "/byCp";
+        removeAll(twin);
+        QDir().mkpath(twin);
+        const QByteArray inherited = aclOf(0755, 4000002, 7);
+        for (const QString& folder : {h.dst + "/Documents", twin}) {
+            if (::setxattr(bytesOf(folder).constData(), "system.posix_acl_default", inherited.constData(),
+                           size_t(inherited.size()), 0) != 0)
+                QSKIP("the temporary folder's file system keeps no access control lists");
+        }
+        const QString docs = h.src + "/Documents/";
+        QCOMPARE(::chmod(bytesOf(docs + "plain").constData(), 0640), 0);
+        const QByteArray folderDefault = aclOf(0750, 4000003, 5);
+        QCOMPARE(::setxattr(bytesOf(docs + "withacl").constData(), "system.posix_acl_default",
+                            folderDefault.constData(), size_t(folderDefault.size()), 0),
+                 0);
+        const QByteArray own = aclOf(0640, 4000004, 6);
+        QCOMPARE(::setxattr(bytesOf(docs + "shared.txt").constData(), "system.posix_acl_access", own.constData(),
+                            size_t(own.size()), 0),
+                 0);
+        for (const QString entry : {"plain", "withacl", "shared.txt"}) {
+            QProcess cp;
+            cp.start("cp", {"-a", docs + entry, twin + "/"});
+            QVERIFY(cp.waitForFinished() && cp.exitCode() == 0);
+        }
+        const QStringList byCp = accessRules(twin);
+        QVERIFY2(byCp.filter(QStringLiteral("plain access=none default=none 0640")).size() == 1,
+                 qPrintable(byCp.join('\n')));
+        FaultyFileSystem fs;
+        ThreadM t;
+        setUpWorker(t, fs, m_dir.path(), move, replace, true, across);
+        const QString block = h.transfer(t);
+        QVERIFY2(block.contains("Successful!"), qPrintable(shown(block)));
+        QCOMPARE(accessRules(h.dst + "/Documents"), byCp);
+    }
+
+    // A link copied takes the source link's owner and group and its times, as cp -a gives them, and never gives them
+    // to what the link names.
+    void linkTakesItsOwnerAndTimes()
+    {
+        for (const QVariantList& m : modes()) {
+            const bool move = m[0].toBool(), replace = m[1].toBool(), across = m[2].toBool();
+            h.fresh(m_dir.path(), {"f Documents/a.txt", "l Documents/toA a.txt", "l Documents/Sub/up ../a.txt"},
+                    {replace ? "f Documents/toA old" : "d Documents"});
+            const QString twin = m_dir.path() + "/byCp";
+            removeAll(twin);
+            QDir().mkpath(twin);
+            const struct timespec times[2] = {{1000000000, 123}, {1100000000, 456}};
+            for (const char* link : {"toA", "Sub/up"}) {
+                const QByteArray at = bytesOf(h.src + "/Documents/" + QLatin1String(link));
+                QCOMPARE(::lchown(at.constData(), 4000001, 4000005), 0);
+                QCOMPARE(::utimensat(AT_FDCWD, at.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+            }
+            for (const QString entry : {"toA", "Sub"}) {
+                QProcess cp;
+                cp.start("cp", {"-a", h.src + "/Documents/" + entry, twin + "/"});
+                QVERIFY(cp.waitForFinished() && cp.exitCode() == 0);
+            }
+            FaultyFileSystem fs;
+            ThreadM t;
+            setUpWorker(t, fs, m_dir.path(), move, replace, true, across);
+            const QString block = h.transfer(t);
+            QVERIFY2(block.contains("Successful!"), qPrintable(shown(block)));
+            for (const char* link : {"toA", "Sub/up"}) {
+                struct stat ours, theirs;
+                QCOMPARE(::lstat(bytesOf(h.dst + "/Documents/" + QLatin1String(link)).constData(), &ours), 0);
+                QCOMPARE(::lstat(bytesOf(twin + "/" + QLatin1String(link)).constData(), &theirs), 0);
+                QVERIFY(S_ISLNK(ours.st_mode));
+                QCOMPARE(ours.st_uid, theirs.st_uid);
+                QCOMPARE(ours.st_gid, theirs.st_gid);
+                QCOMPARE(ours.st_uid, uid_t(4000001));
+                QCOMPARE(ours.st_mtim.tv_sec, theirs.st_mtim.tv_sec);
+                QCOMPARE(ours.st_mtim.tv_nsec, theirs.st_mtim.tv_nsec);
+                QCOMPARE(ours.st_mtim.tv_nsec, long(456));
+            }
+            // What the links name kept its own owner.
+            QCOMPARE(QFileInfo(h.dst + "/Documents/a.txt").ownerId(), uint(::geteuid()));
+        }
     }
 
     void sparseFileStaysSparse_data()

@@ -3,8 +3,14 @@
 #include "tools/mover/ThreadM.h"
 #include "tools/mover/TreeCopy.h"
 
+#include "support/AsAccount.h"
+
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // One pair of home folders: moving and copying their subfolders with Add and Replace, verification, the pair's
 // report block, the subfolder texts, exclusions and the file count.
@@ -40,6 +46,8 @@ private slots:
     void pathAdditions();
     void leadingSlashNamesTheHomesOwnFolder();
     void missingDestinationIsMadeEvenWithoutSource();
+    void madeDestinationBelongsToTheFolderItIsMadeIn_data();
+    void madeDestinationBelongsToTheFolderItIsMadeIn();
     void exclusionsAreTopLevelAndIgnoreCase();
     void notWriteableDestinationChangesNothing();
     void fileCounts_data();
@@ -199,6 +207,64 @@ void TestMoverTransfer::missingDestinationIsMadeEvenWithoutSource()
     QVERIFY(QFileInfo(h.dst + "/Documents/From old server").isDir());
     QCOMPARE(t.repwriteable, QStringList{QString()});
     QCOMPARE(t.repverify, QStringList{QString()});
+}
+
+// A destination subfolder the pair makes in a pupil's home belongs to the folder it is made in, as that folder's
+// owner and group have it (the pupil's home, or his Documents), with the mode a new folder takes: the pupil writes
+// into it, as into the folder it lies in. A home of root's own gets a folder of root's own.
+void TestMoverTransfer::madeDestinationBelongsToTheFolderItIsMadeIn_data()
+{
+    QTest::addColumn<QString>("dfolder");
+    QTest::addColumn<bool>("documentsThere");
+    QTest::addColumn<uint>("homeOwner");
+    QTest::newRow("Documents in the pupil's home") << "Documents" << false << 4000001u;
+    QTest::newRow("Documents/New, both made") << "Documents/New" << false << 4000001u;
+    QTest::newRow("Documents/New in his Documents") << "Documents/New" << true << 4000001u;
+    QTest::newRow("a home of root's") << "Documents/New" << false << 0u;
+}
+
+void TestMoverTransfer::madeDestinationBelongsToTheFolderItIsMadeIn()
+{
+    QFETCH(QString, dfolder);
+    QFETCH(bool, documentsThere);
+    QFETCH(uint, homeOwner);
+    if (::geteuid() != 0)
+        QSKIP("giving folders away needs root");
+    freshHomes({"f Documents/essay.txt essay"}, documentsThere ? QStringList{"d Documents"} : QStringList{});
+    QCOMPARE(::chmod(bytesOf(m_dir.path()).constData(), 0755), 0);
+    for (const QString& folder : {h.root + "/dst", h.dst})
+        QCOMPARE(::chmod(bytesOf(folder).constData(), 0755), 0);
+    QCOMPARE(::chown(bytesOf(h.dst).constData(), homeOwner, homeOwner), 0);
+    QCOMPARE(::chmod(bytesOf(h.dst).constData(), 0700), 0);
+    // His Documents keeps a group of its own, which a folder made in it takes.
+    if (documentsThere)
+        QCOMPARE(::chown(bytesOf(h.dst + "/Documents").constData(), homeOwner, 4000007), 0);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ThreadM t;
+    t.sfolder = "Documents";
+    t.dfolder = dfolder;
+    QVERIFY(h.transfer(t).contains("Copying... "));
+    QString made = h.dst;
+    for (const QString& level : dfolder.split('/')) {
+        const bool there = documentsThere && level == "Documents";
+        made += '/' + level;
+        struct stat st;
+        QCOMPARE(::lstat(bytesOf(made).constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(homeOwner));
+        QCOMPARE(st.st_gid, gid_t(documentsThere ? 4000007 : homeOwner));
+        if (!there)
+            QCOMPARE(st.st_mode & 07777, mode_t(0777 & ~mask));
+    }
+    QVERIFY(QFile::exists(made + "/essay.txt"));
+    if (homeOwner != 0) {
+        const QByteArray inside = bytesOf(made + "/his own.txt");
+        QCOMPARE(asAccount(homeOwner, homeOwner, {}, [&] {
+                     const int fd = ::open(inside.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                     return fd >= 0 && ::close(fd) == 0 ? QStringLiteral("written") : QString::fromLatin1(strerror(errno));
+                 }),
+                 QStringLiteral("written"));
+    }
 }
 
 void TestMoverTransfer::exclusionsAreTopLevelAndIgnoreCase()
