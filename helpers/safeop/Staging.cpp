@@ -245,15 +245,20 @@ bool makeStage(int dir, const char* prefix, Staging* made)
         std::snprintf(hex, sizeof hex, "%02x", c);
         stage += hex;
     }
-    if (mkdirat(dir, stage.c_str(), 0700) != 0)
+    // Made with no mode at all, and given its mode 0700 only once it is locked: a helper sweeping the folder meanwhile
+    // takes only a folder of mode 0700 that no helper holds locked, so it never removes one that is still being made.
+    if (mkdirat(dir, stage.c_str(), 0) != 0)
         return false;
+    gate("stage");
     const int fd = openFolder(dir, stage.c_str());
     struct stat st;
     if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0) {
+        (st.st_mode & 07777) != 0 || fchmod(fd, 0700) != 0) {
         const int error = fd < 0 ? errno : EPERM;
         if (fd >= 0)
             close(fd);
+        // What was made goes again (only an empty folder can).
+        unlinkat(dir, stage.c_str(), AT_REMOVEDIR);
         errno = error;
         return false;
     }
