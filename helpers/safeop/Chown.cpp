@@ -34,7 +34,7 @@ std::string splitSpec(const std::string& tool, const std::string& spec, std::siz
         } else if (numericId(user, &id)) {
             out->uid = uid_t(id);
         } else {
-            return invalid + "user: " + quotedAsChmodDoes(spec);
+            return invalid + "user: " + quotedAsQuoteDoes(spec);
         }
     }
     if (!group.empty()) {
@@ -46,12 +46,12 @@ std::string splitSpec(const std::string& tool, const std::string& spec, std::siz
         } else if (numericId(group, &id)) {
             out->gid = gid_t(id);
         } else {
-            return invalid + "group: " + quotedAsChmodDoes(spec);
+            return invalid + "group: " + quotedAsQuoteDoes(spec);
         }
     } else if (separated && !user.empty()) {
         // "user:": the user's login group.
         if (!entry.found)
-            return invalid + "spec: " + quotedAsChmodDoes(spec);
+            return invalid + "spec: " + quotedAsQuoteDoes(spec);
         out->gid = gid_t(entry.group);
         if (const Account login = lookUp(false, std::to_string(entry.group), false); login.found) {
             out->groupNamed = true;
@@ -71,7 +71,7 @@ void ownerSpec(const std::string& tool, const std::string& spec, ChownWords* out
         ChownWords dotted = given;
         if (splitSpec(tool, spec, spec.find('.'), &dotted).empty()) {
             *out = dotted;
-            out->warning = tool + ": warning: '.' should be ':': " + quotedAsChmodDoes(spec);
+            out->warning = tool + ": warning: '.' should be ':': " + quotedAsQuoteDoes(spec);
             problem.clear();
         }
     }

@@ -47,7 +47,7 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     // program does not carry out, is said and the step changes nothing.
     if (isChmod) {
         if (modeHow.problem == "missing operand")
-            modeHow.problem = tool + ": missing operand after " + quotedAsChmodDoes(shown) + tryHelp(tool);
+            modeHow.problem = tool + ": missing operand after " + quotedAsQuoteDoes(shown) + tryHelp(tool);
         if (!modeHow.problem.empty() || !modeHow.refused.empty()) {
             tellLines(!modeHow.problem.empty() ? modeHow.problem
                                               : quotedAsLeadingName(shown) + ": not changed, chmod's " + quotedAsChmodDoes(modeHow.refused) +
@@ -56,7 +56,7 @@ int step(const std::string& root, const std::string& path, const std::string& fi
         }
     } else {
         if (ownerHow.problem == tool + ": missing operand")
-            ownerHow.problem += " after " + quotedAsChmodDoes(shown) + tryHelp(tool);
+            ownerHow.problem += " after " + quotedAsQuoteDoes(shown) + tryHelp(tool);
         if (!ownerHow.problem.empty() || !ownerHow.refused.empty()) {
             tellLines(!ownerHow.problem.empty()
                          ? ownerHow.problem
