@@ -70,12 +70,18 @@ bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules, int c
 
 // Moves name from the staging folder into dir. Where dir holds a folder of that name already, the copy is merged
 // into it as cp merges a folder into an existing one; an existing file (or link) is replaced, as the rules say.
-// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept).
+// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept). moved,
+// when given, tells whether the staged entry itself now stands in dir.
 bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
-           const std::string& original)
+           const std::string& original, bool* moved = nullptr)
 {
-    if (renameNoReplace(from, name.c_str(), to) == 0)
+    const auto movedIn = [moved] {
+        if (moved)
+            *moved = true;
         return true;
+    };
+    if (renameNoReplace(from, name.c_str(), to) == 0)
+        return movedIn();
     if (errno != EEXIST && errno != ENOTEMPTY) {
         fail(shown, "cannot copy", errno);
         return false;
@@ -169,7 +175,7 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         fail(shown, "cannot copy", errno);
         return false;
     }
-    return true;
+    return movedIn();
 }
 
 // The staging folder of the copy under way: removed when the copy has been placed, and when the helper is
@@ -365,7 +371,8 @@ bool stageOnce(const std::string& cp, const std::vector<std::string>& options, c
 // The copy made in a new folder of root's own inside dir, from the run's one copy (or by cp itself where the
 // options need it in each folder), then moved into place.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
-              const std::string& source, const std::string& shown, const std::function<bool()>& beforePlacing)
+              const std::string& source, const std::string& shown, const std::function<bool()>& beforePlacing,
+              ItemOwner* owner)
 {
     if (!makeStage(dir, StagePrefix, &staging)) {
         fail(shown, "cannot copy", errno);
@@ -384,9 +391,15 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     // Only a whole copy is placed: what was made of a copy that could not be finished (a full disk, an unreadable
     // file) is root's half-written file, which must not take the place of the user's item, nor its owner and mode.
     const bool ready = copied && !stopping() && (!beforePlacing || beforePlacing());
+    if (ready && owner)
+        owner->staged(staging.fd);
     bool ok = ready;
-    for (const std::string& name : ready ? entries(staging.fd) : std::vector<std::string>())
-        ok = !stopping() && place(staging.fd, name, dir, rules, shown + name, source) && ok;
+    for (const std::string& name : ready ? entries(staging.fd) : std::vector<std::string>()) {
+        bool moved = false;
+        ok = !stopping() && place(staging.fd, name, dir, rules, shown + name, source, &moved) && ok;
+        if (moved && owner && name == owner->item())
+            owner->moved();
+    }
     // What was not placed goes with the staging folder.
     removeStaging(staging);
     if (!copied && !stopping())

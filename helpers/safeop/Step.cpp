@@ -128,11 +128,11 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     if (ownerHow.recursive && ownerHow.preserveRoot && refusedAsRoot(tool, shown, st))
         return 1;
     if (!reach.folder)
-        return changeOwner(target.fd, "", st, ownerHow, tool, shown) ? 0 : 1;
+        return changeOwner(target.fd, st, ownerHow, tool, shown) ? 0 : 1;
     bool ok = true;
     if (ownerHow.recursive)
         ok = changeOwnersBelow(target.fd, ownerHow, tool, shown);
-    return changeOwner(target.fd, nullptr, st, ownerHow, tool, shown) && ok ? 0 : 1;
+    return changeOwner(target.fd, st, ownerHow, tool, shown) && ok ? 0 : 1;
 }
 
 bool stepWords(const std::vector<std::string>& args, std::string* root, std::string* path, std::string* fileAs,
