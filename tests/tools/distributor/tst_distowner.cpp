@@ -157,6 +157,39 @@ class TestDistOwner : public QObject
         return lines;
     }
 
+    // The twin of a distribution: cp with the options, then chown -R -h -- FOLDER ITEM itself (through PATH, so that
+    // it names itself as the helper names it), in chown/FOLDER/Documents; what it says, then "rc" and chown's status.
+    kit::ShellResult copyAndChown(const QByteArray& folder, const QByteArray& item, const QString& options,
+                                  const QByteArray& setLocale = QByteArray()) const
+    {
+        const QByteArray theirs = setLocale + "n=" + nameWord(folder) + "; n=${n%X}; cd \"" + at("chown") +
+                                  "/$n/Documents\" && /bin/cp " + options.toLatin1() + " -- '" + at("src/" + item) +
+                                  "' . </dev/null && chown -R -h -- \"$n\" " + item + " 2>&1\necho \"rc $?\"\n";
+        return kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(theirs)});
+    }
+
+    // The helper's distribution of src/ITEM into helper/FOLDER/Documents with the owner set, the cp options given,
+    // run by sh after setLocale; its output with "rc" and its exit status last. A recording stand-in stands where
+    // the script names chown, which the helper must never start.
+    kit::ShellResult distribute(const QByteArray& folder, const QByteArray& item, const QString& options,
+                                const QByteArray& setLocale = QByteArray()) const
+    {
+        const QString record = m_dir->filePath(QStringLiteral("chown.txt"));
+        qputenv("KAV_CHOWN_RECORD", QFile::encodeName(record));
+        const QString standIn = installStandIn(m_dir->path(), QStringLiteral("chown"));
+        QByteArray ours = setLocale + "n=" + nameWord(folder) + "; n=${n%X}; printf '%s\\0' \"$n\" | '" +
+                          QFile::encodeName(helper()) + "' distribute --parent '" + at("helper") +
+                          "' --sub /Documents/ --item " + item + " --copy '" + at("src/" + item) +
+                          "' --cp /bin/cp --chown '" + QFile::encodeName(standIn) + "'";
+        for (const QString& option : options.split(QLatin1Char(' ')))
+            ours += " --cp-option " + option.toLatin1();
+        ours += " --folders-from-input -- 2>&1\necho \"rc $?\"\n";
+        const kit::ShellResult helped =
+            kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(ours)});
+        qunsetenv("KAV_CHOWN_RECORD");
+        return helped;
+    }
+
 private slots:
     void init()
     {
@@ -222,10 +255,17 @@ private slots:
                                        << QByteArray();
         QTest::newRow("no login group for a number")
             << QByteArray("54322:") << QByteArray("Kit") << "-a" << false << QByteArray();
-        // Under the C locale, as a run's terminal session has it: the quotation marks and escapes are ASCII.
-        for (const char* name : {"Carol Smith", "caf\xe9", "it's", "back\\slash", "daemon.bin"})
-            QTest::addRow("%s, in the C locale", name)
-                << QByteArray(name) << QByteArray("Kit") << "-a" << false << QByteArray("C");
+        // Owner words that are no user's and need quoting, in the C locale, as a run's terminal session has it (the
+        // quotation marks and escapes are ASCII, a quotation mark inside escaped), and in the test's own UTF-8 one
+        // (curly marks, the closing one escaped inside, what is no text in octal escapes).
+        const QList<QByteArray> quoted{"Carol Smith", "caf\xe9",      "it's",        "it\xe2\x80\x99s",
+                                       "back\\slash", "tab\there",   "line\nbreak", "\xe2\x80\x98quoted\xe2\x80\x99",
+                                       "daemon.bin"};
+        for (const QByteArray& locale : {QByteArray("C"), QByteArray("C.UTF-8")}) {
+            for (const QByteArray& name : quoted)
+                QTest::addRow("%s, in %s", name.toPercentEncoding(" '\\").constData(), locale.constData())
+                    << name << QByteArray("Kit") << "-a" << false << locale;
+        }
     }
     void ownersAreChownsOwners()
     {
@@ -237,28 +277,8 @@ private slots:
         const QByteArray setLocale = locale.isEmpty() ? QByteArray() : "export LC_ALL=" + locale + "; ";
         makeFolder(at("chown/") + folder, item, existing);
         makeFolder(at("helper/") + folder, item, existing);
-        const QByteArray source = at("src/" + item);
-        // chown itself (through PATH, so that it names itself as the helper names it), in the folder, after cp made
-        // the copy there.
-        const QByteArray theirs = setLocale + "n=" + nameWord(folder) + "; n=${n%X}; cd \"" + at("chown") +
-                                  "/$n/Documents\" && /bin/cp " + options.toLatin1() + " -- '" + source +
-                                  "' . </dev/null && chown -R -h -- \"$n\" " + item + " 2>&1\necho \"rc $?\"\n";
-        const kit::ShellResult chown =
-            kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(theirs)});
-        // The helper, with a recording stand-in where the script names chown.
-        const QString record = m_dir->filePath(QStringLiteral("chown.txt"));
-        qputenv("KAV_CHOWN_RECORD", QFile::encodeName(record));
-        const QString standIn = installStandIn(m_dir->path(), QStringLiteral("chown"));
-        QByteArray ours = setLocale + "n=" + nameWord(folder) + "; n=${n%X}; printf '%s\\0' \"$n\" | '" +
-                          QFile::encodeName(helper()) + "' distribute --parent '" + at("helper") +
-                          "' --sub /Documents/ --item " + item + " --copy '" + source + "' --cp /bin/cp --chown '" +
-                          QFile::encodeName(standIn) + "'";
-        for (const QString& option : options.split(QLatin1Char(' ')))
-            ours += " --cp-option " + option.toLatin1();
-        ours += " --folders-from-input -- 2>&1\necho \"rc $?\"\n";
-        const kit::ShellResult helped =
-            kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(ours)});
-        qunsetenv("KAV_CHOWN_RECORD");
+        const kit::ShellResult chown = copyAndChown(folder, item, options, setLocale);
+        const kit::ShellResult helped = distribute(folder, item, options, setLocale);
 
         QCOMPARE(snapshot(at("helper/") + folder), snapshot(at("chown/") + folder));
         // What chown printed is what the helper printed for the folder: its lines between the folder's path and the
@@ -276,9 +296,70 @@ private slots:
         struct stat outside = {};
         QVERIFY(::stat(at("rootfile").constData(), &outside) == 0);
         QCOMPARE(outside.st_uid, uid_t(0));
+        const QString record = m_dir->filePath(QStringLiteral("chown.txt"));
         QVERIFY2(!QFile::exists(record), qPrintable(readText(record)));
         if (qEnvironmentVariableIsSet("KAV_SHOW_TOOL_LINES"))
             qInfo().noquote() << chown.output << helped.output;
+    }
+
+    // The pupil's own item, which the copy merges into and which the owner step then walks in his folder, holds a
+    // second name of a file of root's: whatever the owner words, that file keeps its owner and group, is named, and
+    // the folder is not served whole; everything else ends as chown leaves it in a twin folder without the link. A
+    // file of two names that is the user's own already is given its group as chown gives it.
+    void filesLinkedIntoThePupilsItemAreSpared_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<uint>("linkedOwner"); // of the file the pupil linked in, and its group
+        QTest::addColumn<QString>("said");     // empty: the file is given away as chown gives it
+        const QString user = QStringLiteral(
+            "Kit/linked: not given to the user: another owner's file that has other names too (a hard link), which "
+            "root gives to no user");
+        const QString group = QStringLiteral(
+            "Kit/linked: not given to the group: a file that has other names too (a hard link), which root gives to "
+            "no group");
+        QTest::newRow("a user") << QByteArray("daemon") << 0u << user;
+        QTest::newRow("a user id") << QByteArray("54322") << 0u << user;
+        QTest::newRow("user:group") << QByteArray("bin:daemon") << 0u << user;
+        QTest::newRow("a group alone") << QByteArray(":daemon") << 0u << group;
+        QTest::newRow("a group alone, the file's group already") << QByteArray(":daemon") << 1u << QString();
+        QTest::newRow("another user's file") << QByteArray("daemon") << 2u << user;
+        QTest::newRow("the user's own file") << QByteArray("daemon:bin") << 1u << QString();
+    }
+    void filesLinkedIntoThePupilsItemAreSpared()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(uint, linkedOwner);
+        QFETCH(QString, said);
+        makeFolder(at("chown/") + folder, "Kit", true);
+        makeFolder(at("helper/") + folder, "Kit", true);
+        const QByteArray linked = at("helper/") + folder + "/Documents/Kit/linked";
+        put(at("secret"), "root's secret\n");
+        own(at("secret"), linkedOwner, 0640);
+        QVERIFY(::link(at("secret").constData(), linked.constData()) == 0);
+        const kit::ShellResult chown = copyAndChown(folder, "Kit", QStringLiteral("-a"));
+        const kit::ShellResult helped = distribute(folder, "Kit", QStringLiteral("-a"));
+
+        const QStringList lines = helped.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        struct stat st = {};
+        QVERIFY(::lstat(at("secret").constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        if (!said.isEmpty()) {
+            QCOMPARE(st.st_uid, uid_t(linkedOwner));
+            QCOMPARE(st.st_gid, gid_t(linkedOwner));
+            QVERIFY2(lines.contains(said), qPrintable(helped.output));
+            QCOMPARE(lines.last(), QStringLiteral("rc 1"));
+        } else {
+            // As chown gives the twin folder's Kit (its owner too, unless the words name only a group).
+            struct stat twin = {};
+            QVERIFY(::lstat((at("chown/") + folder + "/Documents/Kit").constData(), &twin) == 0);
+            QCOMPARE(st.st_uid, folder.startsWith(':') ? uid_t(linkedOwner) : twin.st_uid);
+            QCOMPARE(st.st_gid, twin.st_gid);
+            QCOMPARE(lines.last(), QStringLiteral("rc 0"));
+        }
+        QCOMPARE(chown.output, QStringLiteral("rc 0\n"));
+        QStringList helperSide = snapshot(at("helper/") + folder);
+        helperSide.removeIf([](const QString& line) { return line.startsWith(QLatin1String("/Documents/Kit/linked ")); });
+        QCOMPARE(helperSide, snapshot(at("chown/") + folder));
     }
 };
 
