@@ -60,6 +60,16 @@ void ItemOwner::staged(int staging)
     m_given = true;
 }
 
+void ItemOwner::replacing(uid_t* uid, gid_t* gid) const
+{
+    if (!m_how.problem.empty())
+        return;
+    if (m_how.uid != uid_t(-1))
+        *uid = m_how.uid;
+    if (m_how.gid != gid_t(-1))
+        *gid = m_how.gid;
+}
+
 bool ItemOwner::finish(int dir)
 {
     // chown reads its words before it looks at any file: a name that is no user's changes nothing.

@@ -29,6 +29,11 @@ public:
     // The copy lies whole in the open staging folder, about to be placed: the item's copy, when it is a folder, is
     // given away there; any other is held open.
     void staged(int staging);
+    // The owner and group a copy of a file takes as it replaces the user's file of its name inside the user's item
+    // (given as cp gives them): the ones this step gives it next, where its words name them. A copy of several names
+    // is then the user's own when this step walks the item, as a copy of root's that it gave away in the staging
+    // folder is, and only a file the user linked in is another owner's.
+    void replacing(uid_t* uid, gid_t* gid) const;
     // The item's staged copy was moved to the item's name as it was made: not merged into the user's item, nor kept
     // from replacing it.
     void moved() { m_moved = true; }

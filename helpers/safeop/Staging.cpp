@@ -70,10 +70,11 @@ bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules, int c
 
 // Moves name from the staging folder into dir. Where dir holds a folder of that name already, the copy is merged
 // into it as cp merges a folder into an existing one; an existing file (or link) is replaced, as the rules say.
-// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept). moved,
-// when given, tells whether the staged entry itself now stands in dir.
+// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept). owner,
+// when given, is the owner step that follows. moved, when given, tells whether the staged entry itself now stands in
+// dir.
 bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
-           const std::string& original, bool* moved = nullptr)
+           const std::string& original, const ItemOwner* owner, bool* moved = nullptr)
 {
     const auto movedIn = [moved] {
         if (moved)
@@ -100,7 +101,8 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         if (!ok)
             fail(shown, "cannot copy", errno);
         for (const std::string& child : ok ? entries(in) : std::vector<std::string>())
-            ok = !stopping() && place(in, child, out, rules, shown + "/" + child, original + "/" + child) && ok;
+            ok = !stopping() &&
+                 place(in, child, out, rules, shown + "/" + child, original + "/" + child, owner) && ok;
         // The folder merged into takes what the options keep of its source, as cp gives it.
         if (ok && !keepAttributes(out, source, rules, in))
             fail(shown, "cannot copy", errno), ok = false;
@@ -151,10 +153,12 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
     if (!rules.removeDestination && !rules.linkOnly && rules.backup == Backup::None && S_ISREG(target.st_mode) &&
         S_ISREG(source.st_mode)) {
         // cp writes into the file it replaces (unless it removes it, or moves it to its backup name, first), which
-        // keeps its owner, group and mode; the copy takes them, less what the options keep of the source. The owner
-        // goes first: a change of owner clears the set-ID bits.
-        const uid_t uid = rules.keepOwnership ? source.st_uid : target.st_uid;
-        const gid_t gid = rules.keepOwnership ? source.st_gid : target.st_gid;
+        // keeps its owner, group and mode; the copy takes them, less what the options keep of the source, and less
+        // what the owner step gives it next. The owner goes first: a change of owner clears the set-ID bits.
+        uid_t uid = rules.keepOwnership ? source.st_uid : target.st_uid;
+        gid_t gid = rules.keepOwnership ? source.st_gid : target.st_gid;
+        if (owner)
+            owner->replacing(&uid, &gid);
         const mode_t mode = (rules.keepMode ? source.st_mode : target.st_mode) & 07777;
         if (fchownat(from, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0 ||
             fchmodat(from, name.c_str(), mode, 0) != 0) {
@@ -396,7 +400,7 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     bool ok = ready;
     for (const std::string& name : ready ? entries(staging.fd) : std::vector<std::string>()) {
         bool moved = false;
-        ok = !stopping() && place(staging.fd, name, dir, rules, shown + name, source, &moved) && ok;
+        ok = !stopping() && place(staging.fd, name, dir, rules, shown + name, source, owner, &moved) && ok;
         if (moved && owner && name == owner->item())
             owner->moved();
     }

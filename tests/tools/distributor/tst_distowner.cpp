@@ -108,6 +108,11 @@ class TestDistOwner : public QObject
             QVERIFY(QDir().mkpath(QFile::decodeName(documents + "/Kit/sub")));
             put(documents + "/Kit/mine.txt", "mine\n");
             own(documents + "/Kit/mine.txt", Teacher, 0600);
+            // Older files of the names of the copy's two names of one file.
+            for (const char* older : {"/Kit/sub/x", "/Kit/x again"}) {
+                put(documents + older, "older\n");
+                own(documents + older, Teacher, 0600);
+            }
             own(documents + "/Kit/sub", Pupil, 0775);
             own(documents + "/Kit", Pupil, 0777);
         } else {
@@ -224,6 +229,8 @@ private slots:
         QTest::newRow("bin, root's copy") << QByteArray("bin") << QByteArray("Kit") << "-R" << false << QByteArray();
         QTest::newRow("nobody, merged into the pupil's own folder")
             << QByteArray("nobody") << QByteArray("Kit") << "-a" << true << QByteArray();
+        QTest::newRow("nobody, a file of two names copied over the pupil's own files")
+            << QByteArray("nobody") << QByteArray("Kit") << "-R --preserve=links" << true << QByteArray();
         QTest::newRow("nobody, the pupil's own folder kept")
             << QByteArray("nobody") << QByteArray("Kit") << "-an" << true << QByteArray();
         QTest::newRow("a number no user has")
@@ -358,7 +365,8 @@ private slots:
         }
         QCOMPARE(chown.output, QStringLiteral("rc 0\n"));
         QStringList helperSide = snapshot(at("helper/") + folder);
-        helperSide.removeIf([](const QString& line) { return line.startsWith(QLatin1String("/Documents/Kit/linked ")); });
+        helperSide.removeIf(
+            [](const QString& line) { return line.startsWith(QLatin1String("/Documents/Kit/linked ")); });
         QCOMPARE(helperSide, snapshot(at("chown/") + folder));
     }
 };
