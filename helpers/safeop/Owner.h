@@ -17,7 +17,8 @@
 // staging folder, where no one else can reach anything; a copy that is no folder is held open there and given away
 // through that descriptor once placed. Only an item of the user's that the copy merged into or left standing is
 // walked in the user's folder, through descriptors of what the walk looked at; there a file of another owner's that
-// has other names too (a hard link) is left as it is and named, since it may be root's file the user linked in.
+// has other names too (a hard link), or of another group where the name gives a group alone, is left as it is and
+// named, since it may be root's file the user linked in.
 namespace safeop {
 
 class ItemOwner
