@@ -4,9 +4,11 @@
 // folder of every user's folder. Beside it, in the same run, a plain bash loop makes the same copies with cp -a.
 // Each way runs on a fresh tree (three times, the best counting, up to 10,000 users; once beyond); prints both, the
 // ratio, whether the run stays under a minute for 100,000 folders, and the peak memory of the program and of the
-// largest process the run started (the script's shell, the stand-in sudo or the helper).
+// largest process the run started (the script's shell, the stand-in sudo or the helper). With "owner" the job has
+// "Set owner" ticked: the users' folders are named by user ids (names this system need not know, which chown takes
+// as the number), and the plain loop gives each copy to its folder's user with chown -R -h after cp -a.
 //
-// Usage: bench_distributor [users [item-KiB]]   (default 100,000 users, a 64 KiB item)
+// Usage: bench_distributor [users [item-KiB [owner]]]   (default 100,000 users, a 64 KiB item, no owner set)
 
 #include "BenchSupport.h"
 
@@ -42,19 +44,28 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Users' folders with an empty Documents folder each.
-void makeHomes(const QString& home, int users)
+// The first user id that names the users' folders of a run that sets the owner.
+constexpr int FirstUid = 20000;
+
+// Users' folders with an empty Documents folder each: named pupil00000 and on, or by user ids from FirstUid.
+void makeHomes(const QString& home, int users, bool byUid)
 {
     QDir(home).removeRecursively();
-    for (int u = 0; u < users; ++u)
-        QDir().mkpath(QStringLiteral("%1/pupil%2/Documents").arg(home).arg(u, 5, 10, QLatin1Char('0')));
+    for (int u = 0; u < users; ++u) {
+        const QString name = byUid ? QString::number(FirstUid + u)
+                                   : QStringLiteral("pupil%1").arg(u, 5, 10, QLatin1Char('0'));
+        QDir().mkpath(home + QLatin1Char('/') + name + QStringLiteral("/Documents"));
+    }
 }
 
-int copiesMade(const QString& home, const QString& name)
+// The copies made; with byUid, only those that belong to their folder's user.
+int copiesMade(const QString& home, const QString& name, bool byUid)
 {
     int made = 0;
-    for (const QString& user : QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        made += QFile::exists(home + QLatin1Char('/') + user + QStringLiteral("/Documents/") + name) ? 1 : 0;
+    for (const QString& user : QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QFileInfo copy(home + QLatin1Char('/') + user + QStringLiteral("/Documents/") + name);
+        made += copy.exists() && (!byUid || copy.ownerId() == user.toUInt()) ? 1 : 0;
+    }
     return made;
 }
 
@@ -70,7 +81,7 @@ void drop(QWidget* target, const QString& path)
 
 // One run through the window; the seconds from "Start" to the idle pane, and the program's own processor time in
 // them (the rest is the script's).
-double windowRun(const QString& source, const QString& home, double* cpu)
+double windowRun(const QString& source, const QString& home, bool setOwner, double* cpu)
 {
     Window1& w = Window1::instance();
     w.PagePanel1()->setValue(1);
@@ -78,6 +89,8 @@ double windowRun(const QString& source, const QString& home, double* cpu)
     kit::dialogs::stageFolder(home);
     w.SelectDestinationButton()->click();
     w.subfolderbox()->setText(QStringLiteral("/Documents/"));
+    if (w.DistSetOwnerCheckbox()->value() != setOwner)
+        w.DistSetOwnerCheckbox()->click();
     kit::dialogs::stageWindow(QStringLiteral("DistPWBox"), [](kit::Window* window) {
         auto* box = static_cast<DistPWBox*>(window);
         box->EditField1()->setText(QStringLiteral("right one"));
@@ -95,15 +108,17 @@ double windowRun(const QString& source, const QString& home, double* cpu)
     return seconds;
 }
 
-// The same copies made by a plain bash loop; its seconds.
-double plainRun(const QString& source, const QString& home)
+// The same copies made by a plain bash loop, each given to its folder's user when setOwner; its seconds.
+double plainRun(const QString& source, const QString& home, bool setOwner)
 {
     QElapsedTimer clock;
     clock.start();
     QProcess bash;
-    bash.start(QStringLiteral("bash"),
-               {QStringLiteral("-c"), QStringLiteral("for d in \"$1\"/*/; do cp -a \"$2\" \"$d/Documents/\"; done"),
-                QStringLiteral("plain"), home, source});
+    const QString copy = QStringLiteral("cp -a \"$2\" \"$d/Documents/\"");
+    const QString owner = QStringLiteral(" && u=${d%/}; chown -R -h -- \"${u##*/}\" \"$d/Documents/${2##*/}\"");
+    const QString loop =
+        QStringLiteral("for d in \"$1\"/*/; do ") + copy + (setOwner ? owner : QString()) + QStringLiteral("; done");
+    bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), loop, QStringLiteral("plain"), home, source});
     bash.waitForFinished(-1);
     return bench::seconds(clock.nsecsElapsed());
 }
@@ -116,6 +131,7 @@ int main(int argc, char** argv)
     kit::Application app(argc, argv);
     const int users = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 100000;
     const int itemKiB = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 64;
+    const bool setOwner = argc > 3 && QByteArray(argv[3]) == "owner";
 
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
@@ -145,29 +161,31 @@ int main(int argc, char** argv)
     const int rounds = users <= 10000 ? 3 : 1;
     long childPeakKiB = 0;
     for (int round = 0; round < rounds; ++round) {
-        makeHomes(home, users);
+        makeHomes(home, users, setOwner);
         double cpu = 0;
-        const double seconds = windowRun(source, home, &cpu);
+        const double seconds = windowRun(source, home, setOwner, &cpu);
         if (seconds < window) {
             window = seconds;
             windowCpu = cpu;
         }
-        const int byWindow = copiesMade(home, QStringLiteral("Welcome.pdf"));
+        const int byWindow = copiesMade(home, QStringLiteral("Welcome.pdf"), setOwner);
         // The processes the run started have all ended: the largest of them.
         struct rusage children = {};
         if (::getrusage(RUSAGE_CHILDREN, &children) == 0)
             childPeakKiB = children.ru_maxrss;
-        makeHomes(home, users);
-        plain = std::min(plain, plainRun(source, home));
-        const int byPlain = copiesMade(home, QStringLiteral("Welcome.pdf"));
+        makeHomes(home, users, setOwner);
+        plain = std::min(plain, plainRun(source, home, setOwner));
+        const int byPlain = copiesMade(home, QStringLiteral("Welcome.pdf"), setOwner);
         if (byWindow != users || byPlain != users)
             std::printf("  round %d: %d and %d copies of %d\n", round + 1, byWindow, byPlain, users);
     }
-    std::printf("Distribution of a %d KiB item into %d users' folders (best of %d)\n", itemKiB, users, rounds);
+    std::printf("Distribution of a %d KiB item into %d users' folders%s (best of %d)\n", itemKiB, users,
+                setOwner ? ", each given to its folder's user" : "", rounds);
     std::printf("  through the window (Start to idle pane): %.2f s (%.2f ms per folder)\n", window,
                 window * 1000 / users);
     std::printf("    of which the program's own processor time: %.2f s\n", windowCpu);
-    std::printf("  plain bash loop of cp -a:                %.2f s (%.2f ms per folder)\n", plain,
+    std::printf("  plain bash loop of cp -a%s: %s%.2f s (%.2f ms per folder)\n", setOwner ? " and chown -R -h" : "",
+                setOwner ? "" : "               ", plain,
                 plain * 1000 / users);
     std::printf("  ratio window / plain: %.2f (target 1.5): %s\n", window / plain,
                 window / plain <= 1.5 ? "PASS" : "FAIL");

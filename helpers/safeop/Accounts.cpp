@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
-#include <utility>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -37,13 +38,9 @@ Account accountOf(const std::string& line)
     return account;
 }
 
-bool matches(const Account& account, const std::string& key, bool byName)
-{
-    return account.found && (byName ? account.name == key : std::to_string(account.id) == key);
-}
-
-// getent's answer for one key of a database ("passwd" or "group"), started without a shell; empty when it has none.
-std::string getent(const char* database, const std::string& key)
+// The answer of getent for keys of a database ("passwd" or "group"), each found one a line in the form of the
+// files, started without a shell; empty when it has none. "--" ends its options, so that a key may start with "-".
+std::string getent(const char* database, const std::vector<std::string>& keys)
 {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -53,12 +50,14 @@ std::string getent(const char* database, const std::string& key)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::string db(database);
-    std::string word(key);
-    std::string program = "/usr/bin/getent";
-    char* argv[] = {program.data(), db.data(), word.data(), nullptr};
+    std::vector<std::string> words{"/usr/bin/getent", database, "--"};
+    words.insert(words.end(), keys.begin(), keys.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_t child = -1;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    const int error = posix_spawn(&child, words.front().c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string answer;
@@ -76,41 +75,107 @@ std::string getent(const char* database, const std::string& key)
         }
     }
     close(out[0]);
-    return answer.substr(0, answer.find('\n'));
+    return answer;
+}
+
+// The accounts of /etc/passwd or /etc/group by name and by id (the first line of each wins, as the C library's
+// lookups take it), read once; and every answer getent gave, found or not, by kind and key.
+struct Accounts
+{
+    bool read = false;
+    std::unordered_map<std::string, Account> byName;
+    std::unordered_map<std::string, Account> byId;
+    std::unordered_map<std::string, Account> asked;
+};
+
+Accounts& accounts(bool users)
+{
+    static Accounts userAccounts;
+    static Accounts groupAccounts;
+    Accounts& known = users ? userAccounts : groupAccounts;
+    if (known.read)
+        return known;
+    known.read = true;
+    FILE* file = std::fopen(users ? "/etc/passwd" : "/etc/group", "re");
+    if (!file)
+        return known;
+    char* text = nullptr;
+    std::size_t capacity = 0;
+    ssize_t got;
+    while ((got = getline(&text, &capacity, file)) > 0) {
+        std::string line(text, std::size_t(got));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        const Account account = accountOf(line);
+        if (!account.found)
+            continue;
+        known.byName.emplace(account.name, account);
+        known.byId.emplace(std::to_string(account.id), account);
+    }
+    std::free(text);
+    std::fclose(file);
+    return known;
+}
+
+std::string askedKey(const std::string& key, bool byName)
+{
+    return (byName ? "n:" : "i:") + key;
 }
 
 } // namespace
 
 Account lookUp(bool users, const std::string& key, bool byName)
 {
-    static std::vector<std::pair<std::string, Account>> known;
-    const std::string cacheKey = std::string(users ? "u" : "g") + (byName ? "n:" : "i:") + key;
-    for (const auto& [k, account] : known)
-        if (k == cacheKey)
-            return account;
-    Account found;
-    if (FILE* file = std::fopen(users ? "/etc/passwd" : "/etc/group", "re")) {
-        char* text = nullptr;
-        std::size_t capacity = 0;
-        ssize_t got;
-        while (!found.found && (got = getline(&text, &capacity, file)) > 0) {
-            std::string line(text, std::size_t(got));
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            const Account account = accountOf(line);
-            if (matches(account, key, byName))
-                found = account;
-        }
-        std::free(text);
-        std::fclose(file);
-    }
-    if (!found.found) {
-        const Account answer = accountOf(getent(users ? "passwd" : "group", key));
-        if (matches(answer, key, byName))
-            found = answer;
-    }
-    known.emplace_back(cacheKey, found);
+    Accounts& known = accounts(users);
+    const auto& table = byName ? known.byName : known.byId;
+    if (const auto local = table.find(key); local != table.end())
+        return local->second;
+    const std::string asked = askedKey(key, byName);
+    if (const auto answer = known.asked.find(asked); answer != known.asked.end())
+        return answer->second;
+    const std::string answer = getent(users ? "passwd" : "group", {key});
+    Account found = accountOf(answer.substr(0, answer.find('\n')));
+    if (!(found.found && (byName ? found.name == key : std::to_string(found.id) == key)))
+        found = Account();
+    known.asked.emplace(asked, found);
     return found;
+}
+
+void lookUpAhead(bool users, const std::vector<std::string>& names)
+{
+    Accounts& known = accounts(users);
+    std::vector<std::string> keys;
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : names) {
+        if (!name.empty() && !known.byName.count(name) && !known.asked.count(askedKey(name, true)) &&
+            seen.insert(name).second)
+            keys.push_back(name);
+    }
+    // Many names to one getent, as far as its command line comfortably holds them.
+    constexpr std::size_t MostNames = 1000;
+    constexpr std::size_t MostBytes = 64 * 1024;
+    for (std::size_t from = 0; from < keys.size();) {
+        std::size_t to = from;
+        std::size_t bytes = 0;
+        while (to < keys.size() && to - from < MostNames && bytes + keys[to].size() < MostBytes)
+            bytes += keys[to++].size() + 1;
+        if (to == from)
+            ++to;
+        const std::vector<std::string> batch(keys.begin() + long(from), keys.begin() + long(to));
+        const std::unordered_set<std::string> wanted(batch.begin(), batch.end());
+        const std::string answer = getent(users ? "passwd" : "group", batch);
+        for (std::size_t at = 0; at < answer.size();) {
+            const std::size_t end = std::min(answer.find('\n', at), answer.size());
+            const Account account = accountOf(answer.substr(at, end - at));
+            if (account.found && wanted.count(account.name))
+                known.asked.emplace(askedKey(account.name, true), account);
+            at = end + 1;
+        }
+        // A name getent did not answer names nobody.
+        for (const std::string& key : batch)
+            known.asked.emplace(askedKey(key, true), Account());
+        from = to;
+    }
 }
 
 std::string nameOfUser(uid_t uid)
@@ -127,10 +192,19 @@ std::string nameOfGroup(gid_t gid)
 
 bool numericId(const std::string& text, unsigned long* id)
 {
-    const std::string digits = !text.empty() && text[0] == '+' ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+    // strtoul's own form: blanks first, then a "+" at most, then only digits.
+    std::size_t at = 0;
+    while (at < text.size() && std::string(" \t\n\v\f\r").find(text[at]) != std::string::npos)
+        ++at;
+    if (at < text.size() && text[at] == '+')
+        ++at;
+    const std::string digits = text.substr(at);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
+    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+    if (digits.size() - first > 10)
+        return false;
+    const unsigned long long value = std::strtoull(digits.c_str() + first, nullptr, 10);
     if (value >= 0xffffffffULL)
         return false;
     *id = static_cast<unsigned long>(value);

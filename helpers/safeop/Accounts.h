@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -19,12 +20,17 @@ struct Account
 };
 
 // A user (users) or group looked up by name or by id, as chown looks it up. The program is linked statically, and
-// the C library's own lookups cannot load the system's other sources into it. Answers are kept for the run.
+// the C library's own lookups cannot load the system's other sources into it. The files are read once and every
+// answer is kept for the run, so that a run over many names costs a table look-up a name.
 Account lookUp(bool users, const std::string& key, bool byName);
+// Looks up the users (users) or groups of these names ahead, in one getent for many names at a time, so that the
+// lookUp() of each costs no program started: a run that names an owner in each of 100,000 folders starts a few.
+void lookUpAhead(bool users, const std::vector<std::string>& names);
 // The name of a user or group, or its number when it has none.
 std::string nameOfUser(uid_t uid);
 std::string nameOfGroup(gid_t gid);
-// A user or group id written as a number ("1001", "+1001"), as chown takes one that names nobody.
+// A user or group id written as a number ("1001", "+1001", " 1001"), as chown takes one that names nobody: what
+// strtoul reads in whole, up to the largest id but for -1, which stands for no change.
 bool numericId(const std::string& text, unsigned long* id);
 
 } // namespace safeop

@@ -99,7 +99,7 @@ bool chmodWords(const std::vector<std::string>& words, ChmodWords* out)
     }
     // chmod reads the mode before it looks at any file.
     if (!out->hasReference && !Mode(out->mode).valid()) {
-        out->problem = tool + ": invalid mode: " + quotedAsChmodDoes(out->mode) + tryHelp(tool);
+        out->problem = tool + ": invalid mode: " + quotedAsQuoteDoes(out->mode) + tryHelp(tool);
         return true;
     }
     if (files < operands.size()) {

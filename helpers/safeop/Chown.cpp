@@ -34,7 +34,7 @@ std::string splitSpec(const std::string& tool, const std::string& spec, std::siz
         } else if (numericId(user, &id)) {
             out->uid = uid_t(id);
         } else {
-            return invalid + "user: " + quotedAsChmodDoes(spec);
+            return invalid + "user: " + quotedAsQuoteDoes(spec);
         }
     }
     if (!group.empty()) {
@@ -46,12 +46,12 @@ std::string splitSpec(const std::string& tool, const std::string& spec, std::siz
         } else if (numericId(group, &id)) {
             out->gid = gid_t(id);
         } else {
-            return invalid + "group: " + quotedAsChmodDoes(spec);
+            return invalid + "group: " + quotedAsQuoteDoes(spec);
         }
     } else if (separated && !user.empty()) {
         // "user:": the user's login group.
         if (!entry.found)
-            return invalid + "spec: " + quotedAsChmodDoes(spec);
+            return invalid + "spec: " + quotedAsQuoteDoes(spec);
         out->gid = gid_t(entry.group);
         if (const Account login = lookUp(false, std::to_string(entry.group), false); login.found) {
             out->groupNamed = true;
@@ -71,7 +71,7 @@ void ownerSpec(const std::string& tool, const std::string& spec, ChownWords* out
         ChownWords dotted = given;
         if (splitSpec(tool, spec, spec.find('.'), &dotted).empty()) {
             *out = dotted;
-            out->warning = tool + ": warning: '.' should be ':': " + quotedAsChmodDoes(spec);
+            out->warning = tool + ": warning: '.' should be ':': " + quotedAsQuoteDoes(spec);
             problem.clear();
         }
     }
@@ -159,19 +159,14 @@ bool chownWords(const std::vector<std::string>& words, ChownWords* out)
     return true;
 }
 
-bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWords& how, const std::string& tool,
+bool changeOwner(int fd, const struct stat& st, const ChownWords& how, const std::string& tool,
                  const std::string& shown)
 {
     // An entry that --from does not name is left as it is, as chown leaves it.
     const bool named = (how.fromUid == uid_t(-1) || how.fromUid == st.st_uid) &&
                        (how.fromGid == gid_t(-1) || how.fromGid == st.st_gid);
-    const int done = !named  ? 0
-                     : !name ? fchown(fd, how.uid, how.gid)
-                     : *name ? fchownat(fd, name, how.uid, how.gid, AT_SYMLINK_NOFOLLOW)
-                             : fchownat(fd, "", how.uid, how.gid, AT_EMPTY_PATH);
+    const int done = named ? fchownat(fd, "", how.uid, how.gid, AT_EMPTY_PATH) : 0;
     const int error = errno;
-    if (done != 0 && name && *name && error == ENOENT)
-        return true; // gone since it was listed
     if (done != 0 && !how.quiet)
         tell(tool + ": " + (how.uid != uid_t(-1) ? "changing ownership of " : "changing group of ") +
             quotedAsChmodDoes(shown) + ": " + std::strerror(error));
@@ -215,29 +210,57 @@ void sayNotReached(const ChownWords& how, const std::string& shown)
                               quotedAsChmodDoes(shown) + " to " + newOwnerText(how));
 }
 
+bool changeOwnerOfEntry(int dir, const std::string& name, const struct stat& st, const ChownWords& how,
+                        const std::string& tool, const std::string& shown)
+{
+    // The entry as it was looked at, through its own descriptor; a link put in its place is changed itself, through
+    // a descriptor of that link, so that whatever is swapped in after it is never reached by its name; anything else
+    // put there is left alone and said as an entry that could not be reached.
+    Closing entry{openLookedAt(dir, name, st)};
+    struct stat now = st;
+    if (entry.fd < 0 && errno == ELOOP) {
+        entry.fd = openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (entry.fd >= 0 && (fstat(entry.fd, &now) != 0 || !S_ISLNK(now.st_mode))) {
+            close(entry.fd);
+            entry.fd = -1;
+            errno = ESTALE;
+        }
+    }
+    if (entry.fd < 0 && errno == ENOENT)
+        return true;
+    if (entry.fd < 0) {
+        if (!how.quiet)
+            tell(tool + ": cannot access " + quotedAsChmodDoes(shown) + ": " + std::strerror(errno));
+        sayNotReached(how, shown);
+        return false;
+    }
+    // A file of several names that the change would take from another owner, or, where the words name only a group,
+    // whose group it would change (whoever owns it: no user is named to tell the user's own files by).
+    const bool linked = how.sparingLinked && fstat(entry.fd, &now) == 0 && !S_ISDIR(now.st_mode) && now.st_nlink > 1;
+    if (linked && how.uid != uid_t(-1) && now.st_uid != how.uid) {
+        say(shown + ": not given to the user: another owner's file that has other names too (a hard link), which "
+                    "root gives to no user");
+        return false;
+    }
+    if (linked && how.uid == uid_t(-1) && how.gid != gid_t(-1) && now.st_gid != how.gid) {
+        say(shown + ": not given to the group: a file that has other names too (a hard link), which root gives to "
+                    "no group");
+        return false;
+    }
+    return changeOwner(entry.fd, now, how, tool, shown);
+}
+
 bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, const std::string& shown)
 {
     BelowVisit visit;
     visit.tool = tool;
     visit.quiet = how.quiet;
     visit.folderAfter = [&](int folder, const struct stat& st, const std::string& path) {
-        return changeOwner(folder, nullptr, st, how, tool, path);
+        return changeOwner(folder, st, how, tool, path);
     };
     visit.entry = [&](int dir, const std::string& name, const struct stat& st, const std::string& path) {
         gate("owners");
-        // The entry the walk looked at (a link as the link itself), through its own descriptor, never by its name
-        // again: anything put in its place since (a link, or a hard link to another file, or the two in turn) is
-        // left alone and said as an entry the walk could not reach.
-        const Closing entry{openLookedAt(dir, name, st)};
-        if (entry.fd < 0 && errno == ENOENT)
-            return true;
-        if (entry.fd < 0) {
-            if (!how.quiet)
-                tell(tool + ": cannot access " + quotedAsChmodDoes(path) + ": " + std::strerror(errno));
-            sayNotReached(how, path);
-            return false;
-        }
-        return changeOwner(entry.fd, "", st, how, tool, path);
+        return changeOwnerOfEntry(dir, name, st, how, tool, path);
     };
     visit.unreached = [&](const std::string& path) { sayNotReached(how, path); };
     return walkBelow(fd, shown, visit);

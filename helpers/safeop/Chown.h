@@ -27,6 +27,10 @@ struct ChownWords : SharedOptions
     uid_t fromUid = uid_t(-1);
     gid_t fromGid = gid_t(-1);
     bool noDereference = false; // -h: a link named is changed itself
+    // Set by the Distributor for its walk in a user's folder, not by any word: a file of another owner's that has other
+    // names as well (a hard link) is left as it is, since it may be a file of root's that the user linked there; so is
+    // its group, where the words name only a group.
+    bool sparingLinked = false;
     std::string warning; // a line chown says before it acts
     std::string refused; // an option this program does not carry out, or an operand more
     std::string problem; // what chown itself would say of these words
@@ -39,10 +43,17 @@ struct ChownWords : SharedOptions
 // name), is named in refused; words chown itself refuses get chown's own line in problem.
 bool chownWords(const std::vector<std::string>& words, ChownWords* out);
 
-// Gives the entry name in the folder fd, fd itself when name is null, or the file open at fd (an O_PATH
-// descriptor) when name is empty, to the owner; never follows a link. Says so as chown -c or -v would.
-bool changeOwner(int fd, const char* name, const struct stat& st, const ChownWords& how, const std::string& tool,
+// Gives the entry open at fd (a folder, or anything through an O_PATH descriptor, a link as the link itself), which
+// st describes, to the owner; never follows a link. Says so as chown -c or -v would.
+bool changeOwner(int fd, const struct stat& st, const ChownWords& how, const std::string& tool,
                  const std::string& shown);
+// Gives the entry name of the open folder dir, as st describes it when it was looked at, to the owner: through a
+// descriptor of that very entry, or, where a link has been put in its place, of that link, changed itself; anything
+// else found there is left alone and said as chown says a file it cannot reach. True too when it is gone. With
+// how.sparingLinked, another owner's file of several names (with words that name only a group, any file of several
+// names whose group would change) is left alone and said so, and the result is false.
+bool changeOwnerOfEntry(int dir, const std::string& name, const struct stat& st, const ChownWords& how,
+                        const std::string& tool, const std::string& shown);
 // What chown -v says of a file it could not reach.
 void sayNotReached(const ChownWords& how, const std::string& shown);
 // chown -R below the folder fd, by descriptors: every entry, a link itself and never what it leads to; a folder

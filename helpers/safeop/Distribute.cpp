@@ -3,6 +3,7 @@
 
 #include "CopyOptions.h"
 #include "Output.h"
+#include "Owner.h"
 #include "Staging.h"
 #include "ToolWords.h"
 #include "Walk.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,8 +25,9 @@ namespace {
 
 struct Job
 {
-    std::string parent, sub, item, source, cp, chown;
+    std::string parent, sub, item, source, cp;
     bool remove = false;
+    bool setOwner = false;
     std::vector<std::string> options;
     CopyRules rules;
 };
@@ -93,6 +96,10 @@ bool serve(const Job& job, int parent, const std::string& folder)
         fail(shown + job.item, "cannot remove", errno);
         return false;
     };
+    // The folder's user gets the item as chown -R -h -- FOLDER ITEM run here would give it, by this helper itself.
+    std::optional<ItemOwner> owner;
+    if (job.setOwner)
+        owner.emplace(folder, job.item);
     bool ok = true;
     if (job.source.empty()) {
         if (job.remove)
@@ -101,13 +108,13 @@ bool serve(const Job& job, int parent, const std::string& folder)
         // Delete then copy: the item goes only once its copy is whole, just before the copy takes its place, so a
         // copy that fails leaves the user's item as it was.
         ok = copyInto(dir, job.cp, job.options, job.rules, job.source, shown,
-                      job.remove ? std::function<bool()>(removeItem) : std::function<bool()>());
+                      job.remove ? std::function<bool()>(removeItem) : std::function<bool()>(),
+                      owner ? &*owner : nullptr);
     }
-    if (!job.chown.empty() && ok && !stopping()) {
-        // Only a copy placed whole is given away. chown with -h changes links themselves and with -R descends
-        // into no link; it gets the item's bare name, looked up in the folder reached here.
+    if (owner && ok && !stopping()) {
+        // Only a copy placed whole is given away.
         gate("owner");
-        ok = runIn(dir, {job.chown, "-R", "-h", "--", folder, job.item}) && ok;
+        ok = owner->finish(dir) && ok;
     }
     leave(dir);
     return ok;
@@ -136,6 +143,9 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     // cp in each folder.
     if (!job.source.empty() && !job.rules.inEachFolder && !folders.empty())
         stageOnce(job.cp, job.options, job.source);
+    // Each folder's name names its owner: the accounts the system's files do not hold are asked for all at once.
+    if (job.setOwner)
+        lookUpOwnersAhead(folders);
     // Minus the error when the parent folder cannot be opened: each folder then says so.
     int parent = open(job.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
@@ -242,7 +252,10 @@ int distributeCommand(const std::vector<std::string>& args)
         } else if (hasValue && word == "--cp") {
             job.cp = args[++i];
         } else if (hasValue && word == "--chown") {
-            job.chown = args[++i];
+            // The chown that helpers before this one started in each folder: this one gives the item away itself, and
+            // the word stays, so that a script written for either is read by both.
+            job.setOwner = true;
+            ++i;
         } else if (hasValue && word == "--cp-option") {
             job.options.push_back(args[++i]);
         } else {

@@ -80,12 +80,19 @@ bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules, int c
 
 // Moves name from the staging folder into dir. Where dir holds a folder of that name already, the copy is merged
 // into it as cp merges a folder into an existing one; an existing file (or link) is replaced, as the rules say.
-// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept).
+// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept). owner,
+// when given, is the owner step that follows. moved, when given, tells whether the staged entry itself now stands in
+// dir.
 bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
-           const std::string& original)
+           const std::string& original, const ItemOwner* owner, bool* moved = nullptr)
 {
-    if (renameNoReplace(from, name.c_str(), to) == 0)
+    const auto movedIn = [moved] {
+        if (moved)
+            *moved = true;
         return true;
+    };
+    if (renameNoReplace(from, name.c_str(), to) == 0)
+        return movedIn();
     if (errno != EEXIST && errno != ENOTEMPTY) {
         fail(shown, "cannot copy", errno);
         return false;
@@ -104,7 +111,8 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         if (!ok)
             fail(shown, "cannot copy", errno);
         for (const std::string& child : ok ? entries(in) : std::vector<std::string>())
-            ok = !stopping() && place(in, child, out, rules, shown + "/" + child, original + "/" + child) && ok;
+            ok = !stopping() &&
+                 place(in, child, out, rules, shown + "/" + child, original + "/" + child, owner) && ok;
         // The folder merged into takes what the options keep of its source, as cp gives it.
         if (ok && !keepAttributes(out, source, rules, in))
             fail(shown, "cannot copy", errno), ok = false;
@@ -155,10 +163,12 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
     if (!rules.removeDestination && !rules.linkOnly && rules.backup == Backup::None && S_ISREG(target.st_mode) &&
         S_ISREG(source.st_mode)) {
         // cp writes into the file it replaces (unless it removes it, or moves it to its backup name, first), which
-        // keeps its owner, group and mode; the copy takes them, less what the options keep of the source. The owner
-        // goes first: a change of owner clears the set-ID bits.
-        const uid_t uid = rules.keepOwnership ? source.st_uid : target.st_uid;
-        const gid_t gid = rules.keepOwnership ? source.st_gid : target.st_gid;
+        // keeps its owner, group and mode; the copy takes them, less what the options keep of the source, and less
+        // what the owner step gives it next. The owner goes first: a change of owner clears the set-ID bits.
+        uid_t uid = rules.keepOwnership ? source.st_uid : target.st_uid;
+        gid_t gid = rules.keepOwnership ? source.st_gid : target.st_gid;
+        if (owner)
+            owner->replacing(&uid, &gid);
         const mode_t mode = (rules.keepMode ? source.st_mode : target.st_mode) & 07777;
         if (fchownat(from, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0 ||
             fchmodat(from, name.c_str(), mode, 0) != 0) {
@@ -179,7 +189,7 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         fail(shown, "cannot copy", errno);
         return false;
     }
-    return true;
+    return movedIn();
 }
 
 // The staging folder of the copy under way: removed when the copy has been placed, and when the helper is
@@ -255,15 +265,20 @@ bool makeStage(int dir, const char* prefix, Staging* made)
         std::snprintf(hex, sizeof hex, "%02x", c);
         stage += hex;
     }
-    if (mkdirat(dir, stage.c_str(), 0700) != 0)
+    // Made with no mode at all, and given its mode 0700 only once it is locked: a helper sweeping the folder meanwhile
+    // takes only a folder of mode 0700 that no helper holds locked, so it never removes one that is still being made.
+    if (mkdirat(dir, stage.c_str(), 0) != 0)
         return false;
+    gate("stage");
     const int fd = openFolder(dir, stage.c_str());
     struct stat st;
     if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0) {
+        (st.st_mode & 07777) != 0 || fchmod(fd, 0700) != 0) {
         const int error = fd < 0 ? errno : EPERM;
         if (fd >= 0)
             close(fd);
+        // What was made goes again (only an empty folder can).
+        unlinkat(dir, stage.c_str(), AT_REMOVEDIR);
         errno = error;
         return false;
     }
@@ -370,7 +385,8 @@ bool stageOnce(const std::string& cp, const std::vector<std::string>& options, c
 // The copy made in a new folder of root's own inside dir, from the run's one copy (or by cp itself where the
 // options need it in each folder), then moved into place.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
-              const std::string& source, const std::string& shown, const std::function<bool()>& beforePlacing)
+              const std::string& source, const std::string& shown, const std::function<bool()>& beforePlacing,
+              ItemOwner* owner)
 {
     if (!makeStage(dir, StagePrefix, &staging)) {
         fail(shown, "cannot copy", errno);
@@ -389,9 +405,15 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
     // Only a whole copy is placed: what was made of a copy that could not be finished (a full disk, an unreadable
     // file) is root's half-written file, which must not take the place of the user's item, nor its owner and mode.
     const bool ready = copied && !stopping() && (!beforePlacing || beforePlacing());
+    if (ready && owner)
+        owner->staged(staging.fd);
     bool ok = ready;
-    for (const std::string& name : ready ? entries(staging.fd) : std::vector<std::string>())
-        ok = !stopping() && place(staging.fd, name, dir, rules, shown + name, source) && ok;
+    for (const std::string& name : ready ? entries(staging.fd) : std::vector<std::string>()) {
+        bool moved = false;
+        ok = !stopping() && place(staging.fd, name, dir, rules, shown + name, source, owner, &moved) && ok;
+        if (moved && owner && name == owner->item())
+            owner->moved();
+    }
     // What was not placed goes with the staging folder.
     removeStaging(staging);
     if (!copied && !stopping())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CopyOptions.h"
+#include "Owner.h"
 
 #include <csignal>
 #include <functional>
@@ -38,10 +39,11 @@ void removeStagedCopy();
 // ending in "/". The copy is made from the run's one copy when stageOnce() was asked (nothing, when that failed),
 // else by cp with its options in the staging folder. A copy not finished is placed nowhere. beforePlacing, when
 // given, runs once the copy is whole and before it is placed (the removal of the item it replaces); when it fails,
-// nothing is placed. True when the whole copy was placed.
+// nothing is placed. owner, when given, hears of the whole copy in the staging folder before it is placed, and of
+// the item's copy taking the item's place as it was made. True when the whole copy was placed.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
               const std::string& source, const std::string& shown,
-              const std::function<bool()>& beforePlacing = std::function<bool()>());
+              const std::function<bool()>& beforePlacing = std::function<bool()>(), ItemOwner* owner = nullptr);
 
 // Removes the staging folders that helpers no longer running left in dir (killed, or the computer went down): only
 // folders of the staging name's form (".kav-copy-" and 16 hexadecimal digits), root's (this helper's user's) and

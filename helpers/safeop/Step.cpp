@@ -47,7 +47,7 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     // program does not carry out, is said and the step changes nothing.
     if (isChmod) {
         if (modeHow.problem == "missing operand")
-            modeHow.problem = tool + ": missing operand after " + quotedAsChmodDoes(shown) + tryHelp(tool);
+            modeHow.problem = tool + ": missing operand after " + quotedAsQuoteDoes(shown) + tryHelp(tool);
         if (!modeHow.problem.empty() || !modeHow.refused.empty()) {
             tellLines(!modeHow.problem.empty() ? modeHow.problem
                                               : quotedAsLeadingName(shown) + ": not changed, chmod's " + quotedAsChmodDoes(modeHow.refused) +
@@ -56,7 +56,7 @@ int step(const std::string& root, const std::string& path, const std::string& fi
         }
     } else {
         if (ownerHow.problem == tool + ": missing operand")
-            ownerHow.problem += " after " + quotedAsChmodDoes(shown) + tryHelp(tool);
+            ownerHow.problem += " after " + quotedAsQuoteDoes(shown) + tryHelp(tool);
         if (!ownerHow.problem.empty() || !ownerHow.refused.empty()) {
             tellLines(!ownerHow.problem.empty()
                          ? ownerHow.problem
@@ -128,11 +128,11 @@ int step(const std::string& root, const std::string& path, const std::string& fi
     if (ownerHow.recursive && ownerHow.preserveRoot && refusedAsRoot(tool, shown, st))
         return 1;
     if (!reach.folder)
-        return changeOwner(target.fd, "", st, ownerHow, tool, shown) ? 0 : 1;
+        return changeOwner(target.fd, st, ownerHow, tool, shown) ? 0 : 1;
     bool ok = true;
     if (ownerHow.recursive)
         ok = changeOwnersBelow(target.fd, ownerHow, tool, shown);
-    return changeOwner(target.fd, nullptr, st, ownerHow, tool, shown) && ok ? 0 : 1;
+    return changeOwner(target.fd, st, ownerHow, tool, shown) && ok ? 0 : 1;
 }
 
 bool stepWords(const std::vector<std::string>& args, std::string* root, std::string* path, std::string* fileAs,

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <algorithm>
 
+#include <langinfo.h>
+
 namespace safeop {
 
 namespace {
@@ -142,6 +144,47 @@ std::string quotedAsChmodDoes(const std::string& name)
     if (allPlain)
         return "\"" + name + "\"";
     return quotedAlways(name, endEscaped, &sawQuote, &allPlain, &endEscaped);
+}
+
+std::string quotedAsQuoteDoes(const std::string& name)
+{
+    const char* codeset = nl_langinfo(CODESET);
+    const bool curly = codeset && std::strcmp(codeset, "UTF-8") == 0;
+    const std::string left = curly ? "\xe2\x80\x98" : "'";
+    const std::string right = curly ? "\xe2\x80\x99" : "'";
+    std::string out = left;
+    static const char letters[] = "\a\b\f\n\r\t\v";
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (name.compare(i, right.size(), right) == 0) {
+            // The closing quote inside the name is escaped, so that the quotes still show where it ends.
+            out += "\\" + right;
+            i += right.size();
+        } else if (c != 0 && std::strchr(letters, c)) {
+            out += '\\';
+            out += "abfnrtv"[std::strchr(letters, c) - letters];
+            ++i;
+        } else if (c == '\\') {
+            out += "\\\\";
+            ++i;
+        } else {
+            bool printable = false;
+            const std::size_t length = characterAt(name, i, &printable);
+            for (std::size_t k = 0; k < length; ++k) {
+                const unsigned char byte = static_cast<unsigned char>(name[i + k]);
+                if (printable) {
+                    out += char(byte);
+                } else {
+                    out += '\\';
+                    out += char('0' + (byte >> 6));
+                    out += char('0' + ((byte >> 3) & 7));
+                    out += char('0' + (byte & 7));
+                }
+            }
+            i += length;
+        }
+    }
+    return out + right;
 }
 
 bool sharedOption(const std::vector<std::string>& words, std::size_t* i, SharedOptions* out, const char* ignoredLetters,

@@ -12,6 +12,11 @@ namespace safeop {
 // not printable as $'...' escapes ($'\n', $'\303'), a single quote as '\'' (or the whole name in double quotes
 // where it needs nothing else), a backslash as it is; so no name can make a line of its own.
 std::string quotedAsChmodDoes(const std::string& name);
+// A word as chmod and chown quote the words they refuse (an owner that names nobody, a mode, the operand a missing
+// one should follow), as the C library's quote() writes it: between the locale's quotation marks ('...' in the C
+// locale, curly ones in a UTF-8 one), what is not printable as backslash escapes (\n, \351), a backslash doubled and
+// the closing mark escaped.
+std::string quotedAsQuoteDoes(const std::string& word);
 // A file name as chmod and chown write it at the start of a line of their own: as it is when no shell would read it
 // otherwise (and it holds no colon), else quoted as above.
 std::string quotedAsLeadingName(const std::string& name);

@@ -5,10 +5,11 @@
 // folder one component at a time with openat(O_NOFOLLOW | O_DIRECTORY), keeps the descriptor of the folder it
 // reached, and does every change relative to descriptors: removing with unlinkat, copying into a folder of its own
 // (mode 0700, root's) made in the destination, from which the copy is moved into place with renameat, and giving
-// the item to the user by running chown -R -h in the folder reached. A rename replaces a link that a user plants, it
-// never writes through one. The item is copied by cp once for the whole run, with the job's options, into a folder
-// of root's own in /var/tmp, and each folder's copy is made from that one by this program, descriptor to descriptor
-// (with -l and --reflink, which share the source's own data, cp copies in each folder).
+// the item to the user as chown -R -h would, itself, while the copy still lies in that folder of its own. A rename
+// replaces a link that a user plants, it never writes through one. The item is copied by cp once for the whole run,
+// with the job's options, into a folder of root's own in /var/tmp, and each folder's copy is made from that one by
+// this program, descriptor to descriptor (with -l and --reflink, which share the source's own data, cp copies in
+// each folder).
 //
 //   kav-safeop distribute --parent P --sub S --item NAME [--remove] [--copy SOURCE --cp CP] [--chown CHOWN]
 //                         [--cp-option WORD]... [--folders-from-input] -- FOLDER...
@@ -27,6 +28,9 @@
 // item stays as it was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when
 // every step succeeded, 1 when one failed, 2 when the job was refused. With --folders-from-input the list is read from
 // standard input as well, each name ended by a NUL byte: a list of any length, which no command line could hold.
+// With --chown the item is given to the user the folder's name names, as chown -R -h -- FOLDER ITEM run in the
+// folder would give it, by this program itself: CHOWN, the chown that helpers before it started in each folder, is
+// never started.
 //
 //   kav-safeop step --root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...
 //

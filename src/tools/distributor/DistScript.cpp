@@ -93,6 +93,8 @@ QString distributionScript(const ScriptValues& values)
         step += QStringLiteral(" --remove");
     if (copies)
         step += QStringLiteral(" --copy ") + quoted(values.sourcePath) + QStringLiteral(" --cp ") + tool("/bin/cp");
+    // The helper gives the item away itself; the chown named is the one a helper of an earlier version starts, so
+    // that a saved script is read by the helper of either.
     if (values.setOwner && copies)
         step += QStringLiteral(" --chown ") + tool("/usr/sbin/chown");
     if (copies) {

@@ -14,8 +14,9 @@
 // Root runs it in folders that their users own, so it never works through a link they plant: the folders are
 // served by the program's helper kav-safeop, one process for the whole list, which walks from the parent folder by
 // descriptors, refusing any link on the way ("Skipped: a symbolic link in the path"), removes by descriptor,
-// copies into a folder of its own and moves the copy into place, and gives the item away with chown -R -h on its
-// bare name in the folder it reached.
+// copies into a folder of its own and moves the copy into place, and gives the item away itself, as chown -R -h on
+// its bare name in the folder it reached would. The script still names chown (--chown), which older helpers start
+// in each folder, so that a saved script runs under either.
 namespace distributortool {
 
 struct ScriptValues

@@ -13,6 +13,8 @@
 
 #include <csignal>
 
+#include <pwd.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +110,22 @@ private:
         return QDir(m_temporary).entryList({QStringLiteral("distribution-*")}, QDir::Dirs | QDir::Hidden);
     }
 
+    // The owner and group of an entry, "uid:gid", as stat gives them.
+    static QString ownerOf(const QString& entry)
+    {
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(entry).constData(), &st) != 0)
+            return QStringLiteral("missing");
+        return QStringLiteral("%1:%2").arg(st.st_uid).arg(st.st_gid);
+    }
+
+    // The id of an account every Debian system has.
+    static uint uidOf(const char* user)
+    {
+        const passwd* account = ::getpwnam(user);
+        return account ? account->pw_uid : uint(-1);
+    }
+
     QStringList landed() const
     {
         QStringList users;
@@ -123,7 +141,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_home = path(QStringLiteral("home"));
-        for (const char* user : {"alice", "bob", "Carol Smith", ".admin"})
+        // The users' folders are named like accounts this system has, so that the owner step gives real owners.
+        for (const char* user : {"bin", "daemon", "nobody", ".admin"})
             QVERIFY(QDir().mkpath(m_home + "/" + QLatin1String(user) + "/Documents"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("src"))));
         m_source = path(QStringLiteral("src/Welcome.txt"));
@@ -133,6 +152,7 @@ private slots:
 
         QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
         kit::places::setToolOverride(QStringLiteral("sudo"), installStandIn(path(QStringLiteral("bin")), "sudo"));
+        // The script names a chown, which the helper never starts: a stand-in records any start.
         kit::places::setToolOverride(QStringLiteral("chown"), installStandIn(path(QStringLiteral("bin")), "chown"));
         kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
         m_sudoRecord = path(QStringLiteral("sudo.txt"));
@@ -153,10 +173,12 @@ private slots:
         m_dir.reset();
     }
 
-    // The road: sudo asks, the right password goes to its prompt, the item lands in every visible user's folder,
-    // the pane follows the progress and the log, and the run ends on the end marker.
+    // The road: sudo asks, the right password goes to its prompt, the item lands in every visible user's folder and
+    // is given to that user, the pane follows the progress and the log, and the run ends on the end marker.
     void completedRun()
     {
+        if (::geteuid() != 0)
+            QSKIP("giving items to users needs root");
         DistributionObj j = job();
         j.SetOwner = true;
         PaneProbe pane;
@@ -164,10 +186,10 @@ private slots:
         pane.answer = QStringLiteral("right one");
         j.Run(pane.link());
 
-        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
+        QCOMPARE(landed(), (QStringList{"bin", "daemon", "nobody"}));
         QCOMPARE(pane.prompts, QStringList{"Welcome"});
-        QCOMPARE(logWithoutEcho(j.Log), header() + m_home + "/Carol Smith/Documents/\n" + m_home +
-                                            "/alice/Documents/\n" + m_home + "/bob/Documents/\n\rComplete");
+        QCOMPARE(logWithoutEcho(j.Log), header() + m_home + "/bin/Documents/\n" + m_home + "/daemon/Documents/\n" +
+                                            m_home + "/nobody/Documents/\n\rComplete");
         QVERIFY(!j.Log.contains(QLatin1String("right one")));
         QCOMPARE(pane.logArea, j.Log);
         QCOMPARE(pane.bars.first(), qMakePair(3, 0));
@@ -186,9 +208,56 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^modes 700 \\S+ 700 \\S+$")).match(record.at(2)).hasMatch(),
                  qPrintable(record.at(2)));
         QVERIFY(scriptFolders().isEmpty());
-        QCOMPARE(readText(m_chownRecord).count(QLatin1Char('\n')), 3);
-        // chown gets the item's bare name in the folder the helper reached, never a path through the user's folder.
-        QVERIFY(readText(m_chownRecord).contains("[-R][-h][--][Carol Smith][Welcome.txt]"));
+        // Each copy is its folder's user's, its group the copy's own; the helper gave them itself.
+        for (const char* user : {"bin", "daemon", "nobody"})
+            QCOMPARE(ownerOf(m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt"),
+                     QStringLiteral("%1:0").arg(uidOf(user)));
+        QVERIFY2(!QFile::exists(m_chownRecord), qPrintable(readText(m_chownRecord)));
+    }
+
+    // The owner step is chown -R -h -- FOLDER ITEM, carried out by the helper with no chown started: a folder named
+    // by a number gives that user id, and a name no user has fails that folder in chown's words, the copy placed
+    // and left the copy's owner's, and the run ends "Failed"; the other folders get their owners all the same.
+    void ownersGivenWithoutChown_data()
+    {
+        QTest::addColumn<QString>("folder"); // one more user's folder
+        QTest::addColumn<QString>("owner");  // its copy's owner and group afterwards
+        QTest::addColumn<QString>("said");   // what the log says of it; empty: nothing
+        QTest::newRow("accounts only") << QString() << QString() << QString();
+        QTest::newRow("a number") << "54322" << "54322:0" << QString();
+        QTest::newRow("no such user") << "Carol Smith" << "0:0" << "chown: invalid user: 'Carol Smith'";
+        QTest::newRow("no such group") << "bin:staff-nowhere" << "0:0"
+                                       << "chown: invalid group: 'bin:staff-nowhere'";
+    }
+    void ownersGivenWithoutChown()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, owner);
+        QFETCH(QString, said);
+        if (::geteuid() != 0)
+            QSKIP("giving items to users needs root");
+        if (!folder.isEmpty())
+            QVERIFY(QDir().mkpath(m_home + "/" + folder + "/Documents"));
+        DistributionObj j = job();
+        j.SetOwner = true;
+        PaneProbe pane;
+        pane.answer = QStringLiteral("right one");
+        j.Run(pane.link());
+        for (const char* user : {"bin", "daemon", "nobody"})
+            QCOMPARE(ownerOf(m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt"),
+                     QStringLiteral("%1:0").arg(uidOf(user)));
+        if (!folder.isEmpty())
+            QCOMPARE(ownerOf(m_home + "/" + folder + "/Documents/Welcome.txt"), owner);
+        if (said.isEmpty()) {
+            QVERIFY2(j.Log.endsWith(QLatin1String("/Documents/\n\rComplete")), qPrintable(j.Log));
+        } else {
+            QVERIFY2(j.Log.contains(m_home + "/" + folder + "/Documents/\n" + said + "\n"), qPrintable(j.Log));
+            QVERIFY2(j.Log.endsWith(QLatin1String("\nNot served whole: 1 of 4 folders\n\rFailed: not every folder "
+                                                  "was served whole.")),
+                     qPrintable(j.Log));
+        }
+        // No chown was started, however many folders.
+        QVERIFY2(!QFile::exists(m_chownRecord), qPrintable(readText(m_chownRecord)));
     }
 
     // Where sudo asks in words of its own (an authentication module's prompt), its question is still answered,
@@ -204,7 +273,7 @@ private slots:
         QCOMPARE(pane.prompts.size(), 1);
         QVERIFY(j.Log.contains(QLatin1String("\n[sudo] password for tester: \n")));
         QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
-        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
+        QCOMPARE(landed(), (QStringList{"bin", "daemon", "nobody"}));
     }
 
     void refusedPasswords_data()
@@ -242,8 +311,8 @@ private slots:
         PaneProbe pane;
         j.Run(pane.link());
         QVERIFY(pane.prompts.isEmpty());
-        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
-        QVERIFY(j.Log.endsWith(QLatin1String("/bob/Documents/\n\rComplete")));
+        QCOMPARE(landed(), (QStringList{"bin", "daemon", "nobody"}));
+        QVERIFY(j.Log.endsWith(QLatin1String("/nobody/Documents/\n\rComplete")));
         // Not the job the pane shows: only the progress bar's first setting, which every run makes.
         QCOMPARE(pane.logArea, QStringLiteral("(untouched)"));
         QCOMPARE(pane.bars, (QList<QPair<int, int>>{{3, 0}}));
@@ -257,7 +326,7 @@ private slots:
         DistributionObj j = job();
         PaneProbe pane;
         j.Run(pane.link());
-        QVERIFY2(j.Log.endsWith(QLatin1String("/bob/Documents/\n\rComplete")), qPrintable(j.Log));
+        QVERIFY2(j.Log.endsWith(QLatin1String("/nobody/Documents/\n\rComplete")), qPrintable(j.Log));
         QVERIFY(!j.Log.contains(QLatin1String("Fini")));
     }
 
@@ -353,20 +422,23 @@ private slots:
     }
 
     // A user's link never leads root out of the user's folder: not a linked sub-path, not a linked item, not a
-    // link inside an existing item copied onto. The other users get the item and the owner change.
+    // link inside an existing item copied onto. The other users get the item and its owner.
     void linksInUsersFoldersNotFollowed()
     {
+        if (::geteuid() != 0)
+            QSKIP("giving items to users needs root");
         const QString outside = path(QStringLiteral("outside"));
         QVERIFY(QDir().mkpath(outside + "/kept"));
         QVERIFY(writeFile(outside + "/target.txt", "keep me\n"));
-        QVERIFY(QDir(m_home + "/alice/Documents").removeRecursively());
-        QVERIFY(QFile::link(outside, m_home + "/alice/Documents"));
-        QVERIFY(QFile::link(outside + "/kept", m_home + "/bob/Documents/Kit"));
-        QVERIFY(QDir().mkpath(m_home + "/Carol Smith/Documents/Kit"));
-        QVERIFY(QFile::link(outside + "/target.txt", m_home + "/Carol Smith/Documents/Kit/readme.txt"));
+        QVERIFY(QDir(m_home + "/daemon/Documents").removeRecursively());
+        QVERIFY(QFile::link(outside, m_home + "/daemon/Documents"));
+        QVERIFY(QFile::link(outside + "/kept", m_home + "/bin/Documents/Kit"));
+        QVERIFY(QDir().mkpath(m_home + "/nobody/Documents/Kit"));
+        QVERIFY(QFile::link(outside + "/target.txt", m_home + "/nobody/Documents/Kit/readme.txt"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("src/Kit"))));
         QVERIFY(writeFile(path(QStringLiteral("src/Kit/readme.txt")), "new\n"));
-        QVERIFY(QDir().mkpath(m_home + "/dave/Documents"));
+        QVERIFY(QDir().mkpath(m_home + "/sys/Documents"));
+        const QStringList outsideOwners{ownerOf(outside), ownerOf(outside + "/kept"), ownerOf(outside + "/target.txt")};
 
         DistributionObj j = job();
         j.sourceFolder = kit::FolderItem(path(QStringLiteral("src/Kit")));
@@ -378,19 +450,27 @@ private slots:
         QVERIFY2(j.Log.endsWith(QLatin1String("\nNot served whole: 2 of 4 folders\n\rFailed: not every folder was "
                                               "served whole.")),
                  qPrintable(j.Log));
-        // alice's linked sub-path is skipped; bob's linked item is not a folder the copy can merge into; in Carol's
-        // item the planted link is replaced by the copy's file, not written through.
+        // daemon's linked sub-path is skipped; bin's linked item is not a folder the copy can merge into; in
+        // nobody's item the planted link is replaced by the copy's file, not written through.
         QCOMPARE(j.Log.count(QLatin1String("Skipped: a symbolic link in the path")), 1);
-        QVERIFY2(j.Log.contains(m_home + "/bob/Documents/Kit: cannot overwrite non-directory with directory"),
+        QVERIFY2(j.Log.contains(m_home + "/bin/Documents/Kit: cannot overwrite non-directory with directory"),
                  qPrintable(j.Log));
         QCOMPARE(readText(outside + "/target.txt"), QStringLiteral("keep me\n"));
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"kept", "target.txt"}));
         QVERIFY(QDir(outside + "/kept").isEmpty());
-        QVERIFY(!QFileInfo(m_home + "/Carol Smith/Documents/Kit/readme.txt").isSymLink());
-        QCOMPARE(readText(m_home + "/Carol Smith/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
-        QCOMPARE(readText(m_home + "/dave/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
-        // The copies placed change owner; bob's link is left alone.
-        QCOMPARE(readText(m_chownRecord), QStringLiteral("[-R][-h][--][Carol Smith][Kit]\n[-R][-h][--][dave][Kit]\n"));
+        QVERIFY(!QFileInfo(m_home + "/nobody/Documents/Kit/readme.txt").isSymLink());
+        QCOMPARE(readText(m_home + "/nobody/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
+        QCOMPARE(readText(m_home + "/sys/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
+        // The copies placed are their users'; bin's link, and whatever the links lead to, keep their owners.
+        for (const char* user : {"nobody", "sys"}) {
+            const QString owner = QStringLiteral("%1:0").arg(uidOf(user));
+            QCOMPARE(ownerOf(m_home + "/" + QLatin1String(user) + "/Documents/Kit"), owner);
+            QCOMPARE(ownerOf(m_home + "/" + QLatin1String(user) + "/Documents/Kit/readme.txt"), owner);
+        }
+        QCOMPARE(ownerOf(m_home + "/bin/Documents/Kit"), QStringLiteral("0:0"));
+        QCOMPARE((QStringList{ownerOf(outside), ownerOf(outside + "/kept"), ownerOf(outside + "/target.txt")}),
+                 outsideOwners);
+        QVERIFY2(!QFile::exists(m_chownRecord), qPrintable(readText(m_chownRecord)));
     }
 
     // The item does not fit on the users' disk: no user's file is replaced by root's half-written copy, each keeps
@@ -401,7 +481,7 @@ private slots:
         if (!disk.ready())
             QSKIP(qPrintable(disk.skipReason()));
         m_home = disk.filePath(QStringLiteral("home"));
-        for (const char* user : {"alice", "bob"}) {
+        for (const char* user : {"bin", "daemon"}) {
             const QString documents = m_home + "/" + QLatin1String(user) + "/Documents";
             QVERIFY(QDir().mkpath(documents));
             QVERIFY(writeFile(documents + "/Welcome.txt", "nineteen bytes ok!\n"));
@@ -419,23 +499,24 @@ private slots:
                  qPrintable(j.Log));
         QVERIFY(!j.Log.contains(QLatin1String("Complete")));
         QCOMPARE(pane.logArea, j.Log);
-        for (const char* user : {"alice", "bob"}) {
+        for (const char* user : {"bin", "daemon"}) {
             const QString file = m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt";
             QCOMPARE(readText(file), QStringLiteral("nineteen bytes ok!\n"));
             struct stat st = {};
             QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0644));
+            // Nothing was given away that was not placed.
+            QCOMPARE(st.st_uid, uid_t(0));
             QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList{"Welcome.txt"});
         }
-        // Nothing was given away that was not placed.
         QVERIFY(!QFile::exists(m_chownRecord));
         QCOMPARE(j.state, 4);
     }
 
     void deleteFrom()
     {
-        for (const char* user : {"alice", "bob"})
+        for (const char* user : {"bin", "daemon"})
             QVERIFY(writeFile(m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt", "old\n"));
         DistributionObj j = job(2);
         PaneProbe pane;
@@ -523,8 +604,8 @@ private slots:
         QVERIFY2(first.Log.endsWith(QLatin1String("\rComplete")), qPrintable(first.Log));
         QVERIFY2(second.Log.endsWith(QLatin1String("\rComplete")), qPrintable(second.Log));
         QCOMPARE(first.sri, 3);
-        QCOMPARE(landed(), (QStringList{"Carol Smith", "alice", "bob"}));
-        QVERIFY(QFile::exists(m_home + "/alice/Welcome.txt"));
+        QCOMPARE(landed(), (QStringList{"bin", "daemon", "nobody"}));
+        QVERIFY(QFile::exists(m_home + "/daemon/Welcome.txt"));
         QVERIFY(scriptFolders().isEmpty());
     }
 

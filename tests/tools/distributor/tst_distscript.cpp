@@ -261,8 +261,10 @@ private slots:
         }
     }
 
-    // The awkward script run by bash on a real tree: every name and path arrives unchanged, and the item lands
-    // inside the sub-path typed without its last "/".
+    // The awkward script run by bash on a real tree: every name and path arrives unchanged, the item lands inside
+    // the sub-path typed without its last "/", and each folder's name reaches the owner step as it stands: none is
+    // a user, so each folder fails with what chown itself says of that name, and the chown the script names is never
+    // started.
     void awkwardValuesSurviveBash()
     {
         QTemporaryDir dir;
@@ -290,16 +292,22 @@ private slots:
         kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"),
                                                                                     distributionScript(v)});
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.output.endsWith(QLatin1String("pp3\n---Finished--- f00d\n")), qPrintable(run.output));
-        QStringList chowns;
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.endsWith(QLatin1String("pp3\nNot served whole: 3 of 3 folders\n---Failed--- f00d\n")),
+                 qPrintable(run.output));
         for (const QString& user : users) {
             const QString item = home + "/" + user + "/My Docs/$HOME `id` \\ a.txt";
             QVERIFY2(QFile::exists(item), qPrintable(item));
-            // chown gets the item's bare name, in the folder the helper reached.
-            chowns.append("[-R][-h][--][" + user + "][$HOME `id` \\ a.txt]");
+            // What chown says of the name, word for word.
+            const kit::ShellResult chown =
+                kit::runProgram(QStringLiteral("/usr/bin/chown"), {QStringLiteral("-R"), QStringLiteral("-h"),
+                                                                   QStringLiteral("--"), user, item});
+            QCOMPARE(chown.exitCode, 1);
+            const QString said =
+                QString(chown.output).replace(QLatin1String("/usr/bin/chown:"), QLatin1String("chown:"));
+            QVERIFY2(run.output.contains(QLatin1Char('\n') + said), qPrintable(run.output));
         }
-        QCOMPARE(readText(record), chowns.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QVERIFY2(!QFile::exists(record), qPrintable(readText(record)));
     }
 
     // The script ends as its helper did: the end line only when every folder was served whole, the failed line when

@@ -61,12 +61,12 @@ class TestRootSafety : public QObject
         return entries;
     }
 
-    distributortool::ScriptValues distribution(int copydelete) const
+    distributortool::ScriptValues distribution(int copydelete, const QString& item = QStringLiteral("Kit")) const
     {
         distributortool::ScriptValues v;
         v.parentPath = m_users;
-        v.sourcePath = path(QStringLiteral("src/Kit"));
-        v.sourceName = QStringLiteral("Kit");
+        v.sourcePath = path(QStringLiteral("src/") + item);
+        v.sourceName = item;
         v.subfolder = QStringLiteral("/Documents/");
         v.cpoptions = QStringLiteral("-a");
         v.folders = {distributortool::quotedName(QFileInfo(m_pupil).fileName())};
@@ -485,6 +485,106 @@ private slots:
 #endif
 
 #ifndef KAV_ROOT_SAFETY_OVER_SSH
+    // The distribution's owner step held once the copy is placed, before the owner is given, while the pupil swaps
+    // the item, or a folder or file in it, for a link to a system folder or a hard link he holds to a system file:
+    // the system's files keep their owners, and the copy root made is the pupil's wherever he moved it. Where the
+    // copy merged into the pupil's own item, which the step walks in his folder, the hard link is left alone and
+    // named, and the folder is not served whole.
+    void ownerStepNeverGivesARootFileAway_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("pupilsOwn");  // the pupil's Kit stays, the copy merged into it
+        QTest::addColumn<QString>("swapped"); // below Documents
+        QTest::addColumn<bool>("hardLink");   // else a link to the system folder
+        QTest::newRow("the item for a hard link") << "Welcome.txt" << false << "Welcome.txt" << true;
+        QTest::newRow("the item for a link") << "Kit" << false << "Kit" << false;
+        QTest::newRow("a folder in the item for a hard link") << "Kit" << false << "Kit/sub" << true;
+        QTest::newRow("a folder in the item for a link") << "Kit" << false << "Kit/sub" << false;
+        QTest::newRow("a file in the item for a hard link") << "Kit" << false << "Kit/passwd" << true;
+        QTest::newRow("a file in the pupil's own item for a hard link") << "Kit" << true << "Kit/old.txt" << true;
+        QTest::newRow("a file in the pupil's own item for a link") << "Kit" << true << "Kit/old.txt" << false;
+    }
+    void ownerStepNeverGivesARootFileAway()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, pupilsOwn);
+        QFETCH(QString, swapped);
+        QFETCH(bool, hardLink);
+        QVERIFY(writeFile(path(QStringLiteral("src/Welcome.txt")), "welcome\n"));
+        if (!pupilsOwn)
+            QVERIFY(QDir(m_pupil + "/Documents/Kit").removeRecursively());
+        // The hard link lies in the pupil's home, where root put it (the system lets a pupil link only what he may
+        // read and write).
+        const QString held = m_pupil + "/.held";
+        QCOMPARE(::link(QFile::encodeName(m_system + "/Kit/passwd").constData(), QFile::encodeName(held).constData()),
+                 0);
+        const QStringList before = snapshot();
+        const QString gate = makeGate();
+        qputenv("KAV_SAFEOP_GATE", ("owner:" + gate).toLocal8Bit());
+        QProcess script;
+        script.start(QStringLiteral("/bin/bash"),
+                     {QStringLiteral("-c"), distributortool::distributionScript(distribution(0, item))});
+        QVERIFY(arrived(gate));
+        const QString documents = m_pupil + "/Documents/";
+        QVERIFY(QFile::rename(documents + swapped, documents + swapped + ".real"));
+        if (hardLink)
+            QVERIFY(QFile::rename(held, documents + swapped));
+        else
+            QVERIFY(QFile::link(m_system + "/Kit", documents + swapped));
+        release(gate);
+        QVERIFY(script.waitForFinished(kTestWaitMs));
+        const QString output = QString::fromUtf8(script.readAllStandardOutput());
+        QCOMPARE(snapshot(), before);
+        const bool spared = pupilsOwn && hardLink;
+        QVERIFY2(output.endsWith(spared ? QLatin1String("---Failed--- t0k\n") : QLatin1String("---Finished--- t0k\n")),
+                 qPrintable(output));
+        if (spared)
+            QVERIFY2(output.contains("\nKit/old.txt: not given to the user: another owner's file that has other names "
+                                     "too (a hard link), which root gives to no user\n"),
+                     qPrintable(output));
+        QCOMPARE(QFileInfo(documents + swapped + ".real").ownerId(), 54321u);
+        QCOMPARE(QFileInfo(documents + item).ownerId(), swapped == item ? 0u : 54321u);
+    }
+
+    // A pupil who swaps the item, a folder in it and a file in it for hard links he holds to a system file, and back,
+    // as fast as he can, while root runs rounds of distributions that give the item to him: the system's files keep
+    // their owners.
+    void racingPupilNeverGetsARootFile()
+    {
+        constexpr int kRounds = 300;
+        const QDeadlineTimer budget(std::chrono::seconds(30));
+        QVERIFY(writeFile(path(QStringLiteral("src/Welcome.txt")), "welcome\n"));
+        QVERIFY(QDir(m_pupil + "/Documents/Kit").removeRecursively());
+        const QStringList before = snapshot();
+        const QByteArray documents = QFile::encodeName(m_pupil + "/Documents");
+        const QByteArray system = QFile::encodeName(m_system + "/Kit/passwd");
+        m_racer = std::make_unique<ForkedChild>();
+        if (m_racer->inChild()) {
+            if (chdir(documents.constData()) != 0)
+                _exit(1);
+            for (;;) {
+                for (const char* entry : {"Welcome.txt", "Kit/sub", "Kit/passwd"}) {
+                    const std::string name(entry);
+                    link(system.constData(), (name + ".held").c_str());
+                    rename(entry, (name + ".real").c_str());
+                    rename((name + ".held").c_str(), entry);
+                    rename(entry, (name + ".held").c_str());
+                    rename((name + ".real").c_str(), entry);
+                }
+            }
+        }
+        QVERIFY(m_racer->started());
+        int round = 0;
+        for (; round < kRounds && !budget.hasExpired(); ++round) {
+            const QString item = round % 2 ? QStringLiteral("Kit") : QStringLiteral("Welcome.txt");
+            const QString script = distributortool::distributionScript(distribution(round % 3 ? 1 : 0, item));
+            kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script});
+        }
+        stopRacer();
+        qInfo("%d rounds while the pupil raced", round);
+        QCOMPARE(snapshot(), before);
+    }
+
     // The helper's own chown -R and chmod -R, held at the moment their walk has looked at the pupil's old.txt and is
     // about to change it: the file goes aside and a hard link the pupil holds to the system's passwd takes its
     // place. The system's file keeps its owner and mode, and the step fails, naming old.txt, instead of passing.

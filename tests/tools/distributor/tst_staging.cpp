@@ -773,6 +773,62 @@ private slots:
         QCOMPARE(readText(documents + "/Kit/Welcome.txt"), QStringLiteral("new text\n"));
     }
 
+    // A helper whose staging folders are still being made (held between making one and taking its lock: the run's one
+    // copy in root's staging place, then the folder's own in the pupil's folder) while another helper starts and
+    // serves the same folder, sweeping both places: neither folder is taken for one left behind, and both helpers
+    // serve the folder whole.
+    void aStagingFolderBeingMadeIsNotSwept()
+    {
+        const QString documents = path("helper/" + QString::number(Pupil) + "/Documents");
+        makePupil(documents, false);
+        const QString gate = path(QStringLiteral("gate"));
+        QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+        QCOMPARE(mkfifo(QFile::encodeName(gate + ".go").constData(), 0600), 0);
+        const QStringList args{QStringLiteral("distribute"),  QStringLiteral("--parent"),
+                               path(QStringLiteral("helper")), QStringLiteral("--sub"),
+                               QStringLiteral("/Documents/"),  QStringLiteral("--item"),
+                               QStringLiteral("Kit"),          QStringLiteral("--copy"),
+                               path(QStringLiteral("src/Kit")), QStringLiteral("--cp"),
+                               QStringLiteral("/bin/cp"),      QStringLiteral("--cp-option"),
+                               QStringLiteral("-a"),           QStringLiteral("--"),
+                               QString::number(Pupil)};
+        QProcess held;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KAV_SAFEOP_GATE"), "stage:" + gate);
+        held.setProcessEnvironment(environment);
+        held.setProcessChannelMode(QProcess::MergedChannels);
+        held.start(helper(), args);
+        QVERIFY(held.waitForStarted());
+        // Until the held helper has reached its gate (at most half a minute, should it never come).
+        const auto arrived = [&] {
+            const int fd = open(QFile::encodeName(gate).constData(), O_RDONLY | O_NONBLOCK);
+            pollfd p{fd, POLLIN, 0};
+            bool met = false;
+            for (int i = 0; fd >= 0 && i < 1500 && !met; ++i) {
+                p.revents = 0;
+                met = poll(&p, 1, 20) > 0 && (p.revents & POLLHUP);
+            }
+            if (fd >= 0)
+                close(fd);
+            return met;
+        };
+        const auto release = [&] {
+            const int go = open(QFile::encodeName(gate + ".go").constData(), O_WRONLY);
+            QVERIFY(go >= 0 && write(go, "g", 1) == 1 && close(go) == 0);
+        };
+        for (const char* place : {"root's staging place", "the pupil's folder"}) {
+            QVERIFY2(arrived(), place);
+            const kit::ShellResult other = kit::runProgram(helper(), args);
+            QVERIFY2(other.exitCode == 0, qPrintable(other.output));
+            release();
+        }
+        QVERIFY(held.waitForFinished(30000));
+        const QString output = QString::fromUtf8(held.readAll());
+        QVERIFY2(held.exitCode() == 0 && !output.contains(QLatin1String("cannot")), qPrintable(output));
+        QCOMPARE(readText(documents + "/Kit/Welcome.txt"), QStringLiteral("new text\n"));
+        QCOMPARE(QDir(documents).entryList({QStringLiteral(".kav-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
     // An item that is no entry of the folder ("." and ".." name the folder itself and the one above, an empty name
     // names nothing, a name with "/" reaches below or above) refuses the whole job before any folder is touched, in
     // whatever mode: in rm -R's own words where rm -R refuses it (against rm itself in a twin folder), else in a

@@ -550,7 +550,7 @@ private slots:
                                                                       operand + " 2>&1"});
             const kit::ShellResult helper = kit::runProgram(
                 QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral(KAV_BIN_DIR "/kav-safeop step --root ") +
+                {QStringLiteral("-c"), QStringLiteral("LC_ALL=C " KAV_BIN_DIR "/kav-safeop step --root ") +
                                            kit::shellQuote(helperCopy) + " --path " + operand +
                                            " --file-as name -- /usr/bin/chown " + args});
             QCOMPARE(said(helper.output, QStringLiteral("helper")), said(chown.output, QStringLiteral("chown")));

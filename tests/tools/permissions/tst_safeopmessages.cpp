@@ -137,6 +137,47 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
+    // The words the tools refuse before they look at any file, an owner that names nobody and a mode that is none,
+    // each an odd name: they come quoted as the tools quote a word (the locale's quotation marks, backslash escapes),
+    // not as they quote a file name, the same bytes in the C locale and in a UTF-8 one.
+    void refusedWordsAreQuotedAsTheToolsQuoteThem_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("tool");
+        for (const char* locale : {"C", "C.UTF-8"}) {
+            for (const char* tool : {"/usr/bin/chown", "/bin/chmod"})
+                QTest::addRow("%s, %s", locale, tool) << QByteArray(locale) << QByteArray(tool);
+        }
+        QTest::newRow("C.UTF-8, chown, its closing quotation mark") << QByteArray("C.UTF-8") << QByteArray("curly");
+    }
+    void refusedWordsAreQuotedAsTheToolsQuoteThem()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, tool);
+        QTemporaryDir dir;
+        const QByteArray top = QFile::encodeName(dir.path());
+        QVERIFY(QFile(dir.filePath(QStringLiteral("f"))).open(QIODevice::WriteOnly));
+        QList<QByteArray> words = names();
+        if (tool == "curly") {
+            // The closing mark inside, a whole quotation, and half a mark at the end.
+            words = {QByteArray("it\xe2\x80\x99s"), QByteArray("\xe2\x80\x98"
+                                                              "a\xe2\x80\x99"),
+                     QByteArray("a\xe2\x80")};
+            tool = "/usr/bin/chown";
+        }
+        QByteArray theirs;
+        QByteArray ours;
+        for (const QByteArray& word : words) {
+            const QByteArray set = "w=" + nameWord(word) + "; w=${w%X}; LC_ALL=" + locale + " ";
+            theirs += set + tool + " -- \"$w\" " + top + "/f 2>&1; echo \"rc $?\"\n";
+            ours += set + QFile::encodeName(helper()) + " step --root " + top + " --path f --file-as name -- " + tool +
+                    " -- \"$w\" 2>&1; echo \"rc $?\"\n";
+        }
+        const QByteArray expected = run(theirs, dir.path());
+        QCOMPARE(int(expected.count("rc 1")), int(words.size()));
+        QCOMPARE(run(ours, dir.path()), expected);
+    }
+
     // A FIFO under chmod and chown, and a link under chown -h, are changed as the system tools change them, never
     // what a link leads to; without -h, chown (-R too) and chmod on a link are refused, as the helper follows no
     // user's link.
