@@ -5,6 +5,8 @@
 // The outcomes are compared with the plain transcription of the checks (tests/duplicates/LiteralChecks.cpp): at full
 // size for the user-name check and the sorted method, and for the pairwise method, whose transcription compares
 // every pair, and for repeats, whose transcription compares every account with every other, on the first 3,000 rows.
+// Imported logins whose numbered short names meet further user names take the pairwise method through more passes
+// than the table has rows; each pass costs the pairs of the rows it changed.
 // Knobs for profiling: DUPROWS (rows), DUPPAIR=0|1 (only the pairwise method, reporting or numbering),
 // DUPNOLITERAL (no comparison with the transcription).
 
@@ -48,6 +50,10 @@ enum class Table {
     Lists,      // two short names a row
     LoginNames, // user names that are other rows' short names (imported logins), in no order of the short names
     Repeats,    // three accounts a person, the repeat number in the user names and the short names
+    // imported logins, each person twice: a short name that is the next person's user name, and the person's own
+    // user name in capitals, in random order; numbered short names meet further user names (name1 numbered is
+    // name11), so that numbering settles about one row a pass
+    NumberedLogins,
 };
 
 // A school district's intake: first and last names from small pools, so that user names and short names collide
@@ -92,6 +98,22 @@ void fill(int rows, Table table)
     if (table == Table::LoginNames) {
         for (int i = 1; i <= rows; ++i)
             UsersModule::username[i] = UsersModule::ASIPShort[i % rows + 1];
+    }
+    if (table == Table::NumberedLogins) {
+        for (int i = 1; i <= rows; ++i) {
+            const int person = (i - 1) / 2;
+            const bool capitals = (i - 1) % 2 == 1;
+            UsersModule::username[i] = (capitals ? QStringLiteral("NAME%1") : QStringLiteral("Name%1")).arg(person);
+            UsersModule::ASIPShort[i] =
+                capitals ? QStringLiteral("NAME%1").arg(person) : QStringLiteral("name%1").arg(person + 1);
+        }
+        for (int i = rows; i > 1; --i) {
+            const int other = 1 + int(r.bounded(i));
+            std::swap(UsersModule::username[i], UsersModule::username[other]);
+            std::swap(UsersModule::ASIPShort[i], UsersModule::ASIPShort[other]);
+        }
+        for (int i = 1; i <= rows; ++i)
+            UsersModule::ishortname[i] = UsersModule::ASIPShort[i];
     }
 }
 
@@ -157,6 +179,8 @@ int main(int argc, char** argv)
               literal::DupCheckShort, rows);
     ok &= run("logins as user names (pairwise), numbering", rows, Table::LoginNames, true,
               dupcheck::checkShortNames, literal::DupCheckShort, 3000, true);
+    ok &= run("numbered logins meet user names (pairwise), numbering", rows, Table::NumberedLogins, true,
+              dupcheck::checkShortNames, literal::DupCheckShort, 150, true);
     // Three accounts a person, each checked as it is written.
     ok &= run("repeats (three), user names", rows, Table::Repeats, false, dupcheck::checkUserNames, literal::DupCheck,
               3000);

@@ -14,6 +14,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 // The pairwise method of the short-name check. In table order, every earlier row i is compared with every later
@@ -68,6 +69,61 @@ private:
     QHash<quint64, std::vector<int>> m_added;
 };
 
+// The earlier rows whose pairs a pass compares. The first pass compares the pairs of every row; a later one only
+// those of the rows marked for it, and goes through the table row by row only when they are many, so that a pass
+// that settles one row costs that row's pairs instead of a look at every row.
+class PassRows
+{
+public:
+    explicit PassRows(int rows) : m_rows(rows), m_marked(std::size_t(qMax(0, rows)) + 1, 1) {}
+
+    // Whether the pass goes through every row in turn; otherwise it takes the marked rows from next().
+    bool dense() const { return m_dense; }
+    bool marked(int row) const { return m_marked[std::size_t(row)] != 0; }
+    void mark(int row)
+    {
+        if (m_marked[std::size_t(row)])
+            return;
+        m_marked[std::size_t(row)] = 1;
+        m_list.push_back(row);
+        if (!m_dense) {
+            m_queue.push_back(row);
+            std::push_heap(m_queue.begin(), m_queue.end(), std::greater<>());
+        }
+    }
+    // The lowest marked row not yet taken; 0 when there is none.
+    int next()
+    {
+        if (m_queue.empty())
+            return 0;
+        std::pop_heap(m_queue.begin(), m_queue.end(), std::greater<>());
+        const int row = m_queue.back();
+        m_queue.pop_back();
+        return row;
+    }
+    // Ends a pass: no row is marked; the rows marked from now on are the next pass's.
+    void endPass()
+    {
+        if (m_dense)
+            std::fill(m_marked.begin(), m_marked.end(), 0);
+        else
+            for (const int row : m_list)
+                m_marked[std::size_t(row)] = 0;
+        m_list.clear();
+        m_queue.clear();
+        m_dense = false;
+    }
+    // Starts the pass over the rows marked for it.
+    void beginPass() { m_dense = m_list.size() * 16 >= std::size_t(qMax(0, m_rows)); }
+
+private:
+    int m_rows;
+    std::vector<char> m_marked;
+    std::vector<int> m_list;  // the rows marked, while the pass does not go through every row
+    std::vector<int> m_queue; // the marked rows not yet taken, lowest first (a heap)
+    bool m_dense = true;
+};
+
 } // namespace
 
 bool pairwiseShortNameMethod(const Options& options)
@@ -94,22 +150,55 @@ bool pairwiseShortNameMethod(const Options& options)
     users.seal();
     // The rows after `after` that may conflict with row i: a part of theirs equal to a part of i or to i's user
     // name, or their user name equal to a part of i.
-    std::vector<int> later;
-    const auto laterRows = [&](int i, int after) {
-        later.clear();
+    const auto rowsAfter = [&](int i, int after, std::vector<int>& out) {
+        out.clear();
         eachPart(ASIPShort[i], [&](QStringView part) {
             const quint64 hash = foldedHash(part);
-            index.laterRows(hash, after, later);
+            index.laterRows(hash, after, out);
             const auto [first, last] = users.valuesOf(hash, after);
-            later.insert(later.end(), first, last);
+            out.insert(out.end(), first, last);
         });
-        index.laterRows(foldedHash(cellRef(username, i)), after, later);
-        std::sort(later.begin(), later.end());
-        later.erase(std::unique(later.begin(), later.end()), later.end());
+        index.laterRows(foldedHash(cellRef(username, i)), after, out);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    };
+    std::vector<int> later;
+    const auto laterRows = [&](int i, int after) { rowsAfter(i, after, later); };
+    // A pass compares a pair only where it may hold a conflict: where one of its rows got another short name since
+    // the pair was last compared. Every other pair was compared in the pass before with the names it holds now and
+    // numbered nothing, so it numbers nothing now either; the passes number the same rows in the same order as
+    // passes over all pairs, while numbering that settles one row a pass costs no pass over the whole table.
+    PassRows passRows(rows);
+    std::vector<char> changed(std::size_t(qMax(0, rows)) + 1, 0); // rows that got another short name in this pass
+    std::vector<int> changedRows;
+    std::vector<int> partners;
+    // The pairs of row r with the rows after `at` are to be compared: those with the earlier rows at the earlier
+    // rows' turns, the others at row r's own.
+    const auto visitPairsOf = [&](int r, int at) {
+        if (r <= at)
+            return;
+        passRows.mark(r);
+        rowsAfter(r, at, partners);
+        for (const int x : partners) {
+            if (x >= r)
+                break;
+            passRows.mark(x);
+        }
+    };
+    // Row r got another short name while the pass is at row `at`.
+    const auto changedAt = [&](int r, int at) {
+        if (!changed[std::size_t(r)]) {
+            changed[std::size_t(r)] = 1;
+            changedRows.push_back(r);
+        }
+        visitPairsOf(r, at);
     };
     for (int pass = 1;; ++pass) {
         bool numbered = false;
-        for (int i = 1; i < rows; ++i) {
+        for (int i = 0;;) {
+            i = passRows.dense() ? i + 1 : passRows.next();
+            if (i <= 0 || i >= rows)
+                break;
             if (lastPoll + 15 < Module1::Ticks()) {
                 Module1::PumpEvents();
                 now.refresh();
@@ -117,7 +206,7 @@ bool pairwiseShortNameMethod(const Options& options)
                 if (Module1::cncld)
                     return cancelOutcome();
             }
-            if (ASIPShort[i].isEmpty())
+            if (!passRows.marked(i) || ASIPShort[i].isEmpty())
                 continue;
             laterRows(i, i);
             for (std::size_t next = 0; next < later.size(); ++next) {
@@ -159,12 +248,15 @@ bool pairwiseShortNameMethod(const Options& options)
                                             % cellRef(username, j) % u" (Full Name: " % cellRef(fullname, j) % u')';
                     }
                 }
-                if (changedJ)
+                if (changedJ) {
                     index.add(j);
+                    changedAt(j, i);
+                }
                 if (changedI) {
                     // Row i has another short name now: the rows after j are found again by it, and the loop
                     // goes on from the first of them.
                     index.add(i);
+                    changedAt(i, i);
                     laterRows(i, j);
                     next = std::size_t(-1);
                 }
@@ -172,6 +264,15 @@ bool pairwiseShortNameMethod(const Options& options)
         }
         if (!numbered)
             break;
+        // The next pass compares the pairs of every row that changed: with the rows after it at its turn, and with
+        // the rows before it at theirs.
+        passRows.endPass();
+        for (const int r : changedRows) {
+            changed[std::size_t(r)] = 0;
+            visitPairsOf(r, 0);
+        }
+        changedRows.clear();
+        passRows.beginPass();
         if (pass >= passLimit(rows)) {
             Module1::dupinfo = QStringLiteral("Duplicate checking halted because appending numbers did not make the "
                                               "short names unique after %1 passes.")

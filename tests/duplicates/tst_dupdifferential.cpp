@@ -19,6 +19,7 @@ private slots:
     void pairwiseShortNames();
     void wholeSequence();
     void longRunsOfNumberedNames();
+    void numberingThatSettlesARowAPass();
     void cancelAtRandomPoints();
     void sameNameAgreesWithTheFrameworkComparison();
 };
@@ -273,6 +274,55 @@ void TestDupDifferential::longRunsOfNumberedNames()
             QCOMPARE(folded.size(), Module1::numofusers);
         }
     }
+}
+
+// Imported logins, each person twice: a short name that is the next person's user name, and one that is the
+// person's own user name in capitals, which another row holds in other case. Numbered short names meet further user
+// names (name1 numbered is name11, the user name of another row), so the pairwise method settles about one row a
+// pass, over more passes than the table has rows. The passes that compare only the pairs of the rows changed since
+// must number as the passes over all pairs do, row for row and line for line of the append log.
+void TestDupDifferential::numberingThatSettlesARowAPass()
+{
+    const auto cascade = [](quint32 seed) {
+        QRandomGenerator r(seed);
+        const int people = 20 + int(r.bounded(30));
+        QStringList users, shorts;
+        for (int k = 0; k < people; ++k) {
+            users << QStringLiteral("Name%1").arg(k) << QStringLiteral("NAME%1").arg(k);
+            shorts << QStringLiteral("name%1").arg(k + 1) << QStringLiteral("NAME%1").arg(k);
+        }
+        for (qsizetype k = users.size() - 1; k > 0; --k) {
+            const qsizetype other = qsizetype(r.bounded(int(k) + 1));
+            users.swapItemsAt(k, other);
+            shorts.swapItemsAt(k, other);
+        }
+        freshDupTable(users, shorts);
+        for (int k = 1; k <= Module1::numofusers; ++k)
+            UsersModule::ishortname[k] = UsersModule::ASIPShort[k];
+        dupcheck::OptionValues values;
+        values.appendNumbers = true;
+        values.moreOrderly = true;
+        return values;
+    };
+    int mostNumbered = 0;
+    for (quint32 seed = 1; seed <= 16; ++seed) {
+        dupcheck::OptionValues v1 = cascade(seed);
+        const bool r1 = dupcheck::checkShortNames(dupcheck::optionsOf(v1));
+        const Outcome a = outcome(r1, v1);
+        dupcheck::OptionValues v2 = cascade(seed);
+        const bool r2 = literal::DupCheckShort(dupcheck::optionsOf(v2));
+        const Outcome b = outcome(r2, v2);
+        QVERIFY2(a == b, describe({seed, false, 0}, a, b).constData());
+        QVERIFY2(!a.result, qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(shown(a.dupinfo))));
+        QSet<QString> folded;
+        for (int k = 1; k <= Module1::numofusers; ++k)
+            folded.insert(a.shortname[k].toCaseFolded());
+        QCOMPARE(folded.size(), Module1::numofusers);
+        mostNumbered =
+            qMax(mostNumbered, int(a.appendreport.count(QStringLiteral("Resolved by"))) / Module1::numofusers);
+    }
+    // Some tables took several numbers a row: many passes, each of which changed a few rows.
+    QVERIFY2(mostNumbered >= 2, qPrintable(QString::number(mostNumbered)));
 }
 
 void TestDupDifferential::cancelAtRandomPoints()
