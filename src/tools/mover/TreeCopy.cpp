@@ -145,19 +145,7 @@ bool TreeCopy::copyLink(Held& from, Held& to, const QByteArray& name, const QByt
     int error = m_fs.readLinkIn(from.fd(), src, &target);
     if (!error)
         error = m_fs.makeLinkIn(to.fd(), target, dst, &fd, &made);
-    // A link that is not the one made by the time it is opened was noted swapped already.
-    if (!error) {
-        // Owner and times on the link made, through its own descriptor: never on a name looked up again.
-        error = m_fs.setAttributes(fd, dst, entry);
-        ::close(fd);
-        if (!error && !m_fs.stillIn(to.fd(), dst, made))
-            error = m_fs.noteSwapped(dst);
-    }
-    if (error == kSwapped)
-        tally.failSwapped(dst);
-    else if (error && error != EEXIST)
-        tally.fail(error, src);
-    return !error;
+    return finishMade(error, fd, to, src, dst, made, entry);
 }
 
 bool TreeCopy::copySpecial(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry)
@@ -174,10 +162,16 @@ bool TreeCopy::copySpecial(Held& from, Held& to, const QByteArray& name, const Q
     const Path dst = childPath(to.path, as);
     int fd = -1;
     Entry made;
-    int error = m_fs.makeFifoIn(to.fd(), dst, entry.mode, &fd, &made);
-    // A pipe that is not the one made by the time it is opened was noted swapped already.
+    const int error = m_fs.makeFifoIn(to.fd(), dst, entry.mode, &fd, &made);
+    return finishMade(error, fd, to, src, dst, made, entry);
+}
+
+bool TreeCopy::finishMade(int error, int fd, Held& to, const Path& src, const Path& dst, const Entry& made,
+                          const Entry& entry)
+{
+    // An entry that is not the one made by the time it is opened was noted swapped already.
     if (!error) {
-        // Owner, mode and times on the pipe made, through its own descriptor.
+        // Owner, mode and times on the entry made, through its own descriptor: never on a name looked up again.
         error = m_fs.setAttributes(fd, dst, entry);
         ::close(fd);
         if (!error && !m_fs.stillIn(to.fd(), dst, made))

@@ -128,6 +128,11 @@ private:
     bool copyLink(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry);
     // A named pipe is made, a socket is left out; anything else fails. False when nothing stands at the target.
     bool copySpecial(Held& from, Held& to, const QByteArray& name, const QByteArray& as, const Entry& entry);
+    // Ends the making of the link or FIFO dst in to (a make that gave error, and on success the descriptor fd of what
+    // it made): sets the source entry's attributes through fd and checks the entry still stands there. A failure is
+    // counted; false when nothing stands at dst.
+    bool finishMade(int error, int fd, Held& to, const Path& src, const Path& dst, const Entry& made,
+                    const Entry& entry);
     // Counts a folder or FIFO that could not be made, or was swapped by the time it was opened.
     void failMaking(int error, const Path& path);
     // Goes down into the source folder name beside the target folder made (or entered) as as; false, with the
