@@ -179,6 +179,46 @@ inline ScriptRun runProgram(const QString& program, const QStringList& arguments
     return run;
 }
 
+// What runChild() tells of a program run to its end.
+struct ChildRun
+{
+    int status = -1;    // its exit status, 128 and the signal's number for one a signal ended
+    double seconds = 0; // wall clock time from its start to its end
+    double peakMB = 0;  // its maximum resident set as the system reports it at the end
+};
+
+// Runs a program (arguments[0], looked up in PATH when it has no "/") to its end, with standard output and error
+// thrown away, and measures it alone. The peak is what the system reports of the child, which counts what it shared
+// with this process when it was forked: for benchmarks whose own process stays small.
+inline ChildRun runChild(const QStringList& arguments)
+{
+    QList<QByteArray> bytes;
+    for (const QString& a : arguments)
+        bytes.append(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    ChildRun run;
+    run.seconds = seconds(timer.nsecsElapsed());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
 // Which interpreter that is, as every benchmark that runs a script prints it once: "/usr/bin/python3 (Python
 // 3.11.2), the system's interpreter".
 inline const QString& pythonInterpreterNote()

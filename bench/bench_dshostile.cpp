@@ -20,43 +20,6 @@
 
 namespace {
 
-struct ChildRun
-{
-    int status = -1;
-    double seconds = 0;
-    double peakMB = 0;
-};
-
-// Runs a program to its end, with standard output and error thrown away, and measures it alone.
-ChildRun runChild(const QStringList& arguments)
-{
-    QList<QByteArray> bytes;
-    for (const QString& a : arguments)
-        bytes.append(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    ChildRun run;
-    run.seconds = double(timer.nsecsElapsed()) / 1e9;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakMB = double(usage.ru_maxrss) / 1024.0;
-    return run;
-}
-
 // Writes a file in large blocks from a function that appends the next part, until it says it is done.
 bool writeFile(const QString& path, const QByteArray& header, const std::function<bool(QByteArray&)>& next)
 {
@@ -156,11 +119,12 @@ int main(int argc, char* argv[])
         }
         const double megabytes = double(QFileInfo(path).size()) / 1e6;
         qputenv("KAVRELUND_DIRECTORY_DATA", dir.filePath(QStringLiteral("data%1").arg(k)).toUtf8());
-        const ChildRun ds = runChild({tool, path, QStringLiteral("/LDAPv3/127.0.0.1"), QStringLiteral("O"),
-                                      QStringLiteral("--username"), QStringLiteral("admin"),
-                                      QStringLiteral("--password"), QStringLiteral("admin")});
-        const ChildRun py = runChild({bench::pythonInterpreter(), script, path, dir.filePath(QStringLiteral("py.node")),
-                                      dir.filePath(QStringLiteral("py.log"))});
+        const bench::ChildRun ds = bench::runChild(
+            {tool, path, QStringLiteral("/LDAPv3/127.0.0.1"), QStringLiteral("O"), QStringLiteral("--username"),
+             QStringLiteral("admin"), QStringLiteral("--password"), QStringLiteral("admin")});
+        const bench::ChildRun py =
+            bench::runChild({bench::pythonInterpreter(), script, path, dir.filePath(QStringLiteral("py.node")),
+                             dir.filePath(QStringLiteral("py.log"))});
         std::printf("%-36s %8.1f %8.2fs %9.0f %7.1f | %8.2fs %9.0f %7.1f%s\n", shape.name, megabytes, ds.seconds,
                     ds.peakMB, ds.peakMB / megabytes, py.seconds, py.peakMB, py.seconds / ds.seconds,
                     ds.status == shape.expected ? "" : "  (unexpected exit status)");

@@ -42,43 +42,6 @@ namespace {
 
 const char* const PlistName = "Kavrelund Preferences.plist";
 
-struct ChildRun
-{
-    int status = -1;
-    double seconds = 0;
-    double peakMB = 0;
-};
-
-// Runs a program to its end, its output thrown away, and measures it alone: wall time and maximum resident set.
-ChildRun runChild(const QStringList& arguments)
-{
-    QList<QByteArray> bytes;
-    for (const QString& a : arguments)
-        bytes.append(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    ChildRun run;
-    run.seconds = bench::seconds(timer.nsecsElapsed());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakMB = double(usage.ru_maxrss) / 1024.0;
-    return run;
-}
-
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -255,7 +218,7 @@ int startAndQuit(const QString& file, const QString& report, int argc, char** ar
 
 struct Start
 {
-    ChildRun run;
+    bench::ChildRun run;
     double start = 0;
     double quit = 0;
     qint64 temp = 0;
@@ -267,7 +230,7 @@ struct Start
 Start measureStart(const QString& self, const QString& file, const QString& report)
 {
     Start s;
-    s.run = runChild({self, QStringLiteral("--start"), file, report});
+    s.run = bench::runChild({self, QStringLiteral("--start"), file, report});
     QFile in(report);
     if (in.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> f = in.readAll().trimmed().split(' ');
@@ -283,15 +246,15 @@ Start measureStart(const QString& self, const QString& file, const QString& repo
     return s;
 }
 
-ChildRun plistlib(const QString& file)
+bench::ChildRun plistlib(const QString& file)
 {
-    return runChild({bench::pythonInterpreter(), QStringLiteral("-c"),
-                     QStringLiteral("import plistlib, sys\n"
-                                    "try:\n"
-                                    "    plistlib.load(open(sys.argv[1], 'rb'))\n"
-                                    "except Exception:\n"
-                                    "    sys.exit(3)\n"),
-                     file});
+    return bench::runChild({bench::pythonInterpreter(), QStringLiteral("-c"),
+                            QStringLiteral("import plistlib, sys\n"
+                                           "try:\n"
+                                           "    plistlib.load(open(sys.argv[1], 'rb'))\n"
+                                           "except Exception:\n"
+                                           "    sys.exit(3)\n"),
+                            file});
 }
 
 } // namespace
@@ -316,7 +279,7 @@ int main(int argc, char** argv)
         const QString file = dir.filePath(QStringLiteral("children-%1.plist").arg(children));
         writeBytes(file, manyChildren(children));
         const Start s = measureStart(self, file, report);
-        const ChildRun py = plistlib(file);
+        const bench::ChildRun py = plistlib(file);
         const bool ok = s.run.status == 0 && !s.quitting && (children < 80'000 || s.start < none.start + 1.0);
         pass = pass && ok;
         std::printf("%d children (%lld KB): start %.3f s (%.2f times no file), quit %.3f s, peak %.1f MB; "
@@ -329,7 +292,7 @@ int main(int argc, char** argv)
         const QString file = dir.filePath(QStringLiteral("shared-%1.plist").arg(references));
         writeBytes(file, sharedString(10'000, references));
         const Start s = measureStart(self, file, report);
-        const ChildRun py = plistlib(file);
+        const bench::ChildRun py = plistlib(file);
         const qint64 size = QFileInfo(file).size();
         const bool ok =
             s.run.status == 0 && !s.quitting && s.setAside && s.run.peakMB < none.run.peakMB + 64 && s.temp <= 2 * size;
@@ -368,7 +331,7 @@ int main(int argc, char** argv)
             continue;
         }
         const Start s = measureStart(self, file, report);
-        const ChildRun py = plistlib(file);
+        const bench::ChildRun py = plistlib(file);
         const qint64 fileBytes = QFileInfo(file).size();
         const double sizeMB = double(fileBytes) / (1024.0 * 1024.0);
         const double above = s.run.peakMB - none.run.peakMB;

@@ -73,16 +73,12 @@ void showQueuedAlertNow()
     kit::dialogs::messageBox(existingMainWindow(), icon, a.message, a.explanation);
 }
 
-void failReadOnly()
+// Ends the program once the alert just queued is shown. The quit is queued so that it is not lost when asked for
+// before the event loop runs; the alert is shown first, as the interface timer that shows queued alerts never gets to
+// run.
+void quitAfterAlert()
 {
-    Module1::Alert(
-        QStringLiteral("Unable to run in a read-only folder"),
-        QStringLiteral("Please move Kavrelund to a writeable folder like the Kavrelund folder in which it is "
-                       "normally installed and run it again."),
-        2, true);
     Module1::quitting = true;
-    // The quit is queued so that it is not lost when asked for before the event loop runs; the alert is shown
-    // first, as the interface timer that shows queued alerts never gets to run.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [] {
@@ -92,20 +88,23 @@ void failReadOnly()
         Qt::QueuedConnection);
 }
 
+void failReadOnly()
+{
+    Module1::Alert(
+        QStringLiteral("Unable to run in a read-only folder"),
+        QStringLiteral("Please move Kavrelund to a writeable folder like the Kavrelund folder in which it is "
+                       "normally installed and run it again."),
+        2, true);
+    quitAfterAlert();
+}
+
 // "Preferences" is a link another account made: the folder may well be writable, but it is not the program's.
 void failRefusedLink(const QString& refusal)
 {
     Module1::Alert(QStringLiteral("Unable to use the Preferences folder"),
                    refusal + QStringLiteral(" Remove the link, or have one of them make it, and run Kavrelund again."),
                    2, true);
-    Module1::quitting = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            showQueuedAlertNow();
-            QCoreApplication::exit(0);
-        },
-        Qt::QueuedConnection);
+    quitAfterAlert();
 }
 
 // Another copy of the program runs on this program folder: this one ends before it reads or writes anything, so
@@ -131,14 +130,7 @@ void failRunning(const QString& folder, qint64 holder, const QString& reason)
                            QStringLiteral("”. Quit it first: two copies would each save over the other's work."),
                        0, true);
     }
-    Module1::quitting = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            showQueuedAlertNow();
-            QCoreApplication::exit(0);
-        },
-        Qt::QueuedConnection);
+    quitAfterAlert();
 }
 
 void failWrite(const QString& reason = QString())
