@@ -191,6 +191,10 @@ void sayNotReached(const ChmodWords& how, const std::string& shown)
 
 bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std::string& shown)
 {
+    // The account the change is made for: the owner of the folder it starts in.
+    struct stat top;
+    if (fstat(fd, &top) != 0)
+        top.st_uid = uid_t(-1);
     BelowVisit visit;
     visit.tool = how.tool;
     visit.quiet = how.quiet;
@@ -214,6 +218,13 @@ bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std
             if (!how.quiet)
                 tell(how.tool + ": cannot access " + quotedAsChmodDoes(path) + ": " + std::strerror(errno));
             sayNotReached(how, path);
+            return false;
+        }
+        struct stat now;
+        if (!how.includingLinked && fstat(entry.fd, &now) == 0 && !S_ISDIR(now.st_mode) && now.st_nlink > 1 &&
+            now.st_uid != top.st_uid) {
+            say(path + ": mode not changed: another owner's file that has other names too (a hard link), which "
+                       "root changes for no user");
             return false;
         }
         return changeMode(AT_FDCWD, viaDescriptor(entry.fd).c_str(), st, mode, how, path);

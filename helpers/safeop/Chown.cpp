@@ -236,7 +236,8 @@ bool changeOwnerOfEntry(int dir, const std::string& name, const struct stat& st,
     }
     // A file of several names that the change would take from another owner, or, where the words name only a group,
     // whose group it would change (whoever owns it: no user is named to tell the user's own files by).
-    const bool linked = how.sparingLinked && fstat(entry.fd, &now) == 0 && !S_ISDIR(now.st_mode) && now.st_nlink > 1;
+    const bool linked =
+        !how.includingLinked && fstat(entry.fd, &now) == 0 && !S_ISDIR(now.st_mode) && now.st_nlink > 1;
     if (linked && how.uid != uid_t(-1) && now.st_uid != how.uid) {
         say(shown + ": not given to the user: another owner's file that has other names too (a hard link), which "
                     "root gives to no user");

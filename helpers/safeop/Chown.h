@@ -27,10 +27,11 @@ struct ChownWords : SharedOptions
     uid_t fromUid = uid_t(-1);
     gid_t fromGid = gid_t(-1);
     bool noDereference = false; // -h: a link named is changed itself
-    // Set by the Distributor for its walk in a user's folder, not by any word: a file of another owner's that has other
-    // names as well (a hard link) is left as it is, since it may be a file of root's that the user linked there; so is
-    // its group, where the words name only a group.
-    bool sparingLinked = false;
+    // Below the folder a change starts in, a file of another owner's that has other names as well (a hard link) is
+    // left as it is and named, since it may be a file of root's or of another account's that the user linked there;
+    // so is its group, where the words name only a group. Set by no word: only a change of root's own copy, which no
+    // user can have linked into, includes such files, and says so here.
+    bool includingLinked = false;
     std::string warning; // a line chown says before it acts
     std::string refused; // an option this program does not carry out, or an operand more
     std::string problem; // what chown itself would say of these words
@@ -49,15 +50,16 @@ bool changeOwner(int fd, const struct stat& st, const ChownWords& how, const std
                  const std::string& shown);
 // Gives the entry name of the open folder dir, as st describes it when it was looked at, to the owner: through a
 // descriptor of that very entry, or, where a link has been put in its place, of that link, changed itself; anything
-// else found there is left alone and said as chown says a file it cannot reach. True too when it is gone. With
-// how.sparingLinked, another owner's file of several names (with words that name only a group, any file of several
+// else found there is left alone and said as chown says a file it cannot reach. True too when it is gone. Unless
+// how.includingLinked, another owner's file of several names (with words that name only a group, any file of several
 // names whose group would change) is left alone and said so, and the result is false.
 bool changeOwnerOfEntry(int dir, const std::string& name, const struct stat& st, const ChownWords& how,
                         const std::string& tool, const std::string& shown);
 // What chown -v says of a file it could not reach.
 void sayNotReached(const ChownWords& how, const std::string& shown);
 // chown -R below the folder fd, by descriptors: every entry, a link itself and never what it leads to; a folder
-// after what it holds, as chown does.
+// after what it holds, as chown does; another owner's file of several names is spared as changeOwnerOfEntry()
+// spares it.
 bool changeOwnersBelow(int fd, const ChownWords& how, const std::string& tool, const std::string& shown);
 
 } // namespace safeop

@@ -56,7 +56,11 @@ void ItemOwner::staged(int staging)
     if (!folder.valid())
         return;
     warn();
-    m_givenWhole = giveFolder(folder.get(), st, m_how, m_item);
+    // Root's own copy, in a folder only root can enter: a file of several names there is one cp made (-a keeps the
+    // source's hard links), never one a user linked in, and takes the owner as every other does.
+    ChownWords how = m_how;
+    how.includingLinked = true;
+    m_givenWhole = giveFolder(folder.get(), st, how, m_item);
     m_given = true;
 }
 
@@ -90,9 +94,8 @@ bool ItemOwner::finish(int dir)
         return changeOwner(m_held.get(), st, m_how, Tool, m_item);
     }
     // The user's own item, which the copy merged into or did not replace, or no copy at all: what the user may have
-    // linked into it is spared.
-    ChownWords how = m_how;
-    how.sparingLinked = true;
+    // linked into it is spared, as in every change below a user's folder.
+    const ChownWords& how = m_how;
     if (fstatat(dir, m_item.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         tell(Tool + ": cannot access " + quotedAsChmodDoes(m_item) + ": " + std::strerror(errno));
         return false;
