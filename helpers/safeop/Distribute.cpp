@@ -136,6 +136,13 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
             " cannot be used, root follows no link in a user's folder");
         return 2;
     }
+    if (job.rules.linkOnly && job.setOwner && !job.source.empty()) {
+        // Each folder's copy would be the source's own file: the owner step would take it from its owner and give it
+        // to each user in turn, and every user would hold every other's copy.
+        say("Refused: the copy option -l cannot be used with --chown, each folder's copy would be the source's own "
+            "file, which root gives to no user");
+        return 2;
+    }
     if (job.rules.interactive && !job.source.empty())
         say("The copy option -i cannot ask in this run: an item that exists already is kept, as with -n");
     // The item is the same for every folder: cp makes it once, and each folder's copy is made from that one in this

@@ -22,7 +22,8 @@
 // unless -p, -a or --preserve keep the source's (and a folder merged into one gets what they keep); with
 // --attributes-only an existing file keeps its data; -l and -s, as cp, make no link where an item exists unless -f
 // or --remove-destination; -t and -T, which would send the copy elsewhere, and --keep-directory-symlink, which would
-// follow a user's link, refuse the whole job before any folder. Interrupted (SIGINT, SIGHUP, SIGTERM), it removes
+// follow a user's link, refuse the whole job before any folder, and so does -l with --chown, which would give the
+// source's own file to each folder's user in turn. Interrupted (SIGINT, SIGHUP, SIGTERM), it removes
 // its staging folders and ends as the signal ends a program; in each folder it serves, and in /var/tmp, it first
 // removes the staging folders that helpers no longer running left. A copy that cp could not finish is not placed: the
 // item stays as it was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when

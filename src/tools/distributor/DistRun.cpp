@@ -180,8 +180,10 @@ void DistributionObj::Runner::run()
         restorePane();
         return;
     }
-    if (const QString refusal = distributortool::copyOptionRefusal(job.cpoptions);
-        !refusal.isEmpty() && (job.copydelete == 0 || job.copydelete == 1)) {
+    QString refusal = distributortool::copyOptionRefusal(job.cpoptions);
+    if (refusal.isEmpty())
+        refusal = distributortool::linkOwnerRefusal(job.cpoptions, job.SetOwner);
+    if (!refusal.isEmpty() && (job.copydelete == 0 || job.copydelete == 1)) {
         job.Log += refusal;
         showLog(true);
         restorePane();

@@ -160,6 +160,51 @@ QString copyOptionRefusal(const QString& options)
     return QString();
 }
 
+QString linkingOption(const QString& options)
+{
+    // The words as cp reads them: long options may be abbreviated, and those that take a value may take it as the
+    // next word; short ones may be clustered, and -S and -t take the rest of the word or the next word as theirs.
+    static const QStringList valuedLong{QStringLiteral("target-directory"), QStringLiteral("suffix"),
+                                        QStringLiteral("sparse"), QStringLiteral("no-preserve")};
+    const QStringList words = options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        if (word == QLatin1String("--"))
+            break;
+        if (word.startsWith(QLatin1String("--"))) {
+            const QString name = word.mid(2).section(QLatin1Char('='), 0, 0);
+            if (!name.isEmpty() && QStringLiteral("link").startsWith(name))
+                return word;
+            if (!word.contains(QLatin1Char('=')) && name.size() >= 2 &&
+                std::any_of(valuedLong.begin(), valuedLong.end(), [&](const QString& o) { return o.startsWith(name); }))
+                ++i;
+        } else if (word.size() > 1 && word.startsWith(QLatin1Char('-'))) {
+            for (qsizetype c = 1; c < word.size(); ++c) {
+                const QChar letter = word.at(c);
+                if (letter == QLatin1Char('l'))
+                    return word;
+                if (letter == QLatin1Char('S') || letter == QLatin1Char('t')) {
+                    if (c + 1 == word.size())
+                        ++i;
+                    break;
+                }
+            }
+        }
+    }
+    return QString();
+}
+
+QString linkOwnerRefusal(const QString& options, bool setOwner)
+{
+    const QString option = linkingOption(options);
+    if (!setOwner || option.isEmpty())
+        return QString();
+    return QStringLiteral("The copy option ") + option +
+           QStringLiteral(" cannot be used together with \"Set owner to destination user folder name\": with it every "
+                          "user's copy is the source's own file, which would be taken from its owner and given to "
+                          "each user in turn. Nothing was changed.");
+}
+
 QString endLine(const QString& token)
 {
     return token.isEmpty() ? QStringLiteral("---Finished---") : QStringLiteral("---Finished--- ") + token;

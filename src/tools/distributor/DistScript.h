@@ -44,6 +44,13 @@ QString failedLine(const QString& token);
 // them), which name a target of their own that cannot be honoured, or --keep-directory-symlink, which would follow a
 // user's link; empty when the options are usable.
 QString copyOptionRefusal(const QString& options);
+// The option among the copy options that makes each copy a hard link to the source's own file instead (-l, alone
+// or among clustered letters, or --link, abbreviated as cp takes it), as it was typed; empty when there is none.
+QString linkingOption(const QString& options);
+// The message that refuses a job that links (linkingOption()) and gives the item to each folder's user: every
+// folder's copy would be the source itself, taken from its owner and given to each user in turn; empty when the
+// job does not do both.
+QString linkOwnerRefusal(const QString& options, bool setOwner);
 
 // A token for one run: 32 random hexadecimal digits.
 QString newEndToken();

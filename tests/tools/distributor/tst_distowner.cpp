@@ -214,6 +214,35 @@ private slots:
         m_dir.reset();
     }
 
+    // cp -l makes each folder's copy the source's own file; with the owner set the helper would give the teacher's
+    // file to every pupil in turn. The job is refused before any folder: the source keeps its owner, mode and single
+    // name, and no folder gets the item. Without the owner step, -l links as cp links.
+    void linkingWithTheOwnerIsRefused_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("-l, a file") << "-l" << QByteArray("Welcome.txt");
+        QTest::newRow("-al, a folder") << "-al" << QByteArray("Kit");
+        QTest::newRow("--link, a folder") << "-R --link" << QByteArray("Kit");
+    }
+    void linkingWithTheOwnerIsRefused()
+    {
+        QFETCH(QString, options);
+        QFETCH(QByteArray, item);
+        makeFolder(at("helper/daemon"), item, false);
+        const kit::ShellResult helped = distribute("daemon", item, options);
+        QVERIFY2(helped.output.contains(QLatin1String("Refused: the copy option -l cannot be used with --chown")),
+                 qPrintable(helped.output));
+        QVERIFY2(helped.output.endsWith(QLatin1String("rc 2\n")), qPrintable(helped.output));
+        struct stat st = {};
+        const QByteArray source = at("src/" + item) + (item == "Kit" ? "/Welcome.txt" : "");
+        QVERIFY(::lstat(source.constData(), &st) == 0);
+        QCOMPARE(st.st_uid, Teacher);
+        QCOMPARE(st.st_mode & 07777, mode_t(0644));
+        QCOMPARE(st.st_nlink, nlink_t(1));
+        QVERIFY(::lstat((at("helper/daemon/Documents/") + item).constData(), &st) != 0);
+    }
+
     // Folder names that are accounts of every Debian system, numbers, owner words with a group, and names no user
     // has; items of every kind; copies placed fresh, merged into the pupil's own folder, kept beside the pupil's own
     // file, and replacing it.

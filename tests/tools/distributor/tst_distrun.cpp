@@ -553,6 +553,20 @@ private slots:
         QVERIFY(!QFile::exists(m_sudoRecord));
         QVERIFY(landed().isEmpty());
 
+        // So does a job that links and gives the copies away, read from a saved set that holds both.
+        DistributionObj linking = job();
+        linking.cpoptions = QStringLiteral("-al");
+        linking.SetOwner = true;
+        pane.shownJob = &linking;
+        linking.Run(pane.link());
+        QCOMPARE(linking.Log, header() + "The copy option -al cannot be used together with \"Set owner to destination "
+                                         "user folder name\": with it every user's copy is the source's own file, "
+                                         "which would be taken from its owner and given to each user in turn. Nothing "
+                                         "was changed.");
+        QCOMPARE(linking.state, 4);
+        QVERIFY(!QFile::exists(m_sudoRecord));
+        QVERIFY(landed().isEmpty());
+
         QVERIFY(writeFile(path(QStringLiteral("support-file")), "a file where the folder would be\n"));
         kit::places::setOverride(Place::TemporaryFolder, path(QStringLiteral("support-file/Kavrelund")));
         DistributionObj noFolder = job();

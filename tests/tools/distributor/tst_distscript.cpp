@@ -174,6 +174,43 @@ private slots:
             QVERIFY2(message.startsWith("The copy option " + refused + " cannot be used"), qPrintable(message));
     }
 
+    // A job that links instead of copying and gives the copies away would make the source every user's file: -l
+    // alone, in a cluster or as --link (abbreviated as cp takes it) refuses it with "Set owner" on; a value that only
+    // holds an "l" (a backup suffix, a sparse mode, a word after "--") does not, and neither does -l without it.
+    void linkOwnerRefusal_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("setOwner");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("default") << "-a" << true << "";
+        QTest::newRow("-l") << "-l" << true << "-l";
+        QTest::newRow("-l in a cluster") << "-alR" << true << "-alR";
+        QTest::newRow("--link") << "-a --link" << true << "--link";
+        QTest::newRow("abbreviated --link") << "-a --li" << true << "--li";
+        QTest::newRow("-l without Set owner") << "-al" << false << "";
+        QTest::newRow("suffix l") << "-a -S l" << true << "";
+        QTest::newRow("suffix in the cluster") << "-aSl" << true << "";
+        QTest::newRow("long suffix word") << "--suffix -l" << true << "";
+        QTest::newRow("sparse mode word") << "-a --sparse always" << true << "";
+        QTest::newRow("after --") << "-a -- -l" << true << "";
+        QTest::newRow("symbolic links") << "-s" << true << "";
+    }
+    void linkOwnerRefusal()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, setOwner);
+        QFETCH(QString, refused);
+        const QString message = distributortool::linkOwnerRefusal(options, setOwner);
+        if (refused.isEmpty()) {
+            QCOMPARE(message, QString());
+        } else {
+            QCOMPARE(message, "The copy option " + refused +
+                                  " cannot be used together with \"Set owner to destination user folder name\": with "
+                                  "it every user's copy is the source's own file, which would be taken from its owner "
+                                  "and given to each user in turn. Nothing was changed.");
+        }
+    }
+
     // What each cp mode does to an item that exists already in two users' folders, copied as root's staged copy:
     // it is replaced, kept (-n, and -i, which nobody can answer here), kept when newer (-u) or moved to its backup
     // name first (-b, --backup, -S); -t and -T refuse the whole job before any folder.

@@ -16,8 +16,8 @@
 
 using namespace permissionstool;
 
-// A pupil (man) hard-links a teacher's file (games', mode 666) into his own folder, where the system lets anybody
-// link a file he may write. A Permissions run as root that gives the pupil's folder to him and sets its mode, through
+// A pupil (man) hard-links a teacher's file (games', mode 666) and one of root's (mode 666) into his own folder, where
+// the system lets anybody link a file he may write. A Permissions run as root that gives the pupil's folder to him and sets its mode, through
 // the helper in every form a run takes it, leaves the teacher's file as it is (owner, group, mode) and names it;
 // everything else in the folder is changed as chown and chmod change it, the pupil's own file of two names and a
 // teacher's file of one name (root put it there) among them.
@@ -45,7 +45,8 @@ class TestLinkedFiles : public QObject
     }
 
     // Users/man/Documents holds teacher.txt, the teacher's staff/notes.txt linked in; own.txt, the pupil's file that
-    // Users/man/own-too.txt names as well; and single.txt, a teacher's file of one name.
+    // Users/man/own-too.txt names as well; and single.txt, a teacher's file of one name. Users/man/root.txt is root's
+    // staff/root.txt linked in.
     void makeTree()
     {
         for (const char* folder : {"Users/man/Documents", "staff"}) {
@@ -59,8 +60,12 @@ class TestLinkedFiles : public QObject
         put(path(QStringLiteral("staff/notes.txt")), Games, 0666);
         put(path(QStringLiteral("Users/man/Documents/own.txt")), Man, 0644);
         put(path(QStringLiteral("Users/man/Documents/single.txt")), Games, 0644);
+        put(path(QStringLiteral("staff/root.txt")), 0, 0666);
         QCOMPARE(::link(bytes(path(QStringLiteral("staff/notes.txt"))).constData(),
                         bytes(path(QStringLiteral("Users/man/Documents/teacher.txt"))).constData()),
+                 0);
+        QCOMPARE(::link(bytes(path(QStringLiteral("staff/root.txt"))).constData(),
+                        bytes(path(QStringLiteral("Users/man/root.txt"))).constData()),
                  0);
         QCOMPARE(::link(bytes(path(QStringLiteral("Users/man/Documents/own.txt"))).constData(),
                         bytes(path(QStringLiteral("Users/man/own-too.txt"))).constData()),
@@ -169,10 +174,13 @@ private slots:
         const QString output = runLine(form, permissionstest::line(m_users + "/man|" + line));
 
         QCOMPARE(node(QStringLiteral("staff/notes.txt")), QStringLiteral("54321:54321 666"));
+        QCOMPARE(node(QStringLiteral("staff/root.txt")), QStringLiteral("0:0 666"));
         QCOMPARE(node(QStringLiteral("Users/man/Documents/own.txt")), own);
         QCOMPARE(node(QStringLiteral("Users/man/Documents/single.txt")), single);
-        for (const QString& words : said)
+        for (const QString& words : said) {
             QVERIFY2(output.contains(m_users + "/man/Documents/teacher.txt" + words), qPrintable(output));
+            QVERIFY2(output.contains(m_users + "/man/root.txt" + words), qPrintable(output));
+        }
         QVERIFY2(!output.contains(QLatin1String("own.txt")) && !output.contains(QLatin1String("single.txt")),
                  qPrintable(output));
         if (form == QLatin1String("the exported script"))

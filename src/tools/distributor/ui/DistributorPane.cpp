@@ -2,6 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "app/link/MainWindowLink.h"
+#include "tools/distributor/DistScript.h"
 #include "tools/distributor/DistStore.h"
 #include "tools/distributor/DistributionObj.h"
 #include "tools/distributor/ui/DistWells.h"
@@ -300,15 +301,34 @@ void DistributorPane::subfolderbox_TextChange(kit::TextField* control)
     saveUnlessLoading();
 }
 
+bool DistributorPane::refusedLinkingOwner()
+{
+    const std::shared_ptr<DistributionObj> job = selectedJob();
+    const QString refusal = distributortool::linkOwnerRefusal(cpArgsField()->text(), DistSetOwnerCheckbox()->value());
+    if (SettingInterface || !job || refusal.isEmpty())
+        return false;
+    {
+        const SettingGuard guard(SettingInterface);
+        cpArgsField()->setText(job->cpoptions);
+        DistSetOwnerCheckbox()->setValue(job->SetOwner);
+    }
+    Module1::Alert(refusal, QStringLiteral("The distribution keeps its earlier setting."), 1, false);
+    return true;
+}
+
 void DistributorPane::cpArgsField_TextChange(kit::TextField* control)
 {
     if (const std::shared_ptr<DistributionObj> job = selectedJob(); job && refusedLineBreak(control, job->cpoptions))
+        return;
+    if (refusedLinkingOwner())
         return;
     saveUnlessLoading();
 }
 
 void DistributorPane::DistSetOwnerCheckbox_Action(kit::CheckBox*)
 {
+    if (refusedLinkingOwner())
+        return;
     saveUnlessLoading();
 }
 

@@ -124,6 +124,9 @@ private:
     // A line break typed or pasted into a field a saved distribution keeps on one line: the field goes back to
     // the job's value and the user is told. False when the text holds none.
     bool refusedLineBreak(kit::TextField* field, const QString& jobValue);
+    // The options field and the owner box as changed would make a job that links and gives the copies away: the
+    // change is taken back (the job's values shown again), with an alert that says why; false otherwise.
+    bool refusedLinkingOwner();
     // What a run needs of the pane.
     DistLink runLink();
     QString askPassword(const DistributionObj& job);

@@ -346,6 +346,38 @@ private slots:
         QVERIFY(!Module1::alert.pending);
     }
 
+    // Linking (-l) and "Set owner" together would make the source every user's file: whichever of the two is set
+    // second is taken back, the job keeps its settings, and the user is told why. Either alone is taken.
+    void linkingWithTheOwnerIsRefusedWhenSaved()
+    {
+        const QString refusal = QStringLiteral(
+            "The copy option -al cannot be used together with \"Set owner to destination user folder name\": with it "
+            "every user's copy is the source's own file, which would be taken from its owner and given to each user in "
+            "turn. Nothing was changed.");
+        // The owner box first, then the option typed.
+        click(w().DistSetOwnerCheckbox());
+        QVERIFY(job(0).SetOwner);
+        w().cpArgsField()->selectAll();
+        QTest::keyClicks(w().cpArgsField(), "-al");
+        QCOMPARE(w().cpArgsField()->text(), QString("-a"));
+        QCOMPARE(job(0).cpoptions, QString("-a"));
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, refusal);
+        Module1::alert = {};
+        // The option first, then the owner box.
+        click(w().DistSetOwnerCheckbox());
+        QVERIFY(!job(0).SetOwner);
+        w().cpArgsField()->selectAll();
+        QTest::keyClicks(w().cpArgsField(), "-al");
+        QCOMPARE(job(0).cpoptions, QString("-al"));
+        QVERIFY(!Module1::alert.pending);
+        click(w().DistSetOwnerCheckbox());
+        QVERIFY(!w().DistSetOwnerCheckbox()->value());
+        QVERIFY(!job(0).SetOwner);
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, refusal);
+    }
+
     // Selecting a job shows its settings and writes nothing back into it.
     void selectingAJobNeverChangesIt()
     {
