@@ -32,6 +32,23 @@ struct Job
     CopyRules rules;
 };
 
+// The folder that name, a link in the open parent folder, leads to, when no account but root can have made or changed
+// that link: it is root's, and the walk from the root folder to it follows it only where every folder on the way is
+// root's and writable by no group and nobody else (see openStepTarget()). -1 otherwise.
+int rootsLinkedFolder(const std::string& parentPath, int parent, const std::string& name)
+{
+    struct stat st;
+    if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != 0)
+        return -1;
+    StepReach reach;
+    const int fd = openStepTarget(parentPath, {name}, false, &reach);
+    if (fd >= 0 && reach.folder)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
 // Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
 bool serve(const Job& job, int parent, const std::string& folder)
 {
@@ -66,7 +83,12 @@ bool serve(const Job& job, int parent, const std::string& folder)
     for (const std::string& part : parts) {
         if (part.empty() || part == ".")
             continue;
-        const int next = part == ".." ? -1 : openFolder(dir, part.c_str());
+        int next = part == ".." ? -1 : openFolder(dir, part.c_str());
+        if (next < 0 && dir == parent && part != "..") {
+            const int error = errno;
+            next = rootsLinkedFolder(job.parent, parent, part);
+            errno = next < 0 ? error : errno;
+        }
         if (next < 0) {
             struct stat st;
             const int error = errno;

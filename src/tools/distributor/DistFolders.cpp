@@ -8,6 +8,14 @@
 #include "kit/FileName.h"
 #include "tools/distributor/DistScript.h"
 
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
+
 namespace distributortool {
 
 std::optional<QString> logHeader(int copydelete, const QString& sourcePath)
@@ -55,36 +63,78 @@ QString pathBelow(const QString& folder, const QString& subfolder)
            subfolder;
 }
 
+bool onlyRootsLink(const QString& path)
+{
+    struct stat st;
+    const QByteArray link = kit::encodeFileName(path);
+    if (::lstat(link.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != 0)
+        return false;
+    // The folders that hold it, as they really are: a link on the way is judged by the folders it leads through.
+    const qsizetype slash = link.lastIndexOf('/');
+    const QByteArray holder = slash <= 0 ? QByteArray("/") : link.left(slash);
+    char real[PATH_MAX];
+    if (!::realpath(holder.constData(), real))
+        return false;
+    for (std::string folder = real;;) {
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & 022) != 0)
+            return false;
+        if (folder == "/")
+            return true;
+        const std::size_t up = folder.rfind('/');
+        folder = up == 0 ? std::string("/") : folder.substr(0, up);
+    }
+}
+
+namespace {
+
+// The folder at path as the system tells folders apart; a null identity when it cannot be looked at.
+std::pair<dev_t, ino_t> identity(const QString& path)
+{
+    struct stat st;
+    if (::stat(kit::encodeFileName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+} // namespace
+
 FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QString& subfolder,
                            const QSet<QString>& names)
 {
     FolderChoice choice;
-    for (const kit::FolderItem& entry : parent.children()) {
-        // A link is no folder of the parent's own: served under its name the helper would refuse it, and served
-        // under its target's name it would serve another entry (or one outside) twice. It is named instead.
+    const auto accepts = [&](const QString& name) {
+        switch (within) {
+        case 0:
+            return true;
+        case 1:
+            return !name.startsWith(QLatin1Char('.'));
+        case 2:
+        case 3:
+            return names.contains(kit::fileNameKey(name));
+        default:
+            return false;
+        }
+    };
+    const QList<kit::FolderItem> entries = parent.children();
+    // The parent's own folders that are listed: root's link to one of them would serve it twice.
+    std::set<std::pair<dev_t, ino_t>> listed;
+    for (const kit::FolderItem& entry : entries)
+        if (!entry.isSymlink() && entry.isFolder() && accepts(entry.name()))
+            listed.insert(identity(entry.posixPath()));
+    for (const kit::FolderItem& entry : entries) {
+        // A link another account could have made is no folder of the parent's own: served under its name the helper
+        // would refuse it, and served under its target's name it would serve another entry (or one outside) twice.
+        // It is named instead. Root's own link stands for its target, under its own name, once.
         const bool link = entry.isSymlink();
         const kit::FolderItem item = link ? entry.resolved() : entry;
-        if (item.isValid() && item.isFolder()) {
-            const QString name = entry.name();
-            bool accepted = false;
-            switch (within) {
-            case 0:
-                accepted = true;
-                break;
-            case 1:
-                accepted = !name.startsWith(QLatin1Char('.'));
-                break;
-            case 2:
-            case 3:
-                accepted = names.contains(kit::fileNameKey(name));
-                break;
-            default:
-                break;
-            }
-            if (accepted && link) {
-                choice.skippedLinks.append(kit::shownFileName(entry.posixPath()));
-            } else if (accepted) {
-                choice.l.append(quotedName(name));
+        if (item.isValid() && item.isFolder() && accepts(entry.name())) {
+            const QString shown = kit::shownFileName(entry.posixPath());
+            if (link && !onlyRootsLink(entry.posixPath())) {
+                choice.skippedLinks.append(shown);
+            } else if (link && !listed.insert(identity(item.posixPath())).second) {
+                choice.servedTwice.append(shown);
+            } else {
+                choice.l.append(quotedName(entry.name()));
                 choice.LogFolder.append(pathBelow(kit::shownFileName(item.posixPath()), subfolder) + QLatin1Char('\r'));
             }
         }
@@ -96,6 +146,11 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
 QString skippedLinkLine(const QString& path)
 {
     return QStringLiteral("Skipped: ") + path + QStringLiteral(" is a link, not a folder") + QLatin1Char('\r');
+}
+
+QString servedTwiceLine(const QString& path)
+{
+    return QStringLiteral("Skipped: ") + path + QStringLiteral(" leads to a folder served already") + QLatin1Char('\r');
 }
 
 } // namespace distributortool

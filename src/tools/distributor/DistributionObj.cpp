@@ -15,6 +15,8 @@ bool DistributionObj::GetListOfFolders(const kit::FolderItem& parent)
     distributortool::FolderChoice choice = distributortool::chooseFolders(parent, within, subfolder, names);
     for (const QString& link : std::as_const(choice.skippedLinks))
         Log += distributortool::skippedLinkLine(link);
+    for (const QString& link : std::as_const(choice.servedTwice))
+        Log += distributortool::servedTwiceLine(link);
     l = std::move(choice.l);
     LogFolder = std::move(choice.LogFolder);
     return true;

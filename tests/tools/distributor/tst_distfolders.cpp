@@ -6,11 +6,14 @@
 #include "accounts/RowLoop.h"
 #include "accounts/UsersModule.h"
 #include "kit/FileName.h"
+#include "kit/Places.h"
+#include "kit/Shell.h"
 
 #include "DistTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +61,26 @@ private:
             UsersModule::ishortname[row] = shorts.at(row);
             UsersModule::ASIPShort[row] = shorts.at(row);
         }
+    }
+
+    // A folder that no account but root can change, nor any folder above it, to make a test's folders in; empty
+    // when there is none.
+    static QString rootOnlyBase()
+    {
+        for (const char* candidate : {"/run", "/srv", "/var/cache", "/root"}) {
+            bool onlyRoot = true;
+            for (QString folder = QLatin1String(candidate); onlyRoot;) {
+                struct stat st = {};
+                onlyRoot = ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                           st.st_uid == 0 && (st.st_mode & 022) == 0;
+                if (folder == QLatin1String("/"))
+                    break;
+                folder = QFileInfo(folder).path();
+            }
+            if (onlyRoot)
+                return QLatin1String(candidate);
+        }
+        return QString();
     }
 
 private slots:
@@ -140,6 +163,68 @@ private slots:
         QCOMPARE(job.Log, "Copying " + m_home + "/notes.txt\rto the following folders:\r\rSkipped: " + parent +
                               "/zzlink is a link, not a folder\r");
         QVERIFY2(job.shscript.contains("\nfolders=(\"kvtB\")\n"), qPrintable(job.shscript));
+    }
+
+    // A school keeps a class's folders on another disk behind root's links, in folders only root can change: the
+    // link "7c" is served as its target, under its own name, by the list and by the helper that runs the script; root's
+    // links to a folder listed already ("again" to alice, "second" to 7c's target) are named and served once; a link
+    // another account owns there ("planted") stays skipped and named, and the helper refuses it when a script names
+    // it all the same.
+    void rootsOwnLinkIsServedAsItsTarget()
+    {
+        if (::geteuid() != 0)
+            QSKIP("folders only root can change need root");
+        const QString base = rootOnlyBase();
+        if (base.isEmpty())
+            QSKIP("no folder here that only root can change, from the root folder down");
+        QTemporaryDir dir(base + QStringLiteral("/kav-links-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString parent = dir.filePath(QStringLiteral("classes"));
+        for (const char* folder : {"classes/alice/Documents", "disk2/7c/Documents", "disk2/pupils/Documents"})
+            QVERIFY(QDir().mkpath(dir.filePath(QLatin1String(folder))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("disk2/7c")), parent + "/7c"));
+        QVERIFY(QFile::link(QStringLiteral("alice"), parent + "/again"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("disk2/pupils")), parent + "/planted"));
+        QCOMPARE(::lchown(QFile::encodeName(parent + "/planted").constData(), 54321, 54321), 0);
+        QVERIFY(QFile::link(QStringLiteral("../disk2/7c"), parent + "/second"));
+        const QString source = dir.filePath(QStringLiteral("Welcome.txt"));
+        QVERIFY(writeFile(source, "welcome\n"));
+
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
+        DistributionObj job;
+        job.sourceFolder = kit::FolderItem(source);
+        job.destinationFolder = kit::FolderItem(parent);
+        job.subfolder = QStringLiteral("/Documents/");
+        job.within = 0;
+        QVERIFY(job.BuildScript());
+        QCOMPARE(job.l, quoted({"7c", "alice"}));
+        QCOMPARE(job.LogFolder,
+                 (QStringList{dir.filePath(QStringLiteral("disk2/7c/Documents/\r")), parent + "/alice/Documents/\r"}));
+        QCOMPARE(job.Log, "Copying " + source + "\rto the following folders:\r\rSkipped: " + parent +
+                              "/planted is a link, not a folder\rSkipped: " + parent +
+                              "/again leads to a folder served already\rSkipped: " + parent +
+                              "/second leads to a folder served already\r");
+
+        const kit::ShellResult run =
+            kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), job.shscript});
+        QVERIFY2(run.output.contains(QLatin1String("---Finished---")), qPrintable(run.output));
+        QCOMPARE(readText(dir.filePath(QStringLiteral("disk2/7c/Documents/Welcome.txt"))), QStringLiteral("welcome\n"));
+        QCOMPARE(readText(parent + "/alice/Documents/Welcome.txt"), QStringLiteral("welcome\n"));
+
+        // The helper follows no link another account could have changed, whatever a script names.
+        ScriptValues v;
+        v.parentPath = parent;
+        v.sourcePath = source;
+        v.sourceName = QStringLiteral("Welcome.txt");
+        v.subfolder = QStringLiteral("/Documents/");
+        v.cpoptions = QStringLiteral("-a");
+        v.folders = quoted({"planted"});
+        const kit::ShellResult planted =
+            kit::runProgram(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), distributionScript(v)});
+        QVERIFY2(planted.output.contains(QLatin1String("Skipped: a symbolic link in the path")),
+                 qPrintable(planted.output));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("disk2/pupils/Documents/Welcome.txt"))));
+        kit::places::clearOverrides();
     }
 
     // The scratch row holds whatever was last typed into the one-off password generator; it names nobody.
