@@ -116,11 +116,19 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
         }
     };
     const QList<kit::FolderItem> entries = parent.children();
-    // The parent's own folders that are listed: root's link to one of them would serve it twice.
+    // The parent's own folders that are listed, and the targets of root's links listed so far: root's link to one of
+    // them would serve it twice. Looked up only once a parent holds such a link.
     std::set<std::pair<dev_t, ino_t>> listed;
-    for (const kit::FolderItem& entry : entries)
-        if (!entry.isSymlink() && entry.isFolder() && accepts(entry.name()))
-            listed.insert(identity(entry.posixPath()));
+    bool listedKnown = false;
+    const auto listedOnce = [&](const kit::FolderItem& target) {
+        if (!listedKnown) {
+            for (const kit::FolderItem& entry : entries)
+                if (!entry.isSymlink() && entry.isFolder() && accepts(entry.name()))
+                    listed.insert(identity(entry.posixPath()));
+            listedKnown = true;
+        }
+        return listed.insert(identity(target.posixPath())).second;
+    };
     for (const kit::FolderItem& entry : entries) {
         // A link another account could have made is no folder of the parent's own: served under its name the helper
         // would refuse it, and served under its target's name it would serve another entry (or one outside) twice.
@@ -131,7 +139,7 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
             const QString shown = kit::shownFileName(entry.posixPath());
             if (link && !onlyRootsLink(entry.posixPath())) {
                 choice.skippedLinks.append(shown);
-            } else if (link && !listed.insert(identity(item.posixPath())).second) {
+            } else if (link && !listedOnce(item)) {
                 choice.servedTwice.append(shown);
             } else {
                 choice.l.append(quotedName(entry.name()));
