@@ -50,6 +50,9 @@ public:
     Replica(int from, int to, const std::string& shown, rootwalk::InheritedLists lists)
         : m_from(from), m_to(to), m_top(to), m_shown(shown), m_lists(lists)
     {
+        // Either side entering a folder with no descriptor of its own left to give back takes one of the other's.
+        m_from.shareWith(&m_to);
+        m_to.shareWith(&m_from);
     }
 
     bool run();

@@ -2,6 +2,7 @@
 // ends as cp would leave it.
 #include "Staging.h"
 
+#include "Merge.h"
 #include "Output.h"
 #include "Replica.h"
 #include "Walk.h"
@@ -78,53 +79,42 @@ bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules, int c
     return !rules.keepTimes || utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-// Moves name from the staging folder into dir. Where dir holds a folder of that name already, the copy is merged
-// into it as cp merges a folder into an existing one; an existing file (or link) is replaced, as the rules say.
-// original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept). owner,
+// Moves name from the staging folder into dir; an existing file (or link) is replaced, as the rules say. Where dir
+// holds a folder of that name already and name is a folder too, nothing is moved: the two are to be merged, as cp
+// merges a folder into an existing one, and they are described in *sourceSeen and *targetSeen. original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept). owner,
 // when given, is the owner step that follows. moved, when given, tells whether the staged entry itself now stands in
 // dir.
-bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
-           const std::string& original, const ItemOwner* owner, bool* moved = nullptr)
+Placing placeOne(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
+                 const std::string& original, const ItemOwner* owner, bool* moved, struct stat* sourceSeen,
+                 struct stat* targetSeen)
 {
     const auto movedIn = [moved] {
         if (moved)
             *moved = true;
-        return true;
+        return Placing::Done;
     };
     if (renameNoReplace(from, name.c_str(), to) == 0)
         return movedIn();
     if (errno != EEXIST && errno != ENOTEMPTY) {
         fail(shown, "cannot copy", errno);
-        return false;
+        return Placing::Failed;
     }
     struct stat source;
     struct stat target;
     if (fstatat(from, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0 ||
         fstatat(to, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) {
         fail(shown, "cannot copy", errno);
-        return false;
+        return Placing::Failed;
     }
     if (S_ISDIR(source.st_mode) && S_ISDIR(target.st_mode)) {
-        const int in = openChecked(from, name.c_str(), source);
-        const int out = openChecked(to, name.c_str(), target);
-        bool ok = in >= 0 && out >= 0;
-        if (!ok)
-            fail(shown, "cannot copy", errno);
-        for (const std::string& child : ok ? entries(in) : std::vector<std::string>())
-            ok = !stopping() &&
-                 place(in, child, out, rules, shown + "/" + child, original + "/" + child, owner) && ok;
-        // The folder merged into takes what the options keep of its source, as cp gives it.
-        if (ok && !keepAttributes(out, source, rules, in))
-            fail(shown, "cannot copy", errno), ok = false;
-        if (in >= 0)
-            close(in);
-        if (out >= 0)
-            close(out);
-        return ok;
+        // A folder on both sides: the merge goes into the two.
+        *sourceSeen = source;
+        *targetSeen = target;
+        return Placing::Merge;
     }
     if (S_ISDIR(source.st_mode)) {
         say(shown + ": cannot overwrite non-directory with directory");
-        return false;
+        return Placing::Failed;
     }
     // An item that stays as it is (-n, -i that nobody answers, -u where it is not older) is passed over quietly
     // before anything is said of its kind: cp leaves a folder of the copied file's name alone so, and a file where
@@ -132,16 +122,16 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
     struct stat originalStat;
     const bool originalKnown = lstat(original.c_str(), &originalStat) == 0;
     if (rules.noClobber || rules.interactive || (rules.update && !newer(originalKnown ? originalStat : source, target)))
-        return true;
+        return Placing::Done;
     if (S_ISDIR(target.st_mode)) {
         say(shown + ": cannot overwrite directory with non-directory");
-        return false;
+        return Placing::Failed;
     }
     if ((rules.linkOnly || rules.symbolic) && !rules.force && !rules.removeDestination) {
         // cp makes no link where an item exists, unless told to remove it.
         say("cp: cannot create " + std::string(rules.linkOnly ? "hard" : "symbolic") + " link '" + shown + "' to '" +
             original + "': File exists");
-        return false;
+        return Placing::Failed;
     }
     if (rules.attributesOnly && S_ISREG(target.st_mode) && S_ISREG(source.st_mode)) {
         // The existing file keeps its data: it takes only the attributes the options keep of the source.
@@ -158,7 +148,7 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
             if (fd >= 0)
                 close(fd);
         }
-        return ok;
+        return ok ? Placing::Done : Placing::Failed;
     }
     if (!rules.removeDestination && !rules.linkOnly && rules.backup == Backup::None && S_ISREG(target.st_mode) &&
         S_ISREG(source.st_mode)) {
@@ -173,7 +163,7 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         if (fchownat(from, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0 ||
             fchmodat(from, name.c_str(), mode, 0) != 0) {
             fail(shown, "cannot copy", errno);
-            return false;
+            return Placing::Failed;
         }
     }
     if (rules.backup != Backup::None) {
@@ -182,14 +172,32 @@ bool place(int from, const std::string& name, int to, const CopyRules& rules, co
         const std::string backup = backupName(to, name, rules);
         if (backup != name && renameat(to, name.c_str(), to, backup.c_str()) != 0) {
             fail(shown, "cannot back up", errno);
-            return false;
+            return Placing::Failed;
         }
     }
     if (renameat(from, name.c_str(), to, name.c_str()) != 0) {
         fail(shown, "cannot copy", errno);
-        return false;
+        return Placing::Failed;
     }
     return movedIn();
+}
+
+// Moves name from the staging folder into dir, as placeOne() does, merging a folder into the user's folder of that
+// name however deep the two go.
+bool place(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
+           const std::string& original, const ItemOwner* owner, bool* moved = nullptr)
+{
+    struct stat source, target;
+    const Placing placed = placeOne(from, name, to, rules, shown, original, owner, moved, &source, &target);
+    if (placed != Placing::Merge)
+        return placed == Placing::Done;
+    const PlaceStep step = [&](int in, const std::string& child, int out, const std::string& childShown,
+                               const std::string& childOriginal, struct stat* s, struct stat* t) {
+        return placeOne(in, child, out, rules, childShown, childOriginal, owner, nullptr, s, t);
+    };
+    // The folder merged into takes what the options keep of its source, as cp gives it.
+    const MergedStep merged = [&](int in, int out, const struct stat& st) { return keepAttributes(out, st, rules, in); };
+    return mergeFolders(from, to, name, source, target, shown, original, step, merged);
 }
 
 // The staging folder of the copy under way: removed when the copy has been placed, and when the helper is
@@ -203,6 +211,10 @@ struct Staging
 Staging staging;
 // The item as cp made it once for the whole run, in root's own staging folder, and whether it is whole.
 Staging master;
+// The folder master was made in, as it was then: it is open again only to remove master, so that it holds no
+// descriptor while the copies are made.
+std::string masterPlace;
+struct stat masterPlaceSeen = {};
 enum class Staged { NotAsked, Whole, Failed };
 Staged staged = Staged::NotAsked;
 
@@ -347,10 +359,23 @@ void sweepStagings(int dir)
 void removeStagedCopy()
 {
     removeStaging(staging);
+    if (master.fd < 0)
+        return;
+    master.dir = open(masterPlace.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now;
+    if (master.dir >= 0 && (fstat(master.dir, &now) != 0 || !sameFile(now, masterPlaceSeen))) {
+        close(master.dir);
+        master.dir = -1;
+    }
+    if (master.dir < 0) {
+        // Root's temporary folder is no longer the one it was made in: it stays for a later run's sweep there.
+        close(master.fd);
+        master = Staging();
+        return;
+    }
     const int parent = master.dir;
     removeStaging(master);
-    if (parent >= 0)
-        close(parent);
+    close(parent);
 }
 
 bool stageOnce(const std::string& cp, const std::vector<std::string>& options, const std::string& source)
@@ -360,8 +385,13 @@ bool stageOnce(const std::string& cp, const std::vector<std::string>& options, c
     int parent = -1;
     for (const char* place : {"/var/tmp", "/tmp"}) {
         parent = open(place, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (parent >= 0)
+        if (parent >= 0 && fstat(parent, &masterPlaceSeen) == 0) {
+            masterPlace = place;
             break;
+        }
+        if (parent >= 0)
+            close(parent);
+        parent = -1;
     }
     staged = Staged::Failed;
     if (parent < 0) {
@@ -369,9 +399,14 @@ bool stageOnce(const std::string& cp, const std::vector<std::string>& options, c
         return false;
     }
     sweep(parent, MasterPrefix);
-    if (!makeStage(parent, MasterPrefix, &master)) {
-        fail("/var/tmp", "cannot copy", errno);
-        close(parent);
+    const bool made = makeStage(parent, MasterPrefix, &master);
+    const int error = errno;
+    // The folder it was made in is open again when it goes: a copy as deep as the open-file limit allows has the
+    // descriptor meanwhile.
+    close(parent);
+    master.dir = -1;
+    if (!made) {
+        fail("/var/tmp", "cannot copy", error);
         return false;
     }
     std::vector<std::string> words{cp};

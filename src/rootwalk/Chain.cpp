@@ -19,13 +19,25 @@ bool outOfDescriptors(int error)
     return error == EMFILE || error == ENFILE;
 }
 
-// A fair share of the open-file limit for one chain: a copy holds two, and the program its own files besides.
+// A fair share of the open-file limit for one chain: a copy holds two, and the program its own files besides, and
+// a step the recursion takes in the folder it is in opens a file or two more. Where the limit is small, or the
+// program holds most of it already (the lowest descriptor free tells about how many), that share is a quarter of
+// what is still free, and at the least the folder the chain is in.
 std::size_t keptOpen()
 {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 32;
-    return std::clamp<std::size_t>(std::size_t(limit.rlim_cur / 8), 4, 32);
+    std::size_t share = std::size_t(limit.rlim_cur / 8);
+    const int probe = ::open("/", O_PATH | O_CLOEXEC);
+    if (probe < 0) {
+        share = 1;
+    } else {
+        ::close(probe);
+        if (rlim_t(probe) < limit.rlim_cur)
+            share = std::min(share, std::size_t((limit.rlim_cur - rlim_t(probe)) / 4));
+    }
+    return std::clamp<std::size_t>(share, 1, 32);
 }
 
 } // namespace

@@ -247,9 +247,11 @@ bool stillThere(int at, const char* name, const struct stat& st)
            (now.st_mode & S_IFMT) == (st.st_mode & S_IFMT);
 }
 
-bool listNames(int fd, std::vector<std::string>* names)
+bool listNames(int fd, std::vector<std::string>* names, std::vector<unsigned char>* types)
 {
     names->clear();
+    if (types)
+        types->clear();
     // The folder's own entries, read straight from its descriptor from the start, which is where it is left.
     static thread_local std::vector<char> buffer(32768);
     if (::lseek(fd, 0, SEEK_SET) < 0)
@@ -265,8 +267,11 @@ bool listNames(int fd, std::vector<std::string>* names)
             DirentHead head;
             std::memcpy(&head, buffer.data() + at, sizeof head);
             const char* n = buffer.data() + at + kDirentName;
-            if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
+            if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))) {
                 names->emplace_back(n);
+                if (types)
+                    types->push_back(head.type);
+            }
             at += head.length;
         }
     }

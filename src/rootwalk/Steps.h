@@ -79,7 +79,9 @@ bool stillThere(int at, const char* name, const struct stat& st);
 
 // The names in the open folder fd, without "." and "..", in the folder's own order; fd stays open, its position at
 // the start. False, with errno set, when the folder cannot be read to its end (names then holds what was read).
-bool listNames(int fd, std::vector<std::string>* names);
+// With types, the kind of each entry as the listing gives it (d_type: DT_DIR, DT_REG, DT_LNK, ..., DT_UNKNOWN where
+// the file system does not say), so that a caller looks at an entry only where it needs more than its kind.
+bool listNames(int fd, std::vector<std::string>* names, std::vector<unsigned char>* types = nullptr);
 
 // Gives a descriptor back when the process holds as many as it may (a recursion's chain closes one of the folders
 // it keeps open, FolderChain::spare); false when it has none to give. A step that makes an entry and opens it tries

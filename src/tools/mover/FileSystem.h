@@ -113,6 +113,10 @@ public:
     virtual Entry statOpen(int fd, const Path& path);
     // The names of the open folder in byte order, as list() gives them; path is the folder's own.
     virtual QList<QByteArray> listIn(int folder, const Path& path, int* error);
+    // The same, with the kind of each entry in *kinds as the listing itself gives it: File, Folder, Link or Other,
+    // and None where the file system does not say (the entry is then to be looked at), so that no entry is looked at
+    // only for its kind.
+    virtual QList<QByteArray> listKindsIn(int folder, const Path& path, int* error, QList<Entry::Kind>* kinds);
     // Makes the folder (the FIFO) and opens it without following, checked to be the one made (see
     // rootwalk::makeFolder): its descriptor in *fd, for the caller to close, and what it is in *made; kSwapped
     // when something else stood there by the time it was opened.

@@ -3,9 +3,13 @@
 #include "rootwalk/Steps.h"
 #include "tools/mover/SafeTree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +83,32 @@ Entry FileSystem::statOpen(int fd, const Path&)
 QList<QByteArray> FileSystem::listIn(int folder, const Path&, int* error)
 {
     return namesIn(folder, error);
+}
+
+QList<QByteArray> FileSystem::listKindsIn(int folder, const Path&, int* error, QList<Entry::Kind>* kinds)
+{
+    std::vector<std::string> listed;
+    std::vector<unsigned char> types;
+    *error = rootwalk::listNames(folder, &listed, &types) ? 0 : errno;
+    // In byte order, as listIn() gives them, each with its kind.
+    std::vector<std::size_t> order(listed.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return listed[a] < listed[b]; });
+    QList<QByteArray> names;
+    names.reserve(qsizetype(order.size()));
+    kinds->clear();
+    kinds->reserve(qsizetype(order.size()));
+    for (const std::size_t k : order) {
+        names.append(QByteArray(listed[k].data(), qsizetype(listed[k].size())));
+        const unsigned char type = types[k];
+        kinds->append(type == DT_DIR       ? Entry::Folder
+                      : type == DT_REG     ? Entry::File
+                      : type == DT_LNK     ? Entry::Link
+                      : type == DT_UNKNOWN ? Entry::None
+                                           : Entry::Other);
+    }
+    return names;
 }
 
 int FileSystem::makeFolderIn(int dir, const Path& path, std::uint32_t mode, int* fd, Entry* made)

@@ -36,14 +36,15 @@ struct RootPicture
 {
     Path root;
     QList<QByteArray> names;
-    QStringList texts; // the names as text, for matching
+    QList<Entry::Kind> kinds; // as the listing gives them: None where it does not say
+    QStringList texts;        // the names as text, for matching
 
     // The root's items, listed once through the root's descriptor fd.
     static RootPicture of(FileSystem& fs, const Path& root, int fd)
     {
-        RootPicture p{root, {}, {}};
+        RootPicture p{root, {}, {}, {}};
         int error = 0;
-        p.names = fs.listIn(fd, root, &error);
+        p.names = fs.listKindsIn(fd, root, &error, &p.kinds);
         if (error)
             throw RunFailure("a root folder cannot be read");
         for (const QByteArray& name : p.names)
@@ -51,6 +52,12 @@ struct RootPicture
         return p;
     }
     Path item(qsizetype i) const { return childPath(root, names.at(i)); }
+    // The item is a folder itself (a link to one is not): looked at only where the listing does not say.
+    bool folder(FileSystem& fs, qsizetype i) const
+    {
+        const Entry::Kind kind = kinds.at(i);
+        return kind == Entry::Folder || (kind == Entry::None && fs.stat(item(i)).kind == Entry::Folder);
+    }
 };
 
 // A chosen root is the folder it names: a root chosen as a link (or through one) is its target, resolved once here,
@@ -250,7 +257,7 @@ RunEnd ThreadM::migrate()
     }
     QStringList unmatchedFolders;
     for (qsizetype i = 0; i < source.names.size(); ++i) {
-        if (!itemMatched[i] && files.stat(source.item(i)).kind == Entry::Folder)
+        if (!itemMatched[i] && source.folder(files, i))
             unmatchedFolders.append(pathText(source.item(i)));
         kit::YieldToNextThread();
     }

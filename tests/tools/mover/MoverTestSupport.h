@@ -205,6 +205,14 @@ public:
         }
         return FileSystem::listIn(fd, folder, error);
     }
+    QList<QByteArray> listKindsIn(int fd, const Path& folder, int* error, QList<movertool::Entry::Kind>* kinds) override
+    {
+        if (const int e = refused("list", folder)) {
+            *error = e;
+            return {};
+        }
+        return FileSystem::listKindsIn(fd, folder, error, kinds);
+    }
     bool writableIn(int fd, const Path& folder) override
     {
         return (notWriteablePart.isEmpty() || !folder.contains(notWriteablePart)) && FileSystem::writableIn(fd, folder);

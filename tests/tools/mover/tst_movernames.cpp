@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Names as the file system holds them, through one pair's transfer: Replace deletes a destination item only when
@@ -224,6 +225,40 @@ private slots:
                  qPrintable(shown(details)));
         QCOMPARE(pictureOf(roots + "/New/CAF\u00c9/Documents").keys(),
                  QList<QByteArray>{QByteArray("caf\xc3\xa9").toHex() + ".txt"});
+    }
+
+    // What of the source root matched nobody is listed when it is a folder itself, as the root's listing gives its
+    // kind: a link to a folder, a FIFO and a file are not; a folder whose name is no text is, escaped.
+    void unmatchedItemsAreListedByTheirKind()
+    {
+        const QString roots = m_dir.path() + "/kinds";
+        removeAll(roots);
+        QDir().mkpath(roots + "/Old/amy/Documents");
+        QDir().mkpath(roots + "/New/amy/Documents");
+        const QByteArray old = bytesOf(roots + "/Old/");
+        QCOMPARE(::mkdir(old + "guest", 0755), 0);
+        QCOMPARE(::mkdir(old + "z\xff", 0755), 0);
+        QCOMPARE(::symlink("guest", old + "lounge"), 0);
+        QCOMPARE(::mkfifo(old + "pipe", 0600), 0);
+        writeAt(old + "notes.txt", "notes");
+        Module1::sf = kit::FolderItem(roots + "/Old");
+        Module1::df = kit::FolderItem(roots + "/New");
+        sizeTable(1);
+        UsersModule::iusername[1] = UsersModule::ishortname[1] = QStringLiteral("amy");
+        UsersModule::fullname[1] = QStringLiteral("Person 1");
+        Module1::hasusers = true;
+
+        ThreadM t;
+        movertool::Settings settings;
+        settings.ReplacePopup = 0;
+        t.take(settings);
+        t.link.DupCheck = {};
+        t.link.DupCheckShort = {};
+        t.Event_Run();
+        QCOMPARE(t.result(), movertool::RunEnd::Completed);
+        const QString details = MoverModule::Details;
+        QVERIFY2(details.contains("Source folders not matched:\r" + roots + "/Old/guest\r" + roots + "/Old/z\\xFF\r\r"),
+                 qPrintable(shown(details)));
     }
 };
 
