@@ -477,6 +477,10 @@ private slots:
         QTest::newRow("no entry: the value of earlier releases, and none is added") << QString() << "lintocre";
         QTest::newRow("a value of its own") << "Türkis Gänse 9" << "Türkis Gänse 9";
         QTest::newRow("an empty entry: the default") << "" << "lintocre";
+        QTest::newRow("the built-in value written out") << "lintocre" << "lintocre";
+        QTest::newRow("delimiters, a backslash, a tab and a line break")
+            << "a,b:c\\d\te\nf <aw>" << "a,b:c\\d\te\nf <aw>";
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('k')) << QString(10000, QLatin1Char('k'));
     }
     void theFallbackMasterPassword()
     {
