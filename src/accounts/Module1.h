@@ -90,9 +90,10 @@ extern bool pwfun;
 extern QStringList passwordpresets;
 // The master password as typed into the Accounts pane; in memory only, never saved.
 extern QString mpass;
-// Derives passwords in place of the master password while mpass is empty. A setting for the preferences to load
-// and save; its default (defaultFallbackMasterPassword) is the value earlier releases used, so that passwords
-// they made without a master password can be made again.
+// Derives passwords in place of the master password while mpass is empty: the preferences file's
+// "FallbackMasterPassword", read at start and written at quit when it is not the default. The default
+// (defaultFallbackMasterPassword) is the value earlier releases used, so that passwords they made without a master
+// password can be made again. Like mpass it goes into no log and no preset.
 extern QString FallbackMasterPassword;
 QString defaultFallbackMasterPassword();
 

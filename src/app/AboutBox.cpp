@@ -115,10 +115,13 @@ void AboutBox::CreateControls()
 
 void AboutBox::Event_Open()
 {
+    // Placed and moved by the same geometry, the windows' inner areas (as the Preferences window is), so that the
+    // box's own top meets the main window's top whatever frame the desktop draws around either.
     if (Window1* main = Window1::existing()) {
         const QRect m = main->geometry();
-        const int left = int(std::lround(m.x() + m.width() / 2.0 - width() / 2.0));
-        move(left, m.y());
+        QRect own = geometry();
+        own.moveTopLeft(QPoint(int(std::lround(m.x() + m.width() / 2.0 - own.width() / 2.0)), m.y()));
+        setGeometry(own);
     }
     if (QAction* item = app::WindowAboutKavrelund())
         item->setVisible(true);

@@ -129,6 +129,8 @@ PreferenceEntries readEntries(plistDict& root)
     e.lastUpdateCheck = root.GetDate(QStringLiteral("LastUpdateCheck"));
     if (root.types.contains(QStringLiteral("PupilCipherKey")))
         e.pupilCipherKey = root.GetString(QStringLiteral("PupilCipherKey"));
+    if (root.types.contains(QStringLiteral("FallbackMasterPassword")))
+        e.fallbackMasterPassword = root.GetString(QStringLiteral("FallbackMasterPassword"));
     return e;
 }
 
@@ -167,6 +169,8 @@ void writeEntries(plistDict& root, const PreferenceEntries& e, const QDateTime& 
     root.SetBoolean(QStringLiteral("MoverVerify"), m.Verify);
     if (!e.pupilCipherKey.isEmpty())
         root.SetString(QStringLiteral("PupilCipherKey"), e.pupilCipherKey);
+    if (!e.fallbackMasterPassword.isEmpty())
+        root.SetString(QStringLiteral("FallbackMasterPassword"), e.fallbackMasterPassword);
 }
 
 void applyFormulaDefaults(AccountSettings& settings)

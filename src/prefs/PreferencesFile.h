@@ -79,6 +79,10 @@ struct PreferenceEntries
     // empty one), which means the program's default key; the entry is neither added nor written then, so a file
     // stays as earlier releases wrote it.
     QString pupilCipherKey;
+    // "FallbackMasterPassword": what passwords are derived from while no master password is typed. Empty, as the
+    // cipher key above, when the file holds no such entry (or an empty one): the program's built-in value, and the
+    // entry is neither added nor written.
+    QString fallbackMasterPassword;
 };
 
 // Reads every entry from the root of the preferences document in the file's reading order. A missing entry is

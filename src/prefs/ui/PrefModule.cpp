@@ -161,6 +161,9 @@ void readPropertyList(const QString& file, const QDateTime& start)
     entries = ::prefs::readEntries(*prefs->root);
     Module1::PupilCipherKey =
         entries.pupilCipherKey.isEmpty() ? Module1::defaultPupilCipherKey() : entries.pupilCipherKey;
+    Module1::FallbackMasterPassword = entries.fallbackMasterPassword.isEmpty()
+                                          ? Module1::defaultFallbackMasterPassword()
+                                          : entries.fallbackMasterPassword;
     ::prefs::AccountSettings settings = entries.accounts;
     ::prefs::applyInitialFormulaDefaults(settings);
     accountSettingsToGlobals(settings);
@@ -301,6 +304,8 @@ void WritePreferences()
         entries.mover.FolderExclusions = MoverModule::FolderExclusions;
         if (Module1::PupilCipherKey != Module1::defaultPupilCipherKey())
             entries.pupilCipherKey = Module1::PupilCipherKey;
+        if (Module1::FallbackMasterPassword != Module1::defaultFallbackMasterPassword())
+            entries.fallbackMasterPassword = Module1::FallbackMasterPassword;
         ::prefs::writeEntries(*prefs->root, entries, began);
         prefs->Save();
         if (prefs->saveFailed) {

@@ -68,11 +68,28 @@ QString commandArguments(QString args)
     return args;
 }
 
-QString commandPrefix(const QString& setUser)
+QString commandPrefix(const QString& setUser, const QString& token)
 {
     if (setUser.compare(QLatin1String("root"), Qt::CaseInsensitive) == 0)
         return QString();
-    return toolWord(QStringLiteral("/usr/bin/sudo")) + QLatin1Char(' ');
+    const QString sudo = toolWord(QStringLiteral("/usr/bin/sudo")) + QLatin1Char(' ');
+    if (token.isEmpty())
+        return sudo;
+    // Two quoted words that the shell joins: the typed line shows the token cut in two.
+    const QString prompt = sudoPrompt(token);
+    const qsizetype cut = prompt.indexOf(token) + token.size() / 2;
+    return sudo + QStringLiteral("-p ") + kit::shellQuote(prompt.left(cut)) + kit::shellQuote(prompt.mid(cut)) +
+           QLatin1Char(' ');
+}
+
+QString sudoPrompt(const QString& token)
+{
+    return QStringLiteral("[sudo] password for this run (") + token + QStringLiteral("): ");
+}
+
+bool asksSudoPassword(const QString& lastLine, const QString& token)
+{
+    return !token.isEmpty() && lastLine.trimmed().endsWith(sudoPrompt(token).trimmed());
 }
 
 bool hasUserMarker(const QString& path)
@@ -413,7 +430,7 @@ bool isFailure(const QString& output)
 
 QString sshCommand(const QString& user, const QString& address)
 {
-    return toolWord(QStringLiteral("ssh")) + QLatin1Char(' ') + kit::shellQuote(user) + QLatin1Char('@') +
+    return toolWord(QStringLiteral("ssh")) + QStringLiteral(" -e none ") + kit::shellQuote(user) + QLatin1Char('@') +
            kit::shellQuote(address);
 }
 

@@ -24,7 +24,13 @@ QString toolWord(const QString& macName);
 QString commandArguments(QString args);
 
 // "sudo " (the tool-path table's sudo and a blank) unless the set runs as root (any letter case), which needs none.
-QString commandPrefix(const QString& setUser);
+// With a token, sudo is told to ask for its password in this run's own words (sudoPrompt): "sudo -p '...' ".
+QString commandPrefix(const QString& setUser, const QString& token = QString());
+// The words sudo asks for a password with in a run whose token (letters and digits) is token. The prompt goes on the
+// command line split inside the token, so that the echo of the typed line never holds these words.
+QString sudoPrompt(const QString& token);
+// The last line of the output is sudo's question in those words.
+bool asksSudoPassword(const QString& lastLine, const QString& token);
 
 // The part of a path before its first "<username>" (letter case ignored), or the whole path when it has none.
 bool hasUserMarker(const QString& path);
@@ -112,7 +118,8 @@ void appendLineCommands(QStringList& list, const BPermissionLine& line, const QS
 bool isFailure(const QString& output);
 const QStringList& failureWords();
 
-// The login as one command: ssh 'user'@'address'.
+// The login as one command: ssh -e none 'user'@'address'; without an escape character, nothing typed into the
+// session (a password, a command, a batch of the helper) can act on ssh itself, as "~." would.
 QString sshCommand(const QString& user, const QString& address);
 // A remote user or address that cannot be used for a login: empty, or beginning with "-" (an ssh option).
 bool unusableLoginWord(const QString& word);

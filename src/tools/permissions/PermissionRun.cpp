@@ -89,6 +89,7 @@ void Conversation::start()
     m_listFrame = QStringLiteral("kavrelund-listing-%1")
                       .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_serveToken = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    m_sudoToken = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_serveStart = m_serveEnd = 0;
     m_serving = false;
     m_remote = !(kit::Same(m_user, link.whoami()) && kit::Same(m_address, link.myIP()));
@@ -98,12 +99,13 @@ void Conversation::start()
                    false);
         return;
     }
-    m_prefix = commandPrefix(set->user);
+    m_prefix = commandPrefix(set->user, m_sudoToken);
     m_running = true;
-    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
+    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_answered = m_hidingAnswer = m_greeted = false;
     m_lastLine.clear();
     m_sinceTyped.clear();
     m_reply.clear();
+    m_contacted = false;
 
     link.clearDetails();
     link.lockPane();
@@ -147,8 +149,26 @@ void Conversation::loginTimedOut()
         link.setLoginTimer(false);
         return;
     }
-    link.alert(QStringLiteral("Unable to contact the server ") + m_address + QStringLiteral(" after 10 seconds."),
-               QStringLiteral("Make sure the remote server's Remote Login is on."), false);
+    QString message;
+    QString explanation;
+    if (m_answered) {
+        // The far side answered the run before and has since gone silent.
+        message = QStringLiteral("Nothing was heard from ") + m_address + QStringLiteral(" for 10 seconds.");
+        explanation = QStringLiteral("The run waited for ") + m_waitingFor +
+                      QStringLiteral(". It was ended; the steps before it were carried out.");
+    } else if (m_loggedIn) {
+        message = QStringLiteral("Logged in to ") + m_address +
+                  QStringLiteral(", but it did not answer the run's first command within 10 seconds.");
+        explanation = QStringLiteral("The run waited for ") + m_waitingFor +
+                      QStringLiteral(". Nothing was changed.");
+    } else if (m_contacted) {
+        message = QStringLiteral("The server ") + m_address + QStringLiteral(" said nothing more for 10 seconds.");
+        explanation = QStringLiteral("The run waited for ") + m_waitingFor + QStringLiteral(". Nothing was changed.");
+    } else {
+        message = QStringLiteral("Unable to contact the server ") + m_address + QStringLiteral(" after 10 seconds.");
+        explanation = QStringLiteral("Make sure the remote server's Remote Login is on.");
+    }
+    link.alert(message, explanation, false);
     link.showWheel(false);
     endRun();
     link.setLoginTimer(false);
@@ -166,10 +186,14 @@ void Conversation::endRun()
     bpsetupmode = bpexpectinglist = bppasswordentered = false;
     BPerrcount = 0;
     bpshellresult.clear();
-    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_quietQuestion = false;
+    m_loggedIn = m_sshSent = m_remoteShellPending = m_retryAsked = m_answered = m_hidingAnswer = m_greeted = false;
     m_lastLine.clear();
     m_sinceTyped.clear();
     m_reply.clear();
+    m_waitingFor.clear();
+    m_contacted = false;
+    if (link.setLoginTimer)
+        link.setLoginTimer(false);
     m_serveStart = m_serveEnd = 0;
     m_serving = false;
     m_far.reset();
@@ -180,10 +204,13 @@ void Conversation::endRun()
 
 bool Conversation::passwordPending() const
 {
-    // Over ssh this terminal passes every key on, and only the far side knows it hides them: there the question
-    // must also have stayed the last thing said for a moment, so that a line of output cut after "Password:" is
-    // not taken for one.
-    return asksPassword(m_lastLine) && (link.awaitsHiddenLine() || (remoteSession() && m_quietQuestion));
+    // Before the login, only ssh's own question: ssh (not the run's shell) reads a line that the terminal hides.
+    if (m_remote && !m_loggedIn)
+        return !m_greeted && asksPassword(m_lastLine) && link.awaitsHiddenLine() && !link.atStartedShell();
+    // Afterwards only sudo's, in the words this run chose for it: no message of the day, banner or output of a step
+    // can take their shape. Over ssh this terminal cannot see the far side hide the typing; sudo hides it before it
+    // asks.
+    return asksSudoPassword(m_lastLine, m_sudoToken) && (link.awaitsHiddenLine() || remoteSession());
 }
 
 void Conversation::shellOutput(QString piece)
@@ -191,16 +218,34 @@ void Conversation::shellOutput(QString piece)
     if (!m_running)
         return;
     piece = readPiece(piece);
+    if (m_hidingAnswer && !piece.isEmpty()) {
+        // The line a password was typed on is nobody's to see, should anything echo it: it is neither logged nor
+        // read, up to its line end.
+        const qsizetype end = piece.indexOf(QLatin1Char('\r'));
+        if (end < 0)
+            return;
+        piece = piece.mid(end);
+        m_hidingAnswer = false;
+    }
+    // The far side said something: once it has answered the run, the time-out counts from its last word.
+    if (m_answered && !piece.isEmpty())
+        link.setLoginTimer(true);
+    if (m_remote && !m_answered && !m_listFrame.isEmpty() &&
+        (bpshellresult + piece).split(QLatin1Char('\r')).contains(m_listFrame)) {
+        m_answered = true;
+        link.setLoginTimer(true);
+    }
+    // The far side's greeting shows that ssh has logged in, even where the login's rules have not yet taken it.
+    if (m_remote && !m_loggedIn && lastLoginLine(saidLines(m_sinceTyped + piece)))
+        m_greeted = true;
     const qsizetype lineEnd = piece.lastIndexOf(QLatin1Char('\r'));
     m_lastLine = lineEnd < 0 ? m_lastLine + piece : piece.mid(lineEnd + 1);
-    // A look again that found nothing new: the question has stayed at the end of the output.
-    m_quietQuestion = piece.isEmpty() && asksPassword(m_lastLine);
     // Only a question that waits at the end of the output gets the password: a "password:" inside other output
     // (an error naming a file, a listing) is output like any other.
     const bool question = passwordPending();
     if (question)
         bpIsSettingPrivs = false;
-    else if (asksPassword(m_lastLine) && link.lookAgainSoon)
+    else if ((asksPassword(m_lastLine) || asksSudoPassword(m_lastLine, m_sudoToken)) && link.lookAgainSoon)
         link.lookAgainSoon(); // the terminal may hide what is typed only a moment after the question shows
 
     if (bpIsSettingPrivs) {
@@ -296,6 +341,7 @@ void Conversation::atLoginPrompt()
             m_sshSent = true;
             bpshellresult.clear();
             m_sinceTyped.clear();
+            link.setLoginTimer(true);
             link.writeLine(sshCommand(m_user, m_address));
         } else {
             // This computer's shell prompts again: ssh ended without logging in.
@@ -308,7 +354,6 @@ void Conversation::atLoginPrompt()
         }
     } else if (m_remoteShellPending) {
         m_remoteShellPending = false;
-        link.setLoginTimer(false);
         startFarHelper();
     } else if (bppasswordentered) {
         // The password was taken (sudo's question): the command phase goes on with the step that waited.
@@ -323,6 +368,7 @@ void Conversation::atLoginPrompt()
 void Conversation::passwordRule()
 {
     link.setLoginTimer(false);
+    m_contacted = true;
     link.setStatus(QStringLiteral("Server ") + m_address + QStringLiteral(" contacted."));
     const bool retry =
         m_retryAsked || retryLine(saidLines(bpshellresult)) || sudoRetryLine(saidLines(bpshellresult));
@@ -349,22 +395,35 @@ void Conversation::passwordRule()
         link.setStatus(StoppedStatus);
         return;
     }
-    // The question may have gone while the sheet was up (ssh gave up waiting): then nothing is typed.
-    if (!passwordPending())
+    // The question may have gone while the sheet was up (ssh gave up waiting): then nothing is typed, and the far
+    // side's next word is awaited as before.
+    if (!passwordPending()) {
+        if (m_remote)
+            link.setLoginTimer(true);
         return;
+    }
     bppasswordentered = true;
     bpshellresult.clear();
     m_sinceTyped.clear();
     m_lastLine.clear();
-    m_quietQuestion = false;
+    m_hidingAnswer = true;
+    if (m_remote) {
+        m_waitingFor =
+            m_loggedIn ? QStringLiteral("sudo to take the password") : QStringLiteral("ssh to take the password");
+        link.setLoginTimer(true);
+    }
     link.writeLine(bpruserpassword);
 }
 
 void Conversation::hostKeyRule(const QString& piece)
 {
     link.setLoginTimer(false);
+    m_contacted = true;
     m_sinceTyped.clear();
     if (link.confirmHostKey(piece)) {
+        m_waitingFor = QStringLiteral("ssh to go on after the computer's key was trusted");
+        if (m_remote)
+            link.setLoginTimer(true);
         link.writeLine(QStringLiteral("yes"));
         return;
     }
@@ -378,18 +437,17 @@ void Conversation::loggedIn()
 {
     m_loggedIn = true;
     bppasswordentered = false;
-    link.setLoginTimer(false);
     link.showWheel(false);
     link.setStatus(QStringLiteral("Logged-in as ") + m_user + QLatin1Char('@') + m_address);
     // The shell the commands run in starts at the login shell's prompt, so that nothing is typed ahead of it. A
     // prompt that does not end as a prompt is known to ("root@far ~> ") must not leave the run waiting for ever:
-    // the login timer runs again until it shows.
+    // the login timer runs on, as it does until the far side answers the run's first command.
     m_remoteShellPending = true;
+    m_waitingFor = QStringLiteral("the far shell's prompt");
+    link.setLoginTimer(true);
     if (atPrompt(bpshellresult)) {
         m_remoteShellPending = false;
         startFarHelper();
-    } else {
-        link.setLoginTimer(true);
     }
 }
 
@@ -398,6 +456,8 @@ void Conversation::startFarHelper()
     m_far.begin(kit::places::systemTool(QStringLiteral("kav-safeop")), m_listFrame, m_address);
     bpshellresult.clear();
     m_sinceTyped.clear();
+    m_waitingFor = QStringLiteral("the answer to its first command (") + remoteShellCommand() + QLatin1Char(')');
+    link.setLoginTimer(true);
     link.writeLine(remoteShellCommand());
 }
 
@@ -415,6 +475,12 @@ void Conversation::farHelperPrompt()
                                .arg(100 * (turn.sent - 1) / turn.total));
         }
         m_sinceTyped.clear();
+        m_waitingFor = turn.total > 0 ? QStringLiteral("the far side to take part %1 of %2 of kav-safeop")
+                                            .arg(turn.sent)
+                                            .arg(turn.total)
+                                      : QStringLiteral("the answer to: ") + turn.text.section(QLatin1Char('\n'), 0, 0);
+        if (!m_answered)
+            link.setLoginTimer(true);
         if (!link.writeLine(turn.text)) {
             // A batch the terminal did not take whole would leave the far side waiting for lines that never come.
             link.showWheel(false);
@@ -464,6 +530,9 @@ void Conversation::bpSetupArray()
         if (hasUserMarker(line.path) && !bpexpectinglist) {
             bpexpectinglist = true;
             m_sinceTyped.clear();
+            m_waitingFor = QStringLiteral("the listing of ") + listingBase(line.path);
+            if (m_remote && !m_answered)
+                link.setLoginTimer(true);
             link.writeLine(listingCommand(listingBase(line.path), m_listFrame));
             return;
         }
@@ -582,6 +651,9 @@ void Conversation::bpSetPrivs()
         else if (n == m_serveEnd)
             m_serving = false;
         m_sinceTyped.clear();
+        m_waitingFor = QStringLiteral("the end of step %1 of %2 (%3)").arg(n).arg(bpsharray.size() - 1).arg(entry);
+        if (m_remote && !m_answered)
+            link.setLoginTimer(true);
         link.writeLine(entry);
     } catch (...) {
         link.pollShell();

@@ -33,7 +33,7 @@ struct RunLink
     std::function<void()> releasePane;
     std::function<void(const QString&)> setStatus;
     std::function<void(bool)> showWheel;
-    // On: one Action ten seconds from now; off: no Action.
+    // On: one Action ten seconds from now (on again: from now again); off: no Action.
     std::function<void(bool)> setLoginTimer;
     std::function<void()> clearDetails;
     // Appends text (lines separated by carriage returns) to Details, in red bold when it marks a failure.
@@ -67,7 +67,8 @@ class Conversation
 public:
     // "Set All" pressed: starts a run when the button does not read "Stop", stops the run when it does.
     void setAll(const QString& caption);
-    // The login timer fired: nobody answered the remote login within ten seconds.
+    // The login timer fired: nobody answered the remote login within ten seconds, or the far side has not answered
+    // the run's first command, or it has said nothing for ten seconds since.
     void loginTimedOut();
     // A piece of the shell's output (empty when the run looks again without new output).
     void shellOutput(QString piece);
@@ -130,7 +131,12 @@ private:
     bool m_sshSent = false;
     bool m_remoteShellPending = false;
     bool m_retryAsked = false;
-    bool m_quietQuestion = false; // the password question was still the last line when the run looked again
+    bool m_contacted = false;    // ssh asked a question of the login: the server was reached
+    bool m_greeted = false;      // the far side said "Last login": ssh asks nothing more
+    bool m_answered = false;     // the far side has answered the run's first command: its own frame came back
+    bool m_hidingAnswer = false; // a password was typed: the output up to the next line end is kept out of sight
+    QString m_waitingFor;        // what the run waits for from the far side, for the time-out's message
+    QString m_sudoToken;         // in the words sudo asks for the password with in this run
     QString m_lastLine;           // the output after its last line end, across pieces
     QString m_sinceTyped;         // the login's output since the run last typed a line, for the login rules
     QString m_user;

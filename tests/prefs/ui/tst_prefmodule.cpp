@@ -4,6 +4,7 @@
 #include "../XmlPlistReader.h"
 #include "support/FullDisk.h"
 #include "support/WithoutFileOverride.h"
+#include "accounts/PasswordDerivation.h"
 #include "kit/Exceptions.h"
 #include "kit/ui/Application.h"
 #include "prefs/ui/PrefModule.h"
@@ -12,6 +13,7 @@
 #include "tools/mover/MoverModule.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -464,6 +466,67 @@ private slots:
         QCOMPARE(back.root->types.contains("PupilCipherKey"), !stored.isNull());
         if (!stored.isNull())
             QCOMPARE(back.root->GetString("PupilCipherKey"), stored);
+    }
+
+    // Passwords derived without a master password come from the file's "FallbackMasterPassword", or from the value
+    // of earlier releases when the file has none, so that their passwords can be made again.
+    void theFallbackMasterPassword_data()
+    {
+        QTest::addColumn<QString>("stored"); // null: the file has no such entry
+        QTest::addColumn<QString>("fallback");
+        QTest::newRow("no entry: the value of earlier releases, and none is added") << QString() << "lintocre";
+        QTest::newRow("a value of its own") << "Türkis Gänse 9" << "Türkis Gänse 9";
+        QTest::newRow("an empty entry: the default") << "" << "lintocre";
+        QTest::newRow("the built-in value written out") << "lintocre" << "lintocre";
+        QTest::newRow("delimiters, a backslash, a tab and a line break")
+            << "a,b:c\\d\te\nf <aw>" << "a,b:c\\d\te\nf <aw>";
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('k')) << QString(10000, QLatin1Char('k'));
+    }
+    void theFallbackMasterPassword()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, fallback);
+        install("preferences/Kavrelund Preferences.plist", "Kavrelund Preferences.plist");
+        if (!stored.isNull()) {
+            plist doc(plistPath());
+            doc.root->SetString("FallbackMasterPassword", stored);
+            doc.Save();
+        }
+        Module1::FallbackMasterPassword = "left from before";
+        start();
+        QVERIFY(!Module1::quitting);
+        QCOMPARE(Module1::FallbackMasterPassword, fallback);
+
+        // In use: with no master password typed, a row's password is the one the fallback gives as master.
+        Module1::oip = true;
+        Module1::mpass.clear();
+        const QString derived = Module1::makepassword(QStringLiteral("Ann Smith"), 0);
+        Module1::mpass = fallback;
+        QCOMPARE(derived, Module1::makepassword(QStringLiteral("Ann Smith"), 0));
+        Module1::mpass = Module1::defaultFallbackMasterPassword();
+        const QString earlier = Module1::makepassword(QStringLiteral("Ann Smith"), 0);
+        QCOMPARE(derived == earlier, fallback == Module1::defaultFallbackMasterPassword());
+        Module1::mpass.clear();
+
+        quit();
+        plist back(plistPath());
+        // The file keeps the entry as it was, and gains none.
+        QCOMPARE(back.root->types.contains("FallbackMasterPassword"), !stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(back.root->GetString("FallbackMasterPassword"), stored);
+        // No other file the program wrote (presets, saved sets, logs) and no line of the start's trace holds it.
+        if (!stored.isEmpty()) {
+            QDirIterator files(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                if (path == plistPath())
+                    continue;
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY2(!file.readAll().contains(stored.toUtf8()), qPrintable(path));
+            }
+            QVERIFY(!startupTrace().join('\n').contains(stored));
+        }
     }
 
     void oddEntriesDoNotFailTheStart_data()

@@ -685,11 +685,41 @@ private slots:
 
     void theLoginCommand()
     {
+        // No escape character: nothing typed into the session acts on ssh itself ("~.").
         QCOMPARE(sshCommand(QStringLiteral("o'brien"), QStringLiteral("10.0.0.9")),
-                 QStringLiteral("/usr/bin/ssh 'o'\\''brien'@'10.0.0.9'"));
+                 QStringLiteral("/usr/bin/ssh -e none 'o'\\''brien'@'10.0.0.9'"));
         QVERIFY(unusableLoginWord(QString()));
         QVERIFY(unusableLoginWord(QStringLiteral("-oProxyCommand=x")));
         QVERIFY(!unusableLoginWord(QStringLiteral("admin")));
+    }
+
+    // sudo asks in the run's own words: the shell hands sudo exactly those words after -p, while the typed line, as
+    // its echo shows it, never holds them (the token is cut in two there).
+    void sudoAsksInTheRunsWords_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("16 digits") << "0123456789abcdef";
+        QTest::newRow("odd length") << "abc";
+    }
+    void sudoAsksInTheRunsWords()
+    {
+        QFETCH(QString, token);
+        const QString prefix = commandPrefix(QStringLiteral("admin"), token);
+        QVERIFY2(prefix.startsWith(commandPrefix(QStringLiteral("admin")) + QStringLiteral("-p ")), qPrintable(prefix));
+        const QString prompt = sudoPrompt(token);
+        QVERIFY(prompt.contains(token));
+        QVERIFY(!prefix.contains(token));
+        QVERIFY(!prefix.contains(prompt.trimmed()));
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("set -- ") + prefix +
+                                                                          QStringLiteral("; printf '%s|%s' \"$2\" \"$3\"")});
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), QStringLiteral("-p|") + prompt);
+        QVERIFY(asksSudoPassword(QStringLiteral("\r") + prompt, token));
+        QVERIFY(!asksSudoPassword(QStringLiteral("[sudo] password for admin: "), token));
+        QVERIFY(!asksSudoPassword(prompt, QString()));
+        // A set run as root needs no sudo, and so no question.
+        QCOMPARE(commandPrefix(QStringLiteral("Root"), token), QString());
     }
 };
 

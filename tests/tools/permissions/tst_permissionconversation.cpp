@@ -31,7 +31,9 @@ struct Probe
 
     QStringList writes;
     QStringList alerts;
+    QStringList explanations;
     QStringList sheets;
+    QList<bool> timerAtSheet; // the login timer's state while each sheet was up
     QStringList statuses;
     QString details;
     int failuresShown = 0;
@@ -63,10 +65,14 @@ struct Probe
         l.setProgressValue = [](int) {};
         l.askPassword = [this](const QString& label, QString& answer) {
             sheets.append(label);
+            timerAtSheet.append(timer);
             answer = sheetAnswers.isEmpty() ? QString() : sheetAnswers.takeFirst();
         };
         l.confirmHostKey = [](const QString&) { return true; };
-        l.alert = [this](const QString& message, const QString&, bool) { alerts.append(message); };
+        l.alert = [this](const QString& message, const QString& explanation, bool) {
+            alerts.append(message);
+            explanations.append(explanation);
+        };
         l.startShell = [] { return true; };
         l.writeLine = [this](const QString& line) {
             writes.append(line);
@@ -81,12 +87,13 @@ struct Probe
 };
 
 // A step of output: "S|" the run's shell in front, "R|" the far side (ssh) in front, "H|" the far side asking with
-// the terminal hiding what is typed; "L" the run looking again without new output.
+// the terminal hiding what is typed, "T|" the run's own shell in front with the terminal hiding what is typed; "L"
+// the run looking again without new output.
 void feed(Conversation& run, Probe& probe, const QString& step)
 {
     const QString kind = step.left(1);
-    probe.atShell = kind == QLatin1String("S");
-    probe.hidden = kind == QLatin1String("H");
+    probe.atShell = kind == QLatin1String("S") || kind == QLatin1String("T");
+    probe.hidden = kind == QLatin1String("H") || kind == QLatin1String("T");
     run.shellOutput(kind == QLatin1String("L") ? QString() : step.mid(2));
 }
 
@@ -206,6 +213,29 @@ private slots:
             << QStringList{"S|bash-5.2$ ", "H|Backups run at night, please try again.\radmin@10.9.9.9's password: ",
                            "R|\radmin@far:~$ "}
             << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
+        // After the login the password goes only to sudo's question in the run's own words: a far side that asks in
+        // other words, on the line's end and then waits, gets nothing typed, whether it hides the typing or not.
+        QTest::newRow("a look-alike question after Last login")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ",
+                           "R|\rLast login: Mon from x\rWelcome. Enter the door code at the Password: ", "L", "L", "H|"}
+            << QStringList{"pw"} << QStringList{ssh, "pw"} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("a hidden look-alike with Last login")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ",
+                           "H|\rLast login: Mon from x\rWelcome. Enter the door code at the Password: ", "L", "H|"}
+            << QStringList{"pw"} << QStringList{ssh, "pw"} << QStringList{ask} << QStringList{} << true;
+        QTest::newRow("sudo's usual words after Last login")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon from x\r",
+                           "H|[sudo] password for admin: ", "L"}
+            << QStringList{"pw"} << QStringList{ssh, "pw"} << QStringList{ask} << QStringList{} << true;
+        // Before the login, a hidden question with the run's own shell in front is not ssh's.
+        QTest::newRow("a hidden question of the run's own shell")
+            << QStringList{"S|bash-5.2$ ", "S|Password: ", "T|"} << QStringList{"pw"} << QStringList{ssh}
+            << QStringList{} << QStringList{} << true;
+        // Whatever echoes the typed password, its line is not shown.
+        QTest::newRow("an echoed password")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|p", "R|w\rLast login: Mon from x\r",
+                           "R|admin@far:~$ "}
+            << QStringList{"pw"} << QStringList{ssh, "pw", shell} << QStringList{ask} << QStringList{} << true;
         QTest::newRow("cancelled sheet") << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
                                          << QStringList{""} << QStringList{ssh} << QStringList{ask} << QStringList{}
                                          << false;
@@ -221,6 +251,7 @@ private slots:
 
         Conversation run;
         Probe probe;
+        probe.onlyErrors = false;
         probe.set = permissionstest::set("Remote", {"/srv/<username>|<Username>|staff||700"});
         probe.sheetAnswers = answers;
         probe.connect(run);
@@ -233,9 +264,11 @@ private slots:
         QCOMPARE(probe.sheets, sheets);
         QCOMPARE(probe.alerts, alerts);
         QCOMPARE(run.isRunning(), running);
-        QVERIFY(!probe.timer || (running && writes.size() <= 1));
-        // No password is ever shown or logged.
-        QVERIFY(!probe.details.contains(QLatin1String("pw")));
+        // Until the far side answers the run's first command, the login time-out holds; no sheet is cut by it.
+        QCOMPARE(probe.timer, running);
+        QVERIFY(!probe.timerAtSheet.contains(true));
+        // No password is ever shown or logged, echoed or not.
+        QVERIFY2(!probe.details.contains(QLatin1String("pw")), qPrintable(probe.details));
     }
 
     // After "Last login" a far prompt that does not end as the run knows prompts ("root@remote ~> ") never leaves
@@ -282,11 +315,19 @@ private slots:
         QCOMPARE(probe.writes.size(), 6);
         QCOMPARE(probe.failuresShown, 1);
 
-        // sudo asks over ssh, where this terminal cannot see the far side hide the typing: once the question has
-        // stayed, the stored password answers it without a sheet.
+        // A question in sudo's usual words is not the run's: even once it has stayed, nothing is typed.
         feed(run, probe, QStringLiteral("R|[sudo] password for admin: "));
-        QCOMPARE(probe.writes.size(), 6);
         feed(run, probe, QStringLiteral("L"));
+        QCOMPARE(probe.writes.size(), 6);
+        // sudo asks in the words the run gave it, which the typed command shows only cut in two: over ssh, where this
+        // terminal cannot see the far side hide the typing, the stored password answers it without a sheet.
+        const QRegularExpressionMatch token =
+            QRegularExpression(QStringLiteral(" -p '\\[sudo\\] password for this run \\(([0-9a-f]+)''([0-9a-f]+)\\): ' "))
+                .match(run.bpsharray.at(2));
+        QVERIFY2(token.hasMatch(), qPrintable(run.bpsharray.at(2)));
+        const QString prompt = sudoPrompt(token.captured(1) + token.captured(2));
+        QVERIFY(!probe.writes.join(QString()).contains(prompt.trimmed()));
+        feed(run, probe, "R|\r" + prompt);
         QCOMPARE(probe.writes.size(), 7);
         QCOMPARE(probe.writes.last(), QStringLiteral("pw"));
         QCOMPARE(probe.sheets, QStringList{"Password:"});
@@ -294,6 +335,58 @@ private slots:
         feed(run, probe, QStringLiteral("R|\rbash-5.2$ "));
         QCOMPARE(probe.writes.size(), 8);
         QCOMPARE(probe.writes.last(), run.bpsharray.at(3));
+    }
+
+    // The login time-out holds from the start until the far side answers the run's first command with the run's own
+    // mark; from then on the run ends when the far side says nothing for the time-out, and says what it waited for.
+    void aSilentFarSideEndsTheRun_data()
+    {
+        QTest::addColumn<int>("answered"); // how far the far side answers: 0 up to its prompt, 1 the first command too
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("waited");
+        QTest::newRow("silent after its prompt")
+            << 0 << "Logged in to 10.9.9.9, but it did not answer the run's first command within 10 seconds."
+            << "The run waited for the answer to: printf";
+        QTest::newRow("silent in a step")
+            << 1 << "Nothing was heard from 10.9.9.9 for 10 seconds." << "The run waited for the end of step 2 of 4";
+    }
+    void aSilentFarSideEndsTheRun()
+    {
+        QFETCH(int, answered);
+        QFETCH(QString, alert);
+        QFETCH(QString, waited);
+        Conversation run;
+        Probe probe;
+        probe.user = QStringLiteral("root");
+        probe.set = permissionstest::set("Remote", {"/srv/x|root|wheel||700"}, QStringLiteral("root"));
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        QVERIFY(probe.timer);
+        for (const char* step : {"S|bash-5.2$ ", "R|Welcome $ ", "R|bash-5.2$ "}) {
+            probe.timer = false;
+            feed(run, probe, QString::fromLatin1(step));
+            QVERIFY2(probe.timer, step); // each line typed before the answer gets the whole time-out
+        }
+        // Output that is not the answer does not hold the time-out off.
+        probe.timer = false;
+        feed(run, probe, QStringLiteral("R|motd line\r"));
+        QVERIFY(!probe.timer);
+        if (answered > 0) {
+            farSideDiffers(run, probe);
+            QVERIFY(probe.timer);
+            // The first step's output restarts the count; then the second step hears nothing.
+            probe.timer = false;
+            feed(run, probe, QStringLiteral("R|ok\rbash-5.2$ "));
+            QVERIFY(probe.timer);
+        }
+        QVERIFY(run.isRunning());
+        const qsizetype sent = probe.writes.size();
+        run.loginTimedOut();
+        QVERIFY(!run.isRunning());
+        QVERIFY(!probe.timer);
+        QCOMPARE(probe.writes.size(), sent);
+        QCOMPARE(probe.alerts, QStringList{alert});
+        QVERIFY2(probe.explanations.value(0).startsWith(waited), qPrintable(probe.explanations.value(0)));
     }
 
     void aLocalRunSendsNothingBeforeTheFirstPrompt()
@@ -322,8 +415,12 @@ private slots:
         QCOMPARE(probe.maximum, 8);
         QVERIFY(run.bpIsSettingPrivs);
         const QString start = run.bpsharray.at(1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^/usr/bin/sudo /\\S*/kav-safeop serve --token [0-9a-f]{16}$"))
-                     .match(start).hasMatch(), qPrintable(start));
+        const QRegularExpressionMatch started =
+            QRegularExpression(QStringLiteral("^/usr/bin/sudo -p '\\[sudo\\] password for this run \\(([0-9a-f]{8})''"
+                                              "([0-9a-f]{8})\\): ' /\\S*/kav-safeop serve --token [0-9a-f]{16}$"))
+                .match(start);
+        QVERIFY2(started.hasMatch(), qPrintable(start));
+        const QString sudoAsks = sudoPrompt(started.captured(1) + started.captured(2));
         QCOMPARE(probe.writes.last(), start);
         QCOMPARE(run.bpsharray.at(2), QStringLiteral("--root '/Users/' --path 'jdoe' --file-as name -- /usr/bin/chown "
                                                      "-R 'jdoe':'staff'"));
@@ -331,9 +428,10 @@ private slots:
                                                      "/bin/chmod -R 755"));
         QCOMPARE(run.bpsharray.last(), QStringLiteral("exit"));
         const QString prompt = servePrompt(start.section(QLatin1Char(' '), -1));
-        // sudo asks once, for the helper: the sheet answers, and the helper's first prompt sends the first step.
+        // sudo asks once, for the helper, in the run's words: the sheet answers, and the helper's first prompt sends
+        // the first step.
         probe.sheetAnswers = {"pw"};
-        feed(run, probe, "S|" + start + "\r[sudo] password for admin: ");
+        feed(run, probe, "S|" + start + "\r" + sudoAsks);
         QCOMPARE(probe.writes.last(), start);
         probe.hidden = true;
         feed(run, probe, QStringLiteral("H|"));
@@ -363,11 +461,12 @@ private slots:
     // failure, and no further step is typed into the shell.
     void aHelperThatEndsEndsTheRun_data()
     {
-        QTest::addColumn<QStringList>("steps"); // after the helper's start line; "P" stands for the helper's prompt
+        // After the helper's start line; "P" stands for the helper's prompt, "ASK" for sudo's question in the run's words.
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("stepsSent");     // the served steps written before the end
         QTest::addColumn<QString>("said");
         QTest::newRow("sudo gives up on the password")
-            << QStringList{"H|[sudo] password for admin: ", "S|\rsudo: 3 incorrect password attempts\rbash-5.2$ "}
+            << QStringList{"H|ASK", "S|\rsudo: 3 incorrect password attempts\rbash-5.2$ "}
             << 0 << "incorrect password attempts";
         QTest::newRow("the helper cannot start")
             << QStringList{"S|bash: /x/kav-safeop: No such file or directory\rbash-5.2$ ", "L"} << 0
@@ -394,8 +493,12 @@ private slots:
         QCOMPARE(run.bpsharray.size(), 1 + 1 + 4 + 1);
         const QString start = run.bpsharray.at(1);
         const QString prompt = servePrompt(start.section(QLatin1Char(' '), -1));
+        const QRegularExpressionMatch token =
+            QRegularExpression(QStringLiteral("\\(([0-9a-f]+)''([0-9a-f]+)\\)")).match(start);
+        QVERIFY(token.hasMatch());
+        const QString ask = sudoPrompt(token.captured(1) + token.captured(2));
         for (const QString& step : std::as_const(steps))
-            feed(run, probe, QString(step).replace(QLatin1String("P"), prompt));
+            feed(run, probe, QString(step).replace(QLatin1String("ASK"), ask).replace(QLatin1String("P"), prompt));
         QVERIFY(!run.isRunning());
         QCOMPARE(probe.writes.filter(QStringLiteral("--root ")).size(), stepsSent);
         QVERIFY(!probe.writes.contains(QStringLiteral("exit")));
@@ -620,7 +723,8 @@ private slots:
             // its "exit" comes before the far shell's and this shell's.
             const QString sudo = commandPrefix(QStringLiteral("admin"));
             QCOMPARE(run.bpsharray.size(), 7);
-            QVERIFY2(run.bpsharray.at(1).startsWith(sudo + "'" + folder + "/kav-safeop' serve --token "),
+            QVERIFY2(run.bpsharray.at(1).startsWith(sudo + "-p '[sudo] password for this run ("), qPrintable(run.bpsharray.at(1)));
+            QVERIFY2(run.bpsharray.at(1).contains("): ' '" + folder + "/kav-safeop' serve --token "),
                      qPrintable(run.bpsharray.at(1)));
             QCOMPARE(run.bpsharray.at(2), "--root '/srv/' --path 'x' --file-as name -- " +
                                               toolWord(QStringLiteral("/usr/sbin/chown")) + "  'root':'wheel'");

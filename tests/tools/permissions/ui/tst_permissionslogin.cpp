@@ -3,6 +3,7 @@
 
 #include "accounts/Module1.h"
 #include "kit/Places.h"
+#include "tools/permissions/PermissionCommands.h"
 #include "tools/permissions/ui/XPrivPWBox.h"
 #include "TestData.h"
 
@@ -41,6 +42,7 @@ class TestPermissionsLogin : public QObject
     QString m_sshRecord;
     QString m_sudoRecord;
     QStringList m_labels; // the labels of the login sheets shown, in order
+    QStringList m_typed;  // every line the run typed into its shell, in order
 
     void setEnv(const char* name, const QString& value)
     {
@@ -95,11 +97,20 @@ private slots:
         setEnv("KAV_SUDO_CACHE", m_dir.filePath(QStringLiteral("sudo-cache")));
         setEnv("KAV_SUDO_PASSWORD", QStringLiteral("secret"));
         m_labels.clear();
+        m_typed.clear();
+        // The time-out is the test's to give: it fires when a test says so, never because the machine is slow.
+        window().bpTimer1()->setPeriod(24 * 3600 * 1000);
+        PermissionsPane& p = pane();
+        p.link.writeLine = [this, write = p.link.writeLine](const QString& line) {
+            m_typed.append(line);
+            return write(line);
+        };
     }
     void cleanup()
     {
         for (const char* name : {"KAV_SSH_MODE", "KAV_SSH_HOSTKEY", "KAV_SSH_PASSWORD", "KAV_SSH_LASTLOGIN",
-                                 "KAV_SSH_RECORD", "KAV_SUDO_RECORD", "KAV_SUDO_CACHE", "KAV_SUDO_PASSWORD", "TMPDIR"})
+                                 "KAV_SSH_RECORD", "KAV_SSH_ARGS", "KAV_SUDO_RECORD", "KAV_SUDO_CACHE",
+                                 "KAV_SUDO_PASSWORD", "KAV_SUDO_HANG", "TMPDIR"})
             qunsetenv(name);
         resetApplication(m_dir);
     }
@@ -410,6 +421,93 @@ private slots:
         }
         QVERIFY(runToEnd(kTestWaitMs));
         QCOMPARE(helpers().join(' '), stay.join(' '));
+    }
+
+    // After "Last login" the far side asks in words of its own, on the line's end, and waits: ssh's password is not
+    // typed into it, whether the far side hides the typing or not, and Details never shows it. The login time-out
+    // still holds, and ends the run.
+    void aQuestionAfterTheLoginGetsNothing_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("door code, echoed") << "doorcode" << "Welcome. Enter the door code at the Password: ";
+        QTest::newRow("door code, hidden") << "doorcode-hidden" << "Welcome. Enter the door code at the Password: ";
+        QTest::newRow("sudo's usual words") << "sudolike" << "[sudo] password for admin: ";
+    }
+    void aQuestionAfterTheLoginGetsNothing()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, question);
+        const QString args = m_dir.filePath(QStringLiteral("ssh-args"));
+        QFile::remove(args);
+        setEnv("KAV_SSH_ARGS", args);
+        setEnv("KAV_SSH_MODE", mode);
+        setEnv("KAV_SSH_PASSWORD", QStringLiteral("secret"));
+        setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
+        stageSheets({QStringLiteral("secret")});
+        window().bpLogErrorsCheckbox()->setChecked(false);
+        addRemoteSet(QStringLiteral("admin"));
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return window().bpResultField()->text().contains(question.trimmed()); },
+                                kTestWaitMs));
+        // The run looks at the question again, as it does while a question stays: still nothing is typed.
+        for (int look = 0; look < 3; ++look)
+            pane().shellOutput(QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_typed, (QStringList{permissionstool::sshCommand(QStringLiteral("admin"), Address), QStringLiteral("secret")}));
+        QCOMPARE(read(args).trimmed(), QByteArray("-e none"));
+        QCOMPARE(window().bpTimer1()->mode(), 1);
+        emit window().bpTimer1()->action();
+        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));
+        QVERIFY(!window().bpsh()->isRunning());
+        QVERIFY(Module1::alert.message.startsWith(QStringLiteral("Logged in to 10.9.9.9, but ")));
+        QCOMPARE(m_labels, QStringList{"Password:"});
+        QVERIFY2(!lines(m_sshRecord).contains(QStringLiteral("door code [secret]")), qPrintable(lines(m_sshRecord).join("|")));
+        QVERIFY(!window().bpResultField()->text().contains(QLatin1String("secret")));
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("root:root 0711"));
+    }
+
+    // A far side that prompts and then says nothing, whatever is typed: the run ends at the time-out, saying that
+    // it waited for the answer to its first command.
+    void aFarSideSilentAfterItsPromptEndsTheRun()
+    {
+        setEnv("KAV_SSH_MODE", QStringLiteral("greet"));
+        addRemoteSet(QStringLiteral("root"));
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return m_typed.contains(permissionstool::remoteShellCommand()); },
+                                kTestWaitMs));
+        QCOMPARE(window().bpLoginstatfield()->text(), QStringLiteral("Logged-in as root@10.9.9.9"));
+        QCOMPARE(window().bpTimer1()->mode(), 1);
+        emit window().bpTimer1()->action();
+        QCOMPARE(Module1::alert.message,
+                 QStringLiteral("Logged in to 10.9.9.9, but it did not answer the run's first command within 10 seconds."));
+        QVERIFY2(Module1::alert.explanation.contains(permissionstool::remoteShellCommand()),
+                 qPrintable(Module1::alert.explanation));
+        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));
+        QVERIFY(!window().bpsh()->isRunning());
+        QCOMPARE(window().bpTimer1()->mode(), 0);
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("root:root 0711"));
+    }
+
+    // The far side answered the run, then a step's sudo says nothing and never ends: the time-out counts from the far
+    // side's last word and ends the run, naming the step it waited for.
+    void aFarSideSilentInAStepEndsTheRun()
+    {
+        setEnv("KAV_SSH_PASSWORD", QStringLiteral("secret"));
+        setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
+        setEnv("KAV_SUDO_HANG", QStringLiteral("1"));
+        stageSheets({QStringLiteral("secret")});
+        addRemoteSet(QStringLiteral("admin"));
+        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return lines(m_sudoRecord) == QStringList{"hanging"}; }, 4 * kTestWaitMs));
+        QCOMPARE(window().bpTimer1()->mode(), 1);
+        emit window().bpTimer1()->action();
+        QCOMPARE(Module1::alert.message, QStringLiteral("Nothing was heard from 10.9.9.9 for 10 seconds."));
+        QVERIFY2(Module1::alert.explanation.startsWith(QStringLiteral("The run waited for the end of step 1 of ")),
+                 qPrintable(Module1::alert.explanation));
+        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));
+        QVERIFY(!window().bpsh()->isRunning());
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("root:root 0711"));
     }
 
     void aUserOrAddressThatIsAnOptionIsRefused_data()
