@@ -1,9 +1,8 @@
 // libFuzzer target for the delimited reader: any bytes, in any of the import's encodings, cut into pieces at
 // places the input chooses. The rows must be those of reading the whole text pass by pass, the decoding in pieces
-// must equal decoding at once, and no row may hold a NUL or a line end that the reader should have split at: in a
-// directory file's records one that no backslash escapes, in plain text any outside a quoted field but the one a
-// "<linefeed>" of the text stands for (a backslash escapes no line end there). The rows keep their double quotes
-// (the fields are read from them later), so a quote in a row is no fault.
+// must equal decoding at once, and no row may hold a NUL or a line end that the reader should have split at (one
+// outside a quoted field that no backslash escapes). The rows keep their double quotes (the fields are read from
+// them later), so a quote in a row is no fault.
 // The first input byte chooses the encoding and the delimiter the rows are split at, the second the size of the
 // pieces; the text follows.
 
@@ -62,14 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QStringList& rows = reader.rows();
     check(!rows.isEmpty() && rows.first().isEmpty());
-    const bool linefeedTag = QString(whole).remove(QChar(0)).contains(importer::linefeedTag(), Qt::CaseInsensitive);
     for (qsizetype k = 1; k < rows.size(); ++k) {
         const QString& row = rows.at(k);
         check(!row.isEmpty());
         check(!row.contains(QChar(0)));
         // A line end the reader should have split at: outside the quoted fields of plain text, and anywhere in a
-        // directory file's records, every CR and LF is one a backslash escapes (plain text keeps no CR there, and
-        // its LF there comes of a "<linefeed>").
+        // directory file's records, every CR and LF is one a backslash escapes (plain text keeps no CR there).
         const bool record = reader.hints().directoryFile && k > 1;
         QList<bool> quoted(row.size(), false);
         if (!record) {
@@ -89,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (quoted[i] || (c != u'\r' && c != u'\n'))
                 continue;
             check(i > 0 && row.at(i - 1) == u'\\');
-            check(record || (c == u'\n' && linefeedTag));
+            check(record || c == u'\n');
         }
     }
     // The rows named for their NULs are rows there are.

@@ -1,5 +1,7 @@
 #include "ds/DsFormat.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 namespace ds {
@@ -241,13 +243,13 @@ QStringList decodeField(QByteArrayView field, const Delimiters& d)
         if (c == d.escape && i + 1 < field.size()) {
             current += field[++i];
         } else if (c == d.value) {
-            values.append(QString::fromUtf8(current));
+            values.append(utf8Text(current));
             current.clear();
         } else {
             current += c;
         }
     }
-    values.append(QString::fromUtf8(current));
+    values.append(utf8Text(current));
     return values;
 }
 
@@ -328,8 +330,16 @@ bool isValidUtf8(QByteArrayView bytes)
 QByteArray toUtf8Text(const QByteArray& bytes)
 {
     if (isValidUtf8(bytes))
-        return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+        return bytes;
     return QString::fromLatin1(bytes).toUtf8();
+}
+
+QString utf8Text(QByteArrayView bytes)
+{
+    // QString::fromUtf8 drops a leading U+FEFF; this decoder keeps it.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
 } // namespace ds

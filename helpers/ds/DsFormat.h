@@ -96,9 +96,13 @@ template <typename Out> void splitStandardFields(QByteArrayView line, Out& out)
     out.push_back(QByteArrayView(s + start, n - start));
 }
 
-// A file's bytes as UTF-8: unchanged when they are valid UTF-8 (a byte-order mark is dropped), else read as
-// ISO Latin 1 and converted.
+// A file's bytes as UTF-8: unchanged when they are valid UTF-8 (a byte-order mark stays, for the file's reader to
+// take), else read as ISO Latin 1 and converted.
 QByteArray toUtf8Text(const QByteArray& bytes);
+
+// The text of UTF-8 bytes, every character kept: a U+FEFF at their start is a character of a value or a name, not a
+// byte-order mark (only the file's reader takes the one at the very start of a file for a mark).
+QString utf8Text(QByteArrayView bytes);
 bool isValidUtf8(QByteArrayView bytes);
 
 } // namespace ds

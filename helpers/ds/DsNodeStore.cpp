@@ -74,7 +74,7 @@ bool NodeStore::readText(const QByteArray& text, QString* error)
         *error = QStringLiteral("line 1 is not the first line of a node store");
         return false;
     }
-    m_nodePath = QString::fromUtf8(line.sliced(Magic.size()));
+    m_nodePath = utf8Text(line.sliced(Magic.size()));
     while (reader.readPlainLine(&line)) {
         if (line.isEmpty())
             continue;
@@ -88,7 +88,7 @@ bool NodeStore::readText(const QByteArray& text, QString* error)
         const qsizetype count = words.size() == 3 ? words[2].toLongLong(&ok) : 0;
         std::optional<RecordType> type;
         if (words.size() == 3 && words[0] == "Records")
-            type = recordTypeFromToken(QStringLiteral("dsRecTypeStandard:") + QString::fromUtf8(words[1]));
+            type = recordTypeFromToken(QStringLiteral("dsRecTypeStandard:") + utf8Text(words[1]));
         if (!type || !ok || count < 0) {
             *error = QStringLiteral("line %1 does not begin a table of records").arg(reader.line() - 1);
             return false;

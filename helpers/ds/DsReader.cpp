@@ -14,7 +14,7 @@ QString describeChar(QByteArrayView bytes)
     if (c >= 0x20 && c < 0x7F)
         return QStringLiteral("\"%1\"").arg(QLatin1Char(char(c)));
     const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    const QString text = QString::fromUtf8(bytes.first(qMin(length, bytes.size())));
+    const QString text = utf8Text(bytes.first(qMin(length, bytes.size())));
     if (c >= 0x80 && text.size() >= 1 && !text.contains(QChar::ReplacementCharacter))
         return QStringLiteral("\"%1\"").arg(text);
     const char* form = c < 0x20 || c == 0x7F ? "the control character 0x%1" : "the byte 0x%1";
@@ -75,7 +75,7 @@ bool DirectoryFileReader::readHeader(Header* header, FileError* error)
         ++eol;
     }
     QString message;
-    if (!parseHeader(QString::fromUtf8(m_text.sliced(m_pos, eol - m_pos)), &m_header, &message)) {
+    if (!parseHeader(utf8Text(m_text.sliced(m_pos, eol - m_pos)), &m_header, &message)) {
         fail(error, m_line, message);
         return false;
     }

@@ -48,7 +48,7 @@ QByteArray RecordTable::nameKey(QByteArrayView name)
 {
     for (const char c : name) {
         if (uchar(c) >= 0x80)
-            return QString::fromUtf8(name).toCaseFolded().toUtf8();
+            return utf8Text(name).toCaseFolded().toUtf8();
     }
     return name.toByteArray().toLower();
 }

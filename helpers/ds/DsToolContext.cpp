@@ -1,5 +1,6 @@
 #include "ds/DsTools.h"
 
+#include "ds/DsFormat.h"
 #include "ds/DsSettings.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ QByteArray readLine(int fd)
 QString readPassword()
 {
     if (!::isatty(STDIN_FILENO))
-        return QString::fromUtf8(readLine(STDIN_FILENO));
+        return utf8Text(readLine(STDIN_FILENO));
     termios saved{};
     const bool haveTerminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (haveTerminal) {
@@ -47,7 +48,7 @@ QString readPassword()
     if (haveTerminal)
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     std::fputs("\n", stderr);
-    return QString::fromUtf8(line);
+    return utf8Text(line);
 }
 
 } // namespace

@@ -351,21 +351,19 @@ void DelimitedRowReader::read(QStringView text)
                 ++i;
                 continue;
             }
-            if ((c == QLatin1Char('\n') || c == QLatin1Char('\r')) && m_hints.directoryFile) {
+            // Outside quoted fields a backslash before a line end joins the next line to the row, which keeps the
+            // backslash and an LF there; "\:" is an escaped colon under every delimiter, so that a colon-delimited
+            // file does not split there.
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
                 m_row += escapedBreak();
                 m_afterCR = c == QLatin1Char('\r');
                 ++i;
                 continue;
             }
             if (c == QLatin1Char(':')) {
-                // In plain text "\:" is an escaped colon unless the colon is the delimiter: there the backslash is
-                // the end of its value, as before a line end. So the rows of such a text depend on the delimiter.
-                m_sawBackslashColon = m_sawBackslashColon || !m_hints.directoryFile;
-                if (m_hints.directoryFile || m_delimiter != QLatin1Char(':')) {
-                    m_row += colonTag();
-                    ++i;
-                    continue;
-                }
+                m_row += colonTag();
+                ++i;
+                continue;
             }
             // A directory import file's escaped backslash: both stay, and neither escapes what follows.
             if (c == QLatin1Char('\\') && m_hints.directoryFile) {

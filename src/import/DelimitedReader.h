@@ -29,16 +29,16 @@ struct LayoutHints
 // beside its rows. The rows are those of reading the whole text in these passes:
 //   0. every NUL is left out: it is no text (the rows that held one are counted, for the import to say so);
 //   1. quoted fields, as spreadsheets write them, are found in the text as it stands: a double quote at the start
-//      of the text, right after a line end, or right after the delimiter the rows will be split at opens one,
-//      which runs to the matching quote ("" inside it is a quote of the field). Its text is its value as it stands,
-//      line breaks (CR, LF, CR LF), backslashes and tags and all: the passes below leave it alone. A quote whose
-//      match never comes is text, and so is a quote anywhere else;
+//      of the text, right after a line end that no backslash escapes, or right after the delimiter the rows will
+//      be split at (an escaped colon "\:" is none) opens one, which runs to the matching quote ("" inside it is a quote
+//      of the field). Its text is its value as it stands, line breaks (CR, LF, CR LF), backslashes and tags and all:
+//      the passes below leave it alone. A quote whose match never comes is text, and so is a quote anywhere else;
 //   2. outside quoted fields every CR LF, then every other CR, becomes an LF;
-//   3. every "\:" becomes "<colon>", so that an escaped colon never separates fields, unless the rows are split at
-//      ":": there the backslash is a character of its value and the colon the delimiter. Nor does a backslash
-//      escape a line end: a value "C:\temp\" that a spreadsheet or Python's csv module writes unquoted at the end
-//      of a row, or before the delimiter, ends there;
-//   4. the text is split at every LF outside quoted fields;
+//   3. a backslash before an LF keeps the row going: the row holds the backslash and the LF there (two backslashes
+//      before an LF join like one); then every "\:" becomes "<colon>", so that an escaped colon never separates
+//      fields, under any delimiter (":" too). There is no escaped backslash: "\\:" is a backslash and "<colon>".
+//      A writer whose values hold backslashes quotes them (a quoted field's backslashes are its text);
+//   4. the text is split at every LF outside quoted fields and escaped line breaks;
 //   5. in every row that is not empty, outside its quoted fields: "afp://" (in any case) becomes "afp<colon>//",
 //      and the text "<linefeed>" (in any case) becomes a backslash and an LF;
 //   6. empty rows are dropped; a row of blanks or of delimiters only is not empty and stays.
@@ -96,9 +96,8 @@ public:
     LayoutHints hints() const { return m_hints; }
     QuotedJoins quotedJoins() const { return m_joins; }
     StrayNuls strayNuls() const { return m_nuls; }
-    // The rows may differ under another delimiter: a quote may open a field, or a plain text's "\:" is an escaped
-    // colon under every delimiter but ":".
-    bool dependsOnDelimiter() const { return m_sawQuote || m_sawBackslashColon; }
+    // The rows may differ under another delimiter: a quote may open a field.
+    bool dependsOnDelimiter() const { return m_sawQuote; }
     QChar delimiter() const { return m_delimiter; }
 
 private:
@@ -128,8 +127,6 @@ private:
     QChar m_delimiter;
     qsizetype m_expectedChars = 0;
     bool m_sawQuote = false;
-    // A plain text's "\:" was read.
-    bool m_sawBackslashColon = false;
     bool m_afterCR = false;   // an LF right after a CR belongs to the same line end
     bool m_backslash = false; // a backslash waits for the character that decides what it is
     bool m_inQuotes = false;    // inside a quoted field

@@ -25,9 +25,9 @@ FileRoad importFile(const QString& path, const std::function<void()>& commonStar
 
 // Reads the delimited source last handed over again under the delimiter chosen in the import window (",", TAB, ";"
 // or ":"), quotes and all, when its rows may depend on it (it is no directory import file and holds a quote that
-// may open a field, or "\:", an escaped colon under every delimiter but ":"): Module1::tline and numofusers get the new
-// rows, the delimiter and the header option stay as chosen. Its quoted joins and NULs are alerted again; a file that
-// can no longer be read is alerted and its rows are left as they were. True when the rows were replaced.
+// may open a field): Module1::tline and numofusers get the new rows, the delimiter and the header option stay as
+// chosen. Its quoted joins and NULs are alerted again; a file that can no longer be read is alerted and its rows are
+// left as they were. True when the rows were replaced.
 bool rereadDelimited(const QString& delimiter);
 
 // Nothing is to be read again: the source was a temporary file, or another source followed.

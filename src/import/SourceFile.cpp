@@ -39,15 +39,22 @@ QString displayName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-// The zero bytes of the file's start stand on one side of its byte pairs, as those of UTF-16 text without a byte-order
-// mark do (its Latin letters have a zero high byte).
-bool utf16Layout(const QByteArray& head)
+bool isUtf16(kit::Encoding e)
 {
-    qsizetype zeros[2] = {0, 0};
-    for (qsizetype i = 0; i < head.size(); ++i)
-        zeros[i % 2] += head[i] == 0;
-    const qsizetype pairs = head.size() / 2;
-    return pairs > 0 && qMax(zeros[0], zeros[1]) * 10 >= pairs * 4;
+    return e == kit::Encoding::UTF16 || e == kit::Encoding::UTF16BE || e == kit::Encoding::UTF16LE;
+}
+
+// The name of an encoding the import reads, as the source sheet names the 8-bit sets.
+QString sheetName(kit::Encoding e)
+{
+    switch (e) {
+    case kit::Encoding::MacRoman:
+        return QStringLiteral("MacRoman");
+    case kit::Encoding::WindowsLatin1:
+        return QStringLiteral("WindowsANSI");
+    default:
+        return kit::encodingName(e);
+    }
 }
 
 // A character that text holds none of: a control other than TAB, LF, VT, FF, CR and the Ctrl-Z at the end of old
@@ -90,10 +97,23 @@ bool controlHeavy(const QString& text)
     return controlHeavy(strayControls(text), text.size());
 }
 
-SourceMessage notTextMessage(const QString& name)
+// tried: the encoding the file was read in; one of UTF-16 is the file's own (its byte-order mark names it, or its
+// content shows it), any other was chosen and UTF-16 without a mark was tried beside it.
+SourceMessage notTextMessage(const QString& name, kit::Encoding tried)
 {
+    const QString encodings =
+        isUtf16(tried)
+            ? QStringLiteral("It was read as %1, the encoding its start shows, and is none.")
+                  .arg(tried == kit::Encoding::UTF16
+                           ? QStringLiteral("UTF-16 with a byte-order mark")
+                           : kit::encodingName(tried) + QStringLiteral(" without a byte-order mark"))
+            : QStringLiteral(
+                  "It is neither %1 text (the encoding chosen) nor UTF-16 text, little-endian or big-endian, "
+                  "with or without a byte-order mark.")
+                  .arg(sheetName(tried));
     return {QStringLiteral("The file “%1” does not hold text.").arg(name),
-            QStringLiteral("Choose a delimited text file, a directory-service import file or an XML user export.")};
+            encodings + QStringLiteral(
+                            " Choose a delimited text file, a directory-service import file or an XML user export.")};
 }
 
 // Whether rows and a table that cost this many bytes fit into the memory available; *text says why not.
@@ -164,14 +184,17 @@ SourceProbe probeSource(const QString& path, const QString& importfileencoding)
     if (hasUtf8Bom(head)) {
         probe.encoding = kit::Encoding::UTF8;
         probe.encodingFromFile = true;
-    } else if (hasUtf16Bom(head) || utf16Layout(head)) {
+    } else if (hasUtf16Bom(head)) {
         probe.encoding = kit::Encoding::UTF16;
         probe.encodingFromFile = true;
+    } else if (const std::optional<kit::Encoding> wide = kit::utf16ByContent(head, head.size() == probe.size)) {
+        probe.encoding = *wide;
+        probe.encodingFromFile = true;
     }
-    const bool wide = probe.encoding == kit::Encoding::UTF16;
-    if (wide ? controlHeavy(kit::decode(head, kit::Encoding::UTF16)) : controlHeavy(head)) {
+    const bool wide = isUtf16(probe.encoding);
+    if (wide ? controlHeavy(kit::decode(head, probe.encoding)) : controlHeavy(head)) {
         probe.problem = SourceProblem::NotText;
-        probe.text = notTextMessage(name);
+        probe.text = notTextMessage(name, probe.encoding);
         return probe;
     }
     kit::Decoder decoder(probe.encoding);
@@ -204,8 +227,7 @@ bool readRows(QFile& file, const QString& name, kit::Encoding encoding, const QS
     kit::Decoder decoder(encoding);
     std::optional<DelimitedRowReader> reader;
     std::optional<SourceCostMeter> cost;
-    const bool wide =
-        encoding == kit::Encoding::UTF16 || encoding == kit::Encoding::UTF16BE || encoding == kit::Encoding::UTF16LE;
+    const bool wide = isUtf16(encoding);
     const auto feed = [&](const QString& text) {
         chars += text.size();
         controls += strayControls(text);
@@ -277,7 +299,7 @@ DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QS
         bool notText = false;
         bool read = readRows(file, name, encoding, current, chosen, source, &used, &depends, &notText);
         // The whole text named another delimiter than its first block: a quote may open a field at other places
-        // under it (and a backslash before a colon read otherwise), so its rows are made again, the delimiter known.
+        // under it, so its rows are made again, the delimiter known.
         const QString final = delimiterFor(source.hints, current);
         const QChar delimiter = final.size() == 1 ? final.at(0) : QChar();
         if (read && chosen.isNull() && depends && delimiter != used) {
@@ -301,7 +323,7 @@ DelimitedSource readSource(const QString& path, kit::Encoding encoding, const QS
         if (notText) {
             source = DelimitedSource();
             source.problem = SourceProblem::NotText;
-            source.text = notTextMessage(name);
+            source.text = notTextMessage(name, encoding);
         }
     } catch (const std::bad_alloc&) {
         source = DelimitedSource();

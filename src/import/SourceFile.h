@@ -39,9 +39,11 @@ struct SourceProbe
     SourceProblem problem = SourceProblem::None;
     SourceMessage text; // for NotText, TooLarge and OutOfMemory
     // The encoding the file is read in: the one chosen, unless the file names its own. A UTF-8 byte-order mark
-    // means UTF-8; a UTF-16 byte-order mark, or a start whose zero bytes stand on one side of its byte pairs, means
-    // UTF-16. A start that, read so, holds more than a tenth of stray control characters (NULs among them) is not
-    // text; a few stray NULs are left out of the rows when the file is read.
+    // means UTF-8 and a UTF-16 one UTF-16 in its byte order; a start without a mark that reads as UTF-16 text in
+    // one byte order, whatever its script (kit::utf16ByContent), means UTF-16LE or UTF-16BE. Only a mark at the
+    // very start of the file is one: a U+FEFF after it is text. A start that, read so, holds more than a tenth of
+    // stray control characters (NULs among them) is not text, and its message names the encodings tried; a few
+    // stray NULs are left out of the rows when the file is read.
     kit::Encoding encoding = kit::Encoding::UTF8;
     bool encodingFromFile = false;
     QString firstLine; // up to the first line end, without it
@@ -64,8 +66,8 @@ struct DelimitedSource
     bool invalidBytes = false; // bytes the encoding does not allow were read as U+FFFD
     QuotedJoins joins;         // the rows that quoted fields made of several lines
     StrayNuls nuls;            // the rows that held a NUL, left out of them
-    // A quote may open a field in the text, or it holds "\:" (it is no directory import file): read under another
-    // delimiter, its rows may differ.
+    // A quote may open a field in the text (it is no directory import file): read under another delimiter, its rows
+    // may differ.
     bool dependsOnDelimiter = false;
 };
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Text encodings of the files the program reads and writes: the Unicode forms and
 // the three 8-bit sets that school files come in (Mac Roman from older Macs,
 // Windows Latin 1 from Windows, ISO Latin 1). The 8-bit sets use tables of our
@@ -20,8 +22,8 @@ enum class Encoding { UTF8, UTF16, UTF16BE, UTF16LE, MacRoman, WindowsLatin1, IS
 //            values beyond U+10FFFF are invalid; each maximal invalid piece gives
 //            one U+FFFD.
 //   UTF16    a leading byte-order mark chooses the byte order and is dropped.
-//            Without one the text is big-endian, unless the first 4 KiB clearly
-//            show little-endian text: most odd-index bytes 0 and even ones not.
+//            Without one the text is big-endian, unless the first 4 KiB read
+//            as little-endian text (utf16ByContent).
 //   UTF16BE, UTF16LE  the byte order is given; a matching mark is dropped.
 //            An unpaired surrogate, or a last odd byte, gives U+FFFD.
 //   MacRoman       Apple's Roman set (0xDB is the euro sign, 0xF0 U+F8FF).
@@ -86,6 +88,17 @@ QByteArray encode(const QString& text, Encoding enc, bool* ok = nullptr);
 // "UTF-8", "UTF-16", "UTF-16BE", "UTF-16LE", "MacRoman", "WindowsLatin1",
 // "ISOLatin1".
 QString encodingName(Encoding enc);
+
+// The byte order of UTF-16 text without a byte-order mark, told by its content, or nothing when the bytes do not
+// read as UTF-16 text in either order. Bytes that are valid UTF-8 without a NUL are UTF-8. In the order taken every
+// unit is a character of text (no unpaired surrogate, no U+0000, no noncharacter U+FFFE or U+FFFF, no control but
+// TAB, LF, VT, FF, CR and Ctrl-Z, a few strays aside), and the text shows one of the signs of its script: most of its
+// characters (nine in ten) lie in one 256-character block of the alphabetic scripts (Latin, Greek, Cyrillic,
+// Armenian, Hebrew, Arabic, the Indic scripts, Thai, Georgian, kana...) or in ASCII; or its high bytes are zero in a
+// sixteenth of its units at least, and hardly ever its low bytes, and a line break or half of its characters is
+// among them. whole: the bytes are the whole text (an odd number of bytes is then no UTF-16); otherwise they are its
+// start, and a character cut at their end counts for nothing.
+std::optional<Encoding> utf16ByContent(QByteArrayView bytes, bool whole);
 
 // True when the data is not text: it holds NUL bytes that UTF-16 does not explain
 // (UTF-16 needs a byte-order mark, or zero bytes on one side making up at least

@@ -87,11 +87,14 @@ public:
         const QStringView field = QStringView(line).mid(start, end - start);
         if (m_form == Form::Quoted && field.front() == u'"') {
             QString value = kit::quotedFieldValue(field);
+            // Trimmed first: a line break the trimming takes away leaves the backslash before it as it is.
+            if (trim)
+                value = std::move(value).trimmed();
             // The table reads a backslash before a line feed as its stored line break: a backslash of the value
             // there gets a second one, so that the value keeps it.
             if (value.contains(QLatin1String("\\\n")))
                 value.replace(QStringLiteral("\\\n"), QStringLiteral("\\\\\n"));
-            return value.isEmpty() ? QString() : m_cells.make(trim ? QStringView(value).trimmed() : QStringView(value));
+            return value.isEmpty() ? QString() : m_cells.make(value);
         }
         return m_cells.make(trim ? field.trimmed() : field);
     }

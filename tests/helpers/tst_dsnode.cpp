@@ -67,6 +67,12 @@ QMap<QString, QStringList> recordOf(const NodeStore& node, const QByteArray& nam
 
 using Values = QMap<QString, QStringList>;
 
+// U+FEFF and the rest (a QString made of UTF-8 drops a U+FEFF at its start).
+QString feff(const char* rest)
+{
+    return QChar(0xFEFF) + QString::fromUtf8(rest);
+}
+
 } // namespace
 
 class TestDsNode : public QObject
@@ -87,6 +93,8 @@ private slots:
     void storeThatIsNoFileIsRefused();
     void namesFoundWithoutRegardToCase_data();
     void namesFoundWithoutRegardToCase();
+    void zeroWidthNoBreakSpaceIsData_data();
+    void zeroWidthNoBreakSpaceIsData();
     void nodePaths_data();
     void nodePaths();
     void exportColumnOrder_data();
@@ -321,6 +329,58 @@ void TestDsNode::namesFoundWithoutRegardToCase()
                    DuplicateOption::NoCheck);
     QCOMPARE(result.count(Outcome::Added), 4);
     QCOMPARE(node.table(RecordType::Users).indexOf(lookup), qsizetype(index));
+}
+
+// U+FEFF in a record is a character of its value or name, wherever the value is decoded (a value rewritten for an
+// escape the standard form writes otherwise, a file whose header declares its own separators, an append) and in the
+// names compared; only a mark at the very start of the file is a byte-order mark.
+void TestDsNode::zeroWidthNoBreakSpaceIsData_data()
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::addColumn<QByteArray>("first");  // imported first, without checking duplicates
+    QTest::addColumn<QByteArray>("second"); // then, appending
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<Values>("expected");
+    QTest::addColumn<int>("records");
+    QTest::newRow("an escaped semicolon")
+        << UsersHeader + "a:1::" + bom + "x\\;y:\n"
+        << QByteArray() << QByteArray("a")
+        << Values{{"RecordName", {"a"}}, {"UniqueID", {"1"}}, {"Comment", {feff("x;y")}}} << 1;
+    QTest::newRow("a header declaring ;")
+        << QByteArray("0x0A 0x5C 0x3B 0x2C dsRecTypeStandard:Users 2 dsAttrTypeStandard:RecordName "
+                      "dsAttrTypeStandard:Comment\nb;") +
+               bom + "c\n"
+        << QByteArray() << QByteArray("b") << Values{{"RecordName", {"b"}}, {"Comment", {feff("c")}}} << 1;
+    QTest::newRow("an append") << UsersHeader + "a:1:::" + bom + "x\n"
+                               << UsersHeader + "A::::y," + bom + "x,x\n"
+                               << QByteArray("a")
+                               << Values{{"RecordName", {"a", "A"}},
+                                         {"UniqueID", {"1"}},
+                                         {"Keywords", {feff("x"), "y", "x"}}}
+                               << 1;
+    QTest::newRow("names that differ by it")
+        << UsersHeader + bom + "ann:1:::\nann:2:::\n"
+        << UsersHeader + "ANN::::k\n"
+        << bom + "ann" << Values{{"RecordName", {feff("ann")}}, {"UniqueID", {"1"}}} << 2;
+    QTest::newRow("after the file's mark")
+        << bom + UsersHeader + bom + "ann:1:::\n"
+        << QByteArray() << bom + "ann" << Values{{"RecordName", {feff("ann")}}, {"UniqueID", {"1"}}} << 1;
+}
+
+void TestDsNode::zeroWidthNoBreakSpaceIsData()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, name);
+    QFETCH(Values, expected);
+    QFETCH(int, records);
+    NodeStore node(QStringLiteral("/LDAPv3/127.0.0.1"));
+    importText(node, toUtf8Text(first), DuplicateOption::NoCheck);
+    if (!second.isEmpty())
+        importText(node, toUtf8Text(second), DuplicateOption::Append);
+    QCOMPARE(node.table(RecordType::Users).size(), qsizetype(records));
+    QVERIFY(node.table(RecordType::Users).indexOf(name) >= 0);
+    QCOMPARE(recordOf(node, name), expected);
 }
 
 void TestDsNode::nodePaths_data()

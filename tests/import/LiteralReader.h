@@ -84,16 +84,21 @@ inline QList<Text> splitRows(const Text& t, QList<qsizetype>* ends)
     return rows;
 }
 
-// Marks the quoted fields of a plain text: a quote at its start, right after a line end, or right after the
-// delimiter opens one that runs to the next quote that is not doubled. A quote whose match never comes is text, and
-// the search goes on after it.
+// Marks the quoted fields of a plain text: a quote at its start, right after a line end that no backslash escapes,
+// or right after the delimiter (not an escaped colon) opens one that runs to the next quote that is not doubled.
+// A quote whose match never comes is text, and the search goes on after it.
 inline void markQuotedFields(Text& t, QChar delimiter)
 {
     const auto opens = [&](qsizetype i) {
         if (i == 0)
             return true;
         const QChar before = t[i - 1].c;
-        return before == u'\r' || before == u'\n' || before == delimiter;
+        const auto backslashAt = [&](qsizetype k) { return k >= 0 && t[k].c == u'\\'; };
+        if (before == u'\r')
+            return !backslashAt(i - 2);
+        if (before == u'\n')
+            return i >= 2 && t[i - 2].c == u'\r' ? !backslashAt(i - 3) : !backslashAt(i - 2);
+        return before == delimiter && !(before == u':' && backslashAt(i - 2));
     };
     qsizetype i = 0;
     while (i < t.size()) {
@@ -158,9 +163,8 @@ inline Rows plainRows(const QString& text, QChar delimiter)
     markQuotedFields(t, delimiter);
     t = replaced(t, QStringLiteral("\r\n"), QStringLiteral("\n"));
     t = replaced(t, QStringLiteral("\r"), QStringLiteral("\n"));
-    // A backslash escapes no line end; before a colon it is an escape unless the colon is the delimiter.
-    if (delimiter != u':')
-        t = replaced(t, QStringLiteral("\\:"), QStringLiteral("<colon>"));
+    t = replaced(t, QStringLiteral("\\\n"), QStringLiteral("<linefeed>"));
+    t = replaced(t, QStringLiteral("\\:"), QStringLiteral("<colon>"));
     return rowsOf(t, false);
 }
 

@@ -69,14 +69,11 @@ private slots:
         QTest::newRow("CR CR LF is two line ends") << "a\r\r\nb" << QStringList{"", "a", "b"};
         QTest::newRow("empty lines anywhere are dropped") << "\n\na\n\n\nb\n\n\n" << QStringList{"", "a", "b"};
         QTest::newRow("blanks and delimiters stay") << "a\n \n,,\n" << QStringList{"", "a", " ", ",,"};
-        // A backslash at the end of a plain text's row is its last value's (as "C:\temp\" written unquoted).
-        QTest::newRow("backslash at a line end is the value's") << "a\\\nb\nc" << QStringList{"", "a\\", "b", "c"};
-        QTest::newRow("backslash before CRLF is the value's") << "a\\\r\nb\r\nc" << QStringList{"", "a\\", "b", "c"};
-        QTest::newRow("backslash before CR is the value's") << "a\\\rb\rc" << QStringList{"", "a\\", "b", "c"};
-        QTest::newRow("backslash before an empty line") << "a\\\n\nb" << QStringList{"", "a\\", "b"};
-        QTest::newRow("two backslashes at a line end") << "a\\\\\nb" << QStringList{"", "a\\\\", "b"};
-        QTest::newRow("a quote after a backslash's line end opens a field")
-            << "a\\\n\"b\nc\"" << QStringList{"", "a\\", "\"b\nc\""};
+        QTest::newRow("backslash at a line end joins") << "a\\\nb\nc" << QStringList{"", "a\\\nb", "c"};
+        QTest::newRow("backslash before CRLF joins") << "a\\\r\nb\r\nc" << QStringList{"", "a\\\nb", "c"};
+        QTest::newRow("backslash before CR joins") << "a\\\rb\rc" << QStringList{"", "a\\\nb", "c"};
+        QTest::newRow("joined empty line") << "a\\\n\nb" << QStringList{"", "a\\\n", "b"};
+        QTest::newRow("two backslashes join like one") << "a\\\\\nb" << QStringList{"", "a\\\\\nb"};
         QTest::newRow("escaped colon") << "x\\:y:z" << QStringList{"", "x<colon>y:z"};
         QTest::newRow("two backslashes and a colon") << "x\\\\:y" << QStringList{"", "x\\<colon>y"};
         QTest::newRow("backslash elsewhere stays") << "C:\\Users\\anna" << QStringList{"", "C:\\Users\\anna"};
@@ -113,7 +110,7 @@ private slots:
         QTest::newRow("stray quote after a quoted break")
             << "\"x\ny\",z,\"q\nr\n\ns" << QStringList{"", "\"x\ny\",z,\"q", "r", "s"};
         QTest::newRow("after a stray quote escapes are read again") << "a,\"b\\\nc\\:d\r\ne"
-                                                                  << QStringList{"", "a,\"b\\", "c<colon>d", "e"};
+                                                                  << QStringList{"", "a,\"b\\\nc<colon>d", "e"};
         QTest::newRow("non-Latin text") << QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80") + lf
                                         << QStringList{"", QString::fromUtf8("Zoë,Ñúñez,\xF0\x9F\x98\x80")};
     }
@@ -145,12 +142,10 @@ private slots:
             << "," << "a;\"b\nc\"" << QStringList{"", "a;\"b", "c\""};
         QTest::newRow("a tab in a semicolon file opens nothing")
             << ";" << "a\t\"b\nc;d" << QStringList{"", "a\t\"b", "c;d"};
-        // Under ":" a backslash before the delimiter is its value's last character, as Python's csv module writes
-        // "D\temp\" unquoted; under any other delimiter "\:" is an escaped colon, and no delimiter.
-        QTest::newRow("a backslash before the colon delimiter") << ":" << "u:D\\temp\\:Town\n"
-                                                                << QStringList{"", "u:D\\temp\\:Town"};
-        QTest::newRow("a quote after a backslash and the colon delimiter")
-            << ":" << "a\\:\"b\nc\"" << QStringList{"", "a\\:\"b\nc\""};
+        QTest::newRow("escaped colon opens nothing") << ":" << "a\\:\"b\nc\"" << QStringList{"", "a<colon>\"b", "c\""};
+        // Under ":" too a backslash before a colon escapes it: the value "D\temp\" of a colon file is written quoted.
+        QTest::newRow("a backslash before the colon delimiter escapes it")
+            << ":" << "u:D\\temp\\:Town\n" << QStringList{"", "u:D\\temp<colon>Town"};
         QTest::newRow("an escaped colon opens nothing under a comma")
             << "," << "a\\:\"b\nc\"" << QStringList{"", "a<colon>\"b", "c\""};
     }
@@ -210,7 +205,7 @@ private slots:
         QTest::newRow("the longest is named") << "\"a\nb\"\nx\n\"c\n\nd\ne\"\n\"f\ng\"" << 3 << 3 << 4;
         QTest::newRow("a stray quote joins nothing") << "\"a\nb\nc" << 0 << 0 << 0;
         QTest::newRow("a backslash inside quotes escapes no break") << "\"a\\\nb\"" << 1 << 1 << 2;
-        QTest::newRow("a backslash before a line end joins nothing") << "a\\\n\"b\"" << 0 << 0 << 0;
+        QTest::newRow("an escaped break is no quoted one") << "a\\\n\"b\"" << 0 << 0 << 0;
         QTest::newRow("CR LF inside quotes is one break") << "\"a\r\nb\rc\"" << 1 << 1 << 3;
         QTest::newRow("a closed field before a stray quote")
             << "\"a\nb\",\"c\nd" << 1 << 1 << 2;

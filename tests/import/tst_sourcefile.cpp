@@ -1,6 +1,7 @@
 #include "TestData.h"
 #include "accounts/Module1.h"
 #include "import/SourceFile.h"
+#include "kit/TextEncoding.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -138,7 +139,7 @@ private slots:
         QTest::newRow("UTF-16 mark wins") << "roster-utf16le-bom-crlf.csv"
                                           << "MacRoman" << int(kit::Encoding::UTF16) << true;
         QTest::newRow("UTF-16 layout wins") << "roster-utf16le-nobom-cr.csv"
-                                            << "UTF-8" << int(kit::Encoding::UTF16) << true;
+                                            << "UTF-8" << int(kit::Encoding::UTF16LE) << true;
     }
     void byteOrderMarksChooseTheEncoding()
     {
@@ -147,6 +148,87 @@ private slots:
         const importer::SourceProbe probe = importer::probeSource(fixture(file), chosen);
         QTEST(int(probe.encoding), "encoding");
         QTEST(probe.encodingFromFile, "fromFile");
+    }
+
+    // UTF-16 in either byte order, with or without a byte-order mark, whatever the script of its letters (Greek and
+    // Cyrillic rosters have few ASCII characters, so few zero bytes): read as the text it holds, in the encoding
+    // chosen or not.
+    void utf16InEveryScript_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("littleEndian");
+        QTest::addColumn<bool>("mark");
+        QTest::addColumn<QString>("chosen");
+        const QList<QPair<const char*, QString>> scripts{
+            {"Latin", QStringLiteral("First Name,Last Name\nAnna,Berg\nBo,Lind\n")},
+            {"Greek", QStringLiteral("Όνομα,Επώνυμο\nΑλέξανδρος,Παπαδόπουλος\nΕλένη,Νικολάου\n")},
+            {"Cyrillic", QStringLiteral("Имя;Фамилия\r\nАлександр;Иванов\r\nЕлена;Петрова\r\n")},
+            {"Greek, one line of letters", QStringLiteral("Παπαδόπουλος")},
+        };
+        for (const auto& [name, text] : scripts) {
+            for (const bool little : {true, false}) {
+                for (const bool mark : {true, false}) {
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1, %2, %3").arg(name, little ? "LE" : "BE", mark ? "mark" : "no mark")))
+                        << text << little << mark << (little ? "UTF-8" : "MacRoman");
+                }
+            }
+        }
+    }
+    void utf16InEveryScript()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, littleEndian);
+        QFETCH(bool, mark);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("roster.csv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (mark)
+            f.write(littleEndian ? "\xFF\xFE" : "\xFE\xFF");
+        f.write(kit::encode(text, littleEndian ? kit::Encoding::UTF16LE : kit::Encoding::UTF16BE));
+        f.close();
+        const importer::SourceProbe probe = importer::probeSource(path, chosen);
+        QCOMPARE(int(probe.problem), int(SourceProblem::None));
+        QVERIFY(probe.encodingFromFile);
+        const kit::Encoding expected = mark           ? kit::Encoding::UTF16
+                                       : littleEndian ? kit::Encoding::UTF16LE
+                                                      : kit::Encoding::UTF16BE;
+        QCOMPARE(int(probe.encoding), int(expected));
+        QCOMPARE(probe.firstLine, importer::firstLineOf(text));
+        const importer::DelimitedSource source = importer::readDelimitedSource(path, probe.encoding);
+        QCOMPARE(int(source.problem), int(SourceProblem::None));
+        QVERIFY(!source.invalidBytes);
+        QStringList rows = kit::splitLines(text);
+        rows.prepend(QString());
+        QCOMPARE(source.rows, rows);
+    }
+
+    // A file that is no text in the encoding chosen nor in UTF-16 is refused with a message that names them.
+    void notTextNamesTheEncodingsTried_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("UTF-8") << "UTF-8"
+                               << "UTF-8";
+        QTest::newRow("MacRoman") << "MacRoman"
+                                  << "MacRoman";
+        QTest::newRow("WindowsANSI") << "WindowsANSI"
+                                     << "WindowsANSI";
+    }
+    void notTextNamesTheEncodingsTried()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, named);
+        const importer::SourceProbe probe = importer::probeSource(fixture("not-text.bin"), chosen);
+        QCOMPARE(int(probe.problem), int(SourceProblem::NotText));
+        QCOMPARE(probe.text.message, QString("The file “not-text.bin” does not hold text."));
+        QCOMPARE(probe.text.explanation,
+                 "It is neither " + named +
+                     " text (the encoding chosen) nor UTF-16 text, little-endian or big-endian, with or without a "
+                     "byte-order mark. Choose a delimited text file, a directory-service import file or an XML user "
+                     "export.");
     }
 
     void invalidBytesAreKeptAsReplacementCharacters()

@@ -73,6 +73,8 @@ private slots:
     void garbageNeverCrashes();
     void encodeText_data();
     void encodeText();
+    void utf16ByContent_data();
+    void utf16ByContent();
     void looksBinary_data();
     void looksBinary();
     void splitLines_data();
@@ -336,6 +338,48 @@ void TestTextEncoding::encodeText()
     QCOMPARE(encodedOk, ok);
     if (ok)
         QCOMPARE(decode(expected, enc), text);
+}
+
+// UTF-16 without a byte-order mark in any script, told by its content; 8-bit and UTF-8 text and binary data are not
+// taken for it.
+void TestTextEncoding::utf16ByContent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("order"); // 0 none, 1 little-endian, 2 big-endian
+    const QList<QPair<const char*, QString>> texts{
+        {"Latin", QStringLiteral("Anna,Berg\r\nBo,Lind\r\n")},
+        {"Greek", QStringLiteral("Αλέξανδρος,Παπαδόπουλος\nΕλένη,Νικολάου\n")},
+        {"Cyrillic", QStringLiteral("Александр\tИванов\nЕлена\tПетрова\n")},
+        {"Greek letters only", QStringLiteral("Παπαδόπουλος")},
+        {"Hebrew", QStringLiteral("דוד,כהן\nשרה,לוי\n")},
+        {"Chinese with line breaks", QStringLiteral("王伟,李娜\n张敏,刘洋\n陈静,杨磊\n")},
+        {"decomposed Greek", QStringLiteral("Ελένη,Νικολάου\n").normalized(QString::NormalizationForm_D)},
+    };
+    for (const auto& [name, text] : texts) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 LE").arg(name))) << encode(text, Encoding::UTF16LE) << 1;
+        QTest::newRow(qPrintable(QStringLiteral("%1 BE").arg(name))) << encode(text, Encoding::UTF16BE) << 2;
+    }
+    QTest::newRow("ASCII") << QByteArray("Anna,Berg\nBo,Lind\n") << 0;
+    QTest::newRow("UTF-8 Greek") << QStringLiteral("Αλέξανδρος,Παπαδόπουλος\n").toUtf8() << 0;
+    QTest::newRow("Windows Latin 1") << encode(QStringLiteral("Jörg,Müller\r\nÅsa,Öberg\r\n"), Encoding::WindowsLatin1)
+                                     << 0;
+    QTest::newRow("Mac Roman") << encode(QStringLiteral("Jörg,Müller\rÅsa,Öberg\r"), Encoding::MacRoman) << 0;
+    QTest::newRow("Mac Roman of one letter") << QByteArray("\x80\x80\x80\x80\x80\x80") << 0;
+    QTest::newRow("8-bit text with a stray NUL") << QByteArray("J\xF6rg,M\xFCller\0\r\nAsa,Oberg\r\n", 22) << 0;
+    QTest::newRow("a PNG header") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) << 0;
+    QTest::newRow("odd length") << encode(QStringLiteral("Ελένη"), Encoding::UTF16LE) + 'x' << 0;
+    QTest::newRow("U+0000") << encode(QStringLiteral("Ελένη"), Encoding::UTF16LE) + QByteArray(2, '\0') << 0;
+}
+
+void TestTextEncoding::utf16ByContent()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, order);
+    const std::optional<Encoding> found = kit::utf16ByContent(bytes, true);
+    QCOMPARE(found ? (*found == Encoding::UTF16LE ? 1 : 2) : 0, order);
+    // Without a mark the decoder that chooses the byte order reads the same text as the order found.
+    if (order != 0)
+        QCOMPARE(decode(bytes, Encoding::UTF16), decode(bytes, *found));
 }
 
 void TestTextEncoding::looksBinary_data()

@@ -1,5 +1,6 @@
 #include "export/common/RecordNames.h"
 
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -110,8 +111,12 @@ void sortByHash(std::vector<std::pair<quint64, quint32>>& pairs)
 QString RecordNames::directoryKey(QStringView name)
 {
     for (const QChar c : name) {
-        if (c.unicode() >= 128)
-            return QString::fromUtf8(name.toUtf8()).toCaseFolded();
+        if (c.unicode() >= 128) {
+            // The text as the file's UTF-8 holds it, a U+FEFF at its start kept: the directory keeps it in the name.
+            QStringDecoder utf8(QStringDecoder::Utf8,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            return QString(utf8(name.toUtf8())).toCaseFolded();
+        }
     }
     return name.toString().toLower();
 }

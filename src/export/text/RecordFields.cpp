@@ -10,16 +10,11 @@ bool TextRecordPlan::needsQuotes(const QString& text) const
 {
     if (text.isEmpty())
         return false;
-    // A backslash at the end is read as the escape of what follows it by readers that take backslashes so (a
-    // directory import file's reader does).
-    if (text.back() == u'\\')
-        return true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'"' || c == u'\n' || c == u'\r')
-            return true;
-        // "\:" would be read as an escaped colon.
-        if (c == u'\\' && text.at(i + 1) == u':')
+    // Outside quotes a delimited file's reader takes a backslash before a line end for an escaped line break and
+    // "\:" for an escaped colon: a value that holds a backslash anywhere (at its end the record's line end or the
+    // next field's colon may follow) is quoted, where a backslash is text.
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\n' || c == u'\r' || c == u'\\')
             return true;
     }
     return !m_format.delimiter.isEmpty() && text.contains(m_format.delimiter);
@@ -27,6 +22,9 @@ bool TextRecordPlan::needsQuotes(const QString& text) const
 
 void TextRecordPlan::noteDelimiters(const QString& literal, qsizetype at, Fields& fields) const
 {
+    // A backslash of the template's text is quoted as a value's is (needsQuotes).
+    for (qsizetype k = literal.indexOf(u'\\'); k >= 0; k = literal.indexOf(u'\\', k + 1))
+        fields.quoted.append(at + k);
     const QString& d = m_format.delimiter;
     if (d.isEmpty())
         return;

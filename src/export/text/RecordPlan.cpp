@@ -329,7 +329,7 @@ void TextRecordPlan::appendColumn(QString& out, const Column& column, int row, i
         escapeUrlPrefixes(out, start);
 }
 
-void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 userId) const
+void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 userId, bool fileStart) const
 {
     const qsizetype recordStart = out.size();
     for (qsizetype k = 0; k < m_columns.size(); ++k) {
@@ -338,6 +338,10 @@ void TextRecordPlan::appendRecord(QString& out, int row, int repeat, qint64 user
         const qsizetype start = out.size();
         Fields fields;
         appendColumn(out, m_columns[k], row, repeat, userId, m_format.directory ? nullptr : &fields);
+        // A U+FEFF of the data that would begin the file stands between quotes, so that no reader takes it for a
+        // byte-order mark.
+        if (fileStart && k == 0 && !m_format.directory && out.size() > start && out.at(start) == QChar(0xFEFF))
+            fields.quoted.append(start);
         if (!fields.quoted.isEmpty())
             quoteFields(out, start, fields);
     }

@@ -57,8 +57,10 @@ public:
     // what would not read back as it stands (needsQuotes), or which holds the text of a "<linefeed>" (a line break)
     // or, under ":", of a "<colon>" or a colon of "afp://" or "smb://", is written as spreadsheets write such a
     // field: between double quotes, each quote in it doubled, so that the import and other programs read it back as
-    // it was. Every other field is written as it stands; a record of one empty field is written "".
-    void appendRecord(QString& out, int row, int repeat, qint64 userId) const;
+    // it was. Every other field is written as it stands; a record of one empty field is written "". fileStart: the
+    // record begins the file, where a first field beginning with U+FEFF would be read as a byte-order mark; that
+    // field is quoted (without a header).
+    void appendRecord(QString& out, int row, int repeat, qint64 userId, bool fileStart = false) const;
     // One column of a record, as a preview cell shows it (never quoted: the text of its fields).
     QString column(int k, int row, int repeat, qint64 userId) const;
     // The same, appended to out.
@@ -92,7 +94,7 @@ private:
     // fields, when given, learns the column's cuts and quoted places (see appendRecord).
     void appendColumn(QString& out, const Column& column, int row, int repeat, qint64 userId,
                       Fields* fields = nullptr) const;
-    // The delimiters of a template's literal text written at position at.
+    // The delimiters of a template's literal text written at position at, and its backslashes as quoted places.
     void noteDelimiters(const QString& literal, qsizetype at, Fields& fields) const;
     // Without a header under ":": the colon of every "afp://" and "smb://" from from on is text of its field.
     void quoteUrlPrefixes(const QString& out, qsizetype from, Fields* fields) const;
@@ -106,8 +108,8 @@ private:
     QString valueText(const QString& value, Escape escape) const;
     void appendValue(QString& out, const QString& value, Escape escape, int row, Fields* fields) const;
     // A value's text, as written without a header, would not be read back as it stands: it holds the delimiter, a
-    // double quote, a CR or an LF, or "\:" (the import's escaped colon), or it ends in a backslash (which a reader
-    // that takes backslashes as escapes would read as the escape of what follows it).
+    // double quote, a CR, an LF or a backslash (outside quotes a backslash before a line end joins the next line,
+    // and "\:" is the import's escaped colon).
     bool needsQuotes(const QString& text) const;
 
     QList<Column> m_columns;

@@ -12,6 +12,7 @@
 #include <QIODevice>
 
 #include <memory>
+#include <utility>
 
 namespace textexport {
 
@@ -79,6 +80,9 @@ RunEnd writeRecords(kit::TextOutputStream& out, QString* refusal)
     Module1::progress.max = users / 10;
     QString block;
     block.reserve(BlockSize + 4096);
+    // A header that begins with U+FEFF is written after a byte-order mark, so that readers keep its own.
+    if (header.startsWith(QChar(0xFEFF)))
+        block += QChar(0xFEFF);
     if (!header.isEmpty())
         block += header + ending;
     Module1::progress.message =
@@ -86,6 +90,7 @@ RunEnd writeRecords(kit::TextOutputStream& out, QString* refusal)
                      : QStringLiteral("Exporting %1 X %2 users as delimited text").arg(users).arg(repeats);
 
     qint64 userId = firstUserId();
+    bool fileStart = header.isEmpty(); // the next record begins the file
     for (int row = 1; row <= users; ++row) {
         Module1::pbscaler(row);
         if (Module1::cncld) {
@@ -94,7 +99,7 @@ RunEnd writeRecords(kit::TextOutputStream& out, QString* refusal)
         }
         for (int repeat = repeats == 0 ? 0 : 1; repeat <= repeats; ++repeat) {
             const qsizetype start = block.size();
-            plan.appendRecord(block, row, repeat, userId);
+            plan.appendRecord(block, row, repeat, userId, std::exchange(fileStart, false));
             if (format.directory) {
                 const exportcommon::UnheldCharacter unheld = exportcommon::unheldCharacter(
                     QStringView(block).sliced(start), format.directory->field, format.directory->escape);

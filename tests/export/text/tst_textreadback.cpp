@@ -1,9 +1,9 @@
 // The custom text export read back, for every delimiter and line ending, with and without a directory-import
-// header: a table of hostile values (a backslash at both ends, every delimiter, quotes, CR, LF, TAB, U+2028) is
-// written by the export and read back through the program's own import as an administrator does it (the file
-// opened, then read again under the export's delimiter chosen in the import window, and the table built from the
-// columns), field for field. The files without a header are read the same by Python's csv module, those with one
-// by the directory's import tool.
+// header: a table of hostile values (a backslash at both ends, every delimiter, quotes, CR, LF, TAB, U+2028,
+// U+FEFF) is written by the export and read back through the program's own import as an administrator does it
+// (the file opened, then read again under the export's delimiter chosen in the import window, and the table built
+// from the columns), field for field. The files without a header are read the same by Python's csv module, those
+// with one by the directory's import tool.
 #include "export/text/TextExportRun.h"
 
 #include "TextTestSupport.h"
@@ -53,6 +53,8 @@ const QStringList Hostile{
     "\\",
     "\"",
     "x",
+    // A zero-width no-break space is a character of the value, not a byte-order mark.
+    QChar(0xFEFF) + QStringLiteral("zero width"),
     // A backslash before a line break: the table keeps the backslash doubled, as a backslash before a line feed
     // is its stored line break.
     "back\\\\\nslash",

@@ -466,7 +466,13 @@ void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
     QTest::newRow("the import's colon elsewhere") << "," << "<First Name>" << "Room<colon> 3" << "Room: 3";
     QTest::newRow("a backslash at the end") << "," << "<First Name>" << "C\\temp\\" << "\"C\\temp\\\"";
     QTest::newRow("a backslash at the end, then text") << "," << "<First Name>x" << "C\\" << "\"C\\x\"";
-    QTest::newRow("a backslash at the start") << "," << "<First Name>" << "\\temp" << "\\temp";
+    // A backslash anywhere is quoted, a template's own too: outside quotes it may be read as an escape.
+    QTest::newRow("a backslash at the start") << "," << "<First Name>" << "\\temp" << "\"\\temp\"";
+    QTest::newRow("a backslash inside") << "\t" << "<First Name>" << "C\\temp" << "\"C\\temp\"";
+    QTest::newRow("a backslash under a colon") << ":" << "<First Name>" << "D\\" << "\"D\\\"";
+    QTest::newRow("a template's backslash") << ";" << "\\\\srv\\<First Name>" << "Ann" << "\"\\\\srv\\Ann\"";
+    QTest::newRow("a template's backslash before its own delimiter")
+        << "," << "<First Name>\\,<Last Name>" << "Ann" << "\"Ann\\\",Berg";
     QTest::newRow("a backslash before a colon") << "," << "<First Name>" << "a\\:b" << "\"a\\:b\"";
     QTest::newRow("the import's line feed") << "\t" << "<First Name>" << "a<LineFeed>" << "\"a\n\"";
     QTest::newRow("a line break in the stored form") << "," << "<First Name>" << "a\\\nb" << "\"a\nb\"";
