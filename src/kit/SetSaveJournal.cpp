@@ -238,9 +238,14 @@ std::optional<Journal> parse(const QByteArray& text, const QByteArray& folderPat
         } else if (first && words.size() == 2 && (words.at(0) == "remove" || words.at(0) == "removeentry")) {
             journal.removals.append({QByteArray::fromHex(words.at(1)), {}});
             ok = isItem(journal.removals.last().name);
-        } else if (!first && words.size() == 5 && words.at(0) == "put") {
-            const Put put{unhex(words.at(1)), unhex(words.at(2)), unhex(words.at(3)), words.at(4).toULongLong(&ok)};
-            ok = ok && put.inode != 0 && isAside(put.staged) && isItem(put.target) &&
+        } else if (!first && (words.size() == 5 || words.size() == 6) && words.at(0) == "put") {
+            Put put{unhex(words.at(1)), unhex(words.at(2)), unhex(words.at(3)), words.at(4).toULongLong(&ok)};
+            bool ownerOk = true;
+            if (words.size() == 6) {
+                put.owner = words.at(5).toLongLong(&ownerOk);
+                ownerOk = ownerOk && put.owner >= 0 && put.owner < qint64(uid_t(-1));
+            }
+            ok = ok && ownerOk && put.inode != 0 && isAside(put.staged) && isItem(put.target) &&
                  (put.backup.isEmpty() || isAside(put.backup));
             journal.puts.append(put);
         } else if (!first && words.size() == 3 && words.at(0) == "remove") {
@@ -262,6 +267,23 @@ std::optional<Journal> parse(const QByteArray& text, const QByteArray& folderPat
 bool ownedAsItMayBe(uid_t owner, uid_t oldOwner)
 {
     return owner == ::geteuid() || owner == 0 || owner == oldOwner;
+}
+
+// The owner a file the journal's writer put aside must have, when the journal says: the one it names, which only root
+// can have given a file of another account's (a save by anyone else makes its files its own). -1 when it does not say.
+qint64 ownerGiven(const Put& put, uid_t writer)
+{
+    if (put.owner < 0)
+        return -1;
+    return writer == 0 || uid_t(put.owner) == writer ? put.owner : qint64(writer);
+}
+
+// Whether a file the journal names is its writer's, as the writer left it: the owner the journal gave it, or (where
+// the journal does not say) the writer's own.
+bool writersFile(const struct stat& info, const Put& put, uid_t writer)
+{
+    const qint64 given = ownerGiven(put, writer);
+    return given >= 0 ? qint64(info.st_uid) == given : info.st_uid == writer;
 }
 
 QString anotherAccount(uid_t owner)
@@ -324,16 +346,18 @@ std::optional<QByteArray> readJournal(int folderFd, const struct stat* info, QSt
 
 // Why a journal of this account's own is still not to be carried out ("" when it is): a file it would put in place
 // that is not the one the save wrote.
-QString notToCarryOut(int folderFd, const Journal& journal)
+QString notToCarryOut(int folderFd, const Journal& journal, uid_t writer)
 {
-    // Every file aside it would put in place is the file the save wrote, and this account's to put there.
+    // Every file aside it would put in place is the file the save wrote, and this account's to put there: with the
+    // owner the save gave it, where the journal says, whoever owns the entries around it now.
     for (const Put& put : journal.puts) {
         const auto staged = entry(folderFd, put.staged);
         if (!staged)
             continue;
         const auto old = entry(folderFd, put.target) ? entry(folderFd, put.target) : entry(folderFd, put.backup);
         const uid_t oldOwner = old ? old->st_uid : uid_t(-1);
-        if (!ownedAsItMayBe(staged->st_uid, oldOwner))
+        if (ownerGiven(put, writer) >= 0 ? !writersFile(*staged, put, writer)
+                                         : !ownedAsItMayBe(staged->st_uid, oldOwner))
             return QStringLiteral("“%1”, which it names, belongs to another account (user ID %2)")
                 .arg(shownFileName(put.staged))
                 .arg(staged->st_uid);
@@ -381,7 +405,7 @@ UnfinishedSave takeBack(int folderFd, const Journal& journal, uid_t writer, cons
     for (const Put& put : journal.puts) {
         const auto target = entry(folderFd, put.target);
         if (target && put.inode != 0 && quint64(target->st_ino) == put.inode && S_ISREG(target->st_mode) &&
-            target->st_uid == writer) {
+            writersFile(*target, put, writer)) {
             const QByteArray kept = keptName(put.target);
             if (::renameat2(folderFd, put.target.constData(), folderFd, kept.constData(), RENAME_NOREPLACE) != 0) {
                 whole = false;
@@ -425,7 +449,8 @@ QByteArray Journal::text() const
     QByteArray out = QByteArray(Header) + '\n';
     for (const Put& put : puts)
         out += "put " + hex(put.staged) + ' ' + hex(put.target) + ' ' + hex(put.backup) + ' ' +
-               QByteArray::number(put.inode) + '\n';
+               QByteArray::number(put.inode) + (put.owner >= 0 ? ' ' + QByteArray::number(put.owner) : QByteArray()) +
+               '\n';
     for (const Removal& removal : removals)
         out += "remove " + hex(removal.name) + ' ' + hex(removal.backup) + '\n';
     if (undo)
@@ -489,7 +514,7 @@ UnfinishedSave finish(int folderFd, const QByteArray& folderPath, View* view)
     if (!journal)
         return setAside(folderFd, SetSaveJournalName, why.isEmpty() ? unreadable : why);
     if (why.isEmpty())
-        why = notToCarryOut(folderFd, *journal);
+        why = notToCarryOut(folderFd, *journal, info->st_uid);
     if (!why.isEmpty())
         return takeBack(folderFd, *journal, info->st_uid, why, view);
     return complete(folderFd, *journal, view);

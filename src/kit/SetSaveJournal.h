@@ -20,6 +20,9 @@ struct Put
     QByteArray target;
     QByteArray backup; // "" when the target had no old entry (or, in a journal of the first form, none is kept)
     quint64 inode = 0; // 0 in a journal of the first form
+    // The owner the save gave the file (the old entry's, when it keeps it): a reader carries the journal out only while
+    // the file still has it. -1 in journals that do not say (the first form, and the second before it said).
+    qint64 owner = -1;
 };
 
 // An entry that goes: moved aside to backup, which is removed once the save is made.
@@ -49,6 +52,10 @@ int openFolder(const QByteArray& path);
 QByteArray absolutePathOf(const QString& folder);
 bool isOwnLink(const struct stat& info);
 QList<QByteArray> entryNames(int folderFd);
+
+// The entries a reader takes, without taking the folder's lock (the caller holds it): see readSavedEntries.
+QList<SavedEntry> readItems(int folderFd, const QByteArray& path, UnfinishedSave* unfinished,
+                            QList<PassedOverEntry>* passedOver);
 
 void setStepHook(void (*hook)(int step));
 void stepDone();

@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +139,61 @@ private slots:
         const QString cut = "000-" + QString(83, QChar(0x5B66));
         QCOMPARE(entries(folder()), QStringList{cut});
         QCOMPARE(readText(folder() + u'/' + cut), readFixture("saved/long-name.txt"));
+    }
+
+    // A saved job edited by hand whose Source (or Destination) URL decodes to no path a file can have: the job comes
+    // back without that item, the alert names the job and why, nothing else is taken for it (the path cut at the
+    // NUL names an item that exists); the job's file stays as it is while the job is unchanged. A URL of bytes that
+    // are no UTF-8 names that very file.
+    void aSavedUrlThatNamesNoPath_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a NUL in the source")
+            << QByteArray("Source") << QByteArray("src/item%00.pub") << "the source item of “Job” (";
+        QTest::newRow("a NUL alone") << QByteArray("Source") << QByteArray("src/%00") << "the source item of “Job” (";
+        QTest::newRow("a NUL in the destination")
+            << QByteArray("Destination") << QByteArray("src/item%00") << "the destination of “Job” (";
+    }
+    void aSavedUrlThatNamesNoPath()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, url);
+        QFETCH(QString, why);
+        const QString src = m_dir->filePath(QStringLiteral("src"));
+        QVERIFY(QDir().mkpath(src) && QDir().mkpath(folder()));
+        QVERIFY(writeFile(src + "/item", "the item cut short"));
+        QVERIFY(writeFile(src + "/item.pub", "a third item"));
+        const QByteArray full = "file://" + QUrl::toPercentEncoding(m_dir->path(), "/") + '/' + url;
+        const QByteArray bytes = "copydelete=0\ncpoptions=-a\n" + key + '=' + full +
+                                 "\nsubfolder=/\nwithin=1\n"
+                                 "setOwner=False\n";
+        QVERIFY(writeFile(folder() + "/000-Job", bytes));
+        const QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 1);
+        QVERIFY(!jobs.first()->sourceFolder.isValid());
+        QVERIFY(!jobs.first()->destinationFolder.isValid());
+        QVERIFY(Module1::alert.pending);
+        QVERIFY2(Module1::alert.explanation.contains(why + QString::fromUtf8(full) + "): its path holds a NUL"),
+                 qPrintable(Module1::alert.explanation));
+        Module1::alert.pending = false;
+        QVERIFY(DistWrite(jobs));
+        QCOMPARE(readText(folder() + "/000-Job"), QString::fromUtf8(bytes));
+    }
+
+    void aSourceOfBytesThatAreNoTextNamesThatFile()
+    {
+        const QString latin1 = kit::decodeFileName(QFile::encodeName(m_dir->path()) + "/caf\xE9 50%.txt");
+        auto job = makeJob(QStringLiteral("Latin"));
+        job->sourceFolder = kit::FolderItem(latin1);
+        QVERIFY(DistWrite({job}));
+        QVERIFY2(readText(folder() + "/000-Latin").contains("/caf%E9%2050%25.txt\n"),
+                 qPrintable(readText(folder() + "/000-Latin")));
+        const QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(kit::encodeFileName(jobs.first()->sourceFolder.posixPath()), kit::encodeFileName(latin1));
+        QVERIFY(!Module1::alert.pending);
     }
 
     // Jobs come back as they were written, in their order, whatever their names and values hold.
@@ -471,25 +528,105 @@ private slots:
         QCOMPARE(DistRead().size(), 1);
     }
 
-    // Another copy of the program saved a job into the folder after this one read it: this copy's save removes
-    // what it read and wrote, not the other's file.
-    void aSaveKeepsWhatAnotherCopySaved()
+    // Two installs whose "Distributions" are one folder through links (each preference folder's a link to a third,
+    // or one install's a link to the other's), both running: each saves its own list over what the other read, in
+    // both orders. Each start, through either folder, reads the last whole save, no job twice; a foreign file and a
+    // hidden leftover stay.
+    void twoInstallsOnOneFolderThroughLinks_data()
     {
-        QVERIFY(QDir().mkpath(folder()));
-        QVERIFY(writeFile(folder() + "/000-Mine", "copydelete=0\n"));
-        QVERIFY(writeFile(folder() + "/001-Gone", "copydelete=0\n"));
-        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
-        QCOMPARE(jobs.size(), 2);
-        QVERIFY(writeFile(folder() + "/005-Theirs", "copydelete=2\n"));
-        QVERIFY(writeFile(folder() + "/.005-Theirs.k3j4h5g6.aside", "copydelete=2\n"));
-        jobs.removeLast();
-        jobs.append(makeJob(QStringLiteral("New")));
-        QVERIFY(DistWrite(jobs));
-        QCOMPARE(entries(folder()), (QStringList{".005-Theirs.k3j4h5g6.aside", "000-Mine", "001-New", "005-Theirs"}));
-        // What this copy wrote itself is its own to replace at the next save.
-        jobs.removeLast();
-        QVERIFY(DistWrite(jobs));
-        QCOMPARE(entries(folder()), (QStringList{".005-Theirs.k3j4h5g6.aside", "000-Mine", "005-Theirs"}));
+        QTest::addColumn<bool>("bothLinked");
+        QTest::addColumn<bool>("secondSavesLast");
+        QTest::newRow("both linked, the second saves last") << true << true;
+        QTest::newRow("both linked, the first saves last") << true << false;
+        QTest::newRow("one a link to the other, the second saves last") << false << true;
+        QTest::newRow("one a link to the other, the first saves last") << false << false;
+    }
+    void twoInstallsOnOneFolderThroughLinks()
+    {
+        QFETCH(bool, bothLinked);
+        QFETCH(bool, secondSavesLast);
+        const QString first = m_dir->filePath(QStringLiteral("one/Preferences"));
+        const QString second = m_dir->filePath(QStringLiteral("two/Preferences"));
+        const QString shared = bothLinked ? m_dir->filePath(QStringLiteral("shared")) : first + "/Distributions";
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(first) && QDir().mkpath(second));
+        if (bothLinked)
+            QVERIFY(QFile::link(shared, first + "/Distributions"));
+        QVERIFY(QFile::link(shared, second + "/Distributions"));
+        QVERIFY(writeFile(shared + "/000-Old", "copydelete=0\nsubfolder=/old/\n"));
+        QVERIFY(writeFile(shared + "/notes.txt", "no job here\n"));
+        QVERIFY(writeFile(shared + "/.005-Theirs.k3j4h5g6.aside", "copydelete=2\n"));
+        const auto install = [](const QString& preferences) {
+            kit::places::setOverride(Place::PreferencesFolder, preferences);
+        };
+        install(first);
+        QList<std::shared_ptr<DistributionObj>> firstJobs = DistRead();
+        install(second);
+        QList<std::shared_ptr<DistributionObj>> secondJobs = DistRead();
+        QCOMPARE(firstJobs.size(), 1);
+        QCOMPARE(secondJobs.size(), 1);
+        firstJobs.append(makeJob(QStringLiteral("A")));
+        firstJobs.append(makeJob(QStringLiteral("B")));
+        secondJobs.first() = makeJob(QStringLiteral("Z"));
+        const auto saveFirst = [&] {
+            install(first);
+            QVERIFY(DistWrite(firstJobs));
+        };
+        const auto saveSecond = [&] {
+            install(second);
+            QVERIFY(DistWrite(secondJobs));
+        };
+        if (secondSavesLast) {
+            saveFirst();
+            saveSecond();
+        } else {
+            saveSecond();
+            saveFirst();
+        }
+        const QStringList last = secondSavesLast
+                                     ? QStringList{"Z|0|-a|||/|1|-"}
+                                     : QStringList{"Old|0|-a|||/old/|1|-", "A|0|-a|||/|1|-", "B|0|-a|||/|1|-"};
+        install(first);
+        QCOMPARE(settings(DistRead()), last);
+        install(second);
+        QCOMPARE(settings(DistRead()), last);
+        QVERIFY(entries(shared).contains(QStringLiteral("notes.txt")));
+        QVERIFY(entries(shared).contains(QStringLiteral(".005-Theirs.k3j4h5g6.aside")));
+    }
+
+    // A save made through one link holds the lock of the folder the links lead to from its first step to its last:
+    // the other install's path to it finds it taken, so neither reads a save half made nor saves over one.
+    void aSaveHoldsTheLockOfTheFolderItself()
+    {
+        const QString shared = m_dir->filePath(QStringLiteral("shared"));
+        const QString other = m_dir->filePath(QStringLiteral("two/Distributions"));
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(kit::places::preferencesFolder()) &&
+                QDir().mkpath(m_dir->filePath(QStringLiteral("two"))));
+        QVERIFY(QFile::link(shared, folder()));
+        QVERIFY(QFile::link(shared, other));
+        QVERIFY(writeFile(shared + "/000-Old", "copydelete=0\n"));
+        static QByteArray otherPath;
+        otherPath = kit::encodeFileName(other);
+        static int lockedAt;
+        static int steps;
+        lockedAt = steps = 0;
+        kit::SetSave::setStepHook([](int step) {
+            ++steps;
+            const int fd = ::open(otherPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+                lockedAt += 1;
+            else
+                lockedAt -= 1000 * step;
+            ::close(fd);
+        });
+        const bool saved = DistWrite({makeJob(QStringLiteral("A")), makeJob(QStringLiteral("B"))});
+        kit::SetSave::setStepHook(nullptr);
+        QVERIFY(saved);
+        QVERIFY(steps >= 4);
+        QCOMPARE(lockedAt, steps);
+        const int fd = ::open(otherPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0); // and lets it go at the end
+        ::close(fd);
     }
 
     // A name longer than a file name can be (86 CJK characters are 258 bytes) is kept: its file's name is cut to

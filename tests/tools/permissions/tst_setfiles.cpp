@@ -6,6 +6,8 @@
 #include "kit/FileName.h"
 #include "support/AsAccount.h"
 #include "support/KilledSave.h"
+#include "support/SavedItemFiles.h"
+#include "tools/permissions/SetEditing.h"
 #include "tools/permissions/SetFiles.h"
 
 #include <QBuffer>
@@ -20,6 +22,7 @@
 
 using namespace permissionstool;
 using namespace permissionstest;
+using namespace saveditems;
 
 namespace {
 
@@ -124,7 +127,6 @@ private slots:
             QVERIFY(QFile::copy(source + '/' + name, edited + '/' + name));
         put(edited + QStringLiteral("/011-A folder/001-Inside"), "name=Inside a folder\n");
 
-        const QString replacement(QChar(0xFFFD));
         SetList sets = readBack(edited);
         QCOMPARE(describe(sets, 1),
                  (QStringList{"Stray lines / teacher / 10.1.1.9",
@@ -141,8 +143,8 @@ private slots:
                               "a=b=c / u=1 / =",
                               "  /p=q|o|g|-R|=a# 2 \"<username> allow read\"",
                               "With a mark / me / ",
-                              "Caf" + replacement + " " + replacement + " /  / ",
-                              "  /p" + replacement + "|" + replacement + "o|||",
+                              kit::decodeFileName("Caf\xE9 \xFF") + " /  / ",
+                              "  " + kit::decodeFileName("/p\xC3") + "|" + kit::decodeFileName("\x80o") + "|||",
                               "Nine /  / ",
                               "Ten /  / ",
                               "Hundred /  / ",
@@ -152,6 +154,28 @@ private slots:
                               "No position /  / "}));
         verifyBuiltInUnchanged(sets);
     }
+    // A set file written in Latin-1 (its name and a path hold the byte 0xE9), read, one line edited in the program
+    // and saved: every byte but the edited ones comes back as it was, under the same file name, and reads back as
+    // the same set.
+    void aLatin1SetEditedKeepsItsBytes()
+    {
+        // The fixture's own name is plain ASCII; in the folder it has the Latin-1 name the set gives it.
+        const QByteArray latin1Name = QFile::encodeName(folder()) + "/001-Caf\xE9";
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(writeBytes(latin1Name, bytes(fixture(QStringLiteral("latin1/001-Caf")))));
+        SetList sets = readBack(folder());
+        QCOMPARE(sets.size(), 2);
+        QCOMPARE(sets.at(1)->bpLine.size(), 2);
+        BPermissionLine shown = sets.at(1)->bpLine.at(1);
+        shown.chmodArgs = QStringLiteral("-R 750");
+        QVERIFY(storeLine(sets, 1, 1, shown));
+        QVERIFY(writeSetFolder(folder(), sets).isEmpty());
+        QCOMPARE(entriesOf(QFile::encodeName(folder())), QStringList{"001-Caf\\xe9"});
+        QCOMPARE(bytesOf(latin1Name), bytes(fixture(QStringLiteral("latin1-edited/001-Caf"))));
+        QCOMPARE(describe(readBack(folder()), 1), describe(sets, 1));
+        QVERIFY(::unlink(latin1Name.constData()) == 0); // a name the temporary folder cannot remove
+    }
+
 
     void roundTrip_data()
     {
@@ -342,17 +366,65 @@ private slots:
         QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("Lab", {}, "", "")}));
     }
 
-    // A set another copy of the program saved after this one read the folder stays at this copy's save.
-    void aSaveKeepsWhatAnotherCopySaved()
+    // Two installs whose "Permissions" are one folder through links, both running: each saves its own list over
+    // what the other read, in both orders. Each start, through either folder, reads the last whole save, no set
+    // twice; a file that holds no set stays.
+    void twoInstallsOnOneFolderThroughLinks_data()
     {
-        put(folder() + "/001-Mine", "name=Mine\n");
-        put(folder() + "/002-Gone", "name=Gone\n");
-        SetList sets = readBack(folder());
-        QCOMPARE(sets.size(), 3);
-        put(folder() + "/003-Theirs", "name=Theirs\n");
-        sets.removeLast();
-        QVERIFY(writeSetFolder(folder(), sets).isEmpty());
-        QCOMPARE(entries(folder()), (QStringList{"001-Mine", "003-Theirs"}));
+        QTest::addColumn<bool>("bothLinked");
+        QTest::addColumn<bool>("secondSavesLast");
+        QTest::newRow("both linked, the second saves last") << true << true;
+        QTest::newRow("both linked, the first saves last") << true << false;
+        QTest::newRow("one a link to the other, the second saves last") << false << true;
+        QTest::newRow("one a link to the other, the first saves last") << false << false;
+    }
+    void twoInstallsOnOneFolderThroughLinks()
+    {
+        QFETCH(bool, bothLinked);
+        QFETCH(bool, secondSavesLast);
+        const QString first = m_dir->filePath(QStringLiteral("one"));
+        const QString second = m_dir->filePath(QStringLiteral("two"));
+        const QString shared =
+            bothLinked ? m_dir->filePath(QStringLiteral("shared")) : first + QStringLiteral("/Preferences/Permissions");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(first + "/Preferences") &&
+                QDir().mkpath(second + "/Preferences"));
+        if (bothLinked)
+            QVERIFY(QFile::link(shared, first + "/Preferences/Permissions"));
+        QVERIFY(QFile::link(shared, second + "/Preferences/Permissions"));
+        put(shared + "/001-A", "name=A\n");
+        put(shared + "/notes.txt", "no set here\n");
+        const auto install = [](const QString& application) {
+            kit::places::setOverride(kit::places::Place::ApplicationFolder, application);
+        };
+        install(first);
+        SetList firstSets = withBuiltIn();
+        QCOMPARE(bpRead(firstSets), 1);
+        install(second);
+        SetList secondSets = withBuiltIn();
+        QCOMPARE(bpRead(secondSets), 1);
+        firstSets.append(set("B"));
+        firstSets.append(set("C"));
+        secondSets[1] = set("Z");
+        const auto save = [&](const QString& application, const SetList& sets) {
+            install(application);
+            bpWrite(sets);
+            QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
+        };
+        if (secondSavesLast) {
+            save(first, firstSets);
+            save(second, secondSets);
+        } else {
+            save(second, secondSets);
+            save(first, firstSets);
+        }
+        const QStringList last = describe(secondSavesLast ? secondSets : firstSets, 1);
+        for (const QString& application : {first, second}) {
+            install(application);
+            SetList sets = withBuiltIn();
+            bpRead(sets);
+            QCOMPARE(describe(sets, 1), last);
+        }
+        QVERIFY(entries(shared).contains(QStringLiteral("notes.txt")));
     }
 
     // Each set that cannot be written is named in turn (the alert shows the first); the others are saved.
