@@ -349,8 +349,8 @@ private slots:
         if (!disk.ready())
             QSKIP(qPrintable(disk.skipReason()));
         kit::places::setOverride(Place::PreferencesFolder, disk.filePath(QStringLiteral("Preferences")));
-        QVERIFY(DistWrite({makeJob(QStringLiteral("Copy")), makeJob(QStringLiteral("Copy")),
-                           makeJob(QStringLiteral("Other"))}));
+        QVERIFY(DistWrite(
+            {makeJob(QStringLiteral("Copy")), makeJob(QStringLiteral("Copy")), makeJob(QStringLiteral("Other"))}));
         QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
         QCOMPARE(jobs.size(), 3);
         // Each changed file takes two pages of the disk where the old took one; two pages are left free.

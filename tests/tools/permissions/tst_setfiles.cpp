@@ -174,7 +174,6 @@ private slots:
         QVERIFY(::unlink(latin1Name.constData()) == 0); // a name the temporary folder cannot remove
     }
 
-
     void roundTrip_data()
     {
         QTest::addColumn<QString>("name");
