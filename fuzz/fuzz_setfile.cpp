@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const permissionstool::SetList sets = read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (const auto& set : sets) {
-        const permissionstool::SetList again = read(permissionstool::setFileText(*set).toUtf8());
+        const permissionstool::SetList again = read(permissionstool::setFileBytes(*set));
         check(again.size() == 1);
         check(again.first()->name == set->name && again.first()->user == set->user && again.first()->ip == set->ip);
         check(again.first()->bpLine == set->bpLine);

@@ -3,6 +3,8 @@
 #include "kit/FileName.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 
 #include <cerrno>
 #include <climits>
@@ -98,6 +100,66 @@ bool FolderLock::acquire(const QString& folder, qint64* holder, QString* reason)
         (void)!::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
     held() = Held{key, fd};
     return true;
+}
+
+namespace {
+
+// The folders of saved items this process holds locked: each by its device and inode, the descriptor that holds the
+// lock, and how many locks of this process stand on it.
+struct FolderInUse
+{
+    int fd = -1;
+    int count = 0;
+};
+
+QMutex& inUseMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QPair<quint64, quint64>, FolderInUse>& foldersInUse()
+{
+    static QHash<QPair<quint64, quint64>, FolderInUse> folders;
+    return folders;
+}
+
+} // namespace
+
+SavedItemsLock::SavedItemsLock(int folderFd)
+{
+    struct stat info;
+    if (folderFd < 0 || ::fstat(folderFd, &info) != 0)
+        return;
+    m_device = quint64(info.st_dev);
+    m_inode = quint64(info.st_ino);
+    const QMutexLocker locker(&inUseMutex());
+    FolderInUse& inUse = foldersInUse()[qMakePair(m_device, m_inode)];
+    m_counted = true;
+    if (inUse.count++ > 0)
+        return;
+    // A descriptor of its own (the folder's, opened for reading: flock takes no O_PATH descriptor), so that the lock
+    // is this object's and goes with it, and no program started meanwhile inherits it.
+    inUse.fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (inUse.fd < 0)
+        return;
+    int result;
+    do {
+        result = ::flock(inUse.fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+}
+
+SavedItemsLock::~SavedItemsLock()
+{
+    if (!m_counted)
+        return;
+    const QMutexLocker locker(&inUseMutex());
+    const auto it = foldersInUse().find(qMakePair(m_device, m_inode));
+    if (it == foldersInUse().end() || --it->count > 0)
+        return;
+    if (it->fd >= 0)
+        ::close(it->fd); // lets the lock go
+    foldersInUse().erase(it);
 }
 
 void FolderLock::release()

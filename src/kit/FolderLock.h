@@ -30,4 +30,24 @@ public:
     static void release();
 };
 
+// The lock of a folder of saved items (kit::SetSave), held while it is read or saved. It is taken on the folder
+// itself, through its descriptor: two copies of the program whose folders are one folder through a link (two
+// "Preferences" folders whose "Permissions" lead to the same place) take the same lock, whatever path led each there,
+// so that each reads a whole save and saves over a whole list, one after the other. A copy that holds it is waited
+// for (a read or a save holds it for a moment only); a kill lets it go. Within one process the folder is locked once,
+// however many readers and savers of it are alive. A file system that keeps no such locks is not refused.
+class SavedItemsLock
+{
+public:
+    explicit SavedItemsLock(int folderFd);
+    ~SavedItemsLock();
+    SavedItemsLock(const SavedItemsLock&) = delete;
+    SavedItemsLock& operator=(const SavedItemsLock&) = delete;
+
+private:
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    bool m_counted = false;
+};
+
 } // namespace kit

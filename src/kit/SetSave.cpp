@@ -1,6 +1,7 @@
 #include "kit/SetSave.h"
 
 #include "kit/FileName.h"
+#include "kit/FolderLock.h"
 #include "kit/HeldFolder.h"
 #include "kit/SetSaveJournal.h"
 
@@ -88,6 +89,7 @@ void SetSave::begin()
 {
     if (m_folderFd < 0)
         return;
+    m_lock = std::make_unique<SavedItemsLock>(m_folderFd);
     m_unfinished = setsave::finish(m_folderFd, m_folderPath, nullptr);
     // What ended saves left aside is removed; a journal still there keeps its files (see removeEndedAsideFiles).
     removeEndedAsideFiles(m_folderFd);
@@ -96,8 +98,16 @@ void SetSave::begin()
 SetSave::~SetSave()
 {
     cancel();
+    m_lock.reset();
     if (m_folderFd >= 0)
         ::close(m_folderFd);
+}
+
+QList<SavedEntry> SetSave::items() const
+{
+    if (m_folderFd < 0)
+        return {};
+    return setsave::readItems(m_folderFd, m_folderPath, nullptr, nullptr);
 }
 
 qsizetype SetSave::longestName() const
@@ -201,8 +211,22 @@ bool SetSave::commit(QString* error)
         const QByteArray target = encodeFileName(file->fileName());
         struct stat old;
         const bool hadOld = ::fstatat(m_folderFd, target.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-        journal.puts.append(
-            {file->stagedName(), target, hadOld ? asideFileName(target) : QByteArray(), file->stagedInode()});
+        // The owner the file was given goes into the journal, so that a reader tells it from a file swapped in
+        // whoever owns the entries around it (root's save of another account's items gives them back to that account).
+        struct stat staged;
+        const int missing =
+            ::fstatat(m_folderFd, file->stagedName().constData(), &staged, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+        if (missing || quint64(staged.st_ino) != file->stagedInode() || !S_ISREG(staged.st_mode)) {
+            if (error)
+                *error =
+                    shownFileName(file->stagedName()) + QStringLiteral(": ") + reasonOf(missing ? missing : EEXIST);
+            cancel();
+            return false;
+        }
+        setsave::Put put{file->stagedName(), target, hadOld ? asideFileName(target) : QByteArray(),
+                         file->stagedInode()};
+        put.owner = qint64(staged.st_uid);
+        journal.puts.append(put);
         targets.insert(target);
     }
     for (const QByteArray& name : std::as_const(m_removals)) {

@@ -27,9 +27,12 @@
 // old entries moved back, and it fails naming the entry and the system's reason. A save killed after its journal was
 // written, or whose undoing failed too, is finished (or undone) by the next reader or writer of the folder.
 //
-// A journal is carried out only when it is this account's own or root's, and every file aside it names is this
-// account's, root's or the owner's of the entry it replaces: anything else (a journal another account planted, a file
-// swapped in, a second name of a journal) is set aside under another name and named in an alert. What it stood for
+// A journal is carried out only when it is this account's own or root's, and every file aside it names is the file
+// the save wrote, with the owner the journal says the save gave it (root's save of another account's items gives each
+// file back to its account; anyone else's save makes its files its own), whoever owns the entries around it now
+// (journals of earlier versions, which do not say, take this account's, root's or the replaced entry's owner's).
+// Anything else (a journal another account planted, a file swapped in, a second name of a journal) is set aside
+// under another name and named in an alert. What it stood for
 // is then taken back only as far as its own writer could have taken it back: the files of the writer's that it had
 // put in place are moved out of the items' way (kept beside it, never removed), and the old entries it had moved
 // aside come back under their names where those are free. So readers find the items before that save, never some
@@ -40,6 +43,7 @@
 namespace kit {
 
 class HeldFolder;
+class SavedItemsLock;
 
 // What became of a save an earlier run left unfinished in a folder of saved items.
 struct UnfinishedSave
@@ -83,7 +87,9 @@ struct SavedEntry
     QByteArray content;
 };
 
-// The entries of folder for a reader, in the order of their names' bytes. A save left unfinished is finished first
+// The entries of folder for a reader, in the order of their names' bytes, read under the folder's lock
+// (kit::SavedItemsLock), so that a save another copy makes meanwhile is read whole or not at all. A save left
+// unfinished is finished first
 // (*unfinished, when given, says how); files aside, the journal and anything but a regular file are left out. A link
 // to one is read when root or the account running made it; another account's link, and a file larger than any this
 // program writes, are passed over and named in *passedOver (when given).
@@ -93,10 +99,13 @@ QList<SavedEntry> readSavedEntries(const HeldFolder& folder, UnfinishedSave* unf
 QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfinished = nullptr,
                                    QList<PassedOverEntry>* passedOver = nullptr);
 
+// A save holds the folder's lock (kit::SavedItemsLock) from its start to its end: another copy of the program whose
+// folder is this one through a link neither reads it half saved nor saves over it meanwhile, so a save made from
+// items() replaces the whole list the folder holds, whoever saved it last.
 class SetSave
 {
 public:
-    // Opens folder and finishes or sets aside a save left unfinished in it (unfinished()).
+    // Opens folder, takes its lock and finishes or sets aside a save left unfinished in it (unfinished()).
     explicit SetSave(const QString& folder);
     // The same in a folder held open.
     explicit SetSave(const HeldFolder& folder);
@@ -120,6 +129,9 @@ public:
     bool holds(const QString& name) const;
     // The names of the folder's entries as it lists them now (decoded as file names), the files aside left out.
     QStringList entryNames() const;
+    // The entries a reader would read now (see readSavedEntries), under this save's lock: what the folder holds,
+    // whoever saved it, for a writer that replaces the whole list.
+    QList<SavedEntry> items() const;
     // The entry name goes with the save, when it is a file or a link then (never a folder).
     void remove(const QString& name);
     // Puts every staged file in place and removes the entries named, as one step. False when the journal cannot be
@@ -141,6 +153,7 @@ private:
     bool journalInTheWay(QString* error) const;
 
     int m_folderFd = -1;
+    std::unique_ptr<SavedItemsLock> m_lock;
     int m_openError = 0;
     QString m_openReason; // why a folder held was not open (a link refused), when there is more to say than errno
     QByteArray m_folderPath;

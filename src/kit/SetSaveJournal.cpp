@@ -17,6 +17,24 @@
 
 namespace kit::setsave {
 
+// The entry's lstat(), or nothing when there is none.
+std::optional<struct stat> entry(int folderFd, const QByteArray& name)
+{
+    struct stat info;
+    if (name.isEmpty() || ::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return info;
+}
+
+UnfinishedSave outcome(UnfinishedSave::Outcome kind, const QByteArray& name, const QString& reason)
+{
+    UnfinishedSave result;
+    result.outcome = kind;
+    result.entry = decodeFileName(name);
+    result.reason = reason;
+    return result;
+}
+
 namespace {
 
 constexpr char FirstHeader[] = "kavrelund saved set 1"; // names files by their paths; written by earlier versions
@@ -45,15 +63,6 @@ bool isAside(const QByteArray& name)
 bool isItem(const QByteArray& name)
 {
     return canBeFileName(name) && !isAsideFileName(name);
-}
-
-// The entry's lstat(), or nothing when there is none.
-std::optional<struct stat> entry(int folderFd, const QByteArray& name)
-{
-    struct stat info;
-    if (name.isEmpty() || ::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
-    return info;
 }
 
 bool isFileOrLink(const struct stat& info)
@@ -190,15 +199,6 @@ View viewOf(int folderFd, const Journal& journal)
     return view;
 }
 
-UnfinishedSave outcome(UnfinishedSave::Outcome kind, const QByteArray& name = {}, const QString& reason = {})
-{
-    UnfinishedSave result;
-    result.outcome = kind;
-    result.entry = decodeFileName(name);
-    result.reason = reason;
-    return result;
-}
-
 QByteArray hex(const QByteArray& name)
 {
     return name.isEmpty() ? QByteArray("-") : name.toHex();
@@ -238,9 +238,14 @@ std::optional<Journal> parse(const QByteArray& text, const QByteArray& folderPat
         } else if (first && words.size() == 2 && (words.at(0) == "remove" || words.at(0) == "removeentry")) {
             journal.removals.append({QByteArray::fromHex(words.at(1)), {}});
             ok = isItem(journal.removals.last().name);
-        } else if (!first && words.size() == 5 && words.at(0) == "put") {
-            const Put put{unhex(words.at(1)), unhex(words.at(2)), unhex(words.at(3)), words.at(4).toULongLong(&ok)};
-            ok = ok && put.inode != 0 && isAside(put.staged) && isItem(put.target) &&
+        } else if (!first && (words.size() == 5 || words.size() == 6) && words.at(0) == "put") {
+            Put put{unhex(words.at(1)), unhex(words.at(2)), unhex(words.at(3)), words.at(4).toULongLong(&ok)};
+            bool ownerOk = true;
+            if (words.size() == 6) {
+                put.owner = words.at(5).toLongLong(&ownerOk);
+                ownerOk = ownerOk && put.owner >= 0 && put.owner < qint64(uid_t(-1));
+            }
+            ok = ok && ownerOk && put.inode != 0 && isAside(put.staged) && isItem(put.target) &&
                  (put.backup.isEmpty() || isAside(put.backup));
             journal.puts.append(put);
         } else if (!first && words.size() == 3 && words.at(0) == "remove") {
@@ -255,40 +260,6 @@ std::optional<Journal> parse(const QByteArray& text, const QByteArray& folderPat
         }
     }
     return journal;
-}
-
-// Whether the account running may take the entry for its own: its own, root's, or (for a file that replaces an old
-// entry) the old entry's owner's, as a save keeps the owner of what it replaces.
-bool ownedAsItMayBe(uid_t owner, uid_t oldOwner)
-{
-    return owner == ::geteuid() || owner == 0 || owner == oldOwner;
-}
-
-QString anotherAccount(uid_t owner)
-{
-    return QStringLiteral("it belongs to another account (user ID %1)").arg(owner);
-}
-
-// Moves the journal out of the way under a name readers pass over and no save removes, for the administrator to
-// look at; it is not carried out.
-UnfinishedSave setAside(int folderFd, const QByteArray& name, const QString& reason)
-{
-    UnfinishedSave result = outcome(UnfinishedSave::Outcome::SetAside, name, reason);
-    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QByteArray suffix(8, '0');
-        for (char& c : suffix)
-            c = digits[QRandomGenerator::global()->bounded(int(sizeof digits) - 1)];
-        const QByteArray kept = ".saved-set.not-carried-out." + suffix + ".aside";
-        if (entry(folderFd, kept))
-            continue;
-        if (::renameat(folderFd, SetSaveJournalName, folderFd, kept.constData()) == 0) {
-            ::fsync(folderFd);
-            result.keptAs = decodeFileName(kept);
-        }
-        break;
-    }
-    return result;
 }
 
 // The journal's text (a regular file, read through no link); otherwise the reason it cannot be read.
@@ -322,90 +293,6 @@ std::optional<QByteArray> readJournal(int folderFd, const struct stat* info, QSt
     return text;
 }
 
-// Why a journal of this account's own is still not to be carried out ("" when it is): a file it would put in place
-// that is not the one the save wrote.
-QString notToCarryOut(int folderFd, const Journal& journal)
-{
-    // Every file aside it would put in place is the file the save wrote, and this account's to put there.
-    for (const Put& put : journal.puts) {
-        const auto staged = entry(folderFd, put.staged);
-        if (!staged)
-            continue;
-        const auto old = entry(folderFd, put.target) ? entry(folderFd, put.target) : entry(folderFd, put.backup);
-        const uid_t oldOwner = old ? old->st_uid : uid_t(-1);
-        if (!ownedAsItMayBe(staged->st_uid, oldOwner))
-            return QStringLiteral("“%1”, which it names, belongs to another account (user ID %2)")
-                .arg(shownFileName(put.staged))
-                .arg(staged->st_uid);
-        if (!S_ISREG(staged->st_mode) || staged->st_nlink != 1 ||
-            (put.inode != 0 && quint64(staged->st_ino) != put.inode))
-            return QStringLiteral("“%1”, which it names, is not the file Kavrelund wrote")
-                .arg(shownFileName(put.staged));
-    }
-    return QString();
-}
-
-// A name for an item's file that a save not carried out had put in place, kept beside the items, where readers pass
-// it over and no save removes it.
-QByteArray keptName(const QByteArray& name)
-{
-    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(8, '0');
-    for (char& c : suffix)
-        c = digits[QRandomGenerator::global()->bounded(int(sizeof digits) - 1)];
-    qsizetype n = std::min<qsizetype>(150, name.size());
-    while (n > 0 && n < name.size() && (uchar(name.at(n)) & 0xC0) == 0x80)
-        --n;
-    return '.' + name.left(n) + ".not-carried-out." + suffix + ".aside";
-}
-
-// A save that is not carried out, taken back only as far as its writer (the journal's owner) could have taken it back
-// alone, so that it gives that account nothing it could not do itself: the writer's own files that it had put in
-// place (the very files it names) are moved out of the items' way, and the old entries it had moved aside come back
-// under their names where those are free. Nothing is removed. Once all of that is done the journal is set aside;
-// where a step cannot be taken (another account's file in a folder with the sticky bit), the journal stays, and
-// readers are shown the items before the save (*view).
-UnfinishedSave takeBack(int folderFd, const Journal& journal, uid_t writer, const QString& why, View* view)
-{
-    UnfinishedSave result = outcome(UnfinishedSave::Outcome::SetAside, SetSaveJournalName, why);
-    View before;
-    bool whole = true;
-    const auto restore = [&](const QByteArray& name, const QByteArray& backup) {
-        if (backup.isEmpty() || entry(folderFd, name) || !entry(folderFd, backup))
-            return;
-        if (::renameat2(folderFd, backup.constData(), folderFd, name.constData(), RENAME_NOREPLACE) != 0) {
-            whole = false;
-            before.insert(name, backup);
-        }
-    };
-    for (const Put& put : journal.puts) {
-        const auto target = entry(folderFd, put.target);
-        if (target && put.inode != 0 && quint64(target->st_ino) == put.inode && S_ISREG(target->st_mode) &&
-            target->st_uid == writer) {
-            const QByteArray kept = keptName(put.target);
-            if (::renameat2(folderFd, put.target.constData(), folderFd, kept.constData(), RENAME_NOREPLACE) != 0) {
-                whole = false;
-                result.passedOver.append({decodeFileName(put.target), QString()});
-                before.insert(put.target, entry(folderFd, put.backup) ? put.backup : QByteArray());
-                continue;
-            }
-            result.passedOver.append({decodeFileName(put.target), decodeFileName(kept)});
-        }
-        restore(put.target, put.backup);
-    }
-    for (const Removal& removal : journal.removals)
-        restore(removal.name, removal.backup);
-    ::fsync(folderFd);
-    if (!whole) {
-        if (view)
-            *view = before;
-        return result;
-    }
-    const UnfinishedSave setAsideJournal = setAside(folderFd, SetSaveJournalName, why);
-    result.keptAs = setAsideJournal.keptAs;
-    return result;
-}
-
 } // namespace
 
 void setStepHook(void (*hook)(int))
@@ -425,7 +312,8 @@ QByteArray Journal::text() const
     QByteArray out = QByteArray(Header) + '\n';
     for (const Put& put : puts)
         out += "put " + hex(put.staged) + ' ' + hex(put.target) + ' ' + hex(put.backup) + ' ' +
-               QByteArray::number(put.inode) + '\n';
+               QByteArray::number(put.inode) + (put.owner >= 0 ? ' ' + QByteArray::number(put.owner) : QByteArray()) +
+               '\n';
     for (const Removal& removal : removals)
         out += "remove " + hex(removal.name) + ' ' + hex(removal.backup) + '\n';
     if (undo)
@@ -489,7 +377,7 @@ UnfinishedSave finish(int folderFd, const QByteArray& folderPath, View* view)
     if (!journal)
         return setAside(folderFd, SetSaveJournalName, why.isEmpty() ? unreadable : why);
     if (why.isEmpty())
-        why = notToCarryOut(folderFd, *journal);
+        why = notToCarryOut(folderFd, *journal, info->st_uid);
     if (!why.isEmpty())
         return takeBack(folderFd, *journal, info->st_uid, why, view);
     return complete(folderFd, *journal, view);

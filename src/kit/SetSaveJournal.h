@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 // The journal of a save of a folder of saved items (SetSave) and the steps it stands for: what commit() writes and
@@ -20,6 +22,9 @@ struct Put
     QByteArray target;
     QByteArray backup; // "" when the target had no old entry (or, in a journal of the first form, none is kept)
     quint64 inode = 0; // 0 in a journal of the first form
+    // The owner the save gave the file (the old entry's, when it keeps it): a reader carries the journal out only while
+    // the file still has it. -1 in journals that do not say (the first form, and the second before it said).
+    qint64 owner = -1;
 };
 
 // An entry that goes: moved aside to backup, which is removed once the save is made.
@@ -49,6 +54,25 @@ int openFolder(const QByteArray& path);
 QByteArray absolutePathOf(const QString& folder);
 bool isOwnLink(const struct stat& info);
 QList<QByteArray> entryNames(int folderFd);
+
+// The entries a reader takes, without taking the folder's lock (the caller holds it): see readSavedEntries.
+QList<SavedEntry> readItems(int folderFd, const QByteArray& path, UnfinishedSave* unfinished,
+                            QList<PassedOverEntry>* passedOver);
+
+// The entry's lstat(), or nothing when there is none.
+std::optional<struct stat> entry(int folderFd, const QByteArray& name);
+UnfinishedSave outcome(UnfinishedSave::Outcome kind, const QByteArray& name = {}, const QString& reason = {});
+
+// A journal not to carry out (SetSaveForeign.cpp). Whether the account running may take a file for its own, and
+// the reason given for another account's file.
+bool ownedAsItMayBe(uid_t owner, uid_t oldOwner);
+QString anotherAccount(uid_t owner);
+// Moves the journal at name out of the way, kept for the administrator and never carried out.
+UnfinishedSave setAside(int folderFd, const QByteArray& name, const QString& reason);
+// Why a journal of this account's own (or root's), written by writer, is still not to be carried out ("" when it is).
+QString notToCarryOut(int folderFd, const Journal& journal, uid_t writer);
+// Takes back a journal not carried out as far as its writer could have, then sets it aside.
+UnfinishedSave takeBack(int folderFd, const Journal& journal, uid_t writer, const QString& why, View* view);
 
 void setStepHook(void (*hook)(int step));
 void stepDone();

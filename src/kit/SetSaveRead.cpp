@@ -1,6 +1,7 @@
 #include "kit/SetSave.h"
 
 #include "kit/FileName.h"
+#include "kit/FolderLock.h"
 #include "kit/HeldFolder.h"
 #include "kit/SetSaveJournal.h"
 
@@ -172,10 +173,10 @@ bool unfinishedSaveAlert(const UnfinishedSave& unfinished, const QString& folder
     return false;
 }
 
-namespace {
+namespace setsave {
 
-QList<SavedEntry> readEntries(int folderFd, const QByteArray& path, UnfinishedSave* unfinished,
-                              QList<PassedOverEntry>* passedOver)
+QList<SavedEntry> readItems(int folderFd, const QByteArray& path, UnfinishedSave* unfinished,
+                            QList<PassedOverEntry>* passedOver)
 {
     QList<SavedEntry> entries;
     setsave::View view;
@@ -211,6 +212,17 @@ QList<SavedEntry> readEntries(int folderFd, const QByteArray& path, UnfinishedSa
             passedOver->append({decodeFileName(name), QStringLiteral("larger than any file Kavrelund saves (64 MB)")});
     }
     return entries;
+}
+
+} // namespace setsave
+
+namespace {
+
+QList<SavedEntry> readEntries(int folderFd, const QByteArray& path, UnfinishedSave* unfinished,
+                              QList<PassedOverEntry>* passedOver)
+{
+    const SavedItemsLock lock(folderFd);
+    return setsave::readItems(folderFd, path, unfinished, passedOver);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "kit/TextStream.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 
@@ -25,12 +26,31 @@ namespace {
 
 QString fileUrl(const kit::FolderItem& item)
 {
-    return QString::fromUtf8(QUrl::fromLocalFile(item.posixPath()).toEncoded());
+    const QString path = item.posixPath();
+    if (!kit::holdsRawBytes(path))
+        return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+    // A path whose bytes are no UTF-8 (a Latin-1 name) is percent-encoded byte for byte, so that it names the same
+    // file when read back.
+    return QStringLiteral("file://") +
+           QString::fromLatin1(kit::encodeFileName(path).toPercentEncoding("/!$&'()*+,;=:@~"));
 }
 
-kit::FolderItem itemOfUrl(const QString& url)
+// The item a saved URL names, byte for byte as its percent-encoding gives the path; *refused says why a URL names
+// no item a path can hold (a NUL in it: cut there, the path would name another item), and nothing is taken from it.
+kit::FolderItem itemOfUrl(const QString& text, QString* refused)
 {
-    return kit::FolderItem(QUrl(url).toLocalFile());
+    const QUrl url(text);
+    if (!url.isLocalFile())
+        return kit::FolderItem(url.toLocalFile());
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (path.contains('\0')) {
+        *refused = QStringLiteral("its path holds a NUL, which no path can hold");
+        return kit::FolderItem();
+    }
+    const QString host = url.host();
+    return kit::FolderItem(host.isEmpty() || kit::Same(host, QStringLiteral("localhost"))
+                               ? kit::decodeFileName(path)
+                               : QStringLiteral("//") + host + kit::decodeFileName(path));
 }
 
 // A decimal number as the framework reads one: the number at the start of the text, 0 when there is none.
@@ -101,15 +121,23 @@ QByteArray setFileText(const DistributionObj& job, bool nameLine)
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-// Applies one key line to job.
-void applyLine(DistributionObj& job, const QString& key, const QString& value)
+// Applies one key line to job; a Source or Destination URL that names no path is refused, and *refused (a line of
+// the alert) says so.
+void applyLine(DistributionObj& job, const QString& key, const QString& value, QStringList* refused)
 {
+    const auto item = [&](const QString& which) {
+        QString why;
+        const kit::FolderItem named = itemOfUrl(value, &why);
+        if (!why.isEmpty())
+            refused->append(QStringLiteral("the %1 of “%2” (%3): %4").arg(which, job.dName, value, why));
+        return named;
+    };
     if (kit::Same(key, QStringLiteral("cpoptions"))) {
         job.cpoptions = value;
     } else if (kit::Same(key, QStringLiteral("Destination"))) {
-        job.destinationFolder = itemOfUrl(value);
+        job.destinationFolder = item(QStringLiteral("destination"));
     } else if (kit::Same(key, QStringLiteral("Source"))) {
-        job.sourceFolder = itemOfUrl(value);
+        job.sourceFolder = item(QStringLiteral("source item"));
     } else if (kit::Same(key, QStringLiteral("subfolder"))) {
         job.subfolder = value;
     } else if (kit::Same(key, QStringLiteral("within"))) {
@@ -122,6 +150,23 @@ void applyLine(DistributionObj& job, const QString& key, const QString& value)
         // job keeps the name its file's name gives (an empty name is saved as the file's name alone).
         job.dName = value;
     }
+}
+
+// Whether a file's content holds a job: a "copydelete" line, which starts one.
+bool holdsAJob(const QByteArray& content)
+{
+    QByteArray bytes = content;
+    QBuffer buffer(&bytes);
+    kit::TextInputStream stream;
+    if (!buffer.open(QIODevice::ReadOnly) || !stream.open(&buffer, kit::Encoding::UTF8))
+        return false;
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && kit::Same(line.left(eq), QStringLiteral("copydelete")))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -189,7 +234,6 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
     kit::UnfinishedSave unfinished;
     QList<kit::PassedOverEntry> passedOver;
     QList<kit::SavedEntry> entries = kit::readSavedEntries(folder, &unfinished, &passedOver);
-    tellOfTheRead(unfinished, passedOver, folder.path());
 
     // Set files in their saved order, by the number in front (so 1000 comes after 999), then any others by name.
     std::stable_sort(entries.begin(), entries.end(), [](const kit::SavedEntry& a, const kit::SavedEntry& b) {
@@ -198,8 +242,7 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
         return (na < 0 ? LLONG_MAX : na) < (nb < 0 ? LLONG_MAX : nb);
     });
 
-    // Only the files that held a job are this copy's to remove at a save; anything else stays.
-    QStringList held;
+    QStringList refused; // URLs that name no path
     for (kit::SavedEntry& entry : entries) {
         kit::YieldToNextThread();
         QBuffer buffer(&entry.content);
@@ -217,8 +260,6 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
             const QString key = line.left(eq);
             const QString value = line.mid(eq + 1);
             if (kit::Same(key, QStringLiteral("copydelete"))) {
-                if (!current)
-                    held.append(entry.name);
                 current = std::make_shared<DistributionObj>();
                 current->dName = nameFromSetFileName(entry.name);
                 current->savedFile = entry.name;
@@ -228,7 +269,7 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
                 current->copydelete = mode >= 0 && mode <= 2 ? mode : 0;
                 jobs.append(current);
             } else if (current) {
-                applyLine(*current, key, value);
+                applyLine(*current, key, value, &refused);
             }
         }
         if (jobs.size() == jobsBefore + 1) {
@@ -236,7 +277,23 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
             current->savedBytes = entry.content;
         }
     }
-    kit::OwnEntries::read(folder.path(), held);
+    QString message;
+    QString explanation;
+    const bool told = kit::savedItemsAlert(unfinished, passedOver, folder.path(), &message, &explanation);
+    if (!refused.isEmpty()) {
+        // Nothing is taken from such a URL (a NUL would cut the path short and name another item): the job comes back
+        // without that item, and its file stays as it is until the job is changed.
+        const QString sentence = QStringLiteral("Kavrelund did not take ") + refused.join(QStringLiteral("; ")) +
+                                 QStringLiteral(". Choose the item again before the job is started.");
+        if (told) {
+            explanation += QLatin1Char(' ') + sentence;
+        } else {
+            message = QStringLiteral("A saved distribution names an item that no path can name");
+            explanation = sentence;
+        }
+    }
+    if (told || !refused.isEmpty())
+        Module1::Alert(message, explanation, 1, false);
     return jobs;
 }
 
@@ -250,6 +307,11 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     // Every file is staged first and the whole set put in place in one step: a save killed at any moment gives
     // the next start the jobs before it or the jobs after it.
     kit::SetSave save(folder);
+    // What the folder holds now, under the save's lock: another copy of the program whose folder this is through a
+    // link may have saved since this one read it, and this save replaces that whole list.
+    QHash<QString, QByteArray> present;
+    for (const kit::SavedEntry& entry : save.items())
+        present.insert(entry.name, entry.content);
     QStringList names;          // each job's file name, as the folder lists it
     QList<QByteArray> contents; // and what that file holds
     QString reason;
@@ -263,7 +325,7 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
         const QString moved = asItStands ? kit::renumberedFileName(job.savedFile, i) : QString();
         const bool movedWhole = !moved.isEmpty() && kit::encodeFileName(moved).size() <= maxBytes &&
                                 moved.size() > moved.indexOf(QLatin1Char('-')) + 1;
-        if (movedWhole && moved == job.savedFile && save.holds(moved)) {
+        if (movedWhole && moved == job.savedFile && save.holds(moved) && present.value(moved) == job.savedBytes) {
             names.append(moved);
             contents.append(job.savedBytes);
             kit::YieldToNextThread();
@@ -289,14 +351,11 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
         kit::YieldToNextThread();
     }
     const QSet<QString> written(names.begin(), names.end());
-    // Only the files that held a job when this copy read them or that it wrote: whatever else the folder holds,
-    // and a job another copy of the program saved here meanwhile, stays.
-    QStringList removed;
-    for (const QString& entry : save.entryNames()) {
-        if (!written.contains(entry) && kit::OwnEntries::contains(folder.path(), entry)) {
-            save.remove(entry);
-            removed.append(entry);
-        }
+    // Every file that holds a job now goes unless this save writes it, whoever saved it: the folder then holds this
+    // list whole. Whatever else it holds (foreign files, another account's links, folders) stays.
+    for (auto it = present.cbegin(); it != present.cend(); ++it) {
+        if (!written.contains(it.key()) && holdsAJob(it.value()))
+            save.remove(it.key());
         kit::YieldToNextThread();
     }
     if (!save.commit(&reason)) {
@@ -309,10 +368,7 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
         job.savedText = setFileText(job, true);
         job.savedBytes = contents.at(i);
         job.savedFile = names.at(i);
-        kit::OwnEntries::wrote(folder.path(), names.at(i));
     }
-    for (const QString& entry : std::as_const(removed))
-        kit::OwnEntries::removed(folder.path(), entry);
     tellOfTheRead(save.unfinished(), {}, folder.path());
     return true;
 }

@@ -1,6 +1,9 @@
 #include "tools/permissions/SetFileFormat.h"
 
+#include "kit/FileName.h"
 #include "kit/TextStream.h"
+
+#include <QBuffer>
 
 #include <QStringList>
 
@@ -61,15 +64,51 @@ QString setFileText(const BPermissionSet& set)
     return text;
 }
 
+QByteArray setFileBytes(const BPermissionSet& set)
+{
+    const QString text = setFileText(set);
+    return kit::holdsRawBytes(text) ? kit::encodeFileName(text) : text.toUtf8();
+}
+
+namespace {
+
+// The lines of a file that is no UTF-8, each byte that is not part of valid UTF-8 kept (kit::decodeFileName); lines
+// end at LF, CR LF or CR.
+QStringList rawLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte-order mark, as a UTF-8 file may begin
+    for (qsizetype i = start; i < bytes.size(); ++i) {
+        if (bytes.at(i) != '\r' && bytes.at(i) != '\n')
+            continue;
+        lines.append(kit::decodeFileName(bytes.mid(start, i - start)));
+        if (bytes.at(i) == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.append(kit::decodeFileName(bytes.mid(start)));
+    return lines;
+}
+
+} // namespace
+
 int readSetFile(QIODevice* device, SetList& sets)
 {
+    QByteArray bytes = device->readAll();
+    QStringList raw;
+    const bool text = kit::isTextName(bytes);
+    if (!text)
+        raw = rawLines(bytes);
+    QBuffer buffer(&bytes);
     kit::TextInputStream in;
-    if (!in.open(device, kit::Encoding::UTF8))
+    if (text && (!buffer.open(QIODevice::ReadOnly) || !in.open(&buffer, kit::Encoding::UTF8)))
         return 0;
     int added = 0;
     BPermissionSet* current = nullptr; // a file's lines belong to the sets that file starts
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    qsizetype next = 0;
+    while (text ? !in.atEnd() : next < raw.size()) {
+        const QString line = text ? in.readLine() : raw.at(next++);
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QString key = equals < 0 ? line : line.left(equals);
         const QString value = equals < 0 ? QString() : line.mid(equals + 1);

@@ -26,7 +26,13 @@ QString setFileName(int position, const QString& name);
 // field of a "bpline=" line: those are written as blanks, so that a file always reads back as the set it holds.
 QString setFileText(const BPermissionSet& set);
 
-// The sets one file holds, appended to sets. Each "name=" line starts a set; "user=", "ip=" and "bpline=" lines
+// The bytes of that content as the file holds them: UTF-8, and a byte that a file which is no UTF-8 gave a name or a
+// path (a Latin-1 "é", read as kit/FileName.h decodes it) as that very byte again.
+QByteArray setFileBytes(const BPermissionSet& set);
+
+// The sets one file holds, appended to sets. A file that is no UTF-8 (one written in Latin-1) is read with each of
+// its bytes that is not part of valid UTF-8 kept as kit::decodeFileName keeps it, so that a set edited and saved
+// gives those bytes back. Each "name=" line starts a set; "user=", "ip=" and "bpline=" lines
 // belong to the set started last in the same file (lines before a file's first "name=" are ignored, so no file
 // can change the built-in set or another file's set); any other line is ignored. Lines may end in LF, CR LF or
 // CR. Returns the number of sets appended.

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ QString fileOfSet(int position, const BPermissionSet& set, qsizetype longest, QB
         }
         *asItStands = false;
     }
-    *bytes = setFileText(set).toUtf8();
+    *bytes = setFileBytes(set);
     // A name too long for a file name gives the file as much of it as fits: the file holds the whole name.
     return kit::decodeFileName(kit::encodeFileName(kit::cutFileName(setFileName(position, set.name), longest)));
 }
@@ -81,8 +82,6 @@ int readSetFolder(const kit::HeldFolder& folder, SetList& sets, kit::UnfinishedS
         const quint64 positionB = quint64(savedPosition(b.name)); // names without a position come last
         return positionA < positionB;
     });
-    // Only the files that held a set are this copy's to remove later; any other entry is not a saved set and stays.
-    QStringList held;
     int added = 0;
     for (kit::SavedEntry& entry : entries) {
         QBuffer file(&entry.content);
@@ -95,11 +94,8 @@ int readSetFolder(const kit::HeldFolder& folder, SetList& sets, kit::UnfinishedS
             sets.last()->savedText = setFileText(*sets.last());
             sets.last()->savedBytes = entry.content;
         }
-        if (fromFile > 0)
-            held.append(entry.name);
         added += fromFile;
     }
-    kit::OwnEntries::read(folder.path(), held);
     return added;
 }
 
@@ -120,6 +116,11 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
     if (unfinished)
         *unfinished = save.unfinished();
     const qsizetype longest = save.longestName();
+    // What the folder holds now, under the save's lock: another copy of the program whose folder this is through a
+    // link may have saved since this one read it, and this save replaces that whole list.
+    QHash<QString, QByteArray> present;
+    for (const kit::SavedEntry& entry : save.items())
+        present.insert(entry.name, entry.content);
     QList<int> failed;
     QStringList names;          // each set's file name, "" for a set whose file could not be written
     QList<QByteArray> contents; // and what that file holds
@@ -130,7 +131,7 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
         bool asItStands = false;
         const QString name = fileOfSet(position, set, longest, &bytes, &asItStands);
         // A set as it was read, under the name it was read from: its file stays as it is.
-        if (asItStands && name == set.savedFile && save.holds(name)) {
+        if (asItStands && name == set.savedFile && save.holds(name) && present.value(name) == bytes) {
             names.append(name);
             contents.append(bytes);
             continue;
@@ -151,14 +152,16 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
             kept.insert(set.savedFile);
     }
     const QSet<QString> written(names.begin(), names.end());
-    // Only the files this copy read sets from or wrote, and only files and links: a set another copy of the program
-    // saved here meanwhile, a folder, and whatever else the folder holds stays.
-    QStringList removed;
-    for (const QString& entry : save.entryNames()) {
-        if (!written.contains(entry) && !kept.contains(entry) && kit::OwnEntries::contains(folder.path(), entry)) {
-            save.remove(entry);
-            removed.append(entry);
-        }
+    // Every file that holds a set now goes unless this save writes it (or keeps it for a set that could not be
+    // written), whoever saved it: the folder then holds this list whole. Whatever else it holds stays.
+    for (auto it = present.cbegin(); it != present.cend(); ++it) {
+        if (written.contains(it.key()) || kept.contains(it.key()))
+            continue;
+        QByteArray content = it.value();
+        QBuffer file(&content);
+        SetList held;
+        if (file.open(QIODevice::ReadOnly) && readSetFile(&file, held) > 0)
+            save.remove(it.key());
     }
     QString error;
     if (!save.commit(&error)) {
@@ -178,10 +181,7 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
         set.savedText = setFileText(set);
         set.savedBytes = contents.at(position - 1);
         set.savedFile = name;
-        kit::OwnEntries::wrote(folder.path(), name);
     }
-    for (const QString& name : std::as_const(removed))
-        kit::OwnEntries::removed(folder.path(), name);
     return failed;
 }
 

@@ -3,56 +3,23 @@
 #include "accounts/Module1.h"
 #include "kit/Places.h"
 
+#include "DistStoreTestSupport.h"
 #include "DistTestSupport.h"
 #include "kit/FileName.h"
-#include "support/AsAccount.h"
-#include "support/FullDisk.h"
-#include "support/KilledSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace distributortool;
+using namespace diststoretest;
 using kit::places::Place;
-
-namespace {
-
-std::shared_ptr<DistributionObj> makeJob(const QString& name)
-{
-    auto job = std::make_shared<DistributionObj>();
-    job->dName = name;
-    return job;
-}
-
-// The settings a saved distribution keeps, as one comparable text.
-QString settings(const DistributionObj& job)
-{
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-        .arg(job.dName, QString::number(job.copydelete), job.cpoptions, job.destinationFolder.posixPath(),
-             job.sourceFolder.posixPath(), job.subfolder, QString::number(job.within),
-             job.SetOwner ? QStringLiteral("owner") : QStringLiteral("-"));
-}
-
-QStringList settings(const QList<std::shared_ptr<DistributionObj>>& jobs)
-{
-    QStringList list;
-    for (const auto& job : jobs)
-        list.append(settings(*job));
-    return list;
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-} // namespace
 
 class TestDistStore : public QObject
 {
@@ -137,6 +104,61 @@ private slots:
         const QString cut = "000-" + QString(83, QChar(0x5B66));
         QCOMPARE(entries(folder()), QStringList{cut});
         QCOMPARE(readText(folder() + u'/' + cut), readFixture("saved/long-name.txt"));
+    }
+
+    // A saved job edited by hand whose Source (or Destination) URL decodes to no path a file can have: the job comes
+    // back without that item, the alert names the job and why, nothing else is taken for it (the path cut at the
+    // NUL names an item that exists); the job's file stays as it is while the job is unchanged. A URL of bytes that
+    // are no UTF-8 names that very file.
+    void aSavedUrlThatNamesNoPath_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a NUL in the source")
+            << QByteArray("Source") << QByteArray("src/item%00.pub") << "the source item of “Job” (";
+        QTest::newRow("a NUL alone") << QByteArray("Source") << QByteArray("src/%00") << "the source item of “Job” (";
+        QTest::newRow("a NUL in the destination")
+            << QByteArray("Destination") << QByteArray("src/item%00") << "the destination of “Job” (";
+    }
+    void aSavedUrlThatNamesNoPath()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, url);
+        QFETCH(QString, why);
+        const QString src = m_dir->filePath(QStringLiteral("src"));
+        QVERIFY(QDir().mkpath(src) && QDir().mkpath(folder()));
+        QVERIFY(writeFile(src + "/item", "the item cut short"));
+        QVERIFY(writeFile(src + "/item.pub", "a third item"));
+        const QByteArray full = "file://" + QUrl::toPercentEncoding(m_dir->path(), "/") + '/' + url;
+        const QByteArray bytes = "copydelete=0\ncpoptions=-a\n" + key + '=' + full +
+                                 "\nsubfolder=/\nwithin=1\n"
+                                 "setOwner=False\n";
+        QVERIFY(writeFile(folder() + "/000-Job", bytes));
+        const QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 1);
+        QVERIFY(!jobs.first()->sourceFolder.isValid());
+        QVERIFY(!jobs.first()->destinationFolder.isValid());
+        QVERIFY(Module1::alert.pending);
+        QVERIFY2(Module1::alert.explanation.contains(why + QString::fromUtf8(full) + "): its path holds a NUL"),
+                 qPrintable(Module1::alert.explanation));
+        Module1::alert.pending = false;
+        QVERIFY(DistWrite(jobs));
+        QCOMPARE(readText(folder() + "/000-Job"), QString::fromUtf8(bytes));
+    }
+
+    void aSourceOfBytesThatAreNoTextNamesThatFile()
+    {
+        const QString latin1 = kit::decodeFileName(QFile::encodeName(m_dir->path()) + "/caf\xE9 50%.txt");
+        auto job = makeJob(QStringLiteral("Latin"));
+        job->sourceFolder = kit::FolderItem(latin1);
+        QVERIFY(DistWrite({job}));
+        QVERIFY2(readText(folder() + "/000-Latin").contains("/caf%E9%2050%25.txt\n"),
+                 qPrintable(readText(folder() + "/000-Latin")));
+        const QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(kit::encodeFileName(jobs.first()->sourceFolder.posixPath()), kit::encodeFileName(latin1));
+        QVERIFY(!Module1::alert.pending);
     }
 
     // Jobs come back as they were written, in their order, whatever their names and values hold.
@@ -292,107 +314,6 @@ private slots:
         QCOMPARE(settings(DistRead()), settings(jobs));
     }
 
-    // A group folder with the sticky bit: B may write A's job files through the group but not rename them. B's save
-    // fails naming the file, and every later start reads A's jobs, each once.
-    void aSaveInAStickyGroupFolderFailsAndChangesNothing()
-    {
-        if (::geteuid() != 0)
-            QSKIP("needs root to act as two accounts");
-        constexpr gid_t Shared = 64330;
-        QVERIFY(QDir().mkpath(folder()));
-        for (const QString& path : {m_dir->path(), kit::places::preferencesFolder()})
-            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
-        QVERIFY(::chown(QFile::encodeName(folder()).constData(), 0, Shared) == 0);
-        QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 03775) == 0);
-        const auto readAs = [&](uid_t uid) {
-            return asAccount(uid, Shared, {Shared}, [] { return settings(DistRead()).join('\n'); });
-        };
-        QCOMPARE(asAccount(64321, Shared, {Shared},
-                           [] {
-                               ::umask(002);
-                               return DistWrite({makeJob(QStringLiteral("Fonts")), makeJob(QStringLiteral("Kit"))})
-                                          ? QStringLiteral("saved")
-                                          : Module1::alert.explanation;
-                           }),
-                 QStringLiteral("saved"));
-        const QString before = readAs(64321);
-        const QString saveOfB = asAccount(64322, Shared, {Shared}, [] {
-            ::umask(002);
-            QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
-            jobs[0]->dName = QStringLiteral("Fonts 2024");
-            jobs[1]->subfolder = QStringLiteral("/changed/");
-            return DistWrite(jobs) ? QStringLiteral("saved") : Module1::alert.explanation;
-        });
-        QCOMPARE(saveOfB, QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder() +
-                              QStringLiteral(" (001-Kit: Operation not permitted)"));
-        QCOMPARE(readAs(64322), before);
-        QCOMPARE(readAs(64321), before);
-        QCOMPARE(entries(folder()), (QStringList{"000-Fonts", "001-Kit"}));
-    }
-
-    // A journal another account planted in "Distributions", naming the folder's own files: root's start does not
-    // carry it out, says so, and reads the jobs as they stand.
-    void aJournalAnotherAccountPlantedIsNotCarriedOut()
-    {
-        if (::geteuid() != 0)
-            QSKIP("needs root to act as another account");
-        QVERIFY(DistWrite({makeJob(QStringLiteral("Fonts"))}));
-        for (const QString& path : {m_dir->path(), kit::places::preferencesFolder()})
-            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
-        QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0777) == 0);
-        QCOMPARE(asAccount(64321, 64321, {},
-                           [&] {
-                               const QByteArray staged = ".000-Fonts.kav-x-1-abcdefgh.aside";
-                               if (!writeFile(folder() + u'/' + staged, "copydelete=2\nDestination=file:///etc\n"))
-                                   return QStringLiteral("not planted");
-                               struct stat info;
-                               ::stat(QFile::encodeName(folder() + u'/' + staged).constData(), &info);
-                               return writeFile(folder() + "/.saved-set.complete.aside",
-                                                "kavrelund saved set 2\nput " + staged.toHex() + ' ' +
-                                                    QByteArray("000-Fonts").toHex() + " - " +
-                                                    QByteArray::number(quint64(info.st_ino)) + '\n')
-                                          ? QStringLiteral("planted")
-                                          : QStringLiteral("not planted");
-                           }),
-                 QStringLiteral("planted"));
-        QCOMPARE(settings(DistRead()), QStringList{"Fonts|0|-a|||/|1|-"});
-        QCOMPARE(Module1::alert.message, QStringLiteral("An unfinished save was not carried out"));
-        QVERIFY(!QFileInfo::exists(folder() + "/.saved-set.complete.aside"));
-    }
-
-    // A job whose file cannot be written fails the whole save: nothing changes, so no job saved before is lost and
-    // none comes back twice. The user hears of it once, with the file named.
-    void failedWriteLosesNoJob()
-    {
-        QVERIFY(DistWrite({makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Second"))}));
-        block(QStringLiteral("001-Blocked"));
-        QVERIFY(!DistWrite(
-            {makeJob(QStringLiteral("First")), makeJob(QStringLiteral("Blocked")), makeJob(QStringLiteral("Third"))}));
-        QCOMPARE(entries(folder()), (QStringList{"000-First", "001-Blocked", "001-Second"}));
-        QVERIFY(Module1::alert.pending);
-        QCOMPARE(Module1::alert.message, QStringLiteral("Unable to create the file."));
-        QCOMPARE(Module1::alert.explanation, "Perhaps the permissions don't allow this file to be written in " +
-                                                 folder() + " (001-Blocked: Is a directory)");
-        QCOMPARE(Module1::alert.icon, 0);
-        QVERIFY(!Module1::alert.beep);
-    }
-
-    // A job added in front moves the others to new numbers; when its own file cannot be written, the save changes
-    // nothing, so that the next start reads each job once.
-    void aFailedSaveLeavesNoJobTwice()
-    {
-        const auto first = makeJob(QStringLiteral("First"));
-        const auto second = makeJob(QStringLiteral("Second"));
-        QVERIFY(DistWrite({first, second}));
-        block(QStringLiteral("000-Blocked"));
-        QVERIFY(!DistWrite({makeJob(QStringLiteral("Blocked")), first, second}));
-        QCOMPARE(entries(folder()), (QStringList{"000-Blocked", "000-First", "001-Second"}));
-        QStringList names;
-        for (const auto& job : DistRead())
-            names.append(job->dName);
-        QCOMPARE(names, (QStringList{"First", "Second"}));
-    }
-
     // A job renamed since the start, saved while another job's file cannot be written: the next start reads it
     // once, as it was saved before.
     void aRenamedJobComesBackOnce()
@@ -408,88 +329,6 @@ private slots:
         for (const auto& job : DistRead())
             names.append(job->dName);
         QCOMPARE(names, (QStringList{"A", "B"}));
-    }
-
-    // Two jobs of one name: when the second's file cannot be written, the first's new file does not replace it, so
-    // the next start still finds every job as it was saved before.
-    void aFailedSaveKeepsTheFileOfAJobOfTheSameName()
-    {
-        QVERIFY(QDir().mkpath(folder()));
-        QVERIFY(writeFile(folder() + "/000-Copy", "copydelete=0\nsubfolder=/first/\n"));
-        QVERIFY(writeFile(folder() + "/001-Copy", "copydelete=0\nsubfolder=/second/\n"));
-        QVERIFY(writeFile(folder() + "/002-Other", "copydelete=0\n"));
-        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
-        QCOMPARE(jobs.size(), 3);
-        jobs[0]->subfolder = QStringLiteral("/changed/");
-        jobs[1]->dName = QStringLiteral("Renamed");
-        block(QStringLiteral("001-Renamed"));
-        QVERIFY(!DistWrite(jobs));
-        QVERIFY(Module1::alert.pending);
-        QCOMPARE(entries(folder()), (QStringList{"000-Copy", "001-Copy", "001-Renamed", "002-Other"}));
-        QStringList read;
-        for (const auto& job : DistRead())
-            read.append(job->dName + job->subfolder);
-        QCOMPARE(read, (QStringList{"Copy/first/", "Copy/second/", "Other/"}));
-    }
-
-    // What a killed save left beside the set files is no job: the start passes over it, and a save leaves it to
-    // the writer that cleans up after ended saves.
-    void aKilledSavesLeftoverIsNoJob_data()
-    {
-        QTest::addColumn<QString>("leftover");
-        QTest::newRow("a job's file") << ".001-Copy.ab12cd34.aside";
-        QTest::newRow("a long name") << "." + QString(160, u'x') + ".0123456z.aside";
-        QTest::newRow("naming its process") << ".001-Copy.kav-school-server-4711-ab12cd34.aside";
-    }
-    void aKilledSavesLeftoverIsNoJob()
-    {
-        QFETCH(QString, leftover);
-        QVERIFY(QDir().mkpath(folder()));
-        QVERIFY(writeFile(folder() + "/000-Copy", "copydelete=0\n"));
-        QVERIFY(writeFile(folder() + u'/' + leftover, "copydelete=1\nsubfolder=/half"));
-        QStringList names;
-        for (const auto& job : DistRead())
-            names.append(job->dName);
-        QCOMPARE(names, QStringList{"Copy"});
-    }
-
-    // A hidden file that only looks a little like one a save leaves is a foreign file, read as any other.
-    void hiddenFilesThatAreNoLeftover_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("no tag") << ".001-Copy.aside";
-        QTest::newRow("a short tag") << ".001-Copy.ab12cd3.aside";
-        QTest::newRow("capitals in the tag") << ".001-Copy.AB12CD34.aside";
-        QTest::newRow("not hidden") << "001-Copy.ab12cd34.aside";
-        QTest::newRow("a dash but no process") << ".001-Copy-ab12cd34.aside";
-    }
-    void hiddenFilesThatAreNoLeftover()
-    {
-        QFETCH(QString, name);
-        QVERIFY(QDir().mkpath(folder()));
-        QVERIFY(writeFile(folder() + u'/' + name, "copydelete=0\n"));
-        QCOMPARE(DistRead().size(), 1);
-    }
-
-    // Another copy of the program saved a job into the folder after this one read it: this copy's save removes
-    // what it read and wrote, not the other's file.
-    void aSaveKeepsWhatAnotherCopySaved()
-    {
-        QVERIFY(QDir().mkpath(folder()));
-        QVERIFY(writeFile(folder() + "/000-Mine", "copydelete=0\n"));
-        QVERIFY(writeFile(folder() + "/001-Gone", "copydelete=0\n"));
-        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
-        QCOMPARE(jobs.size(), 2);
-        QVERIFY(writeFile(folder() + "/005-Theirs", "copydelete=2\n"));
-        QVERIFY(writeFile(folder() + "/.005-Theirs.k3j4h5g6.aside", "copydelete=2\n"));
-        jobs.removeLast();
-        jobs.append(makeJob(QStringLiteral("New")));
-        QVERIFY(DistWrite(jobs));
-        QCOMPARE(entries(folder()), (QStringList{".005-Theirs.k3j4h5g6.aside", "000-Mine", "001-New", "005-Theirs"}));
-        // What this copy wrote itself is its own to replace at the next save.
-        jobs.removeLast();
-        QVERIFY(DistWrite(jobs));
-        QCOMPARE(entries(folder()), (QStringList{".005-Theirs.k3j4h5g6.aside", "000-Mine", "005-Theirs"}));
     }
 
     // A name longer than a file name can be (86 CJK characters are 258 bytes) is kept: its file's name is cut to
@@ -540,110 +379,11 @@ private slots:
                                              "/Library/Fonts copydelete=2 Destination=file:///etc|1|-"});
     }
 
-    // On a full disk the save fails with the system's reason and every old set file stays byte for byte.
-    void aFullDiskKeepsTheSavedJobs()
-    {
-        FullDisk disk;
-        if (!disk.ready())
-            QSKIP(qPrintable(disk.skipReason()));
-        kit::places::setOverride(Place::PreferencesFolder, disk.filePath(QStringLiteral("Preferences")));
-        auto job = makeJob(QStringLiteral("Distribution 1"));
-        QVERIFY(DistWrite({job, makeJob(QStringLiteral("Second"))}));
-        const QByteArray before = FullDisk::bytesOf(folder() + "/000-Distribution 1");
-        QVERIFY(!before.isEmpty());
-        disk.fill();
-        job->subfolder = QStringLiteral("/Changed/");
-        QVERIFY(!DistWrite({job, makeJob(QStringLiteral("Second"))}));
-        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral(": No space left on device)")));
-        QCOMPARE(FullDisk::bytesOf(folder() + "/000-Distribution 1"), before);
-        QCOMPARE(entries(folder()), (QStringList{"000-Distribution 1", "001-Second"}));
-        kit::places::clearOverrides();
-    }
-
-    // Two jobs of one name and a disk with room for one rewritten file: the save fails with the alert, and the job
-    // whose file could not be written still comes back after a restart, under its old settings.
-    void aFullDiskRemovesNoJobOfTheSameName()
-    {
-        FullDisk disk;
-        if (!disk.ready())
-            QSKIP(qPrintable(disk.skipReason()));
-        kit::places::setOverride(Place::PreferencesFolder, disk.filePath(QStringLiteral("Preferences")));
-        QVERIFY(DistWrite({makeJob(QStringLiteral("Copy")), makeJob(QStringLiteral("Copy")),
-                           makeJob(QStringLiteral("Other"))}));
-        QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
-        QCOMPARE(jobs.size(), 3);
-        // Each changed file takes two pages of the disk where the old took one; two pages are left free.
-        jobs[0]->subfolder = QStringLiteral("/first/") + QString(5000, u'a');
-        jobs[1]->subfolder = QStringLiteral("/second/") + QString(5000, u'b');
-        QVERIFY(disk.place(QStringLiteral("spare"), QByteArray(8192, 's')));
-        disk.fill();
-        QVERIFY(QFile::remove(disk.filePath(QStringLiteral("spare"))));
-        QVERIFY(!DistWrite(jobs));
-        QVERIFY(Module1::alert.explanation.endsWith(QStringLiteral(": No space left on device)")));
-        QCOMPARE(entries(folder()), (QStringList{"000-Copy", "001-Copy", "002-Other"}));
-        QStringList read;
-        for (const auto& job : DistRead())
-            read.append(job->dName + job->subfolder.left(8));
-        QCOMPARE(read, (QStringList{"Copy/", "Copy/", "Other/"}));
-        kit::places::clearOverrides();
-    }
-
     void folderThatCannotBeMade()
     {
         QVERIFY(writeFile(kit::places::preferencesFolder(), "a file where the folder should be"));
         QVERIFY(!DistWrite({makeJob(QStringLiteral("Lost?"))}));
         QVERIFY(Module1::alert.pending);
-    }
-
-    // 12 saved jobs, the first removed and every other one changed, and the save killed after each of its steps in
-    // turn: the next start reads exactly the 12 jobs before it or exactly the 11 after it, never some of each, and
-    // the same save made again afterwards leaves exactly its own files.
-    void aKilledSaveGivesTheOldJobsOrTheNew()
-    {
-        const auto jobsWith = [](int first, const QString& subfolder) {
-            QList<std::shared_ptr<DistributionObj>> jobs;
-            for (int i = first; i <= 12; ++i) {
-                jobs.append(makeJob(QStringLiteral("J%1").arg(i)));
-                jobs.last()->subfolder = subfolder;
-            }
-            return jobs;
-        };
-        const QStringList before = settings(jobsWith(1, QStringLiteral("/old/")));
-        const QStringList after = settings(jobsWith(2, QStringLiteral("/new/")));
-        const auto save = [] {
-            QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
-            jobs.removeFirst();
-            for (const auto& job : jobs)
-                job->subfolder = QStringLiteral("/new/");
-            DistWrite(jobs);
-        };
-        int killed = 0;
-        int sawOld = 0;
-        int sawNew = 0;
-        for (int step = 1;; ++step) {
-            // A folder of its own each time, saved by an earlier run, as a fresh start would find it.
-            kit::places::setOverride(Place::PreferencesFolder, m_dir->filePath(QStringLiteral("run%1").arg(step)));
-            QCOMPARE(killedsave::runKilledAt(0, [&] { DistWrite(jobsWith(1, QStringLiteral("/old/"))); }),
-                     killedsave::End::Finished);
-            const killedsave::End end = killedsave::runKilledAt(step, save);
-            QVERIFY(end != killedsave::End::Failed);
-            const QStringList read = settings(DistRead());
-            QVERIFY2(read == before || read == after,
-                     qPrintable(QStringLiteral("killed at step %1: %2 jobs read").arg(step).arg(read.size())));
-            sawOld += read == before;
-            sawNew += read == after;
-            QVERIFY(DistWrite(jobsWith(2, QStringLiteral("/new/"))));
-            QStringList names;
-            for (int i = 0; i < 11; ++i)
-                names.append(setFileName(i, QStringLiteral("J%1").arg(i + 2)));
-            names.sort();
-            QCOMPARE(entries(folder()), names); // nothing a killed save left stays
-            if (end == killedsave::End::Finished)
-                break;
-            ++killed;
-        }
-        QVERIFY(killed > 24); // every file staged, the journal, every rename and the removal
-        QVERIFY(sawOld > 0 && sawNew > 0);
     }
 
     // A name that cannot be a file name as it stands is written in the form the writer uses for "/" and "%", and

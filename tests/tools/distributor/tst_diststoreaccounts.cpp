@@ -159,6 +159,57 @@ private slots:
         QVERIFY(setAside >= 6);
     }
 
+    // Root starts on six jobs Alice saved, puts a new one in front (so that every job moves to a new number and its
+    // file, still Alice's, takes over her old one) and saves, killed after each step of the save in turn; then root,
+    // or Alice, starts: each reads the six jobs before that save or the seven after it, never a job twice.
+    void rootsKilledSaveOverAnotherAccountsJobs_data()
+    {
+        QTest::addColumn<bool>("readerIsRoot");
+        QTest::newRow("root starts") << true;
+        QTest::newRow("Alice starts") << false;
+    }
+    void rootsKilledSaveOverAnotherAccountsJobs()
+    {
+        QFETCH(bool, readerIsRoot);
+        QStringList before;
+        for (int i = 1; i <= 6; ++i)
+            before.append(QStringLiteral("S%1 /s%1/").arg(i));
+        const QString after = (QStringList{"New /new/"} + before).join(u'|');
+        for (int step = 1;; ++step) {
+            kit::places::setOverride(Place::PreferencesFolder,
+                                     m_dir->filePath(QStringLiteral("%1/Preferences").arg(step)));
+            QVERIFY(QDir().mkpath(folder()));
+            QVERIFY(::chown(encoded(folder()).constData(), Alice, Staff) == 0);
+            QCOMPARE(asAlice([&] {
+                         for (int i = 1; i <= 6; ++i) {
+                             if (!writeBytes(encoded(folder() + QStringLiteral("/00%1-S%2").arg(i - 1).arg(i)),
+                                             jobFile(QStringLiteral("/s%1/").arg(i).toUtf8())))
+                                 return QStringLiteral("not written");
+                         }
+                         return QStringLiteral("written");
+                     }),
+                     QStringLiteral("written"));
+            const killedsave::End end = killedsave::runKilledAt(step, [&] {
+                auto jobs = DistRead();
+                auto added = std::make_shared<DistributionObj>();
+                added->dName = QStringLiteral("New");
+                added->subfolder = QStringLiteral("/new/");
+                jobs.insert(0, added);
+                DistWrite(jobs);
+            });
+            QVERIFY(end != killedsave::End::Failed);
+            const QString read = readerIsRoot ? jobsRead() : asAlice(jobsRead);
+            QVERIFY2(read == before.join(u'|') || read == after,
+                     qPrintable(QStringLiteral("killed at step %1: %2").arg(step).arg(read)));
+            if (readerIsRoot)
+                QVERIFY2(!Module1::alert.pending,
+                         qPrintable(QStringLiteral("killed at step %1: %2").arg(step).arg(Module1::alert.explanation)));
+            Module1::alert.pending = false;
+            if (end == killedsave::End::Finished)
+                break;
+        }
+    }
+
     // Alice's jobs in a group-writable folder; the first removed, root saves: the job under its new number keeps
     // Alice's file's owner, group and mode, and Alice's own save goes through afterwards.
     void aJobUnderANewNumberKeepsItsOwnerAndMode()

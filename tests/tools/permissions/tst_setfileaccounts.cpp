@@ -287,6 +287,65 @@ private slots:
             QVERIFY(setAside >= 6); // from the journal on: its renames and its removals
     }
 
+    // Root starts on six sets Alice saved, puts a new one in front (so that every set moves to a new number and its
+    // file, still Alice's, takes over her old one) and quits, the save killed after each of its steps in turn; then
+    // root, or Alice, starts: each reads the six sets before that save or the seven after it, never some of both, and
+    // the journal is carried out as any of root's own (the owner of a file a save gives back is no reason to stop it).
+    void rootsKilledSaveOverAnotherAccountsSets_data()
+    {
+        QTest::addColumn<bool>("readerIsRoot");
+        QTest::newRow("root starts") << true;
+        QTest::newRow("Alice starts") << false;
+    }
+    void rootsKilledSaveOverAnotherAccountsSets()
+    {
+        QFETCH(bool, readerIsRoot);
+        QStringList before;
+        for (int i = 1; i <= 6; ++i)
+            before.append(QStringLiteral("S%1 / alice / ").arg(i));
+        const QString after = (QStringList{"New / root / "} + before).join(u'|');
+        for (int step = 1;; ++step) {
+            kit::places::setOverride(kit::places::Place::ApplicationFolder, m_dir->filePath(QString::number(step)));
+            const QString run = permissionsFolder();
+            QVERIFY(QDir().mkpath(run));
+            QVERIFY(::chown(encoded(run).constData(), Alice, Staff) == 0);
+            QVERIFY(::chmod(encoded(run).constData(), 0755) == 0);
+            QCOMPARE(asAlice([&] {
+                         for (int i = 1; i <= 6; ++i) {
+                             if (!writeBytes(encoded(run + QStringLiteral("/00%1-S%1").arg(i)),
+                                             QStringLiteral("name=S%1\nuser=alice\nip=\n").arg(i).toUtf8(), 0644))
+                                 return QStringLiteral("not written");
+                         }
+                         return QStringLiteral("written");
+                     }),
+                     QStringLiteral("written"));
+            const killedsave::End end = killedsave::runKilledAt(step, [&] {
+                SetList sets = withBuiltIn();
+                bpRead(sets);
+                auto added = std::make_shared<BPermissionSet>();
+                added->name = QStringLiteral("New");
+                added->user = QStringLiteral("root");
+                sets.insert(1, added);
+                bpWrite(sets);
+            });
+            QVERIFY(end != killedsave::End::Failed);
+            QString read;
+            if (readerIsRoot) {
+                SetList sets = withBuiltIn();
+                bpRead(sets);
+                read = describe(sets, 1).join(u'|');
+            } else {
+                read = asAlice([&] { return describe(readBack(run), 1).join(u'|'); });
+            }
+            QVERIFY2(read == before.join(u'|') || read == after,
+                     qPrintable(QStringLiteral("killed at step %1: %2").arg(step).arg(read)));
+            QVERIFY2(!Module1::alert.pending,
+                     qPrintable(QStringLiteral("killed at step %1: %2").arg(step).arg(Module1::alert.explanation)));
+            if (end == killedsave::End::Finished)
+                break;
+        }
+    }
+
     // Alice's sets in a group-writable folder; root starts, one of them moves to a new number (the set before it
     // removed, or changed besides) and root quits: the file that takes it over is still Alice's, its group and mode
     // kept, so that Alice's next save of it goes through.
