@@ -78,6 +78,7 @@ private slots:
     void fileThatWouldNotFitIsRefusedBeforeItIsRead_data();
     void fileThatWouldNotFitIsRefusedBeforeItIsRead();
     void rowsCostlierThanTheFirstBlockEndTheReading();
+    void rowsWiderThanTheFirstBlockEndTheReading();
     void xmlExportIsLeftToItsReader();
     void schoolRostersStayWellInside();
 
@@ -221,6 +222,31 @@ void TestSourceCost::rowsCostlierThanTheFirstBlockEndTheReading()
     earlierImport();
     QCOMPARE(int(importer::importFile(path, {})), int(importer::FileRoad::Ended));
     QCOMPARE(Module1::alert.message, QString("There is not enough memory to import “many-rows.csv”."));
+    QVERIFY2(Module1::alert.explanation.contains(QStringLiteral("MB are available")),
+             qPrintable(Module1::alert.explanation));
+    QCOMPARE(Module1::tline, QStringList({"", "old 1", "old 2"}));
+}
+
+// A first block of one-field lines, then rows of six fields: the table the later rows make has six columns, and
+// the reading ends once they show it would not fit.
+void TestSourceCost::rowsWiderThanTheFirstBlockEndTheReading()
+{
+    QByteArray text;
+    while (text.size() < 2 * MB)
+        text += "Northfield Academy\n";
+    while (text.size() < 8 * MB)
+        text += "a,b,c,d,e,f\n";
+    const QString path = m_dir.filePath("wider-rows.csv");
+    QVERIFY(writeFile(path, text));
+    const importer::SourceProbe told = importer::probeSource(path, QStringLiteral("UTF-8"));
+    const qint64 counted = costOf(QString::fromUtf8(text));
+    QVERIFY(told.cost * 3 < counted * 2);
+    kit::setAvailableMemory((told.cost + counted) / 2);
+
+    QCOMPARE(int(importer::probeSource(path, QStringLiteral("UTF-8")).problem), int(SourceProblem::None));
+    earlierImport();
+    QCOMPARE(int(importer::importFile(path, {})), int(importer::FileRoad::Ended));
+    QCOMPARE(Module1::alert.message, QString("There is not enough memory to import “wider-rows.csv”."));
     QVERIFY2(Module1::alert.explanation.contains(QStringLiteral("MB are available")),
              qPrintable(Module1::alert.explanation));
     QCOMPARE(Module1::tline, QStringList({"", "old 1", "old 2"}));
