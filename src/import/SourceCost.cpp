@@ -19,8 +19,9 @@ constexpr qint64 kCellBytes = 24 + 2;
 constexpr qint64 kCharacterBytes = 2 * 2;
 // The columns a table can have: one for each attribute heading.
 constexpr qint64 kMostColumns = 60;
-// What reading and building take beside the table (the blocks of the file being read and converted, the windows).
-constexpr qint64 kFixedBytes = qint64(16) << 20;
+// What reading and building take beside the table (the blocks of the file being read and converted): the windows
+// are there before the import, and a roster of 60,000 short rows takes no more than its rows and table.
+constexpr qint64 kFixedBytes = qint64(4) << 20;
 
 } // namespace
 
