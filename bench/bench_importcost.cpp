@@ -8,7 +8,9 @@
 // Each import runs in a child process of its own, so that its peak memory is its own. Printed for each: the file's
 // size, the import's time, the memory it took (the peak while it ran, less what the program held before it), that
 // memory against the file's size, and the cost the import told before it read the file (importer::sourceCost); the
-// told cost must cover what the import took, and the memory per row must grow no faster than the rows. Beside each,
+// told cost must lie within a factor of 1.5 of what the import took, either way, and the memory per row must grow no
+// faster than the rows. Two more rosters have the shapes that fool an estimate taken from the first block or from
+// the fields alone: a block of one-field lines before rows of six fields, and six short fields with 54 empty ones. Beside each,
 // in the same run, bench/importcost.py reads the same file into a table of rows and fields in the plainest Python
 // (by the system's interpreter), and the ratios of time and of memory are printed.
 
@@ -73,6 +75,28 @@ const Roster rosters[] = {
                   "alexandrina.montgomery" + n + "@pupils.northfield.example," + n +
                   " Upper Kingsbridge Road,Kirkby-in-Ashfield,Joined the school in the autumn term," +
                   QByteArray::number(1073741824 + i) + '\n';
+     }},
+    // A block of one-field lines (a school's name, a class heading) before the rows of six fields.
+    {"Block first",
+     "block",
+     {"First Name", "Last Name", "Short Name", "Password", "Group(s)", "City"},
+     "First Name,Last Name,Short Name,Password,Group(s),City\n",
+     [](QByteArray& block, int i) {
+         if (i <= 4000) {
+             block += "Northfield Academy " + QByteArray::number(i) + '\n';
+             return;
+         }
+         block += "Al,B" + QByteArray::number(i % 1000) + ",a" + QByteArray::number(i) + ",pw" +
+                  QByteArray::number(i % 97) + ",5" + char('A' + i % 6) + ",Leeds\n";
+     }},
+    // Six short fields and 54 empty ones a row, as a directory's export of every attribute gives them.
+    {"Mostly empty",
+     "empty",
+     {"First Name", "Last Name", "Short Name", "Password", "Group(s)", "City"},
+     "First Name,Last Name,Short Name,Password,Group(s),City" + QByteArray(54, ',') + '\n',
+     [](QByteArray& block, int i) {
+         block += "Al,B" + QByteArray::number(i % 1000) + ",a" + QByteArray::number(i) + ",pw" +
+                  QByteArray::number(i % 97) + ",5" + char('A' + i % 6) + ",Leeds" + QByteArray(54, ',') + '\n';
      }},
 };
 
@@ -199,16 +223,18 @@ int main(int argc, char** argv)
             }
             const double taken = double(f.takenKiB) / 1024;
             const double told = double(f.told) / (1024 * 1024);
-            const bool covered = told >= taken;
+            // The estimate within a factor of 1.5 of what the import took, either way.
+            const bool covered = told >= taken / 1.5 && told <= taken * 1.5;
             const double perRow = taken / rows;
             if (times == 1)
                 perRowSmall = perRow;
             const bool linear = times == 1 || perRow <= 1.25 * perRowSmall;
             pass = pass && covered && linear;
             std::printf("%-12s %8d rows, %6.1f MB file: import %6.2f s, took %6.0f MB (%4.1f times the file; %3.0f "
-                        "bytes a row), told %6.0f MB before reading: %s%s\n",
+                        "bytes a row), told %6.0f MB before reading (%.2f times what it took): %s%s\n",
                         roster.name, rows, megabytes, f.seconds, taken, taken / megabytes, perRow * 1024 * 1024, told,
-                        covered ? "covered" : "NOT COVERED", linear ? "" : ", GROWS FASTER THAN THE ROWS");
+                        taken > 0 ? told / taken : 0.0, covered ? "within 1.5" : "NOT WITHIN 1.5",
+                        linear ? "" : ", GROWS FASTER THAN THE ROWS");
             const bench::ScriptRun py = bench::runPython(QStringLiteral(KAV_BENCH_DIR "/importcost.py"), {path});
             if (py.ok)
                 std::printf(

@@ -12,6 +12,9 @@
 //    references to one shared integer, near the most the bound lets a file of that size hold. For every binary
 //    file the start's peak memory above a start with no file stays within 50 times the file's size and a few MB,
 //    and no " temp" copy stays after the quit.
+//  - Lists read whole, XML and binary as the program writes them: 50,000 small dictionaries (a name, a number and a
+//    flag each) and 700,000 empty ones. The start's peak above a start with no file should stay under 20 times the
+//    file.
 // Beside each, in the same run, the system's interpreter (/usr/bin/python3, bench::pythonInterpreter(); the benchmark
 // says which) reads the same file with plistlib; the ratio of the two times and each peak memory (the child's
 // maximum resident set, as /usr/bin/time -v gives it) are printed.
@@ -21,6 +24,8 @@
 #include "accounts/Module1.h"
 #include "app/Window1.h"
 #include "kit/ui/Application.h"
+#include "prefs/BinaryPlist.h"
+#include "prefs/PlistDict.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +178,42 @@ QByteArray sharedString(int length, int references)
     appendUInt(d, 0, 8);
     appendUInt(d, table, 8);
     return d;
+}
+
+// The XML text of a preferences file whose entry "Kept" holds count dictionaries: empty ones, or small ones of a
+// name, a number and a flag, one element a line as the program writes them.
+QByteArray keptDictionaries(int count, bool small)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                      "\t<key>Kept</key>\n\t<array>\n";
+    for (int i = 0; i < count; ++i) {
+        if (!small) {
+            text += "\t\t<dict/>\n";
+            continue;
+        }
+        text += "\t\t<dict>\n\t\t\t<key>name</key>\n\t\t\t<string>Pupil " + QByteArray::number(i) +
+                "</string>\n\t\t\t<key>uid</key>\n\t\t\t<integer>" + QByteArray::number(1000 + i) +
+                "</integer>\n\t\t\t<key>on</key>\n\t\t\t<true/>\n\t\t</dict>\n";
+    }
+    text += "\t</array>\n</dict>\n</plist>\n";
+    return text;
+}
+
+// The same list in binary, as the program's own writer writes it.
+QByteArray keptDictionariesBinary(int count, bool small)
+{
+    plistDict root;
+    root.name = QStringLiteral("root");
+    plistDict& kept = root.StoreChild(QStringLiteral("Kept"), true);
+    for (int i = 0; i < count; ++i) {
+        plistDict& entry = kept.StoreChild(QString(), false);
+        if (!small)
+            continue;
+        entry.StoreEntry(QStringLiteral("name"), QStringLiteral("string"), QStringLiteral("Pupil %1").arg(i));
+        entry.StoreEntry(QStringLiteral("uid"), QStringLiteral("integer"), QString::number(1000 + i));
+        entry.StoreEntry(QStringLiteral("on"), QStringLiteral("boolean"), QStringLiteral("true"));
+    }
+    return prefs::bplist::write(root);
 }
 
 // One start and quit of the program on the file (none when empty), in this process; writes its figures to report.
@@ -344,6 +385,43 @@ int main(int argc, char** argv)
                     qPrintable(b.label), fileBytes / 1024, s.setAside ? "refused and kept aside" : "read", s.start,
                     s.quit, s.run.peakMB, above, above / sizeMB, s.temp / 1024, s.tempStays ? "kept" : "gone",
                     py.seconds, py.peakMB, py.seconds / qMax(s.start, 1e-3), ok ? "PASS" : "FAIL");
+    }
+
+    // Lists read whole take memory like their size: the start's peak above a start with no file under 20 times the
+    // file, XML or binary, beside plistlib's peak above its own start on the same file.
+    const bench::ChildRun pythonAlone =
+        bench::runChild({bench::pythonInterpreter(), QStringLiteral("-c"), QStringLiteral("import plistlib")});
+    struct Sized
+    {
+        QString label;
+        std::function<QByteArray()> make;
+    };
+    const QList<Sized> sized{
+        {QStringLiteral("50,000 small dictionaries, XML"), [] { return keptDictionaries(50'000, true); }},
+        {QStringLiteral("50,000 small dictionaries, binary"), [] { return keptDictionariesBinary(50'000, true); }},
+        {QStringLiteral("700,000 empty dictionaries, XML"), [] { return keptDictionaries(700'000, false); }},
+        {QStringLiteral("700,000 empty dictionaries, binary"), [] { return keptDictionariesBinary(700'000, false); }},
+    };
+    for (const Sized& b : sized) {
+        const QString file = dir.filePath(QStringLiteral("sized.plist"));
+        if (!writeInChild(file, b.make)) {
+            std::printf("%s: the file could not be made FAIL\n", qPrintable(b.label));
+            pass = false;
+            continue;
+        }
+        const Start s = measureStart(self, file, report);
+        const bench::ChildRun py = plistlib(file);
+        const double sizeMB = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
+        const double above = s.run.peakMB - none.run.peakMB;
+        const double pyAbove = py.peakMB - pythonAlone.peakMB;
+        const bool ok = s.run.status == 0 && !s.quitting && !s.setAside && above < 20 * sizeMB;
+        pass = pass && ok;
+        std::printf("%s (%.1f MB): start %.3f s, quit %.3f s, peak %.1f MB (%.1f MB above no file, %.1f times the "
+                    "file); plistlib %.3f s, peak %.1f MB (%.1f MB above its start, %.1f times the file); memory "
+                    "Kavrelund / plistlib = %.2f, time plistlib / Kavrelund start = %.2f %s\n",
+                    qPrintable(b.label), sizeMB, s.start, s.quit, s.run.peakMB, above, above / sizeMB, py.seconds,
+                    py.peakMB, pyAbove, pyAbove / sizeMB, pyAbove > 0 ? above / pyAbove : 0.0,
+                    py.seconds / qMax(s.start, 1e-3), ok ? "PASS" : "FAIL");
     }
     std::printf("%s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;

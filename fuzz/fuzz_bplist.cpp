@@ -51,18 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (held > counted.treeBytes)
         broken("the reader counted less than the tree holds", QString::number(held),
                QString::number(counted.treeBytes));
-    if (counted.treeBytes > prefs::bplist::treeBound(qint64(size)))
-        broken("the tree holds more than the bound of the file's size", QString::number(size), described);
+    if (!prefs::bplist::holds(counted, qint64(size)))
+        broken("the tree or its text holds more than the bounds of the file's size", QString::number(size), described);
     const QByteArray text = prefs::bplist::xmlText(*tree);
     const qint64 characters = QString::fromUtf8(text).size();
     if (characters > counted.textCharacters)
         broken("the reader counted less than the text of the tree", QString::number(characters),
                QString::number(counted.textCharacters));
-    if (counted.textCharacters > prefs::bplist::textBound(qint64(size)))
-        broken("the text holds more than the bound of the file's size", QString::number(size), described);
-    const auto back = prefs::bplist::read(prefs::bplist::write(*tree));
-    if (!back || describeTree(*back) != described)
-        broken("the binary list written reads back otherwise", described, back ? describeTree(*back) : QString());
+    // The writer writes what the reader reads back, or refuses the list (one that the file's own size allowed but
+    // that its list written anew, in fewer bytes, would not), saying why.
+    QString refusal;
+    const QByteArray written = prefs::bplist::write(*tree, &refusal);
+    if (written.isEmpty()) {
+        if (refusal.isEmpty())
+            broken("the writer wrote nothing and said no reason", described, QString());
+    } else {
+        const auto back = prefs::bplist::read(written);
+        if (!back || describeTree(*back) != described)
+            broken("the binary list written reads back otherwise", described, back ? describeTree(*back) : QString());
+    }
     if (!tree->isArray) {
         const QString fromXml = describeTree(*readXml(text));
         if (fromXml != described)

@@ -19,8 +19,9 @@ constexpr qint64 kCellBytes = 24 + 2;
 constexpr qint64 kCharacterBytes = 2 * 2;
 // The columns a table can have: one for each attribute heading.
 constexpr qint64 kMostColumns = 60;
-// What reading and building take beside the table (the blocks of the file being read and converted, the windows).
-constexpr qint64 kFixedBytes = qint64(16) << 20;
+// What reading and building take beside the table (the blocks of the file being read and converted): the windows
+// are there before the import, and a roster of 60,000 short rows takes no more than its rows and table.
+constexpr qint64 kFixedBytes = qint64(4) << 20;
 
 } // namespace
 
@@ -36,9 +37,10 @@ void SourceCostMeter::feed(QStringView text)
             // A line that is not empty is a row; empty lines are dropped.
             if (m_rowCharacters > 0) {
                 ++m_rows;
-                m_mostFields = qMax(m_mostFields, 1 + *std::max_element(std::begin(m_fields), std::end(m_fields)));
+                m_mostFields = qMax(m_mostFields, rowColumns());
             }
             std::fill(std::begin(m_fields), std::end(m_fields), 0);
+            std::fill(std::begin(m_lastFilled), std::end(m_lastFilled), -1);
             m_rowCharacters = 0;
             continue;
         }
@@ -46,14 +48,23 @@ void SourceCostMeter::feed(QStringView text)
             continue;
         ++m_characters;
         ++m_rowCharacters;
-        // The delimiters the import window offers: comma, TAB, semicolon and colon.
-        if (c <= u';') {
-            m_fields[0] += c == u',';
-            m_fields[1] += c == u'\t';
-            m_fields[2] += c == u';';
-            m_fields[3] += c == u':';
+        // The delimiters the import window offers: comma, TAB, semicolon and colon. Under each, a character that is
+        // not it fills the field it stands in.
+        const char16_t delimiters[4] = {u',', u'\t', u';', u':'};
+        for (int d = 0; d < 4; ++d) {
+            if (c == delimiters[d])
+                ++m_fields[d];
+            else
+                m_lastFilled[d] = m_fields[d];
         }
     }
+}
+
+qint64 SourceCostMeter::rowColumns() const
+{
+    // Under the delimiter that gives the row the most: up to its last field that holds text. A field empty in every
+    // row fills no cell a heading would be given.
+    return 1 + *std::max_element(std::begin(m_lastFilled), std::end(m_lastFilled));
 }
 
 void SourceCostMeter::count(qint64 rows, qint64 characters)
@@ -65,7 +76,7 @@ void SourceCostMeter::count(qint64 rows, qint64 characters)
 qint64 SourceCostMeter::bytes() const
 {
     // A row still open at the end is a row too.
-    const qint64 open = m_rowCharacters > 0 ? 1 + *std::max_element(std::begin(m_fields), std::end(m_fields)) : 0;
+    const qint64 open = m_rowCharacters > 0 ? rowColumns() : 0;
     const qint64 rows = m_rows + (m_rowCharacters > 0 ? 1 : 0);
     const qint64 columns = qMin(kMostColumns, qMax(m_mostFields, open));
     return kFixedBytes + rows * (kRowBytes + columns * kCellBytes) + m_characters * kCharacterBytes;

@@ -5,8 +5,9 @@
 
 // What a delimited source costs in memory once it is read and its table built: the source rows (Module1::tline),
 // and the user table with the grid model, where every column given a heading is an array with one cell for every
-// row and every row has its record. The cost is told at most: every field a column (at whichever delimiter the
-// import window offers gives a row the most fields), each cell with a text of its own. The import tells it before
+// row and every row has its record. The cost is told at most: every field up to the last that holds text in a row a
+// column (at whichever delimiter the import window offers gives a row the most), each cell with a text of its own;
+// fields empty in every row are columns no heading is given. The import tells it before
 // it reads a file, from the file's size and its first block, and counts it again as it reads, so that a file whose
 // table would not fit is refused before it is read, or as soon as its rows show it, rather than when the system
 // runs out of memory.
@@ -29,7 +30,10 @@ private:
     qint64 m_rows = 0;
     qint64 m_characters = 0;
     qint64 m_mostFields = 0;    // the most fields a row has
+    qint64 rowColumns() const;
+
     qint64 m_fields[4] = {};    // the delimiters of the row being fed, one count for each the window offers
+    qint64 m_lastFilled[4] = {-1, -1, -1, -1}; // under each, the last field of the row that holds text
     qint64 m_rowCharacters = 0; // characters of the row being fed
 };
 

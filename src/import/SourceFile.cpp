@@ -240,16 +240,11 @@ bool readRows(QFile& file, const QString& name, kit::Encoding encoding, const QS
             }
             reader.emplace(delimiter);
             reader->expectChars(wide ? file.size() / 2 : file.size());
-            // The first block's rows are counted in full; then the rows the reader makes are counted as wide.
             cost.emplace();
-            cost->feed(text);
-            reader->feed(text);
-            return;
         }
-        const qsizetype rowsBefore = reader->rowCount();
+        // Every block's rows are counted with their own fields: rows wider than the first block's widen the table.
+        cost->feed(text);
         reader->feed(text);
-        const qsizetype rows = reader->rowCount() - rowsBefore;
-        cost->count(rows, qMax<qsizetype>(0, text.size() - rows));
     };
     QByteArray block;
     qint64 read = 0;

@@ -11,10 +11,12 @@ namespace kit {
 namespace {
 
 qint64 g_override = -1;
+QString g_root;
 
+// A file of the system, below the root the tests may set.
 QByteArray fileText(const QString& path)
 {
-    QFile file(path);
+    QFile file(g_root + path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -35,9 +37,11 @@ qint64 procValue(const QByteArray& text, const QByteArray& name)
 }
 
 // The least room under the memory limits of one hierarchy of control groups, from the group at path up to the
-// root of base: each group's limit less its use, as the files limitName and usageName of its folder tell; -1 where
-// no group sets a limit.
-qint64 roomUnder(const QString& base, QByteArray path, const QString& limitName, const QString& usageName)
+// root of base: each group's limit less its use, as the files limitName and usageName of its folder tell, the
+// group's inactive file cache (statName in its memory.stat), which the system gives back before it runs short,
+// not counted as use; -1 where no group sets a limit.
+qint64 roomUnder(const QString& base, QByteArray path, const QString& limitName, const QString& usageName,
+                 const QByteArray& statName)
 {
     qint64 room = -1;
     for (;;) {
@@ -45,8 +49,11 @@ qint64 roomUnder(const QString& base, QByteArray path, const QString& limitName,
         bool limited = false;
         const qint64 limit = fileText(folder + u'/' + limitName).trimmed().toLongLong(&limited);
         bool known = false;
-        const qint64 usage = fileText(folder + u'/' + usageName).trimmed().toLongLong(&known);
+        qint64 usage = fileText(folder + u'/' + usageName).trimmed().toLongLong(&known);
         if (limited && known) {
+            const qint64 cache = procValue(fileText(folder + QStringLiteral("/memory.stat")), statName + ' ');
+            if (cache > 0)
+                usage = qMax<qint64>(0, usage - cache);
             const qint64 left = qMax<qint64>(0, limit - usage);
             room = room < 0 ? left : qMin(room, left);
         }
@@ -73,10 +80,10 @@ qint64 controlGroupRoom()
         const QByteArray path = parts.mid(2).join(':');
         if (parts.at(0) == "0" && parts.at(1).isEmpty())
             keep(roomUnder(QStringLiteral("/sys/fs/cgroup"), path, QStringLiteral("memory.max"),
-                           QStringLiteral("memory.current")));
+                           QStringLiteral("memory.current"), "inactive_file"));
         else if (parts.at(1).split(',').contains("memory"))
             keep(roomUnder(QStringLiteral("/sys/fs/cgroup/memory"), path, QStringLiteral("memory.limit_in_bytes"),
-                           QStringLiteral("memory.usage_in_bytes")));
+                           QStringLiteral("memory.usage_in_bytes"), "total_inactive_file"));
     }
     return room;
 }
@@ -97,17 +104,24 @@ qint64 availableMemory()
 {
     if (g_override >= 0)
         return g_override;
-    qint64 available = procValue(fileText(QStringLiteral("/proc/meminfo")), "MemAvailable:");
-    for (const qint64 room : {controlGroupRoom(), addressSpaceRoom()}) {
-        if (room >= 0)
-            available = available < 0 ? room : qMin(available, room);
-    }
+    // The control group's room where a group sets a limit: the process may take that much whatever the rest of
+    // the machine holds; otherwise what the machine has available.
+    const qint64 group = controlGroupRoom();
+    qint64 available = group >= 0 ? group : procValue(fileText(QStringLiteral("/proc/meminfo")), "MemAvailable:");
+    const qint64 addressSpace = g_root.isEmpty() ? addressSpaceRoom() : -1;
+    if (addressSpace >= 0)
+        available = available < 0 ? addressSpace : qMin(available, addressSpace);
     return available;
 }
 
 void setAvailableMemory(qint64 bytes)
 {
     g_override = bytes < 0 ? -1 : bytes;
+}
+
+void setSystemFilesRoot(const QString& root)
+{
+    g_root = root;
 }
 
 } // namespace kit

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 namespace prefs::bplist {
 
@@ -18,7 +19,7 @@ namespace {
 
 using detail::referenceDate;
 
-constexpr int kMaxDepth = 512;
+constexpr int kMaxDepth = plistDict::MaxDepth;
 
 // The exact date text of a binary date (seconds since the reference date), held within the years 1 to 9999 that a
 // date text can name. Inside them the text gives the same seconds back to the binary writer, fraction and all.
@@ -46,64 +47,74 @@ QString dateTextAt(double seconds)
 }
 
 // What the tree read from a file holds in memory, in bytes, as the node keeps it (measured with Qt 6.4 on 64 bits):
-// a dictionary or an array entry its own node; every entry its place in its node's tables (the key list, the hashes
-// of types and values or children, and for an array the text of its position: some 240 bytes in a large node); a
-// node, once it holds an entry, the first storage of its hash of types, and once it holds a scalar that of its hash
-// of values (Qt's hashes make room for 48 entries at once, some 3,000 and 2,600 bytes); a text 32 bytes and two a
-// character. An array of a million entries costs 240 MB or more, a small dictionary some 6 KB, where a reference
-// to a shared object costs a byte or two of the file.
-constexpr qint64 kEntryBytes = 240;
-constexpr qint64 kNodeBytes = qint64(sizeof(plistDict)) + kEntryBytes;
-constexpr qint64 kKeyTableBytes = 3000;
-constexpr qint64 kValueTableBytes = 2600;
+// a dictionary or an array entry its own node; every entry its place in its node's tables (the key list, the types
+// and the values or children, and in a node of many entries the hashes that find them: some 200 bytes); a text 32
+// bytes and two a character. A node's tables hold their entries side by side, with no storage made ahead for
+// entries to come. An array of a million entries costs 200 MB or more, where a reference to a shared object costs a
+// byte or two of the file.
+constexpr qint64 kEntryBytes = 200;
+constexpr qint64 kNodeBytes = qint64(sizeof(plistDict)) + 16 + kEntryBytes;
 
 // The bounds: a floor that any list may take, so that a small file that shares many of its objects is read (a
 // preferences file a few KB long, 10,000 references to one empty dictionary, 500 windows' dictionaries sharing
-// their keys); past it, 32 bytes of tree a byte of the file. The start then holds the tree, what its save writes and
-// little else: its peak memory stays within some 50 times the file. The XML text beside it may take 32 characters a
-// byte: one string of 2,000 bytes referred to 2,000 times (8 KB) would be 4 million, and a list nested deep writes
-// every line of its inner entries with as many tabs.
+// their keys); past it, 32 bytes of tree a byte of the file, and for each object of the file that the list reads
+// (each at a place of its own) what one entry may cost, a node and two texts. The program's own writer writes every
+// entry as an object of its own: all it writes is read. A list that refers to its objects again and again is bound
+// by its size alone. The XML text beside it may take 32 characters a byte and, for each object read, the lines of a
+// container as deep as the readers take it. One string of 2,000 bytes referred to 2,000 times (8 KB) would be 4
+// million characters, as would 2,000 references to one entry 500 levels deep.
 constexpr qint64 kTreeFloor = 6 * 1024 * 1024;
 constexpr qint64 kTreePerByte = 32;
+constexpr qint64 kTreePerObject = kNodeBytes + 64;
 constexpr qint64 kTextFloor = 64 * 1024;
 constexpr qint64 kTextPerByte = 32;
+constexpr qint64 kTextPerObject = 3 * qint64(plistDict::MaxDepth) + 64;
 
 qint64 textBytes(const QString& text)
 {
     return text.isEmpty() ? 0 : 32 + 2 * qint64(text.size());
 }
 
-// What an entry adds to the node that takes it: its own bytes, its key's text in a dictionary, and the first storage
-// of the tables it is the first entry of.
-qint64 entryCost(const plistDict& node, const QString& key, qint64 own, bool scalar, bool firstScalar)
+// What an entry adds to the node that takes it: its own bytes and its key's text in a dictionary.
+qint64 entryCost(const plistDict& node, const QString& key, qint64 own)
 {
-    qint64 bytes = own + (node.isArray ? 0 : textBytes(key));
-    if (node.count() == 0)
-        bytes += kKeyTableBytes;
-    if (scalar && firstScalar)
-        bytes += kValueTableBytes;
-    return bytes;
+    return own + (node.isArray ? 0 : textBytes(key));
 }
 
-// The bytes of a node's entries and of every node below it.
-qint64 entriesBytes(const plistDict& node)
+// The lines an entry takes in the text: its key's in a dictionary, and its value's.
+qint64 entryLines(const plistDict& node, const QString& key, const QString& type, const QString& text, int depth)
 {
-    qint64 total = 0;
-    bool anyScalar = false;
+    return (node.isArray ? 0 : plistDict::KeyLineLength(key, depth)) + plistDict::ValueLinesLength(type, text, depth);
+}
+
+// The document's text beside the entries: its header lines and, after them, the top's closing line and "</plist>".
+qint64 documentLines()
+{
+    qint64 lines = QByteArrayLiteral("</array>\n</plist>\n").size();
+    for (const QString& header : plist::defaultHeaders())
+        lines += header.size() + 2;
+    return lines;
+}
+
+// What the reader counts for a node's entries and every node below it, the node standing depth levels deep.
+void countEntries(const plistDict& node, int depth, Counted& counted)
+{
+    counted.deepest = qMax(counted.deepest, depth);
     for (const QString& key : node.types.keys()) {
-        total += node.isArray ? 0 : textBytes(key);
-        if (const plistDict* child = node.childNamed(key)) {
-            total += kNodeBytes + entriesBytes(*child);
+        // The writer writes each entry as an object, and a dictionary's key as another.
+        counted.objects += node.isArray ? 1 : 2;
+        const QString type = node.types.value(key);
+        const plistDict* child = prefs::isContainerType(type) ? node.childNamed(key) : nullptr;
+        if (child) {
+            counted.treeBytes += entryCost(node, key, kNodeBytes);
+            counted.textCharacters += entryLines(node, key, type, QString(), depth + 1);
+            countEntries(*child, depth + 1, counted);
         } else {
-            total += kEntryBytes + textBytes(node.values.value(key));
-            anyScalar = true;
+            const QString text = node.values.value(key);
+            counted.treeBytes += entryCost(node, key, kEntryBytes + textBytes(text));
+            counted.textCharacters += entryLines(node, key, type, text, depth + 1);
         }
     }
-    if (node.count() > 0)
-        total += kKeyTableBytes;
-    if (anyScalar)
-        total += kValueTableBytes;
-    return total;
 }
 
 // Whether every surrogate of a UTF-16 text stands in a pair.
@@ -123,10 +134,7 @@ bool wholeCharacters(const QString& text)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& bytes)
-        : m_d(bytes), m_bytesLeft(treeBound(bytes.size())), m_charactersLeft(textBound(bytes.size()))
-    {
-    }
+    explicit Reader(const QByteArray& bytes) : m_d(bytes) {}
 
     std::unique_ptr<plistDict> run(QString* error, Counted* counted)
     {
@@ -175,13 +183,20 @@ private:
         return true;
     }
 
-    bool objectOffset(quint64 ref, qint64& offset) const
+    // The place of an object; the first time the list reads an object at that place, it is counted.
+    bool objectOffset(quint64 ref, qint64& offset)
     {
         quint64 value = 0;
         if (ref >= m_count || !readUInt(m_table + qint64(ref) * m_offsetSize, m_offsetSize, value) || value < 8 ||
             value >= quint64(m_table))
             return false;
         offset = qint64(value);
+        if (m_seen.empty())
+            m_seen.resize(size_t(m_table));
+        if (!m_seen[size_t(offset)]) {
+            m_seen[size_t(offset)] = true;
+            ++m_counted.objects;
+        }
         return true;
     }
 
@@ -221,11 +236,7 @@ private:
             fail(QStringLiteral("The top object is no dictionary or array"));
             return nullptr;
         }
-        // The document's text: its header lines and, after the entries, the top's closing line and "</plist>".
-        qint64 lines = QByteArrayLiteral("</array>\n</plist>\n").size();
-        for (const QString& header : plist::defaultHeaders())
-            lines += header.size() + 2;
-        if (!take(kNodeBytes, lines))
+        if (!take(kNodeBytes, documentLines()))
             return nullptr;
         auto root = std::make_unique<plistDict>();
         root->name = QStringLiteral("root");
@@ -259,6 +270,7 @@ private:
     {
         if (depth > kMaxDepth || m_open.contains(ref))
             return fail(QStringLiteral("The binary property list refers to itself"));
+        m_counted.deepest = qMax(m_counted.deepest, depth);
         qint64 pos = 0;
         if (!objectOffset(ref, pos))
             return fail(QStringLiteral("The binary property list is damaged"));
@@ -290,18 +302,9 @@ private:
     {
         m_counted.treeBytes += bytes;
         m_counted.textCharacters += characters;
-        m_bytesLeft -= bytes;
-        m_charactersLeft -= characters;
-        if (m_bytesLeft >= 0 && m_charactersLeft >= 0)
+        if (holds(m_counted, m_d.size()))
             return true;
         return fail(QStringLiteral("The binary property list refers to its objects more often than its size allows"));
-    }
-
-    // The lines an entry takes in the text: its key's in a dictionary, and its value's.
-    static qint64 lines(const plistDict& node, const QString& key, const QString& type, const QString& text, int depth)
-    {
-        return (node.isArray ? 0 : plistDict::KeyLineLength(key, depth)) +
-               plistDict::ValueLinesLength(type, text, depth);
     }
 
     bool storeObject(quint64 ref, plistDict& node, const QString& key, int depth)
@@ -313,7 +316,7 @@ private:
         const int hi = marker >> 4;
         if (hi == 0xD || hi == 0xA || hi == 0xC) {
             const QString type = hi == 0xD ? QStringLiteral("dict") : QStringLiteral("array");
-            if (!take(entryCost(node, key, kNodeBytes, false, false), lines(node, key, type, QString(), depth)))
+            if (!take(entryCost(node, key, kNodeBytes), entryLines(node, key, type, QString(), depth)))
                 return false;
             return fillContainer(ref, node.StoreChild(key, hi != 0xD), depth);
         }
@@ -325,9 +328,8 @@ private:
             const QString uidKey = QStringLiteral("CF$UID");
             const QString number = QString::number(uid);
             const QString integer = QStringLiteral("integer");
-            if (!take(entryCost(node, key, kNodeBytes, false, false) + kKeyTableBytes + kValueTableBytes + kEntryBytes +
-                          textBytes(uidKey) + textBytes(number),
-                      lines(node, key, QStringLiteral("dict"), QString(), depth) +
+            if (!take(entryCost(node, key, kNodeBytes) + kEntryBytes + textBytes(uidKey) + textBytes(number),
+                      entryLines(node, key, QStringLiteral("dict"), QString(), depth) +
                           plistDict::KeyLineLength(uidKey, depth + 1) +
                           plistDict::ValueLinesLength(integer, number, depth + 1)))
                 return false;
@@ -336,8 +338,7 @@ private:
         }
         QString type, text;
         if (!readScalar(offset, type, text) ||
-            !take(entryCost(node, key, kEntryBytes + textBytes(text), true, node.values.isEmpty()),
-                  lines(node, key, type, text, depth)))
+            !take(entryCost(node, key, kEntryBytes + textBytes(text)), entryLines(node, key, type, text, depth)))
             return false;
         node.StoreEntry(key, type, text);
         return true;
@@ -432,27 +433,42 @@ private:
     quint64 m_top = 0;
     qint64 m_table = 0;
     QSet<quint64> m_open;
-    qint64 m_bytesLeft;      // what the tree may still take
-    qint64 m_charactersLeft; // what its text may still take
+    std::vector<bool> m_seen; // the places of the objects read, one bit a byte of the file
     Counted m_counted;
     QString m_error;
 };
 
 } // namespace
 
-qint64 treeBound(qint64 fileBytes)
+qint64 treeBound(qint64 fileBytes, qint64 objects)
 {
-    return kTreeFloor + kTreePerByte * fileBytes;
+    return kTreeFloor + kTreePerByte * fileBytes + kTreePerObject * objects;
 }
 
-qint64 textBound(qint64 fileBytes)
+qint64 textBound(qint64 fileBytes, qint64 objects)
 {
-    return kTextFloor + kTextPerByte * fileBytes;
+    return kTextFloor + kTextPerByte * fileBytes + kTextPerObject * objects;
+}
+
+bool holds(const Counted& counted, qint64 fileBytes)
+{
+    return counted.deepest <= plistDict::MaxDepth && counted.treeBytes <= treeBound(fileBytes, counted.objects) &&
+           counted.textCharacters <= textBound(fileBytes, counted.objects);
+}
+
+Counted countOf(const plistDict& top)
+{
+    Counted counted;
+    counted.treeBytes = kNodeBytes;
+    counted.textCharacters = documentLines();
+    counted.objects = 1;
+    countEntries(top, 0, counted);
+    return counted;
 }
 
 qint64 treeBytes(const plistDict& top)
 {
-    return kNodeBytes + entriesBytes(top);
+    return countOf(top).treeBytes;
 }
 
 std::unique_ptr<plistDict> read(const QByteArray& bytes, QString* error, Counted* counted)

@@ -218,9 +218,27 @@ private:
 
 } // namespace
 
-QByteArray write(const plistDict& top)
+QByteArray write(const plistDict& top, QString* error)
 {
-    return Writer().run(top);
+    // The list is held to the reader's bounds for the size it takes, so that what is saved is read back whole.
+    const Counted counted = countOf(top);
+    if (counted.deepest > plistDict::MaxDepth) {
+        if (error)
+            *error = QStringLiteral("The list is nested %1 levels deep, deeper than the %2 levels it could be read "
+                                    "back with.")
+                         .arg(counted.deepest)
+                         .arg(plistDict::MaxDepth);
+        return QByteArray();
+    }
+    QByteArray bytes = Writer().run(top);
+    if (!holds(counted, bytes.size())) {
+        if (error)
+            *error = QStringLiteral("The list would take more memory once read than a file of %1 bytes may, and "
+                                    "could not be read back.")
+                         .arg(bytes.size());
+        return QByteArray();
+    }
+    return bytes;
 }
 
 } // namespace prefs::bplist

@@ -15,6 +15,17 @@ using prefs::isContainerType;
 
 namespace {
 
+// The deepest level a container stands at below node (node itself at 0).
+int deepestBelow(const plistDict& node, int depth)
+{
+    int deepest = depth;
+    for (const QString& key : node.types.keys()) {
+        if (const plistDict* child = node.childNamed(key))
+            deepest = qMax(deepest, deepestBelow(*child, depth + 1));
+    }
+    return deepest;
+}
+
 QByteArray firstBytes(const QString& path, int n)
 {
     QFile file(path);
@@ -163,7 +174,7 @@ bool plist::writeText(const QString& path, QString* reason)
 void plist::bindTree(plistDict* node)
 {
     node->rootClass = this;
-    for (const auto& entry : node->children)
+    for (const auto& entry : node->children.entries())
         bindTree(entry.second.get());
 }
 
@@ -232,10 +243,19 @@ void plist::Save(bool cleanup)
     QString reason;
     if (isBinary) {
         // The copy takes the binary list of the tree, and then the binary file's place. The list is made from the
-        // tree in memory, which its text would read back to.
-        const QByteArray binary = prefs::bplist::write(*root);
-        if (!kit::writeFileAside(savePath, binary, &reason) || !kit::writeFileAside(org, binary, &reason))
+        // tree in memory, which its text would read back to. A list the reader would refuse is not written: the
+        // old file stays as it was.
+        const QByteArray binary = prefs::bplist::write(*root, &reason);
+        if (binary.isEmpty() || !kit::writeFileAside(savePath, binary, &reason) ||
+            !kit::writeFileAside(org, binary, &reason))
             failed(reason);
+    } else if (const int deepest = deepestBelow(*root, 0); deepest > plistDict::MaxDepth) {
+        // The reader stops at that depth and would refuse the file: the old file stays as it was.
+        failed(QStringLiteral("The list is nested %1 levels deep, deeper than the %2 levels it could be read back "
+                              "with.")
+                   .arg(deepest)
+                   .arg(plistDict::MaxDepth));
+        takeBackSetAside();
     } else if (!writeText(savePath, &reason)) {
         failed(reason);
         takeBackSetAside();

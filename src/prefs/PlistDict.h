@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prefs/ControlState.h"
+#include "prefs/PlistKeyMap.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -45,7 +46,7 @@ private:
 
     // Every key in order; a removed key stays until the next walk closes the gaps, as a slot no entry points at.
     mutable QStringList m_keys;
-    mutable QHash<QString, Entry> m_types;
+    mutable prefs::KeyMap<Entry> m_types;
     mutable bool m_gaps = false;
 };
 
@@ -70,7 +71,7 @@ public:
     plistDict(const plistDict&) = delete;
     plistDict& operator=(const plistDict&) = delete;
 
-    QHash<QString, QString> values;
+    prefs::KeyMap<QString> values;
     PlistKeyTable types;
     QString name;
     int indexOf = -1;
@@ -78,7 +79,7 @@ public:
     plistDict* parent = nullptr;
     int currentIndex = 0;
     bool eof = false;
-    QHash<QString, bool> searched;
+    prefs::KeyMap<bool> searched;
 
     // The document that receives this node's errors, or nullptr.
     plist* document() const { return rootClass; }
@@ -246,7 +247,7 @@ public:
 
 protected:
     // The child nodes of the nested dictionaries and arrays, by the exact key of their entry.
-    std::unordered_map<QString, std::unique_ptr<plistDict>> children;
+    prefs::KeyMap<std::unique_ptr<plistDict>> children;
     plist* rootClass = nullptr;
 
 private:

@@ -16,7 +16,7 @@ plistDict& plistDict::attachChild(const QString& key, bool array)
     auto node = std::make_unique<plistDict>();
     plistDict* childNode = node.get();
     ++s_namesLookedAt;
-    children.insert_or_assign(key, std::move(node));
+    children.insert(key, std::move(node));
     childNode->name = key;
     childNode->isArray = array;
     childNode->parent = this;
@@ -143,7 +143,7 @@ void plistDict::removeKey(const QString& key)
 void plistDict::removeChild(const QString& key)
 {
     ++s_namesLookedAt;
-    children.erase(key);
+    children.remove(key);
 }
 
 void plistDict::removeElement(int position)
@@ -166,10 +166,11 @@ void plistDict::removeElement(int position)
         if (isContainerType(type)) {
             values.remove(to);
             ++s_namesLookedAt;
-            if (auto moved = children.extract(from)) {
-                moved.key() = to;
-                moved.mapped()->name = to;
-                children.insert(std::move(moved));
+            if (std::unique_ptr<plistDict>* moved = children.get(from)) {
+                std::unique_ptr<plistDict> node = std::move(*moved);
+                children.remove(from);
+                node->name = to;
+                children.insert(to, std::move(node));
             }
         } else {
             values.insert(to, values.value(from));
@@ -219,8 +220,8 @@ QString plistDict::CurrentKey()
 plistDict* plistDict::childNamed(const QString& key) const
 {
     ++s_namesLookedAt;
-    const auto it = children.find(key);
-    return it == children.end() ? nullptr : it->second.get();
+    const std::unique_ptr<plistDict>* found = children.get(key);
+    return found ? found->get() : nullptr;
 }
 
 void plistDict::StoreEntry(const QString& key, const QString& type, const QString& text)

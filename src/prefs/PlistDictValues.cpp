@@ -52,18 +52,35 @@ QString realText(double number)
 
 QString PlistKeyTable::value(const QString& key) const
 {
-    const auto it = m_types.constFind(key);
-    return it == m_types.constEnd() ? QString() : it->type;
+    const Entry* entry = m_types.get(key);
+    return entry ? entry->type : QString();
 }
+
+namespace {
+
+// The type names the readers and setters give, held once: every entry of those types shares its text.
+const QString& sharedTypeName(const QString& type)
+{
+    static const QString names[] = {QStringLiteral("string"), QStringLiteral("integer"), QStringLiteral("real"),
+                                    QStringLiteral("boolean"), QStringLiteral("date"),    QStringLiteral("data"),
+                                    QStringLiteral("dict"),   QStringLiteral("array")};
+    for (const QString& name : names) {
+        if (name == type)
+            return name;
+    }
+    return type;
+}
+
+} // namespace
 
 void PlistKeyTable::insert(const QString& key, const QString& type)
 {
-    auto it = m_types.find(key);
-    if (it == m_types.end()) {
-        m_keys.append(key);
-        m_types.insert(key, Entry{type, m_keys.size() - 1});
+    const QString& shared = sharedTypeName(type);
+    if (Entry* entry = m_types.get(key)) {
+        entry->type = shared;
     } else {
-        it->type = type;
+        m_keys.append(key);
+        m_types.insert(key, Entry{shared, m_keys.size() - 1});
     }
 }
 
@@ -81,11 +98,11 @@ void PlistKeyTable::closeGaps() const
     qsizetype kept = 0;
     for (qsizetype i = 0; i < m_keys.size(); ++i) {
         ++plistDict::s_namesLookedAt;
-        const auto it = m_types.find(m_keys.at(i));
+        Entry* entry = m_types.get(m_keys.at(i));
         // A slot is the key's own only where its entry points; any other is left by a removal.
-        if (it == m_types.end() || it->position != i)
+        if (!entry || entry->position != i)
             continue;
-        it->position = kept;
+        entry->position = kept;
         if (kept != i)
             m_keys[kept] = m_keys.at(i);
         ++kept;
@@ -269,9 +286,8 @@ QString plistDict::GetValue(const QString& key, const QString& defaultValue)
     if (!Exists(key))
         SetString(key, defaultValue);
     SetError(false, QString());
-    const auto it = values.constFind(key);
-    if (it != values.constEnd())
-        return TypeOK(key) ? it.value() : QString();
+    if (const QString* value = values.get(key))
+        return TypeOK(key) ? *value : QString();
     SetError(true, QStringLiteral("Key ") + key + QStringLiteral(" does not exist"));
     return QString();
 }

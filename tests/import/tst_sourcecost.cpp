@@ -10,6 +10,7 @@
 #include "import/SourceFile.h"
 #include "kit/Memory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,10 +75,15 @@ private slots:
     void moreRowsFieldsAndCharactersCostMore_data();
     void moreRowsFieldsAndCharactersCostMore();
     void firstBlockTellsTheWholeFile();
+    void fieldsEmptyInEveryRowAreNoColumns_data();
+    void fieldsEmptyInEveryRowAreNoColumns();
     void systemSaysWhatIsAvailable();
+    void availableComesFromTheControlGroupWhereItSetsALimit_data();
+    void availableComesFromTheControlGroupWhereItSetsALimit();
     void fileThatWouldNotFitIsRefusedBeforeItIsRead_data();
     void fileThatWouldNotFitIsRefusedBeforeItIsRead();
     void rowsCostlierThanTheFirstBlockEndTheReading();
+    void rowsWiderThanTheFirstBlockEndTheReading();
     void xmlExportIsLeftToItsReader();
     void schoolRostersStayWellInside();
 
@@ -124,7 +130,7 @@ void TestSourceCost::moreRowsFieldsAndCharactersCostMore_data()
                                     << "Annabel,Lee\n";
     // Every column a heading is given to has a cell in every row.
     QTest::newRow("one row with more fields widens the table") << "Ann,Lee\nBo,Ek\n"
-                                                               << "Ann,Lee,,\nBo,Ek\n";
+                                                               << "Ann,Lee,,x\nBo,Ek\n";
     // The import window may split the rows at any delimiter it offers.
     QTest::newRow("the delimiter that gives the most fields") << "Ann,Lee\n"
                                                               << "Ann,Lee:x:y\n";
@@ -137,6 +143,38 @@ void TestSourceCost::moreRowsFieldsAndCharactersCostMore()
     QFETCH(QString, less);
     QFETCH(QString, more);
     QVERIFY(costOf(more) > costOf(less));
+}
+
+// A roster's shape as the table takes it: fields that hold text in some row are columns, those empty in every row
+// after them are none (a list exported with every attribute of a directory, most of them empty), and a field empty
+// in one row but filled in another is a column all the same.
+void TestSourceCost::fieldsEmptyInEveryRowAreNoColumns_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QByteArray>("sameTable"); // rows giving the same columns, fewer characters
+    QTest::addColumn<bool>("same");
+    const QByteArray six = "Anna,Lind,al1,pw1,5A,Room 4";
+    QTest::newRow("six fields and 54 empty ones") << six + QByteArray(54, ',') << six << true;
+    QTest::newRow("the same under TAB") << QByteArray(six).replace(',', '	') + QByteArray(54, '	')
+                                        << QByteArray(six).replace(',', '	') << true;
+    QTest::newRow("empty fields before a filled one")
+        << QByteArray("Anna,,,,,Room 4") << QByteArray("Anna,Room 4") << false;
+}
+
+void TestSourceCost::fieldsEmptyInEveryRowAreNoColumns()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QByteArray, sameTable);
+    QFETCH(bool, same);
+    constexpr int rows = 1000;
+    const qint64 wide = costOf(QString::fromLatin1((row + '\n').repeated(rows)));
+    const qint64 narrow = costOf(QString::fromLatin1((sameTable + '\n').repeated(rows)));
+    // What the empty fields' delimiters add is their characters, two bytes each in the row and in no cell more.
+    const qint64 characters = qint64(row.size() - sameTable.size()) * rows;
+    if (same)
+        QVERIFY2(wide <= narrow + 4 * characters, qPrintable(QStringLiteral("%1 against %2").arg(wide).arg(narrow)));
+    else
+        QVERIFY2(wide > narrow + 4 * characters, qPrintable(QStringLiteral("%1 against %2").arg(wide).arg(narrow)));
 }
 
 // The cost told from the first block of a large file is the cost of the whole file counted, or a little more.
@@ -160,6 +198,48 @@ void TestSourceCost::systemSaysWhatIsAvailable()
     QCOMPARE(kit::availableMemory(), 5 * MB);
     kit::setAvailableMemory(-1);
     QVERIFY(kit::availableMemory() > 5 * MB || available <= 5 * MB);
+}
+
+// The memory available as a system's files tell it: the room under the control group's limit where one is set
+// (whatever the machine has free besides, its inactive file cache not counted as use), else the machine's own.
+void TestSourceCost::availableComesFromTheControlGroupWhereItSetsALimit_data()
+{
+    QTest::addColumn<QByteArray>("cgroup");  // /proc/self/cgroup
+    QTest::addColumn<QByteArray>("max");     // memory.max of the group, "" for none
+    QTest::addColumn<QByteArray>("current"); // its memory.current
+    QTest::addColumn<QByteArray>("stat");    // its memory.stat
+    QTest::addColumn<qint64>("expected");
+    const QByteArray meminfo = "MemAvailable:    2097152 kB\n";
+    QTest::newRow("no limit: the machine's") << QByteArray("0::/user.slice\n") << QByteArray("max\n")
+                                             << QByteArray("104857600\n") << QByteArray() << 2048 * MB;
+    QTest::newRow("a limit below the machine's") << QByteArray("0::/user.slice\n") << QByteArray("838860800\n")
+                                                 << QByteArray("104857600\n") << QByteArray() << 700 * MB;
+    QTest::newRow("a limit above the machine's") << QByteArray("0::/user.slice\n") << QByteArray("8589934592\n")
+                                                 << QByteArray("104857600\n") << QByteArray() << 8092 * MB;
+    QTest::newRow("the file cache is no use") << QByteArray("0::/user.slice\n") << QByteArray("838860800\n")
+                                              << QByteArray("314572800\n")
+                                              << QByteArray("anon 104857600\ninactive_file 209715200\n") << 700 * MB;
+}
+
+void TestSourceCost::availableComesFromTheControlGroupWhereItSetsALimit()
+{
+    QFETCH(QByteArray, cgroup);
+    QFETCH(QByteArray, max);
+    QFETCH(QByteArray, current);
+    QFETCH(QByteArray, stat);
+    QFETCH(qint64, expected);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("proc/self") && QDir(root.path()).mkpath("sys/fs/cgroup/user.slice"));
+    QVERIFY(writeFile(root.filePath("proc/self/cgroup"), cgroup));
+    QVERIFY(writeFile(root.filePath("proc/meminfo"), "MemTotal:    4194304 kB\nMemAvailable:    2097152 kB\n"));
+    QVERIFY(writeFile(root.filePath("sys/fs/cgroup/user.slice/memory.max"), max));
+    QVERIFY(writeFile(root.filePath("sys/fs/cgroup/user.slice/memory.current"), current));
+    QVERIFY(writeFile(root.filePath("sys/fs/cgroup/user.slice/memory.stat"), stat));
+    kit::setAvailableMemory(-1);
+    kit::setSystemFilesRoot(root.path());
+    const qint64 available = kit::availableMemory();
+    kit::setSystemFilesRoot(QString());
+    QCOMPARE(available / MB, expected / MB);
 }
 
 void TestSourceCost::fileThatWouldNotFitIsRefusedBeforeItIsRead_data()
@@ -221,6 +301,31 @@ void TestSourceCost::rowsCostlierThanTheFirstBlockEndTheReading()
     earlierImport();
     QCOMPARE(int(importer::importFile(path, {})), int(importer::FileRoad::Ended));
     QCOMPARE(Module1::alert.message, QString("There is not enough memory to import “many-rows.csv”."));
+    QVERIFY2(Module1::alert.explanation.contains(QStringLiteral("MB are available")),
+             qPrintable(Module1::alert.explanation));
+    QCOMPARE(Module1::tline, QStringList({"", "old 1", "old 2"}));
+}
+
+// A first block of one-field lines, then rows of six fields: the table the later rows make has six columns, and
+// the reading ends once they show it would not fit.
+void TestSourceCost::rowsWiderThanTheFirstBlockEndTheReading()
+{
+    QByteArray text;
+    while (text.size() < 2 * MB)
+        text += "Northfield Academy\n";
+    while (text.size() < 8 * MB)
+        text += "a,b,c,d,e,f\n";
+    const QString path = m_dir.filePath("wider-rows.csv");
+    QVERIFY(writeFile(path, text));
+    const importer::SourceProbe told = importer::probeSource(path, QStringLiteral("UTF-8"));
+    const qint64 counted = costOf(QString::fromUtf8(text));
+    QVERIFY(told.cost * 3 < counted * 2);
+    kit::setAvailableMemory((told.cost + counted) / 2);
+
+    QCOMPARE(int(importer::probeSource(path, QStringLiteral("UTF-8")).problem), int(SourceProblem::None));
+    earlierImport();
+    QCOMPARE(int(importer::importFile(path, {})), int(importer::FileRoad::Ended));
+    QCOMPARE(Module1::alert.message, QString("There is not enough memory to import “wider-rows.csv”."));
     QVERIFY2(Module1::alert.explanation.contains(QStringLiteral("MB are available")),
              qPrintable(Module1::alert.explanation));
     QCOMPARE(Module1::tline, QStringList({"", "old 1", "old 2"}));

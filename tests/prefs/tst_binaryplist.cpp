@@ -11,10 +11,16 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <memory>
+
 #include <ctime>
 
 using binaryfiles::asciiString;
 using binaryfiles::sharing;
+
+// A tree of a shape the writer's bounds are tried with, of size n.
+using Shape = std::unique_ptr<plistDict> (*)(int n);
+Q_DECLARE_METATYPE(Shape)
 
 // Binary property lists read and written in process: a file made by another writer, round trips through the
 // program's own writer, and damaged files that must be refused without harm.
@@ -43,6 +49,57 @@ class TestBinaryPlist : public QObject
                 d += char((v >> (8 * i)) & 0xFF);
         }
         return d;
+    }
+
+
+    static std::unique_ptr<plistDict> top()
+    {
+        auto root = std::make_unique<plistDict>();
+        root->name = QStringLiteral("root");
+        return root;
+    }
+    // Arrays nested n deep below the top, the innermost holding one true.
+    static std::unique_ptr<plistDict> nestedArrays(int n)
+    {
+        auto root = top();
+        plistDict* node = &root->StoreChild(QStringLiteral("Deep"), true);
+        for (int level = 1; level < n; ++level)
+            node = &node->StoreChild(QString(), true);
+        node->StoreEntry(QString(), QStringLiteral("boolean"), QStringLiteral("true"));
+        return root;
+    }
+    // One array of n empty dictionaries: the most tree for the fewest bytes the writer makes.
+    static std::unique_ptr<plistDict> emptyDictionaries(int n)
+    {
+        auto root = top();
+        plistDict& list = root->StoreChild(QStringLiteral("Kept"), true);
+        for (int i = 0; i < n; ++i)
+            list.StoreChild(QString(), false);
+        return root;
+    }
+    // n trues in an array 500 levels deep: the most text for the fewest bytes.
+    static std::unique_ptr<plistDict> deepTrues(int n)
+    {
+        auto root = top();
+        plistDict* node = &root->StoreChild(QStringLiteral("Deep"), true);
+        for (int level = 1; level < 500; ++level)
+            node = &node->StoreChild(QString(), true);
+        for (int i = 0; i < n; ++i)
+            node->StoreEntry(QString(), QStringLiteral("boolean"), QStringLiteral("true"));
+        return root;
+    }
+    // n dictionaries of a window's five values each, as the preferences hold them.
+    static std::unique_ptr<plistDict> smallDictionaries(int n)
+    {
+        auto root = top();
+        plistDict& list = root->StoreChild(QStringLiteral("Windows"), true);
+        for (int i = 0; i < n; ++i) {
+            plistDict& window = list.StoreChild(QString(), false);
+            for (const char* key : {"left", "top", "width", "height"})
+                window.StoreEntry(QLatin1String(key), QStringLiteral("integer"), QString::number(100 + i));
+            window.StoreEntry(QStringLiteral("name"), QStringLiteral("string"), QStringLiteral("Window %1").arg(i));
+        }
+        return root;
     }
 
 private slots:
@@ -257,9 +314,9 @@ private slots:
         QCOMPARE(list->count(), entries);
         // What the reader counted is what the tree holds, and at least as long as its text, within the bounds.
         QCOMPARE(counted.treeBytes, prefs::bplist::treeBytes(*tree));
-        QVERIFY(counted.treeBytes <= prefs::bplist::treeBound(bytes.size()));
+        QVERIFY(counted.treeBytes <= prefs::bplist::treeBound(bytes.size(), counted.objects));
         QVERIFY(QString::fromUtf8(prefs::bplist::xmlText(*tree)).size() <= counted.textCharacters);
-        QVERIFY(counted.textCharacters <= prefs::bplist::textBound(bytes.size()));
+        QVERIFY(counted.textCharacters <= prefs::bplist::textBound(bytes.size(), counted.objects));
     }
 
     // The count is of what the tree keeps in memory, not of its characters: an empty dictionary counts at least the
@@ -284,6 +341,75 @@ private slots:
         QVERIFY(prefs::bplist::read(sharing(shared, references), nullptr, &counted));
         QVERIFY2(counted.treeBytes >= references * atLeast,
                  qPrintable(QStringLiteral("%1 bytes counted for %2 entries").arg(counted.treeBytes).arg(references)));
+    }
+
+    // The writer and the reader hold one bound: a list the writer writes is read back whole, and one the reader
+    // would refuse is not written at all, with the reason. Each shape is written at the largest size the writer
+    // takes and at one more.
+    void theWriterWritesWhatTheReaderReads_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<int>("atLeast"); // the writer takes this size at least
+        QTest::addColumn<int>("atMost");  // and refuses this one
+        QTest::addColumn<int>("expected"); // the largest it takes
+        QTest::newRow("arrays nested deep") << Shape(nestedArrays) << plistDict::MaxDepth / 2 << 4 * plistDict::MaxDepth
+                                            << plistDict::MaxDepth;
+    }
+    void theWriterWritesWhatTheReaderReads()
+    {
+        QFETCH(Shape, shape);
+        QFETCH(int, atLeast);
+        QFETCH(int, atMost);
+        QFETCH(int, expected);
+        QVERIFY(!prefs::bplist::write(*shape(atLeast)).isEmpty());
+        QString reason;
+        QVERIFY(prefs::bplist::write(*shape(atMost), &reason).isEmpty());
+        QVERIFY(!reason.isEmpty());
+        // The bound lies between: the largest size written.
+        int good = atLeast;
+        int bad = atMost;
+        while (bad - good > 1) {
+            const int mid = good + (bad - good) / 2;
+            (prefs::bplist::write(*shape(mid)).isEmpty() ? bad : good) = mid;
+        }
+        QCOMPARE(good, expected);
+        const auto atBound = shape(good);
+        const QByteArray bytes = prefs::bplist::write(*atBound);
+        QString error;
+        const auto back = prefs::bplist::read(bytes, &error);
+        QVERIFY2(back, qPrintable(QStringLiteral("%1 at size %2").arg(error).arg(good)));
+        QCOMPARE(describeTree(*back), describeTree(*atBound));
+        reason.clear();
+        QVERIFY(prefs::bplist::write(*shape(bad), &reason).isEmpty());
+        QVERIFY(!reason.isEmpty());
+    }
+
+    // Lists the program keeps write and read back whole however their size compares with the floor of the bounds:
+    // 2,000 windows' dictionaries (some 240 KB) and a list 400 levels deep in a file of 2 KB.
+    void listsOfEverySizeReadBack_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<int>("size");
+        QTest::newRow("200 small dictionaries") << Shape(smallDictionaries) << 200;
+        QTest::newRow("2,000 small dictionaries") << Shape(smallDictionaries) << 2'000;
+        QTest::newRow("20,000 small dictionaries") << Shape(smallDictionaries) << 20'000;
+        QTest::newRow("arrays nested 400 deep") << Shape(nestedArrays) << 400;
+        QTest::newRow("30,000 empty dictionaries") << Shape(emptyDictionaries) << 30'000;
+        QTest::newRow("300,000 empty dictionaries") << Shape(emptyDictionaries) << 300'000;
+        QTest::newRow("5,000 trues 500 arrays deep") << Shape(deepTrues) << 5'000;
+    }
+    void listsOfEverySizeReadBack()
+    {
+        QFETCH(Shape, shape);
+        QFETCH(int, size);
+        const auto tree = shape(size);
+        QString reason;
+        const QByteArray bytes = prefs::bplist::write(*tree, &reason);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(reason));
+        QString error;
+        const auto back = prefs::bplist::read(bytes, &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(describeTree(*back), describeTree(*tree));
     }
 
     // A binary document keeps the XML text of its list beside it while it is open (its name followed by " temp"):

@@ -258,6 +258,64 @@ private slots:
         QCOMPARE(node->values.value("leaf"), QString("true"));
     }
 
+    // What the program saves it reads at the next start: a binary list 400 levels deep, read from a file of wide
+    // references (some 3.6 KB), is saved in fewer bytes and that file read again; a list nested deeper than the
+    // readers take is not saved, and the old file stays as it was, with the reason.
+    void whatIsSavedIsReadAgain()
+    {
+        const QString path = m_dir.filePath("deep-binary.plist");
+        QList<QByteArray> objects;
+        QByteArray top(1, char(0xD1));
+        binaryfiles::appendUInt(top, 1, 4);
+        binaryfiles::appendUInt(top, 2, 4);
+        objects << top << QByteArray(1, char(0x54)) + "Deep";
+        for (int level = 1; level < 400; ++level) {
+            QByteArray array(1, char(0xA1));
+            binaryfiles::appendUInt(array, quint64(objects.size() + 1), 4);
+            objects << array;
+        }
+        objects << QByteArray(1, char(0xA0));
+        const QByteArray wide = binaryfiles::list(objects, 4);
+        QVERIFY(writeAll(path, wide));
+        QString described;
+        {
+            plist doc(path);
+            QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+            described = describeTree(*doc.root);
+            doc.Save(true);
+            QVERIFY2(!doc.saveFailed, qPrintable(doc.saveReason));
+        }
+        QVERIFY(QFileInfo(path).size() < wide.size());
+        {
+            plist again(path);
+            QVERIFY2(!again.error, qPrintable(again.errorMessage));
+            QCOMPARE(describeTree(*again.root), described);
+            // One level more than the readers take: the save is refused and the file kept.
+            plistDict* node = again.root.get();
+            while (node->childCount() == 1)
+                node = node->childNamed(node->types.keyAt(0));
+            const QByteArray before = contents(path);
+            for (int level = 0; level < plistDict::MaxDepth; ++level)
+                node = &node->StoreChild(QString(), true);
+            again.Save(true);
+            QVERIFY(again.saveFailed);
+            QVERIFY(again.saveReason.contains(QString::number(plistDict::MaxDepth)));
+            QCOMPARE(contents(path), before);
+        }
+        const QString xml = m_dir.filePath("deep-text.plist");
+        QVERIFY(writeAll(xml, nested(plistDict::MaxDepth, "dict", "<key>leaf</key><true/>")));
+        plist text(xml);
+        QVERIFY(!text.error);
+        const QByteArray before = contents(xml);
+        plistDict* node = text.root.get();
+        while (node->childCount() == 1)
+            node = &node->child("k");
+        node->StoreChild(QStringLiteral("one more"), false);
+        text.Save();
+        QVERIFY(text.saveFailed);
+        QCOMPARE(contents(xml), before);
+    }
+
     // Each unreadable file the saves meet is kept: a second one does not go over the first.
     void everyUnreadableFileIsKept()
     {
