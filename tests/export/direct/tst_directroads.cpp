@@ -36,6 +36,7 @@ private slots:
     void usersReachTheNode();
     void computersOfOneNameAreNotSent();
     void groupsOfOneNameReachTheNodeWhole();
+    void importedValuesReachTheNodeAsWritten();
     void wrongPasswordLeavesTheNode();
     void refusedFileLeavesTheNode();
     void stopWhileWritingSendsNothing();
@@ -243,6 +244,40 @@ void TestDirectRoads::groupsOfOneNameReachTheNodeWhole()
     QCOMPARE(groups.value("Lab").value("GroupMembership"), (QStringList{"pc-1", "pc-2", "pc-3"}));
     QCOMPARE(groups.value("Carts").value("GroupMembership"), (QStringList{"pc-1", "pc-2", "pc-3"}));
     QCOMPARE(groups.value("Room 5A").value("GroupMembership"), QStringList{"pc-2"});
+}
+
+// Values from the roster reach the directory as the roster has them: no tag text in them is read, only the import's
+// marker of an escaped colon stands for the colon.
+void TestDirectRoads::importedValuesReachTheNodeAsWritten()
+{
+    exporttest::freshTable(3);
+    exporttest::setAccount(1, "Ann Smith", "asmith");
+    exporttest::setAccount(2, "Cy Young", "cyoung");
+    exporttest::setAccount(3, "Dee Ray", "dray");
+    const QStringList passwords{"ab<tab>cd", "p<uname>q", "x<colon>y<Colon>"};
+    for (int row = 1; row <= 3; ++row) {
+        UsersModule::ipassword[row] = passwords[row - 1];
+        UsersModule::passwordtype[row] = QStringLiteral("ClearText");
+    }
+    UsersModule::firstname[1] = "Tab<tab>by";
+    UsersModule::lastname[1] = "Col<uname>on";
+    UsersModule::firstname[2] = "<l3>";
+    UsersModule::lastname[2] = "O<i2><linefeed>";
+    Module1::DORURExportGroups = false;
+    const exportdirect::SendResult result = Module1::ExportDORURDirect(link());
+    QCOMPARE(result.end, SendEnd::Sent);
+
+    QString error;
+    const Records users = exported("dsRecTypeStandard:Users", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(users.keys(), (QStringList{"asmith", "cyoung", "dray"}));
+    QCOMPARE(users.value("asmith").value("Password"), QStringList{"ab<tab>cd"});
+    QCOMPARE(users.value("cyoung").value("Password"), QStringList{"p<uname>q"});
+    QCOMPARE(users.value("dray").value("Password"), QStringList{"x:y:"});
+    QCOMPARE(users.value("asmith").value("FirstName"), QStringList{"Tab<tab>by"});
+    QCOMPARE(users.value("asmith").value("LastName"), QStringList{"Col<uname>on"});
+    QCOMPARE(users.value("cyoung").value("FirstName"), QStringList{"<l3>"});
+    QCOMPARE(users.value("cyoung").value("LastName"), QStringList{"O<i2><linefeed>"});
 }
 
 void TestDirectRoads::wrongPasswordLeavesTheNode()
