@@ -1,6 +1,7 @@
 #include "accounts/MasterPassword.h"
 
 #include "accounts/Module1.h"
+#include "accounts/PasswordDerivation.h"
 #include "accounts/RowLoop.h"
 #include "accounts/TagText.h"
 #include "kit/KitString.h"
@@ -121,7 +122,6 @@ void ReadSourceTextCustom()
 
     int count = 0;
     int leftOut = 0;
-    bool anyShortWord = false;
     for (const QString& line : kit::splitLines(text)) {
         if (!line.isEmpty() && line[0] != u'*') {
             const QString word = kit::Trim(line);
@@ -132,7 +132,6 @@ void ReadSourceTextCustom()
             } else {
                 WordsCustom.append(word);
                 ++count;
-                anyShortWord = anyShortWord || kit::Len(word) <= 6;
             }
         }
         YieldPoint();
@@ -148,14 +147,25 @@ void ReadSourceTextCustom()
         return;
     }
 
-    if (count > 0 && !anyShortWord) {
-        Alert(QStringLiteral("The Kavrelund Word List has no word of six characters or fewer."),
-              QStringLiteral("Passwords are made from the built-in word list until the list holds at least one "
-                             "such word."),
-              1, false);
-        return;
-    }
     numofwordsCustom = count;
+}
+
+bool WordListServes(const QString& formula)
+{
+    if (numofwordsCustom < 1 || !tags::containsCi(formula, u"<aw"))
+        return true;
+    for (int k = 1; k <= numofwordsCustom && k < WordsCustom.size(); ++k) {
+        const QString& word = WordsCustom.at(k);
+        if (word.size() < derivation::WordLengthLimit || kit::Len(word) < derivation::WordLengthLimit)
+            return true;
+    }
+    constexpr int cautionIcon = 1;
+    Alert(QStringLiteral("The Kavrelund Word List has no word of six characters or fewer."),
+          QStringLiteral("The password formula takes a word of six characters or fewer from the list (<aw>), and "
+                         "the list holds none. Add such a word to the list, or take that tag out of the formula, and "
+                         "try again."),
+          cautionIcon, false);
+    return false;
 }
 
 } // namespace Module1

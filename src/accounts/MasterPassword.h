@@ -27,9 +27,17 @@ extern std::function<void()> MasterPasswordRejected;
 // one word with its outer white space removed; a word holding a control character is left out. Lines may end in LF, CRLF or CR; the
 // text is read in the encoding a byte-order mark names, as UTF-16 when zero bytes show it, as UTF-8 when it is
 // valid UTF-8, and otherwise in a legacy 8-bit set (the import sheet's, or Mac Roman or Windows Latin 1 as the bytes
-// suggest). A list without any word of at most six characters (the derivation takes its third word from those), or
-// whose every word was left out, is not used: a caution alert says so and the built-in list stays in force.
+// suggest). A list with at least one word replaces the built-in list, also when none of its words has six
+// characters or fewer (WordListServes). A list whose every word was left out is not used: a caution alert says so
+// and the built-in list stays in force.
 void ReadSourceTextCustom();
+
+// Whether the word list in force gives every word the formula asks for. The third word ("<aw…>") is a word of six
+// characters or fewer, which the administrator's list may lack; every other word tag takes any word. False, with a
+// caution alert that says so, when the formula asks for a third word from a custom list without such a word: the
+// passwords are not made (they would take a long word in its place, or words from a list the administrator
+// replaced).
+bool WordListServes(const QString& formula);
 
 // The path the custom word list is read from.
 QString customWordListPath();

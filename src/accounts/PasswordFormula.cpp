@@ -171,12 +171,12 @@ QString mpsub(int number, const QString& word1, const QString& word2, const QStr
 
     std::array<Word, 3> w{Word(word1), Word(word2), Word(word3)};
     const bool lower = valueCase == RowValueCase::Lower;
-    const tags::GuardedValue u(name, false, lower);
-    const tags::GuardedValue g(group, false, lower);
-    const tags::GuardedValue f(first, false, lower);
-    const tags::GuardedValue l(last, false, lower);
-    const tags::GuardedValue d(studentID, false);
-    const tags::GuardedValue p(importedPassword, false);
+    const tags::GuardedValue u(name, lower);
+    const tags::GuardedValue g(group, lower);
+    const tags::GuardedValue f(first, lower);
+    const tags::GuardedValue l(last, lower);
+    const tags::GuardedValue d(studentID);
+    const tags::GuardedValue p(importedPassword);
 
     static tags::TemplatePlan plan(readPasswordTag);
     // The number's last digits, one buffer for each width, made when a tag first asks for them: a formula with a

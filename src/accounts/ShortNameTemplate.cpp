@@ -207,14 +207,14 @@ QString ConcShort(const QString& last, const QString& middle, const QString& fir
     const QString shortValue = MarkValueCommas(importedShort);
     const QString groupValue = MarkValueCommas(group);
     const QString idValue = MarkValueCommas(studentID);
-    const tags::GuardedValue l(lastValue, true);
-    const tags::GuardedValue m(middleValue, true);
-    const tags::GuardedValue f(firstValue, true);
+    const tags::GuardedValue l(lastValue);
+    const tags::GuardedValue m(middleValue);
+    const tags::GuardedValue f(firstValue);
     // The user name may carry the repeat placeholder, which must stay a placeholder.
-    const tags::GuardedValue u(userValue, false);
-    const tags::GuardedValue s(shortValue, true);
-    const tags::GuardedValue g(groupValue, true);
-    const tags::GuardedValue d(idValue, true);
+    const tags::GuardedValue u(userValue);
+    const tags::GuardedValue s(shortValue);
+    const tags::GuardedValue g(groupValue);
+    const tags::GuardedValue d(idValue);
 
     const tags::LetterValues values{&f, &l, &m, &u, &s, &g, &d, uid};
     QString text = tags::fillLetterTags(shortNameLanguage(), ConcFormatS, values, extra);

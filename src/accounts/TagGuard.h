@@ -4,12 +4,12 @@
 
 // Values from the user table are data. The template functions insert them into templates whose tags are then
 // replaced pass after pass, so a value could carry tag text into a later pass: a last name typed as "<tab>" would
-// turn into a tab character, "<linefeed>" into a new record of a text export, "<r5>" into five accounts per person.
-// To prevent that, every value a template function inserts is guarded first: the "<" that opens one of the
-// character tags ("<tab>", "<linefeed>", "<carriagereturn>", "<colon>") or, in the user-name template, a repeat
-// tag, is replaced by a private mark that no tag search matches. Releasing turns the marks back into "<", so the
-// value comes out as it went in. The name and value tags ("<uname>", "<org>", "<ln>", ...) are not guarded: the
-// passes that follow still fill them in, as the template languages define.
+// turn into a tab character, "<linefeed>" into a new record of a text export, "<r5>" into five accounts per person,
+// "<l3>" into the first letters of the last name, "<uname>" into the user name. To prevent that, every value a
+// template function inserts is guarded first: each "<" in it is replaced by a private mark that no tag search
+// matches, so no later pass (of the same template language or of the per-row replacement that follows) reads a
+// tag in it or forms one across its edges. Releasing turns the marks back into "<", so the value comes out as it
+// went in. Only the administrator's templates are read for tags, once, when the value is made.
 namespace Module1 {
 
 // What a template function returns: Released gives the finished text; Guarded keeps the marks of the inserted
@@ -19,9 +19,9 @@ enum class ValueTags { Released, Guarded };
 // The private mark in place of a guarded "<": a Unicode noncharacter, which real text never holds.
 constexpr char16_t TagGuardMark = 0xFDD0;
 
-// Guards a value before it is inserted into a text that later passes search; repeatTags also guards repeat tags.
-// A mark already in the value (which real text never holds) becomes U+FFFD, so releasing cannot invent a "<".
-QString GuardTags(const QString& value, bool repeatTags = false);
+// Guards a value before it is inserted into a text that later passes search: every "<" becomes the mark. A mark
+// already in the value (which real text never holds) becomes U+FFFD, so releasing cannot invent a "<".
+QString GuardTags(const QString& value);
 
 // Turns every mark back into "<".
 QString ReleaseTags(const QString& text);

@@ -6,7 +6,6 @@
 
 #include <QChar>
 
-#include <array>
 #include <cstdlib>
 
 namespace Module1::tags {
@@ -260,7 +259,7 @@ qsizetype readLetterTag(QStringView text, QStringView letters, QStringView named
 const QString& GuardedValue::operator()() const
 {
     if (!m_ready) {
-        m_value = GuardTags(m_lower ? kit::Lowercase(m_source) : m_source, m_repeatTags);
+        m_value = GuardTags(m_lower ? kit::Lowercase(m_source) : m_source);
         m_ready = true;
     }
     return m_value;
@@ -357,33 +356,7 @@ QString uidLast(int uid, int n)
 
 namespace Module1 {
 
-namespace {
-
-// The bodies of the character tags, after their "<".
-constexpr std::array<QStringView, 4> characterTagBodies{u"tab>", u"linefeed>", u"carriagereturn>", u"colon>"};
-
-// Whether the "<" before rest may open a character tag, here or together with text that follows the value: rest
-// starts with a tag body or is the start of one.
-bool opensCharacterTag(QStringView rest)
-{
-    for (QStringView body : characterTagBodies) {
-        const qsizetype m = qMin(rest.size(), body.size());
-        if (m == 0 || tags::findCi(rest.left(m), body.left(m)) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Whether the "<" before rest may open a repeat tag: "<r", or "<" at the end of the value. Every "<r" counts, so
-// that a value can neither add a repeat tag nor hide the template's one behind a longer "<r..." text.
-bool opensRepeatTag(QStringView rest)
-{
-    return rest.isEmpty() || rest[0] == u'r' || rest[0] == u'R';
-}
-
-} // namespace
-
-QString GuardTags(const QString& value, bool repeatTags)
+QString GuardTags(const QString& value)
 {
     const char16_t* units = reinterpret_cast<const char16_t*>(value.constData());
     const qsizetype n = value.size();
@@ -393,14 +366,12 @@ QString GuardTags(const QString& value, bool repeatTags)
     if (first == n)
         return value;
     QString out = value;
+    QChar* at = out.data();
     for (qsizetype i = first; i < n; ++i) {
-        if (out[i] == QChar(TagGuardMark)) {
-            out[i] = QChar(QChar::ReplacementCharacter);
-        } else if (out[i] == u'<') {
-            const QStringView rest = QStringView(out).mid(i + 1);
-            if (opensCharacterTag(rest) || (repeatTags && opensRepeatTag(rest)))
-                out[i] = QChar(TagGuardMark);
-        }
+        if (at[i] == QChar(TagGuardMark))
+            at[i] = QChar(QChar::ReplacementCharacter);
+        else if (at[i] == u'<')
+            at[i] = QChar(TagGuardMark);
     }
     return out;
 }

@@ -182,15 +182,11 @@ inline QStringView head(const QString& value, int n)
 class GuardedValue
 {
 public:
-    GuardedValue(const QString& value, bool repeatTags, bool lower = false)
-        : m_source(value), m_repeatTags(repeatTags), m_lower(lower)
-    {
-    }
+    explicit GuardedValue(const QString& value, bool lower = false) : m_source(value), m_lower(lower) {}
     const QString& operator()() const;
 
 private:
     const QString& m_source;
-    bool m_repeatTags;
     bool m_lower;
     mutable QString m_value;
     mutable bool m_ready = false;

@@ -81,11 +81,11 @@ QString ConcSub(const QString& first, const QString& middle, const QString& last
                 const QString& studentID, ValueTags out)
 {
     const QString lastValue = rh ? tags::beforeHyphen(last) : last;
-    const tags::GuardedValue f(first, true);
-    const tags::GuardedValue m(middle, true);
-    const tags::GuardedValue l(lastValue, true);
-    const tags::GuardedValue g(group, true);
-    const tags::GuardedValue d(studentID, true);
+    const tags::GuardedValue f(first);
+    const tags::GuardedValue m(middle);
+    const tags::GuardedValue l(lastValue);
+    const tags::GuardedValue g(group);
+    const tags::GuardedValue d(studentID);
 
     tags::LetterValues values;
     values.f = &f;

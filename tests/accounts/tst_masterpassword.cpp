@@ -24,8 +24,8 @@ private slots:
     void wordList();
     void noFileMeansNoListAndNoAlert();
     void unreadableListAlerts();
-    void listWithoutShortWordIsNotUsed_data();
-    void listWithoutShortWordIsNotUsed();
+    void listWithoutShortWordServesAllButTheThirdWord_data();
+    void listWithoutShortWordServesAllButTheThirdWord();
     void listOfControlCharactersIsNotUsed();
     void legacyEncodingOfTheImportSheet();
     void editedListIsReadAgain();
@@ -196,25 +196,43 @@ void TestMasterPassword::unreadableListAlerts()
     QVERIFY(Module1::alert.beep);
 }
 
-void TestMasterPassword::listWithoutShortWordIsNotUsed_data()
+void TestMasterPassword::listWithoutShortWordServesAllButTheThirdWord_data()
 {
-    QTest::addColumn<QString>("fixture");
-    QTest::newRow("long words only") << "wordlist-long-words.txt";
+    QTest::addColumn<QString>("fixture"); // empty: no list, the built-in one is in force
+    QTest::addColumn<int>("words");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("long words, first and second word") << "wordlist-long-words.txt" << 3 << "<fw>-<sw>" << true;
+    QTest::newRow("long words, numbers and cases") << "wordlist-long-words.txt" << 3 << "<FW3><sw><n2>" << true;
+    QTest::newRow("long words, a third word") << "wordlist-long-words.txt" << 3 << "<fw>-<aw>" << false;
+    QTest::newRow("long words, a third word in capitals") << "wordlist-long-words.txt" << 3 << "<AW0><n2>" << false;
     // Lines of blanks are no words, so none of six characters or fewer.
-    QTest::newRow("lines of blanks and a long word") << "wordlist-blank-lines.txt";
+    QTest::newRow("a long word among lines of blanks, a third word")
+        << "wordlist-blank-lines.txt" << 1 << "<aw>" << false;
+    QTest::newRow("a list with a short word, a third word") << "wordlist-lf.txt" << 4 << "<aw>" << true;
+    QTest::newRow("the built-in list, a third word") << "" << 0 << "<aw>" << true;
 }
 
-void TestMasterPassword::listWithoutShortWordIsNotUsed()
+// A custom list with at least one word replaces the built-in list, also when all its words are long: the first and
+// second words take any word. Only a third word, which must have six characters or fewer, cannot come from it; then
+// the passwords are refused with a caution, never made from the built-in list instead.
+void TestMasterPassword::listWithoutShortWordServesAllButTheThirdWord()
 {
     QFETCH(QString, fixture);
-    install(fixture);
+    QFETCH(int, words);
+    QFETCH(QString, formula);
+    QFETCH(bool, served);
+    if (!fixture.isEmpty())
+        install(fixture);
     Module1::ReadSourceTextCustom();
-    // The derivation takes its third word among words of at most six characters: without one it would search for
-    // ever, so the built-in list stays in force.
-    QCOMPARE(Module1::numofwordsCustom, 0);
-    QVERIFY(Module1::alert.pending);
-    QCOMPARE(Module1::alert.icon, 1);
-    QVERIFY(Module1::alert.message.contains("six characters"));
+    QCOMPARE(Module1::numofwordsCustom, words);
+    QVERIFY(!Module1::alert.pending);
+    QCOMPARE(Module1::WordListServes(formula), served);
+    QCOMPARE(Module1::alert.pending, !served);
+    if (!served) {
+        QCOMPARE(Module1::alert.icon, 1);
+        QCOMPARE(Module1::alert.message, QString("The Kavrelund Word List has no word of six characters or fewer."));
+    }
 }
 
 void TestMasterPassword::listOfControlCharactersIsNotUsed()

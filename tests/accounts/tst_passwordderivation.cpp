@@ -141,6 +141,7 @@ private slots:
     void nameCaseCountsButNameTagIsLowerCase();
     void emptyNameAndEmptyFormula();
     void oneWordCustomList();
+    void customListOfLongWordsIsUsed();
     void anyWordScanEndsAfterOnePass();
     void emptyBuiltinListStillEnds();
     void perRowTagsOnlyOnBuiltinPath();
@@ -490,6 +491,25 @@ void TestPasswordDerivation::oneWordCustomList()
     pwformulation = "<fw>-<sw>-<aw>";
     QCOMPARE(makepassword("Anna Berg", 1), "otter-otter-otter");
     QCOMPARE(makepassword("Someone Else Entirely", 1), "otter-otter-otter");
+}
+
+// The administrator's list read from its file replaces the built-in one also when every word is long: passwords of
+// first and second words come from it.
+void TestPasswordDerivation::customListOfLongWordsIsUsed()
+{
+    kit::places::setOverride(kit::places::Place::PreferencesFolder, m_prefs.path());
+    QFile::remove(customWordListPath());
+    QVERIFY(QFile::copy(KAV_TEST_DATA_DIR "/accounts/wordlist-long-words.txt", customWordListPath()));
+    ReadSourceTextCustom();
+    QCOMPARE(numofwordsCustom, 3);
+    mpass = "tulip77";
+    pwformulation = "<fw>-<sw>";
+    const QStringList list{"elephant", "mountains", "waterfall"};
+    for (const QString& name : {QStringLiteral("Anna Berg"), QStringLiteral("Cy Young"), QStringLiteral("")}) {
+        const QStringList words = makepassword(name, 1).split(u'-');
+        QCOMPARE(words.size(), 2);
+        QVERIFY2(list.contains(words[0]) && list.contains(words[1]), qPrintable(words.join(u'-')));
+    }
 }
 
 void TestPasswordDerivation::anyWordScanEndsAfterOnePass()

@@ -113,10 +113,11 @@ void TestPasswordFormula::orderConsequences_data()
                                                       << "2|22|0022";
     QTest::newRow("uid 0: nothing whole, zeros numbered") << "[<i0>][<uid>]<i4>" << 1 << 0 << "apple"
                                                           << "[][]0000";
-    QTest::newRow("word holding <n2> gets the digits") << "<fw>" << 42 << 1 << "ab<n2>"
-                                                       << "ab42";
-    QTest::newRow("word holding <g0> gets the group") << "<fw>" << 1 << 1 << "x<g0>"
-                                                      << "x7b";
+    // A word is data: tag text in it is never read by a later step.
+    QTest::newRow("word holding <n2> keeps it") << "<fw>" << 42 << 1 << "ab<n2>"
+                                                << "ab<n2>";
+    QTest::newRow("word holding <g0> keeps it") << "<fw>" << 1 << 1 << "x<g0>"
+                                                << "x<g0>";
     QTest::newRow("word holding <fw0> keeps it") << "<sw>" << 1 << 1 << "apple"
                                                  << "river";
     QTest::newRow("upper form of a word with a tag") << "<FW>" << 5 << 1 << "a<n1>"
@@ -137,9 +138,10 @@ void TestPasswordFormula::orderConsequences()
 
 void TestPasswordFormula::valuesAreData()
 {
-    // A first name holding "<fw0>" keeps it (step 1 is over when it is inserted); one holding "<fw2>" gets it.
+    // A first name holding a tag keeps it, whether its step is over when the name is inserted ("<fw0>") or not.
     QCOMPARE(Module1::mpsub(1, "apple", "", "", "", "", "<fw0>", "", "<f0>", 0, "", ""), QString("<fw0>"));
-    QCOMPARE(Module1::mpsub(1, "apple", "", "", "", "", "<fw2>", "", "<f0>", 0, "", ""), QString("ap"));
+    QCOMPARE(Module1::mpsub(1, "apple", "", "", "", "", "<fw2>", "", "<f0>", 0, "", ""), QString("<fw2>"));
+    QCOMPARE(Module1::mpsub(1, "apple", "", "", "", "", "", "x<n2><u1>", "<l0>", 0, "", ""), QString("x<n2><u1>"));
     // An imported password holding a character tag stays that text after the per-row tags of the built-in path.
     sizeTable(1);
     const QString guarded =

@@ -158,16 +158,18 @@ void TestRowTags::repeatNumbering()
     QCOMPARE(Module1::preplace("<sname> <uname>", 1, repeatNo, false), expected);
 }
 
-// Values are searched by the later name and value tags (as the language defines), but their character-tag text is
-// never turned into characters of the output, in either mode.
+// A value inserted for a tag is data: no later tag reads it, neither a name or value tag nor a character tag, in
+// either mode.
 void TestRowTags::valuesHoldingTagText_data()
 {
     QTest::addColumn<QString>("rtag1");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("escape");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("later value tag filled") << "x<uname>"
-                                            << "<replacetag1>" << false << "xAnna Berg<r>";
+    QTest::newRow("later value tag kept") << "x<uname>"
+                                          << "<replacetag1>" << false << "x<uname>";
+    QTest::newRow("later value tag kept, escaping") << "x<SNAME>"
+                                                    << "<replacetag1>" << true << "x<SNAME>";
     QTest::newRow("earlier value tag kept") << "<org>"
                                             << "<replacetag1>" << false << "<org>";
     QTest::newRow("<linefeed> stays text") << "a<linefeed>b"

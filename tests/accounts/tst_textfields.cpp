@@ -177,11 +177,11 @@ void TestTextFields::tagOrder()
     QCOMPARE(tags.at(43), "<Email Address>");
     QCOMPARE(tags.last(), "<replacetag5>");
 
-    // Tags are filled one after another in this order: a value that holds a later tag is filled again, a value
-    // that holds an earlier one stays as it is.
+    // Tags are filled one after another in this order, and a value inserted for one is data: neither a later tag
+    // nor an earlier one in it is filled.
     UsersModule::firstname[1] = "<Last Name>";
     UsersModule::lastname[1] = "<First Name>";
-    QCOMPARE(CustomStor(0, 1, 0, 0, "<First Name>"), "<First Name>");
+    QCOMPARE(CustomStor(0, 1, 0, 0, "<First Name>"), "<Last Name>");
     QCOMPARE(CustomStor(0, 1, 0, 0, "<Last Name>"), "<First Name>");
 }
 

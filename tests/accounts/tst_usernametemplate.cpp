@@ -238,39 +238,55 @@ void TestUserNameTemplate::valuesAreData_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("count");
-    QTest::newRow("<ln> in a first name is filled") << "<fn> <l0>"
-                                                    << "<ln>"
-                                                    << "Berg Berg" << 0;
-    QTest::newRow("<l2> in a first name is filled") << "<fn> <l0>"
-                                                    << "x<l2>"
-                                                    << "xBe Berg" << 0;
+    QTest::addColumn<QString>("last");
+    QTest::newRow("<ln> in a first name stays") << "<fn> <l0>"
+                                                << "<ln>"
+                                                << "<ln> Berg" << 0 << "Berg";
+    QTest::newRow("<l2> in a first name stays") << "<fn> <l0>"
+                                                << "x<l2>"
+                                                << "x<l2> Berg" << 0 << "Berg";
+    QTest::newRow("<l3> in a last name stays") << "<f0>.<l0>"
+                                               << "Ann"
+                                               << "Ann.<l3>" << 0 << "<l3>";
+    QTest::newRow("<f1> in a last name stays") << "<f0>.<l0>"
+                                               << "Ann"
+                                               << "Ann.x<f1>y" << 0 << "x<f1>y";
+    QTest::newRow("<i2> in a last name stays") << "<f0>.<l0>"
+                                               << "Ann"
+                                               << "Ann.O<i2>" << 0 << "O<i2>";
+    QTest::newRow("<uname> in a last name stays") << "<f0>.<l0>"
+                                                  << "Ann"
+                                                  << "Ann.Col<uname>on" << 0 << "Col<uname>on";
+    QTest::newRow("a value's <l1> cut by <l2>") << "<l2>"
+                                                << "Ann"
+                                                << "<l" << 0 << "<l1>";
     QTest::newRow("<ln> inserted after its step stays") << "<f0> <l0>"
                                                         << "<ln>"
-                                                        << "<ln> Berg" << 0;
+                                                        << "<ln> Berg" << 0 << "Berg";
     QTest::newRow("<r5> in a first name is no repeat") << "<fn> <l0>"
                                                        << "<r5>"
-                                                       << "<r5> Berg" << 0;
+                                                       << "<r5> Berg" << 0 << "Berg";
     QTest::newRow("<replace.. cannot hide the repeat tag") << "<fn><r3>"
                                                            << "<replace"
-                                                           << "<replace<r>" << 3;
+                                                           << "<replace<r>" << 3 << "Berg";
     QTest::newRow("<tab> stays text") << "<fn> <l0>"
                                       << "a<tab>b"
-                                      << "a<tab>b Berg" << 0;
+                                      << "a<tab>b Berg" << 0 << "Berg";
     QTest::newRow("<LineFeed> stays text") << "<fn> <l0>"
                                            << "<LineFeed>"
-                                           << "<LineFeed> Berg" << 0;
+                                           << "<LineFeed> Berg" << 0 << "Berg";
     QTest::newRow("<colon> stays text") << "<fn> <l0>"
                                         << "a<colon>b"
-                                        << "a<colon>b Berg" << 0;
+                                        << "a<colon>b Berg" << 0 << "Berg";
     QTest::newRow("<carriagereturn> stays text") << "<fn>"
                                                  << "<carriagereturn>"
-                                                 << "<carriagereturn>" << 0;
+                                                 << "<carriagereturn>" << 0 << "Berg";
     QTest::newRow("a broken tag cannot close on the template") << "<f0>b>"
                                                                << "<ta"
-                                                               << "<tab>" << 0;
+                                                               << "<tab>" << 0 << "Berg";
     QTest::newRow("the template's own <tab> is a tab") << "<f0><tab><l0>"
                                                        << "Anna"
-                                                       << "Anna\tBerg" << 0;
+                                                       << "Anna\tBerg" << 0 << "Berg";
 }
 
 void TestUserNameTemplate::valuesAreData()
@@ -279,9 +295,10 @@ void TestUserNameTemplate::valuesAreData()
     QFETCH(QString, first);
     QFETCH(QString, expected);
     QFETCH(int, count);
+    QFETCH(QString, last);
     sizeTable(1);
     Module1::concformat = format;
-    const QString guarded = Module1::ConcSub(first, "", "Berg", 0, "", "", Module1::ValueTags::Guarded);
+    const QString guarded = Module1::ConcSub(first, "", last, 0, "", "", Module1::ValueTags::Guarded);
     QCOMPARE(Module1::urpt, count);
     // What the user-name assembly stores: the guarded name after the per-row tags.
     QCOMPARE(Module1::preplace(guarded, 1, 0, false), expected);

@@ -77,7 +77,8 @@ accountsrules::ExportServices programServices(AccountsPane& w)
     };
     s.clearGroupsFile = [] { Module1::fimg = kit::FolderItem(); };
     s.checkPassword = [&w] {
-        return Module1::CheckPassword(w.MasterKeyField()->text(), w.MasterKeyConfirmField()->text());
+        return Module1::CheckPassword(w.MasterKeyField()->text(), w.MasterKeyConfirmField()->text()) &&
+               Module1::WordListServes(Module1::pwformulation);
     };
     s.textColumns = [] { return Module1::sor; };
     s.run = runEntry;

@@ -41,6 +41,8 @@ void AccountsPane::GenerateButton_Action(kit::PushButton*)
         return;
     }
     Module1::ReadSourceTextCustom();
+    if (!Module1::WordListServes(Module1::pwformulation))
+        return;
     // Row 0 is the scratch row: it holds no person, so the typed name can stand in it.
     UsersModule::username[0] = name;
     const QString password = Module1::makepassword(name, 0);

@@ -3,6 +3,7 @@
 #include "accounts/Module1.h"
 #include "accounts/RowTags.h"
 #include "accounts/TagGuard.h"
+#include "accounts/TagText.h"
 #include "export/common/ExportFormat.h"
 
 namespace exportcommon {
@@ -62,6 +63,21 @@ QString tagsFilled(const QString& text, int row, int repeatNo)
             return Module1::preplace(text, row, repeatNo, false);
     }
     return text;
+}
+
+QString tableText(const QString& value)
+{
+    // The marker holds "<", which case folding leaves alone: a value without "<" holds none.
+    if (!value.contains(u'<'))
+        return value;
+    QString text = value;
+    Module1::tags::replaceCi(text, u"<colon>", u":");
+    return text;
+}
+
+QString templateText(const QString& text, int row, int repeatNo)
+{
+    return tableText(tagsFilled(text, row, repeatNo));
 }
 
 QString storedText(QStringView stored)

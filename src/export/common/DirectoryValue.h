@@ -21,6 +21,15 @@ class RecordText;
 // (Module1::preplace), so "<colon>" is a colon and "<linefeed>" a line feed. The stored form is left as it is.
 QString tagsFilled(const QString& text, int row, int repeatNo);
 
+// A value of the user table as the text it stands for. The import keeps an escaped colon of its source as the marker
+// "<colon>" (in any case), which stands for ":"; nothing else in a value is read, so tag text a roster brings stays
+// text in every export ("ab<tab>cd" is those eight characters).
+QString tableText(const QString& value);
+
+// The administrator's text of a setting filled for one account: its per-row tags filled (tagsFilled), once, and the
+// table values they inserted taken as tableText gives them. The values are never read for tags.
+QString templateText(const QString& text, int row, int repeatNo);
+
 // The text a stored value stands for: every backslash-line feed pair becomes a plain line feed.
 QString storedText(QStringView stored);
 

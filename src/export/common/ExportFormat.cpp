@@ -302,10 +302,10 @@ void alertStoppedUnwritten(const QList<kit::FolderItem>& files)
     Module1::Alert(QStringLiteral("The export was stopped."), unwrittenNote(files), cautionIcon, false);
 }
 
-bool RecordFile::open(const QString& path, QString* error)
+bool RecordFile::open(const QString& path, QString* error, int mode)
 {
     m_file = std::make_unique<kit::AsideFile>(path);
-    if (!m_file->open(0600)) {
+    if (!m_file->open(mode)) {
         if (error)
             *error = m_file->errorString();
         m_file.reset();

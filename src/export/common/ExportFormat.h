@@ -116,12 +116,15 @@ QString unwrittenNote(const QList<kit::FolderItem>& files);
 void alertStoppedUnwritten(const QList<kit::FolderItem>& files);
 
 // A directory import file being written: UTF-8 without a byte-order mark, every line ended by a line feed. It is
-// written aside and put in place of an earlier file of that name only by commit(), with permissions for its owner
-// alone (the users file holds passwords); dropping it without commit() leaves the earlier file as it was.
+// written aside and put in place of an earlier file of that name only by commit(); dropping it without commit()
+// leaves the earlier file as it was.
 class RecordFile
 {
 public:
-    bool open(const QString& path, QString* error);
+    // mode: the file's permission bits. By default for its owner alone (the users file holds passwords); a file
+    // that holds no secret passes kit::AsideFile::KeepMode, so that it keeps the bits of the file it replaces (a
+    // new one gets the umask's).
+    bool open(const QString& path, QString* error, int mode = 0600);
     // The line in UTF-8 as QString::toUtf8 gives it (a lone surrogate becomes "?"), and a line feed.
     void writeLine(QStringView line);
     void writeLine(const QString& line) { writeLine(QStringView(line)); }

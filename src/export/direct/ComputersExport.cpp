@@ -7,6 +7,7 @@
 #include "export/server/ExportGroups.h"
 #include "export/common/ExportPreparation.h"
 #include "export/common/ExportProgress.h"
+#include "export/common/RecordNames.h"
 #include "export/common/UnheldCharacters.h"
 
 #include <memory>
@@ -49,17 +50,44 @@ bool recordIsHeld(const QString& record, const QString& header, const QString& f
     return false;
 }
 
+// The directory keeps one computer of a record name, the last of the file, and tells nobody: a file that names two
+// computers alike (as the directory compares names) would lose the others' addresses. The alert names every row of
+// that name, so that the administrator finds them all at once.
+void alertNameTwice(const QString& name, const QList<kit::FolderItem>& files)
+{
+    const QString folded = exportcommon::RecordNames::directoryKey(name);
+    QStringList rows;
+    QStringList spelled;
+    for (int row = 1; row <= numofusers; ++row) {
+        const QString own = exportdirect::recordName(row);
+        if (exportcommon::RecordNames::directoryKey(own) == folded) {
+            rows.append(QString::number(row));
+            spelled.append(QStringLiteral("“%1”").arg(own));
+        }
+    }
+    const QString rowList = rows.size() > 1 ? rows.mid(0, rows.size() - 1).join(QStringLiteral(", ")) +
+                                                  QStringLiteral(" and ") + rows.last()
+                                            : rows.value(0);
+    Alert(QStringLiteral("The computers file was not written."),
+          QStringLiteral("The computers of rows %1 would be written with one record name (%2): the directory "
+                         "compares record names without regard to case and keeps one computer of a name, so the "
+                         "others would be lost. Give each computer a name of its own and export again. ")
+                  .arg(rowList, spelled.join(QStringLiteral(", "))) +
+              exportcommon::unwrittenNote(files),
+          0, false);
+}
+
 // false with the reason in *error when the file cannot be created or written; *refused when a record was wrong.
 bool writeGroupsFile(const kit::FolderItem& target, QString* error, bool* refused)
 {
     using namespace exportdirect;
     const ImportedGroups groups = collectImportedGroups();
     exportcommon::RecordFile out;
-    if (!out.open(target.path(), error))
+    if (!out.open(target.path(), error, kit::AsideFile::KeepMode))
         return false;
     out.writeLine(computerGroupsHeader());
     // The records are those of the groups of the set-up, then those of the imported groups.
-    const QStringList names = UsersModule::MOSXGroups + groups.names;
+    const QStringList names = explicitGroups() + groups.names;
     const std::vector<QString> records = groupRecords(groups);
     for (std::size_t k = 0; k < records.size(); ++k) {
         const QString& record = records[k];
@@ -97,13 +125,18 @@ ComputersExportEnd RunComputersExport()
     progress.max = numofusers / 10;
 
     exportcommon::RecordFile out;
-    if (QString reason; !out.open(target.path(), &reason)) {
+    if (QString reason; !out.open(target.path(), &reason, kit::AsideFile::KeepMode)) {
         exportcommon::alertCannotCreate(target, reason);
         return ended(ComputersExportEnd::ComputersFileFailed);
     }
     out.writeLine(computersHeader());
     progress.message = QStringLiteral("Exporting %1 computers for Mac OS X").arg(numofusers);
 
+    QList<kit::FolderItem> files{target};
+    if (DORURExportGroups)
+        files.append(exportusers::groups::groupsFileTarget());
+    exportcommon::RecordNames names;
+    names.reserve(std::size_t(qMax(0, numofusers)));
     QString record;
     int row = 1;
     for (; row <= numofusers; ++row) {
@@ -120,6 +153,7 @@ ComputersExportEnd RunComputersExport()
             out.cancel();
             return ended(ComputersExportEnd::ComputersFileFailed);
         }
+        names.add(record, {row, 0});
         out.writeLine(record);
         kit::YieldToNextThread();
     }
@@ -128,11 +162,14 @@ ComputersExportEnd RunComputersExport()
     if (row <= numofusers) {
         out.cancel();
         ThreadCancelled = true;
-        QList<kit::FolderItem> files{target};
-        if (DORURExportGroups)
-            files.append(exportusers::groups::groupsFileTarget());
         exportcommon::alertStoppedUnwritten(files);
         return ended(ComputersExportEnd::Cancelled);
+    }
+    // A record name written twice would lose a computer in the directory: then neither file is written.
+    if (QString taken; names.nameTwice(nullptr, &taken, nullptr)) {
+        out.cancel();
+        alertNameTwice(taken, files);
+        return ended(ComputersExportEnd::ComputersFileFailed);
     }
     QString error;
     if (!out.commit(&error)) {

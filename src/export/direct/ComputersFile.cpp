@@ -4,6 +4,7 @@
 #include "accounts/UsersModule.h"
 #include "export/common/DirectoryValue.h"
 #include "export/common/ExportFormat.h"
+#include "export/common/RecordNames.h"
 #include "kit/CoopThread.h"
 
 #include <QSet>
@@ -14,9 +15,10 @@ namespace {
 
 using UsersModule::cell;
 
+// A group name as the directory compares record names: two names of one key are one record there.
 QString key(const QString& name)
 {
-    return name.toCaseFolded();
+    return exportcommon::RecordNames::directoryKey(name);
 }
 
 QString batchOrRow(const QString& batch, const QStringList& rowValues, int row)
@@ -112,13 +114,24 @@ void buildComputerRecord(QString& r, int row)
     r.append(QStringLiteral("::"));
 }
 
+QStringList explicitGroups()
+{
+    QStringList names;
+    QSet<QString> keys;
+    for (const QString& g : UsersModule::MOSXGroups) {
+        if (!keys.contains(key(g))) {
+            keys.insert(key(g));
+            names.append(g);
+        }
+    }
+    return names;
+}
+
 ImportedGroups collectImportedGroups()
 {
     QSet<QString> explicitKeys;
-    if (!Module1::ComputerListNaming.isEmpty()) {
-        for (const QString& g : UsersModule::MOSXGroups)
-            explicitKeys.insert(key(g));
-    }
+    for (const QString& g : UsersModule::MOSXGroups)
+        explicitKeys.insert(key(g));
     ImportedGroups c;
     for (int row = 1; row <= Module1::numofusers; ++row) {
         const QString g = cell(UsersModule::ASIPGroupI, row);
@@ -155,8 +168,9 @@ std::vector<QString> groupRecords(const ImportedGroups& groups)
     }
 
     std::vector<QString> records;
-    records.reserve(size_t(UsersModule::MOSXGroups.size() + groups.names.size()));
-    for (const QString& g : UsersModule::MOSXGroups) {
+    const QStringList explicitNames = explicitGroups();
+    records.reserve(size_t(explicitNames.size() + groups.names.size()));
+    for (const QString& g : explicitNames) {
         records.push_back(groupRecord(g, everyone.text));
         kit::YieldToNextThread();
     }

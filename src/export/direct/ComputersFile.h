@@ -31,11 +31,18 @@ QString recordName(int row);
 // It is built into a text the caller keeps from row to row, so that its memory is reused.
 void buildComputerRecord(QString& record, int row);
 
+// The directory holds one record of a name, names compared as it folds them (RecordNames::directoryKey), and keeps
+// the last of a file's records of one name; so groups whose names fold to one are written as one record with every
+// member of each.
+//
+// The explicit groups of the set-up (UsersModule::MOSXGroups), each folded name once, in list order and spelled as
+// first met. Each lists every computer of the table, so two of one folded name are one group.
+QStringList explicitGroups();
+
 // The imported groups of the table: the first group of each row (UsersModule::ASIPGroupI), distinct when compared
-// without regard to case, in the order the rows first name them and spelled as first met. While a computer group
-// name is set (Module1::ComputerListNaming not empty), a group that bears the name of an explicit group is left
-// out: the explicit group already lists every computer, and a second record of that name would replace its full
-// membership with a part of it.
+// as the directory folds names, in the order the rows first name them and spelled as first met. A group that bears
+// the name of an explicit group is left out: the explicit group already lists every computer, its own among them,
+// and a second record of that name would replace that full membership with a part of it.
 struct ImportedGroups
 {
     QStringList names;
@@ -44,8 +51,8 @@ struct ImportedGroups
 };
 ImportedGroups collectImportedGroups();
 
-// The record lines of the computer-groups file after its header: every explicit group (UsersModule::MOSXGroups)
-// with every computer of the table in row order, then every imported group with the computers of its rows. A
+// The record lines of the computer-groups file after its header: every explicit group (explicitGroups()) with
+// every computer of the table in row order, then every imported group with the computers of its rows. A
 // group without members keeps its third field ("name:name:").
 std::vector<QString> groupRecords(const ImportedGroups& groups);
 

@@ -149,26 +149,33 @@ void FolderRun::row(int row)
     }
     const QString name = cell(Module1::CFUseShortName ? ASIPShort : username, row);
     const int repeats = Module1::urpt;
+    // Every name of the row is looked at before its group folder is made, so that a row refused for its names
+    // leaves no group folder (with its inner folders) behind.
+    QStringList folderNames;
     for (int j = repeats != 0 ? 1 : 0; j <= repeats; ++j) {
-        kit::RunFolder* parent = &m_root;
-        if (!group.isEmpty()) {
-            parent = groupFolder(row, group);
-            if (!parent)
-                return;
-        }
         const QString folderName = j == 0 ? name : Module1::DisplayRepeat(name, j);
         const QString problem = nameProblem(folderName);
-        if (!problem.isEmpty()) {
+        if (problem.isEmpty())
+            folderNames.append(folderName);
+        else
             result.issues.refuseRow(row, folderName, problem);
-        } else {
-            bool created = false;
-            bool blocked = false;
-            kit::RunFolder user = folder(*parent, folderName, &created, &blocked);
-            if (blocked)
-                result.issues.refuseRow(row, folderName, inTheWay());
-            else if (user.isOpen())
-                makeInner(user, m_userInner);
-        }
+    }
+    if (folderNames.isEmpty())
+        return;
+    kit::RunFolder* parent = &m_root;
+    if (!group.isEmpty()) {
+        parent = groupFolder(row, group);
+        if (!parent)
+            return;
+    }
+    for (const QString& folderName : folderNames) {
+        bool created = false;
+        bool blocked = false;
+        kit::RunFolder user = folder(*parent, folderName, &created, &blocked);
+        if (blocked)
+            result.issues.refuseRow(row, folderName, inTheWay());
+        else if (user.isOpen())
+            makeInner(user, m_userInner);
         if (repeats != 0)
             kit::YieldToNextThread();
     }

@@ -178,14 +178,14 @@ bool PupilRun::pass(int row, const QString& pupilName)
     // empty class folder behind.
     const QString className = *m_product.useASIP ? UsersModule::cell(UsersModule::ASIPGroupI, row) : *m_product.group;
     if (!className.isEmpty()) {
-        const QString problem = nameProblem(className, LeadingDash::Allowed);
+        const QString problem = nameProblem(className);
         if (!problem.isEmpty()) {
             result.issues.refuseRow(row, className, problem);
             return true;
         }
     }
     const QString fileName = pupilFileName(m_product, pupilName);
-    const QString problem = nameProblem(fileName, LeadingDash::Allowed);
+    const QString problem = nameProblem(fileName);
     if (!problem.isEmpty()) {
         result.issues.refuseRow(row, fileName, problem);
         return true;

@@ -2,7 +2,7 @@
 
 namespace exportpupils {
 
-QString nameProblem(const QString& name, LeadingDash dash)
+QString nameProblem(const QString& name)
 {
     if (name.isEmpty())
         return QStringLiteral("it is empty");
@@ -14,8 +14,6 @@ QString nameProblem(const QString& name, LeadingDash dash)
     }
     if (name.startsWith(QLatin1Char('.')))
         return QStringLiteral("it begins with \".\"");
-    if (dash == LeadingDash::Refused && name.startsWith(QLatin1Char('-')))
-        return QStringLiteral("it begins with \"-\"");
     return {};
 }
 

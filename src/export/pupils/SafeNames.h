@@ -7,13 +7,10 @@
 // directly inside its folder, so that no name can reach a path outside the chosen folder or hide itself there.
 namespace exportpupils {
 
-// Whether a leading "-" is refused. The pupil files are made through the file system alone, where such a name is
-// an ordinary file name; the folder tree export keeps refusing it.
-enum class LeadingDash { Refused, Allowed };
-
 // Why a name cannot be one entry of a folder, as a clause for a report ("it holds a \"/\""); empty when it can.
 // Refused: the empty name, a "/", a control character (U+0000 to U+001F, U+007F to U+009F), and a leading "." (so
-// "." and ".." too) or, unless allowed, "-".
-QString nameProblem(const QString& name, LeadingDash dash = LeadingDash::Refused);
+// "." and ".." too). Every entry is made through the file system alone, in a folder held open, so a leading "-" is
+// an ordinary name like any other.
+QString nameProblem(const QString& name);
 
 } // namespace exportpupils

@@ -1,7 +1,6 @@
 #include "export/server/ExportPreview.h"
 
 #include "accounts/Module1.h"
-#include "accounts/RowTags.h"
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
 #include "export/common/DirectoryValue.h"
@@ -13,11 +12,12 @@ namespace exportusers::preview {
 
 namespace {
 
+// The setting's text with its tags filled, or the row's value as the file receives it: never read for tags.
 QString batchOrRow(const QString& batch, const QStringList& rowValues, int row, int k)
 {
     if (!batch.isEmpty())
-        return Module1::preplace(batch, row, k, false);
-    return UsersModule::cell(rowValues, row);
+        return exportcommon::templateText(batch, row, k);
+    return exportcommon::tableText(UsersModule::cell(rowValues, row));
 }
 
 } // namespace
@@ -54,10 +54,10 @@ std::vector<QStringList> previewRows()
             const exportusers::AccountPassword pw = exportusers::accountPassword(row, k);
             rows.push_back(QStringList{
                 id != 0 ? QString::number(id) : QStringLiteral("implied"),
-                Module1::DisplayRepeat(cell(ASIPShort, row), k),
-                Module1::DisplayRepeat(cell(username, row), k),
+                exportcommon::tableText(Module1::DisplayRepeat(cell(ASIPShort, row), k)),
+                exportcommon::tableText(Module1::DisplayRepeat(cell(username, row), k)),
                 pw.generated ? QStringLiteral("ClearText") : cell(passwordtype, row),
-                pw.generated ? exportcommon::filled(pw.text, row, k) : pw.text,
+                exportcommon::tableText(pw.generated ? exportcommon::filled(pw.text, row, k) : pw.text),
                 batchOrRow(Module1::CommentBatch, ASIPComment, row, k),
                 batchOrRow(Module1::DORURKeywords, iKeyword, row, k),
                 groupsText,

@@ -16,18 +16,36 @@ namespace exportusers {
 
 using exportcommon::appendEscaped;
 using exportcommon::appendValues;
-using exportcommon::filled;
 using Module1::DisplayRepeat;
 using UsersModule::cell;
 
 namespace {
 
-// Several values, each with its tags filled; the stored form is left to the caller.
-QStringList tagsFilledValues(const QString& text, int row, int repeatNo)
+// Where a value comes from. The administrator's settings of the set-up are templates: their per-row tags are
+// filled for the account. A value of the table (imported from the roster, or made from the templates when the names
+// and passwords were formulated) is data: written as it stands, only the import's marker of an escaped colon taken
+// back (exportcommon::tableText), never read for tags.
+enum class From { Table, Template };
+
+// A value as the text it stands for, in its stored form (a line break may still be a backslash and a line feed).
+QString valueText(const QString& text, From from, int row, int repeatNo)
+{
+    return from == From::Template ? exportcommon::templateText(text, row, repeatNo) : exportcommon::tableText(text);
+}
+
+// The same with the stored form taken back, for a value that is not written straight into a directory file (a path
+// inside an XML fragment, say).
+QString filled(const QString& text, From from, int row, int repeatNo)
+{
+    return exportcommon::storedText(valueText(text, from, row, repeatNo));
+}
+
+// Several values, each as the text it stands for; the stored form is left to the caller.
+QStringList valueTexts(const QString& text, From from, int row, int repeatNo)
 {
     QStringList values = exportcommon::splitValues(text);
     for (QString& v : values)
-        v = exportcommon::tagsFilled(v, row, repeatNo);
+        v = valueText(v, from, row, repeatNo);
     return values;
 }
 
@@ -48,7 +66,8 @@ QString caseChanged(const QString& text, RecordBatch::Case nameCase)
 }
 
 // What a value holds that decides how it is written, found in one pass over it: a character the users file
-// escapes, something filled() would change (a tag, a guarded tag, a line feed), a "," or a backslash.
+// escapes, something filled() would change (a tag or the colon marker, a guarded tag, a line feed), a "," or a
+// backslash.
 enum ValueMark : unsigned { Escape = 1, Fill = 2, Comma = 4, Backslash = 8 };
 
 unsigned valueMarks(QStringView text)
@@ -82,18 +101,18 @@ void appendPlain(exportcommon::RecordText& record, QStringView text, unsigned ma
 
 // A value filled and made a directory value, appended to the record: what appendEscaped(filled(text)) gives,
 // without a copy of a value that has nothing to fill.
-void appendFilled(exportcommon::RecordText& record, const QString& text, int row, int k, unsigned marks)
+void appendFilled(exportcommon::RecordText& record, const QString& text, From from, int row, int k, unsigned marks)
 {
     if (marks & Fill)
-        exportcommon::appendDirectoryValue(record, exportcommon::tagsFilled(text, row, k));
+        exportcommon::appendDirectoryValue(record, valueText(text, from, row, k));
     else
         appendPlain(record, text, marks);
 }
 
-void appendFilled(exportcommon::RecordText& record, const QString& text, int row, int k)
+void appendFilled(exportcommon::RecordText& record, const QString& text, From from, int row, int k)
 {
     if (!text.isEmpty())
-        appendFilled(record, text, row, k, valueMarks(text));
+        appendFilled(record, text, from, row, k, valueMarks(text));
 }
 
 // The name appended to the home paths: the first short name when the set-up asks for it; in repeat mode the user
@@ -109,24 +128,24 @@ QString homeName(int row, int repeatNo, bool repeatMode)
 // it stands: escaping works character by character, so the parts escaped one after the other are the whole escaped.
 void appendNfsHome(exportcommon::RecordText& record, int row, int repeatNo, bool repeatMode)
 {
-    const QString& base =
-        Module1::XSharepoint.isEmpty() ? UsersModule::cellRef(UsersModule::iNFSPath, row) : Module1::XSharepoint;
+    const bool batch = !Module1::XSharepoint.isEmpty();
+    const QString& base = batch ? Module1::XSharepoint : UsersModule::cellRef(UsersModule::iNFSPath, row);
     if (base.isEmpty())
         return;
-    appendFilled(record, base, row, repeatNo);
-    appendFilled(record, homeName(row, repeatNo, repeatMode), row, repeatNo);
+    appendFilled(record, base, batch ? From::Template : From::Table, row, repeatNo);
+    appendFilled(record, homeName(row, repeatNo, repeatMode), From::Table, row, repeatNo);
 }
 
 // The home directory of the AFP URL set in Setup (Module1::AFPURL not empty).
 QString afpHome(int row, int repeatNo, bool repeatMode)
 {
-    QString path = cell(UsersModule::ipath, row);
-    if (path.isEmpty())
-        path = Module1::DORURPath;
+    const QString& imported = cell(UsersModule::ipath, row);
+    const QString path = imported.isEmpty() ? filled(Module1::DORURPath, From::Template, row, repeatNo)
+                                            : filled(imported, From::Table, row, repeatNo);
     using exportcommon::xmlEscaped;
-    return QStringLiteral("<home_dir><url>afp://") + xmlEscaped(filled(Module1::AFPURL, row, repeatNo)) +
-           QStringLiteral("</url><path>") + xmlEscaped(filled(path, row, repeatNo)) +
-           xmlEscaped(filled(homeName(row, repeatNo, repeatMode), row, repeatNo)) +
+    return QStringLiteral("<home_dir><url>afp://") + xmlEscaped(filled(Module1::AFPURL, From::Template, row, repeatNo)) +
+           QStringLiteral("</url><path>") + xmlEscaped(path) +
+           xmlEscaped(filled(homeName(row, repeatNo, repeatMode), From::Table, row, repeatNo)) +
            QStringLiteral("</path></home_dir>");
 }
 
@@ -137,8 +156,8 @@ QString mailAttribute(int row, int repeatNo)
     QString address = cell(UsersModule::LDAPemailaddress, row);
     if (!Module1::DORURUseEmailasForward || address.isEmpty())
         address = cell(UsersModule::forwardaddress, row);
-    QString text = filled(batch, row, repeatNo);
-    address = filled(address, row, repeatNo);
+    QString text = filled(batch, From::Template, row, repeatNo);
+    address = filled(address, From::Table, row, repeatNo);
     if (!address.isEmpty()) {
         text = kit::Replace(text, QStringLiteral("<string></string>"),
                             QStringLiteral("<string>") + exportcommon::xmlEscaped(address) + QStringLiteral("</string>"));
@@ -179,22 +198,22 @@ void appendNumber(exportcommon::RecordText& record, qint64 n)
 
 // One value, filled and made a directory value, as a field of the record. Most values need no filling: they go in
 // as they stand.
-void filledField(exportcommon::RecordText& record, const QString& text, int row, int k)
+void filledField(exportcommon::RecordText& record, const QString& text, From from, int row, int k)
 {
-    appendFilled(record, text, row, k);
+    appendFilled(record, text, from, row, k);
     record.append(u':');
 }
 
 // Several values of one attribute (exportcommon::splitValues), each filled and escaped, joined by ","; empty values
 // are kept as they stand. A text without an escaped comma and without anything to fill is split in place, and one
 // without a comma is its only value.
-void appendFilledValues(exportcommon::RecordText& record, const QString& text, int row, int k)
+void appendFilledValues(exportcommon::RecordText& record, const QString& text, From from, int row, int k)
 {
     if (text.isEmpty())
         return;
     const unsigned marks = valueMarks(text);
     if (marks & (Backslash | Fill))
-        exportcommon::appendDirectoryValues(record, tagsFilledValues(text, row, k));
+        exportcommon::appendDirectoryValues(record, valueTexts(text, from, row, k));
     else if (marks & Comma)
         exportcommon::appendSplitValues(record, text);
     else
@@ -210,9 +229,17 @@ const QString& repeated(const QString& name, int k, QString& store)
     return store;
 }
 
-const QString& orRowRef(const QString& batch, const QStringList& rowValues, int row)
+// The setting of the set-up when it is not empty, else the row's value, and where it comes from.
+struct Source
 {
-    return batch.isEmpty() ? UsersModule::cellRef(rowValues, row) : batch;
+    const QString& text;
+    From from;
+};
+Source orRowRef(const QString& batch, const QStringList& rowValues, int row)
+{
+    if (batch.isEmpty())
+        return {UsersModule::cellRef(rowValues, row), From::Table};
+    return {batch, From::Template};
 }
 
 } // namespace
@@ -318,11 +345,13 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
     const bool repeatMode = Module1::urpt != 0;
     r.clear();
     const auto rowValue = [row](const QStringList& values) -> const QString& { return cellRef(values, row); };
-    const auto value = [&r, row, k](const QString& text) { filledField(r, text, row, k); };
+    // A value of the table, and the setting of the set-up or the row's value.
+    const auto value = [&r, row, k](const QString& text) { filledField(r, text, From::Table, row, k); };
+    const auto setting = [&r, row, k](const Source& source) { filledField(r, source.text, source.from, row, k); };
 
     // Account values. The short names open the record and close it: written once, copied to the end.
     QString store;
-    appendFilledValues(r, repeated(rowValue(ASIPShort), k, store), row, k); // RecordName
+    appendFilledValues(r, repeated(rowValue(ASIPShort), k, store), From::Table, row, k); // RecordName
     const qsizetype shortNamesLength = r.size();
     r.append(u':');
     value(rowValue(GUID)); // GeneratedUID
@@ -335,7 +364,7 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
             written = kit::Same(type, QStringLiteral("ClearText")) || kit::Same(type, QStringLiteral("crypt"));
         }
         if (written)
-            value(pw.text); // Password
+            filledField(r, pw.text, pw.generated ? From::Template : From::Table, row, k); // Password
         else
             r.append(u':');
     }
@@ -345,20 +374,20 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
     appendNumber(r, Module1::GID != 0 ? Module1::GID : cell(iPrimaryGID, row)); // PrimaryGroupID
     r.append(u':');
     {
-        const QString& comment = orRowRef(Module1::CommentBatch, ASIPComment, row);
-        const unsigned marks = valueMarks(comment);
-        if (marks & (Backslash | Fill))
-            field(r, filled(comment, row, k).replace(QStringLiteral("\\,"), QStringLiteral(","))); // Comment
+        const Source comment = orRowRef(Module1::CommentBatch, ASIPComment, row);
+        const unsigned marks = valueMarks(comment.text);
+        if (marks & (Backslash | Fill)) // Comment
+            field(r, filled(comment.text, comment.from, row, k).replace(QStringLiteral("\\,"), QStringLiteral(",")));
         else
-            plainField(r, comment, marks);
+            plainField(r, comment.text, marks);
     }
     value(rowValue(LDAPExpire));                                              // Expire
     value(rowValue(LDAPChange));                                              // Change
     value(repeated(rowValue(username), k, store));                            // RealName
     appendNfsHome(r, row, k, repeatMode);                                     // NFSHomeDirectory
     r.append(u':');
-    value(orRowRef(Module1::DORURDiskQuota, HomeDirectoryQuota, row));        // HomeDirectoryQuota
-    value(orRowRef(Module1::XShell, iShellPath, row));                        // UserShell
+    setting(orRowRef(Module1::DORURDiskQuota, HomeDirectoryQuota, row));      // HomeDirectoryQuota
+    setting(orRowRef(Module1::XShell, iShellPath, row));                      // UserShell
     value(rowValue(PrintServiceUserData));                                    // PrintServiceUserData
     if (Module1::AFPURL.isEmpty())
         value(rowValue(iServerURL)); // HomeDirectory
@@ -369,19 +398,22 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
     else
         value(rowValue(MailAttribute));
     value(rowValue(MCXSettings));                                             // MCXSettings
-    appendFilledValues(r, orRowRef(Module1::DORURKeywords, iKeyword, row), row, k); // Keywords
+    {
+        const Source keywords = orRowRef(Module1::DORURKeywords, iKeyword, row);
+        appendFilledValues(r, keywords.text, keywords.from, row, k); // Keywords
+    }
     r.append(u':');
-    value(orRowRef(Module1::DORURPicturePath, iPicturePath, row)); // Picture
+    setting(orRowRef(Module1::DORURPicturePath, iPicturePath, row)); // Picture
     value(rowValue(MCXFlags));                                     // MCXFlags
 
     // Windows values.
-    value(orRowRef(Module1::WinPath, LDAPSMBHome, row));
+    setting(orRowRef(Module1::WinPath, LDAPSMBHome, row));
     if (Module1::WinHD.isEmpty())
         value(rowValue(LDAPSMBHomeDrive));
     else
-        field(r, filled(Module1::WinHD, row, k) + QStringLiteral(":"));
-    value(orRowRef(Module1::WinProfilePath, LDAPSMBProfilePath, row));
-    value(orRowRef(Module1::WinLoginScript, LDAPSMBScriptPath, row));
+        field(r, filled(Module1::WinHD, From::Template, row, k) + QStringLiteral(":"));
+    setting(orRowRef(Module1::WinProfilePath, LDAPSMBProfilePath, row));
+    setting(orRowRef(Module1::WinLoginScript, LDAPSMBScriptPath, row));
 
     // Contact values.
     if (batch.nameCase == RecordBatch::Case::AsIs) {
@@ -394,14 +426,17 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
     for (const QStringList* a : {&LDAPstreet, &LDAPcity, &LDAPstate, &LDAPpostalcode, &LDAPcountry})
         value(rowValue(*a));
     {
-        const QString& weblog = orRowRef(Module1::DORURWeblog, LDAPWeblog, row);
-        const unsigned marks = valueMarks(weblog);
+        const Source weblog = orRowRef(Module1::DORURWeblog, LDAPWeblog, row);
+        const unsigned marks = valueMarks(weblog.text);
         if (marks & (Backslash | Fill))
-            field(r, colonsNormalised(filled(weblog, row, k))); // WeblogURI
+            field(r, colonsNormalised(filled(weblog.text, weblog.from, row, k))); // WeblogURI
         else
-            plainField(r, weblog, marks);
+            plainField(r, weblog.text, marks);
     }
-    appendFilledValues(r, orRowRef(Module1::DORUREmail, LDAPemailaddress, row), row, k); // EMailAddress
+    {
+        const Source email = orRowRef(Module1::DORUREmail, LDAPemailaddress, row);
+        appendFilledValues(r, email.text, email.from, row, k); // EMailAddress
+    }
     r.append(u':');
     for (const QStringList* a : {&LDAPphonenumber, &LDAPmobilenumber, &LDAPfaxnumber, &LDAPpagernumber})
         value(rowValue(*a));
@@ -409,10 +444,11 @@ void buildUserRecord(exportcommon::RecordText& r, int row, int k, UidCounter& co
         r.append(u':'); // IMHandle: no value
     } else {
         QStringList chat = batch.chatHandles;
+        const From from = chat.isEmpty() ? From::Table : From::Template;
         if (chat.isEmpty())
             chat = exportcommon::splitValues(rowValue(LDAPChat));
         for (QString& v : chat)
-            v = colonsNormalised(filled(v, row, k));
+            v = colonsNormalised(filled(v, from, row, k));
         valuesField(r, chat); // IMHandle
     }
     value(rowValue(LDAPServicesLocator));

@@ -9,9 +9,11 @@ class RecordText;
 
 // The users export's record builder: the 47 values of one account, from the batch settings of the users set-up
 // (a setting that is not empty wins over the row's value) and the row of the user table, as one line of the
-// users file. Each value is finished on its own: the per-row tags in it are filled (Module1::preplace, escaping
-// off, so "<colon>" is a colon and "<linefeed>" a line feed), and then it is escaped, so whatever a value holds it
-// stays inside its field.
+// users file. Each value is finished on its own and then escaped, so whatever a value holds it stays inside its
+// field. A setting of the set-up is the administrator's template: its per-row tags are filled (Module1::preplace,
+// escaping off, so "<colon>" is a colon and "<linefeed>" a line feed), and so are those of a formulated password's
+// formula. A value of the table, the roster's and the names made from the templates alike, is written as it stands,
+// the import's "<colon>" taken back to the colon it stands for, and never read for tags.
 namespace exportusers {
 
 // The user-ID counter of one export run or preview. It starts at Module1::UIDStart − 1 (the fraction dropped) and

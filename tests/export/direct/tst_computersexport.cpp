@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace directtest;
 using Module1::ComputersExportEnd;
 
@@ -28,6 +30,10 @@ private slots:
     void stopKeepsTheEarlierFiles();
     void unheldCharacterWritesNoFile_data();
     void unheldCharacterWritesNoFile();
+    void nameTwiceWritesNoFile_data();
+    void nameTwiceWritesNoFile();
+    void modesOfTheFiles_data();
+    void modesOfTheFiles();
     void progressCountsTenthsOfRows();
     void proposedName_data();
     void proposedName();
@@ -235,6 +241,92 @@ void TestComputersExport::unheldCharacterWritesNoFile()
     QCOMPARE(readFile(path("labs-groups.txt")), groups);
     if (!groupsFile)
         QCOMPARE(readFile(path("labs.txt")), computers);
+}
+
+void TestComputersExport::nameTwiceWritesNoFile_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("named"); // the rows and names the alert gives
+    QTest::newRow("PC1, PC1, pc1") << QStringList{"PC1", "PC1", "pc1"}
+                                   << "The computers of rows 1, 2 and 3 would be written with one record name (“PC1”, "
+                                      "“PC1”, “pc1”)";
+    QTest::newRow("two of four differ by case") << QStringList{"lab-01", "LAB-02", "lab-03", "lab-02"}
+                                                << "rows 2 and 4 would be written with one record name (“LAB-02”, "
+                                                   "“lab-02”)";
+    QTest::newRow("case outside ASCII") << QStringList{QStringLiteral("\u00C4rzte"), "b", QStringLiteral("\u00E4RZTE")}
+                                        << QStringLiteral("rows 1 and 3 would be written with one record name "
+                                                          "(“\u00C4rzte”, “\u00E4RZTE”)");
+    QTest::newRow("a name from a tag") << QStringList{"<igroup>", "room 5a", "c"}
+                                       << "rows 1 and 2 would be written with one record name (“Room 5A”, "
+                                          "“room 5a”)";
+}
+
+// The directory keeps one computer of a record name (compared without regard to case), the last of the file, and
+// says nothing: a file that names two computers alike is not written, the earlier files stay, and the alert names
+// every row of that name.
+void TestComputersExport::nameTwiceWritesNoFile()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, named);
+    QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Finished);
+    const QByteArray computers = readFile(path("labs.txt"));
+    const QByteArray groups = readFile(path("labs-groups.txt"));
+    exporttest::freshTable(int(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        setComputer(int(i + 1), names[i], QStringLiteral("00:11:22:33:44:%1").arg(i), "Room 5A");
+    Module1::fim = kit::FolderItem(path("labs.txt"));
+    Module1::DORURExportGroups = true;
+    Module1::alert = {};
+    QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::ComputersFileFailed);
+    QCOMPARE(Module1::alert.message, QStringLiteral("The computers file was not written."));
+    QVERIFY2(Module1::alert.explanation.contains(named), qPrintable(Module1::alert.explanation));
+    QVERIFY(Module1::alert.explanation.endsWith("Nothing was written. “" + path("labs.txt") + "” is as it was before. “" +
+                                                path("labs-groups.txt") + "” is as it was before."));
+    QCOMPARE(Module1::alert.icon, 0);
+    QCOMPARE(readFile(path("labs.txt")), computers);
+    QCOMPARE(readFile(path("labs-groups.txt")), groups);
+}
+
+void TestComputersExport::modesOfTheFiles_data()
+{
+    QTest::addColumn<int>("before"); // the mode of the earlier files; -1: there are none
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("after");
+    QTest::newRow("new, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new, umask 002") << -1 << 002 << 0664;
+    QTest::newRow("new, umask 077") << -1 << 077 << 0600;
+    QTest::newRow("replaced 664, shared with the group") << 0664 << 077 << 0664;
+    QTest::newRow("replaced 640") << 0640 << 022 << 0640;
+    QTest::newRow("replaced 600") << 0600 << 002 << 0600;
+}
+
+// The computers list holds no secret: a new file gets the umask's mode, and a replaced one keeps the mode it had
+// (as its owner and group), so that the colleagues it is shared with can go on reading it.
+void TestComputersExport::modesOfTheFiles()
+{
+    QFETCH(int, before);
+    QFETCH(int, mask);
+    QFETCH(int, after);
+    const QStringList files{path("labs.txt"), path("labs-groups.txt")};
+    if (before >= 0) {
+        for (const QString& f : files) {
+            QFile earlier(f);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier\n");
+            earlier.close();
+            QCOMPARE(::chmod(QFile::encodeName(f).constData(), mode_t(before)), 0);
+        }
+    }
+    const mode_t old = ::umask(mode_t(mask));
+    const ComputersExportEnd end = Module1::RunComputersExport();
+    ::umask(old);
+    QCOMPARE(end, ComputersExportEnd::Finished);
+    for (const QString& f : files) {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), after);
+        QVERIFY(readFile(f).startsWith("0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Computer"));
+    }
 }
 
 void TestComputersExport::progressCountsTenthsOfRows()

@@ -32,7 +32,8 @@ void fillRows(const QList<Row>& rows)
 }
 
 // The groups as the plain reading of the collection has it: a search of the list so far for every row, and a
-// pass over all rows for every group.
+// pass over all rows for every group. Groups of one name without regard to case are one record: the explicit
+// groups once each, an imported group of an explicit group's name in that group.
 std::vector<QString> literalGroupRecords()
 {
     auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
@@ -43,7 +44,7 @@ std::vector<QString> literalGroupRecords()
             continue;
         bool explicitName = false;
         for (const QString& e : UsersModule::MOSXGroups)
-            explicitName = explicitName || (!Module1::ComputerListNaming.isEmpty() && same(e, g));
+            explicitName = explicitName || same(e, g);
         bool listed = false;
         for (const QString& l : list)
             listed = listed || same(l, g);
@@ -59,8 +60,16 @@ std::vector<QString> literalGroupRecords()
         const QString e = exportcommon::escapeValue(g);
         return e + u':' + e + u':' + names.join(u',');
     };
+    QStringList explicitGroups;
+    for (const QString& e : UsersModule::MOSXGroups) {
+        bool listed = false;
+        for (const QString& l : explicitGroups)
+            listed = listed || same(l, e);
+        if (!listed)
+            explicitGroups.append(e);
+    }
     std::vector<QString> records;
-    for (const QString& e : UsersModule::MOSXGroups)
+    for (const QString& e : explicitGroups)
         records.push_back(record(e, [](int) { return true; }));
     for (const QString& g : list)
         records.push_back(record(g, [&](int row) { return same(UsersModule::ASIPGroupI[row], g); }));
@@ -321,12 +330,21 @@ void TestComputersFile::groups_data()
         << QStringList{"All:All:a,b", "Carts:Carts:a,b", "5A:5A:a"};
     QTest::newRow("empty table keeps three fields")
         << QList<Row>{} << QStringList{"All", "Lab"} << "" << QStringList{"All:All:", "Lab:Lab:"};
-    QTest::newRow("an explicit group is also imported without a group name")
+    // The directory keeps one record of a name, compared without regard to case: groups of one name are one record
+    // with every member, never two of which the directory keeps the last.
+    QTest::newRow("an imported group of an explicit group's name is that group")
         << QList<Row>{{"a", "library"}, {"b", "5A"}} << QStringList{"Library"} << ""
-        << QStringList{"Library:Library:a,b", "library:library:a", "5A:5A:b"};
-    QTest::newRow("with a group name the explicit group is written once")
+        << QStringList{"Library:Library:a,b", "5A:5A:b"};
+    QTest::newRow("the same with a group name")
         << QList<Row>{{"a", "library"}, {"b", "5A"}} << QStringList{"Library"} << "Labs"
         << QStringList{"Library:Library:a,b", "5A:5A:b"};
+    QTest::newRow("explicit groups that differ by case are one")
+        << QList<Row>{{"a", ""}, {"b", "lab"}} << QStringList{"Lab", "Carts", "LAB"} << ""
+        << QStringList{"Lab:Lab:a,b", "Carts:Carts:a,b"};
+    QTest::newRow("case outside ASCII")
+        << QList<Row>{{"a", QStringLiteral("\u00C4rzte")}, {"b", QStringLiteral("\u00E4rzte")}}
+        << QStringList{QStringLiteral("\u00E4RZTE")} << ""
+        << QStringList{QStringLiteral("\u00E4RZTE:\u00E4RZTE:a,b")};
     QTest::newRow("a name twice is listed twice, an empty name as an empty member")
         << QList<Row>{{"a", "G"}, {"", "G"}, {"a", "G"}} << QStringList{"All"} << ""
         << QStringList{"All:All:a,,a", "G:G:a,,a"};
@@ -403,7 +421,8 @@ void TestComputersFile::fiveComputersGoldenFiles()
     QString error;
     QCOMPARE(recordsOf(computers, &error).size(), 5);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    // "Library" is an explicit and an imported group: two records of one name.
+    // "Library" is an explicit and an imported group: one record, with every computer.
+    QCOMPARE(lines(groups).size(), 4);
     QCOMPARE(recordsOf(groups, &error).size(), 3);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }

@@ -34,6 +34,9 @@ private slots:
     void cleanup();
     void computersReachTheNode();
     void usersReachTheNode();
+    void computersOfOneNameAreNotSent();
+    void groupsOfOneNameReachTheNodeWhole();
+    void importedValuesReachTheNodeAsWritten();
     void wrongPasswordLeavesTheNode();
     void refusedFileLeavesTheNode();
     void stopWhileWritingSendsNothing();
@@ -188,6 +191,93 @@ void TestDirectRoads::usersReachTheNode()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(groups.value("class5a").value("GroupMembership"), (QStringList{"asmith", "cyoung"}));
     QCOMPARE(m_logsShown.size(), 1);
+}
+
+// Three computers of one record name as the directory compares names: the node would keep one of them and lose the
+// others' addresses, so nothing is written or sent, and the alert names the rows.
+void TestDirectRoads::computersOfOneNameAreNotSent()
+{
+    exporttest::freshTable(3);
+    setComputer(1, "PC1", "00:11:22:33:44:01", "Lab");
+    setComputer(2, "PC1", "00:11:22:33:44:02", "Lab");
+    setComputer(3, "pc1", "00:11:22:33:44:03", "Lab");
+    Module1::DORURExportGroups = true;
+    const exportdirect::SendResult result = Module1::ExportComputerListsDirect(link());
+    QCOMPARE(result.end, SendEnd::WriterFailed);
+    QCOMPARE(m_dialogs, 0);
+    QVERIFY(result.runs.isEmpty());
+    QVERIFY(nodeStore().isEmpty());
+    QCOMPARE(Module1::alert.message, QStringLiteral("The computers file was not written."));
+    QVERIFY2(Module1::alert.explanation.startsWith("The computers of rows 1, 2 and 3 would be written with one record "
+                                                   "name (“PC1”, “PC1”, “pc1”)"),
+             qPrintable(Module1::alert.explanation));
+
+    // Named apart, all three reach the node, each with its address.
+    UsersModule::ComputerName[2] = "PC2";
+    UsersModule::ComputerName[3] = "pc3";
+    QCOMPARE(Module1::ExportComputerListsDirect(link()).end, SendEnd::Sent);
+    QString error;
+    const Records computers = exported("dsRecTypeStandard:Computers", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(computers.keys(), (QStringList{"PC1", "PC2", "pc3"}));
+    QCOMPARE(computers.value("pc3").value("ENetAddress"), QStringList{"00:11:22:33:44:03"});
+    const Records groups = exported("dsRecTypeStandard:ComputerGroups", &error);
+    QCOMPARE(groups.value("Lab").value("GroupMembership"), (QStringList{"PC1", "PC2", "pc3"}));
+}
+
+// Groups whose names differ only by case are one record in the node: an explicit group of the set-up and the
+// imported group of its name, and two explicit groups. The node keeps every member of each.
+void TestDirectRoads::groupsOfOneNameReachTheNodeWhole()
+{
+    exporttest::freshTable(3);
+    setComputer(1, "pc-1", "", "lab");
+    setComputer(2, "pc-2", "", "Room 5A");
+    setComputer(3, "pc-3", "", "LAB");
+    UsersModule::MOSXGroups = QStringList{"Lab", "Carts", "CARTS"};
+    Module1::DORURExportGroups = true;
+    QCOMPARE(Module1::ExportComputerListsDirect(link()).end, SendEnd::Sent);
+    QString error;
+    QCOMPARE(exported("dsRecTypeStandard:Computers", &error).size(), 3);
+    const Records groups = exported("dsRecTypeStandard:ComputerGroups", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(groups.keys(), (QStringList{"Carts", "Lab", "Room 5A"}));
+    QCOMPARE(groups.value("Lab").value("GroupMembership"), (QStringList{"pc-1", "pc-2", "pc-3"}));
+    QCOMPARE(groups.value("Carts").value("GroupMembership"), (QStringList{"pc-1", "pc-2", "pc-3"}));
+    QCOMPARE(groups.value("Room 5A").value("GroupMembership"), QStringList{"pc-2"});
+}
+
+// Values from the roster reach the directory as the roster has them: no tag text in them is read, only the import's
+// marker of an escaped colon stands for the colon.
+void TestDirectRoads::importedValuesReachTheNodeAsWritten()
+{
+    exporttest::freshTable(3);
+    exporttest::setAccount(1, "Ann Smith", "asmith");
+    exporttest::setAccount(2, "Cy Young", "cyoung");
+    exporttest::setAccount(3, "Dee Ray", "dray");
+    const QStringList passwords{"ab<tab>cd", "p<uname>q", "x<colon>y<Colon>"};
+    for (int row = 1; row <= 3; ++row) {
+        UsersModule::ipassword[row] = passwords[row - 1];
+        UsersModule::passwordtype[row] = QStringLiteral("ClearText");
+    }
+    UsersModule::firstname[1] = "Tab<tab>by";
+    UsersModule::lastname[1] = "Col<uname>on";
+    UsersModule::firstname[2] = "<l3>";
+    UsersModule::lastname[2] = "O<i2><linefeed>";
+    Module1::DORURExportGroups = false;
+    const exportdirect::SendResult result = Module1::ExportDORURDirect(link());
+    QCOMPARE(result.end, SendEnd::Sent);
+
+    QString error;
+    const Records users = exported("dsRecTypeStandard:Users", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(users.keys(), (QStringList{"asmith", "cyoung", "dray"}));
+    QCOMPARE(users.value("asmith").value("Password"), QStringList{"ab<tab>cd"});
+    QCOMPARE(users.value("cyoung").value("Password"), QStringList{"p<uname>q"});
+    QCOMPARE(users.value("dray").value("Password"), QStringList{"x:y:"});
+    QCOMPARE(users.value("asmith").value("FirstName"), QStringList{"Tab<tab>by"});
+    QCOMPARE(users.value("asmith").value("LastName"), QStringList{"Col<uname>on"});
+    QCOMPARE(users.value("cyoung").value("FirstName"), QStringList{"<l3>"});
+    QCOMPARE(users.value("cyoung").value("LastName"), QStringList{"O<i2><linefeed>"});
 }
 
 void TestDirectRoads::wrongPasswordLeavesTheNode()

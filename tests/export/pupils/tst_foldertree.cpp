@@ -31,6 +31,8 @@ private slots:
     void foldersThatCannotBeMadeAreReported();
     void hostileNamesStayInside_data();
     void hostileNamesStayInside();
+    void refusedRowLeavesNoGroupFolder_data();
+    void refusedRowLeavesNoGroupFolder();
     void linksInTheRootAreNeverFollowed();
     void foldersSwappedForLinksDuringTheRunAreNeverFollowed_data();
     void foldersSwappedForLinksDuringTheRunAreNeverFollowed();
@@ -240,10 +242,14 @@ void TestFolderTree::hostileNamesStayInside_data()
                                       << ""
                                       << ""
                                       << "row 2 \"\"";
-    QTest::newRow("leading dash") << false << "-rf"
-                                  << ""
-                                  << ""
-                                  << "row 2 \"-rf\"";
+    QTest::newRow("user name with a leading dash") << false << "-anna"
+                                                   << ""
+                                                   << "Docs"
+                                                   << "";
+    QTest::newRow("group with a leading dash") << false << "Ann"
+                                               << "-2024"
+                                               << "-rf"
+                                               << "";
     QTest::newRow("control character") << false << "a\tb"
                                        << ""
                                        << ""
@@ -307,6 +313,40 @@ void TestFolderTree::hostileNamesStayInside()
     QCOMPARE(Module1::alert.message, "Some folders were not made.");
     QVERIFY2(Module1::alert.explanation.contains(refused), qPrintable(Module1::alert.explanation));
     QCOMPARE(result.issues.refusedRowCount() + result.issues.refusedInnerNameCount(), 1);
+}
+
+// A row refused for its user name makes nothing: not its group folder, nor the group's inner folders, as the pupil
+// files make no class folder for a refused row. A later row of that group still gets the group folder.
+void TestFolderTree::refusedRowLeavesNoGroupFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QString>("later"); // the name of a later row of the same group; empty: none
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a name with a slash") << "a/b" << 0 << "" << QStringList{};
+    QTest::newRow("every repeat refused") << "a/b<r>" << 2 << "" << QStringList{};
+    QTest::newRow("a later row of the group")
+        << "a/b" << 0 << "Cy" << QStringList{"B/", "B/Cy/", "B/Shared/"};
+}
+
+void TestFolderTree::refusedRowLeavesNoGroupFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(int, repeats);
+    QFETCH(QString, later);
+    QFETCH(QStringList, expected);
+    table(later.isEmpty() ? 1 : 2);
+    setRow(1, name, "B");
+    if (!later.isEmpty())
+        setRow(2, later, "B");
+    Module1::urpt = repeats;
+    Module1::egf = true;
+    Module1::CFGInside = namesList({"Shared"});
+    const FolderRunResult result = RunFolderTree();
+    QCOMPARE(result.end, FolderRunEnd::Finished);
+    QCOMPARE(tree(root()), expected);
+    QCOMPARE(result.issues.refusedRowCount(), 1);
+    QCOMPARE(result.made, int(expected.size()));
 }
 
 void TestFolderTree::linksInTheRootAreNeverFollowed()

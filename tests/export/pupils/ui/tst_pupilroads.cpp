@@ -340,11 +340,11 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("alert");
-        const QString skipped = "5 rows were skipped because a name in them cannot be used inside the chosen folder: "
+        const QString skipped = "4 rows were skipped because a name in them cannot be used inside the chosen folder: "
                                 "row 1 \"../outside\" (it holds a \"/\"), row 2 \"a/b\" (it holds a \"/\"), row 3 "
-                                "\".hidden\" (it begins with \".\"), row 5 \"%1\" (it holds a \"/\"), row 6 \"-rf\" "
-                                "(it begins with \"-\").";
-        // A pupil file is made through the file system alone: a class named "-rf" is an ordinary folder name.
+                                "\".hidden\" (it begins with \".\"), row 5 \"%1\" (it holds a \"/\").";
+        // Pupil files and folders are made through the file system alone: a class named "-rf" is an ordinary folder
+        // name.
         QTest::newRow("Tapwright, classes from the groups")
             << TapwrightKind << QStringList{"click:UseASIPbox"}
             << QStringList{"-rf/", "-rf/Fay Noor.twp", "5A/", "5A/Dev Patel.twp"}
@@ -352,7 +352,8 @@ private slots:
                "the chosen folder: row 1 \"../outside\" (it holds a \"/\"), row 2 \"a/b\" (it holds a \"/\"), row 3 "
                "\".hidden\" (it begins with \".\"), row 5 \"Eve ../../escape.twp\" (it holds a \"/\").";
         QTest::newRow("folders in group folders")
-            << FoldersKind << QStringList{"click:egfbox"} << QStringList{"5A/", "5A/Dev Patel/"}
+            << FoldersKind << QStringList{"click:egfbox"}
+            << QStringList{"-rf/", "-rf/Fay Noor/", "5A/", "5A/Dev Patel/"}
             << "Some folders were not made. | " + skipped.arg("Eve ../../escape");
     }
     void hostileNamesStayInside()
