@@ -45,6 +45,7 @@ Options optionsOf(OptionValues& values)
         values.shownLog = log.toString();
         ++values.logsShown;
     };
+    o.markRows = [&values](const QList<int>& rows) { values.markedRows = rows; };
     return o;
 }
 

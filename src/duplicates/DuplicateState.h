@@ -2,6 +2,7 @@
 
 #include "kit/LogText.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,9 @@ struct Options
     std::function<void(const QString& report)> showReport;
     // Module1::DoAppendReport: shows the append log in the tab's text area without selecting the tab.
     std::function<void(const kit::LogText& log)> showAppendLog;
+    // Marks the table's rows (from 1) in the Accounts grid, so that the administrator finds the rows a check or an
+    // export named and mends them: they become the grid's selection.
+    std::function<void(const QList<int>& rows)> markRows;
 
     // Numbering mode: "Append number for duplicates" ticked and the user-name template without a repeat tag
     // (Module1::urpt 0). Otherwise a check is in reporting mode.
@@ -79,6 +83,8 @@ struct OptionValues
     // Filled by showAppendLog.
     QString shownLog;
     int logsShown = 0;
+    // Filled by markRows: the rows marked last.
+    QList<int> markedRows;
 };
 Options optionsOf(OptionValues& values);
 

@@ -7,6 +7,7 @@
 #include "duplicates/RepeatAccounts.h"
 #include "duplicates/ShortNameReport.h"
 #include "duplicates/SortedOrder.h"
+#include "duplicates/UnusableShortNames.h"
 
 #include <QStringBuilder>
 
@@ -175,6 +176,14 @@ bool checkShortNames(const Options& options)
         Module1::appendreport += QStringLiteral("The following shortnames had conflicts and were appended with numbers:");
     else
         Module1::dupinfo = shortNameHeading();
+
+    // A short name that can be no record name stops the check in every method, before anything is compared.
+    if (const QList<UnusableShortName> unusable = unusableShortNames(); !unusable.isEmpty()) {
+        Module1::dupinfo = unusableShortNamesReport(unusable);
+        if (options.markRows)
+            options.markRows(rowsOf(unusable));
+        return finishShortNameCheck(options, true);
+    }
 
     const bool pairwise = anyList() || now.moreOrderly();
     if (Module1::urpt != 0)

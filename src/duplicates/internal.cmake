@@ -8,4 +8,5 @@ target_sources(kav_duplicates PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ShortNameReport.h
     ${CMAKE_CURRENT_LIST_DIR}/UserNameCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShortNameCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UnusableShortNames.h ${CMAKE_CURRENT_LIST_DIR}/UnusableShortNames.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PairwiseShortNames.cpp)

@@ -557,6 +557,38 @@ bool DupCheckShort(const dupcheck::Options& options)
         Module1::appendreport += "The following shortnames had conflicts and were appended with numbers:";
     else
         Module1::dupinfo = shortHeading();
+    // A short name that can be no record name halts every method before it compares: empty, a leading ",", a ":" or
+    // a line break, each repeat in repeat mode as the export writes it.
+    {
+        const QString cr = CR();
+        QString entries;
+        QList<int> rows;
+        bool blank = false;
+        for (int r = 1; r <= Module1::numofusers; ++r) {
+            for (int k = Module1::urpt == 0 ? 0 : 1; k <= Module1::urpt; ++k) {
+                const QString t = k == 0 ? ASIPShort[r] : Module1::DisplayRepeat(ASIPShort[r], k);
+                if (!(t.isEmpty() || t.startsWith(",") || t.contains(":") || t.contains("\r") || t.contains("\n")))
+                    continue;
+                blank = blank || t.isEmpty();
+                entries += cr + cr + "Row " + num(r) + (k > 0 ? " (repeat " + num(k) + ")" : QString()) +
+                           ": Short Name: \"" + t + "\" (Fullname: " + fullname[r] + ")";
+                if (rows.isEmpty() || rows.last() != r)
+                    rows.append(r);
+            }
+        }
+        if (!rows.isEmpty()) {
+            Module1::dupinfo =
+                (blank ? "Duplicate checking halted because at least one blank was encountered in Short Names."
+                       : "Duplicate checking halted because at least one short name cannot be a record name.") +
+                cr + cr +
+                "A short name must not be empty, begin with \",\" or hold \":\" or a line break. Change these short "
+                "names (or the short name formulation) and export again:" +
+                entries;
+            if (options.markRows)
+                options.markRows(rows);
+            return endCheck(options, true, "No short name duplicates to report.");
+        }
+    }
     bool lists = false;
     for (const QString& s : ASIPShort)
         lists = lists || s.contains(",");

@@ -1,5 +1,5 @@
 # The duplicate checks within the user table.
-foreach(t dupusernames dupshortnames duprepeats dupdifferential dupoptions)
+foreach(t dupusernames dupshortnames duprepeats dupdifferential dupoptions dupunusable)
     kav_add_test(tst_${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_${t}.cpp ${CMAKE_CURRENT_LIST_DIR}/DupTestSupport.h
                  ${CMAKE_CURRENT_LIST_DIR}/LiteralChecks.h ${CMAKE_CURRENT_LIST_DIR}/LiteralChecks.cpp
                  LIBS kav_duplicates)

@@ -15,7 +15,7 @@ private slots:
     void userNames();
     void shortNames_data();
     void shortNames();
-    void blankShortNameHaltsWhereTheSortedMethodWouldRun();
+    void blankShortNameHaltsEveryMethod();
     void nothingIsNumbered();
 };
 
@@ -150,19 +150,23 @@ void TestDupRepeats::shortNames()
     QCOMPARE(rowsOf(UsersModule::ASIPShort), shorts);
 }
 
-void TestDupRepeats::blankShortNameHaltsWhereTheSortedMethodWouldRun()
+void TestDupRepeats::blankShortNameHaltsEveryMethod()
 {
-    freshDupTable({"u<r>", "v<r>"}, {"a<r>", ""});
-    Module1::urpt = 2;
-    dupcheck::OptionValues values;
-    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
-    QCOMPARE(Module1::dupinfo,
-             QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names."));
-
-    freshDupTable({"u<r>", "v<r>"}, {"a<r>", ""});
-    Module1::urpt = 2;
-    values.moreOrderly = true;
-    QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+    // A short name without the repeat tag that is blank is blank in every repeat: each is an account without a name.
+    for (const bool orderly : {false, true}) {
+        freshDupTable({"u<r>", "v<r>"}, {"a<r>", ""});
+        Module1::urpt = 2;
+        dupcheck::OptionValues values;
+        values.moreOrderly = orderly;
+        QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+        QVERIFY2(Module1::dupinfo.startsWith(QStringLiteral(
+                     "Duplicate checking halted because at least one blank was encountered in Short Names.\r\r")),
+                 qPrintable(shown(Module1::dupinfo)));
+        QVERIFY(Module1::dupinfo.contains("\r\rRow 2 (repeat 1): Short Name: \"\""));
+        QVERIFY(Module1::dupinfo.endsWith(QString("\r\rRow 2 (repeat 2): Short Name: \"\" (Fullname: %1)")
+                                              .arg(UsersModule::fullname[2])));
+        QCOMPARE(values.markedRows, QList<int>{2});
+    }
 }
 
 void TestDupRepeats::nothingIsNumbered()

@@ -120,8 +120,14 @@ void TestDupShortNames::sorted()
     QTEST(result, "result");
     QFETCH(int, entries);
     if (entries < 0) {
-        QCOMPARE(Module1::dupinfo,
-                 QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names."));
+        // The halt names the row of the blank short name and marks it.
+        QVERIFY2(Module1::dupinfo.startsWith(QStringLiteral(
+                     "Duplicate checking halted because at least one blank was encountered in Short Names.\r\r")),
+                 qPrintable(shown(Module1::dupinfo)));
+        QVERIFY2(Module1::dupinfo.endsWith(QStringLiteral("\r\rRow 2: Short Name: \"\" (Fullname: %1)")
+                                               .arg(UsersModule::fullname[2])),
+                 qPrintable(shown(Module1::dupinfo)));
+        QCOMPARE(values.markedRows, QList<int>{2});
     } else if (result) {
         QVERIFY2(shown(Module1::dupinfo).startsWith(Heading), qPrintable(shown(Module1::dupinfo)));
         QCOMPARE(int(shown(Module1::dupinfo).mid(Heading.size()).count("||Short Name: ")), entries);
@@ -176,7 +182,10 @@ void TestDupShortNames::pairwise()
     freshDupTable(users, shorts);
     dupcheck::OptionValues values;
     values.moreOrderly = true;
-    const bool result = dupcheck::checkShortNames(dupcheck::optionsOf(values));
+    // The method itself, after the heading the check's frame writes: the frame halts on a blank short name before
+    // any method runs, and the method's own rule for one is kept for the callers that choose it.
+    Module1::dupinfo = QString(Heading).replace(u'|', u'\r');
+    const bool result = dupcheck::pairwiseShortNameMethod(dupcheck::optionsOf(values));
     QCOMPARE(result, !report.isEmpty());
     QCOMPARE(shown(Module1::dupinfo), report.isEmpty() ? Clean : Heading + report.join(QString()));
     QCOMPARE(rowsOf(UsersModule::ASIPShort), shorts);
@@ -335,7 +344,7 @@ void TestDupShortNames::pairwiseNoPollWithinFifteenTicks()
 
 void TestDupShortNames::frameChoosesTheMethod()
 {
-    // The same table: the sorted method halts at the blank short name, the pairwise method passes over it.
+    // A blank short name halts the check whichever method it would run: an account without a name is no account.
     const QStringList users{"x", "y"};
     const QStringList shorts{"bob", ""};
     freshDupTable(users, shorts);
@@ -344,12 +353,13 @@ void TestDupShortNames::frameChoosesTheMethod()
 
     freshDupTable(users, shorts);
     values.moreOrderly = true;
-    QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
 
-    // A list anywhere in the table chooses the pairwise method.
-    freshDupTable(users, {"bob,b1", ""});
+    // A list anywhere in the table chooses the pairwise method, which compares its parts ("bob" is row 2's).
+    freshDupTable(users, {"bob,b1", "bob"});
     values.moreOrderly = false;
-    QVERIFY(!dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+    QVERIFY2(Module1::dupinfo.contains("Short Name: bob or Username: x"), qPrintable(shown(Module1::dupinfo)));
 
     // With the box ticked but a repeat tag in force, nothing is numbered: the accounts are reported.
     freshDupTable({"u1", "u2"}, {"a", "a"});

@@ -675,8 +675,9 @@ void TestServerPasses::rerunThatStopsEndsTheCheck()
     m_values.checkInternally = true;
     QCOMPARE(run(dupcheck::optionsOf(m_values), exporterOf(records({"q/JDoe/1"}))), true);
     QCOMPARE(UsersModule::username[1], QStringLiteral("JDoe1"));
-    QCOMPARE(Module1::dupinfo,
-             QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names."));
+    QVERIFY(Module1::dupinfo.startsWith(
+        QStringLiteral("Duplicate checking halted because at least one blank was encountered in Short Names.\r\r")));
+    QVERIFY(Module1::dupinfo.contains(QStringLiteral("\r\rRow 3: Short Name: \"\"")));
     QCOMPARE(Module1::appendreport.count(PassHeading), 1);
 }
 

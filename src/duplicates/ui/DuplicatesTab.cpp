@@ -2,6 +2,10 @@
 
 #include "app/link/MainControls.h"
 #include "kit/ui/Controls.h"
+#include "kit/ui/GridBox.h"
+
+#include <QItemSelection>
+#include <QItemSelectionModel>
 
 namespace dupcheck::ui {
 
@@ -18,6 +22,18 @@ Options tabOptions(const MainControls& w)
         c->AppendReportField()->setText(report);
     };
     o.showAppendLog = [c](const kit::LogText& log) { c->AppendReportField()->setText(log); };
+    o.markRows = [c](const QList<int>& rows) {
+        kit::GridBox* grid = c->Grid1();
+        grid->clearSelection();
+        QItemSelection marked;
+        for (const int row : rows) {
+            if (row >= 1 && row <= grid->rowCount())
+                marked.select(grid->model()->index(row - 1, 0), grid->model()->index(row - 1, 0));
+        }
+        grid->selectionModel()->select(marked, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty() && rows.first() >= 1 && rows.first() <= grid->rowCount())
+            grid->scrollTo(grid->model()->index(rows.first() - 1, 0));
+    };
     return o;
 }
 

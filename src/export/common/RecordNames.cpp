@@ -106,6 +106,17 @@ void sortByHash(std::vector<std::pair<quint64, quint32>>& pairs)
     }
 }
 
+// A name, unescaped, that no directory record can bear as it stands: it holds what separates names, fields or
+// records.
+bool unusableName(QStringView name)
+{
+    for (const QChar c : name) {
+        if (c == u',' || c == u':' || c == u'\r' || c == u'\n')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString RecordNames::directoryKey(QStringView name)
@@ -135,12 +146,18 @@ void RecordNames::add(QStringView record, Place place)
     const quint32 index = quint32(m_places.size());
     m_places.push_back(place);
     quint32 order = 0;
+    bool unusable = false;
+    bool first = true;
     eachFirstValue(record, [&](QStringView value) {
+        unusable = unusable || (first && value.isEmpty()) || unusableName(value);
+        first = false;
         if (value.isEmpty())
             return;
         m_names.push_back({keyHash(value), index, order++, quint32(m_text.size()), quint32(value.size())});
         m_text.insert(m_text.end(), value.utf16(), value.utf16() + value.size());
     });
+    if (unusable)
+        m_unusablyNamed.push_back(place);
 }
 
 bool RecordNames::nameTwice(Place* place, QString* name, Place* earlier) const

@@ -38,6 +38,12 @@ public:
     // The form in which the directory compares record names.
     static QString directoryKey(QStringView name);
 
+    // A rule of its own: a record without a usable name. The directory refuses a record whose first name is empty
+    // (its first attribute empty, or beginning with ","), and refuses or splits one whose names hold ",", ":" or a
+    // line break (an empty name after the first names nothing). Where each record that has no usable name came from,
+    // in the order added.
+    const std::vector<Place>& unusablyNamed() const { return m_unusablyNamed; }
+
 private:
     // A name of a record: the number of its key, its record, its place among the record's names, and where the name
     // lies in m_text.
@@ -56,6 +62,7 @@ private:
     std::vector<Name> m_names;
     std::vector<char16_t> m_text;
     std::vector<Place> m_places; // of each record
+    std::vector<Place> m_unusablyNamed;
 };
 
 } // namespace exportcommon

@@ -16,7 +16,7 @@ namespace Module1 {
 enum class ComputersExportEnd {
     NoTarget,            // Module1::fim was none (the save dialog was cancelled): nothing written
     ComputersFileFailed, // the computers file could not be created or written: alert queued
-    Cancelled,           // Stop: the computers file holds the rows before the one it stopped at, no groups file
+    Cancelled,           // Stop: nothing written, the earlier computers and computer-groups files left as they were
     GroupsFileFailed,    // the computers file is complete, the computer-groups file could not be written: alert
     Finished,            // both files complete (or the computers file, with groups off)
     Failed,              // an unexpected error stopped the run: alert queued

@@ -2,6 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
+#include "duplicates/DuplicateState.h"
 #include "export/common/ExportFormat.h"
 #include "export/common/RecordNames.h"
 #include "export/common/UnheldCharacters.h"
@@ -51,6 +52,34 @@ void alertNameTwice(const QString& name, exportcommon::RecordNames::Place place,
                                  "would be lost. Change the names (or let the duplicate checks run) and export again. ")
                       .arg(accountText(place.row, place.repeat), name, accountText(earlier.row, earlier.repeat));
     Alert(QStringLiteral("The users file was not written."), why + exportcommon::unwrittenNote(files), 0, false);
+}
+
+// Records without a usable name: the directory would refuse them or split their names, so the file is not written;
+// the alert names the accounts and the table marks their rows.
+void alertUnusablyNamed(const std::vector<exportcommon::RecordNames::Place>& places,
+                        const QList<kit::FolderItem>& files)
+{
+    constexpr std::size_t Named = 20;
+    QStringList accounts;
+    QList<int> rows;
+    for (const exportcommon::RecordNames::Place& p : places) {
+        if (accounts.size() < qsizetype(Named))
+            accounts.append(accountText(p.row, p.repeat));
+        if (rows.isEmpty() || rows.last() != p.row)
+            rows.append(p.row);
+    }
+    QString which = accounts.join(QStringLiteral(", "));
+    if (places.size() > Named)
+        which += QStringLiteral(" and %1 more").arg(places.size() - Named);
+    const QString why =
+        QStringLiteral("The account of %1 would be written without a usable record name: its short name is empty, "
+                       "begins with “,” or holds “:” or a line break, which the directory refuses or splits into other "
+                       "names. Change the short names of the rows marked in the table (or the short "
+                       "name formulation) and export again. ")
+            .arg(which);
+    Alert(QStringLiteral("The users file was not written."), why + exportcommon::unwrittenNote(files), 0, false);
+    if (const dupcheck::Options options = dupcheck::windowOptions(); options.markRows)
+        options.markRows(rows);
 }
 
 } // namespace
@@ -140,6 +169,14 @@ UsersExportEnd RunUsersExport()
         exportcommon::alertStoppedUnwritten(files);
         endSignals(false);
         return UsersExportEnd::Cancelled;
+    }
+
+    // A record without a usable name would be refused or split by the directory: then no file is placed.
+    if (!names.unusablyNamed().empty()) {
+        out.cancel();
+        alertUnusablyNamed(names.unusablyNamed(), files);
+        endSignals(false);
+        return UsersExportEnd::Refused;
     }
 
     // A record name written twice would lose an account in the directory: then no file is placed.

@@ -13,8 +13,9 @@ namespace Module1 {
 enum class UsersExportEnd {
     NoTarget,         // Module1::fim was none (the save dialog was cancelled): nothing written
     UsersFileFailed,  // the users file could not be created or written: alert queued
-    Refused,          // the accounts cannot be written as they are (IDs out of range, a nameless group): alert queued
-    Cancelled,        // Stop: the users file holds the rows before the one it stopped at, no groups file
+    Refused,          // the accounts cannot be written as they are (IDs out of range, a nameless group, an account
+                      // without a usable record name, a record name twice): nothing written, alert queued
+    Cancelled,        // Stop: nothing written, the earlier users and groups files left as they were
     GroupsFileFailed, // the users file is complete, the groups file could not be written: alert queued
     Finished,         // both files complete
     Failed,           // an unexpected error stopped the run: alert queued

@@ -24,6 +24,36 @@ std::optional<QChar> codeToken(QStringView token)
     return ok ? std::optional<QChar>(QChar(char16_t(code))) : std::nullopt;
 }
 
+// A separator as a message names it: its code as a header writes it and the character itself.
+QString namedCode(QChar c)
+{
+    const QString code = QStringLiteral("0x%1")
+                             .arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                             .toUpper()
+                             .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+    switch (c.unicode()) {
+    case u'\t':
+        return code + QStringLiteral(" (tab)");
+    case u'\r':
+        return code + QStringLiteral(" (carriage return)");
+    case u'\n':
+        return code + QStringLiteral(" (line feed)");
+    default:
+        break;
+    }
+    return code + QStringLiteral(" (“") + c + QStringLiteral("”)");
+}
+
+QString namedText(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("nothing");
+    QStringList parts;
+    for (const QChar c : text)
+        parts.append(namedCode(c));
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 QString delimiterText(FieldDelimiter d)
@@ -142,6 +172,30 @@ std::optional<DeclaredDelimiters> declaredDelimiters(const QString& header)
         *targets[i] = *c;
     }
     return d;
+}
+
+QString headerDisagreement(const QString& header, const QString& delimiter, const QString& lineEnding)
+{
+    const std::optional<DeclaredDelimiters> d = declaredDelimiters(header);
+    if (!d)
+        return QString();
+    QStringList why;
+    const QChar record = lineEnding == u"\r" ? QChar(u'\r') : QChar(u'\n');
+    if (d->record != record) {
+        why.append(QStringLiteral("The header declares %1 as the record delimiter, but the set-up ends every record "
+                                  "with %2.")
+                       .arg(namedCode(d->record), namedText(lineEnding)));
+    }
+    if (delimiter.size() != 1 || d->field != delimiter.front()) {
+        why.append(QStringLiteral("The header declares %1 as the field delimiter, but the set-up writes %2 between "
+                                  "the columns.")
+                       .arg(namedCode(d->field), namedText(delimiter)));
+    }
+    if (d->escape != u'\\') {
+        why.append(QStringLiteral("The header declares %1 as the escape character, but the set-up escapes with %2.")
+                       .arg(namedCode(d->escape), namedCode(u'\\')));
+    }
+    return why.join(QLatin1Char(' '));
 }
 
 } // namespace textexport

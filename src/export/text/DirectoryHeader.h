@@ -49,4 +49,12 @@ struct DeclaredDelimiters
 };
 std::optional<DeclaredDelimiters> declaredDelimiters(const QString& header);
 
+// Where a directory-import header disagrees with what the set-up writes: its record delimiter with the line ending
+// (0x0D for carriage returns, 0x0A for line feeds and for CR LF), its field delimiter with the delimiter written
+// between the columns (Module1::TextDelim), its escape with the backslash the records are escaped with. A file
+// written under such a header reads wrong in the directory's import tool and in this program's import, so the
+// export refuses it. Empty when they agree, or when the header is none or no directory-import header; otherwise
+// each disagreement in a sentence that names both.
+QString headerDisagreement(const QString& header, const QString& delimiter, const QString& lineEnding);
+
 } // namespace textexport

@@ -51,6 +51,14 @@ std::optional<RunEnd> refusal()
     if (Module1::sor.isEmpty())
         return refuse(RunEnd::NoColumns, QStringLiteral("There is nothing to export."),
                       QStringLiteral("The custom text export has no columns. Choose them in Setup."));
+    // A typed header that declares other separators than the set-up writes makes a file that no reader reads as
+    // written: it is refused before anything is written.
+    const QString disagreement =
+        headerDisagreement(singleLineHeader(Module1::DelimitedTextHeader), Module1::TextDelim, effectiveLineEnding());
+    if (!disagreement.isEmpty())
+        return refuse(RunEnd::Refused, QStringLiteral("The header does not match the set-up."),
+                      disagreement + QStringLiteral(" Correct the header in Setup (or build it again from the set-up) "
+                                                    "and export again. Nothing was written."));
     QString message;
     QString explanation;
     if (!runUserIdsAllowed(Module1::sor, &message, &explanation))

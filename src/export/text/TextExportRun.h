@@ -19,15 +19,17 @@ enum class RunEnd {
     IdsOutOfRange, // the user IDs the records would carry leave the directory's range: nothing written, alert queued
     CreateFailed,  // the file could not be created: alert queued
     WriteFailed,   // writing or finishing the file failed: the file chosen is left as it was, alert queued
-    Refused,       // under a directory-import header a record holds what no directory record can hold: nothing written
-                   // (the file chosen is left as it was), alert queued
-    Cancelled,     // Stop: the file holds the header and the records of the users before the stop
+    Refused,       // under a directory-import header a record holds what no directory record can hold, or the header
+                   // declares other delimiters or another escape than the set-up writes: nothing written (the file
+                   // chosen is left as it was), alert queued
+    Cancelled,     // Stop: nothing written, the file chosen left as it was (an earlier file of that name kept)
     Finished,      // every record written
     Failed,        // an unexpected error stopped the run: alert queued
 };
 
 // The whole run, on whatever context calls it; yields once per record. Writes to Module1::fim, aside, and puts
-// the file in place when the run ends (also after Stop, with the lines written so far).
+// the file in place only when every record is written: after Stop or a refusal the file written aside is dropped and
+// the file chosen stays as it was.
 RunEnd RunTextExport();
 // The same run into a device the caller keeps open (a test's device that fails part way).
 RunEnd RunTextExport(QIODevice* device);

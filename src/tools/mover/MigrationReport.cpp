@@ -147,6 +147,16 @@ QString transferFailureEntry(const QString& destFolder, const QString& reason)
     return destFolder + QStringLiteral(" (") + reason + QStringLiteral(")");
 }
 
+QString notOpened(const QString& folder, const QString& reason)
+{
+    return folder + QStringLiteral(" could not be opened (") + reason + QStringLiteral(")");
+}
+
+QString notRead(const QString& folder, const QString& reason)
+{
+    return folder + QStringLiteral(" could not be read (") + reason + QStringLiteral(")");
+}
+
 QString passedOverEntry(const QString& sourceFolder, const QString& destFolder, const QString& reason)
 {
     return sourceFolder + QStringLiteral(" to ") + destFolder + QStringLiteral(" (") + reason + QStringLiteral(")");

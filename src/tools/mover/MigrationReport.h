@@ -65,6 +65,11 @@ QString verifyFailureEntry(const QString& sourceFolderName, const QString& destF
 // An entry of the transfer failures: the destination subfolder's path and, in brackets, the first reason.
 QString transferFailureEntry(const QString& destFolder, const QString& reason);
 
+// A folder of a pair that is there but could not be opened, or listed, for the reason given (too many open files, an
+// I/O error, no permission): the pair fails, and nothing of it is moved or copied.
+QString notOpened(const QString& folder, const QString& reason);
+QString notRead(const QString& folder, const QString& reason);
+
 // An entry of the pairs passed over: the two subfolders and, in brackets, why nothing of the pair was moved or
 // copied, or why part of it was left alone.
 QString passedOverEntry(const QString& sourceFolder, const QString& destFolder, const QString& reason);

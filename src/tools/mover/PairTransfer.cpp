@@ -28,10 +28,12 @@ struct Subfolder
 {
     enum State {
         Found,
-        Missing, // not there (the source side), which passes the pair over without a word
-        Link,    // a link in place of a folder, never followed
-        Outside, // a level such as "..", which names no folder of the home folder
-        Unmade,  // a missing destination level that could not be made (error says why)
+        Missing,  // not there (the source side), which passes the pair over without a word
+        Link,     // a link in place of a folder, never followed
+        Outside,  // a level such as "..", which names no folder of the home folder
+        Unmade,   // a missing destination level that could not be made (error says why)
+        Unopened, // a folder on the way that is there but could not be opened: path names it, error says why (too
+                  // many open files, an I/O error, no permission); it fails the pair
     };
     State state = Missing;
     Path path;
@@ -50,10 +52,13 @@ bool unusableLevel(const QByteArray& level)
 // included) stops the walk, so a link put in place of a folder cannot send the transfer elsewhere. On the
 // destination side (create) a missing level is made and opened, checked to be the folder made; one that cannot be
 // made leaves the subfolder missing, and a file in the way means that it cannot be formed at all, which ends the run.
+// Only a level that is not there is missing: any other failure to open one (holderError, when the folder that holds
+// the home could not be opened itself) leaves the subfolder unopened, never taken for absent.
 // A level made belongs to the folder it is made in, as that folder's owner and group have it (the pupil's home or his
 // Documents), given through the descriptor it was made by: one of root's own would be a folder in the pupil's home
 // that he cannot write into.
-Subfolder walkSubfolder(FileSystem& fs, int holder, const Path& home, const QList<QByteArray>& levels, bool create)
+Subfolder walkSubfolder(FileSystem& fs, int holder, int holderError, const Path& home, const QList<QByteArray>& levels,
+                        bool create)
 {
     Subfolder s;
     s.path = home;
@@ -73,6 +78,12 @@ Subfolder walkSubfolder(FileSystem& fs, int holder, const Path& home, const QLis
             return s;
         }
     }
+    if (holder < 0 && holderError != ENOENT) {
+        s.state = Subfolder::Unopened;
+        s.path = parentPath(home);
+        s.error = holderError;
+        return s;
+    }
     int e = holder < 0 ? ENOENT : fs.openFolderIn(holder, home, &fd);
     if (e == ELOOP) {
         s.state = Subfolder::Link;
@@ -81,6 +92,10 @@ Subfolder walkSubfolder(FileSystem& fs, int holder, const Path& home, const QLis
     if (e) {
         if (create && e == ENOTDIR)
             throw RunFailure("a destination home item is not a folder");
+        if (e != ENOENT && e != ENOTDIR) {
+            s.state = Subfolder::Unopened;
+            s.error = e;
+        }
         return s;
     }
     s.fd.reset(fd);
@@ -96,6 +111,11 @@ Subfolder walkSubfolder(FileSystem& fs, int holder, const Path& home, const QLis
             continue;
         }
         s.state = e == ELOOP ? Subfolder::Link : Subfolder::Missing;
+        if (e != ELOOP && e != ENOENT && e != ENOTDIR) {
+            s.state = Subfolder::Unopened;
+            s.error = e;
+            return s;
+        }
         if (e == ELOOP || !create)
             return s;
         if (e == ENOTDIR)
@@ -130,7 +150,8 @@ QStringList levelsOf(const QString& text)
 }
 
 // Why a pair whose subfolders were not both found is passed over; empty when it passes over without a word (no
-// source subfolder, as a pupil without one has).
+// source subfolder, as a pupil without one has). A subfolder that could not be opened is no pass-over: it fails the
+// pair (see ThreadM::mv), and is never taken for one that is not there.
 QString passedOverReason(const Subfolder& source, const Subfolder& dest)
 {
     for (const Subfolder* s : {&source, &dest}) {
@@ -180,6 +201,15 @@ void ThreadM::passOver(const Path& sourceHome, const Path& destHome, const QStri
     reppassed.append(passedOverEntry(namedSubfolder(sourceHome, fsa), namedSubfolder(destHome, fda), reason));
 }
 
+void ThreadM::failUnopened(const Path& sourceHome, const Path& destHome, const Path& folder, int error)
+{
+    const QString destText = namedSubfolder(destHome, fda);
+    const QString why = notOpened(pathText(folder), errorText(error));
+    MoverModule::Details +=
+        blockOpening(namedSubfolder(sourceHome, fsa), destText) + QStringLiteral("Failed: ") + why + blockClosing();
+    reptransfer.append(transferFailureEntry(destText, why));
+}
+
 void ThreadM::mv(const Path& sourceHome, const Path& destHome)
 {
     FileSystem& files = fs();
@@ -187,19 +217,33 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     // The roots, opened and checked once in the run, stay open.
     files.forgetFoldersBelow({m_sourceRoot, m_destRoot});
     // The homes are reached from the roots the run holds open (a pair transferred on its own opens its two).
-    const auto holder = [&](const Path& home, const rootwalk::Fd& root, const Path& rootPath, rootwalk::Fd* own) {
+    const auto holder = [&](const Path& home, const rootwalk::Fd& root, const Path& rootPath, rootwalk::Fd* own,
+                            int* error) {
+        *error = 0;
         if (root.valid() && parentPath(home) == rootPath)
             return root.get();
         int fd = -1;
-        if (files.openFolder(parentPath(home), &fd) == 0)
+        *error = files.openFolder(parentPath(home), &fd);
+        if (*error == 0)
             own->reset(fd);
         return own->get();
     };
     rootwalk::Fd ownSource, ownDest;
-    const Subfolder source = walkSubfolder(files, holder(sourceHome, m_sourceRootFd, m_sourceRoot, &ownSource),
-                                           sourceHome, m_sourceLevels, false);
-    const Subfolder dest =
-        walkSubfolder(files, holder(destHome, m_destRootFd, m_destRoot, &ownDest), destHome, m_destLevels, true);
+    int sourceHolderError = 0, destHolderError = 0;
+    const int sourceHolder = holder(sourceHome, m_sourceRootFd, m_sourceRoot, &ownSource, &sourceHolderError);
+    const Subfolder source = walkSubfolder(files, sourceHolder, sourceHolderError, sourceHome, m_sourceLevels, false);
+    if (source.state == Subfolder::Unopened) {
+        checkRoots();
+        failUnopened(sourceHome, destHome, source.path, source.error);
+        return;
+    }
+    const int destHolder = holder(destHome, m_destRootFd, m_destRoot, &ownDest, &destHolderError);
+    const Subfolder dest = walkSubfolder(files, destHolder, destHolderError, destHome, m_destLevels, true);
+    if (dest.state == Subfolder::Unopened) {
+        checkRoots();
+        failUnopened(sourceHome, destHome, dest.path, dest.error);
+        return;
+    }
     if (source.state != Subfolder::Found || (dest.state != Subfolder::Found && dest.state != Subfolder::Link)) {
         checkRoots();
         const QString reason = passedOverReason(source, dest);
@@ -227,6 +271,14 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
             entries.append(name);
         kit::YieldToNextThread();
     }
+    // A source subfolder that could not be listed whole is not transferred in part: what the listing missed would
+    // stay behind unsaid, and a move would take the rest away from it.
+    if (error) {
+        const QString why = notRead(pathText(source.path), errorText(error));
+        out += QStringLiteral("Failed: ") + why + blockClosing();
+        reptransfer.append(transferFailureEntry(destText, why));
+        return;
+    }
 
     // A link in place of the destination subfolder is never written through.
     if (dest.state == Subfolder::Link || !files.writableIn(dest.fd.get(), dest.path)) {
@@ -245,8 +297,6 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
         transfer.run(entries);
         tally = transfer.tally();
     }
-    if (error)
-        tally.fail(error, source.path);
     if (tally.failures > 0) {
         out += transferFailed(move, tally.failures, tally.reason());
         reptransfer.append(transferFailureEntry(destText, tally.reason()));

@@ -10,6 +10,7 @@
 #include "tools/mover/MoverModule.h"
 #include "tools/mover/Pairing.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -179,8 +180,16 @@ RunEnd ThreadM::migrate()
     const Path destRoot = rootPath(Module1::df);
     m_sourceRoot = sourceRoot;
     m_destRoot = destRoot;
-    if (!files.stat(destRoot).exists() || !files.stat(sourceRoot).exists())
+    // Only a root that is not there ends the run without a word; one that is there but cannot be looked at (too many
+    // open files, an I/O error) is a failure, never taken for gone.
+    for (const Path& root : {destRoot, sourceRoot}) {
+        const Entry e = files.stat(root);
+        if (e.exists())
+            continue;
+        if (e.error != 0 && e.error != ENOENT && e.error != ENOTDIR)
+            throw RunFailure("a root folder cannot be looked at");
         return RunEnd::RootGone;
+    }
 
     MoverModule::FolderExcArray = MoverModule::FolderExclusions.split(CR());
 

@@ -131,6 +131,11 @@ private:
     bool stopRequested() const;
     // Names the pair of the two home folders among the pairs passed over.
     void passOver(const movertool::Path& sourceHome, const movertool::Path& destHome, const QString& reason);
+    // Fails the pair of the two home folders because folder, on the way to or in one of its subfolders, is there but
+    // could not be opened (error): the pair's block and the transfer failures name it, and nothing of the pair is
+    // touched.
+    void failUnopened(const movertool::Path& sourceHome, const movertool::Path& destHome, const movertool::Path& folder,
+                      int error);
     // A subfolder that is not there may mean a root that went away (a volume unmounted): that ends the run.
     void checkRoots() const;
     movertool::FileSystem& fs() const;

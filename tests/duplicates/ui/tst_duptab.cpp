@@ -127,11 +127,15 @@ void TestDupTab::uncheckedInternalCheckDoesNothing()
 
 void TestDupTab::moreOrderlyChoosesPairwise()
 {
-    // A blank short name halts the sorted method only.
+    // A blank short name halts the check under either method.
     table({"x", "y"}, {"bob", ""});
     QVERIFY(Module1::DupCheckShort());
     Window1::instance().MoreOrderlyCheckbox()->setValue(true);
-    QVERIFY(!Module1::DupCheckShort());
+    QVERIFY(Module1::DupCheckShort());
+    // The pairwise method compares the parts of a list: "bob" is the short name of both rows.
+    table({"x", "y"}, {"bob,b1", "bob"});
+    QVERIFY(Module1::DupCheckShort());
+    QVERIFY(Window1::instance().AppendReportField()->text().contains("Short Name: bob or Username: x"));
 }
 
 void TestDupTab::busyTableStopsASecondCheck()

@@ -15,6 +15,8 @@ private slots:
     void secondRecord();
     void firstRecordThatRepeatsAName();
     void directoryKeyFoldsCaseOnly();
+    void recordsWithoutAUsableName_data();
+    void recordsWithoutAUsableName();
 };
 
 void TestRecordNames::secondRecord_data()
@@ -114,6 +116,41 @@ void TestRecordNames::directoryKeyFoldsCaseOnly()
     QVERIFY(RecordNames::directoryKey(u"e\u0301va") != RecordNames::directoryKey(u"\u00e9va"));
     // A lone surrogate reaches the file as "?".
     QCOMPARE(RecordNames::directoryKey(QString(QChar(0xD800)) + u'A'), QStringLiteral("?a"));
+}
+
+// A rule of its own beside the names twice: a record whose first name is empty, or one of whose names holds what
+// separates names, fields or records, is one the directory refuses or splits; every such record is named.
+void TestRecordNames::recordsWithoutAUsableName_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("unusable");
+    QTest::newRow("a name") << "ann:x" << false;
+    QTest::newRow("two names") << "ann,a1:x" << false;
+    QTest::newRow("an empty name after the first") << "ann,:x" << false;
+    QTest::newRow("no name") << ":x" << true;
+    QTest::newRow("a leading comma") << QString::fromUtf8(",петров:x") << true;
+    QTest::newRow("an escaped colon") << "a\\:b:x" << true;
+    QTest::newRow("an escaped comma") << "a\\,b:x" << true;
+    QTest::newRow("an escaped line feed") << "a\\\nb:x" << true;
+    QTest::newRow("a carriage return") << "a\rb:x" << true;
+    QTest::newRow("a colon after the first field") << "ann:a\\:b" << false;
+}
+
+void TestRecordNames::recordsWithoutAUsableName()
+{
+    QFETCH(QString, record);
+    QFETCH(bool, unusable);
+    exportcommon::RecordNames names;
+    names.add(u"bob:y", {1, 0});
+    names.add(record, {2, 3});
+    names.add(u"cy:z", {3, 0});
+    QCOMPARE(names.unusablyNamed().size(), std::size_t(unusable ? 1 : 0));
+    if (unusable) {
+        QCOMPARE(names.unusablyNamed().front().row, 2);
+        QCOMPARE(names.unusablyNamed().front().repeat, 3);
+    }
+    // The rule stands beside the names twice and changes nothing of it.
+    QVERIFY(!names.nameTwice(nullptr, nullptr, nullptr));
 }
 
 QTEST_GUILESS_MAIN(TestRecordNames)

@@ -213,6 +213,25 @@ public:
         }
         return FileSystem::listKindsIn(fd, folder, error, kinds);
     }
+    // Opening a folder ("openFolder") fails as a rule says, by whichever step it is opened.
+    int openFolder(const Path& path, int* fd) override
+    {
+        if (const int e = refused("openFolder", path))
+            return e;
+        return FileSystem::openFolder(path, fd);
+    }
+    int openFolderIn(int dir, const Path& path, int* fd) override
+    {
+        if (const int e = refused("openFolder", path))
+            return e;
+        return FileSystem::openFolderIn(dir, path, fd);
+    }
+    int openFolderBelow(int dir, const QByteArray& relative, const Path& path, int* fd) override
+    {
+        if (const int e = refused("openFolder", path))
+            return e;
+        return FileSystem::openFolderBelow(dir, relative, path, fd);
+    }
     bool writableIn(int fd, const Path& folder) override
     {
         return (notWriteablePart.isEmpty() || !folder.contains(notWriteablePart)) && FileSystem::writableIn(fd, folder);

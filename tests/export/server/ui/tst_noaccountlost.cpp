@@ -110,8 +110,9 @@ void TestNoAccountLost::everyAccountReachesTheDirectory_data()
     QTest::addColumn<bool>("checkInternally");
     QTest::addColumn<bool>("appendNumbers");
     QTest::addColumn<bool>("moreOrderly");
-    QTest::addColumn<int>("accounts"); // written and kept by the directory; 0: the export stops
-    QTest::addColumn<QString>("why");  // what the Duplicates tab (or the alert) says when it stops, CR as "|"
+    QTest::addColumn<int>("accounts");      // written and kept by the directory; 0: the export stops
+    QTest::addColumn<QString>("why");       // what the Duplicates tab (or the alert) says when it stops, CR as "|"
+    QTest::addColumn<QList<int>>("marked"); // the grid rows (from 0) marked for mending when it stops; empty: unchecked
 
     const QStringList names{"First Name", "Last Name"};
     const QStringList logins{"Username", "Short Name"};
@@ -119,43 +120,83 @@ void TestNoAccountLost::everyAccountReachesTheDirectory_data()
     QTest::newRow("repeats, short names without the repeat number")
         << "repeats.txt" << names << "<f0> <l0><r3>"
         << "<f1><l0>" << true << false << false << 0
-        << "||Short Name: aberg (Full Name: Ann Berg), row 1, repeats 1 to 3| is the Short Name of every repeat";
-    QTest::newRow("repeats, short names with the repeat number") << "repeats.txt" << names << "<f0> <l0><r3>"
-                                                                 << "<f1><l0><r>" << true << false << false << 6 << "";
+        << "||Short Name: aberg (Full Name: Ann Berg), row 1, repeats 1 to 3| is the Short Name of every repeat"
+        << QList<int>();
+    QTest::newRow("repeats, short names with the repeat number")
+        << "repeats.txt" << names << "<f0> <l0><r3>"
+        << "<f1><l0><r>" << true << false << false << 6 << "" << QList<int>();
     // "x<r>1" and "x1<r>" are both "x11" in repeat 1.
     QTest::newRow("repeat numbers in different places")
         << "repeat-places.txt" << names << "<f0><r3><l0>"
         << "<u0>" << true << false << false << 0
-        << "||Username: x11 (Fullname: x 1), row 1, repeat 1| conflicts with Username (Fullname: x1 ), row 2, repeat 1";
+        << "||Username: x11 (Fullname: x 1), row 1, repeat 1| conflicts with Username (Fullname: x1 ), row 2, repeat 1"
+        << QList<int>();
     QTest::newRow("a longer name meets the later repeats")
         << "rooms.txt" << names << "<f0><r12>"
         << "<u0>" << true << false << false << 0
         << "||Username: Room11 (Fullname: Room ), row 1, repeat 11| conflicts with Username (Fullname: Room1 ), row 2, "
-           "repeat 1";
+           "repeat 1"
+        << QList<int>();
     // The short name alice of row 1 is the user name of row 3; amy sorts between them.
     for (const bool orderly : {false, true})
         QTest::addRow("a short name that is another row's user name, %s", orderly ? "pairwise" : "sorted")
             << "logins.txt" << logins << "<f0> <l0>"
             << "<f1><l0>" << true << false << orderly << 0
-            << "||Short Name: alice (Full Name: )| conflicts with Username: alice";
+            << "||Short Name: alice (Full Name: )| conflicts with Username: alice" << QList<int>();
     QTest::newRow("a short name that is another row's user name, numbered")
         << "logins.txt" << logins << "<f0> <l0>"
-        << "<f1><l0>" << true << true << true << 3 << "";
+        << "<f1><l0>" << true << true << true << 3 << "" << QList<int>();
     // Short names are kept without their accents: José and jose are one name, found by the check or, with the
     // checks off, refused by the worker.
     QTest::newRow("names that fold to one")
-        << "fold-to-one.txt" << logins << "<f0> <l0>" << "<f1><l0>" << true << false << false << 0
-        << "||Short Name: Jose (Full Name: )| conflicts with Short Name jose (Full Name: )";
+        << "fold-to-one.txt" << logins << "<f0> <l0>"
+        << "<f1><l0>" << true << false << false << 0
+        << "||Short Name: Jose (Full Name: )| conflicts with Short Name jose (Full Name: )" << QList<int>();
     QTest::newRow("names that fold to one, checks off")
-        << "fold-to-one.txt" << logins << "<f0> <l0>" << "<f1><l0>" << false << false << false << 0
+        << "fold-to-one.txt" << logins << "<f0> <l0>"
+        << "<f1><l0>" << false << false << false << 0
         << "The account of row 2 would be written with the record name “jose”, which the account of row 1 has "
-           "already";
+           "already"
+        << QList<int>();
     // With the checks off, the worker itself refuses the second record of a name.
     QTest::newRow("checks off: the file is not written")
         << "same-short-name.txt" << logins << "<f0> <l0>"
         << "<f1><l0>" << false << false << false << 0
         << "The account of row 2 would be written with the record name “ABerg”, which the account of row 1 has "
-           "already";
+           "already"
+        << QList<int>();
+    // A short name the directory cannot take (Иван has none under <f1><l0>; "<f1>,<l0>" begins his with a comma)
+    // stops the export in every check method and with the checks off, names the row and marks it in the grid.
+    const QString blank = "Duplicate checking halted because at least one blank was encountered in Short Names.";
+    const QString comma = "Duplicate checking halted because at least one short name cannot be a record name.";
+    const QString ivan = QString::fromUtf8("Row 2: Short Name: \"%1\" (Fullname: Иван Петров)");
+    QTest::newRow("an empty short name, sorted") << "cyrillic.txt" << names << "<f0> <l0>"
+                                                 << "<f1><l0>" << true << false << false << 0 << blank << QList<int>{1};
+    QTest::newRow("an empty short name, more orderly")
+        << "cyrillic.txt" << names << "<f0> <l0>"
+        << "<f1><l0>" << true << false << true << 0 << ivan.arg("") << QList<int>{1};
+    QTest::newRow("an empty short name, numbering")
+        << "cyrillic.txt" << names << "<f0> <l0>"
+        << "<f1><l0>" << true << true << false << 0 << ivan.arg("") << QList<int>{1};
+    QTest::newRow("an empty short name, checks off")
+        << "cyrillic.txt" << names << "<f0> <l0>"
+        << "<f1><l0>" << false << false << false << 0
+        << "The account of row 2 would be written without a usable record name" << QList<int>{1};
+    // Each repeat is an account: Иван's three have no name; with the repeat number in place they are named by it.
+    QTest::newRow("an empty short name, repeat mode")
+        << "cyrillic.txt" << names << "<f0> <l0><r3>"
+        << "<f1><l0>" << true << false << false << 0 << ivan.arg("").replace("Row 2:", "Row 2 (repeat 3):")
+        << QList<int>{1};
+    QTest::newRow("an empty short name but the repeat number, repeat mode")
+        << "cyrillic.txt" << names << "<f0> <l0><r3>"
+        << "<f1><l0><r>" << true << false << false << 9 << "" << QList<int>{};
+    QTest::newRow("a short name that begins with a comma, more orderly")
+        << "cyrillic.txt" << names << "<f0> <l0>"
+        << "<f1>,<l0>" << true << false << true << 0 << comma << QList<int>{1};
+    QTest::newRow("short names that begin with a comma, checks off")
+        << "cyrillic.txt" << names << "<f0> <l0>"
+        << ",<l0>" << false << false << false << 0
+        << "The account of row 1, row 2, row 3 would be written without a usable record name" << QList<int>{0, 1, 2};
 }
 
 void TestNoAccountLost::everyAccountReachesTheDirectory()
@@ -169,6 +210,7 @@ void TestNoAccountLost::everyAccountReachesTheDirectory()
     QFETCH(bool, moreOrderly);
     QFETCH(int, accounts);
     QFETCH(QString, why);
+    QFETCH(QList<int>, marked);
     Window1& main = Window1::instance();
     kit::dialogs::clearStaged();
     Module1::alert = Module1::AlertSlot();
@@ -221,8 +263,8 @@ void TestNoAccountLost::everyAccountReachesTheDirectory()
                          asked(kit::dialogs::Kind::SaveFile);
     if (written) {
         QString error;
-        const QList<QStringList> names = valuesOf(exporttest::readFile(usersFile), "dsAttrTypeStandard:RecordName",
-                                                  &error);
+        const QList<QStringList> names =
+            valuesOf(exporttest::readFile(usersFile), "dsAttrTypeStandard:RecordName", &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QString data = m_work.filePath(QTest::currentDataTag() + QStringLiteral(" node"));
         QByteArray err;
@@ -246,6 +288,8 @@ void TestNoAccountLost::everyAccountReachesTheDirectory()
 
     // Otherwise the export stopped and said why, and an earlier file of the name is whole.
     QCOMPARE(accounts, 0);
+    if (!marked.isEmpty())
+        QCOMPARE(main.Grid1()->selectedRows(), marked);
     if (checkInternally) {
         QVERIFY2(!asked(kit::dialogs::Kind::SaveFile), "the export went on to ask for a file");
         QCOMPARE(main.TabPanel1()->value(), 2);
