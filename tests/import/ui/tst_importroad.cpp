@@ -335,8 +335,8 @@ private slots:
 
     // A roster Python's csv module wrote with ":" between its fields, whose values end in backslashes, some of them
     // unquoted: opened under the comma in use, then read again under Colon, the reader keeps its rules outside
-    // quotes (a backslash at the end of a line joins the next line, "\:" is an escaped colon) and reads the quoted
-    // values as Python does; the table build gets the rows after the header.
+    // quotes (a backslash at the end of a line joins the next line, "\:" is an escaped colon, which the row viewer
+    // shows as it stands) and reads the quoted values as Python does; the table build gets the rows after the header.
     void backslashesAtValuesEndUnderColon()
     {
         stageSourceSheet("TextButton", false, 0);
@@ -351,10 +351,10 @@ private slots:
         QCOMPARE(listTexts(w->FieldDataListBox()), QStringList({"u1", "Ann", "Lind", "C:\\temp\\"}));
         w->DataRowsScroll()->setValue(4);
         QCOMPARE(listTexts(w->FieldDataListBox()),
-                 QStringList({"u3", "Cy", "Dahl", "x\\\\\nu4", "Di<colon>Ek", "two\\\nlines"}));
+                 QStringList({"u3", "Cy", "Dahl", "x\\\\\nu4", "Di\\:Ek", "two\\\nlines"}));
         w->DataRowsScroll()->setValue(5);
         QCOMPARE(listTexts(w->FieldDataListBox()),
-                 QStringList({"u5", "\\Eva", "Fors<colon>\\\nu6", "Gus", "Holm", "end"}));
+                 QStringList({"u5", "\\Eva", "Fors\\:\\\nu6", "Gus", "Holm", "end"}));
         for (const char* h : {"Short Name", "First Name", "Last Name", "Comment"})
             w->AddItem(h);
         w->OKButton()->click();

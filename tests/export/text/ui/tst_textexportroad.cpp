@@ -13,6 +13,7 @@
 #include "export/text/FieldLists.h"
 #include "export/common/DirectoryValue.h"
 #include "export/text/TextExportRun.h"
+#include "kit/QuotedFields.h"
 #include "kit/Places.h"
 #include "kit/ui/GridBox.h"
 #include "TestData.h"
@@ -216,7 +217,8 @@ private slots:
             QStringList cells;
             for (int c = 0; c < list->columnCount(); ++c)
                 cells << list->cell(r, c);
-            QCOMPARE(cells.join('\t').toUtf8(), lines[r]);
+            // The file quotes a field that would not read back as it stands (here one holding a backslash).
+            QCOMPARE(cells, kit::splitQuoted(QString::fromUtf8(lines[r]), u'\t'));
         }
         // A value holding tag text is shown as text, as the file has it.
         QVERIFY(list->cell(1, 2).contains("<tab>"));
