@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QHash>
-#include <QString>
+#include <QtGlobal>
 
 #include <memory>
+#include <QString>
+
 #include <utility>
 #include <vector>
 
@@ -12,8 +14,9 @@ namespace prefs {
 // A map from keys to values that costs a node of a property list little more than its entries. Most nodes hold a
 // few entries (a window's bounds, a control's state): a hash table of its own would cost each of them some
 // kilobytes, as Qt's hashes make room for dozens of entries at once. The entries stand side by side and a few are
-// found by looking at each; past Linear of them a hash of the keys finds their places, so that a node of many
-// entries still finds any of them in constant time. The order of the entries is no order the callers see.
+// found by looking at each; past Linear of them a table of their places by the hash of their keys (open addressing,
+// four bytes a place, at most half of them taken) finds them, so that a node of many entries still finds any of
+// them in constant time. The order of the entries is no order the callers see.
 template <typename V> class KeyMap
 {
 public:
@@ -21,32 +24,21 @@ public:
     static constexpr qsizetype Linear = 8;
 
     KeyMap() = default;
-    KeyMap(const KeyMap& other) : m_slots(other.m_slots) { buildIndex(); }
-    KeyMap& operator=(const KeyMap& other)
-    {
-        if (this != &other) {
-            m_slots = other.m_slots;
-            buildIndex();
-        }
-        return *this;
-    }
-    KeyMap(KeyMap&&) noexcept = default;
-    KeyMap& operator=(KeyMap&&) noexcept = default;
 
-    qsizetype size() const { return qsizetype(m_slots.size()); }
-    bool isEmpty() const { return m_slots.empty(); }
+    qsizetype size() const { return m_body ? qsizetype(m_body->items.size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
     bool contains(const QString& key) const { return place(key) >= 0; }
 
     // The value under key, or nullptr.
     const V* get(const QString& key) const
     {
         const qsizetype at = place(key);
-        return at < 0 ? nullptr : &m_slots[size_t(at)].second;
+        return at < 0 ? nullptr : &m_body->items[size_t(at)].second;
     }
     V* get(const QString& key)
     {
         const qsizetype at = place(key);
-        return at < 0 ? nullptr : &m_slots[size_t(at)].second;
+        return at < 0 ? nullptr : &m_body->items[size_t(at)].second;
     }
     V value(const QString& key, const V& fallback = V()) const
     {
@@ -61,11 +53,15 @@ public:
             *found = std::move(value);
             return;
         }
-        m_slots.emplace_back(key, std::move(value));
-        if (m_index)
-            m_index->insert(key, size() - 1);
-        else if (size() > Linear)
+        if (!m_body)
+            m_body = std::make_unique<Body>();
+        m_body->items.emplace_back(key, std::move(value));
+        if (m_body->table.empty() && size() <= Linear)
+            return;
+        if (qsizetype(m_body->table.size()) < 2 * size())
             buildIndex();
+        else
+            put(size() - 1);
     }
 
     // Removes the entry under key; whether there was one.
@@ -74,56 +70,106 @@ public:
         const qsizetype at = place(key);
         if (at < 0)
             return false;
-        if (m_index)
-            m_index->remove(key);
         const qsizetype last = size() - 1;
-        if (at != last) {
-            m_slots[size_t(at)] = std::move(m_slots[size_t(last)]);
-            if (m_index)
-                m_index->insert(m_slots[size_t(at)].first, at);
+        if (!m_body->table.empty()) {
+            unplace(at);
+            if (at != last)
+                m_body->table[size_t(bucketOf(last))] = qint32(at);
         }
-        m_slots.pop_back();
-        if (m_slots.empty()) {
-            m_slots.shrink_to_fit();
-            m_index.reset();
-        }
+        if (at != last)
+            m_body->items[size_t(at)] = std::move(m_body->items[size_t(last)]);
+        m_body->items.pop_back();
+        if (m_body->items.empty())
+            m_body.reset();
         return true;
     }
 
-    void clear()
-    {
-        std::vector<std::pair<QString, V>>().swap(m_slots);
-        m_index.reset();
-    }
+    void clear() { m_body.reset(); }
 
     // Every entry, in no particular order.
-    const std::vector<std::pair<QString, V>>& entries() const { return m_slots; }
+    const std::vector<std::pair<QString, V>>& entries() const
+    {
+        static const std::vector<std::pair<QString, V>> none;
+        return m_body ? m_body->items : none;
+    }
 
 private:
+    size_t mask() const { return m_body->table.size() - 1; }
+    size_t home(const QString& key) const { return size_t(qHash(key)) & mask(); }
+
+    // The bucket of the table that holds the entry at slot.
+    qsizetype bucketOf(qsizetype slot) const
+    {
+        for (size_t b = home(m_body->items[size_t(slot)].first);; b = (b + 1) & mask()) {
+            if (m_body->table[b] == slot)
+                return qsizetype(b);
+        }
+    }
+
     qsizetype place(const QString& key) const
     {
-        if (m_index)
-            return m_index->value(key, -1);
-        for (size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i].first == key)
-                return qsizetype(i);
+        if (!m_body)
+            return -1;
+        if (m_body->table.empty()) {
+            for (size_t i = 0; i < m_body->items.size(); ++i) {
+                if (m_body->items[i].first == key)
+                    return qsizetype(i);
+            }
+            return -1;
+        }
+        for (size_t b = home(key); m_body->table[b] >= 0; b = (b + 1) & mask()) {
+            if (m_body->items[size_t(m_body->table[b])].first == key)
+                return m_body->table[b];
         }
         return -1;
     }
 
-    void buildIndex()
+    void put(qsizetype slot)
     {
-        m_index.reset();
-        if (size() <= Linear)
-            return;
-        m_index = std::make_unique<QHash<QString, qsizetype>>();
-        m_index->reserve(size());
-        for (size_t i = 0; i < m_slots.size(); ++i)
-            m_index->insert(m_slots[i].first, qsizetype(i));
+        size_t b = home(m_body->items[size_t(slot)].first);
+        while (m_body->table[b] >= 0)
+            b = (b + 1) & mask();
+        m_body->table[b] = qint32(slot);
     }
 
-    std::vector<std::pair<QString, V>> m_slots;
-    std::unique_ptr<QHash<QString, qsizetype>> m_index;
+    // Takes the entry at slot out of the table, moving the entries after it back so that none is cut off from its
+    // home bucket.
+    void unplace(qsizetype slot)
+    {
+        size_t hole = size_t(bucketOf(slot));
+        for (size_t b = (hole + 1) & mask(); m_body->table[b] >= 0; b = (b + 1) & mask()) {
+            const size_t want = home(m_body->items[size_t(m_body->table[b])].first);
+            // The entry at b stays when its home lies after the hole, up to b (cyclically).
+            const bool stays = hole <= b ? (hole < want && want <= b) : (hole < want || want <= b);
+            if (stays)
+                continue;
+            m_body->table[hole] = m_body->table[b];
+            hole = b;
+        }
+        m_body->table[hole] = -1;
+    }
+
+    void buildIndex()
+    {
+        std::vector<qint32>().swap(m_body->table);
+        if (size() <= Linear)
+            return;
+        size_t buckets = 16;
+        while (buckets < size_t(4 * size()))
+            buckets *= 2;
+        m_body->table.assign(buckets, -1);
+        for (qsizetype i = 0; i < size(); ++i)
+            put(i);
+    }
+
+    // The entries and the table of their places by the hash of their keys (-1 for none; empty for few entries),
+    // made with the first entry: a map without entries is a pointer.
+    struct Body
+    {
+        std::vector<std::pair<QString, V>> items;
+        std::vector<qint32> table;
+    };
+    std::unique_ptr<Body> m_body;
 };
 
 } // namespace prefs
