@@ -105,8 +105,7 @@ void buildComputerRecord(QString& r, int row)
     exportcommon::appendDirectoryValue(r, addressValue(row));
     r.append(u':');
     const bool batchKeywords = !Module1::DORURKeywords.isEmpty();
-    QStringList keywords =
-        exportcommon::splitValues(batchKeywords ? Module1::DORURKeywords : cell(iKeyword, row));
+    QStringList keywords = exportcommon::splitValues(batchKeywords ? Module1::DORURKeywords : cell(iKeyword, row));
     for (QString& k : keywords)
         k = batchKeywords ? exportcommon::templateText(k, row, 0) : exportcommon::tableText(k);
     exportcommon::appendDirectoryValues(r, keywords);
