@@ -21,16 +21,18 @@ QString key(const QString& name)
     return exportcommon::RecordNames::directoryKey(name);
 }
 
+// The batch text of the set-up with its per-row tags filled for the row, or the row's own value as data: a value of
+// the roster is never read for tags (exportcommon::tableText).
 QString batchOrRow(const QString& batch, const QStringList& rowValues, int row)
 {
-    return batch.isEmpty() ? cell(rowValues, row) : batch;
+    return batch.isEmpty() ? exportcommon::tableText(cell(rowValues, row)) : exportcommon::templateText(batch, row, 0);
 }
 
-// The address as the table holds it, its tags filled and taken back to the colons it stands for, so that escaping
-// it for the file escapes every colon, also the bare ones of an address the table keeps partly escaped.
+// The address as the table holds it, taken back to the colons it stands for, so that escaping it for the file
+// escapes every colon, also the bare ones of an address the table keeps partly escaped.
 QString addressValue(int row)
 {
-    QString address = exportcommon::tagsFilled(cell(UsersModule::EthernetAddress, row), row, 0);
+    QString address = exportcommon::tableText(cell(UsersModule::EthernetAddress, row));
     return address.replace(QStringLiteral("\\:"), QStringLiteral(":"));
 }
 
@@ -91,25 +93,26 @@ QString escapedEthernetAddress(const QString& address)
 
 QString recordName(int row)
 {
-    return exportcommon::filled(cell(UsersModule::ComputerName, row), row, 0);
+    return exportcommon::storedText(exportcommon::tableText(cell(UsersModule::ComputerName, row)));
 }
 
 void buildComputerRecord(QString& r, int row)
 {
     using namespace UsersModule;
     r.resize(0);
-    exportcommon::appendDirectoryValue(r, exportcommon::tagsFilled(cell(ComputerName, row), row, 0));
+    exportcommon::appendDirectoryValue(r, exportcommon::tableText(cell(ComputerName, row)));
     r.append(u':');
     exportcommon::appendDirectoryValue(r, addressValue(row));
     r.append(u':');
-    QStringList keywords = exportcommon::splitValues(batchOrRow(Module1::DORURKeywords, iKeyword, row));
+    const bool batchKeywords = !Module1::DORURKeywords.isEmpty();
+    QStringList keywords = exportcommon::splitValues(batchKeywords ? Module1::DORURKeywords : cell(iKeyword, row));
     for (QString& k : keywords)
-        k = exportcommon::tagsFilled(k, row, 0);
+        k = batchKeywords ? exportcommon::templateText(k, row, 0) : exportcommon::tableText(k);
     exportcommon::appendDirectoryValues(r, keywords);
     r.append(u':');
     // A comment may come with its commas escaped already; taken as the commas they stand for, they are escaped
     // once with the rest.
-    QString comment = exportcommon::tagsFilled(batchOrRow(Module1::CommentBatch, ASIPComment, row), row, 0);
+    QString comment = batchOrRow(Module1::CommentBatch, ASIPComment, row);
     exportcommon::appendDirectoryValue(r, comment.replace(QStringLiteral("\\,"), QStringLiteral(",")));
     r.append(QStringLiteral("::"));
 }

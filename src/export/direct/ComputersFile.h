@@ -8,8 +8,9 @@
 
 // The computers export's two directory import files: the computers file (record type Computers, one record per
 // row of the user table) and the computer-groups file (record type ComputerGroups). Both use the escape form of
-// the users export (exportcommon): every value is filled with its row's tags and then escaped on its own, so no
-// character of a name, address, keyword or comment can end a field, add a value or end the record.
+// the users export (exportcommon): every value is escaped on its own, so no character of a name, address, keyword
+// or comment can end a field, add a value or end the record. The batch comment and keywords of the set-up have their
+// per-row tags filled; a value of the table is written as it stands, the import's "<colon>" taken back.
 namespace exportdirect {
 
 // The header lines, without a line end: 224 and 147 characters.
@@ -22,8 +23,8 @@ constexpr int ComputerGroupsFieldCount = 3;
 // is, otherwise every ":" becomes "\:". Applying it again changes nothing.
 QString escapedEthernetAddress(const QString& address);
 
-// The record name of a row: its computer name with the row's tags filled. The computers file names the record so,
-// and the computer groups list their members so.
+// The record name of a row: its computer name as the file gives it to the directory. The computers file names the
+// record so, and the computer groups list their members so.
 QString recordName(int row);
 
 // The computers file's record line of a row, without a line end: name, Ethernet address, keywords (the batch

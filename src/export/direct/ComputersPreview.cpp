@@ -1,8 +1,8 @@
 #include "export/direct/ComputersPreview.h"
 
 #include "accounts/Module1.h"
-#include "accounts/RowTags.h"
 #include "accounts/UsersModule.h"
+#include "export/common/DirectoryValue.h"
 #include "export/direct/ComputersExport.h"
 #include "kit/CoopThread.h"
 
@@ -12,11 +12,12 @@ namespace exportdirect {
 
 namespace {
 
+// The batch text with its tags filled, or the row's value as the file receives it: never read for tags.
 QString shownBatchOrRow(const QString& batch, const QStringList& rowValues, int row)
 {
     if (!batch.isEmpty())
-        return Module1::preplace(batch, row, 0, false);
-    return UsersModule::cell(rowValues, row);
+        return exportcommon::templateText(batch, row, 0);
+    return exportcommon::tableText(UsersModule::cell(rowValues, row));
 }
 
 // Adds the rows one by one, so that what was added stays when something fails on the way.
@@ -25,7 +26,7 @@ void addRows(std::vector<QStringList>& rows)
     using namespace UsersModule;
     rows.reserve(size_t(qMax(0, Module1::numofusers)));
     for (int row = 1; row <= Module1::numofusers; ++row) {
-        rows.push_back(QStringList{cell(ComputerName, row), cell(EthernetAddress, row),
+        rows.push_back(QStringList{exportcommon::tableText(cell(ComputerName, row)), cell(EthernetAddress, row),
                                    shownBatchOrRow(Module1::CommentBatch, ASIPComment, row),
                                    shownBatchOrRow(Module1::DORURKeywords, iKeyword, row)});
         kit::YieldToNextThread();

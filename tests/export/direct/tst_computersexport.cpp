@@ -256,9 +256,9 @@ void TestComputersExport::nameTwiceWritesNoFile_data()
     QTest::newRow("case outside ASCII") << QStringList{QStringLiteral("\u00C4rzte"), "b", QStringLiteral("\u00E4RZTE")}
                                         << QStringLiteral("rows 1 and 3 would be written with one record name "
                                                           "(“\u00C4rzte”, “\u00E4RZTE”)");
-    QTest::newRow("a name from a tag") << QStringList{"<igroup>", "room 5a", "c"}
-                                       << "rows 1 and 2 would be written with one record name (“Room 5A”, "
-                                          "“room 5a”)";
+    QTest::newRow("the import's colon marker") << QStringList{"a<colon>b", "c", "A:B"}
+                                               << "rows 1 and 3 would be written with one record name (“a:b”, "
+                                                  "“A:B”)";
 }
 
 // The directory keeps one computer of a record name (compared without regard to case), the last of the file, and

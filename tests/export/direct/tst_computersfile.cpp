@@ -259,6 +259,24 @@ void TestComputersFile::record_data()
         << ""
         << "<igroup> desk"
         << "a:::Library desk::" << QStringList{"a"} << none << none << QStringList{"Library desk"};
+    // A value of the list is data: tag text in it is written as it stands.
+    QTest::newRow("tag text in the row's values")
+        << "pc<igroup>"
+        << ""
+        << "k<uname>,<tab>"
+        << "<igroup> desk"
+        << ""
+        << ""
+        << "pc<igroup>::k<uname>,<tab>:<igroup> desk::" << QStringList{"pc<igroup>"} << none
+        << QStringList{"k<uname>", "<tab>"} << QStringList{"<igroup> desk"};
+    QTest::newRow("a batch keyword's tag filled with a value")
+        << "a"
+        << ""
+        << ""
+        << ""
+        << "<igroup>,x"
+        << ""
+        << "a::Library,x:::" << QStringList{"a"} << none << QStringList{"Library", "x"} << none;
     QTest::newRow("row keywords") << "a"
                                   << ""
                                   << "math,science"

@@ -151,7 +151,8 @@ void TestDirectRoads::computersReachTheNode()
     const Records computers = exported("dsRecTypeStandard:Computers", &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     compareWithFile(computers, "five-computers.txt");
-    QCOMPARE(computers.value("lab:03").value("Comment"), QStringList{"Library desk"});
+    // Tag text in a comment of the list is text, as the list has it.
+    QCOMPARE(computers.value("lab:03").value("Comment"), QStringList{"<igroup> desk"});
     QCOMPARE(computers.value("lab,04").value("Comment"), QStringList{"line1\nline2"});
     const Records groups = exported("dsRecTypeStandard:ComputerGroups", &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));

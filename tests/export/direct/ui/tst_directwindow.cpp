@@ -424,7 +424,8 @@ void TestDirectWindow::sendsReachTheNode()
     QCOMPARE(computers.keys(), (QStringList{"lab,04", "lab-01", "lab-02", "lab-05", "lab:03"}));
     QCOMPARE(computers.value("lab-01").value("ENetAddress"), QStringList{"00:11:22:33:44:55"});
     QCOMPARE(computers.value("lab-01").value("Comment"), QStringList{"Cart 1, left"});
-    QCOMPARE(computers.value("lab:03").value("Comment"), QStringList{"Library desk"});
+    // Tag text in a comment of the list is text, as the list has it.
+    QCOMPARE(computers.value("lab:03").value("Comment"), QStringList{"<igroup> desk"});
     QCOMPARE(computers.value("lab-02").value("Keywords"), (QStringList{"math", "science"}));
     const Records computerGroups = exported("dsRecTypeStandard:ComputerGroups", &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
