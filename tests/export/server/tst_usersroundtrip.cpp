@@ -34,8 +34,12 @@ void fillRow(int r, const QString& c)
 {
     using namespace UsersModule;
     const auto v = [&c](const char* word) { return hostile(c, QString::fromLatin1(word)); };
-    // The first short name is the account's name and keeps the characters short names may hold.
-    ASIPShort[r] = QStringLiteral("user%1,").arg(r) + usertable::listText({v("alias"), QString(), v("other")});
+    // The first short name is the account's name and keeps the characters short names may hold. The aliases hold
+    // backslashes only: a record name holding a comma, a colon or a line break is refused by the export.
+    const auto alias = [r](const char* word) {
+        return hostile(QStringLiteral("\\"), QString::fromLatin1(word) + QString::number(r));
+    };
+    ASIPShort[r] = QStringLiteral("user%1,").arg(r) + usertable::listText({alias("alias"), QString(), alias("other")});
     username[r] = v("Real");
     GUID[r] = v("guid");
     ipassword[r] = v("pw");
