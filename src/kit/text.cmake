@@ -3,6 +3,6 @@ list(APPEND KIT_SOURCES
     KitString.h KitString.cpp
     QuotedFields.h QuotedFields.cpp
     LogText.h LogTextWalk.h LogText.cpp
-    TextEncoding.h TextEncoding.cpp
+    TextEncoding.h TextEncoding.cpp TextProbe.cpp
     TextStream.h TextStream.cpp
     TextArena.h)
