@@ -203,7 +203,7 @@ QByteArray keptDictionaries(int count, bool small)
 QByteArray keptDictionariesBinary(int count, bool small)
 {
     plistDict root;
-    root.name = QStringLiteral("root");
+    root.setName(QStringLiteral("root"));
     plistDict& kept = root.StoreChild(QStringLiteral("Kept"), true);
     for (int i = 0; i < count; ++i) {
         plistDict& entry = kept.StoreChild(QString(), false);

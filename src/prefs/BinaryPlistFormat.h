@@ -1,16 +1,14 @@
 #pragma once
 
+#include "prefs/PlistText.h"
+
 #include <QDateTime>
-#include <QStringView>
 #include <QTimeZone>
 
 // What the binary property-list reader and writer share: the moment its dates count from.
 namespace prefs::bplist::detail {
 
-inline bool sameText(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using prefs::sameText;
 
 // Binary dates are seconds since the start of 2001, universal time.
 inline QDateTime referenceDate()

@@ -100,11 +100,12 @@ qint64 documentLines()
 void countEntries(const plistDict& node, int depth, Counted& counted)
 {
     counted.deepest = qMax(counted.deepest, depth);
-    for (const QString& key : node.types.keys()) {
+    for (int position = 0; position < node.types.size(); ++position) {
+        const QString key = node.types.keyAt(position);
         // The writer writes each entry as an object, and a dictionary's key as another.
         counted.objects += node.isArray ? 1 : 2;
-        const QString type = node.types.value(key);
-        const plistDict* child = prefs::isContainerType(type) ? node.childNamed(key) : nullptr;
+        const QString type = node.types.typeAt(position);
+        const plistDict* child = prefs::isContainerType(type) ? node.types.childAt(position) : nullptr;
         if (child) {
             counted.treeBytes += entryCost(node, key, kNodeBytes);
             counted.textCharacters += entryLines(node, key, type, QString(), depth + 1);
@@ -239,7 +240,7 @@ private:
         if (!take(kNodeBytes, documentLines()))
             return nullptr;
         auto root = std::make_unique<plistDict>();
-        root->name = QStringLiteral("root");
+        root->setName(QStringLiteral("root"));
         root->isArray = (marker >> 4) != 0xD;
         if (!fillContainer(m_top, *root, 0))
             return nullptr;
@@ -284,6 +285,8 @@ private:
         if (!fits(pos, count, m_refSize * (dict ? 2 : 1)))
             return fail(QStringLiteral("The binary property list is damaged"));
         const qint64 valuesAt = pos + (dict ? qint64(count) * m_refSize : 0);
+        // The count is known, and its references stand in the file: the node's table grows once.
+        node.types.reserve(qsizetype(count));
         m_open.insert(ref);
         for (quint64 i = 0; i < count; ++i) {
             QString key;

@@ -58,11 +58,11 @@ private:
     static quint64 countObjects(const plistDict& node)
     {
         quint64 n = 1;
-        for (const QString& key : node.types.keys()) {
+        for (int position = 0; position < node.types.size(); ++position) {
             if (!node.isArray)
                 ++n;
-            const plistDict* child = node.childNamed(key);
-            n += isContainer(node.types.value(key)) && child ? countObjects(*child) : 1;
+            const plistDict* child = node.types.childAt(position);
+            n += isContainer(node.types.typeAt(position)) && child ? countObjects(*child) : 1;
         }
         return n;
     }
@@ -182,21 +182,20 @@ private:
     quint64 encodeContainer(const plistDict& node, bool dict)
     {
         const quint64 index = begin();
-        const QStringList& keys = node.types.keys();
-        const qsizetype count = keys.size();
+        const qsizetype count = node.types.size();
         appendHeader(dict ? 0xD : 0xA, quint64(count));
         const qsizetype keyRefs = m_out.size();
         const qsizetype valueRefs = keyRefs + (dict ? count * m_refSize : 0);
         m_out += QByteArray((dict ? 2 : 1) * count * m_refSize, '\0');
         for (qsizetype i = 0; i < count; ++i) {
-            const QString& key = keys.at(i);
+            const QString key = node.types.keyAt(int(i));
             if (dict)
                 fillRef(keyRefs + i * m_refSize, encodeString(key));
-            const QString type = node.types.value(key);
+            const QString type = node.types.typeAt(int(i));
             quint64 value = 0;
             if (isContainer(type)) {
                 const bool childDict = sameText(type, u"dict");
-                if (const plistDict* child = node.childNamed(key)) {
+                if (const plistDict* child = node.types.childAt(int(i))) {
                     value = encodeContainer(*child, childDict);
                 } else {
                     value = begin();

@@ -19,8 +19,8 @@ namespace {
 int deepestBelow(const plistDict& node, int depth)
 {
     int deepest = depth;
-    for (const QString& key : node.types.keys()) {
-        if (const plistDict* child = node.childNamed(key))
+    for (int position = 0; position < node.types.size(); ++position) {
+        if (const plistDict* child = node.types.childAt(position))
             deepest = qMax(deepest, deepestBelow(*child, depth + 1));
     }
     return deepest;
@@ -174,8 +174,10 @@ bool plist::writeText(const QString& path, QString* reason)
 void plist::bindTree(plistDict* node)
 {
     node->rootClass = this;
-    for (const auto& entry : node->children.entries())
-        bindTree(entry.second.get());
+    for (int position = 0; position < node->types.size(); ++position) {
+        if (plistDict* child = node->types.childAt(position))
+            bindTree(child);
+    }
 }
 
 bool plist::setUnreadableFileAside()

@@ -2,6 +2,7 @@
 
 #include "prefs/ControlState.h"
 #include "prefs/PlistKeyMap.h"
+#include "prefs/PlistKeyTable.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,37 +19,6 @@ class plist;
 namespace kit {
 class TextInputStream;
 } // namespace kit
-
-// The type names of a node's entries, in the order in which their keys were first stored. Storing again under a
-// key keeps its place; the writer, the entry cursor and the dump walk a node in this order. Every operation takes
-// a constant time but for the walk after a removal, which closes the gaps of all removals since the last walk at
-// once: a node read, written or changed entry by entry costs time in proportion to its entries.
-class PlistKeyTable
-{
-public:
-    bool contains(const QString& key) const { return m_types.contains(key); }
-    // The type name of key; empty when the node has no such key.
-    QString value(const QString& key) const;
-    void insert(const QString& key, const QString& type);
-    void remove(const QString& key);
-    int size() const { return int(m_types.size()); }
-    // The key at a position counted from 0; empty outside the table.
-    QString keyAt(int position) const;
-    const QStringList& keys() const;
-
-private:
-    struct Entry
-    {
-        QString type;
-        qsizetype position = 0; // in m_keys
-    };
-    void closeGaps() const;
-
-    // Every key in order; a removed key stays until the next walk closes the gaps, as a slot no entry points at.
-    mutable QStringList m_keys;
-    mutable prefs::KeyMap<Entry> m_types;
-    mutable bool m_gaps = false;
-};
 
 // One node of a property list held in memory: a dictionary, or an array when isArray is set. Scalar entries are
 // kept as text in values (their type names in types); nested dictionaries and arrays are child nodes. The elements
@@ -72,19 +42,30 @@ public:
     plistDict& operator=(const plistDict&) = delete;
 
     prefs::KeyMap<QString> values;
+    // The entries' type names and child nodes.
     PlistKeyTable types;
-    QString name;
-    int indexOf = -1;
-    bool isArray = false;
-    plistDict* parent = nullptr;
-    int currentIndex = 0;
-    bool eof = false;
     prefs::KeyMap<bool> searched;
+    plistDict* parent = nullptr;
+    int indexOf = -1;
+    int currentIndex = 0;
+    bool isArray = false;
+    bool eof = false;
+
+private:
+    // The place of the node's entry among its parent's (-1 for none). It stands beside the flags above, where it
+    // takes no room of its own: a list of many empty dictionaries costs little more than its nodes.
+    int m_slot = -1;
+
+public:
+
+    // The node's name: the key of its entry in its parent, or the name given to a node that stands in none.
+    QString name() const;
+    void setName(const QString& nodeName);
 
     // The document that receives this node's errors, or nullptr.
     plist* document() const { return rootClass; }
     // The number of child nodes.
-    int childCount() const { return int(children.size()); }
+    int childCount() const { return types.childCount(); }
     // How many names the nodes have looked at so far to find a child node or to close the gaps removed keys
     // leave: one for each lookup through a hash, one for each name a walk passes. Reading or writing a tree looks
     // at a few names per entry, whatever the number of entries beside it.
@@ -246,8 +227,6 @@ public:
     void GetRadio(prefs::FlagState& button);
 
 protected:
-    // The child nodes of the nested dictionaries and arrays, by the exact key of their entry.
-    prefs::KeyMap<std::unique_ptr<plistDict>> children;
     plist* rootClass = nullptr;
 
 private:
@@ -266,7 +245,7 @@ private:
     void removeKey(const QString& key);
     bool copyEntry(const QString& key, plistDict& destination, const QString& targetName);
     bool contains(const plistDict* node) const;
-    void BuildPath(const plistDict* ancestor);
+    static void BuildPath(const plistDict* ancestor, QString& path);
     void setListControl(const prefs::ListState& control, bool popup);
     void getListControl(prefs::ListState& control, bool selectDefault, bool popup);
     void appendListItems(plistDict& target, const QStringList& list, int first, int last);
@@ -274,7 +253,8 @@ private:
     static inline qint64 s_namesLookedAt = 0;
     static inline qint64 s_nodesMade = 0;
 
-    QString path;
+    // The name given by setName, which the key of the node's entry yields to.
+    std::unique_ptr<QString> m_ownName;
     // Nodes handed out by child() where no child could be added; they live as long as this node.
-    std::vector<std::unique_ptr<plistDict>> m_detached;
+    std::unique_ptr<std::vector<std::unique_ptr<plistDict>>> m_detached;
 };

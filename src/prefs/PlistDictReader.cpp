@@ -136,7 +136,7 @@ bool plistDict::Load(kit::TextInputStream* stream, const QString& nodeName, bool
 {
     values.clear();
     types = PlistKeyTable();
-    name = nodeName;
+    setName(nodeName);
     parent = parentNode;
     rootClass = documentOfNode;
     indexOf = -1;
@@ -346,11 +346,13 @@ plistDict& plistDict::child(const QString& childName)
     // The name holds a scalar entry, so no child can stand under it: the caller gets an empty node of its own
     // that is never written, and the scalar entry stays as it is.
     auto node = std::make_unique<plistDict>();
-    node->name = childName;
+    node->setName(childName);
     node->parent = this;
     node->rootClass = rootClass;
-    m_detached.push_back(std::move(node));
-    return *m_detached.back();
+    if (!m_detached)
+        m_detached = std::make_unique<std::vector<std::unique_ptr<plistDict>>>();
+    m_detached->push_back(std::move(node));
+    return *m_detached->back();
 }
 
 plistDict* plistDict::index(int position) const

@@ -16,8 +16,7 @@ plistDict& plistDict::attachChild(const QString& key, bool array)
     auto node = std::make_unique<plistDict>();
     plistDict* childNode = node.get();
     ++s_namesLookedAt;
-    children.insert(key, std::move(node));
-    childNode->name = key;
+    types.setChild(key, std::move(node));
     childNode->isArray = array;
     childNode->parent = this;
     childNode->rootClass = rootClass;
@@ -52,7 +51,7 @@ bool plistDict::CheckArray()
     SetError(false, QString());
     if (isArray)
         return true;
-    SetError(true, name + QStringLiteral(" is not an array"));
+    SetError(true, name() + QStringLiteral(" is not an array"));
     return false;
 }
 
@@ -143,7 +142,7 @@ void plistDict::removeKey(const QString& key)
 void plistDict::removeChild(const QString& key)
 {
     ++s_namesLookedAt;
-    children.remove(key);
+    types.takeChild(key);
 }
 
 void plistDict::removeElement(int position)
@@ -166,12 +165,7 @@ void plistDict::removeElement(int position)
         if (isContainerType(type)) {
             values.remove(to);
             ++s_namesLookedAt;
-            if (std::unique_ptr<plistDict>* moved = children.get(from)) {
-                std::unique_ptr<plistDict> node = std::move(*moved);
-                children.remove(from);
-                node->name = to;
-                children.insert(to, std::move(node));
-            }
+            types.setChild(to, types.takeChild(from));
         } else {
             values.insert(to, values.value(from));
         }
@@ -220,8 +214,7 @@ QString plistDict::CurrentKey()
 plistDict* plistDict::childNamed(const QString& key) const
 {
     ++s_namesLookedAt;
-    const std::unique_ptr<plistDict>* found = children.get(key);
-    return found ? found->get() : nullptr;
+    return types.child(key);
 }
 
 void plistDict::StoreEntry(const QString& key, const QString& type, const QString& text)

@@ -7,23 +7,25 @@
 
 using prefs::sameText;
 
-void plistDict::BuildPath(const plistDict* ancestor)
+void plistDict::BuildPath(const plistDict* ancestor, QString& path)
 {
     for (const plistDict* a = ancestor; a; a = a->parent) {
-        if (sameText(a->name, u"root")) {
+        const QString ancestorName = a->name();
+        if (sameText(ancestorName, u"root")) {
             path = QStringLiteral(":root") + path;
             return;
         }
-        path = u':' + a->name + path;
+        path = u':' + ancestorName + path;
     }
 }
 
 QString plistDict::AbsolutePath()
 {
-    path = u':' + name;
-    if (sameText(name, u"root") && !parent)
+    const QString ownName = name();
+    QString path = u':' + ownName;
+    if (sameText(ownName, u"root") && !parent)
         return path;
-    BuildPath(parent);
+    BuildPath(parent, path);
     return path;
 }
 

@@ -50,78 +50,8 @@ QString realText(double number)
 
 } // namespace
 
-QString PlistKeyTable::value(const QString& key) const
-{
-    const Entry* entry = m_types.get(key);
-    return entry ? entry->type : QString();
-}
-
-namespace {
-
-// The type names the readers and setters give, held once: every entry of those types shares its text.
-const QString& sharedTypeName(const QString& type)
-{
-    static const QString names[] = {QStringLiteral("string"), QStringLiteral("integer"), QStringLiteral("real"),
-                                    QStringLiteral("boolean"), QStringLiteral("date"),    QStringLiteral("data"),
-                                    QStringLiteral("dict"),   QStringLiteral("array")};
-    for (const QString& name : names) {
-        if (name == type)
-            return name;
-    }
-    return type;
-}
-
-} // namespace
-
-void PlistKeyTable::insert(const QString& key, const QString& type)
-{
-    const QString& shared = sharedTypeName(type);
-    if (Entry* entry = m_types.get(key)) {
-        entry->type = shared;
-    } else {
-        m_keys.append(key);
-        m_types.insert(key, Entry{shared, m_keys.size() - 1});
-    }
-}
-
-void PlistKeyTable::remove(const QString& key)
-{
-    ++plistDict::s_namesLookedAt;
-    if (m_types.remove(key))
-        m_gaps = true;
-}
-
-void PlistKeyTable::closeGaps() const
-{
-    if (!m_gaps)
-        return;
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < m_keys.size(); ++i) {
-        ++plistDict::s_namesLookedAt;
-        Entry* entry = m_types.get(m_keys.at(i));
-        // A slot is the key's own only where its entry points; any other is left by a removal.
-        if (!entry || entry->position != i)
-            continue;
-        entry->position = kept;
-        if (kept != i)
-            m_keys[kept] = m_keys.at(i);
-        ++kept;
-    }
-    m_keys.resize(kept);
-    m_gaps = false;
-}
-
-QString PlistKeyTable::keyAt(int position) const
-{
-    closeGaps();
-    return position >= 0 && position < m_keys.size() ? m_keys.at(position) : QString();
-}
-
-const QStringList& PlistKeyTable::keys() const
-{
-    closeGaps();
-    return m_keys;
-}
+// A node of a list of many empty dictionaries costs its size and its place in its parent's table: 72 bytes and 16.
+static_assert(sizeof(void*) != 8 || sizeof(plistDict) <= 72, "a property-list node grew");
 
 plistDict::plistDict()
 {
@@ -129,6 +59,18 @@ plistDict::plistDict()
 }
 
 plistDict::~plistDict() = default;
+
+QString plistDict::name() const
+{
+    if (m_ownName)
+        return *m_ownName;
+    return parent && m_slot >= 0 ? parent->types.keyOfSlot(m_slot) : QString();
+}
+
+void plistDict::setName(const QString& nodeName)
+{
+    m_ownName = std::make_unique<QString>(nodeName);
+}
 
 void plistDict::SetError(bool flag, const QString& message) const
 {

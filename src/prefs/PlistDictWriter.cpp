@@ -183,14 +183,14 @@ void plistDict::Write(const LineSink& writeLine, int depth) const
     const QString indent = indentOf(depth);
     for (int position = 0; position < types.size(); ++position) {
         const QString key = types.keyAt(position);
-        const QString type = types.value(key);
+        const QString type = types.typeAt(position);
         const bool dict = sameText(type, u"dict");
         const bool array = sameText(type, u"array");
         if (!isArray)
             writeLine(indent + keyElement(key));
         if (dict || array) {
             const QString element = dict ? QStringLiteral("dict") : QStringLiteral("array");
-            const plistDict* node = childNamed(key);
+            const plistDict* node = types.childAt(position);
             if (!node || node->count() == 0) {
                 writeLine(indent + u'<' + element + QStringLiteral("/>"));
             } else {

@@ -55,7 +55,7 @@ class TestBinaryPlist : public QObject
     static std::unique_ptr<plistDict> top()
     {
         auto root = std::make_unique<plistDict>();
-        root->name = QStringLiteral("root");
+        root->setName(QStringLiteral("root"));
         return root;
     }
     // Arrays nested n deep below the top, the innermost holding one true.

@@ -141,7 +141,7 @@ private slots:
         QFETCH(QString, tree);
         const auto root = readBody(text);
         QCOMPARE(describeTree(*root), tree);
-        QCOMPARE(root->name, QString("root"));
+        QCOMPARE(root->name(), QString("root"));
         // The reader marks nothing as searched.
         QVERIFY(root->searched.isEmpty());
     }
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(list.isArray);
         QCOMPARE(list.indexOf, 2);
         QVERIFY(list.index(0));
-        QCOMPARE(list.index(0)->name, QString("0"));
+        QCOMPARE(list.index(0)->name(), QString("0"));
         QCOMPARE(list.index(0)->parent, &list);
         QVERIFY(!list.index(1)); // a scalar element is no child
         QVERIFY(list.index(2) && list.index(2)->isArray);
@@ -225,7 +225,7 @@ private slots:
     {
         plistDict node;
         node.Load(nullptr, "root", false, nullptr, nullptr, false);
-        QCOMPARE(node.name, QString("root"));
+        QCOMPARE(node.name(), QString("root"));
         QCOMPARE(node.count(), 0);
         QCOMPARE(node.indexOf, -1);
     }

@@ -38,7 +38,7 @@ private slots:
                                              "5:data=QUJD; 6:date=2011-01-02T03:04:05Z; 7:array[]]"));
         QCOMPARE(list.count(), 8);
         QCOMPARE(list.indexOf, 7);
-        QCOMPARE(list.index(1)->name, QString("1"));
+        QCOMPARE(list.index(1)->name(), QString("1"));
         QCOMPARE(list.index(1)->parent, &list);
         QCOMPARE(list.index(1)->document(), &t.doc());
         QVERIFY(list.index(7)->isArray);
@@ -99,7 +99,7 @@ private slots:
         for (int i = 0; i < a.count(); ++i) {
             if (a.GetType(QString::number(i)) == "dict") {
                 QVERIFY(a.index(i));
-                QCOMPARE(a.index(i)->name, QString::number(i));
+                QCOMPARE(a.index(i)->name(), QString::number(i));
             }
         }
         QCOMPARE(a.childCount(), tree.count("dict{"));
