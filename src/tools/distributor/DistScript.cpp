@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <functional>
 
 namespace distributortool {
 
@@ -119,51 +120,23 @@ QString distributionScript(const ScriptValues& values)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString copyOptionRefusal(const QString& options)
-{
-    // The words as the helper reads them: -t and -T name a target of their own, which the staging of each copy
-    // cannot honour, and --keep-directory-symlink would follow a user's link to a folder, so the job is refused
-    // before any folder is touched.
-    const QStringList words = options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const QString& word = words.at(i);
-        if (word == QLatin1String("--"))
-            break;
-        if (word.startsWith(QLatin1String("--"))) {
-            const QString name = word.mid(2).section(QLatin1Char('='), 0, 0);
-            const bool target = !name.isEmpty() && QStringLiteral("target-directory").startsWith(name);
-            const bool noTarget = name.size() >= 4 && QStringLiteral("no-target-directory").startsWith(name);
-            if (target || noTarget)
-                return QStringLiteral("The copy option ") + word +
-                       QStringLiteral(" cannot be used: each copy goes into the folder the distribution names. "
-                                      "Nothing was changed.");
-            if (!name.isEmpty() && QStringLiteral("keep-directory-symlink").startsWith(name))
-                return QStringLiteral("The copy option ") + word +
-                       QStringLiteral(" cannot be used: root follows no link in a user's folder. Nothing was "
-                                      "changed.");
-            if (QStringLiteral("suffix").startsWith(name) && name.size() >= 2 && !word.contains(QLatin1Char('=')))
-                ++i;
-        } else if (word.size() > 1 && word.startsWith(QLatin1Char('-'))) {
-            for (qsizetype c = 1; c < word.size(); ++c) {
-                if (word.at(c) == QLatin1Char('S')) {
-                    if (c + 1 == word.size())
-                        ++i;
-                    break;
-                }
-                if (word.at(c) == QLatin1Char('t') || word.at(c) == QLatin1Char('T'))
-                    return QStringLiteral("The copy option -") + word.at(c) +
-                           QStringLiteral(" cannot be used: each copy goes into the folder the distribution names. "
-                                          "Nothing was changed.");
-            }
-        }
-    }
-    return QString();
-}
+namespace {
 
-QString linkingOption(const QString& options)
+// One option among the copy options: a long one by its name (what stands between "--" and any "="), a short one by
+// its letter, and the word it stands in as it was typed.
+struct CopyOption
 {
-    // The words as cp reads them: long options may be abbreviated, and those that take a value may take it as the
-    // next word; short ones may be clustered, and -S and -t take the rest of the word or the next word as theirs.
+    QString word;
+    QString longName;
+    QChar letter;
+};
+
+// The first text visit gives for an option of the copy options, read as cp reads its words; empty when it gives
+// none. Long options may be abbreviated, and those that take a value take the next word as theirs unless an "="
+// gives it; short ones may be clustered, and -S and -t take the rest of the word, or the next word, as theirs; "--"
+// ends the options. A word taken as a value is never read as an option.
+QString firstOfCopyOptions(const QString& options, const std::function<QString(const CopyOption&)>& visit)
+{
     static const QStringList valuedLong{QStringLiteral("target-directory"), QStringLiteral("suffix"),
                                         QStringLiteral("sparse"), QStringLiteral("no-preserve")};
     const QStringList words = options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -173,16 +146,16 @@ QString linkingOption(const QString& options)
             break;
         if (word.startsWith(QLatin1String("--"))) {
             const QString name = word.mid(2).section(QLatin1Char('='), 0, 0);
-            if (!name.isEmpty() && QStringLiteral("link").startsWith(name))
-                return word;
+            if (QString given = visit(CopyOption{word, name, QChar()}); !given.isEmpty())
+                return given;
             if (!word.contains(QLatin1Char('=')) && name.size() >= 2 &&
                 std::any_of(valuedLong.begin(), valuedLong.end(), [&](const QString& o) { return o.startsWith(name); }))
                 ++i;
         } else if (word.size() > 1 && word.startsWith(QLatin1Char('-'))) {
             for (qsizetype c = 1; c < word.size(); ++c) {
                 const QChar letter = word.at(c);
-                if (letter == QLatin1Char('l'))
-                    return word;
+                if (QString given = visit(CopyOption{word, QString(), letter}); !given.isEmpty())
+                    return given;
                 if (letter == QLatin1Char('S') || letter == QLatin1Char('t')) {
                     if (c + 1 == word.size())
                         ++i;
@@ -192,6 +165,41 @@ QString linkingOption(const QString& options)
         }
     }
     return QString();
+}
+
+} // namespace
+
+QString copyOptionRefusal(const QString& options)
+{
+    // -t and -T name a target of their own, which the staging of each copy cannot honour, and
+    // --keep-directory-symlink would follow a user's link to a folder, so the job is refused before any folder is
+    // touched.
+    const QString elsewhere = QStringLiteral(" cannot be used: each copy goes into the folder the distribution names. "
+                                             "Nothing was changed.");
+    return firstOfCopyOptions(options, [&](const CopyOption& option) -> QString {
+        const QString& name = option.longName;
+        if (option.letter == QLatin1Char('t') || option.letter == QLatin1Char('T'))
+            return QStringLiteral("The copy option -") + option.letter + elsewhere;
+        if (name.isEmpty())
+            return QString();
+        const bool target = QStringLiteral("target-directory").startsWith(name);
+        const bool noTarget = name.size() >= 4 && QStringLiteral("no-target-directory").startsWith(name);
+        if (target || noTarget)
+            return QStringLiteral("The copy option ") + option.word + elsewhere;
+        if (QStringLiteral("keep-directory-symlink").startsWith(name))
+            return QStringLiteral("The copy option ") + option.word +
+                   QStringLiteral(" cannot be used: root follows no link in a user's folder. Nothing was changed.");
+        return QString();
+    });
+}
+
+QString linkingOption(const QString& options)
+{
+    return firstOfCopyOptions(options, [](const CopyOption& option) -> QString {
+        const bool link = option.letter == QLatin1Char('l') ||
+                          (!option.longName.isEmpty() && QStringLiteral("link").startsWith(option.longName));
+        return link ? option.word : QString();
+    });
 }
 
 QString linkOwnerRefusal(const QString& options, bool setOwner)
