@@ -1,5 +1,7 @@
 #include "kit/Terminal.h"
 
+#include "kit/FileName.h"
+
 #include "kit/Places.h"
 #include "kit/Shell.h"
 
@@ -269,7 +271,9 @@ bool Terminal::isRunning()
 
 bool Terminal::write(const QString& text)
 {
-    QByteArray bytes = text.toUtf8();
+    // Text goes as the file system's bytes: a path read back from a listing with a byte that is no text (held as a
+    // lone surrogate) is typed as that very byte, never as a stand-in that names another file.
+    QByteArray bytes = encodeFileName(text);
     qsizetype done = 0;
     bool ok = m_master >= 0 && !m_hungUp;
     while (ok && done < bytes.size()) {

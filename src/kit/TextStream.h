@@ -93,6 +93,8 @@ public:
     // Both return false once any write has failed; the error waits for commit().
     bool write(const QString& text);
     bool writeLine(const QString& text);
+    // Writes bytes the caller has encoded itself (a text that holds file names as their bytes), as they are.
+    bool writeBytes(const QByteArray& bytes);
 
     // Finishes the text and, for a file, puts it in place of the old one.
     bool commit(QString* error = nullptr);
@@ -104,7 +106,6 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool writeBytes(const QByteArray& bytes);
     void fail(const QString& reason);
 
     std::unique_ptr<AsideFile> m_file;

@@ -145,6 +145,23 @@ private slots:
         QCOMPARE(text, QStringLiteral("echo $((6*7))\n42\n") + prompt);
     }
 
+    // A path that holds a byte that is no text (read back from a listing as a lone surrogate) reaches the command as
+    // that very byte, so that the step acts on the file that was listed and on no other.
+    void bytesOfANameThatIsNoTextAreTypedAsTheyAre()
+    {
+        Terminal terminal;
+        QVERIFY(startBash(terminal));
+        QString text;
+        const QString command = QStringLiteral("printf '%s' 'caf%1' | od -An -tx1");
+        QVERIFY(terminal.writeLine(command.arg(QChar(0xDCE9))));
+        QVERIFY(readUntilPrompt(terminal, text));
+        QVERIFY2(text.contains(QLatin1String(" 63 61 66 e9\n")), qPrintable(text));
+        text.clear();
+        QVERIFY(terminal.writeLine(command.arg(QChar(0xE9))));
+        QVERIFY(readUntilPrompt(terminal, text));
+        QVERIFY2(text.contains(QLatin1String(" 63 61 66 c3 a9\n")), qPrintable(text));
+    }
+
     void programsThatEndWithoutAsking_data()
     {
         QTest::addColumn<QString>("script");

@@ -1,5 +1,8 @@
 #include "tools/permissions/PermissionScript.h"
 
+#include "kit/FileName.h"
+
+
 #include "kit/Shell.h"
 #include "kit/TextStream.h"
 #include "tools/permissions/PermissionCommands.h"
@@ -192,10 +195,12 @@ QString scriptFileName(const QString& setName)
 
 bool saveScript(const QString& path, const QString& script, QString* error)
 {
+    // The script holds each path as the file system's bytes: a folder whose name holds a byte that is no text is
+    // the folder the script acts on, not one named with a stand-in.
     kit::TextOutputStream out;
     if (!out.open(path, kit::Encoding::UTF8, QStringLiteral("\n"), error))
         return false;
-    out.write(script);
+    out.writeBytes(kit::encodeFileName(script));
     return out.commit(error);
 }
 

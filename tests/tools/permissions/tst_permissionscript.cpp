@@ -163,6 +163,18 @@ private slots:
         QCOMPARE(QFileInfo(folder).permissions() & QFileDevice::ExeOther, QFileDevice::ExeOther);
     }
 
+    // A path with a byte that is no text (a Latin-1 name kept from a saved set) is written as that byte.
+    void aNameThatIsNoTextIsSavedAsItsBytes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.sh"));
+        QString error;
+        QVERIFY(saveScript(path, QStringLiteral("chmod 700 '/Users/caf") + QChar(0xDCE9) + QStringLiteral("'\n"), &error));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("chmod 700 '/Users/caf\xE9'\n"));
+    }
+
     void aFileThatCannotBeWrittenIsReported()
     {
         QTemporaryDir dir;
