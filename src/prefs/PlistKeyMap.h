@@ -11,6 +11,23 @@
 
 namespace prefs {
 
+// Empties the place hole of a table of places by the hash of their keys (open addressing, -1 for none): the places
+// after it move back where their home (home(slot)) lies at or before it, so that none is cut off from its home.
+template <typename Home> void emptyPlace(std::vector<qint32>& table, size_t hole, const Home& home)
+{
+    const size_t mask = table.size() - 1;
+    for (size_t b = (hole + 1) & mask; table[b] >= 0; b = (b + 1) & mask) {
+        const size_t want = home(table[b]);
+        // The entry at b stays when its home lies after the hole, up to b (cyclically).
+        const bool stays = hole <= b ? (hole < want && want <= b) : (hole < want || want <= b);
+        if (stays)
+            continue;
+        table[hole] = table[b];
+        hole = b;
+    }
+    table[hole] = -1;
+}
+
 // A map from keys to values that costs a node of a property list little more than its entries. Most nodes hold a
 // few entries (a window's bounds, a control's state): a hash table of its own would cost each of them some
 // kilobytes, as Qt's hashes make room for dozens of entries at once. The entries stand side by side and a few are
@@ -136,17 +153,8 @@ private:
     // home bucket.
     void unplace(qsizetype slot)
     {
-        size_t hole = size_t(bucketOf(slot));
-        for (size_t b = (hole + 1) & mask(); m_body->table[b] >= 0; b = (b + 1) & mask()) {
-            const size_t want = home(m_body->items[size_t(m_body->table[b])].first);
-            // The entry at b stays when its home lies after the hole, up to b (cyclically).
-            const bool stays = hole <= b ? (hole < want && want <= b) : (hole < want || want <= b);
-            if (stays)
-                continue;
-            m_body->table[hole] = m_body->table[b];
-            hole = b;
-        }
-        m_body->table[hole] = -1;
+        emptyPlace(m_body->table, size_t(bucketOf(slot)),
+                   [this](qint32 other) { return home(m_body->items[size_t(other)].first); });
     }
 
     void buildIndex()

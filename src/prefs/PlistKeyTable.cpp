@@ -135,17 +135,7 @@ void PlistKeyTable::unplace(qsizetype slot)
     size_t hole = home(m_body->keys[size_t(slot)]);
     while (m_body->index[hole] != slot)
         hole = (hole + 1) & mask;
-    // The places after the hole move back where their home lies at or before it, so none is cut off from its
-    // home.
-    for (size_t b = (hole + 1) & mask; m_body->index[b] >= 0; b = (b + 1) & mask) {
-        const size_t want = home(m_body->keys[size_t(m_body->index[b])]);
-        const bool stays = hole <= b ? (hole < want && want <= b) : (hole < want || want <= b);
-        if (stays)
-            continue;
-        m_body->index[hole] = m_body->index[b];
-        hole = b;
-    }
-    m_body->index[hole] = -1;
+    prefs::emptyPlace(m_body->index, hole, [this](qint32 other) { return home(m_body->keys[size_t(other)]); });
 }
 
 void PlistKeyTable::buildIndex()
