@@ -57,8 +57,8 @@ private:
     int m_slot = -1;
 
 public:
-
-    // The node's name: the key of its entry in its parent, or the name given to a node that stands in none.
+    // The node's name: the one setName gave it, else the key of its entry in its parent (a root or a node that
+    // stands in no parent's table has a name only when one was given).
     QString name() const;
     void setName(const QString& nodeName);
 
