@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 #include <memory>
@@ -10,6 +11,23 @@
 #include <vector>
 
 namespace prefs {
+
+// How many keys the tables of the maps below and of a node's entries have compared so far to find one through the
+// hash of its key: a few for each lookup, whatever the keys.
+inline qint64 s_keysCompared = 0;
+inline qint64 keysCompared()
+{
+    return s_keysCompared;
+}
+
+// The hash that places a key in those tables: qHash with a seed drawn once a run. The keys of a list are its author's
+// to choose; under a hash anyone can work out beforehand they could all be given one place, and every lookup would
+// then walk past all the others (40,000 such keys, a 1.3 MB file, took half a minute to read).
+inline size_t keyHash(const QString& key)
+{
+    static const size_t seed = size_t(QRandomGenerator::system()->generate64());
+    return qHash(key, seed);
+}
 
 // Empties the place hole of a table of places by the hash of their keys (open addressing, -1 for none): the places
 // after it move back where their home (home(slot)) lies at or before it, so that none is cut off from its home.
@@ -112,7 +130,7 @@ public:
 
 private:
     size_t mask() const { return m_body->table.size() - 1; }
-    size_t home(const QString& key) const { return size_t(qHash(key)) & mask(); }
+    size_t home(const QString& key) const { return keyHash(key) & mask(); }
 
     // The bucket of the table that holds the entry at slot.
     qsizetype bucketOf(qsizetype slot) const
@@ -135,6 +153,7 @@ private:
             return -1;
         }
         for (size_t b = home(key); m_body->table[b] >= 0; b = (b + 1) & mask()) {
+            ++s_keysCompared;
             if (m_body->items[size_t(m_body->table[b])].first == key)
                 return m_body->table[b];
         }

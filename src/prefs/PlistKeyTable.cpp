@@ -91,7 +91,7 @@ QString PlistKeyTable::keyOfSlot(qsizetype slot) const
 
 size_t PlistKeyTable::home(const QString& key) const
 {
-    return size_t(qHash(key)) & (m_body->index.size() - 1);
+    return prefs::keyHash(key) & (m_body->index.size() - 1);
 }
 
 qsizetype PlistKeyTable::slotOf(const QString& key) const
@@ -112,6 +112,7 @@ qsizetype PlistKeyTable::slotOf(const QString& key) const
     }
     const size_t mask = m_body->index.size() - 1;
     for (size_t b = home(key); m_body->index[b] >= 0; b = (b + 1) & mask) {
+        ++prefs::s_keysCompared;
         if (m_body->keys[size_t(m_body->index[b])] == key)
             return m_body->index[b];
     }

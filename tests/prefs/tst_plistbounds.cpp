@@ -2,10 +2,13 @@
 #include "PlistDescribe.h"
 #include "PlistFiles.h"
 #include "TestData.h"
+#include "prefs/BinaryPlist.h"
 #include "prefs/Plist.h"
+#include "prefs/PlistKeyMap.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,6 +171,54 @@ private slots:
         QVERIFY(!back.error);
         QCOMPARE(describeTree(*back.root), QString("{UsernameFormula:string=<f0>}"));
         QFile::remove(path + " unreadable");
+    }
+    // The keys of a list are the file author's to choose. Keys picked so that the hash anyone can compute without a
+    // seed gives them all one place (3,000 of them, a 100 KB file) must not make every lookup walk past all the others:
+    // a file of 40,000 such keys took half a minute to read, one of plain keys a second. Each key is found after
+    // looking at a few, XML or binary.
+    void keysChosenToShareAPlaceAreFoundAtOnce_data()
+    {
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("XML") << false;
+        QTest::newRow("binary") << true;
+    }
+    void keysChosenToShareAPlaceAreFoundAtOnce()
+    {
+        QFETCH(bool, binary);
+        constexpr int Keys = 3000;
+        QStringList keys;
+        for (quint64 i = 0; keys.size() < Keys; ++i) {
+            const QString key = QStringLiteral("key") + QString::number(i);
+            if ((qHash(key, 0) & 0x3FFF) < 16)
+                keys.append(key);
+        }
+        QByteArray bytes;
+        if (binary) {
+            plistDict tree;
+            plistDict& kept = tree.StoreChild(QStringLiteral("Kept"), false);
+            for (const QString& key : std::as_const(keys))
+                kept.StoreEntry(key, QStringLiteral("boolean"), QStringLiteral("true"));
+            bytes = prefs::bplist::write(tree);
+        } else {
+            bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+                    "version=\"1.0\">\n<dict>\n<key>Kept</key>\n<dict>\n";
+            for (const QString& key : std::as_const(keys))
+                bytes += "\t<key>" + key.toLatin1() + "</key>\n\t<true/>\n";
+            bytes += "</dict>\n</dict>\n</plist>\n";
+        }
+        const QString path = m_dir.filePath(binary ? "chosen keys binary.plist" : "chosen keys.plist");
+        QVERIFY(writeAll(path, bytes));
+        const qint64 before = prefs::keysCompared();
+        plist doc(path);
+        QVERIFY2(!doc.error, qPrintable(doc.errorMessage));
+        plistDict& kept = doc.root->child("Kept");
+        QCOMPARE(kept.count(), Keys);
+        for (const QString& key : std::as_const(keys))
+            QVERIFY2(kept.GetBoolean(key), qPrintable(key));
+        const qint64 compared = prefs::keysCompared() - before;
+        QVERIFY2(compared <= 40 * qint64(Keys),
+                 qPrintable(QString("%1 keys compared for %2 keys").arg(compared).arg(Keys)));
+        QFile::remove(path + " temp");
     }
 };
 
