@@ -239,6 +239,7 @@ private:
     void removeChild(const QString& key);
     plistDict& attachChild(const QString& key, bool array);
     void storeScalar(const QString& key, const QString& type, const QString& text);
+    void holdKey(const QString& key);
     void appendScalar(const QString& type, const QString& text);
     plistDict* appendContainer(bool array);
     void removeElement(int position);

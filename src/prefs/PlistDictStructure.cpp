@@ -23,6 +23,18 @@ plistDict& plistDict::attachChild(const QString& key, bool array)
     return *childNode;
 }
 
+void plistDict::holdKey(const QString& key)
+{
+    // An array's keys are its positions. A name stored in one (a dictionary the program keeps, found in the file as
+    // an array) makes it a dictionary, its elements kept under their positions: an array would write the entry as
+    // one more element, and the name would neither come back at the next start nor stop the list from growing.
+    if (!isArray || types.contains(key) || key == QString::number(count()))
+        return;
+    isArray = false;
+    if (parent && m_slot >= 0)
+        parent->types.insert(parent->types.keyOfSlot(m_slot), QStringLiteral("dict"));
+}
+
 void plistDict::AddChild(const QString& key)
 {
     SetError(false, QString());
@@ -30,6 +42,7 @@ void plistDict::AddChild(const QString& key)
         SetError(true, QStringLiteral("Child exists: ") + key + QStringLiteral(" already exists"));
         return;
     }
+    holdKey(key);
     attachChild(key, false);
     searched.insert(key, false);
 }
@@ -41,6 +54,7 @@ bool plistDict::AddArray(const QString& key)
         SetError(true, QStringLiteral("Array exists: ") + key + QStringLiteral(" already exists"));
         return false;
     }
+    holdKey(key);
     attachChild(key, true);
     searched.insert(key, false);
     return true;

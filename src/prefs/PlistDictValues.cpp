@@ -218,6 +218,7 @@ QDateTime plistDict::ParseDateText(const QString& text)
 
 void plistDict::storeScalar(const QString& key, const QString& type, const QString& text)
 {
+    holdKey(key);
     values.insert(key, text);
     types.insert(key, type);
     searched.insert(key, false);

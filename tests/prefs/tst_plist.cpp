@@ -47,6 +47,41 @@ class TestPlist : public QObject
     };
 
 private slots:
+    // A node the program keeps values in by name, found in the file as an array (another version's, or an edit),
+    // becomes a dictionary: what is stored in it comes back at the next start, the file stays the same size from
+    // start to start, and the array's elements stay, under their positions.
+    void aDictionaryFoundAsAnArrayKeepsWhatIsStoredInIt_data()
+    {
+        QTest::addColumn<QByteArray>("array");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("empty") << QByteArray("<array/>") << "";
+        QTest::newRow("with elements") << QByteArray("<array><integer>6</integer><string>s</string></array>")
+                                       << "0:integer=6; 1:string=s; ";
+    }
+    void aDictionaryFoundAsAnArrayKeepsWhatIsStoredInIt()
+    {
+        QFETCH(QByteArray, array);
+        QFETCH(QString, kept);
+        const QString path = m_dir.filePath("array-as-window.plist");
+        QVERIFY(writeAll(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                               "<key>W</key>" + array + "\n</dict>\n</plist>\n"));
+        qint64 size = -1;
+        for (int start = 0; start < 3; ++start) {
+            plist doc(path);
+            plistDict& window = doc.root->child("W");
+            QCOMPARE(window.GetInteger("Top", 5), start == 0 ? 5 : 100 + start - 1);
+            window.SetInteger("Top", 100 + start);
+            doc.Save();
+            QVERIFY(!doc.saveFailed);
+            if (start > 0)
+                QCOMPARE(QFileInfo(path).size(), size);
+            size = QFileInfo(path).size();
+        }
+        plist back(path);
+        QCOMPARE(back.root->GetType("W"), QString("dict"));
+        QCOMPARE(describeTree(back.root->child("W")), "{" + kept + "Top:integer=102}");
+    }
+
     void aMissingFileGivesANewDocument()
     {
         const QString path = m_dir.filePath("new.plist");
