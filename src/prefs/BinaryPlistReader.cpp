@@ -269,8 +269,10 @@ private:
 
     bool fillContainer(quint64 ref, plistDict& node, int depth)
     {
-        if (depth > kMaxDepth || m_open.contains(ref))
+        if (m_open.contains(ref))
             return fail(QStringLiteral("The binary property list refers to itself"));
+        if (depth > kMaxDepth)
+            return fail(QStringLiteral("The binary property list is nested deeper than %1 levels").arg(kMaxDepth));
         m_counted.deepest = qMax(m_counted.deepest, depth);
         qint64 pos = 0;
         if (!objectOffset(ref, pos))

@@ -283,6 +283,25 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // The reason a refusal gives names what is wrong with the file.
+    void theReasonSaysWhatIsWrong_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("an array that refers to itself") << singleObject(QByteArray("\xA1\x00", 2))
+                                                        << "The binary property list refers to itself";
+        QTest::newRow("arrays nested 600 deep") << binaryfiles::deepAndWide(600, 1)
+                                                << "The binary property list is nested deeper than 512 levels";
+    }
+    void theReasonSaysWhatIsWrong()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QString error;
+        QVERIFY(!prefs::bplist::read(bytes, &error));
+        QCOMPARE(error, reason);
+    }
+
     // A writer that shares the objects a list repeats (keys, values, empty containers) makes files that are read
     // whole: what they expand to stays within the bound of their size.
     void sharingWithinTheBoundIsRead_data()
