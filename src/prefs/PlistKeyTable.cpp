@@ -21,8 +21,8 @@ const QString* commonTypes()
 }
 constexpr int CommonTypeCount = 8;
 
-// The most entries found by looking at each of them.
-constexpr qsizetype Linear = 8;
+// The most entries found by looking at each of them, as in the node's other maps.
+constexpr qsizetype Linear = prefs::KeyMap<QString>::Linear;
 
 } // namespace
 
@@ -164,12 +164,6 @@ void PlistKeyTable::giveKeys()
     for (size_t i = 0; i < m_body->items.size(); ++i)
         m_body->keys.push_back(QString::number(qsizetype(i)));
     buildIndex();
-}
-
-void PlistKeyTable::setSlot(qsizetype slot, plistDict* node)
-{
-    if (node)
-        node->m_slot = int(slot);
 }
 
 QString PlistKeyTable::value(const QString& key) const
@@ -323,7 +317,7 @@ void PlistKeyTable::setChild(const QString& key, std::unique_ptr<plistDict> node
     item.child = node.release();
     if (item.child) {
         ++m_body->children;
-        setSlot(slot, item.child);
+        item.child->m_slot = int(slot);
     }
 }
 

@@ -93,7 +93,6 @@ private:
     void place(qsizetype slot);
     void unplace(qsizetype slot);
     void closeGaps() const;
-    void setSlot(qsizetype slot, plistDict* node);
 
     std::unique_ptr<Body> m_body;
 };
