@@ -114,4 +114,23 @@ HeaderMatch matchHeader(const QString& headerLine)
     return match;
 }
 
+QString noMatchMessage()
+{
+    return QStringLiteral("The first line is not a header that can be matched.");
+}
+
+QString noMatchExplanation(const QString& firstLine)
+{
+    constexpr qsizetype Shown = 200;
+    const QString line = firstLine.size() > Shown ? firstLine.left(Shown) + QChar(0x2026) : firstLine;
+    return QStringLiteral("\"Match importing fields to header\" reads only the header line of a directory-service "
+                          "import file, whose attribute names begin with \"dsAttrTypeStandard:\" (such as "
+                          "dsAttrTypeStandard:RecordName). The first line here is \"")
+           + line
+           + QStringLiteral("\", and no attribute name in it is one that the import knows.\n\nThe importing fields "
+                            "were left as they were. Drag the fields from \"Available Fields:\" to \"Importing "
+                            "Fields:\" in the order of the file's columns, or import a directory-service import "
+                            "file.");
+}
+
 } // namespace importer

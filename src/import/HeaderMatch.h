@@ -32,4 +32,10 @@ struct HeaderMatch
 // column.
 HeaderMatch matchHeader(const QString& headerLine);
 
+// What the import window says when the first line gives no heading but "<ignore>": which header the matching reads,
+// that the importing fields were left as they were, and the two ways on. The line itself is quoted, cut short when
+// long.
+QString noMatchMessage();
+QString noMatchExplanation(const QString& firstLine);
+
 } // namespace importer

@@ -126,6 +126,18 @@ private slots:
                 QVERIFY2(importer::attributeHeadings().contains(QString::fromLatin1(heading)), heading);
         }
     }
+
+    // The alert quotes the first line it could not match, a short line whole and a long one cut short, so that a
+    // line of 10,000 characters does not make an alert taller than the screen.
+    void theAlertQuotesTheLine()
+    {
+        const QString sheet = QStringLiteral("First Name;Last Name;Class;Student ID");
+        QVERIFY(importer::noMatchExplanation(sheet).contains("\"" + sheet + "\""));
+        const QString longLine = QString(10000, u'x');
+        const QString said = importer::noMatchExplanation(longLine);
+        QVERIFY2(said.size() < 1000, qPrintable(QString::number(said.size())));
+        QVERIFY(said.contains("\"" + QString(200, u'x') + QChar(0x2026) + "\""));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHeaderMatch)

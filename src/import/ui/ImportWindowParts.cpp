@@ -143,9 +143,13 @@ void matchImportHeader(ImportDialog& window)
     if (Module1::tline.size() < 2)
         return;
     const HeaderMatch match = matchHeader(Module1::tline.at(1));
-    setRows(window.DDelimiterBox(), match.headings);
-    if (!match.realField)
+    // A first line that names no attribute the import knows (a spreadsheet's own heading row, say) matches nothing:
+    // the fields arranged by hand or by a preset stay, and the administrator is told what the button reads.
+    if (!match.realField) {
+        Module1::Alert(noMatchMessage(), noMatchExplanation(Module1::tline.at(1)), 1, false);
         return;
+    }
+    setRows(window.DDelimiterBox(), match.headings);
     window.RedoSor();
     window.OKButton()->setEnabled(true);
     window.SaveCurrentSet();

@@ -326,7 +326,7 @@ private slots:
     }
 
     // Matching the header of a directory-service file rebuilds the importing list and, with a preset chosen,
-    // rewrites its file; a header without a known attribute changes neither the button nor the file.
+    // rewrites its file; a header without a known attribute changes neither the list, the button nor the file.
     void headerMatching()
     {
         QVERIFY(QFile::copy(presetFixture("roster-tab"), presetFolder() + "/roster"));
@@ -345,16 +345,21 @@ private slots:
         QCOMPARE(listTexts(w.DDelimiterBox()), (QStringList{"Short Name", "<ignore>", "Real Name"}));
 
         Module1::tline[1] = "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 1 dsAttrTypeStandard:AltSecurityIdentities";
+        Module1::alert = Module1::AlertSlot();
         w.MatchButton()->click();
-        QCOMPARE(listTexts(w.DDelimiterBox()), QStringList{"<ignore>"});
+        QCOMPARE(listTexts(w.DDelimiterBox()), (QStringList{"Short Name", "<ignore>", "Real Name"}));
         QVERIFY(w.OKButton()->isEnabled());
         QCOMPARE(Module1::sor, (QStringList{"Short Name", "<ignore>", "Real Name"}));
         QCOMPARE(bytesOf(presetFolder() + "/roster"),
                  QByteArray("\t\nignoreFirstLine\n\nShort Name\n<ignore>\nReal Name\n"));
+        QVERIFY(Module1::alert.pending);
 
+        // No source line at all: nothing to read, nothing said.
+        Module1::alert = Module1::AlertSlot();
         Module1::tline = {""};
         w.MatchButton()->click();
-        QCOMPARE(listTexts(w.DDelimiterBox()), QStringList{"<ignore>"});
+        QCOMPARE(listTexts(w.DDelimiterBox()), (QStringList{"Short Name", "<ignore>", "Real Name"}));
+        QVERIFY(!Module1::alert.pending);
     }
 
     void inspectorDocks_data()

@@ -1,5 +1,7 @@
 #include "ImportTestSupport.h"
+#include "import/ui/ImportSources.h"
 #include "import/ui/ImportUsers.h"
+#include "prefs/PresetFolders.h"
 #include "TestData.h"
 
 #include <QFile>
@@ -381,6 +383,68 @@ private slots:
         QCOMPARE(Window1::instance().NOULabel()->text(), QString("Rows: 4"));
         w->DataRowsScroll()->setValue(3);
         QCOMPARE(listTexts(w->FieldDataListBox()), QStringList({"Bob", "Lee"}));
+    }
+
+    // "Match importing fields to header" on a first line that names no attribute the import knows (a spreadsheet's
+    // heading row, a directory header of unknown attributes only): the fields a preset arranged stay, and the preset
+    // with them; an alert says what the button reads and what to do; the import then takes the fields as they stand.
+    void aHeaderThatMatchesNothingKeepsTheFieldsAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("encodingItem");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("spreadsheet heading row") << "intake-semicolon-cp1252.csv" << 2
+                                                 << "First Name;Last Name;Class;Student ID";
+        QTest::newRow("directory header without a known attribute")
+            << "ds-unknown-attributes.txt" << 0 << "dsAttrTypeStandard:AltSecurityIdentities";
+    }
+    void aHeaderThatMatchesNothingKeepsTheFieldsAndSaysWhy()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, encodingItem);
+        QFETCH(QString, firstLine);
+        importer::ui::install(); // the window's presets and header matching as the program has them
+        const QString presets = Module1::CreatePresetFolder(QStringLiteral("Import")).path();
+        const QString preset = presets + QStringLiteral("/intake");
+        QFile::remove(preset);
+        QVERIFY(QFile::copy(importFixture("presets/intake"), preset));
+        QFile presetFile(preset);
+        QVERIFY(presetFile.open(QIODevice::ReadOnly));
+        const QByteArray presetBytes = presetFile.readAll();
+        presetFile.close();
+
+        stageSourceSheet("TextButton", false, encodingItem);
+        kit::dialogs::stageOpenFile(importFixture(file));
+        Module1::ImportUsers();
+        ImportDialog* w = ImportDialog::existing();
+        QVERIFY(w);
+        w->PresetMenu()->setListIndex(w->PresetMenu()->findText("intake"));
+        const QStringList arranged{"First Name", "Last Name", "<ignore>", "Short Name"};
+        QCOMPARE(listTexts(w->DDelimiterBox()), arranged);
+        QVERIFY(w->OKButton()->isEnabled());
+        Module1::alert = Module1::AlertSlot();
+
+        w->MatchButton()->click();
+        QCOMPARE(listTexts(w->DDelimiterBox()), arranged);
+        QCOMPARE(Module1::sor, arranged);
+        QVERIFY(w->OKButton()->isEnabled());
+        QVERIFY(Module1::alert.pending);
+        QCOMPARE(Module1::alert.message, QString("The first line is not a header that can be matched."));
+        QCOMPARE(Module1::alert.icon, 1);
+        const QString why = Module1::alert.explanation;
+        QVERIFY2(why.contains(firstLine), qPrintable(why));
+        QVERIFY2(why.contains("reads only the header line of a directory-service import file"), qPrintable(why));
+        QVERIFY2(why.contains("The importing fields were left as they were."), qPrintable(why));
+        QVERIFY2(why.contains("Drag the fields from \"Available Fields:\" to \"Importing Fields:\""), qPrintable(why));
+        QVERIFY2(why.contains("or import a directory-service import file."), qPrintable(why));
+        QVERIFY(presetFile.open(QIODevice::ReadOnly));
+        QCOMPARE(presetFile.readAll(), presetBytes);
+        presetFile.close();
+
+        w->OKButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
+        QCOMPARE(importer::lastHandOver().importingFields, arranged);
+        QFile::remove(preset);
     }
 
 private:
