@@ -16,4 +16,8 @@ bool reportUserNames(int rows);
 // names of the other accounts, the user name of the same account excepted; entries as above.
 bool reportShortNames(int rows);
 
+// Whether the short name of some row of 1 to rows (or one part of its list) holds no repeat number, so that it
+// would be the short name of every repeat of its row.
+bool someShortNameHoldsNoRepeatNumber(int rows);
+
 } // namespace dupcheck::repeats

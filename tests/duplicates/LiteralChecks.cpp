@@ -113,13 +113,25 @@ bool endCheck(const dupcheck::Options& options, bool flag, const QString& clean)
     return false;
 }
 
+// With a repeat tag in force, no offer of appending numbers; the repeat tag in the short-name formula offered where a
+// short name holds none.
 QString shortHeading()
 {
+    QString advice;
+    bool without = false;
+    for (int k = 1; k <= Module1::numofusers; ++k)
+        for (const QString& part : ASIPShort[k].isEmpty() ? QStringList() : ASIPShort[k].split(','))
+            if (!part.contains("<r>", Qt::CaseInsensitive))
+                without = true;
+    if (Module1::urpt != 0 && !Module1::ConcFormatS.contains("<r>", Qt::CaseInsensitive) && without)
+        advice = " Put the repeat tag <r> into the short name formula instead, so that every repeat gets a short name "
+                 "of its own: " + Module1::ConcFormatS + "<r> in place of " + Module1::ConcFormatS + ".";
     return "Duplicate short names were found and/or conflicts between short names and usernames of different users "
-           "were found. Either change the short name formulation to avoid the conflict, append numbers to "
-           "duplicates, or remove the duplicative entries from your source text file. "
-           + CR() + CR() + "Note: Append number for duplicates doesn't work for repeating usernames." + CR() + CR()
-           + "Below are the duplicates that were found:";
+           "were found. Either change the short name formulation to avoid the conflict, "
+           + QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ")
+           + "or remove the duplicative entries from your source text file. "
+           + CR() + CR() + "Note: Append number for duplicates doesn't work for repeating usernames." + advice + CR()
+           + CR() + "Below are the duplicates that were found:";
 }
 
 // The entries of the conflicting sorted positions i and j.
@@ -490,8 +502,9 @@ bool DupCheck(const dupcheck::Options& options)
                                  + "The following usernames had conflicts and were appended with numbers:";
     } else {
         Module1::dupinfo = "Duplicate usernames were found. Either change the username formulation to avoid the "
-                           "conflict, append numbers to duplicates, or remove the duplicative entries from your source "
-                           "text file."
+                           "conflict, "
+                           + QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ")
+                           + "or remove the duplicative entries from your source text file."
                            + cr + cr + "Note: Append number for duplicates doesn't work for repeating usernames." + cr
                            + cr + "Below are the duplicates that were found:";
     }

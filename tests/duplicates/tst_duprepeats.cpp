@@ -21,15 +21,23 @@ private slots:
 
 namespace {
 
+// While a repeat tag is in force the headings offer no appending of numbers; the short-name heading offers the repeat
+// tag in the formula in force instead, where a short name holds no repeat number.
 const QString UserHeading = QStringLiteral(
-    "Duplicate usernames were found. Either change the username formulation to avoid the conflict, append numbers to "
-    "duplicates, or remove the duplicative entries from your source text file.||Note: Append number for duplicates "
-    "doesn't work for repeating usernames.||Below are the duplicates that were found:");
-const QString ShortHeading = QStringLiteral(
-    "Duplicate short names were found and/or conflicts between short names and usernames of different users were "
-    "found. Either change the short name formulation to avoid the conflict, append numbers to duplicates, or remove "
-    "the duplicative entries from your source text file. ||Note: Append number for duplicates doesn't work for "
-    "repeating usernames.||Below are the duplicates that were found:");
+    "Duplicate usernames were found. Either change the username formulation to avoid the conflict, or remove the "
+    "duplicative entries from your source text file.||Note: Append number for duplicates doesn't work for repeating "
+    "usernames.||Below are the duplicates that were found:");
+QString shortHeading(const QString& advice)
+{
+    return QStringLiteral("Duplicate short names were found and/or conflicts between short names and usernames of "
+                          "different users were found. Either change the short name formulation to avoid the "
+                          "conflict, or remove the duplicative entries from your source text file. ||Note: Append "
+                          "number for duplicates doesn't work for repeating usernames.")
+           + advice + QStringLiteral("||Below are the duplicates that were found:");
+}
+const QString RepeatTagAdvice = QStringLiteral(
+    " Put the repeat tag <r> into the short name formula instead, so that every repeat gets a short name of its own: "
+    "<f1><l0><r> in place of <f1><l0>.");
 
 } // namespace
 
@@ -92,6 +100,8 @@ void TestDupRepeats::shortNames_data()
     QTest::addColumn<QStringList>("shorts");
     QTest::addColumn<bool>("moreOrderly");
     QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("formula"); // the short-name formula in force
+    QTest::addColumn<QString>("advice");  // what the heading offers in place of appending numbers
 
     const QStringList everyRepeat{
         "||Short Name: aberg (Full Name: P1), row 1, repeats 1 to 3| is the Short Name of every repeat: it holds no "
@@ -101,34 +111,46 @@ void TestDupRepeats::shortNames_data()
     // "<f0> <l0><r3>" with the short names of "<f1><l0>": three accounts of each person under one short name.
     for (const bool orderly : {false, true})
         QTest::addRow("short names without the repeat number, %s", orderly ? "pairwise" : "sorted")
-            << QStringList{"Ann Berg<r>", "Bob Dahl<r>"} << QStringList{"aberg", "bdahl"} << orderly << everyRepeat;
+            << QStringList{"Ann Berg<r>", "Bob Dahl<r>"} << QStringList{"aberg", "bdahl"} << orderly << everyRepeat
+            << "<f1><l0>" << RepeatTagAdvice;
     QTest::newRow("short names with the repeat number")
-        << QStringList{"Ann Berg<r>", "Bob Dahl<r>"} << QStringList{"aberg<r>", "bdahl<r>"} << false << QStringList{};
+        << QStringList{"Ann Berg<r>", "Bob Dahl<r>"} << QStringList{"aberg<r>", "bdahl<r>"} << false << QStringList{}
+        << "<f1><l0><r>" << QString();
     QTest::newRow("repeat numbers in different places")
         << QStringList{"u<r>", "v<r>"} << QStringList{"x<r>1", "x1<r>"} << false
         << QStringList{"||Short Name: x11 (Full Name: P1), row 1, repeat 1| conflicts with Short Name x11 (Full Name: "
-                       "P2), row 2, repeat 1"};
+                       "P2), row 2, repeat 1"}
+        << "<f1><l0>" << QString();
     QTest::newRow("own account's user name")
-        << QStringList{"lab<r>"} << QStringList{"lab<r>"} << false << QStringList{};
+        << QStringList{"lab<r>"} << QStringList{"lab<r>"} << false << QStringList{} << "<u0>" << QString();
     // Repeat 2's short name s1 is the user name of repeat 1.
     QTest::newRow("another repeat's user name")
         << QStringList{"s<r>"} << QStringList{"s1"} << false
         << QStringList{"||Short Name: s1 (Full Name: P1), row 1, repeats 1 to 3| is the Short Name of every repeat: it "
                        "holds no repeat number",
                        "||Short Name: s1 (Full Name: P1), row 1, repeats 1 to 3| conflicts with Username: s1 (Full "
-                       "Name: P1), row 1, repeat 1"};
+                       "Name: P1), row 1, repeat 1"}
+        << "<f1><l0>" << RepeatTagAdvice;
     QTest::newRow("another row's user name, in repeat 2")
         << QStringList{"amy<r>", "bo<r>"} << QStringList{"bo2", "b<r>"} << false
         << QStringList{"||Short Name: bo2 (Full Name: P1), row 1, repeats 1 to 3| is the Short Name of every repeat: "
                        "it holds no repeat number",
                        "||Short Name: bo2 (Full Name: P1), row 1, repeats 1 to 3| conflicts with Username: bo2 (Full "
-                       "Name: P2), row 2, repeat 2"};
+                       "Name: P2), row 2, repeat 2"}
+        << "<f1><l0>" << RepeatTagAdvice;
     // Each part of a list is a name of the account; the same part twice in one account is no conflict.
     QTest::newRow("lists") << QStringList{"u<r>", "v<r>"} << QStringList{"a<r>,a<r>", "b<r>,a1"} << false
                            << QStringList{"||Short Name: a1 (Full Name: P1), row 1, repeat 1| conflicts with Short "
                                           "Name a1 (Full Name: P2), row 2, repeats 1 to 3",
                                           "||Short Name: a1 (Full Name: P2), row 2, repeats 1 to 3| is the Short "
-                                          "Name of every repeat: it holds no repeat number"};
+                                          "Name of every repeat: it holds no repeat number"}
+                           << "<f1><l0>" << RepeatTagAdvice;
+    // A formula that holds the repeat tag already is not offered it again, whatever a kept short name holds.
+    QTest::newRow("formula with the repeat tag, a short name without")
+        << QStringList{"u<r>", "v<r>"} << QStringList{"kim", "b<r>"} << false
+        << QStringList{"||Short Name: kim (Full Name: P1), row 1, repeats 1 to 3| is the Short Name of every repeat: "
+                       "it holds no repeat number"}
+        << "<f1><l0><r>" << QString();
 }
 
 void TestDupRepeats::shortNames()
@@ -137,14 +159,17 @@ void TestDupRepeats::shortNames()
     QFETCH(QStringList, shorts);
     QFETCH(bool, moreOrderly);
     QFETCH(QStringList, entries);
+    QFETCH(QString, formula);
+    QFETCH(QString, advice);
     freshDupTable(users, shorts);
+    Module1::ConcFormatS = formula;
     Module1::urpt = 3;
     Module1::fd = 0;
     dupcheck::OptionValues values;
     values.moreOrderly = moreOrderly;
     const bool result = dupcheck::checkShortNames(dupcheck::optionsOf(values));
     QCOMPARE(shown(Module1::dupinfo), entries.isEmpty() ? QStringLiteral("No short name duplicates to report.")
-                                                        : ShortHeading + entries.join(""));
+                                                        : shortHeading(advice) + entries.join(""));
     QCOMPARE(result, !entries.isEmpty());
     QCOMPARE(values.reportsShown, entries.isEmpty() ? 0 : 1);
     QCOMPARE(rowsOf(UsersModule::ASIPShort), shorts);

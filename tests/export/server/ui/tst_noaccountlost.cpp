@@ -13,6 +13,7 @@
 #include "export/server/ui/MacOSXSSetup.h"
 #include "import/ui/ImportUsers.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,8 @@ private slots:
     }
     void everyAccountReachesTheDirectory_data();
     void everyAccountReachesTheDirectory();
+    void withRepeatsTheLogOffersWhatWorks_data();
+    void withRepeatsTheLogOffersWhatWorks();
 
 private:
     int tool(const QString& name, const QStringList& arguments, const QString& data, QByteArray* err);
@@ -305,6 +308,93 @@ void TestNoAccountLost::everyAccountReachesTheDirectory()
         QVERIFY2(said.startsWith("The users file was not written.|" + why), qPrintable(said));
     }
     QCOMPARE(exporttest::readFile(usersFile), QByteArray("earlier\n"));
+}
+
+void TestNoAccountLost::withRepeatsTheLogOffersWhatWorks_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("userTemplate");
+    QTest::addColumn<QString>("shortTemplate");
+    QTest::addColumn<QString>("heading"); // the Duplicates tab's text up to its list of duplicates, CR as "|"
+    QTest::addColumn<QString>("advised"); // the short-name formula the log offers; empty: none
+
+    const QString shortHeading =
+        "Duplicate short names were found and/or conflicts between short names and usernames of different users "
+        "were found. Either change the short name formulation to avoid the conflict, or remove the duplicative "
+        "entries from your source text file. ||Note: Append number for duplicates doesn't work for repeating "
+        "usernames. Put the repeat tag <r> into the short name formula instead, so that every repeat gets a short "
+        "name of its own: %1<r> in place of %1.||Below are the duplicates that were found:";
+    QTest::newRow("short names without the repeat number")
+        << "repeats.txt" << "<f0> <l0><r3>" << "<f1><l0>" << shortHeading.arg("<f1><l0>") << "<f1><l0><r>";
+    QTest::newRow("another short-name formula")
+        << "repeats.txt" << "<f0> <l0><r3>" << "<l0><f2>" << shortHeading.arg("<l0><f2>") << "<l0><f2><r>";
+    // User names that meet in one repeat: no number appended would part them, and no formula is offered.
+    QTest::newRow("user names that meet")
+        << "repeat-places.txt" << "<f0><r3><l0>" << "<u0>"
+        << "Duplicate usernames were found. Either change the username formulation to avoid the conflict, or remove "
+           "the duplicative entries from your source text file.||Note: Append number for duplicates doesn't work for "
+           "repeating usernames.||Below are the duplicates that were found:"
+        << QString();
+}
+
+// With a repeat tag in the user-name formula "Append number for duplicates" is off, and the Duplicates log does not
+// offer it: where short names hold no repeat number it offers the repeat tag in the short-name formula in force, and
+// the export that follows that advice goes through.
+void TestNoAccountLost::withRepeatsTheLogOffersWhatWorks()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, userTemplate);
+    QFETCH(QString, shortTemplate);
+    QFETCH(QString, heading);
+    QFETCH(QString, advised);
+    Window1& main = Window1::instance();
+    kit::dialogs::clearStaged();
+    Module1::alert = Module1::AlertSlot();
+    main.constructionfield()->setText(userTemplate);
+    main.constructionfields()->setText(shortTemplate);
+    Module1::xlc = true;
+    importFixture(fixture, {"First Name", "Last Name"});
+    kit::dialogs::stageWindow("MacOSXSSetup",
+                              [](kit::Window* window) { static_cast<MacOSXSSetup*>(window)->OKButton()->click(); });
+    main.ExportSelPopup()->setListIndex(0);
+    main.SetupButton()->click();
+    main.InternalDupCheckBox()->setValue(true);
+    main.MoreOrderlyCheckbox()->setValue(false);
+    main.MasterKeyField()->setText("kavrelund");
+    main.MasterKeyConfirmField()->setText("kavrelund");
+    QVERIFY(!main.DupNumberBox()->isEnabled());
+    QVERIFY(!main.DupNumberBox()->value());
+
+    const QString usersFile = m_work.filePath(QTest::currentDataTag() + QStringLiteral(".txt"));
+    const auto exportOnce = [&] {
+        kit::dialogs::clearRequests();
+        kit::dialogs::stageSaveFile(usersFile);
+        main.CreateButton()->click();
+        for (const kit::dialogs::Request& r : kit::dialogs::requests())
+            if (r.kind == kit::dialogs::Kind::SaveFile) {
+                ThreadDORUR* worker = Module1::lastUsersExportThread();
+                if (worker)
+                    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 20000);
+            }
+        QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), kTestWaitMs);
+    };
+    exportOnce();
+    QCOMPARE(main.TabPanel1()->value(), 2);
+    const QString log = shown(main.AppendReportField()->text());
+    QVERIFY2(log.startsWith(heading + "||"), qPrintable(log));
+    QVERIFY2(!log.contains("append numbers to duplicates"), qPrintable(log));
+    QVERIFY(!QFileInfo::exists(usersFile));
+    if (advised.isEmpty())
+        return;
+
+    // The formula the log offers, typed in: every repeat has a short name of its own, and the file is written.
+    kit::dialogs::clearStaged();
+    main.constructionfields()->setText(advised);
+    exportOnce();
+    QVERIFY2(QFileInfo::exists(usersFile), qPrintable(shown(main.AppendReportField()->text())));
+    QString error;
+    QCOMPARE(valuesOf(exporttest::readFile(usersFile), "dsAttrTypeStandard:RecordName", &error).size(), 6);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QTEST_MAIN(TestNoAccountLost)
