@@ -6,6 +6,7 @@
 #include "kit/Terminal.h"
 #include "tools/permissions/LoginWords.h"
 #include "tools/permissions/PermissionCommands.h"
+#include "tools/permissions/RunPlace.h"
 
 #include <QRandomGenerator>
 
@@ -92,7 +93,7 @@ void Conversation::start()
     m_sudoToken = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_serveStart = m_serveEnd = 0;
     m_serving = false;
-    m_remote = !(kit::Same(m_user, link.whoami()) && kit::Same(m_address, link.myIP()));
+    m_remote = !runsHere(m_user, m_address, thisComputer(link.whoami(), link.myIP()));
     if (m_remote && (unusableLoginWord(m_user) || unusableLoginWord(m_address))) {
         link.alert(QStringLiteral("Unable to log in as ") + m_user + QLatin1Char('@') + m_address + QLatin1Char('.'),
                    QStringLiteral("The user and the computer's address must be given and must not begin with \"-\"."),

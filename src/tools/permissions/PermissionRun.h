@@ -22,7 +22,8 @@ struct RunLink
     std::function<const BPermissionSet*()> selectedSet;
     std::function<QString()> user;
     std::function<QString()> address;
-    // This login and this computer's address: a run with both is local.
+    // This login and this computer's address: a run as this login to an address of this computer is local
+    // (RunPlace.h).
     std::function<QString()> whoami;
     std::function<QString()> myIP;
     std::function<bool()> onlyLogErrors;
