@@ -10,13 +10,10 @@
 
 #include <QFile>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,6 +77,13 @@ void error(RunState& run, const QString& text)
 {
     note(run, text);
     ++run.result.errors;
+}
+
+// Whether the folder holds an entry of the name, which putting an archive in place under that name replaces.
+bool holds(const archivertool::DestinationFolder& folder, const QByteArray& name)
+{
+    struct stat st;
+    return ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool sameFile(const kit::FolderItem& a, const kit::FolderItem& b)
@@ -182,16 +186,21 @@ void finishFolder(RunState& run, const Found& found, FolderResult result,
 {
     for (const QString& path : result.leftOut)
         note(run, QStringLiteral("Left out: %1 is not a file, folder or link.").arg(path));
+    const QByteArray archiveName = kit::encodeFileName(found.name + QStringLiteral(".zip"));
+    bool replacing = false;
     if (result.outcome == Outcome::Done && !destination->atItsPath()) {
         destinationReplaced(run, destination->path());
         result.outcome = Outcome::Stopped;
-    } else if (result.outcome == Outcome::Done &&
-               !result.zip->commit(kit::encodeFileName(found.name + QStringLiteral(".zip")))) {
-        result.outcome = Outcome::Failed;
-        result.problem = result.zip->errorString();
-    } else if (result.outcome == Outcome::Done && !destination->atItsPath()) {
-        // Replaced between the look and the rename: the archive went into the folder opened, and the run stops.
-        destinationReplaced(run, destination->path());
+    } else if (result.outcome == Outcome::Done) {
+        // What stands at the archive's name is the earlier archive that this one replaces.
+        replacing = holds(*destination, archiveName);
+        if (!result.zip->commit(archiveName)) {
+            result.outcome = Outcome::Failed;
+            result.problem = result.zip->errorString();
+        } else if (!destination->atItsPath()) {
+            // Replaced between the look and the rename: the archive went into the folder opened, and the run stops.
+            destinationReplaced(run, destination->path());
+        }
     }
     result.zip.reset();
     const QString kept =
@@ -207,6 +216,10 @@ void finishFolder(RunState& run, const Found& found, FolderResult result,
         return;
     }
     ++run.result.archived;
+    if (replacing) {
+        ++run.result.replaced;
+        note(run, replacedNote(destination->path() + QLatin1Char('/') + found.name + QStringLiteral(".zip")));
+    }
     if (run.label < 0)
         return;
     kit::FolderItem labelled = found.folder;
@@ -419,38 +432,7 @@ void archiveChecked(RunState& run, const QStringList& names, const QList<int>& r
         error(run, line);
 }
 
-QString endLine(const RunResult& result)
-{
-    if (result.stopped)
-        return QStringLiteral("Stopped, incomplete.");
-    if (result.errors == 0)
-        return QStringLiteral("Done.");
-    return result.errors == 1 ? QStringLiteral("Finished with 1 error.")
-                              : QStringLiteral("Finished with %1 errors.").arg(result.errors);
-}
-
-int toBar(double value)
-{
-    if (!(value > 0))
-        return 0;
-    return value >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(value);
-}
-
 } // namespace
-
-QString folderLogLine(const QString& path, quint64 items, quint64 bytes)
-{
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("%1 (%2 items, %3 MB)")
-               .arg(path, english.toString(items), english.toString(double(bytes) / 1024.0 / 1024.0, 'f', 2)) +
-           kCR;
-}
-
-BarValues barValues(int p, quint64 done, quint64 total)
-{
-    const double fraction = total > 0 ? double(done) / double(total) : 0.0;
-    return {toBar(fraction * 500.0), toBar(double(p - 1) * 10.0 + fraction * 10.5)};
-}
 
 RunResult Run(const RunOptions& options, const RunLink& link)
 {
@@ -485,7 +467,7 @@ RunResult Run(const RunOptions& options, const RunLink& link)
     }
 
     run.result.stopped = wantsAbort;
-    log(link, endLine(run.result));
+    log(link, endOfLog(run.result));
     if (link.setOverallValue)
         link.setOverallValue(0);
     if (link.setFolderValue)

@@ -67,14 +67,23 @@ struct RunOptions
 struct RunResult
 {
     int archived = 0;     // archives put in place
+    int replaced = 0;     // of them, those that replaced an earlier archive of their name
     int errors = 0;       // failures reported in the log
     bool stopped = false; // ended by Stop
 };
 
 // The whole run. It locks the pane (enableInterface(false)) and, however it ends, unlocks it again, sets the
-// caption back, clears wantsAbort and curFilePath and leaves both bars at 0. The log ends with "Done.", with
-// "Stopped, incomplete." or with the number of errors reported above it.
+// caption back, clears wantsAbort and curFilePath and leaves both bars at 0. Each archive that replaced an earlier
+// one is named under its folder's line; the log ends as endOfLog says.
 RunResult Run(const RunOptions& options, const RunLink& link);
+
+// The end of a run's log: when archives were put in place, how many were new and how many replaced an earlier one
+// ("Archives: 2 new, 1 replaced an earlier one." and a carriage return), then "Done.", "Stopped, incomplete." or
+// the number of errors reported above it.
+QString endOfLog(const RunResult& result);
+
+// The note under a folder's line when its archive replaced the one of its name.
+QString replacedNote(const QString& archivePath);
 
 // The log line of one folder: its path, " (", the item count, " items, ", the size in MB with two decimals, " MB)"
 // and a carriage return; numbers grouped by threes with "," whatever the locale.

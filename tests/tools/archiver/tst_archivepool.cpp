@@ -227,12 +227,13 @@ private slots:
         if (bothTicked) {
             QCOMPARE(result.errors, 1);
             QCOMPARE(m_pane.labelled, (QList<QPair<int, int>>{{0, 6}}));
-            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines.size(), 4);
             QVERIFY2(lines[0].startsWith(pathA + " ("), qPrintable(m_pane.log));
             QCOMPARE(lines[1], "   Not archived: " + pathB +
                                    " (the row \"jsmith\"): its archive would be jsmith.zip, the name of this run's "
                                    "archive of " + pathA + "; two archives cannot have one name.");
-            QCOMPARE(lines[2], QStringLiteral("Finished with 1 error."));
+            QCOMPARE(lines[2], QStringLiteral("Archives: 1 new, 0 replaced an earlier one."));
+            QCOMPARE(lines[3], QStringLiteral("Finished with 1 error."));
         } else {
             QCOMPARE(result.errors, 0);
             QCOMPARE(m_pane.labelled, (QList<QPair<int, int>>{{1, 6}}));

@@ -203,7 +203,8 @@ private slots:
         QVERIFY(size.bytes >= 250000 && size.bytes % 512 == 0);
         QCOMPARE(m_pane.lines(),
                  QStringList({ZipModule::folderLogLine(user("alice"), size.items, size.bytes).chopped(1),
-                              "   Left out: " + user("alice/pipe") + " is not a file, folder or link.", "Done."}));
+                              "   Left out: " + user("alice/pipe") + " is not a file, folder or link.",
+                              "Archives: 1 new, 0 replaced an earlier one.", "Done."}));
         QCOMPARE(m_pane.enables, QList<bool>({false, true}));
         QCOMPARE(m_pane.ended, 1);
         QCOMPARE(m_pane.overallMaximum, 10);
@@ -287,6 +288,46 @@ private slots:
         QCOMPARE(m_pane.folderValues, QList<int>{0});
         QCOMPARE(labelOf(user("erin")), 6);
         QVERIFY(m_pane.log.endsWith("Done."));
+    }
+
+    // An archive put in place over an earlier one of its name (an archive, or anything else at the name) is named
+    // under its folder's line, on the main thread and on the pool alike; the end counts new and replaced archives,
+    // and a folder whose archive failed counts as neither.
+    void replacedArchivesAreNamed_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("main thread") << 0;
+        QTest::newRow("pool") << 3;
+    }
+    void replacedArchivesAreNamed()
+    {
+        QFETCH(int, threads);
+        for (const char* name : {"alice", "bob", "carol", "dave"})
+            makeUser(name);
+        writeFile(archive("alice"), "last term's archive");
+        QVERIFY(QFile::link(QStringLiteral("/nowhere"), archive("carol")));
+        // dave's archive cannot be put in place: a folder stands at its name.
+        QVERIFY(QDir().mkpath(archive("dave") + QStringLiteral("/inside")));
+        const QStringList all{"alice", "bob", "carol", "dave"};
+        const ZipModule::RunResult result = m_pane.run(all, all, 0, 9, threads);
+        QCOMPARE(result.archived, 3);
+        QCOMPARE(result.replaced, 2);
+        const QStringList lines = m_pane.lines();
+        const auto after = [&lines](const QString& folderLine) {
+            for (qsizetype k = 0; k + 1 < lines.size(); ++k)
+                if (lines[k].startsWith(folderLine + " ("))
+                    return lines[k + 1];
+            return QStringLiteral("<no line>");
+        };
+        QCOMPARE(after(user("alice")), "   Replaced the earlier archive " + archive("alice") + ".");
+        QCOMPARE(after(user("carol")), "   Replaced the earlier archive " + archive("carol") + ".");
+        QVERIFY2(!after(user("bob")).contains("Replaced"), qPrintable(m_pane.log));
+        QVERIFY2(after(user("dave")).startsWith("   Not archived: "), qPrintable(m_pane.log));
+        QCOMPARE(lines.filter("Replaced the earlier").size(), qsizetype(2));
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{"Archives: 1 new, 2 replaced an earlier one.", "Finished with 1 error."}));
+        QCOMPARE(unzipTest(archive("alice")), QString());
+        QVERIFY(!QFileInfo(archive("carol")).isSymLink());
     }
 
     void noRowChecked()

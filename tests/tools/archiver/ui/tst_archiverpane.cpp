@@ -121,6 +121,7 @@ private slots:
     void destinationButtons();
     void lockingLeavesTheDestinationButtonsLive();
     void runFromTheWindow();
+    void aRerunNamesTheArchivesItReplaced();
     void failuresAreReportedNotDone();
     void stopFromTheWindowKeepsTheOldArchive();
     void selectDuringARunRedirectsTheFoldersLeft();
@@ -531,12 +532,13 @@ void TestArchiverPane::runFromTheWindow()
     QCOMPARE(kit::FolderItem(user("carol")).finderLabel(), 0);
 
     const QStringList log = w().zipLogTextArea()->text().split('\r');
-    QCOMPARE(log.size(), 4);
+    QCOMPARE(log.size(), 5);
     QVERIFY2(log[0].startsWith(user("alice") + " (11 items, "), qPrintable(log[0]));
     QVERIFY(log[0].endsWith(" MB)"));
     QCOMPARE(log[1], QString("   Left out: %1 is not a file, folder or link.").arg(user("alice/pipe")));
     QVERIFY2(log[2].startsWith(user("bob") + " (1 items, 0.00 MB)"), qPrintable(log[2]));
-    QCOMPARE(log[3], QString("Done."));
+    QCOMPARE(log[3], QString("Archives: 2 new, 0 replaced an earlier one."));
+    QCOMPARE(log[4], QString("Done."));
 
     // The pane as it was, the labelled rows showing their new label, both bars and the file label cleared.
     QCOMPARE(w().zipStartButton()->text(), QString("Start"));
@@ -553,6 +555,41 @@ void TestArchiverPane::runFromTheWindow()
     // The label filter sees the new labels.
     w().zipSelectLabelMenu()->setCurrentText("Green");
     QCOMPARE(checkedNames(list), (QStringList{"alice", "bob"}));
+}
+
+// The same folders archived again: each archive replaces the earlier one of its name, and the log says so under the
+// folder's line; the end counts the new archives and those that replaced one.
+void TestArchiverPane::aRerunNamesTheArchivesItReplaced()
+{
+    writeFile(user("alice/a.txt"), "a\n");
+    writeFile(user("bob/b.txt"), "b\n");
+    chooseFolders();
+    kit::Listbox* list = w().zipListbox();
+    clickCheckBox(list, 1);
+    QCOMPARE(checkedNames(list), QStringList{"alice"});
+    w().zipStartButton()->click();
+    QStringList log = w().zipLogTextArea()->text().split('\r');
+    QCOMPARE(log.mid(1), (QStringList{"Archives: 1 new, 0 replaced an earlier one.", "Done."}));
+
+    clickCheckBox(list, 1);
+    QCOMPARE(checkedNames(list), (QStringList{"alice", "bob"}));
+    w().zipStartButton()->click();
+    log = w().zipLogTextArea()->text().split('\r');
+    QCOMPARE(log.size(), 5);
+    QVERIFY2(log[0].startsWith(user("alice") + " (1 items, "), qPrintable(log[0]));
+    QCOMPARE(log[1], QString("   Replaced the earlier archive %1/alice.zip.").arg(out()));
+    QVERIFY2(log[2].startsWith(user("bob") + " (1 items, "), qPrintable(log[2]));
+    QCOMPARE(log.mid(3), (QStringList{"Archives: 1 new, 1 replaced an earlier one.", "Done."}));
+    QCOMPARE(namesIn(out()), (QStringList{"alice.zip", "bob.zip"}));
+
+    // Once more: every archive replaces its own.
+    w().zipStartButton()->click();
+    log = w().zipLogTextArea()->text().split('\r');
+    QCOMPARE(log.count(QString("   Replaced the earlier archive %1/alice.zip.").arg(out())), 1);
+    QCOMPARE(log.count(QString("   Replaced the earlier archive %1/bob.zip.").arg(out())), 1);
+    QCOMPARE(log.mid(log.size() - 2), (QStringList{"Archives: 0 new, 2 replaced an earlier one.", "Done."}));
+    for (const char* name : {"alice", "bob"})
+        QCOMPARE(unzipTest(out() + "/" + name + ".zip"), QString());
 }
 
 void TestArchiverPane::failuresAreReportedNotDone()
