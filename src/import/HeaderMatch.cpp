@@ -123,9 +123,10 @@ QString noMatchExplanation(const QString& firstLine)
 {
     constexpr qsizetype Shown = 200;
     const QString line = firstLine.size() > Shown ? firstLine.left(Shown) + QChar(0x2026) : firstLine;
+    // The file's line stands after the first line break, so that an alert never reads a tag in it as markup.
     return QStringLiteral("\"Match importing fields to header\" reads only the header line of a directory-service "
                           "import file, whose attribute names begin with \"dsAttrTypeStandard:\" (such as "
-                          "dsAttrTypeStandard:RecordName). The first line here is \"")
+                          "dsAttrTypeStandard:RecordName).\n\nThe first line here is \"")
            + line
            + QStringLiteral("\", and no attribute name in it is one that the import knows.\n\nThe importing fields "
                             "were left as they were. Drag the fields from \"Available Fields:\" to \"Importing "

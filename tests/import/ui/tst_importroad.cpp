@@ -5,6 +5,7 @@
 #include "TestData.h"
 
 #include <QFile>
+#include <QTextDocument>
 #include <QTemporaryDir>
 
 namespace {
@@ -397,6 +398,8 @@ private slots:
                                                  << "First Name;Last Name;Class;Student ID";
         QTest::newRow("directory header without a known attribute")
             << "ds-unknown-attributes.txt" << 0 << "dsAttrTypeStandard:AltSecurityIdentities";
+        // The alert shows the line as it stands: its tags are text, not markup.
+        QTest::newRow("heading row with tags") << "tagged-heading.csv" << 0 << "First Name;<b>Last</b> Name;<i0>;Class";
     }
     void aHeaderThatMatchesNothingKeepsTheFieldsAndSaysWhy()
     {
@@ -433,6 +436,7 @@ private slots:
         QCOMPARE(Module1::alert.icon, 1);
         const QString why = Module1::alert.explanation;
         QVERIFY2(why.contains(firstLine), qPrintable(why));
+        QVERIFY2(!Qt::mightBeRichText(why), qPrintable(why));
         QVERIFY2(why.contains("reads only the header line of a directory-service import file"), qPrintable(why));
         QVERIFY2(why.contains("The importing fields were left as they were."), qPrintable(why));
         QVERIFY2(why.contains("Drag the fields from \"Available Fields:\" to \"Importing Fields:\""), qPrintable(why));
