@@ -11,7 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace permissionstool {
 
@@ -69,7 +69,9 @@ QByteArray bytesOf(const sockaddr* address)
 
 QByteArray numericAddress(const QString& address)
 {
-    if (address.isEmpty())
+    // A blank, a line break or a NUL is no part of an address (nor would the system's parser see past a NUL).
+    if (address.isEmpty() ||
+        std::any_of(address.begin(), address.end(), [](QChar c) { return c.unicode() <= u' ' || c.unicode() == 0x7f; }))
         return QByteArray();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

@@ -78,6 +78,9 @@ private slots:
         QTest::newRow("a dot") << "admin" << "." << false;
         QTest::newRow("an option") << "admin" << "-oProxyCommand=x" << false;
         QTest::newRow("address with a blank") << "admin" << " 127.0.0.1" << false;
+        QTest::newRow("loopback, then a NUL") << "admin" << QString("127.0.0.1") + QChar(0) + "10.9.9.9" << false;
+        QTest::newRow("loopback, then a line break") << "admin" << "127.0.0.1\nx" << false;
+        QTest::newRow("10,000 characters") << "admin" << QString(10000, u'1') << false;
     }
     void decision()
     {
