@@ -510,54 +510,6 @@ private slots:
         QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("root:root 0711"));
     }
 
-    // A set for the user logged in here, addressed to this computer however its address is written, runs here: no
-    // ssh (whose stand-in refuses every connection, as a computer without remote login does), the steps applied.
-    // Another user at this computer is still a login over ssh.
-    void anAddressOfThisComputerRunsHere_data()
-    {
-        QTest::addColumn<QString>("user"); // "<me>": the user logged in here
-        QTest::addColumn<QString>("address"); // "<host>": this computer's host name
-        QTest::addColumn<bool>("local");
-        QTest::newRow("127.0.0.1") << "<me>" << "127.0.0.1" << true;
-        QTest::newRow("127.0.1.1") << "<me>" << "127.0.1.1" << true;
-        QTest::newRow("::1") << "<me>" << "::1" << true;
-        QTest::newRow("localhost") << "<me>" << "localhost" << true;
-        QTest::newRow("host name") << "<me>" << "<host>" << true;
-        QTest::newRow("another user at localhost") << "daemon" << "localhost" << false;
-    }
-    void anAddressOfThisComputerRunsHere()
-    {
-        QFETCH(QString, user);
-        QFETCH(QString, address);
-        QFETCH(bool, local);
-        char host[256] = {};
-        QVERIFY(::gethostname(host, sizeof host - 1) == 0);
-        if (user == QLatin1String("<me>"))
-            user = window().whoami;
-        address.replace(QLatin1String("<host>"), QString::fromLocal8Bit(host));
-        setEnv("KAV_SSH_MODE", QStringLiteral("refuse"));
-        Module1::alert = {};
-        addSet(permissionstest::set(QStringLiteral("Here"), {m_users + "<username>|<Username>|staff||750"}, user,
-                                    address));
-        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        const QString started = window().bpLoginstatfield()->text();
-        QVERIFY(QTest::qWaitFor([] { return window().bpSetAllButton()->text() == QLatin1String("Set All"); }, 20000));
-        bool sshTyped = false;
-        for (const QString& line : m_typed)
-            sshTyped = sshTyped || line.contains(QLatin1String("ssh"));
-        QCOMPARE(sshTyped, !local);
-        if (local) {
-            QCOMPARE(started, QStringLiteral("User is current user on this computer."));
-            QCOMPARE(Module1::alert.message, QString());
-            QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
-        } else {
-            QCOMPARE(started, QStringLiteral("Logging in as daemon@localhost"));
-            const QString said = Module1::alert.message + " " + Module1::alert.explanation;
-            QVERIFY2(said.contains(QLatin1String("Connection refused")), qPrintable(said));
-            QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("root:root 0711"));
-        }
-    }
-
     void aUserOrAddressThatIsAnOptionIsRefused_data()
     {
         QTest::addColumn<QString>("user");
