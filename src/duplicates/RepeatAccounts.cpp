@@ -223,9 +223,8 @@ bool someShortNameHoldsNoRepeatNumber(int rows)
 {
     bool without = false;
     for (int r = 1; r <= rows && !without; ++r) {
-        eachPart(UsersModule::cell(UsersModule::ASIPShort, r), [&without](QStringView part) {
-            without = without || !part.contains(u"<r>", Qt::CaseInsensitive);
-        });
+        eachPart(UsersModule::cell(UsersModule::ASIPShort, r),
+                 [&without](QStringView part) { without = without || !part.contains(u"<r>", Qt::CaseInsensitive); });
     }
     return without;
 }

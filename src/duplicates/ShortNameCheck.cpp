@@ -32,22 +32,22 @@ QString repeatAdvice()
         !repeats::someShortNameHoldsNoRepeatNumber(tableRows({&UsersModule::ASIPShort}, {})))
         return QString();
     return QStringLiteral(" Put the repeat tag <r> into the short name formula instead, so that every repeat gets a "
-                          "short name of its own: ")
-           + Module1::ConcFormatS + QStringLiteral("<r> in place of ") + Module1::ConcFormatS + u'.';
+                          "short name of its own: ") +
+           Module1::ConcFormatS + QStringLiteral("<r> in place of ") + Module1::ConcFormatS + u'.';
 }
 
 QString shortNameHeading()
 {
     const QString cr = CR();
     return QStringLiteral("Duplicate short names were found and/or conflicts between short names and usernames of "
-                          "different users were found. ")
-           + QStringLiteral("Either change the short name formulation to avoid ")
-           + (Module1::urpt != 0 ? QStringLiteral("the conflict, or remove the duplicative entries from your source "
-                                                  "text file. ")
-                                 : QStringLiteral("the conflict, append numbers to duplicates, or remove the "
-                                                  "duplicative entries from your source text file. "))
-           + cr + cr + QStringLiteral("Note: Append number for duplicates doesn't work for repeating usernames.")
-           + repeatAdvice() + cr + cr + QStringLiteral("Below are the duplicates that were found:");
+                          "different users were found. ") +
+           QStringLiteral("Either change the short name formulation to avoid ") +
+           (Module1::urpt != 0 ? QStringLiteral("the conflict, or remove the duplicative entries from your source "
+                                                "text file. ")
+                               : QStringLiteral("the conflict, append numbers to duplicates, or remove the "
+                                                "duplicative entries from your source text file. ")) +
+           cr + cr + QStringLiteral("Note: Append number for duplicates doesn't work for repeating usernames.") +
+           repeatAdvice() + cr + cr + QStringLiteral("Below are the duplicates that were found:");
 }
 
 bool anyList()

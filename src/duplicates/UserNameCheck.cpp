@@ -20,13 +20,13 @@ namespace {
 QString userNameHeading()
 {
     const QString cr = CR();
-    return QStringLiteral("Duplicate usernames were found. Either change the username formulation to avoid ")
-           + (Module1::urpt != 0
-                  ? QStringLiteral("the conflict, or remove the duplicative entries from your source text file.")
-                  : QStringLiteral("the conflict, append numbers to duplicates, or remove the duplicative entries "
-                                   "from your source text file."))
-           + cr + cr + QStringLiteral("Note: Append number for duplicates doesn't work for repeating usernames.") + cr
-           + cr + QStringLiteral("Below are the duplicates that were found:");
+    return QStringLiteral("Duplicate usernames were found. Either change the username formulation to avoid ") +
+           (Module1::urpt != 0
+                ? QStringLiteral("the conflict, or remove the duplicative entries from your source text file.")
+                : QStringLiteral("the conflict, append numbers to duplicates, or remove the duplicative entries "
+                                 "from your source text file.")) +
+           cr + cr + QStringLiteral("Note: Append number for duplicates doesn't work for repeating usernames.") + cr +
+           cr + QStringLiteral("Below are the duplicates that were found:");
 }
 
 } // namespace

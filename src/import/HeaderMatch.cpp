@@ -126,12 +126,12 @@ QString noMatchExplanation(const QString& firstLine)
     // The file's line stands after the first line break, so that an alert never reads a tag in it as markup.
     return QStringLiteral("\"Match importing fields to header\" reads only the header line of a directory-service "
                           "import file, whose attribute names begin with \"dsAttrTypeStandard:\" (such as "
-                          "dsAttrTypeStandard:RecordName).\n\nThe first line here is \"")
-           + line
-           + QStringLiteral("\", and no attribute name in it is one that the import knows.\n\nThe importing fields "
-                            "were left as they were. Drag the fields from \"Available Fields:\" to \"Importing "
-                            "Fields:\" in the order of the file's columns, or import a directory-service import "
-                            "file.");
+                          "dsAttrTypeStandard:RecordName).\n\nThe first line here is \"") +
+           line +
+           QStringLiteral("\", and no attribute name in it is one that the import knows.\n\nThe importing fields "
+                          "were left as they were. Drag the fields from \"Available Fields:\" to \"Importing "
+                          "Fields:\" in the order of the file's columns, or import a directory-service import "
+                          "file.");
 }
 
 } // namespace importer

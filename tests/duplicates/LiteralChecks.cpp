@@ -125,13 +125,14 @@ QString shortHeading()
                 without = true;
     if (Module1::urpt != 0 && !Module1::ConcFormatS.contains("<r>", Qt::CaseInsensitive) && without)
         advice = " Put the repeat tag <r> into the short name formula instead, so that every repeat gets a short name "
-                 "of its own: " + Module1::ConcFormatS + "<r> in place of " + Module1::ConcFormatS + ".";
+                 "of its own: " +
+                 Module1::ConcFormatS + "<r> in place of " + Module1::ConcFormatS + ".";
     return "Duplicate short names were found and/or conflicts between short names and usernames of different users "
-           "were found. Either change the short name formulation to avoid the conflict, "
-           + QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ")
-           + "or remove the duplicative entries from your source text file. "
-           + CR() + CR() + "Note: Append number for duplicates doesn't work for repeating usernames." + advice + CR()
-           + CR() + "Below are the duplicates that were found:";
+           "were found. Either change the short name formulation to avoid the conflict, " +
+           QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ") +
+           "or remove the duplicative entries from your source text file. " + CR() + CR() +
+           "Note: Append number for duplicates doesn't work for repeating usernames." + advice + CR() + CR() +
+           "Below are the duplicates that were found:";
 }
 
 // The entries of the conflicting sorted positions i and j.
@@ -502,11 +503,11 @@ bool DupCheck(const dupcheck::Options& options)
                                  + "The following usernames had conflicts and were appended with numbers:";
     } else {
         Module1::dupinfo = "Duplicate usernames were found. Either change the username formulation to avoid the "
-                           "conflict, "
-                           + QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ")
-                           + "or remove the duplicative entries from your source text file."
-                           + cr + cr + "Note: Append number for duplicates doesn't work for repeating usernames." + cr
-                           + cr + "Below are the duplicates that were found:";
+                           "conflict, " +
+                           QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ") +
+                           "or remove the duplicative entries from your source text file." + cr + cr +
+                           "Note: Append number for duplicates doesn't work for repeating usernames." + cr + cr +
+                           "Below are the duplicates that were found:";
     }
     if (Module1::urpt != 0)
         return repeatUserNames(options);

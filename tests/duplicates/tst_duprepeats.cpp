@@ -32,8 +32,8 @@ QString shortHeading(const QString& advice)
     return QStringLiteral("Duplicate short names were found and/or conflicts between short names and usernames of "
                           "different users were found. Either change the short name formulation to avoid the "
                           "conflict, or remove the duplicative entries from your source text file. ||Note: Append "
-                          "number for duplicates doesn't work for repeating usernames.")
-           + advice + QStringLiteral("||Below are the duplicates that were found:");
+                          "number for duplicates doesn't work for repeating usernames.") +
+           advice + QStringLiteral("||Below are the duplicates that were found:");
 }
 const QString RepeatTagAdvice = QStringLiteral(
     " Put the repeat tag <r> into the short name formula instead, so that every repeat gets a short name of its own: "

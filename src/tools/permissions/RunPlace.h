@@ -15,9 +15,9 @@ namespace permissionstool {
 
 struct ThisComputer
 {
-    QString login;          // the user logged in here (Window1.whoami)
-    QString address;        // the address new sets get (Window1.myIP); "" when no interface was up
-    QStringList names;      // its host name, the name's first label, and the names the hosts file gives its addresses
+    QString login;     // the user logged in here (Window1.whoami)
+    QString address;   // the address new sets get (Window1.myIP); "" when no interface was up
+    QStringList names; // its host name, the name's first label, and the names the hosts file gives its addresses
     QList<QByteArray> addresses; // every address of its interfaces: 4 bytes (IPv4) or 16 (IPv6)
 };
 

@@ -394,8 +394,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("encodingItem");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("spreadsheet heading row") << "intake-semicolon-cp1252.csv" << 2
-                                                 << "First Name;Last Name;Class;Student ID";
+        QTest::newRow("spreadsheet heading row")
+            << "intake-semicolon-cp1252.csv" << 2 << "First Name;Last Name;Class;Student ID";
         QTest::newRow("directory header without a known attribute")
             << "ds-unknown-attributes.txt" << 0 << "dsAttrTypeStandard:AltSecurityIdentities";
         // The alert shows the line as it stands: its tags are text, not markup.

@@ -47,39 +47,71 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("local");
 
-        QTest::newRow("the address new sets get") << "admin" << "192.168.1.20" << true;
-        QTest::newRow("login in other letter case") << "Admin" << "192.168.1.20" << true;
-        QTest::newRow("another user here") << "teacher" << "127.0.0.1" << false;
-        QTest::newRow("another user, the address new sets get") << "teacher" << "192.168.1.20" << false;
-        QTest::newRow("127.0.0.1") << "admin" << "127.0.0.1" << true;
-        QTest::newRow("elsewhere in 127/8") << "admin" << "127.0.1.1" << true;
-        QTest::newRow("127.255.255.254") << "admin" << "127.255.255.254" << true;
-        QTest::newRow("short form 127.1") << "admin" << "127.1" << true;
-        QTest::newRow("::1") << "admin" << "::1" << true;
-        QTest::newRow("::1 written out") << "admin" << "0:0:0:0:0:0:0:1" << true;
-        QTest::newRow("IPv4 loopback in IPv6 form") << "admin" << "::ffff:127.0.0.1" << true;
-        QTest::newRow("localhost") << "admin" << "localhost" << true;
-        QTest::newRow("LOCALHOST.") << "admin" << "LOCALHOST." << true;
-        QTest::newRow("host name") << "admin" << "kvserver" << true;
-        QTest::newRow("host name in capitals") << "admin" << "KVSERVER" << true;
-        QTest::newRow("full name") << "admin" << "kvserver.school.lan" << true;
-        QTest::newRow("full name with final dot") << "admin" << "kvserver.school.lan." << true;
-        QTest::newRow("second interface") << "admin" << "10.8.0.1" << true;
-        QTest::newRow("own IPv6 address") << "admin" << "2001:db8::20" << true;
-        QTest::newRow("own IPv6 address, other writing") << "admin" << "2001:DB8:0::20" << true;
-        QTest::newRow("own address in IPv6 form") << "admin" << "::ffff:192.168.1.20" << true;
-        QTest::newRow("another computer") << "admin" << "192.168.1.21" << false;
-        QTest::newRow("another computer's name") << "admin" << "fileserver.school.lan" << false;
-        QTest::newRow("a name that begins like ours") << "admin" << "kvserver2" << false;
-        QTest::newRow("our name in another domain") << "admin" << "kvserver.other.org" << false;
-        QTest::newRow("a name under localhost is no name of ours") << "admin" << "x.localhost.example" << false;
-        QTest::newRow("any address") << "admin" << "0.0.0.0" << false;
-        QTest::newRow("empty address") << "admin" << "" << false;
-        QTest::newRow("a dot") << "admin" << "." << false;
-        QTest::newRow("an option") << "admin" << "-oProxyCommand=x" << false;
-        QTest::newRow("address with a blank") << "admin" << " 127.0.0.1" << false;
+        QTest::newRow("the address new sets get") << "admin"
+                                                  << "192.168.1.20" << true;
+        QTest::newRow("login in other letter case") << "Admin"
+                                                    << "192.168.1.20" << true;
+        QTest::newRow("another user here") << "teacher"
+                                           << "127.0.0.1" << false;
+        QTest::newRow("another user, the address new sets get") << "teacher"
+                                                                << "192.168.1.20" << false;
+        QTest::newRow("127.0.0.1") << "admin"
+                                   << "127.0.0.1" << true;
+        QTest::newRow("elsewhere in 127/8") << "admin"
+                                            << "127.0.1.1" << true;
+        QTest::newRow("127.255.255.254") << "admin"
+                                         << "127.255.255.254" << true;
+        QTest::newRow("short form 127.1") << "admin"
+                                          << "127.1" << true;
+        QTest::newRow("::1") << "admin"
+                             << "::1" << true;
+        QTest::newRow("::1 written out") << "admin"
+                                         << "0:0:0:0:0:0:0:1" << true;
+        QTest::newRow("IPv4 loopback in IPv6 form") << "admin"
+                                                    << "::ffff:127.0.0.1" << true;
+        QTest::newRow("localhost") << "admin"
+                                   << "localhost" << true;
+        QTest::newRow("LOCALHOST.") << "admin"
+                                    << "LOCALHOST." << true;
+        QTest::newRow("host name") << "admin"
+                                   << "kvserver" << true;
+        QTest::newRow("host name in capitals") << "admin"
+                                               << "KVSERVER" << true;
+        QTest::newRow("full name") << "admin"
+                                   << "kvserver.school.lan" << true;
+        QTest::newRow("full name with final dot") << "admin"
+                                                  << "kvserver.school.lan." << true;
+        QTest::newRow("second interface") << "admin"
+                                          << "10.8.0.1" << true;
+        QTest::newRow("own IPv6 address") << "admin"
+                                          << "2001:db8::20" << true;
+        QTest::newRow("own IPv6 address, other writing") << "admin"
+                                                         << "2001:DB8:0::20" << true;
+        QTest::newRow("own address in IPv6 form") << "admin"
+                                                  << "::ffff:192.168.1.20" << true;
+        QTest::newRow("another computer") << "admin"
+                                          << "192.168.1.21" << false;
+        QTest::newRow("another computer's name") << "admin"
+                                                 << "fileserver.school.lan" << false;
+        QTest::newRow("a name that begins like ours") << "admin"
+                                                      << "kvserver2" << false;
+        QTest::newRow("our name in another domain") << "admin"
+                                                    << "kvserver.other.org" << false;
+        QTest::newRow("a name under localhost is no name of ours") << "admin"
+                                                                   << "x.localhost.example" << false;
+        QTest::newRow("any address") << "admin"
+                                     << "0.0.0.0" << false;
+        QTest::newRow("empty address") << "admin"
+                                       << "" << false;
+        QTest::newRow("a dot") << "admin"
+                               << "." << false;
+        QTest::newRow("an option") << "admin"
+                                   << "-oProxyCommand=x" << false;
+        QTest::newRow("address with a blank") << "admin"
+                                              << " 127.0.0.1" << false;
         QTest::newRow("loopback, then a NUL") << "admin" << QString("127.0.0.1") + QChar(0) + "10.9.9.9" << false;
-        QTest::newRow("loopback, then a line break") << "admin" << "127.0.0.1\nx" << false;
+        QTest::newRow("loopback, then a line break") << "admin"
+                                                     << "127.0.0.1\nx" << false;
         QTest::newRow("10,000 characters") << "admin" << QString(10000, u'1') << false;
     }
     void decision()

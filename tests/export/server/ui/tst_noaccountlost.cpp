@@ -325,12 +325,17 @@ void TestNoAccountLost::withRepeatsTheLogOffersWhatWorks_data()
         "usernames. Put the repeat tag <r> into the short name formula instead, so that every repeat gets a short "
         "name of its own: %1<r> in place of %1.||Below are the duplicates that were found:";
     QTest::newRow("short names without the repeat number")
-        << "repeats.txt" << "<f0> <l0><r3>" << "<f1><l0>" << shortHeading.arg("<f1><l0>") << "<f1><l0><r>";
-    QTest::newRow("another short-name formula")
-        << "repeats.txt" << "<f0> <l0><r3>" << "<l0><f2>" << shortHeading.arg("<l0><f2>") << "<l0><f2><r>";
+        << "repeats.txt"
+        << "<f0> <l0><r3>"
+        << "<f1><l0>" << shortHeading.arg("<f1><l0>") << "<f1><l0><r>";
+    QTest::newRow("another short-name formula") << "repeats.txt"
+                                                << "<f0> <l0><r3>"
+                                                << "<l0><f2>" << shortHeading.arg("<l0><f2>") << "<l0><f2><r>";
     // User names that meet in one repeat: no number appended would part them, and no formula is offered.
     QTest::newRow("user names that meet")
-        << "repeat-places.txt" << "<f0><r3><l0>" << "<u0>"
+        << "repeat-places.txt"
+        << "<f0><r3><l0>"
+        << "<u0>"
         << "Duplicate usernames were found. Either change the username formulation to avoid the conflict, or remove "
            "the duplicative entries from your source text file.||Note: Append number for duplicates doesn't work for "
            "repeating usernames.||Below are the duplicates that were found:"

@@ -48,13 +48,20 @@ private slots:
         QTest::addColumn<QString>("user");    // "<me>": the user logged in here
         QTest::addColumn<QString>("address"); // "<host>": this computer's host name
         QTest::addColumn<bool>("local");
-        QTest::newRow("127.0.0.1") << "<me>" << "127.0.0.1" << true;
-        QTest::newRow("127.0.1.1") << "<me>" << "127.0.1.1" << true;
-        QTest::newRow("::1") << "<me>" << "::1" << true;
-        QTest::newRow("localhost") << "<me>" << "localhost" << true;
-        QTest::newRow("host name") << "<me>" << "<host>" << true;
-        QTest::newRow("another user at localhost") << "daemon" << "localhost" << false;
-        QTest::newRow("another computer") << "<me>" << "10.9.9.9" << false;
+        QTest::newRow("127.0.0.1") << "<me>"
+                                   << "127.0.0.1" << true;
+        QTest::newRow("127.0.1.1") << "<me>"
+                                   << "127.0.1.1" << true;
+        QTest::newRow("::1") << "<me>"
+                             << "::1" << true;
+        QTest::newRow("localhost") << "<me>"
+                                   << "localhost" << true;
+        QTest::newRow("host name") << "<me>"
+                                   << "<host>" << true;
+        QTest::newRow("another user at localhost") << "daemon"
+                                                   << "localhost" << false;
+        QTest::newRow("another computer") << "<me>"
+                                          << "10.9.9.9" << false;
     }
     void anAddressOfThisComputerRunsHere()
     {
