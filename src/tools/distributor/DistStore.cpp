@@ -35,22 +35,49 @@ QString fileUrl(const kit::FolderItem& item)
            QString::fromLatin1(kit::encodeFileName(path).toPercentEncoding("/!$&'()*+,;=:@~"));
 }
 
-// The item a saved URL names, byte for byte as its percent-encoding gives the path; *refused says why a URL names
-// no item a path can hold (a NUL in it: cut there, the path would name another item), and nothing is taken from it.
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The item a saved URL names, byte for byte as its percent-encoding gives the path. Only the URL of a folder on this
+// computer by its absolute path names one ("file:///…" or "file://localhost/…", as the program writes them); *refused
+// says why any other names none (another computer's, a relative path, a query, a malformed escape, a NUL, which cut
+// there would name another item), and nothing is taken from it: read as a path, it would name another folder than
+// the one it reads as once saved.
 kit::FolderItem itemOfUrl(const QString& text, QString* refused)
 {
-    const QUrl url(text);
-    if (!url.isLocalFile())
-        return kit::FolderItem(url.toLocalFile());
-    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QString scheme = QStringLiteral("file://");
+    if (!text.startsWith(scheme, Qt::CaseInsensitive)) {
+        *refused = QStringLiteral("it is no URL of a folder on this computer (file:///…)");
+        return kit::FolderItem();
+    }
+    const qsizetype slash = text.indexOf(QLatin1Char('/'), scheme.size());
+    const QString host = text.mid(scheme.size(), slash < 0 ? -1 : slash - scheme.size());
+    if (slash < 0 || (!host.isEmpty() && !kit::Same(host, QStringLiteral("localhost")))) {
+        *refused = host.isEmpty()
+                       ? QStringLiteral("it names no path")
+                       : QStringLiteral("it names a folder of another computer (“%1”), not of this one").arg(host);
+        return kit::FolderItem();
+    }
+    const QByteArray encoded = kit::encodeFileName(text.mid(slash));
+    if (encoded.contains('?') || encoded.contains('#')) {
+        *refused = QStringLiteral("it holds a query or a fragment, which no folder's URL holds");
+        return kit::FolderItem();
+    }
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (encoded.at(i) == '%' &&
+            (i + 2 >= encoded.size() || !isHexDigit(encoded.at(i + 1)) || !isHexDigit(encoded.at(i + 2)))) {
+            *refused = QStringLiteral("its path holds a “%” that starts no escape");
+            return kit::FolderItem();
+        }
+    }
+    const QByteArray path = QByteArray::fromPercentEncoding(encoded);
     if (path.contains('\0')) {
         *refused = QStringLiteral("its path holds a NUL, which no path can hold");
         return kit::FolderItem();
     }
-    const QString host = url.host();
-    return kit::FolderItem(host.isEmpty() || kit::Same(host, QStringLiteral("localhost"))
-                               ? kit::decodeFileName(path)
-                               : QStringLiteral("//") + host + kit::decodeFileName(path));
+    return kit::FolderItem(kit::decodeFileName(path));
 }
 
 // A decimal number as the framework reads one: the number at the start of the text, 0 when there is none.
@@ -242,7 +269,7 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
         return (na < 0 ? LLONG_MAX : na) < (nb < 0 ? LLONG_MAX : nb);
     });
 
-    QStringList refused; // URLs that name no path
+    QStringList refused; // URLs that name no item this computer has
     for (kit::SavedEntry& entry : entries) {
         kit::YieldToNextThread();
         QBuffer buffer(&entry.content);
@@ -281,14 +308,14 @@ QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore)
     QString explanation;
     const bool told = kit::savedItemsAlert(unfinished, passedOver, folder.path(), &message, &explanation);
     if (!refused.isEmpty()) {
-        // Nothing is taken from such a URL (a NUL would cut the path short and name another item): the job comes back
+        // Nothing is taken from such a URL (read as a path, it would name another item): the job comes back
         // without that item, and its file stays as it is until the job is changed.
         const QString sentence = QStringLiteral("Kavrelund did not take ") + refused.join(QStringLiteral("; ")) +
                                  QStringLiteral(". Choose the item again before the job is started.");
         if (told) {
             explanation += QLatin1Char(' ') + sentence;
         } else {
-            message = QStringLiteral("A saved distribution names an item that no path can name");
+            message = QStringLiteral("A saved distribution names an item Kavrelund does not take");
             explanation = sentence;
         }
     }

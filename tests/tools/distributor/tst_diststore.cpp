@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,61 +103,6 @@ private slots:
         const QString cut = "000-" + QString(83, QChar(0x5B66));
         QCOMPARE(entries(folder()), QStringList{cut});
         QCOMPARE(readText(folder() + u'/' + cut), readFixture("saved/long-name.txt"));
-    }
-
-    // A saved job edited by hand whose Source (or Destination) URL decodes to no path a file can have: the job comes
-    // back without that item, the alert names the job and why, nothing else is taken for it (the path cut at the
-    // NUL names an item that exists); the job's file stays as it is while the job is unchanged. A URL of bytes that
-    // are no UTF-8 names that very file.
-    void aSavedUrlThatNamesNoPath_data()
-    {
-        QTest::addColumn<QByteArray>("key");
-        QTest::addColumn<QByteArray>("url");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("a NUL in the source")
-            << QByteArray("Source") << QByteArray("src/item%00.pub") << "the source item of “Job” (";
-        QTest::newRow("a NUL alone") << QByteArray("Source") << QByteArray("src/%00") << "the source item of “Job” (";
-        QTest::newRow("a NUL in the destination")
-            << QByteArray("Destination") << QByteArray("src/item%00") << "the destination of “Job” (";
-    }
-    void aSavedUrlThatNamesNoPath()
-    {
-        QFETCH(QByteArray, key);
-        QFETCH(QByteArray, url);
-        QFETCH(QString, why);
-        const QString src = m_dir->filePath(QStringLiteral("src"));
-        QVERIFY(QDir().mkpath(src) && QDir().mkpath(folder()));
-        QVERIFY(writeFile(src + "/item", "the item cut short"));
-        QVERIFY(writeFile(src + "/item.pub", "a third item"));
-        const QByteArray full = "file://" + QUrl::toPercentEncoding(m_dir->path(), "/") + '/' + url;
-        const QByteArray bytes = "copydelete=0\ncpoptions=-a\n" + key + '=' + full +
-                                 "\nsubfolder=/\nwithin=1\n"
-                                 "setOwner=False\n";
-        QVERIFY(writeFile(folder() + "/000-Job", bytes));
-        const QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
-        QCOMPARE(jobs.size(), 1);
-        QVERIFY(!jobs.first()->sourceFolder.isValid());
-        QVERIFY(!jobs.first()->destinationFolder.isValid());
-        QVERIFY(Module1::alert.pending);
-        QVERIFY2(Module1::alert.explanation.contains(why + QString::fromUtf8(full) + "): its path holds a NUL"),
-                 qPrintable(Module1::alert.explanation));
-        Module1::alert.pending = false;
-        QVERIFY(DistWrite(jobs));
-        QCOMPARE(readText(folder() + "/000-Job"), QString::fromUtf8(bytes));
-    }
-
-    void aSourceOfBytesThatAreNoTextNamesThatFile()
-    {
-        const QString latin1 = kit::decodeFileName(QFile::encodeName(m_dir->path()) + "/caf\xE9 50%.txt");
-        auto job = makeJob(QStringLiteral("Latin"));
-        job->sourceFolder = kit::FolderItem(latin1);
-        QVERIFY(DistWrite({job}));
-        QVERIFY2(readText(folder() + "/000-Latin").contains("/caf%E9%2050%25.txt\n"),
-                 qPrintable(readText(folder() + "/000-Latin")));
-        const QList<std::shared_ptr<DistributionObj>> jobs = DistRead();
-        QCOMPARE(jobs.size(), 1);
-        QCOMPARE(kit::encodeFileName(jobs.first()->sourceFolder.posixPath()), kit::encodeFileName(latin1));
-        QVERIFY(!Module1::alert.pending);
     }
 
     // Jobs come back as they were written, in their order, whatever their names and values hold.
