@@ -57,6 +57,11 @@ std::unique_ptr<plistDict> read(const QByteArray& bytes, QString* error = nullpt
 // list would not be read back whole: nested deeper than plistDict::MaxDepth, or its tree or text past the bounds of
 // the size it is written in.
 QByteArray write(const plistDict& top, QString* error = nullptr);
+// The first key or text of the tree that a list of the form named could not give back, in the words of a refused
+// save ("" when every one comes back). A text holding a byte of a file name that is no UTF-8 (a lone surrogate,
+// kit/FileName.h) cannot stand in a binary list, whose strings are whole characters (plistlib and this reader refuse
+// such a file); XML keeps it as the name's bytes, all but a text whose lone surrogates no name's decoding makes.
+QString unwritableText(const plistDict& top, bool binary);
 // The XML property-list text of a tree, as the document saves it (UTF-8, lines ended by line feeds).
 QByteArray xmlText(const plistDict& top);
 

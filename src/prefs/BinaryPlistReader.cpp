@@ -22,18 +22,19 @@ using detail::referenceDate;
 constexpr int kMaxDepth = plistDict::MaxDepth;
 
 // The exact date text of a binary date (seconds since the reference date), held within the years 1 to 9999 that a
-// date text can name. Inside them the text gives the same seconds back to the binary writer, fraction and all.
+// date text can name, to the last second of 9999 (a common "never"). Inside them the text gives the same seconds
+// back to the binary writer, fraction and all.
 QString dateTextAt(double seconds)
 {
     const qint64 reference = referenceDate().toSecsSinceEpoch();
     const qint64 first = QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() - reference;
-    const qint64 last = QDateTime(QDate(9999, 12, 30), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() - reference;
+    const qint64 end = QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() - reference;
     if (std::isnan(seconds))
         seconds = 0;
     if (seconds < double(first))
         return plistDict::ExactDateText(first + reference, 0);
-    if (seconds > double(last))
-        return plistDict::ExactDateText(last + reference, 0);
+    if (seconds >= double(end))
+        return plistDict::ExactDateText(end - 1 + reference, 0);
     const double whole = std::floor(seconds);
     // The fraction in the fewest decimal digits that give the seconds back whole (".123456", not the float's own
     // ".12345600128173828").

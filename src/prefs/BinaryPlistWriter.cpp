@@ -1,6 +1,7 @@
 // Writing a node tree as a binary property list ("bplist00").
 #include "prefs/BinaryPlist.h"
 
+#include "kit/FileName.h"
 #include "kit/KitString.h"
 #include "prefs/BinaryPlistFormat.h"
 
@@ -215,10 +216,72 @@ private:
     int m_refSize = 1;
 };
 
+// Whether a text comes back from a list of that form as it stands.
+bool givenBack(const QString& text, bool binary)
+{
+    if (!prefs::holdsLoneSurrogate(text))
+        return true;
+    return !binary && kit::decodeFileName(kit::encodeFileName(text)) == text;
+}
+
+// The first text below node that does not come back (see unwritableText): true, with its place in *where (the names
+// from node down, built only once one is found, so that a tree that holds none costs one look at each text) and the
+// value in *value ("" for a key).
+bool findUnwritable(const plistDict& node, bool binary, QStringList* where, QString* value)
+{
+    for (int position = 0; position < node.types.size(); ++position) {
+        const QString key = node.types.keyAt(position);
+        const auto place = [&] { return node.isArray ? QStringLiteral("item %1").arg(position + 1) : key; };
+        if (!node.isArray && !givenBack(key, binary)) {
+            where->prepend(place());
+            return true;
+        }
+        const QString type = node.types.typeAt(position);
+        if (prefs::isContainerType(type)) {
+            const plistDict* child = node.types.childAt(position);
+            if (child && findUnwritable(*child, binary, where, value)) {
+                where->prepend(place());
+                return true;
+            }
+            continue;
+        }
+        // Booleans and numbers are written as values, never as their texts.
+        if (sameText(type, u"boolean") || (binary && (sameText(type, u"integer") || sameText(type, u"real"))))
+            continue;
+        const QString text = node.values.value(key);
+        if (!givenBack(text, binary)) {
+            where->prepend(place());
+            *value = text;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+QString unwritableText(const plistDict& top, bool binary)
+{
+    QStringList where;
+    QString value;
+    if (!findUnwritable(top, binary, &where, &value))
+        return QString();
+    const QString entry = kit::shownFileName(where.join(QStringLiteral(" › ")));
+    const QString form = binary ? QStringLiteral("a binary property list") : QStringLiteral("a property list");
+    if (value.isEmpty())
+        return QStringLiteral("The key “%1” holds bytes that are no text, which %2 cannot hold.").arg(entry, form);
+    return QStringLiteral("The entry “%1” holds “%2”, a name with bytes that are no text, which %3 cannot hold.")
+        .arg(entry, kit::shownFileName(value), form);
+}
 
 QByteArray write(const plistDict& top, QString* error)
 {
+    // A text the list could not hold would make the whole file one the next start refuses.
+    if (const QString unwritable = unwritableText(top, true); !unwritable.isEmpty()) {
+        if (error)
+            *error = unwritable;
+        return QByteArray();
+    }
     // The list is held to the reader's bounds for the size it takes, so that what is saved is read back whole.
     const Counted counted = countOf(top);
     if (counted.deepest > plistDict::MaxDepth) {

@@ -251,6 +251,10 @@ void plist::Save(bool cleanup)
         if (binary.isEmpty() || !kit::writeFileAside(savePath, binary, &reason) ||
             !kit::writeFileAside(org, binary, &reason))
             failed(reason);
+    } else if (const QString unwritable = prefs::bplist::unwritableText(*root, false); !unwritable.isEmpty()) {
+        // A text the file would not give back as it is: the old file stays as it was.
+        failed(unwritable);
+        takeBackSetAside();
     } else if (const int deepest = deepestBelow(*root, 0); deepest > plistDict::MaxDepth) {
         // The reader stops at that depth and would refuse the file: the old file stays as it was.
         failed(QStringLiteral("The list is nested %1 levels deep, deeper than the %2 levels it could be read back "

@@ -14,6 +14,7 @@
 #include "prefs/PlistDict.h"
 
 #include "kit/CoopThread.h"
+#include "kit/FileName.h"
 #include "kit/TextStream.h"
 #include "prefs/Plist.h"
 #include "prefs/PlistText.h"
@@ -82,9 +83,11 @@ QString booleanText(const QString& text)
     return sameText(text, u"true") ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// The text of the writer's Base64 form: its UTF-8, a byte that is no UTF-8 as the lone surrogate a file name holds
+// it by (kit/FileName.h), so that a name with such a byte reads back as saved.
 QString decodedText(const QString& base64)
 {
-    return prefs::utf8Text(QByteArray::fromBase64(withoutBlanks(base64).toLatin1()));
+    return kit::decodeFileName(QByteArray::fromBase64(withoutBlanks(base64).toLatin1()));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // values escaped so that the text is well-formed XML that any property-list reader reads back. A text holding a
 // character XML cannot hold at all (U+0000–U+0008, U+000B, U+000C, U+000E–U+001F, U+FFFE, U+FFFF) is written as
 // <data type="string">, the Base64 of its UTF-8 bytes, which peers read as those bytes and this reader as the text;
-// so is a date text peers would refuse in a <date> element, as <data type="date">, and such a key as
+// so is a text holding a byte of a file name that is no UTF-8 (a lone surrogate, kit/FileName.h), as the name's own
+// bytes; so is a date text peers would refuse in a <date> element, as <data type="date">, and such a key as
 // <key encoding="base64">.
 #include "prefs/PlistDict.h"
 
+#include "kit/FileName.h"
 #include "prefs/PlistText.h"
 
 #include <algorithm>
@@ -38,7 +40,14 @@ bool xmlCannotHold(QChar c)
 
 bool holdsWhatXmlCannot(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), xmlCannotHold);
+    return std::any_of(text.begin(), text.end(), xmlCannotHold) || prefs::holdsLoneSurrogate(text);
+}
+
+// The bytes a text that XML cannot hold goes as: its UTF-8, a byte of a file name held as a lone surrogate as that
+// byte, so that the reader's decoding gives the very text back (plistDict::XmlUnwritableText says when it cannot).
+QString base64Of(const QString& text)
+{
+    return QString::fromLatin1(kit::encodeFileName(text).toBase64());
 }
 
 // Whether a type name can be written as the name of its element and read back as that type: letters, digits, "-",
@@ -69,8 +78,7 @@ QString keyElement(const QString& key)
 {
     if (!holdsWhatXmlCannot(key))
         return QStringLiteral("<key>") + plistDict::BracketsToCode(key) + QStringLiteral("</key>");
-    return QStringLiteral("<key encoding=\"base64\">") + QString::fromLatin1(key.toUtf8().toBase64()) +
-           QStringLiteral("</key>");
+    return QStringLiteral("<key encoding=\"base64\">") + base64Of(key) + QStringLiteral("</key>");
 }
 
 } // namespace
@@ -158,7 +166,7 @@ void writeScalar(const plistDict::LineSink& writeLine, const QString& indent, co
         // a text that is no date): plistlib refuses the whole file for one; and so does a type whose name
         // could not be an element's.
         writeLine(indent + QStringLiteral("<data type=\"") + attributeText(type) + QStringLiteral("\">"));
-        writeLine(indent + QString::fromLatin1(value.toUtf8().toBase64()));
+        writeLine(indent + base64Of(value));
         writeLine(indent + QStringLiteral("</data>"));
     } else if (plainData) {
         writeLine(indent + QStringLiteral("<data>"));

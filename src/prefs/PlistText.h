@@ -29,6 +29,19 @@ inline QString utf8Text(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+// Whether the text holds a surrogate that is not half of a pair: how a byte of a file name that is no UTF-8 is held
+// (kit/FileName.h). No UTF-8 or UTF-16 text can hold one as a character.
+inline bool holdsLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // The text of one code point; empty for a surrogate or a value beyond U+10FFFF.
 inline QString codePointText(char32_t code)
 {
