@@ -5,6 +5,7 @@
 #include "accounts/RowLoop.h"
 #include "accounts/TagText.h"
 #include "kit/KitString.h"
+#include "kit/OwnFile.h"
 #include "kit/Places.h"
 #include "kit/TextEncoding.h"
 #include "kit/TextStream.h"
@@ -102,12 +103,22 @@ void ReadSourceTextCustom()
     WordsCustom = QStringList{QString()};
 
     const QString path = customWordListPath();
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return;
 
+    // The list is the program's own file: another account's link at its name is not read (kit/OwnFile.h), and
+    // passwords are made from the built-in list.
     QFile file(path);
     QByteArray bytes;
-    bool readOk = kit::openRegularFile(file).isEmpty();
+    QString refusal;
+    bool readOk = kit::openOwnFile(file, &refusal).isEmpty();
+    if (!refusal.isEmpty()) {
+        Alert(QStringLiteral("The Kavrelund Word List was not read"),
+              refusal + QStringLiteral(" Passwords are made from the built-in word list until the link is removed, "
+                                       "or one of them makes it."),
+              1, false);
+        return;
+    }
     if (readOk) {
         bytes = file.readAll();
         readOk = file.error() == QFileDevice::NoError;

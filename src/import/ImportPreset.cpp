@@ -1,7 +1,10 @@
 #include "import/ImportPreset.h"
 
 #include "kit/FolderItem.h"
+#include "kit/OwnFile.h"
 #include "kit/TextStream.h"
+
+#include <QFile>
 
 namespace importer {
 
@@ -18,12 +21,22 @@ bool writeImportPreset(const QString& path, const ImportPreset& preset, QString*
     return out.commit(error);
 }
 
-bool readImportPreset(const QString& path, ImportPreset* preset, QString* error)
+bool readImportPreset(const QString& path, ImportPreset* preset, QString* error, QString* refusal)
 {
     *preset = ImportPreset();
-    kit::TextInputStream in;
-    if (!in.open(path, kit::Encoding::UTF8, error))
+    // A preset is the program's own file: another account's link at its name is not read (kit/OwnFile.h).
+    QFile file(path);
+    if (const QString problem = kit::openOwnFile(file, refusal); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
         return false;
+    }
+    kit::TextInputStream in;
+    if (!in.open(&file, kit::Encoding::UTF8)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
     int line = 0;
     while (!in.atEnd()) {
         const QString text = in.readLine();

@@ -19,8 +19,9 @@ struct ImportPreset
 bool writeImportPreset(const QString& path, const ImportPreset& preset, QString* error = nullptr);
 
 // Reads a preset file as far as it goes; lines may end in LF, CRLF or CR. False when the file cannot be opened or
-// read (what was read before a failure is still in *preset).
-bool readImportPreset(const QString& path, ImportPreset* preset, QString* error = nullptr);
+// read (what was read before a failure is still in *preset); when it is a link another account made, which is not
+// read (kit/OwnFile.h), *refusal (when given) receives the words for the alert.
+bool readImportPreset(const QString& path, ImportPreset* preset, QString* error = nullptr, QString* refusal = nullptr);
 
 // The presets of a folder as the preset menus list them: every item whose name does not begin with ".", in folder
 // order.

@@ -7,6 +7,7 @@ list(APPEND KIT_SOURCES
     RunFolder.h RunFolder.cpp
     NumberedFiles.h NumberedFiles.cpp
     HeldFolder.h HeldFolder.cpp
+    OwnFile.h OwnFile.cpp
     SetSave.h SetSave.cpp SetSaveRead.cpp SetSaveJournal.h SetSaveJournal.cpp SetSaveForeign.cpp
     FolderLock.h FolderLock.cpp
     FinderLabels.h FinderLabels.cpp

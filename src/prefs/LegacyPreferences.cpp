@@ -1,9 +1,11 @@
 #include "prefs/LegacyPreferences.h"
 
 #include "kit/KitString.h"
+#include "kit/OwnFile.h"
 #include "kit/TextStream.h"
 #include "prefs/PlistText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -61,12 +63,18 @@ LegacyOutcome readLegacyPreferences(const QString& path, AccountSettings& s)
         return outcome;
     // Automatic checks are on from here, whatever stops the reading.
     outcome.checkNow = false;
-    kit::ReadResult read = kit::readTextFile(path, kit::Encoding::UTF8);
-    if (read.ok && read.invalidBytes)
-        read = kit::readTextFile(path, kit::Encoding::MacRoman);
-    if (!read.ok)
+    // The file is the program's own: another account's link at its name is not read (kit/OwnFile.h).
+    QFile file(path);
+    if (!kit::openOwnFile(file, &outcome.refusedLink).isEmpty())
         return outcome;
-    return readLegacyText(read.text, s);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return outcome;
+    bool clean = true;
+    QString text = kit::decode(bytes, kit::Encoding::UTF8, &clean);
+    if (!clean)
+        text = kit::decode(bytes, kit::Encoding::MacRoman);
+    return readLegacyText(text, s);
 }
 
 LegacyOutcome readLegacyText(const QString& text, AccountSettings& s)

@@ -37,6 +37,8 @@ struct LegacyOutcome
     bool checkNow = true;
     // The bounds of the "WindowDimensions" line as saved; none without that line.
     std::optional<WindowBounds> bounds;
+    // The file is a link another account made, which was not read: the words that say so (kit/OwnFile.h).
+    QString refusedLink;
 };
 
 // Reads the legacy file at path into settings, which hold the values from before the reading; values the file

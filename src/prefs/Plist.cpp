@@ -2,6 +2,7 @@
 
 #include "kit/AsideFile.h"
 #include "kit/CoopThread.h"
+#include "kit/OwnFile.h"
 #include "kit/TextStream.h"
 #include "prefs/BinaryPlist.h"
 #include "prefs/PlistText.h"
@@ -24,12 +25,6 @@ int deepestBelow(const plistDict& node, int depth)
             deepest = qMax(deepest, deepestBelow(*child, depth + 1));
     }
     return deepest;
-}
-
-QByteArray firstBytes(const QString& path, int n)
-{
-    QFile file(path);
-    return kit::openRegularFile(file).isEmpty() ? file.read(n) : QByteArray();
 }
 
 } // namespace
@@ -63,6 +58,17 @@ void plist::Load(const QString& file, const QString& fallbackFile)
     if (!QFileInfo::exists(file) && !fallbackFile.isEmpty())
         toRead = fallbackFile;
     m_loadedFile = toRead;
+    // The file is the program's own: read through a link only when root, the account running or the program
+    // folder's owner made it. Another account's link is not read, and a save leaves it as it is.
+    QFile in(toRead);
+    QString problem = kit::openOwnFile(in, &refusedLink);
+    if (!refusedLink.isEmpty()) {
+        error = true;
+        errorMessage = refusedLink;
+        headers += defaultHeaders();
+        root->Load(nullptr, QStringLiteral("root"), false, nullptr, nullptr, false);
+        return;
+    }
     if (!QFileInfo::exists(toRead)) {
         error = true;
         errorMessage = QFileInfo(toRead).absoluteFilePath() + QStringLiteral(" does not exist");
@@ -70,15 +76,14 @@ void plist::Load(const QString& file, const QString& fallbackFile)
         root->Load(nullptr, QStringLiteral("root"), false, nullptr, this, false);
         return;
     }
-    if (prefs::bplist::isBinary(firstBytes(toRead, 6))) {
-        loadBinary(toRead);
+    if (problem.isEmpty() && prefs::bplist::isBinary(in.peek(6))) {
+        loadBinary(toRead, in.readAll());
         return;
     }
     kit::TextInputStream stream;
-    QString problem;
-    if (!stream.open(toRead, kit::Encoding::UTF8, &problem)) {
+    if (!problem.isEmpty() || !stream.open(&in, kit::Encoding::UTF8)) {
         error = true;
-        errorMessage = problem;
+        errorMessage = problem.isEmpty() ? in.errorString() : problem;
         headers += defaultHeaders();
         // A file that is there but cannot be read (no read permission) may hold every setting: like a file that
         // is no property list, it is kept aside at the save, never written over.
@@ -116,7 +121,7 @@ void plist::Load(const QString& file, const QString& fallbackFile)
     }
 }
 
-void plist::loadBinary(const QString& file)
+void plist::loadBinary(const QString& file, const QByteArray& bytes)
 {
     // A binary list is kept beside itself as its XML text (its name followed by " temp"), which a save writes and
     // turns back to binary. Its tree is read once, from the binary file, and the text written from that tree: the
@@ -128,9 +133,6 @@ void plist::loadBinary(const QString& file)
         QFile::remove(copy);
     org = file;
     savePath = copy;
-    QFile in(file);
-    const QByteArray bytes = kit::openRegularFile(in).isEmpty() ? in.readAll() : QByteArray();
-    in.close();
     // The reader holds the tree and its text to the bounds of the file's size.
     auto tree = prefs::bplist::read(bytes);
     // A top array has no root dictionary, and the text of such a list holds no "<dict>" line to begin the entries.
@@ -238,6 +240,11 @@ void plist::Save(bool cleanup)
         saveFailed = true;
         saveReason = reason;
     };
+    if (!refusedLink.isEmpty()) {
+        // Another account's link at the file: nothing was read through it, nothing is written over it.
+        failed(refusedLink);
+        return;
+    }
     if (m_unreadable && !setUnreadableFileAside()) {
         failed(saveReason);
         return;

@@ -34,6 +34,9 @@ public:
     QString saveReason;
     // The name the last Save kept the unreadable file under before writing the new one; "" when it kept none.
     QString setAside;
+    // The file to load was a link that another account made (kit/OwnFile.h): the words that say so. Nothing was
+    // read through it, and Save fails with these words and leaves it as it is.
+    QString refusedLink;
     // The file that Save writes: the loaded file, or the text copy of a binary one.
     QString savePath;
     bool isBinary = false;
@@ -67,7 +70,7 @@ protected:
 
 private:
     bool ReadStructure(plistDict* node, const QString& text);
-    void loadBinary(const QString& file);
+    void loadBinary(const QString& file, const QByteArray& bytes);
     // Writes the document's text (its header lines, the root's entries, the closing lines) as the whole new content
     // of path. False, with the system's reason, when it cannot be written.
     bool writeText(const QString& path, QString* reason);

@@ -3,7 +3,10 @@
 #include "export/text/TextSettings.h"
 #include "import/ImportPreset.h"
 #include "kit/KitString.h"
+#include "kit/OwnFile.h"
 #include "kit/TextStream.h"
+
+#include <QFile>
 
 namespace textexport {
 
@@ -103,11 +106,15 @@ bool readLines(kit::TextInputStream& in, ExportPreset* preset)
 
 } // namespace
 
-bool readExportPreset(const kit::FolderItem& file, ExportPreset* preset)
+bool readExportPreset(const kit::FolderItem& file, ExportPreset* preset, QString* refusal)
 {
     *preset = ExportPreset();
+    // A preset is the program's own file: another account's link at its name is not read (kit/OwnFile.h).
+    QFile device(file.path());
+    if (!kit::openOwnFile(device, refusal).isEmpty())
+        return false;
     kit::TextInputStream in;
-    if (!in.open(file.path(), kit::Encoding::UTF8))
+    if (!in.open(&device, kit::Encoding::UTF8))
         return false;
     return readLines(in, preset);
 }

@@ -46,8 +46,9 @@ QString exportPresetText(const QString& delimiter, LineEnding ending, double fir
 
 // Writes the preset aside and puts it in place whole, so a failure leaves the old file as it was.
 bool writeExportPreset(const kit::FolderItem& file, const QString& text, QString* error = nullptr);
-// Reads a preset file; false when it cannot be opened or read through (what was read before stays in *preset).
-bool readExportPreset(const kit::FolderItem& file, ExportPreset* preset);
+// Reads a preset file; false when it cannot be opened or read through (what was read before stays in *preset). A
+// link another account made at its name is not read (kit/OwnFile.h): *refusal (when given) receives the words.
+bool readExportPreset(const kit::FolderItem& file, ExportPreset* preset, QString* refusal = nullptr);
 // The same from a device the caller keeps open.
 bool readExportPreset(QIODevice* device, ExportPreset* preset);
 

@@ -8,6 +8,7 @@
 #include "export/text/TextSettings.h"
 #include "import/ImportPreset.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace textexport {
@@ -33,8 +34,18 @@ void TextSetupModel::PresetMenu_Change(int index)
     const kit::FolderItem file = exportPresetFile(folder, presetText());
     ExportPreset preset;
     // A preset whose file has gone loads nothing; only the buttons follow the list.
-    if (file.isValid() && file.exists()) {
-        readExportPreset(file, &preset);
+    if (file.isValid() && (file.exists() || QFileInfo(file.path()).isSymLink())) {
+        QString refusal;
+        if (!readExportPreset(file, &preset, &refusal) && !refusal.isEmpty()) {
+            // Another account's link: nothing is taken from it, and "None" is chosen again, so that no change is
+            // saved over the link, which stays as it is.
+            Module1::Alert(
+                QStringLiteral("The preset was not read"),
+                refusal + QStringLiteral(" Remove the link, or have one of them make it, to use the preset."), 1, true);
+            presetIndex = 0;
+            enableForColumns(!columns.isEmpty());
+            return;
+        }
         takePreset(preset);
     }
     enableForColumns(!columns.isEmpty());

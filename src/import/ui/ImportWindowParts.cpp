@@ -55,6 +55,16 @@ void showInspector(ImportDialog& window, const QString& text)
     inspector.dock();
 }
 
+// The preset chosen is a link that another account made: it is not read, and "None" is chosen again, so that no
+// change is saved over the link, which stays as it is.
+void refusedPreset(kit::PopupMenu* menu, const QString& refusal)
+{
+    Module1::Alert(QStringLiteral("The preset was not read"),
+                   refusal + QStringLiteral(" Remove the link, or have one of them make it, to use the preset."), 1,
+                   true);
+    menu->setListIndex(0);
+}
+
 } // namespace
 
 // ---- Presets ---------------------------------------------------------------------------------------------------
@@ -79,10 +89,14 @@ void loadPreset(ImportDialog& window)
     if (!folder.isValid())
         return;
     const kit::FolderItem file = folder.child(name);
-    if (file.exists()) {
+    if (file.exists() || QFileInfo(file.path()).isSymLink()) {
         ImportPreset preset;
-        if (!readImportPreset(file.path(), &preset))
+        QString refusal;
+        if (!readImportPreset(file.path(), &preset, nullptr, &refusal)) {
+            if (!refusal.isEmpty())
+                refusedPreset(window.PresetMenu(), refusal);
             return;
+        }
         const QString tab = ImportDialog::delimiterOf(QStringLiteral("TabRadio"));
         kit::RadioButton* radio = nullptr;
         if (preset.delimiter == tab)

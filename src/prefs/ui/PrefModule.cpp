@@ -154,6 +154,17 @@ void tellSetAside(const QString& keptAs)
     showQueuedAlertNow();
 }
 
+// The preferences file (or the legacy one) is a link that another account made: it was not read, the program starts
+// with its defaults, and nothing of this session is saved over the link.
+void tellRefusedLink(const QString& refusal)
+{
+    Module1::Alert(QStringLiteral("The \"Kavrelund Preferences\" file was not read"),
+                   refusal + QStringLiteral(" Kavrelund starts with its default settings and will not save them over "
+                                            "the link, which stays as it is. Remove the link, or have one of them "
+                                            "make it, and run Kavrelund again."),
+                   1, true);
+}
+
 void readPropertyList(const QString& file, const QDateTime& start)
 {
     prefs = std::make_unique<plist>(file);
@@ -182,6 +193,8 @@ void readLegacyFile(const QString& legacyFile, const QString& file)
 {
     ::prefs::AccountSettings settings = accountSettingsFromGlobals();
     const ::prefs::LegacyOutcome outcome = ::prefs::readLegacyPreferences(legacyFile, settings);
+    if (!outcome.refusedLink.isEmpty())
+        tellRefusedLink(outcome.refusedLink);
     if (outcome.completed)
         ::prefs::applyFormulaDefaults(settings);
     if (::prefs::Updater* u = updater()) {
@@ -234,6 +247,8 @@ ReadOutcome readSteps()
         readPropertyList(file, start);
     else
         readLegacyFile(folder.child(QString::fromLatin1(::prefs::kLegacyPreferencesFileName)).path(), file);
+    if (!prefs->refusedLink.isEmpty())
+        tellRefusedLink(prefs->refusedLink);
     Module1::openingWindow = false;
     return ReadOutcome::Read;
 }
@@ -307,6 +322,14 @@ void WritePreferences()
         if (Module1::FallbackMasterPassword != Module1::defaultFallbackMasterPassword())
             entries.fallbackMasterPassword = Module1::FallbackMasterPassword;
         ::prefs::writeEntries(*prefs->root, entries, began);
+        if (!prefs->refusedLink.isEmpty()) {
+            // Another account's link at the file, not read at the start: it stays as it is.
+            Module1::Alert(QStringLiteral("The \"Kavrelund Preferences\" file could not be written"),
+                           prefs->refusedLink + QStringLiteral(" The settings of this session were not saved."), 1,
+                           true);
+            showQueuedAlertNow();
+            return;
+        }
         prefs->Save();
         if (prefs->saveFailed) {
             failWrite(prefs->saveReason);

@@ -5,6 +5,7 @@
 #include "import/ui/ImportSetWindow.h"
 #include "kit/AsideFile.h"
 #include "kit/KitString.h"
+#include "kit/OwnFile.h"
 #include "prefs/PresetFolders.h"
 
 #include <QDir>
@@ -236,8 +237,22 @@ void MacOSXSSetup::PresetMenu_Change()
     if (!folder.isValid() || !folder.exists() || !exportusers::setup::isUsablePresetName(name))
         return;
     const QString path = QDir(folder.path()).filePath(name);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return;
+    // A preset is the program's own file: another account's link at its name is not read (kit/OwnFile.h), and
+    // "None" is chosen again, so that no change is saved over the link, which stays as it is.
+    QFile file(path);
+    QString refusal;
+    const QString problem = kit::openOwnFile(file, &refusal);
+    if (!refusal.isEmpty()) {
+        Module1::Alert(QStringLiteral("The preset was not read"),
+                       refusal + QStringLiteral(" Remove the link, or have one of them make it, to use the preset."), 1,
+                       true);
+        // Edits waiting for the timer were saved above under the preset they were made in; none go to this one.
+        m_presetShown = QStringLiteral("None");
+        PresetMenu()->setCurrentIndex(0);
+        return;
+    }
 
     changingset = true;
     kit::Listbox* list = GroupExportListBox();
@@ -245,8 +260,7 @@ void MacOSXSSetup::PresetMenu_Change()
         list->item(r, 0)->setText(QString());
         list->item(r, 1)->setText(QString());
     }
-    QFile file(path);
-    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+    if (problem.isEmpty()) {
         const QString text = QString::fromUtf8(file.readAll());
         file.close();
         int groupRow = 0;
