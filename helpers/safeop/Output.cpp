@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace safeop {
@@ -16,6 +17,24 @@ namespace {
 // Set once the helper is on its way out, so that what it still says on the way (its staging folder's removal)
 // cannot end it a second time.
 bool leaving = false;
+
+// The working signs of a served run (see signWorkWith).
+struct Signs
+{
+    std::string line; // "kav-safeop TOKEN working: "; empty: no signs
+    bool everyEntry = false;
+    long done = 0;
+    long left = 0;
+    long last = 0; // the monotonic second of the last sign, times 1000
+};
+Signs signs;
+
+long nowMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 } // namespace
 
@@ -106,6 +125,40 @@ void sayLines(const std::string& text)
 void fail(const std::string& path, const char* what, int error)
 {
     say(path + ": " + what + ": " + std::strerror(error));
+}
+
+void signWorkWith(const std::string& token)
+{
+    signs.line = "kav-safeop " + token + " working: ";
+    const char* setting = std::getenv("KAV_SAFEOP_GATE");
+    signs.everyEntry = setting && std::strncmp(setting, "working:", 8) == 0;
+}
+
+void startStep()
+{
+    signs.done = signs.left = 0;
+    signs.last = nowMilliseconds();
+}
+
+void entryDone(bool changed)
+{
+    ++signs.done;
+    if (!changed)
+        ++signs.left;
+    if (signs.line.empty())
+        return;
+    // Two seconds leave the run's ten-second time-out four signs to hear at least one of, however busy the link.
+    if (!signs.everyEntry && ((signs.done & 63) != 0 || nowMilliseconds() - signs.last < 2000))
+        return;
+    signs.last = nowMilliseconds();
+    print(signs.line + std::to_string(signs.done) + " entries\n");
+    std::fflush(stdout);
+    gate("working");
+}
+
+long entriesLeft()
+{
+    return signs.left;
 }
 
 void gate(const char* kind)

@@ -19,9 +19,21 @@ void tellLines(const std::string& text);
 // "path: what: the error's text".
 void fail(const std::string& path, const char* what, int error);
 
+// While one helper serves a whole run (serve), a step tells the run that it is still working, so that a step of
+// minutes on slow storage is not taken for a far side gone silent: at most every two seconds, a line of its own,
+// "kav-safeop TOKEN working: N entries", N the entries the step has done so far. The same count tells how many
+// entries the step left as they were (spared or failed), for the line that ends the step in serve.
+// Signs start once a token is given; startStep() begins a step's count.
+void signWorkWith(const std::string& token);
+void startStep();
+// An entry of the step was done: changed, or (changed false) left as it was.
+void entryDone(bool changed);
+long entriesLeft();
+
 // The test seam: with KAV_SAFEOP_GATE set to "kind:fifo", the step of that kind waits before it acts until a
 // reader has opened the fifo and a writer has answered on "fifo.go", so that a test can change the folders at
-// exactly that moment.
+// exactly that moment. With the kind "working", every entry gives a working sign and waits after it, so that a test
+// needs no clock to have a step last as long as it likes.
 void gate(const char* kind);
 
 } // namespace safeop

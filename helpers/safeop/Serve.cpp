@@ -74,6 +74,7 @@ bool shellWords(const std::string& line, std::vector<std::string>* words, std::s
 int serveSteps(const std::string& token)
 {
     const std::string prompt = "kav-safeop " + token + "# ";
+    signWorkWith(token);
     std::string line;
     char* text = nullptr;
     std::size_t capacity = 0;
@@ -95,13 +96,20 @@ int serveSteps(const std::string& token)
         std::string why;
         std::string root, path, fileAs;
         std::vector<std::string> words;
+        int status = 1;
+        startStep();
         if (!shellWords(line, &args, &why)) {
             say("kav-safeop: not a step, " + why + ": " + line + ": Invalid argument");
         } else if (!stepWords(args, &root, &path, &fileAs, &words)) {
             say("kav-safeop: not a step: " + line + ": Invalid argument");
         } else {
-            step(root, path, fileAs, words);
+            status = step(root, path, fileAs, words);
         }
+        // A step that did not do all it was asked says so in a line of its own, as the per-call form says it by
+        // its exit status, whatever its messages' words: the run counts it as a failure.
+        if (status != 0)
+            std::printf("kav-safeop %s status %d: %ld entries left as they were\n", token.c_str(), status,
+                        entriesLeft());
     }
     std::free(text);
     std::fflush(stdout);

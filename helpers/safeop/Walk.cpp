@@ -40,11 +40,29 @@ std::vector<std::string> entries(int fd)
 bool walkBelow(int top, const std::string& shown, const BelowVisit& visit)
 {
     rootwalk::Visit walk;
-    walk.folderBefore = visit.folderBefore;
-    walk.folderAfter = visit.folderAfter;
     walk.folderLeft = visit.folderLeft;
-    walk.entry = visit.entry;
+    // Every entry done is counted, so that a served run hears that a long step is still working and learns how
+    // many entries it left as they were (a folder is changed before or after its entries, never both).
+    if (visit.folderBefore)
+        walk.folderBefore = [&](int fd, const struct stat& st, const std::string& path) {
+            const bool changed = visit.folderBefore(fd, st, path);
+            entryDone(changed);
+            return changed;
+        };
+    if (visit.folderAfter)
+        walk.folderAfter = [&](int fd, const struct stat& st, const std::string& path) {
+            const bool changed = visit.folderAfter(fd, st, path);
+            entryDone(changed);
+            return changed;
+        };
+    if (visit.entry)
+        walk.entry = [&](int dir, const std::string& name, const struct stat& st, const std::string& path) {
+            const bool changed = visit.entry(dir, name, st, path);
+            entryDone(changed);
+            return changed;
+        };
     walk.unreached = [&](rootwalk::Trouble what, const std::string& path, int error) {
+        entryDone(false);
         if (!visit.quiet)
             tell(visit.tool + ": " + unreachedWords(what) + " " + quotedAsChmodDoes(path) + ": " +
                  std::strerror(error));

@@ -649,8 +649,15 @@ private slots:
                  qPrintable(answers.at(0)));
         QVERIFY2(answers.at(1).startsWith("mode of '" + root + "jdoe/Public' changed from 0755 (rwxr-xr-x) to 0711"),
                  qPrintable(answers.at(1)));
-        for (qsizetype i = 3; i < lines.size(); ++i)
-            QCOMPARE(answers.at(i).count(QLatin1Char('\n')), 1);
+        // A line that is no step: its refusal, and the line that gives the run the step's status; a step that did all
+        // it was asked gives none.
+        for (qsizetype i = 0; i < 3; ++i)
+            QVERIFY2(!answers.at(i).contains(QLatin1String("kav-safeop 0a1b status")), qPrintable(answers.at(i)));
+        for (qsizetype i = 3; i < lines.size(); ++i) {
+            QCOMPARE(answers.at(i).count(QLatin1Char('\n')), 2);
+            QVERIFY2(answers.at(i).endsWith(QLatin1String("\nkav-safeop 0a1b status 1: 0 entries left as they were\n")),
+                     qPrintable(answers.at(i)));
+        }
         QVERIFY(!QFileInfo::exists(marker));
         // The line after "exit" was not carried out.
         QCOMPARE(QFileInfo(root + "jdoe").ownerId(), 1234u);
