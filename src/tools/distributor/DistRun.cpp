@@ -296,6 +296,10 @@ bool DistributionObj::Runner::answerPassword()
 
 void DistributionObj::Runner::follow()
 {
+    // What came before the script's own first line is the session's wiring (the echo of the sudo line, sudo's
+    // question in this run's words), not the administrator's log.
+    if (const qsizetype at = buffer.indexOf(QLatin1String("executing as user"), 0, Qt::CaseInsensitive); at >= 0)
+        buffer.remove(0, buffer.lastIndexOf(QLatin1Char('\n'), at) + 1);
     output.handle(buffer, true);
     showLog();
     showProgress();

@@ -344,11 +344,30 @@ std::pair<StepActions, StepActions> lineActions(const QString& chownArgs, const 
     return {ownerStep, modeStep};
 }
 
+// A step as the administrator would type it: the system tool's own name, the line's words, the path quoted.
+QString shownStep(const char* tool, const QStringList& words, const QString& path)
+{
+    QStringList all{QLatin1String(tool)};
+    for (const QString& word : words) {
+        if (!word.trimmed().isEmpty())
+            all.append(word.trimmed());
+    }
+    all.append(kit::shellQuote(path));
+    return all.join(QLatin1Char(' '));
+}
+
 // A line's two steps on path: through the helper where there is one, else in the anchored shell form.
 void appendSteps(QStringList& list, const QString& chownArgs, const QString& owner, const QString& group,
                  const QString& chmodArgs, const QString& path, const QString& root, const QString& prefix,
-                 const QString& helper, bool served)
+                 const QString& helper, bool served, QStringList* shown)
 {
+    if (shown) {
+        QString ownerWords = kit::shellQuote(owner);
+        if (!group.isEmpty())
+            ownerWords += QLatin1Char(':') + kit::shellQuote(group);
+        shown->append(shownStep("chown", {commandArguments(chownArgs), ownerWords}, path));
+        shown->append(shownStep("chmod", {commandArguments(chmodArgs)}, path));
+    }
     if (helper.isEmpty()) {
         const auto [ownerStep, modeStep] = lineActions(chownArgs, owner, group, chmodArgs);
         list.append(anchored(ownerStep, path, root, prefix));
@@ -370,11 +389,12 @@ void appendSteps(QStringList& list, const QString& chownArgs, const QString& own
 } // namespace
 
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
-                        const QString& frame, QStringList* skipped, const QString& helper, bool served)
+                        const QString& frame, QStringList* skipped, const QString& helper, bool served,
+                        QStringList* shown)
 {
     if (!hasUserMarker(line.path)) {
         appendSteps(list, line.chownArgs, line.owner, line.group, line.chmodArgs, line.path,
-                    anchorRoot(line.path, QString()), prefix, helper, served);
+                    anchorRoot(line.path, QString()), prefix, helper, served, shown);
         return;
     }
     const QString base = listingBase(line.path);
@@ -388,7 +408,7 @@ void appendLineCommands(QStringList& list, const BPermissionLine& line, const QS
                 owner = name.toLower();
             appendSteps(list, replaceMarker(line.chownArgs, name), owner, line.group,
                         replaceMarker(line.chmodArgs, name), replaceMarker(line.path, name), root, prefix, helper,
-                        served);
+                        served, shown);
         } else if (skipped) {
             skipped->append(name);
         }
@@ -418,6 +438,10 @@ const QStringList& failureWords()
         // "Too many open files").
         QStringLiteral("cannot access"),
         QStringLiteral("cannot read directory"),
+        // What the helper says of an entry it left as it was, another owner's file of several names.
+        QStringLiteral(": not given to the user: "),
+        QStringLiteral(": not given to the group: "),
+        QStringLiteral(": mode not changed: "),
     };
     return words;
 }

@@ -108,10 +108,11 @@ QString anchorRoot(const QString& path, const QString& base);
 // args owner", which walks by descriptors and carries out the chown or chmod on the folder reached, or on the file
 // the path ends at. With served, each step is only the words after "step" (no prefix, no helper word), for the one
 // helper that serveCommand started to read. Without a helper (over ssh, where the far computer could not be sent
-// one) the steps take the anchored shell form.
+// one) the steps take the anchored shell form. Each step as the administrator would type it with the system's own
+// tool ("chown -R 'jdoe':'staff' '/Users/jdoe'") goes to shown, one for each step appended.
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
                         const QString& frame = QString(), QStringList* skipped = nullptr,
-                        const QString& helper = QString(), bool served = false);
+                        const QString& helper = QString(), bool served = false, QStringList* shown = nullptr);
 
 // A command's output shows it failed: it holds (letter case ignored) one of the refusals of chown, chmod, ls and
 // sudo, in the words they use under LC_ALL=C.

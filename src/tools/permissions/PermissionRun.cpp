@@ -7,6 +7,7 @@
 #include "tools/permissions/LoginWords.h"
 #include "tools/permissions/PermissionCommands.h"
 #include "tools/permissions/RunPlace.h"
+#include "tools/permissions/StepOutput.h"
 
 #include <QRandomGenerator>
 
@@ -106,7 +107,11 @@ void Conversation::start()
     m_lastLine.clear();
     m_sinceTyped.clear();
     m_reply.clear();
+    m_loginShown.clear();
+    m_loginShownTold = 0;
     m_contacted = false;
+    m_shownSteps = QStringList{QString()};
+    m_left.clear();
 
     link.clearDetails();
     link.lockPane();
@@ -115,7 +120,7 @@ void Conversation::start()
         bpsetupmode = true;
     } else {
         link.showWheel(true);
-        link.setLoginTimer(true);
+        awaitFarSide();
         link.setStatus(QStringLiteral("Logging in as ") + m_user + QLatin1Char('@') + m_address);
     }
     // The ssh line waits for the first prompt of this bash, so that every later prompt of it means ssh has ended.
@@ -139,6 +144,12 @@ void Conversation::loginTimedOut()
 {
     if (!m_running)
         return;
+    if (m_answered && m_heard) {
+        // The far side has spoken since the time-out was set: a step's output, or the helper's word that the step
+        // is still working. Only ten seconds without a word end the run.
+        awaitFarSide();
+        return;
+    }
     if (m_remoteShellPending) {
         link.alert(QStringLiteral("Logged in to ") + m_address +
                        QStringLiteral(", but its shell showed no prompt the run knows after 10 seconds."),
@@ -197,6 +208,11 @@ void Conversation::endRun()
         link.setLoginTimer(false);
     m_serveStart = m_serveEnd = 0;
     m_serving = false;
+    m_heard = false;
+    m_shownSteps.clear();
+    m_stepNumbers.clear();
+    m_shownCount = 0;
+    m_left.clear();
     m_far.reset();
     m_running = false;
     if (link.releasePane)
@@ -228,13 +244,14 @@ void Conversation::shellOutput(QString piece)
         piece = piece.mid(end);
         m_hidingAnswer = false;
     }
-    // The far side said something: once it has answered the run, the time-out counts from its last word.
-    if (m_answered && !piece.isEmpty())
-        link.setLoginTimer(true);
+    // The far side said something: once it has answered the run, a time-out ends the run only when it has said
+    // nothing since the time-out was set (a served step that lasts says now and then that it is still working).
+    if (m_answered && !piece.isEmpty() && !echoOnly(piece))
+        m_heard = true;
     if (m_remote && !m_answered && !m_listFrame.isEmpty() &&
         (bpshellresult + piece).split(QLatin1Char('\r')).contains(m_listFrame)) {
         m_answered = true;
-        link.setLoginTimer(true);
+        awaitFarSide();
     }
     // The far side's greeting shows that ssh has logged in, even where the login's rules have not yet taken it.
     if (m_remote && !m_loggedIn && lastLoginLine(saidLines(m_sinceTyped + piece)))
@@ -250,7 +267,9 @@ void Conversation::shellOutput(QString piece)
         link.lookAgainSoon(); // the terminal may hide what is typed only a moment after the question shows
 
     if (bpIsSettingPrivs) {
+        const qsizetype from = bpshellresult.size();
         bpshellresult += piece;
+        takeSigns(from);
         if (stepEnded(piece)) {
             bpSetPrivs();
             bpshellresult.clear();
@@ -279,8 +298,8 @@ void Conversation::listingPrompt()
 
 void Conversation::loginPhase(const QString& piece, bool question)
 {
-    if (!piece.isEmpty() && !link.onlyLogErrors())
-        link.appendDetails(piece, false);
+    if (const QString shown = loginShown(piece); !shown.isEmpty() && !link.onlyLogErrors())
+        link.appendDetails(shown, false);
     // After a password, everything up to the next prompt belongs to the answer (a failing command's output too).
     bpshellresult = bppasswordentered ? bpshellresult + piece : piece;
     if (m_sshSent && !m_loggedIn)
@@ -342,7 +361,7 @@ void Conversation::atLoginPrompt()
             m_sshSent = true;
             bpshellresult.clear();
             m_sinceTyped.clear();
-            link.setLoginTimer(true);
+            awaitFarSide();
             link.writeLine(sshCommand(m_user, m_address));
         } else {
             // This computer's shell prompts again: ssh ended without logging in.
@@ -400,7 +419,7 @@ void Conversation::passwordRule()
     // side's next word is awaited as before.
     if (!passwordPending()) {
         if (m_remote)
-            link.setLoginTimer(true);
+            awaitFarSide();
         return;
     }
     bppasswordentered = true;
@@ -411,7 +430,7 @@ void Conversation::passwordRule()
     if (m_remote) {
         m_waitingFor =
             m_loggedIn ? QStringLiteral("sudo to take the password") : QStringLiteral("ssh to take the password");
-        link.setLoginTimer(true);
+        awaitFarSide();
     }
     link.writeLine(bpruserpassword);
 }
@@ -424,7 +443,7 @@ void Conversation::hostKeyRule(const QString& piece)
     if (link.confirmHostKey(piece)) {
         m_waitingFor = QStringLiteral("ssh to go on after the computer's key was trusted");
         if (m_remote)
-            link.setLoginTimer(true);
+            awaitFarSide();
         link.writeLine(QStringLiteral("yes"));
         return;
     }
@@ -445,7 +464,7 @@ void Conversation::loggedIn()
     // the login timer runs on, as it does until the far side answers the run's first command.
     m_remoteShellPending = true;
     m_waitingFor = QStringLiteral("the far shell's prompt");
-    link.setLoginTimer(true);
+    awaitFarSide();
     if (atPrompt(bpshellresult)) {
         m_remoteShellPending = false;
         startFarHelper();
@@ -458,12 +477,19 @@ void Conversation::endWithAlert(const QString& message, const QString& explanati
     link.showWheel(false);
     endRun();
     if (link.onlyLogErrors()) {
-        QString shown = reply;
-        while (shown.contains(QLatin1String("\r\r")))
-            shown.replace(QLatin1String("\r\r"), QLatin1String("\r"));
-        link.appendDetails(shown, false);
+        QString pending;
+        qsizetype told = 0;
+        link.appendDetails(shownLoginLines(pending, told, reply + QLatin1Char('\r'),
+                                           {sshCommand(m_user, m_address), remoteShellCommand()}, m_listFrame),
+                           false);
     }
     link.alert(message, explanation, false);
+}
+
+QString Conversation::loginShown(const QString& piece)
+{
+    return shownLoginLines(m_loginShown, m_loginShownTold, piece, {sshCommand(m_user, m_address), remoteShellCommand()},
+                           m_listFrame);
 }
 
 } // namespace permissionstool

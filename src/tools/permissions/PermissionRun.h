@@ -112,10 +112,24 @@ private:
     void startFarHelper();
     void farHelperPrompt();
     void endWithAlert(const QString& message, const QString& explanation, const QString& reply);
+    // What the login said, for the log: without prompts and the echo of the run's own commands.
+    QString loginShown(const QString& piece);
     // At a prompt of the listing phase: the three prompt endings each set on a line of their own.
     void listingPrompt();
-    // The output since the last prompt examined: a failure is marked; false after the 100th failure in a row.
-    bool examine(const QString& output, const QString& next);
+    // The output of entry step of bpsharray, up to the prompt that ended it: logged under the step as the
+    // administrator would type it, a failure marked and kept for the run's end; false after the 100th failure in
+    // a row.
+    bool examine(const QString& output, int step);
+    // At the run's end: where steps left entries as they were, the explanation of the alert that says how many
+    // and which steps; empty where every step did all it was asked.
+    QString leftExplanation() const;
+    // The time-out is set afresh for the far side's next word.
+    void awaitFarSide();
+    // The command phase's output since the step was typed, with piece, is no more than the terminal's echo of it:
+    // no word of the far side's.
+    bool echoOnly(const QString& piece) const;
+    // The served helper's signs that a step is still working, taken out of the output read since from.
+    void takeSigns(qsizetype from);
     // The command phase's output has reached the end of a step: the shell's prompt, or while the helper serves the
     // run, that helper's prompt; another prompt then (the helper has ended) only once no more output follows it.
     bool stepEnded(const QString& piece);
@@ -136,6 +150,7 @@ private:
     bool m_greeted = false;      // the far side said "Last login": ssh asks nothing more
     bool m_answered = false;     // the far side has answered the run's first command: its own frame came back
     bool m_hidingAnswer = false; // a password was typed: the output up to the next line end is kept out of sight
+    bool m_heard = false;        // the far side said something since the time-out was last set
     QString m_waitingFor;        // what the run waits for from the far side, for the time-out's message
     QString m_sudoToken;         // in the words sudo asks for the password with in this run
     QString m_lastLine;           // the output after its last line end, across pieces
@@ -145,12 +160,27 @@ private:
     QString m_prefix;
     QString m_reply; // what ssh said since the login line, for a login that ends without a known refusal
     QString m_listFrame; // this run's own line around each folder listing
+    QString m_loginShown; // the login's output after its last whole line, for the log
+    qsizetype m_loginShownTold = 0; // how much of it the log shows already (a question that waits)
     // The helper that serves the run's steps: its token, the entries of bpsharray that start and end it, and
     // whether it reads the lines sent now.
     QString m_serveToken;
     int m_serveStart = 0;
     int m_serveEnd = 0;
     bool m_serving = false;
+    // Each entry of bpsharray as the log shows it: a step as the administrator would type it, empty for the run's
+    // own lines (the helper's start, its exit, the shells').
+    QStringList m_shownSteps;
+    QList<int> m_stepNumbers; // each entry's number among the shown steps
+    int m_shownCount = 0;
+    // The steps that left entries as they were: their numbers, commands and counts.
+    struct LeftStep
+    {
+        int number = 0;
+        QString command;
+        long entries = 0;
+    };
+    QList<LeftStep> m_left;
     FarHelper m_far;
 };
 

@@ -6,6 +6,7 @@
 #include "kit/Places.h"
 #include "tools/permissions/LoginWords.h"
 #include "tools/permissions/PermissionCommands.h"
+#include "tools/permissions/StepOutput.h"
 
 namespace permissionstool {
 
@@ -17,7 +18,7 @@ void Conversation::startFarHelper()
     bpshellresult.clear();
     m_sinceTyped.clear();
     m_waitingFor = QStringLiteral("the answer to its first command (") + remoteShellCommand() + QLatin1Char(')');
-    link.setLoginTimer(true);
+    awaitFarSide();
     link.writeLine(remoteShellCommand());
 }
 
@@ -39,8 +40,7 @@ void Conversation::farHelperPrompt()
                                             .arg(turn.sent)
                                             .arg(turn.total)
                                       : QStringLiteral("the answer to: ") + turn.text.section(QLatin1Char('\n'), 0, 0);
-        if (!m_answered)
-            link.setLoginTimer(true);
+        awaitFarSide();
         if (!link.writeLine(turn.text)) {
             // A batch the terminal did not take whole would leave the far side waiting for lines that never come.
             link.showWheel(false);
@@ -77,8 +77,8 @@ void Conversation::bpSetupArray()
             bpexpectinglist = true;
             m_sinceTyped.clear();
             m_waitingFor = QStringLiteral("the listing of ") + listingBase(line.path);
-            if (m_remote && !m_answered)
-                link.setLoginTimer(true);
+            if (m_remote)
+                awaitFarSide();
             link.writeLine(listingCommand(listingBase(line.path), m_listFrame));
             return;
         }
@@ -87,7 +87,7 @@ void Conversation::bpSetupArray()
         // for the one helper that serves the run; where none could be sent, they take the shell form.
         const QString helper = helperWord();
         appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString(), m_listFrame,
-                           &skipped, helper, !helper.isEmpty());
+                           &skipped, helper, !helper.isEmpty(), &m_shownSteps);
         // The names the exported script skips get nothing here either, and the log names them.
         for (const QString& name : std::as_const(skipped))
             link.appendDetails(listingBase(line.path) + name + QStringLiteral(": skipped, not a plain folder name\r"),
@@ -109,33 +109,109 @@ void Conversation::bpSetupArray()
         // it and the shell prompts again.
         bpsharray.insert(1, serveCommand(helper, m_prefix, m_serveToken));
         bpsharray << QStringLiteral("exit");
+        m_shownSteps.insert(1, QString());
+        m_shownSteps << QString();
         m_serveStart = 1;
         m_serveEnd = int(bpsharray.size()) - 1;
     }
-    if (m_remote)
+    if (m_remote) {
         bpsharray << QStringLiteral("exit") << QStringLiteral("exit");
+        m_shownSteps << QString() << QString();
+    }
+    m_stepNumbers.clear();
+    m_shownCount = 0;
+    for (const QString& shown : std::as_const(m_shownSteps))
+        m_stepNumbers.append(shown.isEmpty() ? 0 : ++m_shownCount);
     link.setProgressMaximum(int(bpsharray.size()) - 1);
     bpIsSettingPrivs = true;
     bpSetPrivs();
 }
 
-bool Conversation::examine(const QString& output, const QString& next)
+bool Conversation::examine(const QString& output, int step)
 {
-    if (!isFailure(output)) {
-        if (!link.onlyLogErrors())
-            link.appendDetails(output + next, false);
+    const QString command = m_shownSteps.value(step);
+    StepReport report = readStep(output, bpsharray.value(step), m_serveToken);
+    if (!m_listFrame.isEmpty()) {
+        // The listing's own lines (its command's echo, its frame) are the run's, not the administrator's.
+        QStringList lines = report.said.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+        lines.removeIf([&](const QString& line) { return line.contains(m_listFrame); });
+        report.said = lines.isEmpty() ? QString() : lines.join(QLatin1Char('\r')) + QLatin1Char('\r');
+    }
+    if (report.status == 0 && !isFailure(report.said)) {
+        if (!link.onlyLogErrors() && !command.isEmpty())
+            link.appendDetails(command + QLatin1Char('\r') + report.said, false);
         BPerrcount = 0;
         return true;
     }
     ++BPerrcount;
-    link.appendDetails(output, true);
-    if (BPerrcount < 100) {
-        if (!link.onlyLogErrors())
-            link.appendDetails(next, false);
-        return true;
+    if (!command.isEmpty()) {
+        link.appendDetails(command + QLatin1Char('\r'), false);
+        m_left.append(LeftStep{m_stepNumbers.value(step), command, entriesLeftBy(report)});
     }
+    link.appendDetails(report.said.isEmpty() ? QStringLiteral("Not everything was changed (status %1).\r")
+                                                   .arg(report.status)
+                                             : report.said,
+                       true);
+    if (BPerrcount < 100)
+        return true;
     BPerrcount = 0;
     return false;
+}
+
+QString Conversation::leftExplanation() const
+{
+    if (m_left.isEmpty())
+        return QString();
+    long total = 0;
+    for (const LeftStep& left : m_left)
+        total += left.entries;
+    QStringList steps;
+    for (qsizetype i = 0; i < std::min<qsizetype>(m_left.size(), 3); ++i) {
+        const LeftStep& left = m_left.at(i);
+        steps.append(QStringLiteral("step %1 of %2 (%3) left %4")
+                         .arg(QString::number(left.number), QString::number(m_shownCount), left.command,
+                              QString::number(left.entries)));
+    }
+    if (m_left.size() > 3)
+        steps.append(QStringLiteral("%1 more steps left the rest").arg(m_left.size() - 3));
+    return QStringLiteral("%1 %2 left as %3: ")
+               .arg(total)
+               .arg(total == 1 ? QStringLiteral("entry was") : QStringLiteral("entries were"))
+               .arg(total == 1 ? QStringLiteral("it was") : QStringLiteral("they were")) +
+           steps.join(QStringLiteral("; ")) + QStringLiteral(". See log details.");
+}
+
+void Conversation::awaitFarSide()
+{
+    m_heard = false;
+    link.setLoginTimer(true);
+}
+
+bool Conversation::echoOnly(const QString& piece) const
+{
+    if (!bpIsSettingPrivs)
+        return false;
+    const QString typed = bpsharray.value(bpsetupArrayNumber).trimmed();
+    // Beyond the line's length and its line end, it is more than the echo.
+    if (bpshellresult.size() + piece.size() > typed.size() + 4)
+        return false;
+    QString said = bpshellresult + piece;
+    said.remove(QLatin1Char('\r'));
+    said = said.trimmed();
+    return typed.startsWith(said);
+}
+
+void Conversation::takeSigns(qsizetype from)
+{
+    if (!m_serving)
+        return;
+    // A sign may have begun in the piece before.
+    const long done = takeWorkingSigns(bpshellresult, m_serveToken, from - 100);
+    if (done >= 0)
+        link.setStatus(QStringLiteral("Step %1 of %2: %3 entries done")
+                           .arg(m_stepNumbers.value(bpsetupArrayNumber))
+                           .arg(m_shownCount)
+                           .arg(done));
 }
 
 QString Conversation::helperWord() const
@@ -169,7 +245,9 @@ void Conversation::bpSetPrivs()
     if (m_serving && !bpshellresult.endsWith(servePrompt(m_serveToken))) {
         // The helper ended before the run's last step (sudo refused it, or it was ended): what it said is a
         // failure, and no further line goes to the shell, which would take it as a command.
-        link.appendDetails(bpshellresult + QStringLiteral("\rThe helper ended before the run had finished.\r"), true);
+        link.appendDetails(readStep(bpshellresult, bpsharray.value(n - 1), m_serveToken).said +
+                               QStringLiteral("The helper ended before the run had finished.\r"),
+                           true);
         stop();
         link.alert(QStringLiteral("The run ended before it had finished."), QStringLiteral("See log details."), false);
         return;
@@ -177,13 +255,16 @@ void Conversation::bpSetPrivs()
     try {
         if (n >= bpsharray.size()) {
             // The last command's output is looked at too, so that a failure of the last command is not lost.
-            examine(bpshellresult, QString());
+            examine(bpshellresult, n - 1);
             link.pollShell();
+            const QString left = leftExplanation();
             endRun();
+            if (!left.isEmpty())
+                link.alert(QStringLiteral("Not everything was changed."), left, false);
             return;
         }
         const QString entry = bpsharray.at(n);
-        if (!examine(bpshellresult, entry + QLatin1Char('\r'))) {
+        if (!examine(bpshellresult, n - 1)) {
             stop();
             link.alert(QStringLiteral("Over 100 consecutive errors were encountered. Stopping execution"),
                        QStringLiteral("See log details. This user may not have appropriate permissions to set "
@@ -197,9 +278,15 @@ void Conversation::bpSetPrivs()
         else if (n == m_serveEnd)
             m_serving = false;
         m_sinceTyped.clear();
-        m_waitingFor = QStringLiteral("the end of step %1 of %2 (%3)").arg(n).arg(bpsharray.size() - 1).arg(entry);
-        if (m_remote && !m_answered)
-            link.setLoginTimer(true);
+        const QString shown = m_shownSteps.value(n);
+        m_waitingFor = QStringLiteral("the end of step %1 of %2 (%3)")
+                           .arg(n)
+                           .arg(bpsharray.size() - 1)
+                           .arg(!shown.isEmpty()       ? shown
+                                : n == m_serveStart ? QStringLiteral("the start of kav-safeop")
+                                                    : entry);
+        if (m_remote)
+            awaitFarSide();
         link.writeLine(entry);
     } catch (...) {
         link.pollShell();

@@ -271,7 +271,9 @@ private slots:
         j.Run(pane.link());
         qunsetenv("KAV_SUDO_OWN_PROMPT");
         QCOMPARE(pane.prompts.size(), 1);
-        QVERIFY(j.Log.contains(QLatin1String("\n[sudo] password for tester: \n")));
+        // The session's words before the script's own (the sudo line, its question) are not the log's.
+        QVERIFY2(j.Log.startsWith(header() + m_home), qPrintable(j.Log));
+        QVERIFY2(!j.Log.contains(QLatin1String("[sudo] password for tester: ")), qPrintable(j.Log));
         QVERIFY2(j.Log.endsWith(QLatin1String("\rComplete")), qPrintable(j.Log));
         QCOMPARE(landed(), (QStringList{"bin", "daemon", "nobody"}));
     }
@@ -378,7 +380,7 @@ private slots:
         PaneProbe pane;
         pane.answer = QStringLiteral("right one");
         j.Run(pane.link());
-        QVERIFY(j.Log.contains(QLatin1String("Password folder")));
+        QVERIFY2(!j.Log.contains(QLatin1String("Password folder")), qPrintable(j.Log)); // the sudo line's echo
         QVERIFY(pane.prompts.isEmpty());
         QVERIFY(j.Log.endsWith(QLatin1String("\rComplete")));
         QVERIFY(!j.Log.contains(QLatin1String("right one")));

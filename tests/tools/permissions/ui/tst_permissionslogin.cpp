@@ -395,8 +395,10 @@ private slots:
         QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
         const QString log = window().bpResultField()->text();
         QVERIFY2(log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9: its steps walk")), qPrintable(log));
-        QVERIFY(log.contains(QRegularExpression(QStringLiteral("'") + QRegularExpression::escape(tmp) +
-                                                QStringLiteral("/kavrelund-helper\\.\\w+/kav-safeop' serve --token "))));
+        // The far copy served the steps, which the log shows as the administrator would type them.
+        QVERIFY2(log.contains("chown 'daemon':'staff' '" + m_users + "daemon'"), qPrintable(log));
+        QVERIFY2(log.contains("chmod 750 '" + m_users + "daemon'"), qPrintable(log));
+        QVERIFY2(!log.contains(QLatin1String("serve --token ")), qPrintable(log));
         QCOMPARE(helpers().join(' '), stay.join(' '));
 
         // Stopped while the helper goes over: the far shell hangs up and takes its folder with it.

@@ -113,10 +113,13 @@ private slots:
         QCOMPARE(log.red.count("bin/Public: not changed, a symbolic link is on its way or it is no folder or file: "
                                  "Operation not permitted"), 2);
         QCOMPARE(log.red.count("Operation not permitted"), 2);
-        // Besides them only the names that get no steps, each named once.
+        // Besides them only the names that get no steps, each named once, and each failing step above its failure as
+        // the administrator would type it.
         for (const QString& line : log.plain.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            QVERIFY2(line.trimmed().isEmpty() || line.endsWith(QLatin1String(": skipped, not a plain folder name")),
+            QVERIFY2(line.trimmed().isEmpty() || line.endsWith(QLatin1String(": skipped, not a plain folder name")) ||
+                         line.startsWith(QLatin1String("chown ")) || line.startsWith(QLatin1String("chmod ")),
                      qPrintable(log.plain));
+        QCOMPARE(log.plain.count("chown -R 'nosuchuser1':'staff' '" + m_users + "nosuchuser1'\n"), 1);
         // The log belongs to the set that ran.
         QCOMPARE(pane().BPSet.last()->log, window().bpResultField()->text());
         QCOMPARE(window().bpLoginstatfield()->text(), permissionstool::Conversation::IdleStatus);
@@ -145,11 +148,14 @@ private slots:
         window().bpLogErrorsCheckbox()->setChecked(false);
         QVERIFY(runToEnd());
 
+        // Each step as the administrator would type it, its failure beneath it; none of the helper's wiring.
         const QString transcript = window().bpResultField()->text();
-        QVERIFY2(transcript.contains("--path 'lab' --file-as descriptor -- /bin/chmod " + entry), qPrintable(transcript));
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chmod: invalid mode: '+a'"), 1);
-        QVERIFY2(log.plain.contains("--path 'lab' --file-as name -- /usr/bin/chown  'root':'root'"), qPrintable(log.plain));
+        QVERIFY2(log.plain.startsWith("chown 'root':'root' '" + m_users + "lab'\nchmod " + entry + " '" + m_users + "lab'\n"),
+                 qPrintable(log.plain));
+        for (const char* wiring : {"--root", "--path", "--file-as", "kav-safeop", "printf", "bash-"})
+            QVERIFY2(!transcript.contains(QLatin1String(wiring)), qPrintable(transcript));
         QCOMPARE(describe(nodeOf(m_users + "lab")), QStringLiteral("root:root 0750"));
     }
 
