@@ -188,6 +188,7 @@ void Conversation::loginTimedOut()
 
 void Conversation::endRun()
 {
+    flushDetails();
     wipe(bpruserpassword);
     bppasswordsuccess = false;
     bpsharray = QStringList{QString()};
@@ -298,8 +299,10 @@ void Conversation::listingPrompt()
 
 void Conversation::loginPhase(const QString& piece, bool question)
 {
-    if (const QString shown = loginShown(piece); !shown.isEmpty() && !link.onlyLogErrors())
+    if (const QString shown = loginShown(piece); !shown.isEmpty() && !link.onlyLogErrors()) {
+        flushDetails();
         link.appendDetails(shown, false);
+    }
     // After a password, everything up to the next prompt belongs to the answer (a failing command's output too).
     bpshellresult = bppasswordentered ? bpshellresult + piece : piece;
     if (m_sshSent && !m_loggedIn)

@@ -123,6 +123,9 @@ private:
     // At the run's end: where steps left entries as they were, the explanation of the alert that says how many
     // and which steps; empty where every step did all it was asked.
     QString leftExplanation() const;
+    // The steps that did all they were asked, as Details shows them, go to Details a batch at a time: appended one
+    // by one, the log would cost more than the steps. Shown before anything else is appended, and at the run's end.
+    void flushDetails();
     // The time-out is set afresh for the far side's next word.
     void awaitFarSide();
     // The command phase's output since the step was typed, with piece, is no more than the terminal's echo of it:
@@ -181,6 +184,7 @@ private:
         long entries = 0;
     };
     QList<LeftStep> m_left;
+    QString m_detailsPending;
     FarHelper m_far;
 };
 

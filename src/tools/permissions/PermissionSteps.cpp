@@ -8,6 +8,8 @@
 #include "tools/permissions/PermissionCommands.h"
 #include "tools/permissions/StepOutput.h"
 
+#include <utility>
+
 namespace permissionstool {
 
 using namespace loginwords;
@@ -138,11 +140,15 @@ bool Conversation::examine(const QString& output, int step)
         report.said = lines.isEmpty() ? QString() : lines.join(QLatin1Char('\r')) + QLatin1Char('\r');
     }
     if (report.status == 0 && !isFailure(report.said)) {
-        if (!link.onlyLogErrors() && !command.isEmpty())
-            link.appendDetails(command + QLatin1Char('\r') + report.said, false);
+        if (!link.onlyLogErrors() && !command.isEmpty()) {
+            m_detailsPending += command + QLatin1Char('\r') + report.said;
+            if (m_detailsPending.size() >= 32768)
+                flushDetails();
+        }
         BPerrcount = 0;
         return true;
     }
+    flushDetails();
     ++BPerrcount;
     if (!command.isEmpty()) {
         link.appendDetails(command + QLatin1Char('\r'), false);
@@ -179,6 +185,15 @@ QString Conversation::leftExplanation() const
                .arg(total == 1 ? QStringLiteral("entry was") : QStringLiteral("entries were"))
                .arg(total == 1 ? QStringLiteral("it was") : QStringLiteral("they were")) +
            steps.join(QStringLiteral("; ")) + QStringLiteral(". See log details.");
+}
+
+void Conversation::flushDetails()
+{
+    if (m_detailsPending.isEmpty())
+        return;
+    const QString text = std::exchange(m_detailsPending, QString());
+    if (link.appendDetails)
+        link.appendDetails(text, false);
 }
 
 void Conversation::awaitFarSide()
@@ -245,6 +260,7 @@ void Conversation::bpSetPrivs()
     if (m_serving && !bpshellresult.endsWith(servePrompt(m_serveToken))) {
         // The helper ended before the run's last step (sudo refused it, or it was ended): what it said is a
         // failure, and no further line goes to the shell, which would take it as a command.
+        flushDetails();
         link.appendDetails(readStep(bpshellresult, bpsharray.value(n - 1), m_serveToken).said +
                                QStringLiteral("The helper ended before the run had finished.\r"),
                            true);
