@@ -196,7 +196,10 @@ private slots:
             explanations.append(explanation);
         };
         const QString folder = path(QStringLiteral("Users/man"));
-        far.set.bpLine = {permissionstest::line(folder + "|54322||-R|-R 700")};
+        // A line whose steps do all they are asked comes first: logged before the failures, or not at all.
+        const QString staff = path(QStringLiteral("staff"));
+        far.set.bpLine = {permissionstest::line(staff + "|54321||-R|755"),
+                          permissionstest::line(folder + "|54322||-R|-R 700")};
         far.start();
         QVERIFY(QTest::qWaitFor([&] { return !far.run.isRunning(); }, 120000));
 
@@ -206,8 +209,10 @@ private slots:
         const QString chmod = "chmod -R 700 '" + folder + "'";
         const QString teacher = folder + "/Documents/teacher.txt";
         QCOMPARE(far.alerts, QStringList{"Not everything was changed."});
-        QCOMPARE(explanations.value(0), "2 entries were left as they were: step 1 of 2 (" + chown + ") left 1; step 2 of 2 (" +
+        QCOMPARE(explanations.value(0), "2 entries were left as they were: step 3 of 4 (" + chown + ") left 1; step 4 of 4 (" +
                                             chmod + ") left 1. See log details.");
+        const qsizetype staffAt = far.log.indexOf("chown -R '54321' '" + staff + "'\rchmod 755 '" + staff + "'\r");
+        QVERIFY2(onlyErrors ? staffAt < 0 : staffAt >= 0 && staffAt < far.log.indexOf(chown), qPrintable(far.log));
         QVERIFY2(failures.contains(teacher + ": not given to the user: "), qPrintable(far.log));
         QVERIFY2(failures.contains(teacher + ": mode not changed: "), qPrintable(far.log));
         // Each failure beneath its own step.
