@@ -163,7 +163,7 @@ private:
     QString m_prefix;
     QString m_reply; // what ssh said since the login line, for a login that ends without a known refusal
     QString m_listFrame; // this run's own line around each folder listing
-    QString m_loginShown; // the login's output after its last whole line, for the log
+    QString m_loginShown;           // the login's output after its last whole line, for the log
     qsizetype m_loginShownTold = 0; // how much of it the log shows already (a question that waits)
     // The helper that serves the run's steps: its token, the entries of bpsharray that start and end it, and
     // whether it reads the lines sent now.

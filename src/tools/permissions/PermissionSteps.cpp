@@ -154,9 +154,9 @@ bool Conversation::examine(const QString& output, int step)
         link.appendDetails(command + QLatin1Char('\r'), false);
         m_left.append(LeftStep{m_stepNumbers.value(step), command, entriesLeftBy(report)});
     }
-    link.appendDetails(report.said.isEmpty() ? QStringLiteral("Not everything was changed (status %1).\r")
-                                                   .arg(report.status)
-                                             : report.said,
+    link.appendDetails(report.said.isEmpty()
+                           ? QStringLiteral("Not everything was changed (status %1).\r").arg(report.status)
+                           : report.said,
                        true);
     if (BPerrcount < 100)
         return true;
@@ -298,7 +298,7 @@ void Conversation::bpSetPrivs()
         m_waitingFor = QStringLiteral("the end of step %1 of %2 (%3)")
                            .arg(n)
                            .arg(bpsharray.size() - 1)
-                           .arg(!shown.isEmpty()       ? shown
+                           .arg(!shown.isEmpty()    ? shown
                                 : n == m_serveStart ? QStringLiteral("the start of kav-safeop")
                                                     : entry);
         if (m_remote)

@@ -10,9 +10,9 @@ namespace permissionstool {
 
 struct StepReport
 {
-    QString said;    // the step's own output, lines separated by carriage returns, each ended by one
-    int status = 0;  // the served helper's status of the step; 0 when it gave none
-    long left = -1;  // the entries the helper says the step left as they were; -1 when it did not say
+    QString said;   // the step's own output, lines separated by carriage returns, each ended by one
+    int status = 0; // the served helper's status of the step; 0 when it gave none
+    long left = -1; // the entries the helper says the step left as they were; -1 when it did not say
 };
 
 // output is the shell's output from the step's line being typed up to the prompt that ends it (lines separated by

@@ -209,8 +209,8 @@ private slots:
         const QString chmod = "chmod -R 700 '" + folder + "'";
         const QString teacher = folder + "/Documents/teacher.txt";
         QCOMPARE(far.alerts, QStringList{"Not everything was changed."});
-        QCOMPARE(explanations.value(0), "2 entries were left as they were: step 3 of 4 (" + chown + ") left 1; step 4 of 4 (" +
-                                            chmod + ") left 1. See log details.");
+        QCOMPARE(explanations.value(0), "2 entries were left as they were: step 3 of 4 (" + chown +
+                                            ") left 1; step 4 of 4 (" + chmod + ") left 1. See log details.");
         const qsizetype staffAt = far.log.indexOf("chown -R '54321' '" + staff + "'\rchmod 755 '" + staff + "'\r");
         QVERIFY2(onlyErrors ? staffAt < 0 : staffAt >= 0 && staffAt < far.log.indexOf(chown), qPrintable(far.log));
         QVERIFY2(failures.contains(teacher + ": not given to the user: "), qPrintable(far.log));
@@ -219,7 +219,8 @@ private slots:
         const qsizetype ownerAt = far.log.indexOf(chown + "\r");
         const qsizetype modeAt = far.log.indexOf(chmod + "\r");
         QVERIFY2(ownerAt >= 0 && modeAt > ownerAt, qPrintable(far.log));
-        QVERIFY(far.log.indexOf(teacher + ": not given") > ownerAt && far.log.indexOf(teacher + ": not given") < modeAt);
+        QVERIFY(far.log.indexOf(teacher + ": not given") > ownerAt &&
+                far.log.indexOf(teacher + ": not given") < modeAt);
         QVERIFY(far.log.indexOf(teacher + ": mode not changed") > modeAt);
         for (const char* wiring : {"--root", "--file-as", "serve --token", "printf '", "/bin/ls", "kavrelund-listing-",
                                    "ssh -e none", "LC_ALL=C bash", "bash-", "@remote:", " entries left as they were"}) {
@@ -243,8 +244,9 @@ private slots:
         QTest::newRow("a served step that did everything")
             << typed + "\r\rkav-safeop 0a1b working: 4096 entries\r\rkav-safeop 0a1b# " << typed << "" << 0 << -1;
         QTest::newRow("a served step that spared a file")
-            << typed + "\r\r/Users/jdoe/t: not given to the user: x\r\rkav-safeop 0a1b status 1: 1 entries left as they "
-                       "were\r\rkav-safeop 0a1b# "
+            << typed +
+                   "\r\r/Users/jdoe/t: not given to the user: x\r\rkav-safeop 0a1b status 1: 1 entries left as they "
+                   "were\r\rkav-safeop 0a1b# "
             << typed << "/Users/jdoe/t: not given to the user: x\r" << 1 << 1;
         QTest::newRow("another run's status and sign are output like any other")
             << typed + "\rkav-safeop 9999 status 1: 7 entries left as they were\rkav-safeop 9999 working: 3 entries\r"
@@ -255,7 +257,8 @@ private slots:
             << typed + "\rchanged ownership of 'kav-safeop 0a1b working: 5 entries'\rkav-safeop 0a1b# " << typed
             << "changed ownership of 'kav-safeop 0a1b working: 5 entries'\r" << 0 << -1;
         QTest::newRow("a shell-form step") << "(r=/ b=; x)\rchown: invalid user: 'bob'\rbash-5.2# "
-                                           << "(r=/ b=; x)" << "chown: invalid user: 'bob'\r" << 0 << -1;
+                                           << "(r=/ b=; x)"
+                                           << "chown: invalid user: 'bob'\r" << 0 << -1;
     }
     void aStepsOutputIsReadWithoutTheWiring()
     {

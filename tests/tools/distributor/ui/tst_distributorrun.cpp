@@ -121,8 +121,8 @@ private slots:
         QCOMPARE(captionDuringPrompt, QString("Cancel"));
         const QString header = "Copying " + tree.source + "\rto the following folders:\r\r";
         // The log starts with the job's own words: no echo of the line that started the script through sudo.
-        QCOMPARE(j.Log, header + tree.home + "/Carol Smith/Documents/\n" + tree.home +
-                                         "/alice/Documents/\n" + tree.home + "/bob/Documents/\n\rComplete");
+        QCOMPARE(j.Log, header + tree.home + "/Carol Smith/Documents/\n" + tree.home + "/alice/Documents/\n" +
+                            tree.home + "/bob/Documents/\n\rComplete");
         QCOMPARE(logShown(), asShown(j.Log));
         QVERIFY(!j.Log.contains("right one"));
         QVERIFY(!logShown().contains("right one"));

@@ -152,7 +152,8 @@ private slots:
         const QString transcript = window().bpResultField()->text();
         const Marked log = marked(window().bpResultField());
         QCOMPARE(log.red.count("chmod: invalid mode: '+a'"), 1);
-        QVERIFY2(log.plain.startsWith("chown 'root':'root' '" + m_users + "lab'\nchmod " + entry + " '" + m_users + "lab'\n"),
+        QVERIFY2(log.plain.startsWith("chown 'root':'root' '" + m_users + "lab'\nchmod " + entry + " '" + m_users +
+                                      "lab'\n"),
                  qPrintable(log.plain));
         for (const char* wiring : {"--root", "--path", "--file-as", "kav-safeop", "printf", "bash-"})
             QVERIFY2(!transcript.contains(QLatin1String(wiring)), qPrintable(transcript));
