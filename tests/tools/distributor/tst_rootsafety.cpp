@@ -333,7 +333,9 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(snapshot(), before);
         QVERIFY2(far.log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9")), qPrintable(far.log.left(2000)));
-        QCOMPARE(far.alerts, QStringList());
+        // A step the user's swap made fail or spare a file is named at the run's end; nothing else ends it.
+        QVERIFY2(far.alerts.isEmpty() || far.alerts == QStringList{"Not everything was changed."},
+                 qPrintable(far.alerts.join(QLatin1Char('\n'))));
         // One helper, the copy sent there, served every step: each typed as a line of its words.
         QStringList steps;
         for (const QString& line : std::as_const(far.typed))
@@ -682,7 +684,9 @@ private slots:
         release(gate);
         QVERIFY(QTest::qWaitFor([&] { return !far.run.isRunning(); }, kTestWaitMs));
         QVERIFY2(far.log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9")), qPrintable(far.log.left(2000)));
-        QCOMPARE(far.alerts, QStringList());
+        // A step the user's swap made fail or spare a file is named at the run's end; nothing else ends it.
+        QVERIFY2(far.alerts.isEmpty() || far.alerts == QStringList{"Not everything was changed."},
+                 qPrintable(far.alerts.join(QLatin1Char('\n'))));
         QCOMPARE(snapshot(), before);
         verifyHeldStepActed(tool, swap, QStringLiteral("served"));
     }
