@@ -118,15 +118,25 @@ bool endCheck(const dupcheck::Options& options, bool flag, const QString& clean)
 QString shortHeading()
 {
     QString advice;
-    bool without = false;
-    for (int k = 1; k <= Module1::numofusers; ++k)
+    bool formulated = false;
+    bool imported = false;
+    for (int k = 1; k <= Module1::numofusers; ++k) {
+        const bool kept = !Module1::xoiu && k < ishortname.size() && !ishortname[k].isEmpty();
         for (const QString& part : ASIPShort[k].isEmpty() ? QStringList() : ASIPShort[k].split(','))
             if (!part.contains("<r>", Qt::CaseInsensitive))
-                without = true;
-    if (Module1::urpt != 0 && !Module1::ConcFormatS.contains("<r>", Qt::CaseInsensitive) && without)
+                (kept ? imported : formulated) = true;
+    }
+    const bool formulaRepeats = Module1::ConcFormatS.contains("<r>", Qt::CaseInsensitive);
+    if (Module1::urpt != 0 && !formulaRepeats && (formulated || imported))
         advice = " Put the repeat tag <r> into the short name formula instead, so that every repeat gets a short name "
                  "of its own: " +
                  Module1::ConcFormatS + "<r> in place of " + Module1::ConcFormatS + ".";
+    if (Module1::urpt != 0 && imported)
+        advice += formulaRepeats ? " Tick \"Overwrite imported short names\" instead, so that the rows with an imported "
+                                   "short name are formulated with the repeat tag of the short name formula: " +
+                                       Module1::ConcFormatS + "."
+                                 : QString(" Tick \"Overwrite imported short names\" as well, so that the rows with an "
+                                           "imported short name are formulated too.");
     return "Duplicate short names were found and/or conflicts between short names and usernames of different users "
            "were found. Either change the short name formulation to avoid the conflict, " +
            QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ") +
