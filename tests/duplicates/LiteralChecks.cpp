@@ -113,6 +113,19 @@ bool endCheck(const dupcheck::Options& options, bool flag, const QString& clean)
     return false;
 }
 
+// With a repeat tag in force, "Overwrite imported usernames" offered where a kept imported user name holds no repeat
+// number.
+QString keptUserNameAdvice()
+{
+    if (Module1::urpt == 0 || Module1::oiu)
+        return QString();
+    for (int k = 1; k <= Module1::numofusers; ++k)
+        if (k < iusername.size() && !iusername[k].isEmpty() && !username[k].contains("<r>", Qt::CaseInsensitive))
+            return " Tick \"Overwrite imported usernames\" so that the rows with an imported username are formulated "
+                   "with the repeat tag of the username formula too.";
+    return QString();
+}
+
 // With a repeat tag in force, no offer of appending numbers; the repeat tag in the short-name formula offered where a
 // short name holds none.
 QString shortHeading()
@@ -516,8 +529,8 @@ bool DupCheck(const dupcheck::Options& options)
                            "conflict, " +
                            QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ") +
                            "or remove the duplicative entries from your source text file." + cr + cr +
-                           "Note: Append number for duplicates doesn't work for repeating usernames." + cr + cr +
-                           "Below are the duplicates that were found:";
+                           "Note: Append number for duplicates doesn't work for repeating usernames." +
+                           keptUserNameAdvice() + cr + cr + "Below are the duplicates that were found:";
     }
     if (Module1::urpt != 0)
         return repeatUserNames(options);

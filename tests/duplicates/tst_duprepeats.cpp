@@ -17,6 +17,8 @@ private slots:
     void shortNames();
     void importedShortNames_data();
     void importedShortNames();
+    void importedUserNames_data();
+    void importedUserNames();
     void blankShortNameHaltsEveryMethod();
     void nothingIsNumbered();
 };
@@ -220,6 +222,44 @@ void TestDupRepeats::importedShortNames()
     QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
     QVERIFY2(shown(Module1::dupinfo).startsWith(shortHeading(advice)), qPrintable(shown(Module1::dupinfo)));
     Module1::xoiu = false;
+}
+
+// A row that keeps its imported user name is never formulated, so no username formula numbers its repeats: the
+// heading offers "Overwrite imported usernames" for it.
+void TestDupRepeats::importedUserNames_data()
+{
+    QTest::addColumn<QStringList>("imported"); // the imported user name of each row; "" where it is formulated
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<bool>("overwrite"); // "Overwrite imported usernames"
+    QTest::addColumn<QString>("advice");
+
+    const QString tick = QStringLiteral(" Tick \"Overwrite imported usernames\" so that the rows with an imported "
+                                        "username are formulated with the repeat tag of the username formula too.");
+    QTest::newRow("an imported name kept") << QStringList{"Ann", ""} << QStringList{"Ann", "Bob<r>"} << false << tick;
+    QTest::newRow("a formulated name without the tag")
+        << QStringList{"", ""} << QStringList{"Ann", "Bob<r>"} << false << QString();
+    QTest::newRow("imported names overwritten")
+        << QStringList{"Ann", ""} << QStringList{"Ann", "Bob<r>"} << true << QString();
+}
+
+void TestDupRepeats::importedUserNames()
+{
+    QFETCH(QStringList, imported);
+    QFETCH(QStringList, users);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, advice);
+    freshDupTable(users);
+    for (int k = 1; k <= imported.size(); ++k)
+        UsersModule::iusername[k] = imported.at(k - 1);
+    Module1::oiu = overwrite;
+    Module1::urpt = 2;
+    Module1::fd = 0;
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkUserNames(dupcheck::optionsOf(values)));
+    QString heading = UserHeading;
+    heading.insert(heading.indexOf(QStringLiteral("||Below")), advice);
+    QVERIFY2(shown(Module1::dupinfo).startsWith(heading), qPrintable(shown(Module1::dupinfo)));
+    Module1::oiu = false;
 }
 
 void TestDupRepeats::blankShortNameHaltsEveryMethod()
