@@ -145,11 +145,12 @@ QString shortHeading()
                  "of its own: " +
                  Module1::ConcFormatS + "<r> in place of " + Module1::ConcFormatS + ".";
     if (Module1::urpt != 0 && imported)
-        advice += formulaRepeats ? " Tick \"Overwrite imported short names\" instead, so that the rows with an imported "
-                                   "short name are formulated with the repeat tag of the short name formula: " +
-                                       Module1::ConcFormatS + "."
-                                 : QString(" Tick \"Overwrite imported short names\" as well, so that the rows with an "
-                                           "imported short name are formulated too.");
+        advice += formulaRepeats
+                      ? " Tick \"Overwrite imported short names\" instead, so that the rows with an imported "
+                        "short name are formulated with the repeat tag of the short name formula: " +
+                            Module1::ConcFormatS + "."
+                      : QString(" Tick \"Overwrite imported short names\" as well, so that the rows with an "
+                                "imported short name are formulated too.");
     return "Duplicate short names were found and/or conflicts between short names and usernames of different users "
            "were found. Either change the short name formulation to avoid the conflict, " +
            QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ") +

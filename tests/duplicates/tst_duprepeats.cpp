@@ -200,8 +200,8 @@ void TestDupRepeats::importedShortNames_data()
         << QStringList{"aberg", ""} << QStringList{"aberg", "bdahl<r>"} << "<f1><l0><r>" << false
         << QStringLiteral(" Tick \"Overwrite imported short names\" instead, so that the rows with an imported short "
                           "name are formulated with the repeat tag of the short name formula: <f1><l0><r>.");
-    QTest::newRow("imported names overwritten") << QStringList{"kim", "lee"} << QStringList{"aberg", "bdahl"}
-                                                << "<f1><l0>" << true << RepeatTagAdvice;
+    QTest::newRow("imported names overwritten")
+        << QStringList{"kim", "lee"} << QStringList{"aberg", "bdahl"} << "<f1><l0>" << true << RepeatTagAdvice;
 }
 
 void TestDupRepeats::importedShortNames()

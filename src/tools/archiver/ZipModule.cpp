@@ -221,7 +221,8 @@ void finishFolder(RunState& run, const Found& found, FolderResult result,
     ++run.result.archived;
     if (replacing != Earlier::None) {
         ++run.result.replaced;
-        note(run, replacedNote(destination->path() + QLatin1Char('/') + found.name + QStringLiteral(".zip"), replacing));
+        note(run,
+             replacedNote(destination->path() + QLatin1Char('/') + found.name + QStringLiteral(".zip"), replacing));
     }
     if (run.label < 0)
         return;

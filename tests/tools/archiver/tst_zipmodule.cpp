@@ -323,7 +323,8 @@ private slots:
             return QStringLiteral("<no line>");
         };
         QCOMPARE(after(user("alice")), "   Replaced the earlier archive " + archive("alice") + ".");
-        QCOMPARE(after(user("carol")), "   Replaced the link " + archive("carol") + "; what it pointed to is unchanged.");
+        QCOMPARE(after(user("carol")),
+                 "   Replaced the link " + archive("carol") + "; what it pointed to is unchanged.");
         QVERIFY2(!after(user("bob")).contains("Replaced"), qPrintable(m_pane.log));
         QVERIFY2(after(user("dave")).startsWith("   Not archived: "), qPrintable(m_pane.log));
         QCOMPARE(lines.filter("Replaced the ").size(), qsizetype(2));

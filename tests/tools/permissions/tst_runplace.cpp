@@ -28,7 +28,8 @@ ThisComputer server()
     here.login = QStringLiteral("admin");
     here.address = QStringLiteral("192.168.1.20");
     here.names = {QStringLiteral("kvserver"), QStringLiteral("kvserver.school.lan")};
-    here.addresses = {v4(127, 0, 0, 1), v4(192, 168, 1, 20), v4(10, 8, 0, 1), v6("2001:db8::20"), v6("::1"), v6("fe80::20")};
+    here.addresses = {v4(127, 0, 0, 1),   v4(192, 168, 1, 20), v4(10, 8, 0, 1),
+                      v6("2001:db8::20"), v6("::1"),           v6("fe80::20")};
     return here;
 }
 
