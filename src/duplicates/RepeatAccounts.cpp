@@ -219,10 +219,14 @@ bool reportShortNames(int rows)
     return reportGroups(holders, true);
 }
 
-bool someShortNameHoldsNoRepeatNumber(int rows)
+bool someShortNameHoldsNoRepeatNumber(int rows, ShortNameSource source)
 {
     bool without = false;
     for (int r = 1; r <= rows && !without; ++r) {
+        // A row keeps its imported short name unless "Overwrite imported short names" is ticked.
+        const bool kept = !Module1::xoiu && !UsersModule::cell(UsersModule::ishortname, r).isEmpty();
+        if (kept != (source == ShortNameSource::KeptImported))
+            continue;
         eachPart(UsersModule::cell(UsersModule::ASIPShort, r),
                  [&without](QStringView part) { without = without || !part.contains(u"<r>", Qt::CaseInsensitive); });
     }

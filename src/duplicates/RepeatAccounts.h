@@ -16,8 +16,11 @@ bool reportUserNames(int rows);
 // names of the other accounts, the user name of the same account excepted; entries as above.
 bool reportShortNames(int rows);
 
-// Whether the short name of some row of 1 to rows (or one part of its list) holds no repeat number, so that it
-// would be the short name of every repeat of its row.
-bool someShortNameHoldsNoRepeatNumber(int rows);
+// Where a row's short name comes from: the short-name formula, or the imported short name the row keeps.
+enum class ShortNameSource { Formulated, KeptImported };
+
+// Whether the short name of some row of 1 to rows (or one part of its list) from the given source holds no repeat
+// number, so that it would be the short name of every repeat of its row.
+bool someShortNameHoldsNoRepeatNumber(int rows, ShortNameSource source);
 
 } // namespace dupcheck::repeats

@@ -25,15 +25,30 @@ namespace {
 
 // While a repeat tag is in force "Append number for duplicates" is off, so the heading does not offer it. Where
 // short names hold no repeat number (every repeat of a row would bear one), the heading gives what does work: the
-// repeat tag in the short-name formula, shown in the formula in force.
+// repeat tag in the short-name formula, shown in the formula in force, and, for rows that keep an imported short name
+// (which the formula never reaches), ticking "Overwrite imported short names".
 QString repeatAdvice()
 {
-    if (Module1::urpt == 0 || Module1::ConcFormatS.contains(QLatin1String("<r>"), Qt::CaseInsensitive) ||
-        !repeats::someShortNameHoldsNoRepeatNumber(tableRows({&UsersModule::ASIPShort}, {})))
+    if (Module1::urpt == 0)
         return QString();
-    return QStringLiteral(" Put the repeat tag <r> into the short name formula instead, so that every repeat gets a "
-                          "short name of its own: ") +
-           Module1::ConcFormatS + QStringLiteral("<r> in place of ") + Module1::ConcFormatS + u'.';
+    const int rows = tableRows({&UsersModule::ASIPShort}, {});
+    const bool formulated = repeats::someShortNameHoldsNoRepeatNumber(rows, repeats::ShortNameSource::Formulated);
+    const bool imported = repeats::someShortNameHoldsNoRepeatNumber(rows, repeats::ShortNameSource::KeptImported);
+    const QString& formula = Module1::ConcFormatS;
+    const bool formulaRepeats = formula.contains(QLatin1String("<r>"), Qt::CaseInsensitive);
+    QString advice;
+    if (!formulaRepeats && (formulated || imported))
+        advice = QStringLiteral(" Put the repeat tag <r> into the short name formula instead, so that every repeat "
+                                "gets a short name of its own: ") +
+                 formula + QStringLiteral("<r> in place of ") + formula + u'.';
+    if (imported)
+        advice += (formulaRepeats ? QStringLiteral(" Tick \"Overwrite imported short names\" instead, so that the rows "
+                                                   "with an imported short name are formulated with the repeat tag of "
+                                                   "the short name formula: ") +
+                                        formula + u'.'
+                                  : QStringLiteral(" Tick \"Overwrite imported short names\" as well, so that the rows "
+                                                   "with an imported short name are formulated too."));
+    return advice;
 }
 
 QString shortNameHeading()

@@ -16,6 +16,22 @@ namespace dupcheck {
 
 namespace {
 
+// A row that keeps its imported user name is never formulated, so no change of the formula gives its repeats names
+// of their own: where such a name holds no repeat number, the heading offers "Overwrite imported usernames".
+QString keptUserNameAdvice()
+{
+    if (Module1::urpt == 0 || Module1::oiu)
+        return QString();
+    const int rows = tableRows({&UsersModule::username}, {});
+    for (int r = 1; r <= rows; ++r) {
+        if (!UsersModule::cell(UsersModule::iusername, r).isEmpty() &&
+            !UsersModule::cell(UsersModule::username, r).contains(u"<r>", Qt::CaseInsensitive))
+            return QStringLiteral(" Tick \"Overwrite imported usernames\" so that the rows with an imported username "
+                                  "are formulated with the repeat tag of the username formula too.");
+    }
+    return QString();
+}
+
 // While a repeat tag is in force "Append number for duplicates" is off, so the heading does not offer it.
 QString userNameHeading()
 {
@@ -25,8 +41,8 @@ QString userNameHeading()
                 ? QStringLiteral("the conflict, or remove the duplicative entries from your source text file.")
                 : QStringLiteral("the conflict, append numbers to duplicates, or remove the duplicative entries "
                                  "from your source text file.")) +
-           cr + cr + QStringLiteral("Note: Append number for duplicates doesn't work for repeating usernames.") + cr +
-           cr + QStringLiteral("Below are the duplicates that were found:");
+           cr + cr + QStringLiteral("Note: Append number for duplicates doesn't work for repeating usernames.") +
+           keptUserNameAdvice() + cr + cr + QStringLiteral("Below are the duplicates that were found:");
 }
 
 } // namespace

@@ -113,20 +113,44 @@ bool endCheck(const dupcheck::Options& options, bool flag, const QString& clean)
     return false;
 }
 
+// With a repeat tag in force, "Overwrite imported usernames" offered where a kept imported user name holds no repeat
+// number.
+QString keptUserNameAdvice()
+{
+    if (Module1::urpt == 0 || Module1::oiu)
+        return QString();
+    for (int k = 1; k <= Module1::numofusers; ++k)
+        if (k < iusername.size() && !iusername[k].isEmpty() && !username[k].contains("<r>", Qt::CaseInsensitive))
+            return " Tick \"Overwrite imported usernames\" so that the rows with an imported username are formulated "
+                   "with the repeat tag of the username formula too.";
+    return QString();
+}
+
 // With a repeat tag in force, no offer of appending numbers; the repeat tag in the short-name formula offered where a
 // short name holds none.
 QString shortHeading()
 {
     QString advice;
-    bool without = false;
-    for (int k = 1; k <= Module1::numofusers; ++k)
+    bool formulated = false;
+    bool imported = false;
+    for (int k = 1; k <= Module1::numofusers; ++k) {
+        const bool kept = !Module1::xoiu && k < ishortname.size() && !ishortname[k].isEmpty();
         for (const QString& part : ASIPShort[k].isEmpty() ? QStringList() : ASIPShort[k].split(','))
             if (!part.contains("<r>", Qt::CaseInsensitive))
-                without = true;
-    if (Module1::urpt != 0 && !Module1::ConcFormatS.contains("<r>", Qt::CaseInsensitive) && without)
+                (kept ? imported : formulated) = true;
+    }
+    const bool formulaRepeats = Module1::ConcFormatS.contains("<r>", Qt::CaseInsensitive);
+    if (Module1::urpt != 0 && !formulaRepeats && (formulated || imported))
         advice = " Put the repeat tag <r> into the short name formula instead, so that every repeat gets a short name "
                  "of its own: " +
                  Module1::ConcFormatS + "<r> in place of " + Module1::ConcFormatS + ".";
+    if (Module1::urpt != 0 && imported)
+        advice += formulaRepeats
+                      ? " Tick \"Overwrite imported short names\" instead, so that the rows with an imported "
+                        "short name are formulated with the repeat tag of the short name formula: " +
+                            Module1::ConcFormatS + "."
+                      : QString(" Tick \"Overwrite imported short names\" as well, so that the rows with an "
+                                "imported short name are formulated too.");
     return "Duplicate short names were found and/or conflicts between short names and usernames of different users "
            "were found. Either change the short name formulation to avoid the conflict, " +
            QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ") +
@@ -506,8 +530,8 @@ bool DupCheck(const dupcheck::Options& options)
                            "conflict, " +
                            QString(Module1::urpt != 0 ? "" : "append numbers to duplicates, ") +
                            "or remove the duplicative entries from your source text file." + cr + cr +
-                           "Note: Append number for duplicates doesn't work for repeating usernames." + cr + cr +
-                           "Below are the duplicates that were found:";
+                           "Note: Append number for duplicates doesn't work for repeating usernames." +
+                           keptUserNameAdvice() + cr + cr + "Below are the duplicates that were found:";
     }
     if (Module1::urpt != 0)
         return repeatUserNames(options);

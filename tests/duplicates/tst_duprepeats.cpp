@@ -15,6 +15,10 @@ private slots:
     void userNames();
     void shortNames_data();
     void shortNames();
+    void importedShortNames_data();
+    void importedShortNames();
+    void importedUserNames_data();
+    void importedUserNames();
     void blankShortNameHaltsEveryMethod();
     void nothingIsNumbered();
 };
@@ -173,6 +177,89 @@ void TestDupRepeats::shortNames()
     QCOMPARE(result, !entries.isEmpty());
     QCOMPARE(values.reportsShown, entries.isEmpty() ? 0 : 1);
     QCOMPARE(rowsOf(UsersModule::ASIPShort), shorts);
+}
+
+// A row that keeps its imported short name is never formulated, so the repeat tag in the formula alone gives its
+// repeats no short names of their own: the heading offers "Overwrite imported short names" for it.
+void TestDupRepeats::importedShortNames_data()
+{
+    QTest::addColumn<QStringList>("imported"); // the imported short name of each row; "" where it is formulated
+    QTest::addColumn<QStringList>("shorts");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("overwrite"); // "Overwrite imported short names"
+    QTest::addColumn<QString>("advice");
+
+    const QString tickToo = QStringLiteral(
+        " Tick \"Overwrite imported short names\" as well, so that the rows with an imported short name are formulated "
+        "too.");
+    QTest::newRow("every short name imported") << QStringList{"aberg", "bdahl"} << QStringList{"aberg", "bdahl"}
+                                               << "<f1><l0>" << false << RepeatTagAdvice + tickToo;
+    QTest::newRow("one imported, one formulated") << QStringList{"aberg", ""} << QStringList{"aberg", "bdahl"}
+                                                  << "<f1><l0>" << false << RepeatTagAdvice + tickToo;
+    QTest::newRow("the formula repeats, the imported names do not")
+        << QStringList{"aberg", ""} << QStringList{"aberg", "bdahl<r>"} << "<f1><l0><r>" << false
+        << QStringLiteral(" Tick \"Overwrite imported short names\" instead, so that the rows with an imported short "
+                          "name are formulated with the repeat tag of the short name formula: <f1><l0><r>.");
+    QTest::newRow("imported names overwritten")
+        << QStringList{"kim", "lee"} << QStringList{"aberg", "bdahl"} << "<f1><l0>" << true << RepeatTagAdvice;
+}
+
+void TestDupRepeats::importedShortNames()
+{
+    QFETCH(QStringList, imported);
+    QFETCH(QStringList, shorts);
+    QFETCH(QString, formula);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, advice);
+    freshDupTable({"Ann Berg<r>", "Bob Dahl<r>"}, shorts);
+    for (int k = 1; k <= imported.size(); ++k)
+        UsersModule::ishortname[k] = imported.at(k - 1);
+    Module1::ConcFormatS = formula;
+    Module1::xoiu = overwrite;
+    Module1::urpt = 3;
+    Module1::fd = 0;
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkShortNames(dupcheck::optionsOf(values)));
+    QVERIFY2(shown(Module1::dupinfo).startsWith(shortHeading(advice)), qPrintable(shown(Module1::dupinfo)));
+    Module1::xoiu = false;
+}
+
+// A row that keeps its imported user name is never formulated, so no username formula numbers its repeats: the
+// heading offers "Overwrite imported usernames" for it.
+void TestDupRepeats::importedUserNames_data()
+{
+    QTest::addColumn<QStringList>("imported"); // the imported user name of each row; "" where it is formulated
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<bool>("overwrite"); // "Overwrite imported usernames"
+    QTest::addColumn<QString>("advice");
+
+    const QString tick = QStringLiteral(" Tick \"Overwrite imported usernames\" so that the rows with an imported "
+                                        "username are formulated with the repeat tag of the username formula too.");
+    QTest::newRow("an imported name kept") << QStringList{"Ann", ""} << QStringList{"Ann", "Bob<r>"} << false << tick;
+    QTest::newRow("a formulated name without the tag")
+        << QStringList{"", ""} << QStringList{"Ann", "Bob<r>"} << false << QString();
+    QTest::newRow("imported names overwritten")
+        << QStringList{"Ann", ""} << QStringList{"Ann", "Bob<r>"} << true << QString();
+}
+
+void TestDupRepeats::importedUserNames()
+{
+    QFETCH(QStringList, imported);
+    QFETCH(QStringList, users);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, advice);
+    freshDupTable(users);
+    for (int k = 1; k <= imported.size(); ++k)
+        UsersModule::iusername[k] = imported.at(k - 1);
+    Module1::oiu = overwrite;
+    Module1::urpt = 2;
+    Module1::fd = 0;
+    dupcheck::OptionValues values;
+    QVERIFY(dupcheck::checkUserNames(dupcheck::optionsOf(values)));
+    QString heading = UserHeading;
+    heading.insert(heading.indexOf(QStringLiteral("||Below")), advice);
+    QVERIFY2(shown(Module1::dupinfo).startsWith(heading), qPrintable(shown(Module1::dupinfo)));
+    Module1::oiu = false;
 }
 
 void TestDupRepeats::blankShortNameHaltsEveryMethod()

@@ -79,11 +79,14 @@ void error(RunState& run, const QString& text)
     ++run.result.errors;
 }
 
-// Whether the folder holds an entry of the name, which putting an archive in place under that name replaces.
-bool holds(const archivertool::DestinationFolder& folder, const QByteArray& name)
+// What the folder holds at the name, which putting an archive in place under that name replaces: nothing, an earlier
+// archive (a file), or a link (replaced itself; what it points to stays as it is).
+ZipModule::Earlier heldAt(const archivertool::DestinationFolder& folder, const QByteArray& name)
 {
     struct stat st;
-    return ::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return ZipModule::Earlier::None;
+    return S_ISLNK(st.st_mode) ? ZipModule::Earlier::Link : ZipModule::Earlier::Archive;
 }
 
 bool sameFile(const kit::FolderItem& a, const kit::FolderItem& b)
@@ -187,13 +190,13 @@ void finishFolder(RunState& run, const Found& found, FolderResult result,
     for (const QString& path : result.leftOut)
         note(run, QStringLiteral("Left out: %1 is not a file, folder or link.").arg(path));
     const QByteArray archiveName = kit::encodeFileName(found.name + QStringLiteral(".zip"));
-    bool replacing = false;
+    Earlier replacing = Earlier::None;
     if (result.outcome == Outcome::Done && !destination->atItsPath()) {
         destinationReplaced(run, destination->path());
         result.outcome = Outcome::Stopped;
     } else if (result.outcome == Outcome::Done) {
         // What stands at the archive's name is the earlier archive that this one replaces.
-        replacing = holds(*destination, archiveName);
+        replacing = heldAt(*destination, archiveName);
         if (!result.zip->commit(archiveName)) {
             result.outcome = Outcome::Failed;
             result.problem = result.zip->errorString();
@@ -216,9 +219,10 @@ void finishFolder(RunState& run, const Found& found, FolderResult result,
         return;
     }
     ++run.result.archived;
-    if (replacing) {
+    if (replacing != Earlier::None) {
         ++run.result.replaced;
-        note(run, replacedNote(destination->path() + QLatin1Char('/') + found.name + QStringLiteral(".zip")));
+        note(run,
+             replacedNote(destination->path() + QLatin1Char('/') + found.name + QStringLiteral(".zip"), replacing));
     }
     if (run.label < 0)
         return;

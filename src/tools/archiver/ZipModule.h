@@ -82,8 +82,11 @@ RunResult Run(const RunOptions& options, const RunLink& link);
 // the number of errors reported above it.
 QString endOfLog(const RunResult& result);
 
-// The note under a folder's line when its archive replaced the one of its name.
-QString replacedNote(const QString& archivePath);
+// What stood at an archive's name before the archive was put in place.
+enum class Earlier { None, Archive, Link };
+
+// The note under a folder's line when its archive replaced what stood at its name: an earlier archive, or a link.
+QString replacedNote(const QString& archivePath, Earlier earlier);
 
 // The log line of one folder: its path, " (", the item count, " items, ", the size in MB with two decimals, " MB)"
 // and a carriage return; numbers grouped by threes with "," whatever the locale.

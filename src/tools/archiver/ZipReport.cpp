@@ -26,8 +26,10 @@ QString folderLogLine(const QString& path, quint64 items, quint64 bytes)
            QLatin1Char('\r');
 }
 
-QString replacedNote(const QString& archivePath)
+QString replacedNote(const QString& archivePath, Earlier earlier)
 {
+    if (earlier == Earlier::Link)
+        return QStringLiteral("Replaced the link %1; what it pointed to is unchanged.").arg(archivePath);
     return QStringLiteral("Replaced the earlier archive %1.").arg(archivePath);
 }
 

@@ -90,8 +90,13 @@ bool runsHere(const QString& user, const QString& address, const ThisComputer& h
         return false;
     if (kit::Same(address, here.address))
         return true;
-    if (const QByteArray bytes = numericAddress(address); !bytes.isEmpty())
+    // An IPv6 address in brackets ("[::1]", as in a URL) is that address.
+    const bool bracketed = address.size() > 2 && address.startsWith(u'[') && address.endsWith(u']');
+    if (const QByteArray bytes = numericAddress(bracketed ? address.mid(1, address.size() - 2) : address);
+        bytes.size() == 16 || (!bracketed && !bytes.isEmpty()))
         return isOwn(bytes, here.addresses);
+    if (bracketed)
+        return false;
     const QString name = bareName(address);
     if (name.isEmpty())
         return false;

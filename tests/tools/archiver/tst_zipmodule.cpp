@@ -305,7 +305,10 @@ private slots:
         for (const char* name : {"alice", "bob", "carol", "dave"})
             makeUser(name);
         writeFile(archive("alice"), "last term's archive");
-        QVERIFY(QFile::link(QStringLiteral("/nowhere"), archive("carol")));
+        // carol's name holds a link to another file, which stays as it is: the link is what the archive replaces.
+        const QString elsewhere = m_temp->path() + QStringLiteral("/elsewhere.zip");
+        writeFile(elsewhere, "not carol's");
+        QVERIFY(QFile::link(elsewhere, archive("carol")));
         // dave's archive cannot be put in place: a folder stands at its name.
         QVERIFY(QDir().mkpath(archive("dave") + QStringLiteral("/inside")));
         const QStringList all{"alice", "bob", "carol", "dave"};
@@ -320,14 +323,19 @@ private slots:
             return QStringLiteral("<no line>");
         };
         QCOMPARE(after(user("alice")), "   Replaced the earlier archive " + archive("alice") + ".");
-        QCOMPARE(after(user("carol")), "   Replaced the earlier archive " + archive("carol") + ".");
+        QCOMPARE(after(user("carol")),
+                 "   Replaced the link " + archive("carol") + "; what it pointed to is unchanged.");
         QVERIFY2(!after(user("bob")).contains("Replaced"), qPrintable(m_pane.log));
         QVERIFY2(after(user("dave")).startsWith("   Not archived: "), qPrintable(m_pane.log));
-        QCOMPARE(lines.filter("Replaced the earlier").size(), qsizetype(2));
+        QCOMPARE(lines.filter("Replaced the ").size(), qsizetype(2));
         QCOMPARE(lines.mid(lines.size() - 2),
                  (QStringList{"Archives: 1 new, 2 replaced an earlier one.", "Finished with 1 error."}));
         QCOMPARE(unzipTest(archive("alice")), QString());
         QVERIFY(!QFileInfo(archive("carol")).isSymLink());
+        QCOMPARE(unzipTest(archive("carol")), QString());
+        QFile kept(elsewhere);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("not carol's"));
     }
 
     void noRowChecked()

@@ -28,7 +28,8 @@ ThisComputer server()
     here.login = QStringLiteral("admin");
     here.address = QStringLiteral("192.168.1.20");
     here.names = {QStringLiteral("kvserver"), QStringLiteral("kvserver.school.lan")};
-    here.addresses = {v4(127, 0, 0, 1), v4(192, 168, 1, 20), v4(10, 8, 0, 1), v6("2001:db8::20"), v6("::1")};
+    here.addresses = {v4(127, 0, 0, 1),   v4(192, 168, 1, 20), v4(10, 8, 0, 1),
+                      v6("2001:db8::20"), v6("::1"),           v6("fe80::20")};
     return here;
 }
 
@@ -67,6 +68,22 @@ private slots:
                              << "::1" << true;
         QTest::newRow("::1 written out") << "admin"
                                          << "0:0:0:0:0:0:0:1" << true;
+        QTest::newRow("::1 in brackets") << "admin"
+                                         << "[::1]" << true;
+        QTest::newRow("own IPv6 address in brackets") << "admin"
+                                                      << "[2001:db8::20]" << true;
+        QTest::newRow("another computer in brackets") << "admin"
+                                                      << "[2001:db8::21]" << false;
+        QTest::newRow("an IPv4 loopback in brackets is no address") << "admin"
+                                                                    << "[127.0.0.1]" << false;
+        QTest::newRow("our name in brackets is no address") << "admin"
+                                                            << "[kvserver]" << false;
+        QTest::newRow("127.000.000.001") << "admin"
+                                         << "127.000.000.001" << true;
+        QTest::newRow("0x7f.1") << "admin"
+                                << "0x7f.1" << true;
+        QTest::newRow("own link-local address with its zone") << "admin"
+                                                              << "fe80::20%lo" << true;
         QTest::newRow("IPv4 loopback in IPv6 form") << "admin"
                                                     << "::ffff:127.0.0.1" << true;
         QTest::newRow("localhost") << "admin"
