@@ -8,9 +8,10 @@
 // not a plain folder name; there the owner and a "<username>" in the arguments become the entry's name, as the run
 // makes them. Every command goes through the program's helper and is skipped where a symbolic link a user could
 // have put stands on its way. Where the helper is not installed (the script taken to another server), the script
-// says so in one line and takes each step in the shell form a run over ssh takes without the helper: anchored where
-// no user can change anything (found with ls -ldn), the rest entered with cd -P and checked, never through a user's
-// link. A step that fails or is refused makes its exit status 1. Values are written as single-quoted shell words; the chown and
+// says so in one line, in words that tell what that form keeps and what it does not, and takes each step in the shell
+// form a run over ssh takes without the helper: anchored where no user can change anything (found with ls -ldn), the
+// rest entered with cd -P and checked, a recursive change sparing the files of several names the helper spares
+// (ShellForm.h). A step that fails, is refused or spares an entry makes its exit status 1. Values are written as single-quoted shell words; the chown and
 // chmod argument texts as they stand. Lines end in LF, the last included.
 namespace permissionstool {
 
