@@ -390,10 +390,14 @@ void Conversation::passwordRule()
         return;
     }
     // A password is typed as one line; the rest of one holding a line end would be typed as commands.
-    if (!kit::Terminal::isOneLine(bpruserpassword)) {
+    if (const QString why = kit::Terminal::whyNotOneLine(bpruserpassword); !why.isEmpty()) {
         link.showWheel(false);
         endRun();
         link.setStatus(StoppedStatus);
+        link.alert(QStringLiteral("The password cannot be typed: ") + why + QLatin1Char('.'),
+                   QStringLiteral("ssh and sudo take a password as one line, which a line break or a NUL character "
+                                  "would end early. Nothing was typed, and the run was ended."),
+                   false);
         return;
     }
     // The question may have gone while the sheet was up (ssh gave up waiting): then nothing is typed, and the far
@@ -413,7 +417,15 @@ void Conversation::passwordRule()
             m_loggedIn ? QStringLiteral("sudo to take the password") : QStringLiteral("ssh to take the password");
         link.setLoginTimer(true);
     }
-    link.writeLine(bpruserpassword);
+    if (!link.writeLine(bpruserpassword)) {
+        link.showWheel(false);
+        endRun();
+        link.setStatus(StoppedStatus);
+        link.alert(QStringLiteral("The password could not be typed."),
+                   QStringLiteral("It holds a character the terminal acts on and has no way to take as it is, or the "
+                                  "session has ended. The run was ended."),
+                   false);
+    }
 }
 
 void Conversation::hostKeyRule(const QString& piece)

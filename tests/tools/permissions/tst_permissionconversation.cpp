@@ -239,6 +239,20 @@ private slots:
         QTest::newRow("cancelled sheet") << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
                                          << QStringList{""} << QStringList{ssh} << QStringList{ask} << QStringList{}
                                          << false;
+        // A password that no terminal line can hold is refused with the reason, and nothing of it is typed; one with
+        // a tab is typed as it is.
+        QTest::newRow("a password with a line break")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "} << QStringList{"pw\nid"}
+            << QStringList{ssh} << QStringList{ask}
+            << QStringList{"The password cannot be typed: it holds a line break."} << false;
+        QTest::newRow("a password with a NUL")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "} << QStringList{QStringLiteral("pw") + QChar(0)}
+            << QStringList{ssh} << QStringList{ask}
+            << QStringList{"The password cannot be typed: it holds a NUL character."} << false;
+        QTest::newRow("a password with a tab")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon from x\r",
+                           "R|admin@far:~$ "}
+            << QStringList{"p\tw"} << QStringList{ssh, "p\tw", shell} << QStringList{ask} << QStringList{} << true;
     }
     void remoteLogins()
     {
