@@ -74,9 +74,16 @@ bool atPrompt(const QString& text)
 
 void Conversation::setAll(const QString& caption)
 {
-    if (caption.compare(QLatin1String("Stop"), Qt::CaseInsensitive) == 0)
-        stop();
-    else
+    if (caption.compare(QLatin1String("Stop"), Qt::CaseInsensitive) == 0) {
+        // Stopped in the middle of a step: that step is left part done, and the alert says so.
+        const int cut = m_running ? stepUnderWay() : 0;
+        if (cut > 0) {
+            endCutStep(cut, QStringLiteral("The run was stopped in the middle of a step."));
+            link.setStatus(StoppedStatus);
+        } else {
+            stop();
+        }
+    } else
         start();
 }
 
@@ -157,6 +164,10 @@ void Conversation::loginTimedOut()
         message = QStringLiteral("Nothing was heard from ") + m_address + QStringLiteral(" for 10 seconds.");
         explanation = QStringLiteral("The run waited for ") + m_waitingFor +
                       QStringLiteral(". It was ended; the steps before it were carried out.");
+        if (const QString cut = cutStepWords(stepUnderWay()); !cut.isEmpty()) {
+            explanation += QLatin1Char(' ') + cut;
+            link.appendDetails(QLatin1Char('\r') + cut + QLatin1Char('\r'), true);
+        }
     } else if (m_loggedIn) {
         message = QStringLiteral("Logged in to ") + m_address +
                   QStringLiteral(", but it did not answer the run's first command within 10 seconds.");

@@ -119,6 +119,50 @@ void Conversation::bpSetupArray()
     bpSetPrivs();
 }
 
+QString Conversation::cutStepWords(int entry) const
+{
+    const auto isStep = [this](int i) {
+        return i >= 1 && i < bpsharray.size() && bpsharray.at(i) != QLatin1String("exit") &&
+               !(m_serveStart > 0 && i == m_serveStart);
+    };
+    if (!isStep(entry))
+        return QString();
+    int number = 0;
+    int total = 0;
+    for (int i = 1; i < bpsharray.size(); ++i) {
+        if (isStep(i)) {
+            ++total;
+            number += i <= entry ? 1 : 0;
+        }
+    }
+    return QStringLiteral("Step %1 of %2 was cut off while it ran, and was left part done: some of what it changes "
+                          "may have changed, the rest not (%3). Run the set again to finish it: each step is safe "
+                          "to run again.")
+        .arg(number)
+        .arg(total)
+        .arg(bpsharray.at(entry));
+}
+
+int Conversation::stepUnderWay() const
+{
+    // In the command phase each entry is typed as its number is reached and runs until the next prompt; after a
+    // sudo password it runs until the prompt that follows the answer.
+    return (bpIsSettingPrivs || (bppasswordentered && m_loggedIn) || (bppasswordentered && !m_remote)) &&
+                   !cutStepWords(bpsetupArrayNumber).isEmpty()
+               ? bpsetupArrayNumber
+               : 0;
+}
+
+void Conversation::endCutStep(int entry, const QString& message)
+{
+    const QString cut = cutStepWords(entry);
+    link.setLoginTimer(false);
+    link.showWheel(false);
+    endRun();
+    link.appendDetails(QLatin1Char('\r') + cut + QLatin1Char('\r'), true);
+    link.alert(message, cut, false);
+}
+
 bool Conversation::examine(const QString& output, const QString& next)
 {
     if (!isFailure(output)) {
@@ -170,8 +214,21 @@ void Conversation::bpSetPrivs()
         // The helper ended before the run's last step (sudo refused it, or it was ended): what it said is a
         // failure, and no further line goes to the shell, which would take it as a command.
         link.appendDetails(bpshellresult + QStringLiteral("\rThe helper ended before the run had finished.\r"), true);
+        const QString cut = cutStepWords(n - 1);
+        if (!cut.isEmpty())
+            link.appendDetails(cut + QLatin1Char('\r'), true);
         stop();
-        link.alert(QStringLiteral("The run ended before it had finished."), QStringLiteral("See log details."), false);
+        link.alert(QStringLiteral("The run ended before it had finished."),
+                   cut.isEmpty() ? QStringLiteral("See log details.") : cut + QStringLiteral(" See log details."),
+                   false);
+        return;
+    }
+    if (m_remote && !m_serving && link.atStartedShell && link.atStartedShell() && !cutStepWords(n - 1).isEmpty()) {
+        // This computer's shell prompts in the middle of the steps: the far side hung up, and nothing more may be
+        // typed, which this computer's shell would take.
+        endCutStep(n - 1, QStringLiteral("The connection to ") + m_address +
+                              QStringLiteral(" ended in the middle of a step."));
+        link.setStatus(StoppedStatus);
         return;
     }
     try {
