@@ -27,10 +27,10 @@ struct ChownWords : SharedOptions
     uid_t fromUid = uid_t(-1);
     gid_t fromGid = gid_t(-1);
     bool noDereference = false; // -h: a link named is changed itself
-    // Below the folder a change starts in, a file that has other names as well (a hard link) and is root's or
-    // another owner's than the user's is left as it is and named (rootwalk::sparedBecause), since it may be a file
-    // the user linked there; where the words name only a group, root's or one of another group. Set by no word: only a change of root's own copy, which no
-    // user can have linked into, includes such files, and says so here.
+    // Below the folder a change starts in, a file that has other names as well (a hard link) and is root's or another
+    // owner's than the user's is left as it is and named (rootwalk::sparedBecause), since it may be a file the user
+    // linked there; where the words name only a group, root's or one of another group. Set by no word: only a change of
+    // root's own copy, which no user can have linked into, includes such files, and says so here.
     bool includingLinked = false;
     std::string warning; // a line chown says before it acts
     std::string refused; // an option this program does not carry out, or an operand more

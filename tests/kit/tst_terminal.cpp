@@ -149,10 +149,9 @@ private slots:
     {
         QFETCH(QString, line);
         Terminal terminal;
-        QVERIFY2(terminal.start({bash(), QStringLiteral("-c"),
-                                 QStringLiteral("IFS= read -r -s -p 'Password: ' a; echo; printf '%s' \"$a\" | od -An -tx1 "
-                                                "| tr -d ' \\n'; echo; echo done")}),
-                 qPrintable(terminal.errorString()));
+        const QString reader = QStringLiteral(
+            "IFS= read -r -s -p 'Password: ' a; echo; printf '%s' \"$a\" | od -An -tx1 | tr -d ' \\n'; echo; echo done");
+        QVERIFY2(terminal.start({bash(), QStringLiteral("-c"), reader}), qPrintable(terminal.errorString()));
         QString text;
         QVERIFY(readUntil(terminal, text, [](const QString& t) { return t.endsWith(QLatin1String("Password: ")); }));
         QTRY_VERIFY_WITH_TIMEOUT(terminal.readsWithoutEcho(), kTestWaitMs);

@@ -323,7 +323,8 @@ void DistributionObj::Runner::follow()
     output.finish();
     // "Complete" only when every folder was served whole; the helper's lines above say what failed where.
     if (!output.finished())
-        job.Log += QStringLiteral("\rThe script ended before it had finished.") + distributortool::cutFolders(job.LogFolder, job.sri);
+        job.Log += QStringLiteral("\rThe script ended before it had finished.") +
+                   distributortool::cutFolders(job.LogFolder, job.sri);
     else if (output.failed())
         job.Log += QStringLiteral("\rFailed: not every folder was served whole.");
     else

@@ -136,8 +136,8 @@ QString folderModeAction(const QString& chmodArgs, const QString& shownWord)
         return chmod + QLatin1Char(' ') + commandArguments(chmodArgs) + QStringLiteral(" '.'");
     const QString each = chmod + QLatin1Char(' ') + rest;
     // The account the change is made for: the owner of the folder entered, by number.
-    return QStringLiteral("set -- `") + toolWord(QStringLiteral("ls")) + QStringLiteral(" -ldn .` && o=$3 && ") +
-           each + QStringLiteral(" '.' && ") +
+    return QStringLiteral("set -- `") + toolWord(QStringLiteral("ls")) + QStringLiteral(" -ldn .` && o=$3 && ") + each +
+           QStringLiteral(" '.' && ") +
            walkBelow(shownWord, rootwalk::sparedFindTests("\"$o\"", std::string()), rootwalk::Change::Mode,
                      QStringLiteral("! -type l -execdir ") + each + QStringLiteral(" {} +"));
 }

@@ -246,7 +246,8 @@ private slots:
             << QStringList{ssh} << QStringList{ask}
             << QStringList{"The password cannot be typed: it holds a line break."} << false;
         QTest::newRow("a password with a NUL")
-            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "} << QStringList{QStringLiteral("pw") + QChar(0)}
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
+            << QStringList{QStringLiteral("pw") + QChar(0)}
             << QStringList{ssh} << QStringList{ask}
             << QStringList{"The password cannot be typed: it holds a NUL character."} << false;
         QTest::newRow("a password with a tab")
@@ -457,8 +458,9 @@ private slots:
         if (!cut.isEmpty()) {
             for (const QString& said : {probe.explanations.value(0), probe.details}) {
                 QVERIFY2(said.contains(cut + QStringLiteral(", and was left part done")), qPrintable(said));
-                QVERIFY2(said.contains(QLatin1String("Run the set again to finish it: each step is safe to run again.")),
-                         qPrintable(said));
+                QVERIFY2(
+                    said.contains(QLatin1String("Run the set again to finish it: each step is safe to run again.")),
+                    qPrintable(said));
             }
         } else {
             QVERIFY(!probe.details.contains(QLatin1String("part done")));

@@ -46,7 +46,10 @@ class TestShellForm : public QObject
         QCOMPARE(::chown(bytes(path).constData(), owner, owner), 0);
         QCOMPARE(::chmod(bytes(path).constData(), mode), 0);
     }
-    static void link(const QString& from, const QString& to) { QCOMPARE(::link(bytes(from).constData(), bytes(to).constData()), 0); }
+    static void link(const QString& from, const QString& to)
+    {
+        QCOMPARE(::link(bytes(from).constData(), bytes(to).constData()), 0);
+    }
 
     // top/Users/man: the pupil's folder, with his own file of two names, a teacher's file and one of root's linked
     // in from top/staff, a teacher's file of one name, a link, a FIFO and a deeper folder of root's. top/Shared:
@@ -105,8 +108,8 @@ class TestShellForm : public QObject
 
     struct Side
     {
-        QList<int> statuses;  // each step's exit status: 0 or not
-        QStringList spared;   // the lines naming spared entries, the side's folder named <top>
+        QList<int> statuses; // each step's exit status: 0 or not
+        QStringList spared;  // the lines naming spared entries, the side's folder named <top>
         QString output;
     };
 
