@@ -147,10 +147,8 @@ int Conversation::stepUnderWay() const
 {
     // In the command phase each entry is typed as its number is reached and runs until the next prompt; after a
     // sudo password it runs until the prompt that follows the answer.
-    return (bpIsSettingPrivs || (bppasswordentered && m_loggedIn) || (bppasswordentered && !m_remote)) &&
-                   !cutStepWords(bpsetupArrayNumber).isEmpty()
-               ? bpsetupArrayNumber
-               : 0;
+    const bool running = bpIsSettingPrivs || (bppasswordentered && (m_loggedIn || !m_remote));
+    return running && !cutStepWords(bpsetupArrayNumber).isEmpty() ? bpsetupArrayNumber : 0;
 }
 
 void Conversation::endCutStep(int entry, const QString& message)
