@@ -3,6 +3,7 @@
 
 #include "Output.h"
 #include "Walk.h"
+#include "rootwalk/Spared.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -191,10 +192,10 @@ void sayNotReached(const ChmodWords& how, const std::string& shown)
 
 bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std::string& shown)
 {
-    // The account the change is made for: the owner of the folder it starts in.
+    // The account the change is made for: the owner of the folder it starts in (unknown: every file of several
+    // names is another's).
     struct stat top;
-    if (fstat(fd, &top) != 0)
-        top.st_uid = uid_t(-1);
+    const rootwalk::ChangeFor change{fstat(fd, &top) == 0 ? top.st_uid : uid_t(-2)};
     BelowVisit visit;
     visit.tool = how.tool;
     visit.quiet = how.quiet;
@@ -221,11 +222,11 @@ bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std
             return false;
         }
         struct stat now;
-        if (!how.includingLinked && fstat(entry.fd, &now) == 0 && !S_ISDIR(now.st_mode) && now.st_nlink > 1 &&
-            now.st_uid != top.st_uid) {
-            say(path + ": mode not changed: another owner's file that has other names too (a hard link), which "
-                       "root changes for no user");
-            return false;
+        if (!how.includingLinked && fstat(entry.fd, &now) == 0) {
+            if (const rootwalk::Spared why = rootwalk::sparedBecause(now, change); why != rootwalk::Spared::No) {
+                say(path + ": " + rootwalk::sparedWords(why, rootwalk::Change::Mode));
+                return false;
+            }
         }
         return changeMode(AT_FDCWD, viaDescriptor(entry.fd).c_str(), st, mode, how, path);
     };

@@ -21,8 +21,9 @@ struct ChmodWords : SharedOptions
     bool surprises = false; // the mode came as options ("-w"): chmod then says where the umask kept bits
     std::string refused;    // an option this program does not carry out, or an operand more
     std::string problem;    // what chmod itself would say of these words: a mode it cannot read, say
-    // Below the folder a change starts in, a file that has other names as well (a hard link) and another owner than
-    // that folder's is left as it is and named, since it may be another account's file that the user linked there.
+    // Below the folder a change starts in, a file that has other names as well (a hard link) and is root's or has
+    // another owner than that folder's is left as it is and named (rootwalk::sparedBecause), since it may be a file
+    // the user linked there.
     // Set by no word: a change that means to include such files says so here.
     bool includingLinked = false;
 };
@@ -46,8 +47,8 @@ bool changeMode(int fd, const char* name, const struct stat& st, const Mode& mod
 // What chmod -v says of a file it could not reach.
 void sayNotReached(const ChmodWords& how, const std::string& shown);
 // chmod -R below the folder fd, by descriptors: links are passed over, as chmod does, and never followed; unless
-// how.includingLinked, a file of several names whose owner is not the owner of fd is left as it is, said so, and
-// makes the result false.
+// how.includingLinked, a file of several names that is root's or whose owner is not the owner of fd is left as it is,
+// said so, and makes the result false.
 bool changeModesBelow(int fd, const Mode& mode, const ChmodWords& how, const std::string& shown);
 
 } // namespace safeop

@@ -4,6 +4,7 @@
 #include "Accounts.h"
 #include "Output.h"
 #include "Walk.h"
+#include "rootwalk/Spared.h"
 
 #include <cerrno>
 #include <cstring>
@@ -234,19 +235,14 @@ bool changeOwnerOfEntry(int dir, const std::string& name, const struct stat& st,
         sayNotReached(how, shown);
         return false;
     }
-    // A file of several names that the change would take from another owner, or, where the words name only a group,
-    // whose group it would change (whoever owns it: no user is named to tell the user's own files by).
-    const bool linked =
-        !how.includingLinked && fstat(entry.fd, &now) == 0 && !S_ISDIR(now.st_mode) && now.st_nlink > 1;
-    if (linked && how.uid != uid_t(-1) && now.st_uid != how.uid) {
-        say(shown + ": not given to the user: another owner's file that has other names too (a hard link), which "
-                    "root gives to no user");
-        return false;
-    }
-    if (linked && how.uid == uid_t(-1) && how.gid != gid_t(-1) && now.st_gid != how.gid) {
-        say(shown + ": not given to the group: a file that has other names too (a hard link), which root gives to "
-                    "no group");
-        return false;
+    // A file of several names that may have been linked in from elsewhere: the one rule every road takes.
+    if (!how.includingLinked && fstat(entry.fd, &now) == 0) {
+        const rootwalk::ChangeFor change{how.uid, how.uid == uid_t(-1) ? how.gid : gid_t(-1)};
+        if (const rootwalk::Spared why = rootwalk::sparedBecause(now, change); why != rootwalk::Spared::No) {
+            say(shown + ": " + rootwalk::sparedWords(why, how.uid == uid_t(-1) ? rootwalk::Change::Group
+                                                                                : rootwalk::Change::Owner));
+            return false;
+        }
     }
     return changeOwner(entry.fd, now, how, tool, shown);
 }

@@ -27,10 +27,10 @@ struct ChownWords : SharedOptions
     uid_t fromUid = uid_t(-1);
     gid_t fromGid = gid_t(-1);
     bool noDereference = false; // -h: a link named is changed itself
-    // Below the folder a change starts in, a file of another owner's that has other names as well (a hard link) is
-    // left as it is and named, since it may be a file of root's or of another account's that the user linked there;
-    // so is its group, where the words name only a group. Set by no word: only a change of root's own copy, which no
-    // user can have linked into, includes such files, and says so here.
+    // Below the folder a change starts in, a file that has other names as well (a hard link) and is root's or another
+    // owner's than the user's is left as it is and named (rootwalk::sparedBecause), since it may be a file the user
+    // linked there; where the words name only a group, root's or one of another group. Set by no word: only a change of
+    // root's own copy, which no user can have linked into, includes such files, and says so here.
     bool includingLinked = false;
     std::string warning; // a line chown says before it acts
     std::string refused; // an option this program does not carry out, or an operand more
@@ -51,8 +51,9 @@ bool changeOwner(int fd, const struct stat& st, const ChownWords& how, const std
 // Gives the entry name of the open folder dir, as st describes it when it was looked at, to the owner: through a
 // descriptor of that very entry, or, where a link has been put in its place, of that link, changed itself; anything
 // else found there is left alone and said as chown says a file it cannot reach. True too when it is gone. Unless
-// how.includingLinked, another owner's file of several names (with words that name only a group, any file of several
-// names whose group would change) is left alone and said so, and the result is false.
+// how.includingLinked, a file of several names that rootwalk::sparedBecause() spares (root's, or another owner's
+// than the user's; with words that name only a group, root's or another group's) is left alone and said so, and
+// the result is false.
 bool changeOwnerOfEntry(int dir, const std::string& name, const struct stat& st, const ChownWords& how,
                         const std::string& tool, const std::string& shown);
 // What chown -v says of a file it could not reach.

@@ -239,7 +239,16 @@ QString Terminal::bashCommand()
 
 bool Terminal::isOneLine(const QString& text)
 {
-    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return whyNotOneLine(text).isEmpty();
+}
+
+QString Terminal::whyNotOneLine(const QString& text)
+{
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return QStringLiteral("it holds a line break");
+    if (text.contains(QChar(0)))
+        return QStringLiteral("it holds a NUL character");
+    return QString();
 }
 
 bool Terminal::endsWithPrompt(const QString& text)
@@ -274,6 +283,13 @@ bool Terminal::write(const QString& text)
     // Text goes as the file system's bytes: a path read back from a listing with a byte that is no text (held as a
     // lone surrogate) is typed as that very byte, never as a stand-in that names another file.
     QByteArray bytes = encodeFileName(text);
+    const bool ok = writeBytes(bytes);
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    return ok;
+}
+
+bool Terminal::writeBytes(const QByteArray& bytes)
+{
     qsizetype done = 0;
     bool ok = m_master >= 0 && !m_hungUp;
     while (ok && done < bytes.size()) {
@@ -289,15 +305,69 @@ bool Terminal::write(const QString& text)
             ok = false;
         }
     }
-    std::fill(bytes.begin(), bytes.end(), '\0');
     return ok;
+}
+
+bool Terminal::typedAsIs(const QByteArray& bytes, QByteArray* typed) const
+{
+    termios modes = {};
+    if (m_master < 0 || m_hungUp || ::tcgetattr(m_master, &modes) < 0)
+        return false;
+    // The characters the line discipline that reads the line acts on, and its literal-next character.
+    QByteArray special;
+    char literalNext = 0;
+    const auto add = [&](cc_t c) {
+        if (c != _POSIX_VDISABLE)
+            special.append(char(c));
+    };
+    if (modes.c_lflag & ICANON) {
+        for (const int at : {VEOF, VEOL, VEOL2, VERASE, VKILL})
+            add(modes.c_cc[at]);
+        if (modes.c_lflag & IEXTEN) {
+            for (const int at : {VWERASE, VREPRINT, VLNEXT, VDISCARD})
+                add(modes.c_cc[at]);
+            literalNext = char(modes.c_cc[VLNEXT]);
+        }
+        if (modes.c_lflag & ISIG) {
+            for (const int at : {VINTR, VQUIT, VSUSP})
+                add(modes.c_cc[at]);
+        }
+        if (modes.c_iflag & IXON) {
+            add(modes.c_cc[VSTART]);
+            add(modes.c_cc[VSTOP]);
+        }
+    } else {
+        // Read raw here: a terminal on the far side reads the line, set as terminals are by default.
+        special = QByteArrayLiteral("\x03\x1c\x1a\x04\x15\x7f\x17\x12\x16\x0f\x11\x13");
+        literalNext = '\x16';
+    }
+    typed->clear();
+    typed->reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        if (special.contains(c)) {
+            if (literalNext == char(_POSIX_VDISABLE)) {
+                std::fill(typed->begin(), typed->end(), '\0');
+                typed->clear();
+                return false;
+            }
+            typed->append(literalNext);
+        }
+        typed->append(c);
+    }
+    return true;
 }
 
 bool Terminal::writeLine(const QString& line)
 {
-    QString text = line + QLatin1Char('\n');
-    const bool ok = write(text);
-    text.fill(QChar(0));
+    QByteArray bytes = encodeFileName(line);
+    QByteArray typed;
+    bool ok = typedAsIs(bytes, &typed);
+    if (ok) {
+        typed.append('\n');
+        ok = writeBytes(typed);
+    }
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    std::fill(typed.begin(), typed.end(), '\0');
     return ok;
 }
 

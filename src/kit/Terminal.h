@@ -43,9 +43,12 @@ public:
     static QString bashCommand();
     // The shell-prompt rule: the text's last two characters are "$ ", "% " or "# ".
     static bool endsWithPrompt(const QString& text);
-    // Whether text can be typed as one answer: it holds no control character (a line end would end the answer
-    // there and type the rest as a line of its own; Control-C, -D, -U and their kin act on the terminal).
+    // Whether text can be typed as one answer: it holds no line end (LF or CR, which would end the answer there and
+    // type the rest as a line of its own) and no NUL (which ends the answer for every program that reads it as C
+    // text). Every other character, a tab among them, is typed as it is (writeLine()).
     static bool isOneLine(const QString& text);
+    // Why text cannot be typed as one answer, in words for the user ("it holds a line break"); empty when it can.
+    static QString whyNotOneLine(const QString& text);
 
     // Whether the session's program still runs (an ended program is reaped here).
     bool isRunning();
@@ -55,8 +58,13 @@ public:
 
     // Types text into the terminal; false when there is no session or the terminal takes no more.
     bool write(const QString& text);
-    // Types line and a line feed (the Return key). The copies made on the way are wiped afterwards, so a
-    // password typed this way leaves none behind.
+    // Types line and a line feed (the Return key), every character as it is: one the terminal's line discipline
+    // would act on (the interrupt, end-of-file, erase, kill characters and their kin, as the terminal is set now) goes
+    // behind its literal-next character (Control-V), as a person types it. Where this terminal reads raw (ssh's
+    // session: the far terminal reads the line), the far terminal's usual characters are taken so. False, with
+    // nothing typed, when such a character cannot be typed as it is (no literal-next character), or when there is no
+    // session or the terminal takes no more. The copies made on the way are wiped afterwards, so a password typed
+    // this way leaves none behind.
     bool writeLine(const QString& line);
     // Types the terminal's interrupt character (Control-C): the terminal sends SIGINT to the job in its foreground,
     // whoever runs it.
@@ -88,6 +96,11 @@ signals:
     void dataAvailable();
 
 private:
+    // The bytes that type bytes as they are on this terminal as it is set now (see writeLine()); false when one
+    // cannot be.
+    bool typedAsIs(const QByteArray& bytes, QByteArray* typed) const;
+    // Types bytes; false when there is no session or the terminal takes no more.
+    bool writeBytes(const QByteArray& bytes);
     // Reads until the terminal has nothing more; true when text was added.
     bool readAvailable();
     void onReadable();

@@ -131,6 +131,56 @@ private slots:
         QCOMPARE(terminal.exitCode(), exitCode);
     }
 
+    // Every character a password may hold reaches a program that reads the line on the terminal, as sudo and ssh
+    // read it (canonical, without echo), as it is: a tab, and the characters the terminal acts on (interrupt,
+    // erase, kill, end of file, literal next and their kin), typed behind the literal-next character.
+    void everyCharacterOfALineIsTypedAsItIs_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a tab") << QStringLiteral("s3cret\tword");
+        QTest::newRow("interrupt, quit, suspend") << QStringLiteral("a\x03b\x1c" "c\x1a" "d");
+        QTest::newRow("erase, word erase, kill") << QStringLiteral("pass\x7fword\x17x\x15y");
+        QTest::newRow("end of file, first and last") << QStringLiteral("\x04middle\x04");
+        QTest::newRow("literal next, reprint, discard") << QStringLiteral("\x16v\x12r\x0fo");
+        QTest::newRow("stop and start") << QStringLiteral("s\x13t\x11q");
+        QTest::newRow("letters beyond ASCII and a blank") << QStringLiteral("caf\u00e9 \u00fc\u00df");
+    }
+    void everyCharacterOfALineIsTypedAsItIs()
+    {
+        QFETCH(QString, line);
+        Terminal terminal;
+        const QString reader = QStringLiteral(
+            "IFS= read -r -s -p 'Password: ' a; echo; printf '%s' \"$a\" | od -An -tx1 | tr -d ' \\n'; echo; echo done");
+        QVERIFY2(terminal.start({bash(), QStringLiteral("-c"), reader}), qPrintable(terminal.errorString()));
+        QString text;
+        QVERIFY(readUntil(terminal, text, [](const QString& t) { return t.endsWith(QLatin1String("Password: ")); }));
+        QTRY_VERIFY_WITH_TIMEOUT(terminal.readsWithoutEcho(), kTestWaitMs);
+        QVERIFY(terminal.writeLine(line));
+        QVERIFY(readUntilContains(terminal, text, QStringLiteral("done")));
+        QCOMPARE(text.section(QLatin1Char('\n'), 1, 1), QString::fromLatin1(line.toUtf8().toHex()));
+    }
+
+    // What cannot be one line of an answer, and why; everything else can.
+    void oneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a tab") << QStringLiteral("a\tb") << QString();
+        QTest::newRow("Control-C") << QStringLiteral("a\x03") << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("a line feed") << QStringLiteral("a\nb") << QStringLiteral("it holds a line break");
+        QTest::newRow("a carriage return") << QStringLiteral("a\rb") << QStringLiteral("it holds a line break");
+        QTest::newRow("a NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
+                               << QStringLiteral("it holds a NUL character");
+    }
+    void oneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, why);
+        QCOMPARE(Terminal::whyNotOneLine(text), why);
+        QCOMPARE(Terminal::isOneLine(text), why.isEmpty());
+    }
+
     // A shell at its prompt echoes what is typed, so it is no place for a password.
     void shellPromptEchoes()
     {

@@ -61,14 +61,16 @@ void PasswordSheet::CreateControls()
 bool PasswordSheet::typedAnswer(QString& answer)
 {
     QString typed = EditField1()->text();
-    if (kit::Terminal::isOneLine(typed)) {
+    const QString why = kit::Terminal::whyNotOneLine(typed);
+    if (why.isEmpty()) {
         answer = typed;
         return true;
     }
     typed.fill(QChar(0));
     kit::dialogs::messageBox(this, kit::dialogs::Icon::Caution,
-                             QStringLiteral("The password holds a line break or another control character."),
-                             QStringLiteral("It is typed into a terminal as one line. Type it again without them."));
+                             QStringLiteral("The password cannot be typed: ") + why + QLatin1Char('.'),
+                             QStringLiteral("It is typed into a terminal as one line, which a line break or a NUL "
+                                            "character would end early. Type it again without them."));
     EditField1()->clear();
     EditField1()->setFocus();
     return false;

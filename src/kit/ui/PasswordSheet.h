@@ -26,8 +26,8 @@ public:
 protected:
     void Layout() override;
     void CreateControls() override;
-    // The typed text as OK takes it, or, when it holds a line end or another control character, a message saying so
-    // and false: the sheet stays open and nothing of the text is given on.
+    // The typed text as OK takes it (a tab or any other character a terminal line takes as it is), or, when it holds
+    // a line end or a NUL, a message saying which and false: the sheet stays open and nothing of the text is given on.
     bool typedAnswer(QString& answer);
 };
 

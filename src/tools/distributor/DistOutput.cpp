@@ -61,4 +61,22 @@ void DistOutput::line(const QString& piece)
     kit::YieldToNextThread();
 }
 
+QString cutFolders(const QStringList& folders, int done)
+{
+    const qsizetype total = folders.size();
+    if (done < 0 || done >= total)
+        return QString();
+    const auto name = [&](qsizetype i) { return QString(folders.at(i)).remove(QLatin1Char('\r')); };
+    const auto span = [&](qsizetype from, qsizetype to) {
+        return from == to ? name(from)
+                          : name(from) + QStringLiteral(" to ") + name(to) +
+                                QStringLiteral(" (%1 folders)").arg(to - from + 1);
+    };
+    const QString served = done == 0 ? QStringLiteral("no folder was served whole")
+                                     : QStringLiteral("served: ") + span(0, done - 1);
+    return QStringLiteral("\rThe run was cut off after %1 of %2 folders: ").arg(done).arg(total) + served +
+           QStringLiteral("; not served, or not whole: ") + span(done, total - 1) +
+           QStringLiteral(". Running the job again serves its folders again, these among them.");
+}
+
 } // namespace distributortool

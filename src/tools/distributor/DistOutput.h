@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace distributortool {
 
@@ -43,5 +44,11 @@ private:
     bool m_failed = false;
     bool m_keepShellWords = false;
 };
+
+// What the log says of a run that ended in the middle of its folders (folders: each a path and a carriage return, in
+// the order the script serves them; done: how many it finished): how many and which were served, and which were not,
+// or not whole (the one being served when the run ended among them), the first and last of each named. Empty when
+// every folder was done.
+QString cutFolders(const QStringList& folders, int done);
 
 } // namespace distributortool

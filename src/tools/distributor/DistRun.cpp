@@ -96,6 +96,7 @@ private:
     qsizetype shownLength = -1; // how much of the log the log area shows; -1 while it shows something else
     int shownProgress = -1;
     bool cancelled = false;
+    bool following = false; // the script runs: its folders are being served
 };
 
 void DistributionObj::Runner::showLog(bool whole)
@@ -217,6 +218,8 @@ void DistributionObj::Runner::run()
     else
         terminal.close();
     file.remove();
+    if (cancelled && following)
+        job.Log += distributortool::cutFolders(job.LogFolder, job.sri);
     if (cancelled)
         job.Stop(link);
     else
@@ -296,6 +299,7 @@ bool DistributionObj::Runner::answerPassword()
 
 void DistributionObj::Runner::follow()
 {
+    following = true;
     // What came before the script's own first line is the session's wiring (the echo of the sudo line, sudo's
     // question in this run's words), not the administrator's log.
     if (const qsizetype at = buffer.indexOf(QLatin1String("executing as user"), 0, Qt::CaseInsensitive); at >= 0)
@@ -323,7 +327,8 @@ void DistributionObj::Runner::follow()
     output.finish();
     // "Complete" only when every folder was served whole; the helper's lines above say what failed where.
     if (!output.finished())
-        job.Log += QStringLiteral("\rThe script ended before it had finished.");
+        job.Log += QStringLiteral("\rThe script ended before it had finished.") +
+                   distributortool::cutFolders(job.LogFolder, job.sri);
     else if (output.failed())
         job.Log += QStringLiteral("\rFailed: not every folder was served whole.");
     else
@@ -357,6 +362,9 @@ void DistributionObj::Runner::interruptScript()
         buffer.clear();
         terminal.waitForData(PassMs);
         buffer = terminal.readAll();
+        // The folders the script still finishes as it stops count as served.
+        if (following)
+            output.handle(buffer, false);
     }
     terminal.close();
 }

@@ -161,7 +161,9 @@ FarHelper::Turn FarHelper::shellForm(const QString& why)
     Turn turn;
     turn.outcome = Outcome::ShellForm;
     turn.log = QStringLiteral("kav-safeop was not sent to ") + m_address + QStringLiteral(" (") + why +
-               QStringLiteral("): its steps use that computer's own chown and chmod in folders entered and checked.");
+               QStringLiteral("): its steps use that computer's own chown, chmod and find in folders entered and "
+                              "checked, and leave a file of several names that is root's or another account's as it "
+                              "is.");
     return turn;
 }
 

@@ -3,6 +3,7 @@
 #include "kit/CoopThread.h"
 #include "kit/Places.h"
 #include "kit/Shell.h"
+#include "tools/permissions/ShellForm.h"
 
 #include <algorithm>
 #include <utility>
@@ -23,29 +24,9 @@ bool isAsciiLetterOrDigit(QChar c)
            (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
-// A line's chown and chmod command on one path.
-struct LineCommands
-{
-    QString owner; // prefix chown args 'owner'[:'group'] 'path'
-    QString mode;  // prefix chmod args 'path'
-};
-
 QString replaceMarker(QString text, const QString& name)
 {
     return text.replace(commandUserMarker(), name, Qt::CaseInsensitive);
-}
-
-LineCommands commandsFor(const QString& prefix, const QString& chownArgs, const QString& owner, const QString& group,
-                         const QString& chmodArgs, const QString& path)
-{
-    const QString quotedPath = kit::shellQuote(path);
-    QString target = kit::shellQuote(owner);
-    if (!group.isEmpty())
-        target += QLatin1Char(':') + kit::shellQuote(group);
-    return {prefix + toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(chownArgs) +
-                QLatin1Char(' ') + target + QLatin1Char(' ') + quotedPath,
-            prefix + toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(chmodArgs) +
-                QLatin1Char(' ') + quotedPath};
 }
 
 } // namespace
@@ -258,8 +239,8 @@ QString anchored(const StepActions& actions, const QString& path, const QString&
     return prefix + toolWord(QStringLiteral("sh")) + QStringLiteral(" -c ") + kit::shellQuote(snippet);
 }
 
-QStringList anchoredScriptSteps(const QString& chownArgs, const QString& ownerWords, const QString& chmodArgs,
-                                const QString& root, const ScriptStepPath& path)
+QStringList anchoredScriptSteps(const QString& chownArgs, const QString& ownerWord, const QString& groupWord,
+                                const QString& chmodArgs, const QString& root, const ScriptStepPath& path)
 {
     if (path.below.isEmpty() || !root.endsWith(QLatin1Char('/'))) {
         const QString refusal = QStringLiteral("(echo ") + path.shown +
@@ -267,15 +248,11 @@ QStringList anchoredScriptSteps(const QString& chownArgs, const QString& ownerWo
                                                "file: Operation not' permitted; false)");
         return {refusal, refusal};
     }
-    const QString dot = kit::shellQuote(QStringLiteral("."));
-    const QString owner = toolWord(QStringLiteral("/usr/sbin/chown")) + QLatin1Char(' ') + commandArguments(chownArgs) +
-                          QLatin1Char(' ') + ownerWords + QLatin1Char(' ') + dot;
-    const QString mode =
-        toolWord(QStringLiteral("/bin/chmod")) + QLatin1Char(' ') + commandArguments(chmodArgs) + QLatin1Char(' ') + dot;
-    return {anchoredSnippet(owner, root, path.below, path.shown, fileOwnerAction(chownArgs, ownerWords, path.name),
+    return {anchoredSnippet(folderOwnerAction(chownArgs, ownerWord, groupWord, path.shown), root, path.below,
+                            path.shown, fileOwnerAction(chownArgs, chownTarget(ownerWord, groupWord), path.name),
                             path.parent, path.name, true),
-            anchoredSnippet(mode, root, path.below, path.shown, fileModeAction(chmodArgs, path.name, path.shown, true),
-                            path.parent, path.name, true)};
+            anchoredSnippet(folderModeAction(chmodArgs, path.shown), root, path.below, path.shown,
+                            fileModeAction(chmodArgs, path.name, path.shown, true), path.parent, path.name, true)};
 }
 
 QString helperStepCommand(const QString& helperWord, const QString& rootWord, const QString& belowWords,
@@ -329,16 +306,16 @@ QString helperStep(const QString& helper, const QString& root, const QString& pa
 
 // The owner and the mode step of a line, on the folder entered or on the file at the end of the path.
 std::pair<StepActions, StepActions> lineActions(const QString& chownArgs, const QString& owner, const QString& group,
-                                                const QString& chmodArgs)
+                                                const QString& chmodArgs, const QString& path)
 {
-    const LineCommands onFolder = commandsFor(QString(), chownArgs, owner, group, chmodArgs, QStringLiteral("."));
-    QString ownerWords = kit::shellQuote(owner);
-    if (!group.isEmpty())
-        ownerWords += QLatin1Char(':') + kit::shellQuote(group);
-    StepActions ownerStep{onFolder.owner, [=](const QString& name, const QString&) {
-                              return fileOwnerAction(chownArgs, ownerWords, name);
+    const QString ownerWord = owner.isEmpty() ? QString() : kit::shellQuote(owner);
+    const QString groupWord = group.isEmpty() ? QString() : kit::shellQuote(group);
+    const QString shown = kit::shellQuote(path);
+    StepActions ownerStep{folderOwnerAction(chownArgs, ownerWord, groupWord, shown),
+                          [=](const QString& name, const QString&) {
+                              return fileOwnerAction(chownArgs, chownTarget(ownerWord, groupWord), name);
                           }};
-    StepActions modeStep{onFolder.mode, [=](const QString& name, const QString& shown) {
+    StepActions modeStep{folderModeAction(chmodArgs, shown), [=](const QString& name, const QString& shown) {
                              return fileModeAction(chmodArgs, name, shown);
                          }};
     return {ownerStep, modeStep};
@@ -369,7 +346,7 @@ void appendSteps(QStringList& list, const QString& chownArgs, const QString& own
         shown->append(shownStep("chmod", {commandArguments(chmodArgs)}, path));
     }
     if (helper.isEmpty()) {
-        const auto [ownerStep, modeStep] = lineActions(chownArgs, owner, group, chmodArgs);
+        const auto [ownerStep, modeStep] = lineActions(chownArgs, owner, group, chmodArgs, path);
         list.append(anchored(ownerStep, path, root, prefix));
         list.append(anchored(modeStep, path, root, prefix));
         return;

@@ -79,10 +79,11 @@ struct ScriptStepPath
     QString name;
 };
 // A line's owner and mode steps in the anchored shell form (see anchored()), from shell words: the form a saved
-// script takes on a server where the helper is not installed. ownerWords is chown's owner[:group] as words; each
-// step that refuses fails (status 1), so that the script's exit status tells.
-QStringList anchoredScriptSteps(const QString& chownArgs, const QString& ownerWords, const QString& chmodArgs,
-                                const QString& root, const ScriptStepPath& path);
+// script takes on a server where the helper is not installed. ownerWord and groupWord are chown's owner and group
+// as words (either empty where the line has none); each step that refuses or spares an entry fails (status 1), so
+// that the script's exit status tells. A recursive change spares what the helper spares (ShellForm.h).
+QStringList anchoredScriptSteps(const QString& chownArgs, const QString& ownerWord, const QString& groupWord,
+                                const QString& chmodArgs, const QString& root, const ScriptStepPath& path);
 // A step through this program's helper, from shell words: it walks rootWord and belowWords (the path below it) by
 // descriptors from the root folder, following no link a user could have put there, and carries out the chown or chmod of toolWords itself on the folder reached, or on the file the path
 // ends at, through a descriptor (fileAs "name" for chown, "descriptor" for chmod). The exported script gives it

@@ -75,9 +75,16 @@ bool atPrompt(const QString& text)
 
 void Conversation::setAll(const QString& caption)
 {
-    if (caption.compare(QLatin1String("Stop"), Qt::CaseInsensitive) == 0)
-        stop();
-    else
+    if (caption.compare(QLatin1String("Stop"), Qt::CaseInsensitive) == 0) {
+        // Stopped in the middle of a step: that step is left part done, and the alert says so.
+        const int cut = m_running ? stepUnderWay() : 0;
+        if (cut > 0) {
+            endCutStep(cut, QStringLiteral("The run was stopped in the middle of a step."));
+            link.setStatus(StoppedStatus);
+        } else {
+            stop();
+        }
+    } else
         start();
 }
 
@@ -168,6 +175,10 @@ void Conversation::loginTimedOut()
         message = QStringLiteral("Nothing was heard from ") + m_address + QStringLiteral(" for 10 seconds.");
         explanation = QStringLiteral("The run waited for ") + m_waitingFor +
                       QStringLiteral(". It was ended; the steps before it were carried out.");
+        if (const QString cut = cutStepWords(stepUnderWay()); !cut.isEmpty()) {
+            explanation += QLatin1Char(' ') + cut;
+            link.appendDetails(QLatin1Char('\r') + cut + QLatin1Char('\r'), true);
+        }
     } else if (m_loggedIn) {
         message = QStringLiteral("Logged in to ") + m_address +
                   QStringLiteral(", but it did not answer the run's first command within 10 seconds.");
@@ -412,10 +423,14 @@ void Conversation::passwordRule()
         return;
     }
     // A password is typed as one line; the rest of one holding a line end would be typed as commands.
-    if (!kit::Terminal::isOneLine(bpruserpassword)) {
+    if (const QString why = kit::Terminal::whyNotOneLine(bpruserpassword); !why.isEmpty()) {
         link.showWheel(false);
         endRun();
         link.setStatus(StoppedStatus);
+        link.alert(QStringLiteral("The password cannot be typed: ") + why + QLatin1Char('.'),
+                   QStringLiteral("ssh and sudo take a password as one line, which a line break or a NUL character "
+                                  "would end early. Nothing was typed, and the run was ended."),
+                   false);
         return;
     }
     // The question may have gone while the sheet was up (ssh gave up waiting): then nothing is typed, and the far
@@ -435,7 +450,15 @@ void Conversation::passwordRule()
             m_loggedIn ? QStringLiteral("sudo to take the password") : QStringLiteral("ssh to take the password");
         awaitFarSide();
     }
-    link.writeLine(bpruserpassword);
+    if (!link.writeLine(bpruserpassword)) {
+        link.showWheel(false);
+        endRun();
+        link.setStatus(StoppedStatus);
+        link.alert(QStringLiteral("The password could not be typed."),
+                   QStringLiteral("It holds a character the terminal acts on and has no way to take as it is, or the "
+                                  "session has ended. The run was ended."),
+                   false);
+    }
 }
 
 void Conversation::hostKeyRule(const QString& piece)

@@ -136,6 +136,14 @@ private:
     // The command phase's output has reached the end of a step: the shell's prompt, or while the helper serves the
     // run, that helper's prompt; another prompt then (the helper has ended) only once no more output follows it.
     bool stepEnded(const QString& piece);
+    // The words that name the step at entry of bpsharray as one the run ended while it ran: which it was, that it
+    // was left part done and that running the set again finishes it; empty when that entry is no step of the set
+    // (the helper's start, an "exit") or out of range.
+    QString cutStepWords(int entry) const;
+    // The step under way now, if any: the entry last typed while no prompt has followed it.
+    int stepUnderWay() const;
+    // Ends a run cut in the middle of a step (entry): the log and the alert (message) say which step and what to do.
+    void endCutStep(int entry, const QString& message);
     // The helper word of the run's steps, empty where there is none to use: then each step is a shell command.
     QString helperWord() const;
     // A password question waits at the end of the output: its last line asks for one and the terminal hides what

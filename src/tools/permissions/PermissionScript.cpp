@@ -19,9 +19,14 @@ const QString& scriptUserMarker()
     return marker;
 }
 
+QString groupWord(const QString& group)
+{
+    return group.isEmpty() ? QString() : kit::shellQuote(group);
+}
+
 QString groupPart(const QString& group)
 {
-    return group.isEmpty() ? QString() : QLatin1Char(':') + kit::shellQuote(group);
+    return group.isEmpty() ? QString() : QLatin1Char(':') + groupWord(group);
 }
 
 // The text of a path below the user's folder as words that follow "$i": literal pieces single-quoted, a further
@@ -44,6 +49,17 @@ QString belowFolder(const QString& rest)
 QString helperWord()
 {
     return toolWord(QStringLiteral("kav-safeop"));
+}
+
+// What the script says where it takes the shell form: which form it took, what that form keeps of the helper's
+// guarantees and what it does not. Text inside double quotes.
+QString shellFormWords()
+{
+    return QStringLiteral("the steps take the shell form, with this system's chown, chmod and find: a folder is "
+                          "changed only where no link led to it, and a file of several names that is root's or "
+                          "another account's is left as it is and named, as kav-safeop leaves it; but unlike "
+                          "kav-safeop, chown and chmod look each entry up again by its name, so a link a user swaps "
+                          "in while a step runs can lead chmod to another file");
 }
 
 // What follows each step: a step that fails makes the script's exit status non-zero.
@@ -89,8 +105,8 @@ void directForm(QStringList& out, const BPermissionLine& line)
             path.parent = kit::shellQuote(parts.mid(0, parts.size() - 1).join(QLatin1Char('/')));
     }
     bothForms(out, QString(), steps,
-              anchoredScriptSteps(line.chownArgs, kit::shellQuote(line.owner) + groupPart(line.group), line.chmodArgs,
-                                  root, path));
+              anchoredScriptSteps(line.chownArgs, line.owner.isEmpty() ? QString() : kit::shellQuote(line.owner),
+                                  groupWord(line.group), line.chmodArgs, root, path));
 }
 
 void loopForm(QStringList& out, const BPermissionLine& line)
@@ -150,8 +166,8 @@ void loopForm(QStringList& out, const BPermissionLine& line)
                           belowFolder(QLatin1Char('/') + tailParts.mid(0, tailParts.size() - 1).join(QLatin1Char('/')));
     }
     bothForms(out, QStringLiteral("   "), helperSteps,
-              anchoredScriptSteps(arguments(line.chownArgs), owner + groupPart(line.group), arguments(line.chmodArgs),
-                                  anchorRoot(line.path, base), path));
+              anchoredScriptSteps(arguments(line.chownArgs), line.owner.isEmpty() ? QString() : owner,
+                                  groupWord(line.group), arguments(line.chmodArgs), anchorRoot(line.path, base), path));
     out << QStringLiteral("  ;;") << QStringLiteral(" esac") << QStringLiteral("done");
 }
 
@@ -172,8 +188,8 @@ QString permissionScript(const BPermissionSet& set)
         QStringLiteral(" helper=") + helperWord(),
         QStringLiteral("else"),
         QStringLiteral(" helper="),
-        QStringLiteral(" echo \"kav-safeop is not installed at \"") + helperWord() +
-            QStringLiteral("\": the steps are taken with this system's chown and chmod, never through a user's link\" >&2"),
+        QStringLiteral(" echo \"kav-safeop is not installed at \"") + helperWord() + QStringLiteral("\": ") +
+            shellFormWords() + QStringLiteral("\" >&2"),
         QStringLiteral("fi"),
     };
     for (const BPermissionLine& line : set.bpLine) {

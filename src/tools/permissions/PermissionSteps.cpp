@@ -129,6 +129,38 @@ void Conversation::bpSetupArray()
     bpSetPrivs();
 }
 
+QString Conversation::cutStepWords(int entry) const
+{
+    // Numbered as Details numbers them: among the steps the administrator's set stands for, without the wiring.
+    const int number = m_stepNumbers.value(entry);
+    if (number <= 0)
+        return QString();
+    return QStringLiteral("Step %1 of %2 was cut off while it ran, and was left part done: some of what it changes "
+                          "may have changed, the rest not (%3). Run the set again to finish it: each step is safe "
+                          "to run again.")
+        .arg(number)
+        .arg(m_shownCount)
+        .arg(m_shownSteps.value(entry));
+}
+
+int Conversation::stepUnderWay() const
+{
+    // In the command phase each entry is typed as its number is reached and runs until the next prompt; after a
+    // sudo password it runs until the prompt that follows the answer.
+    const bool running = bpIsSettingPrivs || (bppasswordentered && (m_loggedIn || !m_remote));
+    return running && !cutStepWords(bpsetupArrayNumber).isEmpty() ? bpsetupArrayNumber : 0;
+}
+
+void Conversation::endCutStep(int entry, const QString& message)
+{
+    const QString cut = cutStepWords(entry);
+    link.setLoginTimer(false);
+    link.showWheel(false);
+    endRun();
+    link.appendDetails(QLatin1Char('\r') + cut + QLatin1Char('\r'), true);
+    link.alert(message, cut, false);
+}
+
 bool Conversation::examine(const QString& output, int step)
 {
     const QString command = m_shownSteps.value(step);
@@ -264,8 +296,21 @@ void Conversation::bpSetPrivs()
         link.appendDetails(readStep(bpshellresult, bpsharray.value(n - 1), m_serveToken).said +
                                QStringLiteral("The helper ended before the run had finished.\r"),
                            true);
+        const QString cut = cutStepWords(n - 1);
+        if (!cut.isEmpty())
+            link.appendDetails(cut + QLatin1Char('\r'), true);
         stop();
-        link.alert(QStringLiteral("The run ended before it had finished."), QStringLiteral("See log details."), false);
+        link.alert(QStringLiteral("The run ended before it had finished."),
+                   cut.isEmpty() ? QStringLiteral("See log details.") : cut + QStringLiteral(" See log details."),
+                   false);
+        return;
+    }
+    if (m_remote && !m_serving && link.atStartedShell && link.atStartedShell() && !cutStepWords(n - 1).isEmpty()) {
+        // This computer's shell prompts in the middle of the steps: the far side hung up, and nothing more may be
+        // typed, which this computer's shell would take.
+        endCutStep(n - 1, QStringLiteral("The connection to ") + m_address +
+                              QStringLiteral(" ended in the middle of a step."));
+        link.setStatus(StoppedStatus);
         return;
     }
     try {

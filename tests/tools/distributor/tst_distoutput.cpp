@@ -116,6 +116,37 @@ private slots:
         later.handle(QStringLiteral("PID 42 executing as user 0\n"), false);
         QCOMPARE(plain, QStringLiteral("PID 42 executing as user 0\n"));
     }
+
+    // A run cut in the middle of its folders names the first and last it served and the first and last it did not
+    // serve, or not whole; a run that did them all says nothing.
+    void cutFolders_data()
+    {
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<QString>("said");
+        const QString again = QStringLiteral(". Running the job again serves its folders again, these among them.");
+        QTest::newRow("none done") << 3 << 0
+                                   << "\rThe run was cut off after 0 of 3 folders: no folder was served whole; not "
+                                      "served, or not whole: /h/u0/ to /h/u2/ (3 folders)" + again;
+        QTest::newRow("one done") << 3 << 1
+                                  << "\rThe run was cut off after 1 of 3 folders: served: /h/u0/; not served, or not "
+                                     "whole: /h/u1/ to /h/u2/ (2 folders)" + again;
+        QTest::newRow("all but the last") << 4 << 3
+                                          << "\rThe run was cut off after 3 of 4 folders: served: /h/u0/ to /h/u2/ (3 "
+                                             "folders); not served, or not whole: /h/u3/" + again;
+        QTest::newRow("all done") << 3 << 3 << QString();
+        QTest::newRow("a count past the folders") << 3 << 7 << QString();
+    }
+    void cutFolders()
+    {
+        QFETCH(int, folders);
+        QFETCH(int, done);
+        QFETCH(QString, said);
+        QStringList list;
+        for (int i = 0; i < folders; ++i)
+            list.append(QStringLiteral("/h/u%1/\r").arg(i));
+        QCOMPARE(distributortool::cutFolders(list, done), said);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDistOutput)

@@ -409,6 +409,11 @@ private slots:
         QTRY_VERIFY(!alive(copy));
         QVERIFY2(j.Log.endsWith(QLatin1String("Canceled")), qPrintable(j.Log));
         QVERIFY(!j.Log.contains(QLatin1String("Complete")));
+        // Stopped while the item was being copied for the folders: the log says none was served whole.
+        QVERIFY2(j.Log.contains("\rThe run was cut off after 0 of 3 folders: no folder was served whole; not served, "
+                                "or not whole: " + m_home + "/bin/Documents/ to " + m_home +
+                                "/nobody/Documents/ (3 folders)."),
+                 qPrintable(j.Log));
         QCOMPARE(j.state, 4);
         QVERIFY(!j.canceling);
         QVERIFY(j.l.isEmpty());

@@ -82,6 +82,21 @@ class TestLinkedFiles : public QObject
     // Runs the line in one form; its output.
     QString runLine(const QString& form, const BPermissionLine& line)
     {
+        // Where the helper is not at the path the program knows, the script and the run over ssh take the shell form.
+        if (form.endsWith(QLatin1String("no helper there")))
+            kit::places::setToolOverride(QStringLiteral("kav-safeop"), path(QStringLiteral("moved/kav-safeop")));
+        if (form == QLatin1String("the shell form")) {
+            QStringList steps;
+            appendLineCommands(steps, line, QString(), QString(), QString(), nullptr);
+            QString output;
+            int failed = 0;
+            for (const QString& step : std::as_const(steps)) {
+                const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step});
+                output += run.output;
+                failed += run.exitCode != 0 ? 1 : 0;
+            }
+            return output + QStringLiteral("failed steps %1\n").arg(failed);
+        }
         if (form == QLatin1String("one helper serves the run")) {
             QStringList served;
             appendLineCommands(served, line, QString(), QString(), QString(), nullptr, helper(), true);
@@ -98,7 +113,7 @@ class TestLinkedFiles : public QObject
                 output += kit::runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), step}).output;
             return output;
         }
-        if (form == QLatin1String("the exported script")) {
+        if (form.startsWith(QLatin1String("the exported script"))) {
             BPermissionSet set;
             set.bpLine = {line};
             const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {}, permissionScript(set).toUtf8());
@@ -114,6 +129,32 @@ class TestLinkedFiles : public QObject
         return far.log + (far.log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9"))
                               ? QString()
                               : QStringLiteral("\nno helper was sent"));
+    }
+
+    // Every form a run takes, the helper's and the shell's.
+    static QStringList forms()
+    {
+        return {QStringLiteral("one helper serves the run"), QStringLiteral("one helper a step"),
+                QStringLiteral("the exported script"), QStringLiteral("over ssh"),
+                QStringLiteral("the exported script, no helper there"), QStringLiteral("over ssh, no helper there"),
+                QStringLiteral("the shell form")};
+    }
+
+    // What the form says of a run that left an entry as it was: the script's exit status is 1, the shell form's
+    // step failed; the script says which form it took; over ssh the helper was sent or the shell form was taken.
+    static void verifyFailedAndForm(const QString& form, const QString& output)
+    {
+        if (form.startsWith(QLatin1String("the exported script")))
+            QVERIFY2(output.endsWith(QLatin1String("exit 1\n")), qPrintable(output));
+        if (form == QLatin1String("the shell form"))
+            QVERIFY2(!output.endsWith(QLatin1String("failed steps 0\n")), qPrintable(output));
+        QCOMPARE(output.contains(QLatin1String("kav-safeop is not installed at ")) &&
+                     output.contains(QLatin1String(": the steps take the shell form")),
+                 form == QLatin1String("the exported script, no helper there"));
+        if (form.startsWith(QLatin1String("over ssh")))
+            QVERIFY2(output.contains(QLatin1String("no helper was sent")) ==
+                         form.endsWith(QLatin1String("no helper there")),
+                     qPrintable(output));
     }
 
 private slots:
@@ -140,6 +181,7 @@ private slots:
         QTest::addColumn<QString>("own");    // the pupil's own file of two names afterwards
         QTest::addColumn<QString>("single"); // the teacher's file of one name afterwards
         QTest::addColumn<QStringList>("said");
+        // In the pupil's folder, root's file is another owner's too.
         const QString owner = QStringLiteral(": not given to the user: another owner's file that has other names too "
                                              "(a hard link), which root gives to no user");
         const QString group = QStringLiteral(": not given to the group: a file that has other names too (a hard "
@@ -147,18 +189,18 @@ private slots:
         const QString mode = QStringLiteral(": mode not changed: another owner's file that has other names too (a "
                                             "hard link), which root changes for no user");
         const QString man = QString::number(Man);
-        for (const char* form : {"one helper serves the run", "one helper a step", "the exported script", "over ssh"}) {
-            const QString f = QString::fromLatin1(form);
-            QTest::addRow("%s, owner and mode", form)
+        for (const QString& f : forms()) {
+            const QByteArray form = f.toUtf8();
+            QTest::addRow("%s, owner and mode", form.constData())
                 << f << man + "||-R|-R 700" << QStringLiteral("54322:54322 700") << QStringLiteral("54322:54321 700")
                 << QStringList{owner, mode};
-            QTest::addRow("%s, mode alone", form) << f << QStringLiteral("|||-R go-rwx")
-                                                  << QStringLiteral("54322:54322 600")
-                                                  << QStringLiteral("54321:54321 600") << QStringList{mode};
-            QTest::addRow("%s, owner alone", form)
+            QTest::addRow("%s, mode alone", form.constData())
+                << f << QStringLiteral("|||-R go-rwx") << QStringLiteral("54322:54322 600")
+                << QStringLiteral("54321:54321 600") << QStringList{mode};
+            QTest::addRow("%s, owner alone", form.constData())
                 << f << man + "||-R|" << QStringLiteral("54322:54322 644") << QStringLiteral("54322:54321 644")
                 << QStringList{owner};
-            QTest::addRow("%s, group alone", form)
+            QTest::addRow("%s, group alone", form.constData())
                 << f << "|" + man + "|-R|" << QStringLiteral("54322:54322 644") << QStringLiteral("54321:54322 644")
                 << QStringList{group};
         }
@@ -183,9 +225,49 @@ private slots:
         }
         QVERIFY2(!output.contains(QLatin1String("own.txt")) && !output.contains(QLatin1String("single.txt")),
                  qPrintable(output));
-        if (form == QLatin1String("the exported script"))
-            QVERIFY2(output.endsWith(QLatin1String("exit 1\n")), qPrintable(output));
-        QVERIFY2(!output.contains(QLatin1String("no helper was sent")), qPrintable(output));
+        verifyFailedAndForm(form, output);
+    }
+
+    // A folder root owns (as /Users/Shared is) holds root's own private file under a second name, and a teacher's
+    // file linked in: the built-in line that gives the folder to root and sets it 777 leaves both as they are and
+    // names them, in every form; root's file of one name there and the teacher's own folder in it are changed.
+    void rootsOwnLinkedFileIsSparedInRootsFolder_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const QString& f : forms())
+            QTest::newRow(f.toUtf8().constData()) << f;
+    }
+    void rootsOwnLinkedFileIsSparedInRootsFolder()
+    {
+        QFETCH(QString, form);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("Shared/games"))));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("staff"))));
+        QCOMPARE(::chmod(bytes(path(QStringLiteral("Shared"))).constData(), 0755), 0);
+        QCOMPARE(::chown(bytes(path(QStringLiteral("Shared/games"))).constData(), Games, Games), 0);
+        put(path(QStringLiteral("staff/private.txt")), 0, 0600);
+        put(path(QStringLiteral("staff/notes.txt")), Games, 0644);
+        put(path(QStringLiteral("Shared/single.txt")), 0, 0600);
+        QCOMPARE(::link(bytes(path(QStringLiteral("staff/private.txt"))).constData(),
+                        bytes(path(QStringLiteral("Shared/private.txt"))).constData()),
+                 0);
+        QCOMPARE(::link(bytes(path(QStringLiteral("staff/notes.txt"))).constData(),
+                        bytes(path(QStringLiteral("Shared/notes.txt"))).constData()),
+                 0);
+        const QString output =
+            runLine(form, permissionstest::line(path(QStringLiteral("Shared")) + "|root|root|-R|-R 777"));
+
+        QCOMPARE(node(QStringLiteral("staff/private.txt")), QStringLiteral("0:0 600"));
+        QCOMPARE(node(QStringLiteral("staff/notes.txt")), QStringLiteral("54321:54321 644"));
+        QCOMPARE(node(QStringLiteral("Shared/single.txt")), QStringLiteral("0:0 777"));
+        QCOMPARE(node(QStringLiteral("Shared/games")), QStringLiteral("0:0 777"));
+        for (const char* words : {": not given to the user: root's own file", ": mode not changed: root's own file"})
+            QVERIFY2(output.contains(path(QStringLiteral("Shared/private.txt")) + QLatin1String(words)),
+                     qPrintable(output));
+        for (const char* words :
+             {": not given to the user: another owner's file", ": mode not changed: another owner's file"})
+            QVERIFY2(output.contains(path(QStringLiteral("Shared/notes.txt")) + QLatin1String(words)),
+                     qPrintable(output));
+        verifyFailedAndForm(form, output);
     }
 };
 

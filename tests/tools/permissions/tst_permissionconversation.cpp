@@ -239,6 +239,21 @@ private slots:
         QTest::newRow("cancelled sheet") << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
                                          << QStringList{""} << QStringList{ssh} << QStringList{ask} << QStringList{}
                                          << false;
+        // A password that no terminal line can hold is refused with the reason, and nothing of it is typed; one with
+        // a tab is typed as it is.
+        QTest::newRow("a password with a line break")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "} << QStringList{"pw\nid"}
+            << QStringList{ssh} << QStringList{ask}
+            << QStringList{"The password cannot be typed: it holds a line break."} << false;
+        QTest::newRow("a password with a NUL")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: "}
+            << QStringList{QStringLiteral("pw") + QChar(0)}
+            << QStringList{ssh} << QStringList{ask}
+            << QStringList{"The password cannot be typed: it holds a NUL character."} << false;
+        QTest::newRow("a password with a tab")
+            << QStringList{"S|bash-5.2$ ", "H|admin@10.9.9.9's password: ", "R|\rLast login: Mon from x\r",
+                           "R|admin@far:~$ "}
+            << QStringList{"p\tw"} << QStringList{ssh, "p\tw", shell} << QStringList{ask} << QStringList{} << true;
     }
     void remoteLogins()
     {
@@ -344,17 +359,20 @@ private slots:
         QTest::addColumn<int>("answered"); // how far the far side answers: 0 up to its prompt, 1 the first command too
         QTest::addColumn<QString>("alert");
         QTest::addColumn<QString>("waited");
+        QTest::addColumn<QString>("cut"); // what the explanation and the log say of the step left part done
         QTest::newRow("silent after its prompt")
             << 0 << "Logged in to 10.9.9.9, but it did not answer the run's first command within 10 seconds."
-            << "The run waited for the answer to: printf";
+            << "The run waited for the answer to: printf" << "";
         QTest::newRow("silent in a step")
-            << 1 << "Nothing was heard from 10.9.9.9 for 10 seconds." << "The run waited for the end of step 2 of 4";
+            << 1 << "Nothing was heard from 10.9.9.9 for 10 seconds." << "The run waited for the end of step 2 of 4"
+            << "Step 2 of 2 was cut off while it ran, and was left part done";
     }
     void aSilentFarSideEndsTheRun()
     {
         QFETCH(int, answered);
         QFETCH(QString, alert);
         QFETCH(QString, waited);
+        QFETCH(QString, cut);
         Conversation run;
         Probe probe;
         probe.user = QStringLiteral("root");
@@ -387,6 +405,66 @@ private slots:
         QCOMPARE(probe.writes.size(), sent);
         QCOMPARE(probe.alerts, QStringList{alert});
         QVERIFY2(probe.explanations.value(0).startsWith(waited), qPrintable(probe.explanations.value(0)));
+        QCOMPARE(probe.explanations.value(0).contains(cut), true);
+        QCOMPARE(probe.details.contains(QLatin1String("was left part done")), !cut.isEmpty());
+        if (!cut.isEmpty())
+            QVERIFY(probe.explanations.value(0).contains(QLatin1String("Run the set again to finish it")));
+    }
+
+    // A run ended while a step runs, by Stop or by the far side hanging up, says in its alert and its log which step
+    // it cut, that it was left part done and that running the set again finishes it; stopped between steps or
+    // before them, it says nothing more than that the login stopped.
+    void aRunCutInAStepSaysWhichStep_data()
+    {
+        QTest::addColumn<QString>("how");     // stop or hang up
+        QTest::addColumn<int>("stepsDone");   // the steps that ended before
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("stopped in the first step") << "stop" << 0 << "The run was stopped in the middle of a step."
+                                                   << "Step 1 of 2 was cut off while it ran";
+        QTest::newRow("stopped in the second step") << "stop" << 1 << "The run was stopped in the middle of a step."
+                                                    << "Step 2 of 2 was cut off while it ran";
+        QTest::newRow("stopped at the exits") << "stop" << 2 << "" << "";
+        QTest::newRow("the far side hangs up in the first step")
+            << "hang up" << 0 << "The connection to 10.9.9.9 ended in the middle of a step."
+            << "Step 1 of 2 was cut off while it ran";
+    }
+    void aRunCutInAStepSaysWhichStep()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, stepsDone);
+        QFETCH(QString, alert);
+        QFETCH(QString, cut);
+        Conversation run;
+        Probe probe;
+        probe.user = QStringLiteral("root");
+        probe.set = permissionstest::set("Remote", {"/srv/x|root|wheel|-R|-R 700"}, QStringLiteral("root"));
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        for (const char* step : {"S|bash-5.2$ ", "R|Welcome $ ", "R|bash-5.2$ "})
+            feed(run, probe, QString::fromLatin1(step));
+        farSideDiffers(run, probe);
+        for (int done = 0; done < stepsDone; ++done)
+            feed(run, probe, QStringLiteral("R|ok\rbash-5.2$ "));
+        const qsizetype sent = probe.writes.size();
+        if (how == QLatin1String("stop"))
+            run.setAll(QStringLiteral("Stop"));
+        else
+            feed(run, probe, QStringLiteral("S|Connection to 10.9.9.9 closed.\rbash-5.2$ "));
+        QVERIFY(!run.isRunning());
+        QCOMPARE(probe.writes.size(), sent);
+        QCOMPARE(probe.alerts, alert.isEmpty() ? QStringList() : QStringList{alert});
+        QCOMPARE(probe.statuses.last(), Conversation::StoppedStatus);
+        if (!cut.isEmpty()) {
+            for (const QString& said : {probe.explanations.value(0), probe.details}) {
+                QVERIFY2(said.contains(cut + QStringLiteral(", and was left part done")), qPrintable(said));
+                QVERIFY2(
+                    said.contains(QLatin1String("Run the set again to finish it: each step is safe to run again.")),
+                    qPrintable(said));
+            }
+        } else {
+            QVERIFY(!probe.details.contains(QLatin1String("part done")));
+        }
     }
 
     void aLocalRunSendsNothingBeforeTheFirstPrompt()
@@ -465,20 +543,23 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("stepsSent");     // the served steps written before the end
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("cut"); // the step the explanation and the log name as left part done
         QTest::newRow("sudo gives up on the password")
             << QStringList{"H|ASK", "S|\rsudo: 3 incorrect password attempts\rbash-5.2$ "}
-            << 0 << "incorrect password attempts";
+            << 0 << "incorrect password attempts" << "";
         QTest::newRow("the helper cannot start")
             << QStringList{"S|bash: /x/kav-safeop: No such file or directory\rbash-5.2$ ", "L"} << 0
-            << "No such file or directory";
+            << "No such file or directory" << "";
         QTest::newRow("the helper is ended mid-run")
-            << QStringList{"S|P", "S|done\rP", "S|Killed\rbash-5.2$ ", "L"} << 2 << "Killed";
+            << QStringList{"S|P", "S|done\rP", "S|Killed\rbash-5.2$ ", "L"} << 2 << "Killed"
+            << "Step 2 of 4 was cut off while it ran, and was left part done";
     }
     void aHelperThatEndsEndsTheRun()
     {
         QFETCH(QStringList, steps);
         QFETCH(int, stepsSent);
         QFETCH(QString, said);
+        QFETCH(QString, cut);
         Conversation run;
         Probe probe;
         probe.user = permissionstest::Whoami;
@@ -506,6 +587,8 @@ private slots:
         QVERIFY(probe.details.contains(QLatin1String("The helper ended before the run had finished.")));
         QVERIFY(probe.failuresShown >= 1);
         QCOMPARE(probe.alerts, QStringList{"The run ended before it had finished."});
+        QCOMPARE(probe.explanations.value(0).contains(QLatin1String("was left part done")), !cut.isEmpty());
+        QVERIFY2(probe.explanations.value(0).contains(cut) && probe.details.contains(cut), qPrintable(probe.details));
         QCOMPARE(probe.statuses.last(), Conversation::StoppedStatus);
         QCOMPARE(probe.releases, 1);
     }

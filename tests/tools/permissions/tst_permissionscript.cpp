@@ -156,9 +156,14 @@ private slots:
         const QString owner = QString::number(::geteuid());
         const auto set = permissionstest::set("Run", {folder + "|" + owner + "|||755"});
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/bin/sh"), {}, permissionScript(*set).toUtf8());
-        QCOMPARE(run.output, QStringLiteral("kav-safeop is not installed at ") + missing +
-                                 QStringLiteral(": the steps are taken with this system's chown and chmod, never "
-                                                "through a user's link\n"));
+        QCOMPARE(run.output,
+                 QStringLiteral("kav-safeop is not installed at ") + missing +
+                     QStringLiteral(": the steps take the shell form, with this system's chown, chmod and find: a "
+                                    "folder is changed only where no link led to it, and a file of several names "
+                                    "that is root's or another account's is left as it is and named, as kav-safeop "
+                                    "leaves it; but unlike kav-safeop, chown and chmod look each entry up again by "
+                                    "its name, so a link a user swaps in while a step runs can lead chmod to another "
+                                    "file\n"));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QFileInfo(folder).permissions() & QFileDevice::ExeOther, QFileDevice::ExeOther);
     }

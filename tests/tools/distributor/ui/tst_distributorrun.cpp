@@ -149,7 +149,7 @@ private slots:
         QTest::newRow("NUL from an input method") << QString("right one") + QChar(0) + "id -un > %1" << false;
     }
 
-    // A password holding a line end or another control character is refused in the sheet before anything is typed:
+    // A password holding a line end or a NUL is refused in the sheet, which says why, before anything is typed:
     // the sheet stays open with an empty field, sudo hears only the password typed next, and no line of the text
     // reaches the session.
     void controlCharactersInThePassword()
@@ -182,7 +182,7 @@ private slots:
         const QList<kit::dialogs::Request> asked = kit::dialogs::requests();
         QVERIFY(std::any_of(asked.begin(), asked.end(), [](const kit::dialogs::Request& r) {
             return r.kind == kit::dialogs::Kind::Message &&
-                   r.prompt == QLatin1String("The password holds a line break or another control character.");
+                   r.prompt.startsWith(QLatin1String("The password cannot be typed: it holds a "));
         }));
         const QStringList record = readText(tree.root + "/sudo.txt").split('\n', Qt::SkipEmptyParts);
         QCOMPARE(record.filter(QRegularExpression("^answer ")), QStringList{"answer [right one]"});

@@ -259,11 +259,10 @@ private slots:
         QTest::newRow("pasted carriage return") << "secret\rid -un > %1" << true;
         QTest::newRow("line feed from an input method") << "secret\nid -un > %1" << false;
         QTest::newRow("NUL from an input method") << QString("secret") + QChar(0) + "id -un > %1" << false;
-        QTest::newRow("Control-U from an input method") << QString("wrong") + QChar(0x15) + "secret" << false;
     }
 
-    // A password holding a line end or another control character is refused in the login sheet, which stays open:
-    // nothing of it reaches the terminal, and the password typed next logs in.
+    // A password holding a line end or a NUL is refused in the login sheet, which says why and stays open: nothing
+    // of it reaches the terminal, and the password typed next logs in.
     void controlCharacters()
     {
         QFETCH(QString, typed);
@@ -294,12 +293,45 @@ private slots:
         const QList<kit::dialogs::Request> asked = kit::dialogs::requests();
         QVERIFY(std::any_of(asked.begin(), asked.end(), [](const kit::dialogs::Request& r) {
             return r.kind == kit::dialogs::Kind::Message &&
-                   r.prompt == QLatin1String("The password holds a line break or another control character.");
+                   r.prompt.startsWith(QLatin1String("The password cannot be typed: it holds a "));
         }));
         QCOMPARE(lines(m_sshRecord), QStringList{"password [secret]"});
         QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
         QVERIFY(!QFile::exists(injected));
         QCOMPARE(kit::dialogs::stagedCount(), 0);
+    }
+
+    // A password pasted into the sheet holding a tab, or a character the terminal acts on (Control-U erases the
+    // line, Control-C interrupts, DEL erases a character), is typed as it is: ssh's question and the far side's sudo
+    // both take it whole, and the run logs in and applies the set.
+    void everyCharacterOfAPasswordIsTyped_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("a tab") << QStringLiteral("sec\tret");
+        QTest::newRow("Control-U") << QStringLiteral("wrong\x15secret");
+        QTest::newRow("Control-C and DEL") << QStringLiteral("a\x03" "b\x7f" "c");
+        QTest::newRow("literal next and end of file") << QStringLiteral("\x16\x04x");
+    }
+    void everyCharacterOfAPasswordIsTyped()
+    {
+        QFETCH(QString, password);
+        setEnv("KAV_SSH_PASSWORD", password);
+        setEnv("KAV_SUDO_PASSWORD", password);
+        setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
+        kit::dialogs::stageWindow(QStringLiteral("XPrivPWBox"), [&](kit::Window* w) {
+            auto* sheet = static_cast<XPrivPWBox*>(w);
+            fieldinput::enter(sheet->EditField1(), password, true);
+            QCOMPARE(sheet->EditField1()->text(), password);
+            sheet->PushButton1()->click();
+        });
+        Module1::alert = {};
+        addRemoteSet(QStringLiteral("admin"));
+        QVERIFY(runToEnd());
+        QCOMPARE(Module1::alert.message, QString());
+        QCOMPARE(lines(m_sshRecord), QStringList{"password [" + password + "]"});
+        QCOMPARE(lines(m_sudoRecord), QStringList{"answer [" + password + "]"});
+        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
+        QCOMPARE(window().bpLoginstatfield()->text(), permissionstool::Conversation::IdleStatus);
     }
 
     void thePasswordGoesOnlyToAQuestion()
