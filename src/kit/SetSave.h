@@ -18,8 +18,9 @@
 // Every step is taken on names of the folder's own entries, relative to the folder held open (openat, renameat,
 // unlinkat), never through a path: nothing a save or its finishing does reaches outside the folder.
 //
-// Each new file is written aside and synced first (stage); nothing in the folder has changed yet, and a kill leaves
-// only files aside, which no reader takes for items and a later save removes. commit() then writes a journal into
+// Each new file is written aside first (stage) and closed; nothing in the folder has changed yet, and a kill leaves
+// only files aside, which no reader takes for items and a later save removes. commit() makes them all reach the disk
+// in one sync of their file system, then writes a journal into
 // the folder, in one rename, naming every file aside with the entry it replaces and every entry that goes, and for
 // each old entry the name it is moved aside to: from that moment the save counts as made. The steps follow (each old
 // entry moved aside, each new file renamed into place), the journal is removed, and the old entries moved aside go
@@ -158,7 +159,15 @@ private:
     QString m_openReason; // why a folder held was not open (a link refused), when there is more to say than errno
     QByteArray m_folderPath;
     UnfinishedSave m_unfinished;
-    std::vector<std::unique_ptr<AsideFile>> m_files;
+    // A file written aside for the save: closed once written, so that a save of any number of files holds a few
+    // descriptors only; the save removes it when it is dropped.
+    struct Staged
+    {
+        QByteArray aside;  // its name in the folder
+        QByteArray target; // the entry it takes the place of
+        quint64 inode = 0;
+    };
+    std::vector<Staged> m_staged;
     QList<QByteArray> m_removals;
 };
 

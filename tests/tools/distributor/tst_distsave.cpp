@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -367,6 +368,33 @@ private slots:
             read.append(job->dName + job->subfolder.left(8));
         QCOMPARE(read, (QStringList{"Copy/", "Copy/", "Other/"}));
         kit::places::clearOverrides();
+    }
+
+    // A district's 1,100 jobs saved by a program held to the usual limit of 1,024 open files (in a child process of
+    // its own): every job is saved, and saved again when one added in front moves each to a new number; the next
+    // start reads each once, in its order.
+    void aThousandJobsSaveUnderTheUsualOpenFileLimit()
+    {
+        QList<std::shared_ptr<DistributionObj>> jobs;
+        for (int i = 1; i <= 1100; ++i) {
+            jobs.append(makeJob(QStringLiteral("Room %1").arg(i)));
+            jobs.last()->subfolder = QStringLiteral("/r%1/").arg(i);
+        }
+        const killedsave::End end = killedsave::runKilledAt(0, [&] {
+            const rlimit usual{1024, 1024};
+            if (::setrlimit(RLIMIT_NOFILE, &usual) != 0 || !DistWrite(jobs))
+                ::_exit(1);
+            QList<std::shared_ptr<DistributionObj>> read = DistRead();
+            if (read.size() != 1100)
+                ::_exit(2);
+            read.prepend(makeJob(QStringLiteral("Front")));
+            if (!DistWrite(read))
+                ::_exit(3);
+        });
+        QCOMPARE(end, killedsave::End::Finished);
+        jobs.prepend(makeJob(QStringLiteral("Front")));
+        QCOMPARE(settings(DistRead()), settings(jobs));
+        QCOMPARE(entries(folder()).size(), 1101);
     }
 
     // 12 saved jobs, the first removed and every other one changed, and the save killed after each of its steps in

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,6 +258,31 @@ private slots:
         QVERIFY2(Module1::alert.explanation.contains("belongs to another account (user ID 64321)"),
                  qPrintable(Module1::alert.explanation));
         QVERIFY(!QFileInfo::exists(permissionsFolder() + "/.saved-set.complete.aside"));
+    }
+
+    // A district's 1,100 sets saved by a program held to the usual limit of 1,024 open files (in a child process of
+    // its own): every set is saved, and saved again when one added in front moves each to a new number; the next
+    // start reads each once, in its order.
+    void aThousandSetsSaveUnderTheUsualOpenFileLimit()
+    {
+        SetList sets;
+        for (int i = 1; i <= 1100; ++i)
+            sets.append(set(QStringLiteral("Room %1").arg(i), {QStringLiteral("/Users/r%1|o|g||700").arg(i)}));
+        const killedsave::End end = killedsave::runKilledAt(0, [&] {
+            const rlimit usual{1024, 1024};
+            if (::setrlimit(RLIMIT_NOFILE, &usual) != 0 || !writeSetFolder(folder(), withBuiltIn(sets)).isEmpty())
+                ::_exit(1);
+            SetList read = readBack(folder());
+            if (read.size() != 1101)
+                ::_exit(2);
+            read.insert(1, set(QStringLiteral("Front")));
+            if (!writeSetFolder(folder(), read).isEmpty())
+                ::_exit(3);
+        });
+        QCOMPARE(end, killedsave::End::Finished);
+        sets.prepend(set(QStringLiteral("Front")));
+        QCOMPARE(describe(readBack(folder()), 1), describe(sets));
+        QCOMPARE(entries(folder()).size(), 1101);
     }
 
     // Six saved sets, the first removed and the others renamed, and the save killed after each of its steps in
