@@ -183,7 +183,7 @@ bool SetSave::stage(const QString& name, const QByteArray& bytes, QString* error
     // The file is synced with all the others at commit(), in one step for the whole save.
     if (!file.open(AsideFile::KeepMode) || !file.write(bytes) || !file.stage(AsideFile::Sync::ByCaller))
         return failWith(file.errorString());
-    m_staged.push_back({file.stagedName(), encoded, file.stagedInode()});
+    m_staged.push_back({file.stagedName(), encoded, file.stagedInode(), bytes});
     file.keepStaged();
     setsave::stepDone();
     return true;
@@ -198,8 +198,11 @@ void SetSave::remove(const QString& name)
 
 bool SetSave::commit(QString* error)
 {
-    if (m_staged.empty() && m_removals.isEmpty())
+    if (m_staged.empty() && m_removals.isEmpty()) {
+        setsave::setSeenIn(m_folderPath, entriesAfter());
+        m_kept.clear();
         return true;
+    }
     const auto failWith = [this, error](const QString& reason) {
         if (error)
             *error = reason;
@@ -247,11 +250,15 @@ bool SetSave::commit(QString* error)
                         journalFile.errorString());
     setsave::stepDone();
     // From here the files aside are the journal's.
+    QHash<QString, QByteArray> after = entriesAfter();
     m_staged.clear();
     m_removals.clear();
+    m_kept.clear();
     const UnfinishedSave done = setsave::complete(m_folderFd, journal, nullptr);
-    if (done.outcome == UnfinishedSave::Outcome::Finished)
+    if (done.outcome == UnfinishedSave::Outcome::Finished) {
+        setsave::setSeenIn(m_folderPath, std::move(after));
         return true;
+    }
     if (error)
         *error = shownFileName(done.entry) + QStringLiteral(": ") + done.reason;
     return false;
@@ -268,6 +275,7 @@ void SetSave::cancel()
     }
     m_staged.clear();
     m_removals.clear();
+    m_kept.clear();
 }
 
 } // namespace kit

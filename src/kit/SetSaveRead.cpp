@@ -226,7 +226,14 @@ QList<SavedEntry> readEntries(int folderFd, const QByteArray& path, UnfinishedSa
                               QList<PassedOverEntry>* passedOver)
 {
     const SavedItemsLock lock(folderFd);
-    return setsave::readItems(folderFd, path, unfinished, passedOver);
+    QList<SavedEntry> entries = setsave::readItems(folderFd, path, unfinished, passedOver);
+    // What this copy read is what its next save of the folder is made against.
+    QHash<QString, QByteArray> seen;
+    seen.reserve(entries.size());
+    for (const SavedEntry& entry : std::as_const(entries))
+        seen.insert(entry.name, entry.content);
+    setsave::setSeenIn(path, std::move(seen));
+    return entries;
 }
 
 } // namespace

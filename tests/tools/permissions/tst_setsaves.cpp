@@ -52,8 +52,8 @@ SetList readBack(const QString& folder)
 } // namespace
 
 // The saved permission sets saved as a whole: a save killed at any step or failing in a sticky folder, a journal
-// another account planted, what a killed save left aside, two installs on one folder through links; each start
-// reads the sets of one whole save.
+// another account planted, what a killed save left aside, a district's sets under the usual open-file limit; each
+// start reads the sets of one whole save. Two installs on one folder: tst_setsharedfolder.
 class TestSetSaves : public QObject
 {
     Q_OBJECT
@@ -119,68 +119,6 @@ private slots:
         put(folder() + "/001-Lab", "name=Lab\n");
         put(folder() + "/.002-Lab.ab12cd34.aside", "name=Half\nuser=");
         QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("Lab", {}, "", "")}));
-    }
-
-    // Two installs whose "Permissions" are one folder through links, both running: each saves its own list over
-    // what the other read, in both orders. Each start, through either folder, reads the last whole save, no set
-    // twice; a file that holds no set stays.
-    void twoInstallsOnOneFolderThroughLinks_data()
-    {
-        QTest::addColumn<bool>("bothLinked");
-        QTest::addColumn<bool>("secondSavesLast");
-        QTest::newRow("both linked, the second saves last") << true << true;
-        QTest::newRow("both linked, the first saves last") << true << false;
-        QTest::newRow("one a link to the other, the second saves last") << false << true;
-        QTest::newRow("one a link to the other, the first saves last") << false << false;
-    }
-
-    void twoInstallsOnOneFolderThroughLinks()
-    {
-        QFETCH(bool, bothLinked);
-        QFETCH(bool, secondSavesLast);
-        const QString first = m_dir->filePath(QStringLiteral("one"));
-        const QString second = m_dir->filePath(QStringLiteral("two"));
-        const QString shared =
-            bothLinked ? m_dir->filePath(QStringLiteral("shared")) : first + QStringLiteral("/Preferences/Permissions");
-        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(first + "/Preferences") &&
-                QDir().mkpath(second + "/Preferences"));
-        if (bothLinked)
-            QVERIFY(QFile::link(shared, first + "/Preferences/Permissions"));
-        QVERIFY(QFile::link(shared, second + "/Preferences/Permissions"));
-        put(shared + "/001-A", "name=A\n");
-        put(shared + "/notes.txt", "no set here\n");
-        const auto install = [](const QString& application) {
-            kit::places::setOverride(kit::places::Place::ApplicationFolder, application);
-        };
-        install(first);
-        SetList firstSets = withBuiltIn();
-        QCOMPARE(bpRead(firstSets), 1);
-        install(second);
-        SetList secondSets = withBuiltIn();
-        QCOMPARE(bpRead(secondSets), 1);
-        firstSets.append(set("B"));
-        firstSets.append(set("C"));
-        secondSets[1] = set("Z");
-        const auto save = [&](const QString& application, const SetList& sets) {
-            install(application);
-            bpWrite(sets);
-            QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
-        };
-        if (secondSavesLast) {
-            save(first, firstSets);
-            save(second, secondSets);
-        } else {
-            save(second, secondSets);
-            save(first, firstSets);
-        }
-        const QStringList last = describe(secondSavesLast ? secondSets : firstSets, 1);
-        for (const QString& application : {first, second}) {
-            install(application);
-            SetList sets = withBuiltIn();
-            bpRead(sets);
-            QCOMPARE(describe(sets, 1), last);
-        }
-        QVERIFY(entries(shared).contains(QStringLiteral("notes.txt")));
     }
 
     // A group folder with the sticky bit, where each administrator may write the sets' files through the group but
