@@ -187,6 +187,32 @@ private slots:
             QCOMPARE(namesOf(start(application)), read);
     }
 
+    // Both installs add a set C at the same place; the first saves first. The second's save never replaces the
+    // first's file: the very same set is read once, a different one goes beside it under a number of its own and
+    // both are read.
+    void aSetTheOtherInstallSavedAtTheSameNameStays_data()
+    {
+        QTest::addColumn<bool>("same");
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("the same set") << true << QStringList{"A", "B", "C"};
+        QTest::newRow("another set of that name") << false << QStringList{"A", "B", "C", "C'"};
+    }
+
+    void aSetTheOtherInstallSavedAtTheSameNameStays()
+    {
+        QFETCH(bool, same);
+        QFETCH(QStringList, read);
+        makeInstalls(QStringLiteral("run"), true);
+        SetList firstSets = start(m_first);
+        SetList secondSets = start(m_second);
+        firstSets.append(set("C"));
+        secondSets.append(set("C", {}, same ? Whoami : QStringLiteral("changed")));
+        quit(m_first, firstSets);
+        quit(m_second, secondSets);
+        for (const QString& application : {m_first, m_second})
+            QCOMPARE(namesOf(start(application)), read);
+    }
+
     // The second install's save (Z put in front, moving A and B) killed after each of its steps in turn, then the
     // first install's save (C added); and the first's save killed at each step after the second's whole save. Each
     // start reads the sets of whole saves, each once: Z is there exactly when the second's save counted, C exactly
