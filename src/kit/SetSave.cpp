@@ -230,7 +230,8 @@ bool SetSave::commit(QString* error)
         // The owner the file was given goes into the journal, so that a reader tells it from a file swapped in
         // whoever owns the entries around it (root's save of another account's items gives them back to that account).
         struct stat staged;
-        const int missing = ::fstatat(m_folderFd, file.aside.constData(), &staged, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+        const int missing =
+            ::fstatat(m_folderFd, file.aside.constData(), &staged, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
         if (missing || quint64(staged.st_ino) != file.inode || !S_ISREG(staged.st_mode))
             return failWith(shownFileName(file.aside) + QStringLiteral(": ") + reasonOf(missing ? missing : EEXIST));
         setsave::Put put{file.aside, file.target, hadOld ? asideFileName(file.target) : QByteArray(), file.inode};

@@ -250,12 +250,10 @@ private slots:
             }
             QVERIFY(end != killedsave::End::Failed);
             const QStringList read = namesOf(start(m_first));
-            const QList<QStringList> whole = secondKilled
-                                                 ? QList<QStringList>{{"A", "B", "C"}, {"Z", "A", "B", "C"}}
-                                                 : QList<QStringList>{{"Z", "A", "B"}, {"Z", "A", "B", "C"}};
-            QVERIFY2(whole.contains(read), qPrintable(QStringLiteral("killed at step %1: %2")
-                                                           .arg(step)
-                                                           .arg(read.join(QLatin1Char(' ')))));
+            const QList<QStringList> whole = secondKilled ? QList<QStringList>{{"A", "B", "C"}, {"Z", "A", "B", "C"}}
+                                                          : QList<QStringList>{{"Z", "A", "B"}, {"Z", "A", "B", "C"}};
+            QVERIFY2(whole.contains(read),
+                     qPrintable(QStringLiteral("killed at step %1: %2").arg(step).arg(read.join(QLatin1Char(' ')))));
             QCOMPARE(namesOf(start(m_second)), read);
             if (end == killedsave::End::Finished) {
                 QCOMPARE(read, whole.last());
