@@ -166,8 +166,10 @@ public:
     // above and past every number in the folder and in this save, so that it takes no other entry's place.
     QString freeName(const QString& name, int above);
     // The entry name holds one of this copy's items as it stands: the save leaves it as it is, and it is among this
-    // copy's entries afterwards.
+    // copy's entries afterwards. A writer keeps such entries before it stages any file, and writes no file at a name
+    // kept (isKept) or held by another copy.
     void keep(const QString& name);
+    bool isKept(const QString& name) const { return m_kept.contains(name); }
     // Every entry of this copy's (where each entry it read or saved is now) that this save neither writes nor keeps
     // goes with the save, when isItem says its content is an item: a file of any other kind stays.
     void removeTheRest(const std::function<bool(const QByteArray&)>& isItem);

@@ -336,6 +336,15 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     QList<QByteArray> contents; // and what that file holds
     QString reason;
     const qsizetype maxBytes = save.longestName();
+    // Where another copy of the program whose folder this is through a link has moved a job this one read and left as
+    // it was, the job stays: those files are kept before any is written, so that no other job takes their place.
+    for (const auto& job : jobs) {
+        const bool asRead =
+            !job->savedFile.isEmpty() && !job->savedText.isEmpty() && setFileText(*job, true) == job->savedText;
+        const QString place = asRead ? save.placeOf(job->savedFile) : QString();
+        if (!place.isEmpty() && place != job->savedFile)
+            save.keep(place);
+    }
     for (int i = 0; i < jobs.size(); ++i) {
         const DistributionObj& job = *jobs.at(i);
         // A job as it was read goes as it stands: its file is left alone, or its bytes go under its new number, when
@@ -383,7 +392,7 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
             kit::YieldToNextThread();
             continue;
         }
-        if (save.heldByAnother(name))
+        if (save.heldByAnother(name) || save.isKept(name))
             name = kit::decodeFileName(kit::encodeFileName(save.freeName(name, int(jobs.size()))));
         QString error;
         if (!save.stage(name, bytes, &error, place.isEmpty() ? job.savedFile : place)) {

@@ -117,6 +117,15 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
     QList<int> failed;
     QStringList names;          // each set's file name, "" for a set this save did not write
     QList<QByteArray> contents; // and what that file holds
+    // Where another copy of the program whose folder this is through a link has moved a set this one read and left as
+    // it was, the set stays: those files are kept before any is written, so that no other set takes their place.
+    for (int position = 1; position < sets.size(); ++position) {
+        const BPermissionSet& set = *sets.at(position);
+        const bool asRead = !set.savedFile.isEmpty() && !set.savedText.isEmpty() && setFileText(set) == set.savedText;
+        const QString place = asRead ? save.placeOf(set.savedFile) : QString();
+        if (!place.isEmpty() && place != set.savedFile)
+            save.keep(place);
+    }
     for (int position = 1; position < sets.size(); ++position) {
         const BPermissionSet& set = *sets.at(position);
         QByteArray bytes;
@@ -149,7 +158,7 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
             contents.append(bytes);
             continue;
         }
-        if (save.heldByAnother(name))
+        if (save.heldByAnother(name) || save.isKept(name))
             name = kit::decodeFileName(kit::encodeFileName(save.freeName(name, int(sets.size()))));
         QString error;
         if (save.stage(name, bytes, &error, place.isEmpty() ? set.savedFile : place)) {

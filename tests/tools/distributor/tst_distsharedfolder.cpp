@@ -168,6 +168,28 @@ private slots:
             QCOMPARE(namesOf(start(preferences)), read);
     }
 
+    // Two jobs of one name, X into /a/ and X into /b/. The second install removes the first X, which moves the other
+    // to its number; the first install, which read both, changes the first X and saves after the second. The X the
+    // second moved keeps its file, and the first's change goes beside it: neither is lost.
+    void twoJobsOfOneNameKeepTheirFiles()
+    {
+        makeInstalls(QStringLiteral("run"), true);
+        QVERIFY(QFile::remove(m_shared + "/000-A") && QFile::remove(m_shared + "/001-B"));
+        QVERIFY(writeFile(m_shared + "/000-X", "copydelete=0\nsubfolder=/a/\n"));
+        QVERIFY(writeFile(m_shared + "/001-X", "copydelete=0\nsubfolder=/b/\n"));
+        Jobs firstJobs = start(m_first);
+        Jobs secondJobs = start(m_second);
+        QCOMPARE(firstJobs.size(), 2);
+        secondJobs.removeFirst();
+        firstJobs[0]->subfolder = QStringLiteral("/changed/");
+        quit(m_second, secondJobs);
+        quit(m_first, firstJobs);
+        QStringList read;
+        for (const auto& job : start(m_first))
+            read.append(job->dName + job->subfolder);
+        QCOMPARE(read, (QStringList{"X/b/", "X/changed/"}));
+    }
+
     // The second install's save (Z put in front, moving A and B) killed after each of its steps in turn, then the
     // first install's save (C added); and the first's save killed at each step after the second's whole save. Each
     // start reads the jobs of whole saves, each once: Z is there exactly when the second's save counted, C exactly

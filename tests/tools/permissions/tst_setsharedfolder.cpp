@@ -213,6 +213,28 @@ private slots:
             QCOMPARE(namesOf(start(application)), read);
     }
 
+    // Two sets of one name, X with user a and X with user b. The second install removes the first X, which moves
+    // the other to its number; the first install, which read both, changes the first X and saves after the second.
+    // The X the second moved keeps its file, and the first's change goes beside it: neither is lost.
+    void twoSetsOfOneNameKeepTheirFiles()
+    {
+        makeInstalls(QStringLiteral("run"), true);
+        QVERIFY(QFile::remove(m_shared + "/001-A") && QFile::remove(m_shared + "/002-B"));
+        put(m_shared + "/001-X", "name=X\nuser=a\n");
+        put(m_shared + "/002-X", "name=X\nuser=b\n");
+        SetList firstSets = start(m_first);
+        SetList secondSets = start(m_second);
+        QCOMPARE(firstSets.size(), 3);
+        secondSets.removeAt(1);
+        firstSets[1]->user = QStringLiteral("changed");
+        quit(m_second, secondSets);
+        quit(m_first, firstSets);
+        QStringList users;
+        for (const auto& read : start(m_first).mid(1))
+            users.append(read->name + '/' + read->user);
+        QCOMPARE(users, (QStringList{"X/b", "X/changed"}));
+    }
+
     // The second install's save (Z put in front, moving A and B) killed after each of its steps in turn, then the
     // first install's save (C added); and the first's save killed at each step after the second's whole save. Each
     // start reads the sets of whole saves, each once: Z is there exactly when the second's save counted, C exactly
