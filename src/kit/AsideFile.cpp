@@ -276,13 +276,14 @@ bool AsideFile::write(const char* data, qint64 size)
     return ok && (!data || writeAll(data, size));
 }
 
-bool AsideFile::stage()
+bool AsideFile::stage(Sync sync)
 {
     if (m_fd < 0)
         return fail(EBADF);
     bool ok = m_error.isEmpty() && flushBuffer();
-    // A file system may keep a write error until the data reaches the disk (NFS, a quota): both are asked.
-    while (ok && ::fsync(m_fd) != 0) {
+    // A file system may keep a write error until the data reaches the disk (NFS, a quota): both are asked, the sync
+    // here or by the caller, the close here.
+    while (ok && sync == Sync::Now && ::fsync(m_fd) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EINVAL && errno != EROFS) // no sync for this kind of file: nothing waits to be written

@@ -58,10 +58,14 @@ public:
     // Removes the file aside; the old file stays.
     void cancel();
 
+    // Who makes a staged file's content reach the disk: stage() itself (fsync), or the caller, which stages many files
+    // and then syncs their file system once (syncfs) before any of them counts.
+    enum class Sync { Now, ByCaller };
     // commit() in two steps, for files that are put in place together: stage() does everything but the rename (the
-    // new content is whole and on the disk under the aside name, which the file keeps until place() or cancel()),
-    // place() renames it over the target. place() leaves syncing the folder to the caller (syncFolderOf).
-    bool stage();
+    // new content is whole and, with Sync::Now, on the disk under the aside name, which the file keeps until place()
+    // or cancel()), place() renames it over the target. place() leaves syncing the folder to the caller
+    // (syncFolderOf). The file's own descriptor is closed once it is staged.
+    bool stage(Sync sync = Sync::Now);
     bool place();
     bool isStaged() const { return m_staged; }
     // The staged file's name in its folder, and its inode number.

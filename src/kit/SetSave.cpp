@@ -178,11 +178,13 @@ bool SetSave::stage(const QString& name, const QByteArray& bytes, QString* error
     if (::fstatat(m_folderFd, encoded.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(old.st_mode) &&
         !isOwnLink(old))
         return failWith(QStringLiteral("a link that another account (user ID %1) made is at its name").arg(old.st_uid));
-    auto file = std::make_unique<AsideFile>(m_folderFd, encoded);
-    file->keepAttributesOf(encodeFileName(takesOver));
-    if (!file->open(AsideFile::KeepMode) || !file->write(bytes) || !file->stage())
-        return failWith(file->errorString());
-    m_files.push_back(std::move(file));
+    AsideFile file(m_folderFd, encoded);
+    file.keepAttributesOf(encodeFileName(takesOver));
+    // The file is synced with all the others at commit(), in one step for the whole save.
+    if (!file.open(AsideFile::KeepMode) || !file.write(bytes) || !file.stage(AsideFile::Sync::ByCaller))
+        return failWith(file.errorString());
+    m_staged.push_back({file.stagedName(), encoded, file.stagedInode(), bytes});
+    file.keepStaged();
     setsave::stepDone();
     return true;
 }
@@ -196,38 +198,46 @@ void SetSave::remove(const QString& name)
 
 bool SetSave::commit(QString* error)
 {
-    if (m_files.empty() && m_removals.isEmpty())
+    if (m_staged.empty() && m_removals.isEmpty()) {
+        setsave::setSeenIn(m_folderPath, entriesAfter());
+        m_kept.clear();
         return true;
-    QString inTheWay;
-    if (journalInTheWay(&inTheWay)) {
+    }
+    const auto failWith = [this, error](const QString& reason) {
         if (error)
-            *error = inTheWay;
+            *error = reason;
         cancel();
         return false;
+    };
+    QString inTheWay;
+    if (journalInTheWay(&inTheWay))
+        return failWith(inTheWay);
+    // Every file written aside reaches the disk before the journal names it: one sync of the file system for the
+    // whole save (a sync a file costs a journal commit of the file system each, which grows with the folder).
+    if (!m_staged.empty()) {
+        int synced;
+        do {
+            synced = ::syncfs(m_folderFd);
+        } while (synced != 0 && errno == EINTR);
+        if (synced != 0)
+            return failWith(QStringLiteral("the new files could not be written to the disk: ") + reasonOf(errno));
     }
     setsave::Journal journal;
     QSet<QByteArray> targets;
-    for (const auto& file : m_files) {
-        const QByteArray target = encodeFileName(file->fileName());
+    for (const Staged& file : m_staged) {
         struct stat old;
-        const bool hadOld = ::fstatat(m_folderFd, target.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool hadOld = ::fstatat(m_folderFd, file.target.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
         // The owner the file was given goes into the journal, so that a reader tells it from a file swapped in
         // whoever owns the entries around it (root's save of another account's items gives them back to that account).
         struct stat staged;
         const int missing =
-            ::fstatat(m_folderFd, file->stagedName().constData(), &staged, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
-        if (missing || quint64(staged.st_ino) != file->stagedInode() || !S_ISREG(staged.st_mode)) {
-            if (error)
-                *error =
-                    shownFileName(file->stagedName()) + QStringLiteral(": ") + reasonOf(missing ? missing : EEXIST);
-            cancel();
-            return false;
-        }
-        setsave::Put put{file->stagedName(), target, hadOld ? asideFileName(target) : QByteArray(),
-                         file->stagedInode()};
+            ::fstatat(m_folderFd, file.aside.constData(), &staged, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+        if (missing || quint64(staged.st_ino) != file.inode || !S_ISREG(staged.st_mode))
+            return failWith(shownFileName(file.aside) + QStringLiteral(": ") + reasonOf(missing ? missing : EEXIST));
+        setsave::Put put{file.aside, file.target, hadOld ? asideFileName(file.target) : QByteArray(), file.inode};
         put.owner = qint64(staged.st_uid);
         journal.puts.append(put);
-        targets.insert(target);
+        targets.insert(file.target);
     }
     for (const QByteArray& name : std::as_const(m_removals)) {
         struct stat old;
@@ -236,21 +246,20 @@ bool SetSave::commit(QString* error)
             journal.removals.append({name, asideFileName(name)});
     }
     AsideFile journalFile(m_folderFd, SetSaveJournalName);
-    if (!journalFile.open() || !journalFile.write(journal.text()) || !journalFile.commit()) {
-        if (error)
-            *error = shownFileName(QByteArray(SetSaveJournalName)) + QStringLiteral(": ") + journalFile.errorString();
-        cancel();
-        return false;
-    }
+    if (!journalFile.open() || !journalFile.write(journal.text()) || !journalFile.commit())
+        return failWith(shownFileName(QByteArray(SetSaveJournalName)) + QStringLiteral(": ") +
+                        journalFile.errorString());
     setsave::stepDone();
     // From here the files aside are the journal's.
-    for (const auto& file : m_files)
-        file->keepStaged();
-    m_files.clear();
+    QHash<QString, QByteArray> after = entriesAfter();
+    m_staged.clear();
     m_removals.clear();
+    m_kept.clear();
     const UnfinishedSave done = setsave::complete(m_folderFd, journal, nullptr);
-    if (done.outcome == UnfinishedSave::Outcome::Finished)
+    if (done.outcome == UnfinishedSave::Outcome::Finished) {
+        setsave::setSeenIn(m_folderPath, std::move(after));
         return true;
+    }
     if (error)
         *error = shownFileName(done.entry) + QStringLiteral(": ") + done.reason;
     return false;
@@ -258,8 +267,16 @@ bool SetSave::commit(QString* error)
 
 void SetSave::cancel()
 {
-    m_files.clear(); // each file aside is removed with its AsideFile
+    for (const Staged& file : m_staged) {
+        struct stat info;
+        // Only the very file this save wrote is removed, never one put at its name meanwhile.
+        if (::fstatat(m_folderFd, file.aside.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            quint64(info.st_ino) == file.inode && S_ISREG(info.st_mode))
+            ::unlinkat(m_folderFd, file.aside.constData(), 0);
+    }
+    m_staged.clear();
     m_removals.clear();
+    m_kept.clear();
 }
 
 } // namespace kit

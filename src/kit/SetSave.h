@@ -3,10 +3,13 @@
 #include "kit/AsideFile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,8 +21,9 @@
 // Every step is taken on names of the folder's own entries, relative to the folder held open (openat, renameat,
 // unlinkat), never through a path: nothing a save or its finishing does reaches outside the folder.
 //
-// Each new file is written aside and synced first (stage); nothing in the folder has changed yet, and a kill leaves
-// only files aside, which no reader takes for items and a later save removes. commit() then writes a journal into
+// Each new file is written aside first (stage) and closed; nothing in the folder has changed yet, and a kill leaves
+// only files aside, which no reader takes for items and a later save removes. commit() makes them all reach the disk
+// in one sync of their file system, then writes a journal into
 // the folder, in one rename, naming every file aside with the entry it replaces and every entry that goes, and for
 // each old entry the name it is moved aside to: from that moment the save counts as made. The steps follow (each old
 // entry moved aside, each new file renamed into place), the journal is removed, and the old entries moved aside go
@@ -92,7 +96,8 @@ struct SavedEntry
 // unfinished is finished first
 // (*unfinished, when given, says how); files aside, the journal and anything but a regular file are left out. A link
 // to one is read when root or the account running made it; another account's link, and a file larger than any this
-// program writes, are passed over and named in *passedOver (when given).
+// program writes, are passed over and named in *passedOver (when given). What is read is what this copy's next save
+// of the folder is made against (see SetSave).
 QList<SavedEntry> readSavedEntries(const HeldFolder& folder, UnfinishedSave* unfinished = nullptr,
                                    QList<PassedOverEntry>* passedOver = nullptr);
 // The same for the folder at path, opened by it.
@@ -100,8 +105,14 @@ QList<SavedEntry> readSavedEntries(const QString& folder, UnfinishedSave* unfini
                                    QList<PassedOverEntry>* passedOver = nullptr);
 
 // A save holds the folder's lock (kit::SavedItemsLock) from its start to its end: another copy of the program whose
-// folder is this one through a link neither reads it half saved nor saves over it meanwhile, so a save made from
-// items() replaces the whole list the folder holds, whoever saved it last.
+// folder is this one through a link neither reads it half saved nor saves over it meanwhile.
+//
+// Such a copy may have saved since this one read the folder, so a save is made against what this copy read (or saved)
+// there last, which the program keeps for each folder by its path for as long as it runs: it replaces and removes
+// only this copy's entries (placeOf, removeTheRest), and everything another copy saved since stays, for the next read
+// to show (heldByAnother). An item this copy read and left as it was, which another copy has moved, changed or
+// removed since, is that copy's to keep where it put it: a writer leaves it there, so no list is read with an item
+// twice, whichever copy saved last.
 class SetSave
 {
 public:
@@ -130,7 +141,7 @@ public:
     // The names of the folder's entries as it lists them now (decoded as file names), the files aside left out.
     QStringList entryNames() const;
     // The entries a reader would read now (see readSavedEntries), under this save's lock: what the folder holds,
-    // whoever saved it, for a writer that replaces the whole list.
+    // whoever saved it.
     QList<SavedEntry> items() const;
     // The entry name goes with the save, when it is a file or a link then (never a folder).
     void remove(const QString& name);
@@ -142,6 +153,27 @@ public:
     // Drops what was staged; the folder stays as it was.
     void cancel();
 
+    // Where the item this copy read from its entry readFrom (or last saved there) is now: readFrom, while it holds what
+    // this copy read there; the entry another copy has moved it to since (under another number, its content as it
+    // was); "" when another copy has changed or removed it since, or this copy never read it.
+    QString placeOf(const QString& readFrom) const;
+    // Whether the entry name holds what another copy saved since this copy read the folder (an entry this copy never
+    // read, or one changed since): no save of this copy replaces or removes it.
+    bool heldByAnother(const QString& name) const;
+    // What the entry name holds now, as a reader reads it ("" for nothing).
+    QByteArray content(const QString& name) const;
+    // A name for an item whose name ("<number>-<rest>") another copy's entry holds: the same with a number past
+    // above and past every number in the folder and in this save, so that it takes no other entry's place.
+    QString freeName(const QString& name, int above);
+    // The entry name holds one of this copy's items as it stands: the save leaves it as it is, and it is among this
+    // copy's entries afterwards. A writer keeps such entries before it stages any file, and writes no file at a name
+    // kept (isKept) or held by another copy.
+    void keep(const QString& name);
+    bool isKept(const QString& name) const { return m_kept.contains(name); }
+    // Every entry of this copy's (where each entry it read or saved is now) that this save neither writes nor keeps
+    // goes with the save, when isItem says its content is an item: a file of any other kind stays.
+    void removeTheRest(const std::function<bool(const QByteArray&)>& isItem);
+
     // For the tests of a killed save: called with 1, 2, ... after each step that changes the disk (each file
     // staged, the journal, each rename and removal, the journal's removal, each old entry removed at the end, and
     // the steps of an undoing); null by default.
@@ -149,6 +181,9 @@ public:
 
 private:
     void begin();
+    // What the folder holds now and which of it is this copy's, worked out once, at the first question.
+    void compare() const;
+    QHash<QString, QByteArray> entriesAfter() const;
     // A journal is in the folder still (an earlier save to finish, or one not this account's): *error says which.
     bool journalInTheWay(QString* error) const;
 
@@ -158,8 +193,25 @@ private:
     QString m_openReason; // why a folder held was not open (a link refused), when there is more to say than errno
     QByteArray m_folderPath;
     UnfinishedSave m_unfinished;
-    std::vector<std::unique_ptr<AsideFile>> m_files;
+    // A file written aside for the save: closed once written, so that a save of any number of files holds a few
+    // descriptors only; the save removes it when it is dropped.
+    struct Staged
+    {
+        QByteArray aside;  // its name in the folder
+        QByteArray target; // the entry it takes the place of
+        quint64 inode = 0;
+        QByteArray bytes; // what it holds, for this copy's record of the folder
+    };
+    std::vector<Staged> m_staged;
     QList<QByteArray> m_removals;
+    // compare(): the folder's items now, by name; where each entry this copy read or saved is now; the entries that
+    // are those places; the highest number in front of a name there.
+    mutable bool m_compared = false;
+    mutable QHash<QString, QByteArray> m_present;
+    mutable QHash<QString, QString> m_places;
+    mutable QSet<QString> m_own;
+    mutable qint64 m_highest = 0;
+    QHash<QString, QByteArray> m_kept; // keep(): entries left as they stand, with their content
 };
 
 } // namespace kit

@@ -74,6 +74,11 @@ QString notToCarryOut(int folderFd, const Journal& journal, uid_t writer);
 // Takes back a journal not carried out as far as its writer could have, then sets it aside.
 UnfinishedSave takeBack(int folderFd, const Journal& journal, uid_t writer, const QString& why, View* view);
 
+// What this copy of the program read of the folder at the absolute, encoded path, or saved there, last: each entry's
+// name (decoded as a file name) and content. Empty for a folder this copy has not read.
+QHash<QString, QByteArray> seenIn(const QByteArray& path);
+void setSeenIn(const QByteArray& path, QHash<QString, QByteArray> entries);
+
 void setStepHook(void (*hook)(int step));
 void stepDone();
 

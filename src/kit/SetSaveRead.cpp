@@ -5,6 +5,7 @@
 #include "kit/HeldFolder.h"
 #include "kit/SetSaveJournal.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -185,9 +186,12 @@ QList<SavedEntry> readItems(int folderFd, const QByteArray& path, UnfinishedSave
         *unfinished = outcome;
     QList<QByteArray> names = entryNames(folderFd);
     // While a journal stays, its items come from where it says, new ones included.
-    for (auto it = view.cbegin(); it != view.cend(); ++it) {
-        if (!it.value().isEmpty() && !names.contains(it.key()))
-            names.append(it.key());
+    if (!view.isEmpty()) {
+        const QSet<QByteArray> listed(names.cbegin(), names.cend());
+        for (auto it = view.cbegin(); it != view.cend(); ++it) {
+            if (!it.value().isEmpty() && !listed.contains(it.key()))
+                names.append(it.key());
+        }
     }
     std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
@@ -222,7 +226,14 @@ QList<SavedEntry> readEntries(int folderFd, const QByteArray& path, UnfinishedSa
                               QList<PassedOverEntry>* passedOver)
 {
     const SavedItemsLock lock(folderFd);
-    return setsave::readItems(folderFd, path, unfinished, passedOver);
+    QList<SavedEntry> entries = setsave::readItems(folderFd, path, unfinished, passedOver);
+    // What this copy read is what its next save of the folder is made against.
+    QHash<QString, QByteArray> seen;
+    seen.reserve(entries.size());
+    for (const SavedEntry& entry : std::as_const(entries))
+        seen.insert(entry.name, entry.content);
+    setsave::setSeenIn(path, std::move(seen));
+    return entries;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ list(APPEND KIT_SOURCES
     NumberedFiles.h NumberedFiles.cpp
     HeldFolder.h HeldFolder.cpp
     OwnFile.h OwnFile.cpp
-    SetSave.h SetSave.cpp SetSaveRead.cpp SetSaveJournal.h SetSaveJournal.cpp SetSaveForeign.cpp
+    SetSave.h SetSave.cpp SetSaveRead.cpp SetSaveSeen.cpp SetSaveJournal.h SetSaveJournal.cpp SetSaveForeign.cpp
     FolderLock.h FolderLock.cpp
     FinderLabels.h FinderLabels.cpp
     Shell.h Shell.cpp

@@ -13,8 +13,6 @@
 #include "kit/TextStream.h"
 
 #include <QBuffer>
-#include <QHash>
-#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -334,25 +332,43 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
     // Every file is staged first and the whole set put in place in one step: a save killed at any moment gives
     // the next start the jobs before it or the jobs after it.
     kit::SetSave save(folder);
-    // What the folder holds now, under the save's lock: another copy of the program whose folder this is through a
-    // link may have saved since this one read it, and this save replaces that whole list.
-    QHash<QString, QByteArray> present;
-    for (const kit::SavedEntry& entry : save.items())
-        present.insert(entry.name, entry.content);
-    QStringList names;          // each job's file name, as the folder lists it
+    QStringList names;          // each job's file name, as the folder lists it ("" for a job this save left out)
     QList<QByteArray> contents; // and what that file holds
     QString reason;
     const qsizetype maxBytes = save.longestName();
+    // Where another copy of the program whose folder this is through a link has moved a job this one read and left as
+    // it was, the job stays: those files are kept before any is written, so that no other job takes their place.
+    for (const auto& job : jobs) {
+        const bool asRead =
+            !job->savedFile.isEmpty() && !job->savedText.isEmpty() && setFileText(*job, true) == job->savedText;
+        const QString place = asRead ? save.placeOf(job->savedFile) : QString();
+        if (!place.isEmpty() && place != job->savedFile)
+            save.keep(place);
+    }
     for (int i = 0; i < jobs.size(); ++i) {
         const DistributionObj& job = *jobs.at(i);
         // A job as it was read goes as it stands: its file is left alone, or its bytes go under its new number, when
         // the name after the number stays whole (the job's name comes back from it).
         const bool asItStands =
             !job.savedFile.isEmpty() && !job.savedText.isEmpty() && setFileText(job, true) == job.savedText;
+        // Where its file is now: another copy of the program whose folder this is through a link may have saved
+        // since this one read it.
+        const QString place = job.savedFile.isEmpty() ? QString() : save.placeOf(job.savedFile);
+        if (asItStands && place != job.savedFile) {
+            // A job as it was read that another copy has moved, changed or removed since: that copy's save stands
+            // for it, the job where that copy put it (or nowhere).
+            if (!place.isEmpty())
+                save.keep(place);
+            names.append(place);
+            contents.append(job.savedBytes);
+            kit::YieldToNextThread();
+            continue;
+        }
         const QString moved = asItStands ? kit::renumberedFileName(job.savedFile, i) : QString();
         const bool movedWhole = !moved.isEmpty() && kit::encodeFileName(moved).size() <= maxBytes &&
                                 moved.size() > moved.indexOf(QLatin1Char('-')) + 1;
-        if (movedWhole && moved == job.savedFile && save.holds(moved) && present.value(moved) == job.savedBytes) {
+        if (movedWhole && moved == job.savedFile && save.holds(moved) && save.content(moved) == job.savedBytes) {
+            save.keep(moved);
             names.append(moved);
             contents.append(job.savedBytes);
             kit::YieldToNextThread();
@@ -367,8 +383,19 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
             const bool nameLine = name != setFileName(i, job.dName) || nameFromSetFileName(name) != job.dName;
             bytes = setFileText(job, nameLine);
         }
+        // Another copy's file at the name stays: the same job there is taken as it is, another goes under a number
+        // of its own.
+        if (save.heldByAnother(name) && save.content(name) == bytes && save.holds(name)) {
+            save.keep(name);
+            names.append(name);
+            contents.append(bytes);
+            kit::YieldToNextThread();
+            continue;
+        }
+        if (save.heldByAnother(name) || save.isKept(name))
+            name = kit::decodeFileName(kit::encodeFileName(save.freeName(name, int(jobs.size()))));
         QString error;
-        if (!save.stage(name, bytes, &error, job.savedFile)) {
+        if (!save.stage(name, bytes, &error, place.isEmpty() ? job.savedFile : place)) {
             save.cancel();
             alertUnableToCreate(folder.path(), kit::shownFileName(name) + QStringLiteral(": ") + error);
             return false;
@@ -377,20 +404,21 @@ bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs)
         contents.append(bytes);
         kit::YieldToNextThread();
     }
-    const QSet<QString> written(names.begin(), names.end());
-    // Every file that holds a job now goes unless this save writes it, whoever saved it: the folder then holds this
-    // list whole. Whatever else it holds (foreign files, another account's links, folders) stays.
-    for (auto it = present.cbegin(); it != present.cend(); ++it) {
-        if (!written.contains(it.key()) && holdsAJob(it.value()))
-            save.remove(it.key());
+    // This copy's files that held a job it read and that this save neither writes nor keeps go (the administrator
+    // removed the job, or it moved); whatever else the folder holds (jobs another copy saved since, foreign files,
+    // another account's links, folders) stays.
+    save.removeTheRest([](const QByteArray& content) {
         kit::YieldToNextThread();
-    }
+        return holdsAJob(content);
+    });
     if (!save.commit(&reason)) {
         alertUnableToCreate(folder.path(), reason);
         return false;
     }
     for (int i = 0; i < jobs.size(); ++i) {
         DistributionObj& job = *jobs.at(i);
+        if (names.at(i).isEmpty())
+            continue;
         // The file holds the job as it is now, so the next save leaves it as it stands.
         job.savedText = setFileText(job, true);
         job.savedBytes = contents.at(i);

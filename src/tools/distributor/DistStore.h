@@ -47,10 +47,12 @@ QString fittedSetFileName(int index, const QString& dName, qsizetype maxBytes);
 QList<std::shared_ptr<DistributionObj>> DistRead(int rowsBefore = 0);
 
 // DistWrite: replaces the jobs' files with one file per job, in list order, as one save (kit::SetSave): a save
-// killed at any moment, or one whose step fails, leaves exactly the jobs before it or exactly those after it. Every
-// file that holds a job when the save is made and that this save does not write is removed with it, whoever saved it
-// (another copy of the program whose folder is this one through a link included), so the folder holds this list
-// whole; whatever else it holds (foreign files, another account's links, folders) stays.
+// killed at any moment, or one whose step fails, leaves exactly the jobs before it or exactly those after it. A file
+// that held a job this copy of the program read (or saved) and that this save does not write is removed with it;
+// whatever else the folder holds stays (the jobs another copy whose folder is this one through a link saved since,
+// for the next read to show; foreign files, another account's links, folders). A job as it was read that such a
+// copy has since moved, changed or removed is left where that copy put it; a file of that copy's at a job's name is
+// left too, and the job goes under a number past the others (kit::SetSave).
 // When any job's file cannot be written, or a step of the save fails, nothing changes: the alert "Unable to create
 // the file." names that file and the system's reason, and the result is false. Yields per job and per entry.
 bool DistWrite(const QList<std::shared_ptr<DistributionObj>>& jobs);

@@ -10,8 +10,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
@@ -116,28 +114,54 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
     if (unfinished)
         *unfinished = save.unfinished();
     const qsizetype longest = save.longestName();
-    // What the folder holds now, under the save's lock: another copy of the program whose folder this is through a
-    // link may have saved since this one read it, and this save replaces that whole list.
-    QHash<QString, QByteArray> present;
-    for (const kit::SavedEntry& entry : save.items())
-        present.insert(entry.name, entry.content);
     QList<int> failed;
-    QStringList names;          // each set's file name, "" for a set whose file could not be written
+    QStringList names;          // each set's file name, "" for a set this save did not write
     QList<QByteArray> contents; // and what that file holds
-    QSet<QString> kept;         // the old files of those sets, which stay
+    // Where another copy of the program whose folder this is through a link has moved a set this one read and left as
+    // it was, the set stays: those files are kept before any is written, so that no other set takes their place.
+    for (int position = 1; position < sets.size(); ++position) {
+        const BPermissionSet& set = *sets.at(position);
+        const bool asRead = !set.savedFile.isEmpty() && !set.savedText.isEmpty() && setFileText(set) == set.savedText;
+        const QString place = asRead ? save.placeOf(set.savedFile) : QString();
+        if (!place.isEmpty() && place != set.savedFile)
+            save.keep(place);
+    }
     for (int position = 1; position < sets.size(); ++position) {
         const BPermissionSet& set = *sets.at(position);
         QByteArray bytes;
         bool asItStands = false;
-        const QString name = fileOfSet(position, set, longest, &bytes, &asItStands);
+        QString name = fileOfSet(position, set, longest, &bytes, &asItStands);
+        // Where its file is now: another copy of the program whose folder this is through a link may have saved
+        // since this one read it.
+        const QString place = set.savedFile.isEmpty() ? QString() : save.placeOf(set.savedFile);
+        if (asItStands && place != set.savedFile) {
+            // A set as it was read that another copy has moved, changed or removed since: that copy's save stands
+            // for it, the set where that copy put it (or nowhere).
+            if (!place.isEmpty())
+                save.keep(place);
+            names.append(place);
+            contents.append(set.savedBytes);
+            continue;
+        }
         // A set as it was read, under the name it was read from: its file stays as it is.
-        if (asItStands && name == set.savedFile && save.holds(name) && present.value(name) == bytes) {
+        if (asItStands && name == set.savedFile && save.holds(name) && save.content(name) == bytes) {
+            save.keep(name);
             names.append(name);
             contents.append(bytes);
             continue;
         }
+        // Another copy's file at the name stays: the same set there is taken as it is, another goes under a
+        // number of its own.
+        if (save.heldByAnother(name) && save.content(name) == bytes && save.holds(name)) {
+            save.keep(name);
+            names.append(name);
+            contents.append(bytes);
+            continue;
+        }
+        if (save.heldByAnother(name) || save.isKept(name))
+            name = kit::decodeFileName(kit::encodeFileName(save.freeName(name, int(sets.size()))));
         QString error;
-        if (save.stage(name, bytes, &error, set.savedFile)) {
+        if (save.stage(name, bytes, &error, place.isEmpty() ? set.savedFile : place)) {
             names.append(name);
             contents.append(bytes);
             continue;
@@ -148,21 +172,17 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
         failed.append(position);
         names.append(QString());
         contents.append(QByteArray());
-        if (!set.savedFile.isEmpty())
-            kept.insert(set.savedFile);
+        if (!place.isEmpty())
+            save.keep(place);
     }
-    const QSet<QString> written(names.begin(), names.end());
-    // Every file that holds a set now goes unless this save writes it (or keeps it for a set that could not be
-    // written), whoever saved it: the folder then holds this list whole. Whatever else it holds stays.
-    for (auto it = present.cbegin(); it != present.cend(); ++it) {
-        if (written.contains(it.key()) || kept.contains(it.key()))
-            continue;
-        QByteArray content = it.value();
-        QBuffer file(&content);
+    // This copy's files that held a set it read and that this save neither writes nor keeps go (the administrator
+    // removed the set, or it moved); whatever else the folder holds stays, sets another copy saved since included.
+    save.removeTheRest([](const QByteArray& content) {
+        QByteArray bytes = content;
+        QBuffer file(&bytes);
         SetList held;
-        if (file.open(QIODevice::ReadOnly) && readSetFile(&file, held) > 0)
-            save.remove(it.key());
-    }
+        return file.open(QIODevice::ReadOnly) && readSetFile(&file, held) > 0;
+    });
     QString error;
     if (!save.commit(&error)) {
         if (reason)

@@ -32,10 +32,12 @@ int readSetFolder(const QString& folder, SetList& sets, kit::UnfinishedSave* unf
 // exactly the sets before it or exactly those after it. A name too long for a file name gives its file as much of it
 // as fits (the file holds the whole name). A set that is as it was read is saved as it stands: its file is left as
 // it is (a link the administrator made there stays), or, under a new number, the file's bytes are written again;
-// a file that takes a set over under a new number keeps the owner, group and mode of the set's old file. Every file
-// that holds a set when the save is made and that this save does not write is removed with it, whoever saved it
-// (another copy of the program whose folder is this one through a link included), so the folder holds this list whole
-// (files and links only, never a folder, never what is inside one); whatever else the folder holds stays.
+// a file that takes a set over under a new number keeps the owner, group and mode of the set's old file. A file that
+// held a set this copy of the program read (or saved) and that this save does not write is removed with it (files and
+// links only, never a folder, never what is inside one); whatever else the folder holds stays, the sets another copy
+// whose folder is this one through a link saved since included, for the next read to show. A set as it was read
+// that such a copy has since moved, changed or removed is left where that copy put it; a file of that copy's at a
+// set's name is left too, and the set goes under a number past the others (kit::SetSave).
 // A set whose file cannot be written stops no other: it keeps the file it was read from, its position is in the result
 // and *reason (when given) names the first such file and the system's reason. When the save as a whole cannot be made
 // (a step of it fails), nothing changes and the result holds every position (0 when there are no sets), *reason naming

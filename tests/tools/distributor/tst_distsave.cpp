@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ using namespace diststoretest;
 using kit::places::Place;
 
 // The saved distributions saved as a whole: a save killed or failing at any step, a full disk, a journal another
-// account planted, two installs on one folder through links; each start reads the jobs of one whole save.
+// account planted, the lock two installs on one folder share, a district's jobs under the usual open-file limit;
+// each start reads the jobs of one whole save. What two installs on one folder save: tst_distsharedfolder.
 class TestDistSave : public QObject
 {
     Q_OBJECT
@@ -219,72 +221,6 @@ private slots:
         QCOMPARE(DistRead().size(), 1);
     }
 
-    // Two installs whose "Distributions" are one folder through links (each preference folder's a link to a third,
-    // or one install's a link to the other's), both running: each saves its own list over what the other read, in
-    // both orders. Each start, through either folder, reads the last whole save, no job twice; a foreign file and a
-    // hidden leftover stay.
-    void twoInstallsOnOneFolderThroughLinks_data()
-    {
-        QTest::addColumn<bool>("bothLinked");
-        QTest::addColumn<bool>("secondSavesLast");
-        QTest::newRow("both linked, the second saves last") << true << true;
-        QTest::newRow("both linked, the first saves last") << true << false;
-        QTest::newRow("one a link to the other, the second saves last") << false << true;
-        QTest::newRow("one a link to the other, the first saves last") << false << false;
-    }
-
-    void twoInstallsOnOneFolderThroughLinks()
-    {
-        QFETCH(bool, bothLinked);
-        QFETCH(bool, secondSavesLast);
-        const QString first = m_dir->filePath(QStringLiteral("one/Preferences"));
-        const QString second = m_dir->filePath(QStringLiteral("two/Preferences"));
-        const QString shared = bothLinked ? m_dir->filePath(QStringLiteral("shared")) : first + "/Distributions";
-        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(first) && QDir().mkpath(second));
-        if (bothLinked)
-            QVERIFY(QFile::link(shared, first + "/Distributions"));
-        QVERIFY(QFile::link(shared, second + "/Distributions"));
-        QVERIFY(writeFile(shared + "/000-Old", "copydelete=0\nsubfolder=/old/\n"));
-        QVERIFY(writeFile(shared + "/notes.txt", "no job here\n"));
-        QVERIFY(writeFile(shared + "/.005-Theirs.k3j4h5g6.aside", "copydelete=2\n"));
-        const auto install = [](const QString& preferences) {
-            kit::places::setOverride(Place::PreferencesFolder, preferences);
-        };
-        install(first);
-        QList<std::shared_ptr<DistributionObj>> firstJobs = DistRead();
-        install(second);
-        QList<std::shared_ptr<DistributionObj>> secondJobs = DistRead();
-        QCOMPARE(firstJobs.size(), 1);
-        QCOMPARE(secondJobs.size(), 1);
-        firstJobs.append(makeJob(QStringLiteral("A")));
-        firstJobs.append(makeJob(QStringLiteral("B")));
-        secondJobs.first() = makeJob(QStringLiteral("Z"));
-        const auto saveFirst = [&] {
-            install(first);
-            QVERIFY(DistWrite(firstJobs));
-        };
-        const auto saveSecond = [&] {
-            install(second);
-            QVERIFY(DistWrite(secondJobs));
-        };
-        if (secondSavesLast) {
-            saveFirst();
-            saveSecond();
-        } else {
-            saveSecond();
-            saveFirst();
-        }
-        const QStringList last = secondSavesLast
-                                     ? QStringList{"Z|0|-a|||/|1|-"}
-                                     : QStringList{"Old|0|-a|||/old/|1|-", "A|0|-a|||/|1|-", "B|0|-a|||/|1|-"};
-        install(first);
-        QCOMPARE(settings(DistRead()), last);
-        install(second);
-        QCOMPARE(settings(DistRead()), last);
-        QVERIFY(entries(shared).contains(QStringLiteral("notes.txt")));
-        QVERIFY(entries(shared).contains(QStringLiteral(".005-Theirs.k3j4h5g6.aside")));
-    }
-
     // A save made through one link holds the lock of the folder the links lead to from its first step to its last:
     // the other install's path to it finds it taken, so neither reads a save half made nor saves over one.
     void aSaveHoldsTheLockOfTheFolderItself()
@@ -367,6 +303,33 @@ private slots:
             read.append(job->dName + job->subfolder.left(8));
         QCOMPARE(read, (QStringList{"Copy/", "Copy/", "Other/"}));
         kit::places::clearOverrides();
+    }
+
+    // A district's 1,100 jobs saved by a program held to the usual limit of 1,024 open files (in a child process of
+    // its own): every job is saved, and saved again when one added in front moves each to a new number; the next
+    // start reads each once, in its order.
+    void aThousandJobsSaveUnderTheUsualOpenFileLimit()
+    {
+        QList<std::shared_ptr<DistributionObj>> jobs;
+        for (int i = 1; i <= 1100; ++i) {
+            jobs.append(makeJob(QStringLiteral("Room %1").arg(i)));
+            jobs.last()->subfolder = QStringLiteral("/r%1/").arg(i);
+        }
+        const killedsave::End end = killedsave::runKilledAt(0, [&] {
+            const rlimit usual{1024, 1024};
+            if (::setrlimit(RLIMIT_NOFILE, &usual) != 0 || !DistWrite(jobs))
+                ::_exit(1);
+            QList<std::shared_ptr<DistributionObj>> read = DistRead();
+            if (read.size() != 1100)
+                ::_exit(2);
+            read.prepend(makeJob(QStringLiteral("Front")));
+            if (!DistWrite(read))
+                ::_exit(3);
+        });
+        QCOMPARE(end, killedsave::End::Finished);
+        jobs.prepend(makeJob(QStringLiteral("Front")));
+        QCOMPARE(settings(DistRead()), settings(jobs));
+        QCOMPARE(entries(folder()).size(), 1101);
     }
 
     // 12 saved jobs, the first removed and every other one changed, and the save killed after each of its steps in

@@ -342,6 +342,7 @@ private slots:
         put(outside, "keep me");
         QDir().mkpath(folder());
         QVERIFY(QFile::link(outside, folder() + "/001-A"));
+        readBack(folder()); // as the start reads it
         QVERIFY(writeSetFolder(folder(), withBuiltIn({set("A"), set("B")})).isEmpty());
         QCOMPARE(bytes(outside), QByteArray("keep me"));
         QVERIFY(!QFileInfo(folder() + "/001-A").isSymLink());

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,8 +52,8 @@ SetList readBack(const QString& folder)
 } // namespace
 
 // The saved permission sets saved as a whole: a save killed at any step or failing in a sticky folder, a journal
-// another account planted, what a killed save left aside, two installs on one folder through links; each start
-// reads the sets of one whole save.
+// another account planted, what a killed save left aside, a district's sets under the usual open-file limit; each
+// start reads the sets of one whole save. Two installs on one folder: tst_setsharedfolder.
 class TestSetSaves : public QObject
 {
     Q_OBJECT
@@ -118,68 +119,6 @@ private slots:
         put(folder() + "/001-Lab", "name=Lab\n");
         put(folder() + "/.002-Lab.ab12cd34.aside", "name=Half\nuser=");
         QCOMPARE(describe(readBack(folder()), 1), describe(SetList{set("Lab", {}, "", "")}));
-    }
-
-    // Two installs whose "Permissions" are one folder through links, both running: each saves its own list over
-    // what the other read, in both orders. Each start, through either folder, reads the last whole save, no set
-    // twice; a file that holds no set stays.
-    void twoInstallsOnOneFolderThroughLinks_data()
-    {
-        QTest::addColumn<bool>("bothLinked");
-        QTest::addColumn<bool>("secondSavesLast");
-        QTest::newRow("both linked, the second saves last") << true << true;
-        QTest::newRow("both linked, the first saves last") << true << false;
-        QTest::newRow("one a link to the other, the second saves last") << false << true;
-        QTest::newRow("one a link to the other, the first saves last") << false << false;
-    }
-
-    void twoInstallsOnOneFolderThroughLinks()
-    {
-        QFETCH(bool, bothLinked);
-        QFETCH(bool, secondSavesLast);
-        const QString first = m_dir->filePath(QStringLiteral("one"));
-        const QString second = m_dir->filePath(QStringLiteral("two"));
-        const QString shared =
-            bothLinked ? m_dir->filePath(QStringLiteral("shared")) : first + QStringLiteral("/Preferences/Permissions");
-        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(first + "/Preferences") &&
-                QDir().mkpath(second + "/Preferences"));
-        if (bothLinked)
-            QVERIFY(QFile::link(shared, first + "/Preferences/Permissions"));
-        QVERIFY(QFile::link(shared, second + "/Preferences/Permissions"));
-        put(shared + "/001-A", "name=A\n");
-        put(shared + "/notes.txt", "no set here\n");
-        const auto install = [](const QString& application) {
-            kit::places::setOverride(kit::places::Place::ApplicationFolder, application);
-        };
-        install(first);
-        SetList firstSets = withBuiltIn();
-        QCOMPARE(bpRead(firstSets), 1);
-        install(second);
-        SetList secondSets = withBuiltIn();
-        QCOMPARE(bpRead(secondSets), 1);
-        firstSets.append(set("B"));
-        firstSets.append(set("C"));
-        secondSets[1] = set("Z");
-        const auto save = [&](const QString& application, const SetList& sets) {
-            install(application);
-            bpWrite(sets);
-            QVERIFY2(!Module1::alert.pending, qPrintable(Module1::alert.explanation));
-        };
-        if (secondSavesLast) {
-            save(first, firstSets);
-            save(second, secondSets);
-        } else {
-            save(second, secondSets);
-            save(first, firstSets);
-        }
-        const QStringList last = describe(secondSavesLast ? secondSets : firstSets, 1);
-        for (const QString& application : {first, second}) {
-            install(application);
-            SetList sets = withBuiltIn();
-            bpRead(sets);
-            QCOMPARE(describe(sets, 1), last);
-        }
-        QVERIFY(entries(shared).contains(QStringLiteral("notes.txt")));
     }
 
     // A group folder with the sticky bit, where each administrator may write the sets' files through the group but
@@ -257,6 +196,31 @@ private slots:
         QVERIFY2(Module1::alert.explanation.contains("belongs to another account (user ID 64321)"),
                  qPrintable(Module1::alert.explanation));
         QVERIFY(!QFileInfo::exists(permissionsFolder() + "/.saved-set.complete.aside"));
+    }
+
+    // A district's 1,100 sets saved by a program held to the usual limit of 1,024 open files (in a child process of
+    // its own): every set is saved, and saved again when one added in front moves each to a new number; the next
+    // start reads each once, in its order.
+    void aThousandSetsSaveUnderTheUsualOpenFileLimit()
+    {
+        SetList sets;
+        for (int i = 1; i <= 1100; ++i)
+            sets.append(set(QStringLiteral("Room %1").arg(i), {QStringLiteral("/Users/r%1|o|g||700").arg(i)}));
+        const killedsave::End end = killedsave::runKilledAt(0, [&] {
+            const rlimit usual{1024, 1024};
+            if (::setrlimit(RLIMIT_NOFILE, &usual) != 0 || !writeSetFolder(folder(), withBuiltIn(sets)).isEmpty())
+                ::_exit(1);
+            SetList read = readBack(folder());
+            if (read.size() != 1101)
+                ::_exit(2);
+            read.insert(1, set(QStringLiteral("Front")));
+            if (!writeSetFolder(folder(), read).isEmpty())
+                ::_exit(3);
+        });
+        QCOMPARE(end, killedsave::End::Finished);
+        sets.prepend(set(QStringLiteral("Front")));
+        QCOMPARE(describe(readBack(folder()), 1), describe(sets));
+        QCOMPARE(entries(folder()).size(), 1101);
     }
 
     // Six saved sets, the first removed and the others renamed, and the save killed after each of its steps in
