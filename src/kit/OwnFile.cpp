@@ -54,10 +54,50 @@ struct Walk
     QString refusedPath;
 };
 
+int openJudged(int fd, const QByteArray& name, int flags, uid_t owner, Walk* walk, int depth);
+
+// The path of the folder a descriptor holds, for naming a link met inside a link's target.
+QString folderPathOf(int fd)
+{
+    QByteArray path(PATH_MAX, '\0');
+    const ssize_t n =
+        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), path.data(), size_t(path.size()));
+    return n > 0 ? decodeFileName(path.left(n)) : QString();
+}
+
+// Opens a link's target with flags, from the folder fd that holds the link (an absolute target from "/"), name by
+// name as the walk goes: a link on the target's way is judged as the first one was, so that an administrator's link
+// to another account's link (or into a folder another account made a link) leads nowhere that account chose.
+int openTarget(int fd, const QByteArray& target, int flags, uid_t owner, Walk* walk, int depth)
+{
+    // The kernel's own bound on links followed in one look-up.
+    if (depth > 40) {
+        walk->error = ELOOP;
+        return -1;
+    }
+    int at = target.startsWith('/') ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                    : ::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) {
+        walk->error = errno;
+        return -1;
+    }
+    QList<QByteArray> names = target.split('/');
+    names.removeAll(QByteArray());
+    if (names.isEmpty())
+        names.append(QByteArrayLiteral("."));
+    for (qsizetype i = 0; i < names.size() && at >= 0; ++i) {
+        const bool last = i + 1 == names.size();
+        const int next = openJudged(at, names.at(i), last ? flags : O_PATH | O_DIRECTORY, owner, walk, depth);
+        ::close(at);
+        at = next;
+    }
+    return at;
+}
+
 // Opens name in the folder fd with flags, a link at name used only when the rule lets it (judged against owner, the
 // owner of the program's folder); the link itself is held while it is judged and read, so that what is followed is
 // the link judged. The descriptor, or -1 with walk->error set.
-int openJudged(int fd, const QByteArray& name, int flags, uid_t owner, Walk* walk)
+int openJudged(int fd, const QByteArray& name, int flags, uid_t owner, Walk* walk, int depth)
 {
     const int opened = ::openat(fd, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC);
     if (opened >= 0)
@@ -77,6 +117,13 @@ int openJudged(int fd, const QByteArray& name, int flags, uid_t owner, Walk* wal
         walk->error = EPERM;
         walk->refused = true;
         walk->linkOwner = info.st_uid;
+        // A link met on the way of another link's target is named by its own path.
+        if (depth > 0 && walk->refusedPath.isEmpty()) {
+            const QString folder = folderPathOf(fd);
+            walk->refusedPath = folder.isEmpty()
+                                    ? decodeFileName(name)
+                                    : (folder == QLatin1String("/") ? folder : folder + u'/') + decodeFileName(name);
+        }
         return -1;
     }
     QByteArray target(PATH_MAX, '\0');
@@ -87,9 +134,7 @@ int openJudged(int fd, const QByteArray& name, int flags, uid_t owner, Walk* wal
         return -1;
     target.truncate(n);
     // The administrator's link names the file to use; a relative one is read from the link's own folder.
-    const int followed = ::openat(fd, target.constData(), flags | O_CLOEXEC);
-    walk->error = followed < 0 ? errno : 0;
-    return followed;
+    return openTarget(fd, target, flags, owner, walk, depth + 1);
 }
 
 // Opens path for reading, name by name from the start of its walk; -1 with walk's error or refusal.
@@ -115,10 +160,10 @@ int openWalked(const QString& path, Walk* walk)
         reached += (reached.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + names.at(i);
         const bool last = i + 1 == names.size();
         const int flags = last ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY;
-        const int next = openJudged(fd, encodeFileName(names.at(i)), flags, start.st_uid, walk);
+        const int next = openJudged(fd, encodeFileName(names.at(i)), flags, start.st_uid, walk, 0);
         ::close(fd);
         fd = next;
-        if (walk->refused)
+        if (walk->refused && walk->refusedPath.isEmpty())
             walk->refusedPath = reached;
     }
     return fd;

@@ -11,7 +11,8 @@ class QFile;
 // property list only root may read, into a file that account reads.
 //
 // So every link on the way from the program's folder to such a file (at "Preferences", at a preset folder, at the
-// file itself) is used by the rule of the Preferences folder: when root, the account running or the owner of the
+// file itself, and on the way of such a link's own target: a link to a link) is used by the rule of the Preferences
+// folder: when root, the account running or the owner of the
 // program's folder made it (kit::isAdministratorsLink); anyone else's is refused, what it leads to is not read, and
 // the link stays as it is. A file outside the program's folder (a place pointed elsewhere) is judged from its
 // Preferences folder's parent, or else from its own folder, by that folder's owner. The walk goes by descriptors, so a

@@ -145,6 +145,59 @@ private slots:
         QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(targetPath).absoluteFilePath());
     }
 
+    // A link root made may lead to another link, or through a folder that is one: every link on the way is judged
+    // as the first, so that root's own link to a place another account may change reads nothing that account
+    // chose, and the refusal names that account's link.
+    void linksLeadingToLinks_data()
+    {
+        QTest::addColumn<QString>("colleagueLink"); // the colleague's link below the temporary folder ("" none)
+        QTest::addColumn<QString>("colleagueTarget");
+        QTest::addColumn<QString>("rootsTarget"); // what root's link at the preferences file leads to
+        QTest::addColumn<QString>("expected");    // what is read, or the start of the refusal ("%1": the folder)
+        QTest::newRow("to another account's link")
+            << "shared/settings.plist"
+            << "root only/settings.plist"
+            << "%1/shared/settings.plist"
+            << "refused: “%1/shared/settings.plist” is a link that another account (user ID 64321) made.";
+        QTest::newRow("through another account's link to a folder")
+            << "shared/settings"
+            << "root only"
+            << "%1/shared/settings/settings.plist"
+            << "refused: “%1/shared/settings” is a link that another account (user ID 64321) made.";
+        QTest::newRow("relative, to another account's link beside it")
+            << "Kavrelund/Preferences/colleague.plist"
+            << "root only/settings.plist"
+            << "colleague.plist"
+            << "refused: “%1/Kavrelund/Preferences/colleague.plist” is a link that another account (user ID "
+               "64321) made.";
+        QTest::newRow("to root's own link") << QString() << QString() << "%1/shared/root's link"
+                                            << "root's own settings";
+        QTest::newRow("in a loop") << QString() << QString() << "loop"
+                                   << "problem: ";
+    }
+    void linksLeadingToLinks()
+    {
+        QFETCH(QString, colleagueLink);
+        QFETCH(QString, colleagueTarget);
+        QFETCH(QString, rootsTarget);
+        QFETCH(QString, expected);
+        const QString shared = m_dir->filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(encoded(shared).constData(), 01777) == 0);
+        QVERIFY(QFile::link(secret(), shared + QStringLiteral("/root's link")));
+        QVERIFY(QFile::link(preferences() + QStringLiteral("/Kavrelund Preferences.plist"),
+                            preferences() + QStringLiteral("/loop")));
+        if (!colleagueLink.isEmpty())
+            QVERIFY(linkAs(Alice, m_dir->filePath(colleagueTarget), m_dir->filePath(colleagueLink)));
+        const QString file = preferences() + QStringLiteral("/Kavrelund Preferences.plist");
+        QVERIFY(QFile::link(QString(rootsTarget).replace(QStringLiteral("%1"), m_dir->path()), file));
+
+        const QString read = readAs(0, file);
+        QVERIFY2(read.startsWith(QString(expected).replace(QStringLiteral("%1"), m_dir->path())), qPrintable(read));
+        QVERIFY2(!read.contains(QStringLiteral("root's own")) || expected == QStringLiteral("root's own settings"),
+                 qPrintable(read));
+    }
+
     // A file that is no link reads as it is, and one that is no ordinary file is refused as openRegularFile refuses
     // it, never waited on.
     void filesThatAreNoLinks()
