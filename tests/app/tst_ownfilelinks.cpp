@@ -135,20 +135,32 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QByteArray>("marker");
+        QTest::addColumn<bool>("behindRootsLink"); // root's own link at the name leads to the colleague's
         QTest::newRow("the property list")
             << "Kavrelund Preferences.plist"
-            << "prefs/preferences/Kavrelund Preferences.plist" << QByteArray("untouched &amp; unread");
+            << "prefs/preferences/Kavrelund Preferences.plist" << QByteArray("untouched &amp; unread") << false;
+        QTest::newRow("the property list, root's link to the colleague's")
+            << "Kavrelund Preferences.plist"
+            << "prefs/preferences/Kavrelund Preferences.plist" << QByteArray("untouched &amp; unread") << true;
         QTest::newRow("the legacy file") << "Kavrelund Preferences"
                                          << "prefs/legacy/mac-roman-cr.txt"
-                                         << QByteArray("NoOverwrite:YesLowercase:Staff");
+                                         << QByteArray("NoOverwrite:YesLowercase:Staff") << false;
     }
     void thePreferencesFile()
     {
         QFETCH(QString, name);
         QFETCH(QString, fixture);
         QFETCH(QByteArray, marker);
-        const Planted planted = plant(name, this->fixture(fixture));
+        QFETCH(bool, behindRootsLink);
+        Planted planted = plant(name, this->fixture(fixture));
         QVERIFY(planted.bytes.contains(marker));
+        if (behindRootsLink) {
+            // The colleague's link moves aside (still the colleague's), and root links the name to it.
+            const QString colleagues = preferences(QStringLiteral("colleague.plist"));
+            QVERIFY(QFile::rename(planted.link, colleagues));
+            QVERIFY(QFile::link(colleagues, planted.link));
+            planted.link = colleagues;
+        }
 
         app::initModuleState();
         MoverModule::init();
