@@ -40,9 +40,9 @@ bool isHexDigit(char c)
 
 // The item a saved URL names, byte for byte as its percent-encoding gives the path. Only the URL of a folder on this
 // computer by its absolute path names one ("file:///…" or "file://localhost/…", as the program writes them); *refused
-// says why any other names none (another computer's, a relative path, a query, a malformed escape, a NUL, which cut
-// there would name another item), and nothing is taken from it: read as a path, it would name another folder than
-// the one it reads as once saved.
+// says why any other names none (another computer's, a relative path, a query, a malformed escape, an unescaped byte
+// that is no UTF-8, a NUL, which cut there would name another item), and nothing is taken from it: read as a path,
+// it would name another folder than the one it reads as once saved.
 kit::FolderItem itemOfUrl(const QString& text, QString* refused)
 {
     const QString scheme = QStringLiteral("file://");
@@ -56,6 +56,13 @@ kit::FolderItem itemOfUrl(const QString& text, QString* refused)
         *refused = host.isEmpty()
                        ? QStringLiteral("it names no path")
                        : QStringLiteral("it names a folder of another computer (“%1”), not of this one").arg(host);
+        return kit::FolderItem();
+    }
+    // The set file is read as UTF-8: a byte that is no UTF-8 (written unescaped by an editor of another encoding)
+    // stands as U+FFFD, which would name another folder than the byte's; only its escape names the byte.
+    if (text.contains(QChar::ReplacementCharacter)) {
+        *refused = QStringLiteral("its path holds a byte that is no UTF-8 text, written as it is rather than as an "
+                                  "escape (such as %FC)");
         return kit::FolderItem();
     }
     const QByteArray encoded = kit::encodeFileName(text.mid(slash));

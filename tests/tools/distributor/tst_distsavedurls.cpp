@@ -114,6 +114,10 @@ private slots:
         QTest::newRow("no path") << QByteArray("Destination") << QByteArray("file://");
         QTest::newRow("a query") << QByteArray("Destination") << QByteArray("file:///srv/x?y");
         QTest::newRow("a broken escape") << QByteArray("Source") << QByteArray("file:///srv/100%.txt");
+        // A byte that is no UTF-8, written as it is (an editor of another encoding): read as text it would name
+        // another folder than the byte's.
+        QTest::newRow("a byte that is no UTF-8, unescaped")
+            << QByteArray("Destination") << QByteArray("file:///srv/Sch\xfcler");
     }
     void aUrlOfNoFolderOfThisComputerGivesNoItem()
     {
@@ -149,6 +153,12 @@ private slots:
         // A path the system reads as "/fileserver/share", which the saved form then names.
         QTest::newRow("two slashes in front")
             << QByteArray("file:////fileserver/share") << QByteArray("/fileserver/share");
+        // Scheme and host are read ignoring case; a trailing slash, an escaped one and the root name the folder a
+        // path of the same bytes names.
+        QTest::newRow("scheme and host in capitals") << QByteArray("FILE://LOCALHOST/srv/x") << QByteArray("/srv/x");
+        QTest::newRow("a trailing slash") << QByteArray("file:///srv/x/") << QByteArray("/srv/x");
+        QTest::newRow("an escaped slash") << QByteArray("file:///srv/a%2Fb") << QByteArray("/srv/a/b");
+        QTest::newRow("the root") << QByteArray("file:///") << QByteArray("/");
     }
     void aFolderUrlNamesTheSameFolderAfterASave()
     {
