@@ -5,11 +5,19 @@
 #include "kit/TextStream.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace importer {
 
 bool writeImportPreset(const QString& path, const ImportPreset& preset, QString* error)
 {
+    // A preset folder reached through another account's link is not written into: the preset would land where that
+    // account chose, and never be read back.
+    if (const QString refusal = kit::ownFolderRefusal(QFileInfo(path).absolutePath()); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     kit::TextOutputStream out;
     if (!out.open(path, kit::Encoding::UTF8, QStringLiteral("\n"), error))
         return false;

@@ -138,7 +138,7 @@ int openJudged(int fd, const QByteArray& name, int flags, uid_t owner, Walk* wal
 }
 
 // Opens path for reading, name by name from the start of its walk; -1 with walk's error or refusal.
-int openWalked(const QString& path, Walk* walk)
+int openWalked(const QString& path, Walk* walk, bool folder = false)
 {
     QString base;
     QStringList names;
@@ -159,7 +159,7 @@ int openWalked(const QString& path, Walk* walk)
     for (qsizetype i = 0; i < names.size() && fd >= 0; ++i) {
         reached += (reached.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + names.at(i);
         const bool last = i + 1 == names.size();
-        const int flags = last ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY;
+        const int flags = last && !folder ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY;
         const int next = openJudged(fd, encodeFileName(names.at(i)), flags, start.st_uid, walk, 0);
         ::close(fd);
         fd = next;
@@ -209,6 +209,15 @@ QString openOwnFile(QFile& file, QString* refusal)
         return QStringLiteral("The file “%1” could not be opened: %2.").arg(shownFileName(path), file.errorString());
     }
     return QString();
+}
+
+QString ownFolderRefusal(const QString& folder)
+{
+    ownfile::Walk walk;
+    const int fd = ownfile::openWalked(folder, &walk, true);
+    if (fd >= 0)
+        ::close(fd);
+    return walk.refused ? refusedLinkExplanation(walk.refusedPath, walk.linkOwner) : QString();
 }
 
 } // namespace kit

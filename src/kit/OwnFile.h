@@ -24,4 +24,9 @@ namespace kit {
 // (kit::refusedLinkExplanation), which *refusal receives too (when given; emptied otherwise).
 QString openOwnFile(QFile& file, QString* refusal = nullptr);
 
+// The words for an alert when the way to folder (a preset folder a preset is saved into) passes a link that the rule
+// above refuses; "" otherwise (a folder that is missing or cannot be reached is for the writer to meet). What is
+// saved through such a link would never be read back, and would land where another account chose.
+QString ownFolderRefusal(const QString& folder);
+
 } // namespace kit

@@ -2,7 +2,9 @@
 #include "TestData.h"
 #include "accounts/MasterPassword.h"
 #include "export/server/ui/MacOSXSSetup.h"
+#include "export/text/ExportPresetFile.h"
 #include "export/text/TextSetupModel.h"
+#include "import/ImportPreset.h"
 #include "import/ui/ImportSetWindow.h"
 #include "import/ui/ImportSources.h"
 #include "kit/ui/Application.h"
@@ -252,6 +254,35 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         usersSetupServices().ticks = {};
         staysAsItIs(planted);
+    }
+
+    // A preset saved into a preset folder that is the colleague's link to a folder only root may use: nothing is
+    // written there (it would land where the colleague chose, and never be read back), and the refusal names the
+    // link.
+    void aPresetIsNotSavedThroughALinkedFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("import") << "Import";
+        QTest::newRow("custom text export") << "Export";
+    }
+    void aPresetIsNotSavedThroughALinkedFolder()
+    {
+        QFETCH(QString, kind);
+        const Planted planted = plant(kind + " Presets", QByteArray());
+        QVERIFY(QFile::remove(planted.secret));
+        QVERIFY(QDir().mkpath(planted.secret));
+        QVERIFY(::chmod(QFile::encodeName(planted.secret).constData(), 0700) == 0);
+        const QString file = planted.link + QStringLiteral("/Staff");
+        QString error;
+        const bool written =
+            kind == QLatin1String("Import")
+                ? importer::writeImportPreset(file, importer::ImportPreset(), &error)
+                : textexport::writeExportPreset(kit::FolderItem(file), QStringLiteral("\tB\n"), &error);
+        QVERIFY(!written);
+        QVERIFY2(error.startsWith("“" + planted.link + "” is a link that another account (user ID 64321) made."),
+                 qPrintable(error));
+        QCOMPARE(QDir(planted.secret).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QFileInfo(planted.link).symLinkTarget(), planted.secret);
     }
 
     // The word list: its words make no password; passwords come from the built-in list.

@@ -80,6 +80,13 @@ QString exportPresetText(const QString& delimiter, LineEnding ending, double fir
 
 bool writeExportPreset(const kit::FolderItem& file, const QString& text, QString* error)
 {
+    // A preset folder reached through another account's link is not written into: the preset would land where that
+    // account chose, and never be read back.
+    if (const QString refusal = kit::ownFolderRefusal(file.parent().path()); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     kit::TextOutputStream out;
     if (!out.open(file.path(), kit::Encoding::UTF8, QStringLiteral("\n"), error))
         return false;

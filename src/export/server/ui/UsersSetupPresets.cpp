@@ -124,10 +124,11 @@ void MacOSXSSetup::writePreset(const QString& name)
     add("WinHD", WinHDCombo()->currentText());
     add("WinPath", WinPathField()->text());
 
-    // Written aside and then put in place whole, so that a failed save leaves the earlier preset as it was.
-    QString reason;
-    if (!kit::writeFileAside(QDir(folder.path()).filePath(name), exportusers::setup::presetText(records).toUtf8(),
-                             &reason)) {
+    // Written aside and then put in place whole, so that a failed save leaves the earlier preset as it was; never
+    // through another account's link on the way to the folder (kit/OwnFile.h).
+    QString reason = kit::ownFolderRefusal(folder.path());
+    if (!reason.isEmpty() || !kit::writeFileAside(QDir(folder.path()).filePath(name),
+                                                  exportusers::setup::presetText(records).toUtf8(), &reason)) {
         presetNotWritten(reason);
         return;
     }
