@@ -1,6 +1,6 @@
 // libFuzzer target for the administrator's word list ("Kavrelund Word List" in the Preferences folder): any bytes.
-// Every word taken is one trimmed line without a control character, and the list is used only when it holds a
-// word of six characters or fewer.
+// Every word taken is one non-empty trimmed line without a control character, of any length; the count is the
+// number of words taken, and a list of long words only is used like any other.
 
 #include "FuzzPreferences.h"
 
@@ -38,16 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Module1::ReadSourceTextCustom();
     const QStringList& words = Module1::WordsCustom;
     check(!words.isEmpty() && words.first().isEmpty());
-    check(Module1::numofwordsCustom == 0 || Module1::numofwordsCustom == words.size() - 1);
-    bool anyShort = false;
+    check(Module1::numofwordsCustom == words.size() - 1);
     for (qsizetype i = 1; i < words.size(); ++i) {
         const QString& word = words.at(i);
+        check(!word.isEmpty());
         check(kit::Trim(word) == word);
         for (const QChar c : word)
             check(c.category() != QChar::Other_Control);
-        anyShort = anyShort || kit::Len(word) <= 6;
     }
-    if (Module1::numofwordsCustom > 0)
-        check(anyShort);
     return 0;
 }

@@ -22,16 +22,20 @@ namespace {
 
 constexpr int noteIcon = 2;
 
-// The encoding of the word list file, found as the import finds a source's: a byte-order mark, UTF-16 by its zero
-// bytes, UTF-8 when the bytes are valid UTF-8, and otherwise a legacy 8-bit set: the one the import sheet is set to,
+// The encoding of the word list file, found as the import finds a source's: a byte-order mark, UTF-16 in either
+// byte order by its content in any script (kit::utf16ByContent) or by its zero bytes, UTF-8 when the bytes are
+// valid UTF-8, and otherwise a legacy 8-bit set: the one the import sheet is set to,
 // or, when it names none, Mac Roman or Windows Latin 1 by where the high bytes lie (Mac Roman keeps its accented
 // letters in 0x80 to 0x9F, the Latin sets theirs in 0xC0 to 0xFF).
 kit::Encoding wordListEncoding(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return kit::Encoding::UTF8;
-    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE") ||
-        (bytes.contains('\0') && !kit::looksBinary(bytes)))
+    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
+        return kit::Encoding::UTF16;
+    if (const std::optional<kit::Encoding> wide = kit::utf16ByContent(bytes, true))
+        return *wide;
+    if (bytes.contains('\0') && !kit::looksBinary(bytes))
         return kit::Encoding::UTF16;
     bool validUtf8 = true;
     kit::decode(bytes, kit::Encoding::UTF8, &validUtf8);

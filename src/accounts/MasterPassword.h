@@ -25,9 +25,9 @@ extern std::function<void()> MasterPasswordRejected;
 // Module1::WordsCustom (words from element 1) and Module1::numofwordsCustom. No file: no custom list, nothing
 // said. A line that starts with "*" is a comment, an empty line or a line of blanks is skipped, any other line is
 // one word with its outer white space removed; a word holding a control character is left out. Lines may end in LF, CRLF or CR; the
-// text is read in the encoding a byte-order mark names, as UTF-16 when zero bytes show it, as UTF-8 when it is
-// valid UTF-8, and otherwise in a legacy 8-bit set (the import sheet's, or Mac Roman or Windows Latin 1 as the bytes
-// suggest). A list with at least one word replaces the built-in list, also when none of its words has six
+// text is read in the encoding a byte-order mark names, as UTF-16 in either byte order when its content shows it
+// (in any script, as the import tells) or its zero bytes do, as UTF-8 when it is valid UTF-8, and otherwise in a
+// legacy 8-bit set (the import sheet's, or Mac Roman or Windows Latin 1 as the bytes suggest). A list with at least one word replaces the built-in list, also when none of its words has six
 // characters or fewer (WordListServes). A list whose every word was left out is not used: a caution alert says so
 // and the built-in list stays in force.
 void ReadSourceTextCustom();

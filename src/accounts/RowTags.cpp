@@ -56,6 +56,56 @@ const std::array<RowTagEntry, RowTagCount>& rowTags()
     return table;
 }
 
+// A row's value of a value tag as the table or the row gives it, before any tag in it is filled.
+QString ownValue(int tag, int row, int repeatNo)
+{
+    const RowTagEntry& t = rowTags()[size_t(tag)];
+    return t.values ? cell(*t.values, row) : t.compute(row, repeatNo);
+}
+
+// The values of one row's value tags as the per-row replacement inserts them, each worked out once, when a text
+// first asks for it. A value is searched by the later name and value tags of the table, in their order, and by no
+// earlier one: a replacement value holding "<uname>" receives the user name, a user name holding "<org>" keeps that
+// text. What a tag inserts is guarded: no tag forms across its edges, and a character tag in it stays text, so data
+// never becomes a tab, a line break or a colon of the output.
+class ChainedValues
+{
+public:
+    ChainedValues(int row, int repeatNo) : m_row(row), m_repeatNo(repeatNo) {}
+
+    // The value of a value tag, its "<" guarded.
+    const QString& guarded(int tag)
+    {
+        if (!m_ready[size_t(tag)]) {
+            m_values[size_t(tag)] = filledFrom(ownValue(tag, m_row, m_repeatNo), tag + 1);
+            m_ready[size_t(tag)] = true;
+        }
+        return m_values[size_t(tag)];
+    }
+
+private:
+    // The text with the value tags from the given one on filled, and every "<" left in it guarded. A mark the text
+    // holds already (which real text never does) becomes U+FFFD, so that releasing cannot invent a "<".
+    QString filledFrom(const QString& value, int from)
+    {
+        QString text = value;
+        text.replace(QChar(TagGuardMark), QChar(QChar::ReplacementCharacter));
+        if (!text.contains(u'<'))
+            return text;
+        tags::WorkText work(text);
+        for (int k = from; k < FirstCharacterTag; ++k)
+            work.replaceLazy(rowTags()[size_t(k)].name, false, [&] { return guarded(k); });
+        text = work.take();
+        text.replace(QChar(u'<'), QChar(TagGuardMark));
+        return text;
+    }
+
+    int m_row;
+    int m_repeatNo;
+    std::array<QString, FirstCharacterTag> m_values;
+    std::array<bool, FirstCharacterTag> m_ready{};
+};
+
 } // namespace
 
 const QStringList& RowTagNames()
@@ -78,11 +128,8 @@ QString RowTagValue(int tag, int row, int repeatNo, bool escape)
 {
     if (tag < 0 || tag >= RowTagCount)
         return {};
-    const RowTagEntry& t = rowTags()[size_t(tag)];
-    if (t.values)
-        return cell(*t.values, row);
-    if (t.compute)
-        return t.compute(row, repeatNo);
+    if (IsRowValueTag(tag))
+        return ReleaseTags(ChainedValues(row, repeatNo).guarded(tag));
     switch (tag) {
     case FirstCharacterTag: // <tab>
         return vchr9;
@@ -99,11 +146,12 @@ QString preplace(const QString& input, int row, int repeatNo, bool escape, Value
 {
     tags::WorkText work(input);
     if (work.mayHold(u"<", false)) {
+        ChainedValues values(row, repeatNo);
         for (int k = 0; k < RowTagCount; ++k) {
             const QStringView name = rowTags()[size_t(k)].name;
             if (IsRowValueTag(k))
                 work.replaceLazy(name, false, [&] {
-                    const QString value = GuardTags(RowTagValue(k, row, repeatNo, escape));
+                    const QString& value = values.guarded(k);
                     return commas == ValueCommas::Marked ? MarkValueCommas(value) : value;
                 });
             else

@@ -14,7 +14,8 @@ inline constexpr int FirstCharacterTag = 13;
 const QStringList& RowTagNames();
 // Whether a tag (an index of RowTagNames()) stands for a value of the row rather than a character.
 bool IsRowValueTag(int tag);
-// What one per-row tag gives for a row, exactly as preplace inserts it (values unguarded).
+// What one per-row tag gives for a row, exactly as preplace inserts it (values unguarded): a value tag's value with
+// the later name and value tags filled in it.
 QString RowTagValue(int tag, int row, int repeatNo, bool escape);
 
 // Fills the per-row tags of one account's text with the values of a row of the user table (0 is the scratch row),
@@ -27,9 +28,11 @@ QString RowTagValue(int tag, int row, int repeatNo, bool escape);
 //   <colon>                  ":" or, with escape, "\:"
 //   afp:// smb://            with escape only: "afp\://", "smb\://"
 // escape prepares the text for a directory import file. A value inserted by one tag is searched by the later name
-// and value tags, but the character tags inside values stay text: data never becomes a tab, a line break or a
-// colon of the output. Marks of values guarded by an earlier template function are released at the end. With
-// ValueCommas::Marked (for a short name) the values' commas are inserted as ValueCommaMark.
+// and value tags, and by no earlier one ("<uname>" in a replacement value gives the user name, "<org>" in a user
+// name stays), and the URL prefixes in it are escaped with the text's; the character tags inside values stay text:
+// data never becomes a tab, a line break or a colon of the output. A value an earlier template function inserted
+// (guarded) is not read for tags at all; its marks are released at the end. With ValueCommas::Marked (for a short
+// name) the values' commas are inserted as ValueCommaMark.
 QString preplace(const QString& text, int row, int repeatNo, bool escape, ValueCommas commas = ValueCommas::Kept);
 
 } // namespace Module1

@@ -72,6 +72,67 @@ qsizetype lineEnd(const QString& text, qsizetype from, qsizetype* next)
     return i;
 }
 
+// The character a reference's body names ("amp", "#233", "#xE9"), or none: a name XML does not define (names are
+// compared as XML compares them, with case), a number past U+10FFFF, a surrogate and U+0000 name none.
+char32_t referencedCharacter(QStringView body)
+{
+    static const std::pair<QStringView, char32_t> named[] = {
+        {u"amp", U'&'}, {u"lt", U'<'}, {u"gt", U'>'}, {u"quot", U'"'}, {u"apos", U'\''}};
+    for (const auto& [name, c] : named)
+        if (body == name)
+            return c;
+    if (body.size() < 2 || body.at(0) != u'#')
+        return 0;
+    const bool hex = body.at(1) == u'x';
+    const QStringView digits = body.sliced(hex ? 2 : 1);
+    if (digits.isEmpty())
+        return 0;
+    char32_t code = 0;
+    for (const QChar d : digits) {
+        const char16_t u = d.unicode();
+        const int value = u >= u'0' && u <= u'9'          ? u - u'0'
+                          : hex && u >= u'a' && u <= u'f' ? u - u'a' + 10
+                          : hex && u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                                          : -1;
+        if (value < 0)
+            return 0;
+        code = code * (hex ? 16 : 10) + char32_t(value);
+        if (code > 0x10FFFF)
+            return 0;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF)
+        return 0;
+    return code;
+}
+
+// A value's text as XML gives it: every reference to one of the five named entities or to a character by its
+// number becomes that character; "&" that starts no reference stays as written. A reference to a TAB or a line
+// break becomes a blank, as the text's own TAB does: a record holds its fields between TABs on one line.
+QString xmlValueText(const QString& value)
+{
+    if (!value.contains(u'&'))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    qsizetype i = 0;
+    while (i < value.size()) {
+        const qsizetype semi = value.at(i) == u'&' ? value.indexOf(u';', i + 1) : -1;
+        // A reference is short: the longest, "&#x10FFFF;", has eight characters between "&" and ";".
+        const char32_t c =
+            semi > i + 1 && semi - i <= 12 ? referencedCharacter(QStringView(value).sliced(i + 1, semi - i - 1)) : 0;
+        if (c == 0) {
+            out += value.at(i++);
+            continue;
+        }
+        if (c == U'\t' || c == U'\n' || c == U'\r')
+            out += u' ';
+        else
+            out += QStringView(QChar::fromUcs4(c));
+        i = semi + 1;
+    }
+    return out;
+}
+
 struct Quoted
 {
     enum State { Missing, Unterminated, Read } state = Missing;
@@ -107,7 +168,7 @@ Quoted quotedValue(const QString& text, qsizetype from, qsizetype limit)
         return q;
     }
     q.state = Quoted::Read;
-    q.value = text.mid(open + 1, close - open - 1);
+    q.value = xmlValueText(text.mid(open + 1, close - open - 1));
     q.close = close;
     return q;
 }
@@ -268,6 +329,17 @@ private:
         return accept(quotedValue(m_text, at + marker.size(), limit), value, after);
     }
 
+    // The first characters of the password type's value, which decide the type: as written, or as XML gives them
+    // when they hold a reference and the value closes in the record.
+    QString typeHead(qsizetype open) const
+    {
+        const QString head = m_text.mid(open + 1, 5);
+        if (!head.contains(u'&'))
+            return head;
+        const qsizetype close = m_text.indexOf(m_text.at(open), open + 1);
+        return close < 0 || close >= m_limit ? head : xmlValueText(m_text.mid(open + 1, close - open - 1));
+    }
+
     QString readRest(const Quoted& first)
     {
         QStringList fields{first.value};
@@ -294,7 +366,7 @@ private:
         if (pass >= 0) {
             const qsizetype open = findQuote(m_text, pass + PasswordMarker.size(), m_limit);
             if (open >= 0) {
-                type = xmlPasswordType(m_text.mid(open + 1, 5));
+                type = xmlPasswordType(typeHead(open));
                 markedValue(PasswordTextMarker, open + 1, m_limit, &secret, &after);
             }
         }

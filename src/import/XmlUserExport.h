@@ -7,8 +7,10 @@
 #include <QStringList>
 
 // The reader of XML user exports. It does not parse XML: it finds fixed markers in the text and reads the quoted
-// value that follows each one, which is all that the two layouts of such an export need. A record is the values of
-// one user joined by TAB characters:
+// value that follows each one, which is all that the two layouts of such an export need. A value is read as XML
+// gives it: the five named entities ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;") and numeric character references
+// ("&#233;", "&#xE9;") become their characters, since every XML writer writes "&", "<" and quotes so; a reference to
+// a TAB or a line break becomes a blank. A record is the values of one user joined by TAB characters:
 //   server layout: user ID, short name, user name, password type, password (five fields)
 //   plain layout:  user name, a second value, password type, password (four fields)
 namespace importer {

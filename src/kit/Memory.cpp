@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace kit {
@@ -38,10 +39,10 @@ qint64 procValue(const QByteArray& text, const QByteArray& name)
 
 // The least room under the memory limits of one hierarchy of control groups, from the group at path up to the
 // root of base: each group's limit less its use, as the files limitName and usageName of its folder tell, the
-// group's inactive file cache (statName in its memory.stat), which the system gives back before it runs short,
-// not counted as use; -1 where no group sets a limit.
+// group's file cache (active and inactive, statNames in its memory.stat), which the kernel reclaims before it ends
+// a program for want of memory, not counted as use; -1 where no group sets a limit.
 qint64 roomUnder(const QString& base, QByteArray path, const QString& limitName, const QString& usageName,
-                 const QByteArray& statName)
+                 const QList<QByteArray>& statNames)
 {
     qint64 room = -1;
     for (;;) {
@@ -51,9 +52,11 @@ qint64 roomUnder(const QString& base, QByteArray path, const QString& limitName,
         bool known = false;
         qint64 usage = fileText(folder + u'/' + usageName).trimmed().toLongLong(&known);
         if (limited && known) {
-            const qint64 cache = procValue(fileText(folder + QStringLiteral("/memory.stat")), statName + ' ');
-            if (cache > 0)
-                usage = qMax<qint64>(0, usage - cache);
+            const QByteArray stat = fileText(folder + QStringLiteral("/memory.stat"));
+            qint64 cache = 0;
+            for (const QByteArray& name : statNames)
+                cache += qMax<qint64>(0, procValue(stat, name + ' '));
+            usage = qMax<qint64>(0, usage - cache);
             const qint64 left = qMax<qint64>(0, limit - usage);
             room = room < 0 ? left : qMin(room, left);
         }
@@ -80,25 +83,64 @@ qint64 controlGroupRoom()
         const QByteArray path = parts.mid(2).join(':');
         if (parts.at(0) == "0" && parts.at(1).isEmpty())
             keep(roomUnder(QStringLiteral("/sys/fs/cgroup"), path, QStringLiteral("memory.max"),
-                           QStringLiteral("memory.current"), "inactive_file"));
+                           QStringLiteral("memory.current"), {"active_file", "inactive_file"}));
         else if (parts.at(1).split(',').contains("memory"))
             keep(roomUnder(QStringLiteral("/sys/fs/cgroup/memory"), path, QStringLiteral("memory.limit_in_bytes"),
-                           QStringLiteral("memory.usage_in_bytes"), "total_inactive_file"));
+                           QStringLiteral("memory.usage_in_bytes"), {"total_active_file", "total_inactive_file"}));
     }
     return room;
 }
 
-// The room left under this process's limit on address space; -1 when it has none.
-qint64 addressSpaceRoom()
+// The address space the allocator has reserved for the heaps of threads and not yet made usable: each such heap is
+// a region of heapSize bytes aligned on heapSize, mapped writable from its start and inaccessible after, and grows
+// inside that region without mapping more, so its inaccessible rest is room a reading can still take.
+qint64 reservedHeapRoom(const QByteArray& maps)
+{
+    constexpr quint64 heapSize = quint64(2) * 4 * 1024 * 1024 * sizeof(long); // the GNU C library's HEAP_MAX_SIZE
+    qint64 room = 0;
+    quint64 usableStart = 0, usableEnd = 0; // the last anonymous writable mapping
+    for (const QByteArray& line : maps.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5)
+            continue;
+        const QList<QByteArray> range = fields.at(0).split('-');
+        bool a = false, b = false;
+        const quint64 start = range.value(0).toULongLong(&a, 16), end = range.value(1).toULongLong(&b, 16);
+        const bool anonymous = fields.size() == 5 && fields.at(4) == "0";
+        if (!a || !b || !anonymous) {
+            usableStart = usableEnd = 0;
+            continue;
+        }
+        if (fields.at(1) == "rw-p") {
+            usableStart = start;
+            usableEnd = end;
+            continue;
+        }
+        if (fields.at(1) == "---p" && usableEnd == start && usableStart % heapSize == 0 &&
+            end - usableStart == heapSize)
+            room += qint64(end - start);
+        usableStart = usableEnd = 0;
+    }
+    return room;
+}
+
+} // namespace
+
+qint64 addressSpaceAvailable()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return -1;
-    const qint64 size = procValue(fileText(QStringLiteral("/proc/self/status")), "VmSize:");
-    return size < 0 ? -1 : qMax<qint64>(0, qint64(limit.rlim_cur) - size);
+    QFile status(QStringLiteral("/proc/self/status"));
+    const qint64 size = status.open(QIODevice::ReadOnly) ? procValue(status.readAll(), "VmSize:") : -1;
+    if (size < 0)
+        return -1;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    const qint64 reserved = maps.open(QIODevice::ReadOnly) ? reservedHeapRoom(maps.readAll()) : 0;
+    // The free memory the allocator holds in the heaps it has mapped: a reading takes it before it maps more.
+    const struct mallinfo2 heap = ::mallinfo2();
+    return qMax<qint64>(0, qint64(limit.rlim_cur) - size) + reserved + qint64(heap.fordblks);
 }
-
-} // namespace
 
 qint64 availableMemory()
 {
@@ -108,7 +150,7 @@ qint64 availableMemory()
     // the machine holds; otherwise what the machine has available.
     const qint64 group = controlGroupRoom();
     qint64 available = group >= 0 ? group : procValue(fileText(QStringLiteral("/proc/meminfo")), "MemAvailable:");
-    const qint64 addressSpace = g_root.isEmpty() ? addressSpaceRoom() : -1;
+    const qint64 addressSpace = g_root.isEmpty() ? addressSpaceAvailable() : -1;
     if (addressSpace >= 0)
         available = available < 0 ? addressSpace : qMin(available, addressSpace);
     return available;

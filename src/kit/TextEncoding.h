@@ -90,14 +90,19 @@ QByteArray encode(const QString& text, Encoding enc, bool* ok = nullptr);
 QString encodingName(Encoding enc);
 
 // The byte order of UTF-16 text without a byte-order mark, told by its content, or nothing when the bytes do not
-// read as UTF-16 text in either order. Bytes that are valid UTF-8 without a NUL are UTF-8. In the order taken every
-// unit is a character of text (no unpaired surrogate, no U+0000, no noncharacter U+FFFE or U+FFFF, no control but
-// TAB, LF, VT, FF, CR and Ctrl-Z, a few strays aside), and the text shows one of the signs of its script: most of its
-// characters (nine in ten) lie in one 256-character block of the alphabetic scripts (Latin, Greek, Cyrillic,
-// Armenian, Hebrew, Arabic, the Indic scripts, Thai, Georgian, kana...) or in ASCII; or its high bytes are zero in a
-// sixteenth of its units at least, and hardly ever its low bytes, and a line break or half of its characters is
-// among them. whole: the bytes are the whole text (an odd number of bytes is then no UTF-16); otherwise they are its
-// start, and a character cut at their end counts for nothing.
+// read as UTF-16 text in either order. Bytes that are valid UTF-8 are UTF-8: without a NUL, or holding a character
+// beyond ASCII (only NULs among ASCII bytes may be UTF-16 of Latin letters). In the order taken every unit is a
+// character of text (no unpaired surrogate, no U+0000, no noncharacter U+FFFE or U+FFFF, no control but TAB, LF, VT,
+// FF, CR and Ctrl-Z, a few strays aside), and the text shows one of the signs of its script: most of its characters
+// (nine in ten) lie in one 256-character block of the alphabetic scripts (Latin, Greek, Cyrillic, Armenian, Hebrew,
+// Arabic, the Indic scripts, Thai, Georgian, kana...) or in ASCII; or its high bytes are zero in a sixteenth of its
+// units at least, and hardly ever its low bytes, and a line break or half of its characters is among them; or, for
+// scripts whose characters spread over many blocks (Chinese, Japanese, Korean), its characters are assigned ones,
+// nine in ten of them of one script beside Latin and the characters all scripts share, and the zero bytes of its
+// ASCII characters stand where UTF-16 puts them, in a sixteenth of its units at least (a line of such characters
+// without one ASCII character in 16 is not told from 8-bit text). Of two orders that both read so, the stronger
+// reading wins. whole: the bytes are the whole text (an odd number of bytes is then
+// no UTF-16); otherwise they are its start, and a character cut at their end counts for nothing.
 std::optional<Encoding> utf16ByContent(QByteArrayView bytes, bool whole);
 
 // True when the data is not text: it holds NUL bytes that UTF-16 does not explain

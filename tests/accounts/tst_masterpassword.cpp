@@ -150,6 +150,12 @@ void TestMasterPassword::wordList_data()
     QTest::newRow("UTF-16LE with its mark") << "wordlist-utf16le-bom.txt" << QStringList{"apple", "stone"};
     QTest::newRow("UTF-16LE by its zero bytes")
         << "wordlist-utf16le.txt" << QStringList{"apple", QStringLiteral("m\u00FChle")};
+    QTest::newRow("UTF-16LE without a mark, Chinese")
+        << "wordlist-utf16le-chinese.txt"
+        << QStringList{QStringLiteral("王小明"), QStringLiteral("李华"), QStringLiteral("张伟")};
+    QTest::newRow("UTF-16BE without a mark, Japanese")
+        << "wordlist-utf16be-japanese.txt"
+        << QStringList{QStringLiteral("さくら"), QStringLiteral("山田"), QStringLiteral("みどり")};
     QTest::newRow("Latin 1") << "wordlist-latin1.txt"
                              << QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("na\u00EFve"),
                                             QStringLiteral("M\u00FCller")};

@@ -7,6 +7,10 @@
 
 #include <QTest>
 
+#include <functional>
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
 class TestRowTags : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,8 @@ private slots:
     void repeatNumbering();
     void valuesHoldingTagText_data();
     void valuesHoldingTagText();
+    void chainFollowsTheTableOrder_data();
+    void chainFollowsTheTableOrder();
     void scratchRowAndRowsOutsideTheTable();
 };
 
@@ -158,18 +164,18 @@ void TestRowTags::repeatNumbering()
     QCOMPARE(Module1::preplace("<sname> <uname>", 1, repeatNo, false), expected);
 }
 
-// A value inserted for a tag is data: no later tag reads it, neither a name or value tag nor a character tag, in
-// either mode.
+// A value inserted for a tag is searched by the later name and value tags, in the table's order, and by no earlier
+// one; its character-tag text is never turned into characters of the output, in either mode.
 void TestRowTags::valuesHoldingTagText_data()
 {
     QTest::addColumn<QString>("rtag1");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("escape");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("later value tag kept") << "x<uname>"
-                                          << "<replacetag1>" << false << "x<uname>";
-    QTest::newRow("later value tag kept, escaping") << "x<SNAME>"
-                                                    << "<replacetag1>" << true << "x<SNAME>";
+    QTest::newRow("later value tag filled") << "x<uname>"
+                                            << "<replacetag1>" << false << "xAnna Berg<r>";
+    QTest::newRow("later value tag filled, escaping") << "x<SNAME>"
+                                                      << "<replacetag1>" << true << "xaberg<r>";
     QTest::newRow("earlier value tag kept") << "<org>"
                                             << "<replacetag1>" << false << "<org>";
     QTest::newRow("<linefeed> stays text") << "a<linefeed>b"
@@ -200,6 +206,66 @@ void TestRowTags::valuesHoldingTagText()
     QFETCH(QString, expected);
     UsersModule::rtag1[1] = rtag1;
     QCOMPARE(Module1::preplace(text, 1, 0, escape), expected);
+}
+
+using RowSetup = std::function<void()>;
+
+// The chain of the table: a value is searched by every later name and value tag, whichever tag inserted it and
+// however deep the chain runs, and by no earlier one; each value is filled once for the row, and a value that a
+// template function inserted earlier (guarded) is not read at all.
+void TestRowTags::chainFollowsTheTableOrder_data()
+{
+    using namespace UsersModule;
+    QTest::addColumn<RowSetup>("setup");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a mail address from the user name")
+        << RowSetup([] { rtag1[1] = "<uname>@school.org"; }) << "<replacetag1>" << false << "Anna Berg<r>@school.org";
+    QTest::newRow("two links") << RowSetup([] {
+        rtag1[1] = "[<replacetag2>]";
+        rtag2[1] = "<sname>/<uname>";
+    }) << "<replacetag1>|<replacetag2>"
+                               << false << "[aberg<r>/Anna Berg<r>]|aberg<r>/Anna Berg<r>";
+    QTest::newRow("a later replacement value, an earlier one kept")
+        << RowSetup([] { rtag3[1] = "<replacetag2>+<replacetag4>"; }) << "<replacetag3>" << false
+        << "<replacetag2>+four";
+    QTest::newRow("a user name holding <org> keeps it")
+        << RowSetup([] { username[1] = "<org> Berg"; }) << "<uname> of <org>" << false
+        << "<org> Berg of Kavrelund School";
+    QTest::newRow("the short name receives the user name")
+        << RowSetup([] { ASIPShort[1] = "a<uname>"; }) << "<sname>" << false << "aAnna Berg<r>";
+    QTest::newRow("the user name receives no short name")
+        << RowSetup([] { username[1] = "u<sname>"; }) << "<uname>" << false << "u<sname>";
+    QTest::newRow("a forwarding address with afp:// is escaped")
+        << RowSetup([] { forwardaddress[1] = "afp://mail/<sname>"; }) << "<faddress>" << true
+        << "afp\\://mail/aberg<r>";
+    QTest::newRow("a value's own tag text, written in capitals")
+        << RowSetup([] { rtag1[1] = "<UNAME>"; }) << "<replacetag1>" << false << "Anna Berg<r>";
+    QTest::newRow("a tag does not form across a value's edge")
+        << RowSetup([] { rtag1[1] = "<una"; }) << "<replacetag1>me>" << false << "<uname>";
+    QTest::newRow("a character tag a chained value brings stays text") << RowSetup([] {
+        rtag1[1] = "<replacetag2>";
+        rtag2[1] = "a<tab>b";
+    }) << "<replacetag1>" << true << "a<tab>b";
+    QTest::newRow("a guarded value is not read")
+        << RowSetup([] {}) << QString(QChar(Module1::TagGuardMark)) + "uname>" << false << "<uname>";
+}
+
+void TestRowTags::chainFollowsTheTableOrder()
+{
+    QFETCH(RowSetup, setup);
+    QFETCH(QString, text);
+    QFETCH(bool, escape);
+    QFETCH(QString, expected);
+    setup();
+    QCOMPARE(Module1::preplace(text, 1, 0, escape), expected);
+    // One tag's value alone, as the text export inserts it, is what the replacement leaves of the tag.
+    if (text.startsWith(u'<') && text.endsWith(u'>') && text.count(u'<') == 1) {
+        const qsizetype tag = Module1::RowTagNames().indexOf(text.toLower());
+        if (tag >= 0 && !escape)
+            QCOMPARE(Module1::RowTagValue(int(tag), 1, 0, escape), expected);
+    }
 }
 
 void TestRowTags::scratchRowAndRowsOutsideTheTable()

@@ -15,6 +15,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using importer::SourceCostMeter;
 using importer::SourceProblem;
 
@@ -44,6 +53,57 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The address space this process has mapped, from /proc/self/status.
+qint64 mappedSize()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Runs body in a forked child whose heap first grew by grown bytes, freed again but kept mapped by the allocator as
+// a heap that served an earlier task keeps it, and whose limit on address space is then what it has mapped plus
+// headroom bytes; the child's exit status (body's answer, 90 for memory it could not get, 91 when it ran long).
+int underAddressSpaceLimit(qint64 grown, qint64 headroom, const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid > 0) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL); // ended with the test, however the test ends
+    ::alarm(120);
+    ::signal(SIGALRM, [](int) { ::_exit(91); });
+    int code = 90;
+    try {
+        constexpr qint64 piece = 32 * 1024; // below what the allocator maps apart from its heap
+        QList<void*> pieces;
+        pieces.reserve(grown / piece);
+        for (qint64 i = 0; i <= grown / piece; ++i)
+            pieces.append(std::malloc(piece));
+        void* pin = pieces.takeLast(); // the heap's last, kept: the freed pieces before it stay with the allocator
+        for (void* p : pieces)
+            std::free(p);
+        pieces = {};
+        const rlimit limit{rlim_t(mappedSize() + headroom), rlim_t(mappedSize() + headroom)};
+        if (pin == nullptr || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(92);
+        code = body();
+    } catch (const std::bad_alloc&) {
+        code = 90;
+    }
+    ::_exit(code);
 }
 
 void earlierImport()
@@ -80,6 +140,10 @@ private slots:
     void systemSaysWhatIsAvailable();
     void availableComesFromTheControlGroupWhereItSetsALimit_data();
     void availableComesFromTheControlGroupWhereItSetsALimit();
+    void addressSpaceCountsTheHeapFreeInside_data();
+    void addressSpaceCountsTheHeapFreeInside();
+    void importUnderAnAddressSpaceLimit_data();
+    void importUnderAnAddressSpaceLimit();
     void fileThatWouldNotFitIsRefusedBeforeItIsRead_data();
     void fileThatWouldNotFitIsRefusedBeforeItIsRead();
     void rowsCostlierThanTheFirstBlockEndTheReading();
@@ -201,7 +265,8 @@ void TestSourceCost::systemSaysWhatIsAvailable()
 }
 
 // The memory available as a system's files tell it: the room under the control group's limit where one is set
-// (whatever the machine has free besides, its inactive file cache not counted as use), else the machine's own.
+// (whatever the machine has free besides, its file cache, active or inactive, not counted as use), else the
+// machine's own.
 void TestSourceCost::availableComesFromTheControlGroupWhereItSetsALimit_data()
 {
     QTest::addColumn<QByteArray>("cgroup");  // /proc/self/cgroup
@@ -219,6 +284,10 @@ void TestSourceCost::availableComesFromTheControlGroupWhereItSetsALimit_data()
     QTest::newRow("the file cache is no use") << QByteArray("0::/user.slice\n") << QByteArray("838860800\n")
                                               << QByteArray("314572800\n")
                                               << QByteArray("anon 104857600\ninactive_file 209715200\n") << 700 * MB;
+    // A roster just read: its own pages are in the cache, most of them active; the kernel reclaims them all.
+    QTest::newRow("the active file cache is no use either")
+        << QByteArray("0::/user.slice\n") << QByteArray("838860800\n") << QByteArray("419430400\n")
+        << QByteArray("anon 331350016\nactive_file 77594624\ninactive_file 10485760\n") << 484 * MB;
 }
 
 void TestSourceCost::availableComesFromTheControlGroupWhereItSetsALimit()
@@ -240,6 +309,93 @@ void TestSourceCost::availableComesFromTheControlGroupWhereItSetsALimit()
     const qint64 available = kit::availableMemory();
     kit::setSystemFilesRoot(QString());
     QCOMPARE(available / MB, expected / MB);
+}
+
+// Under a limit on address space, what a process can still get is the space it can still map, the memory its
+// allocator holds free in the heap it mapped before (an earlier reading's, say) and the room the allocator reserved
+// for the heaps of threads, not the limit less all it mapped: a reading can take all that is told, not much more.
+void TestSourceCost::addressSpaceCountsTheHeapFreeInside_data()
+{
+    QTest::addColumn<qint64>("grown");
+    QTest::addColumn<qint64>("headroom");
+    QTest::newRow("no heap held free") << qint64(0) << 128 * MB;
+    QTest::newRow("a heap held free") << 256 * MB << 96 * MB;
+    QTest::newRow("a heap held free, little to map") << 192 * MB << 16 * MB;
+}
+
+void TestSourceCost::addressSpaceCountsTheHeapFreeInside()
+{
+    QFETCH(qint64, grown);
+    QFETCH(qint64, headroom);
+    rlimit own{};
+    QVERIFY(::getrlimit(RLIMIT_AS, &own) == 0);
+    if (own.rlim_cur == RLIM_INFINITY)
+        QCOMPARE(kit::addressSpaceAvailable(), -1);
+    const int status = underAddressSpaceLimit(grown, headroom, [=] {
+        const qint64 available = kit::addressSpaceAvailable();
+        if (kit::availableMemory() > available)
+            return 1;
+        if (available < grown + headroom - 24 * MB)
+            return 2;
+        // Pieces a reading takes, each above what the allocator takes from its heap alone.
+        QList<void*> taken;
+        qint64 took = 0;
+        while (took < available - 24 * MB) {
+            void* p = std::malloc(MB);
+            if (p == nullptr)
+                return 3;
+            taken.append(p);
+            took += MB;
+        }
+        for (void* p = std::malloc(MB); p != nullptr; p = std::malloc(MB)) {
+            taken.append(p);
+            took += MB;
+            if (took > available + 24 * MB)
+                return 4;
+        }
+        return 0;
+    });
+    QCOMPARE(status, 0);
+}
+
+// A roster whose reading fits into what the heap holds free and the space still to map is read under a limit on
+// address space, though the limit less all the process mapped would not hold it; one that would not fit is refused
+// with the message, before the allocator runs out, and the child ends by itself.
+void TestSourceCost::importUnderAnAddressSpaceLimit_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qint64>("grown");
+    QTest::addColumn<qint64>("headroom");
+    QTest::addColumn<int>("expected"); // 0 read whole, 10 refused for want of memory
+    QTest::newRow("fits the heap held free") << 150'000 << 320 * MB << 48 * MB << 0;
+    QTest::newRow("fits what is left to map") << 150'000 << qint64(0) << 320 * MB << 0;
+    QTest::newRow("fits neither") << 600'000 << 96 * MB << 48 * MB << 10;
+}
+
+void TestSourceCost::importUnderAnAddressSpaceLimit()
+{
+    QFETCH(int, rows);
+    QFETCH(qint64, grown);
+    QFETCH(qint64, headroom);
+    QFETCH(int, expected);
+    const QString path = m_dir.filePath(QStringLiteral("roster-%1.csv").arg(rows));
+    QVERIFY(writeFile(path, roster(rows)));
+    const int status = underAddressSpaceLimit(grown, headroom, [=] {
+        kit::setAvailableMemory(-1);
+        const importer::SourceProbe probe = importer::probeSource(path, QStringLiteral("UTF-8"));
+        if ((probe.problem == SourceProblem::OutOfMemory) != (expected == 10))
+            return 2;
+        earlierImport();
+        const importer::FileRoad road = importer::importFile(path, {});
+        if (road == importer::FileRoad::Delimited && Module1::numofusers == rows + 1)
+            return 0;
+        if (road == importer::FileRoad::Ended &&
+            Module1::alert.message.startsWith(QStringLiteral("There is not enough memory")) &&
+            Module1::tline == QStringList({"", "old 1", "old 2"}))
+            return 10;
+        return 1;
+    });
+    QCOMPARE(status, expected);
 }
 
 void TestSourceCost::fileThatWouldNotFitIsRefusedBeforeItIsRead_data()

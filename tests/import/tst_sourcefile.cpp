@@ -4,6 +4,7 @@
 #include "kit/TextEncoding.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -164,6 +165,21 @@ private slots:
             {"Greek", QStringLiteral("Όνομα,Επώνυμο\nΑλέξανδρος,Παπαδόπουλος\nΕλένη,Νικολάου\n")},
             {"Cyrillic", QStringLiteral("Имя;Фамилия\r\nАлександр;Иванов\r\nЕлена;Петрова\r\n")},
             {"Greek, one line of letters", QStringLiteral("Παπαδόπουλος")},
+            {"Chinese",
+             QStringLiteral("姓名,地址\r\n王小明,北京市朝阳区建国路1号\r\n李华,上海市浦东新区世纪大道2号\r\n")},
+            {"Chinese, one line", QStringLiteral("王小明,李华,张伟")},
+            {"Chinese under an English header", QStringLiteral("Name\tCity\n王伟\t北京\n李娜\t上海\n张敏\t广州\n")},
+            {"Japanese",
+             QStringLiteral("氏名,ふりがな,住所\n山田太郎,やまだ たろう,東京都新宿区西新宿2丁目\n鈴木花子,すずき "
+                            "はなこ,大阪府大阪市北区梅田3丁目\n")},
+            {"Japanese, one line", QStringLiteral("山田太郎;鈴木花子;佐藤健")},
+            {"Korean",
+             QStringLiteral("이름,주소\n김민준,서울특별시 강남구 테헤란로 12\n이서연,부산광역시 해운대구 센텀로 7\n")},
+            {"Korean, one line", QStringLiteral("김민준,이서연,박지훈")},
+            {"Arabic", QStringLiteral("الاسم,العنوان\nمحمد أحمد,شارع الملك فهد ١٢\nفاطمة علي,طريق الكورنيش ٣\n")},
+            {"Arabic, one line", QStringLiteral("محمد,فاطمة,علي")},
+            {"Hebrew", QStringLiteral("שם,כתובת\nדוד כהן,רחוב הרצל 5\nשרה לוי,שדרות רוטשילד 12\n")},
+            {"Hebrew, one line", QStringLiteral("דוד,שרה,יוסף")},
         };
         for (const auto& [name, text] : scripts) {
             for (const bool little : {true, false}) {
@@ -203,6 +219,38 @@ private slots:
         QStringList rows = kit::splitLines(text);
         rows.prepend(QString());
         QCOMPARE(source.rows, rows);
+    }
+
+    // Rosters in UTF-16 little-endian without a mark whose letters are Chinese, with few ASCII characters: read as
+    // such in any encoding chosen, every row as its expected text gives it.
+    void chineseRostersWithoutAMark_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("rows");
+        QFile expected(fixture("roster-chinese.expected"));
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        QStringList roster = QString::fromUtf8(expected.readAll()).split(u'\n');
+        roster.removeLast();
+        QCOMPARE(roster.size(), 41);
+        QTest::newRow("40 names and addresses") << "roster-utf16le-nobom-chinese.csv" << roster;
+        QTest::newRow("one line") << "one-line-utf16le-nobom-chinese.csv"
+                                  << QStringList{QStringLiteral("王小明,李华,张伟")};
+    }
+    void chineseRostersWithoutAMark()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, rows);
+        for (const QString& chosen :
+             {QStringLiteral("UTF-8"), QStringLiteral("MacRoman"), QStringLiteral("WindowsANSI")}) {
+            const importer::SourceProbe probe = importer::probeSource(fixture(file), chosen);
+            QCOMPARE(int(probe.problem), int(SourceProblem::None));
+            QCOMPARE(int(probe.encoding), int(kit::Encoding::UTF16LE));
+            QCOMPARE(probe.firstLine, rows.first());
+            const importer::DelimitedSource source = importer::readDelimitedSource(fixture(file), probe.encoding);
+            QCOMPARE(int(source.problem), int(SourceProblem::None));
+            QVERIFY(!source.invalidBytes);
+            QCOMPARE(source.rows.mid(1), rows);
+        }
     }
 
     // A file that is no text in the encoding chosen nor in UTF-16 is refused with a message that names them.
@@ -307,6 +355,12 @@ private slots:
         QFile png(fixture("not-text.bin"));
         QVERIFY(png.open(QIODevice::ReadOnly));
         QTest::newRow("a picture") << png.readAll();
+        QRandomGenerator random(4);
+        QByteArray noise(8192, Qt::Uninitialized);
+        for (char& b : noise)
+            b = char(random.bounded(256));
+        QTest::newRow("random bytes") << noise;
+        QTest::newRow("random bytes without a NUL") << QByteArray(noise).replace('\0', '\x01');
     }
     void notTextIsStillRefused()
     {

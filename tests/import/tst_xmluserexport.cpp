@@ -46,7 +46,7 @@ private slots:
 
     // Both layouts read from their fixtures give exactly the expected TAB-joined records, among them a user
     // without a password element, an empty name, an escaped colon, a curly apostrophe, a line break and a TAB
-    // inside a value, CRLF line ends and an entity left as written.
+    // inside a value, CRLF line ends, and entities and character references read as the characters they stand for.
     void fixtures_data()
     {
         QTest::addColumn<QString>("file");
@@ -56,6 +56,7 @@ private slots:
         // Valid XML in the other quote form, and users inside comments that are no users.
         QTest::newRow("server layout, single quotes and comments") << "xml-server-single-quotes.xml" << true;
         QTest::newRow("plain layout, a user in a comment") << "xml-plain-comment.xml" << false;
+        QTest::newRow("server layout, entities and character references") << "xml-server-entities.xml" << true;
     }
     void fixtures()
     {
@@ -211,6 +212,10 @@ private slots:
         QTest::newRow("an unclosed comment hides the rest")
             << plainExport("<user name = \"Ann\" short = \"a\"></user><!-- <user name = \"B\">") << false
             << QStringList{"Ann\ta\tclearText\t"};
+        QTest::newRow("plain: references in single-quoted values")
+            << plainExport("<user name = 'Ann &amp; Lee' short = 'o&apos;b&#39;'><password type = 'cl&#101;ar' "
+                           "text = '&lt;&#x27;&gt;'/>")
+            << false << QStringList{"Ann & Lee\to'b'\tclearText\t<'>"};
         QTest::newRow("markers compared ignoring case")
             << serverExport("<USER UID = \"1\"><NAME TEXT = \"a\"/><Name Text = \"A\"/><PASSWORD TYPE = \"Encrypted\" "
                             "TEXT = \"e\"/>")

@@ -147,9 +147,11 @@ void RecordNames::add(QStringView record, Place place)
     m_places.push_back(place);
     quint32 order = 0;
     bool unusable = false;
+    bool unnamed = false;
     bool first = true;
     eachFirstValue(record, [&](QStringView value) {
-        unusable = unusable || (first && value.isEmpty()) || unusableName(value);
+        unnamed = unnamed || (first && value.isEmpty());
+        unusable = unusable || unnamed || unusableName(value);
         first = false;
         if (value.isEmpty())
             return;
@@ -158,6 +160,8 @@ void RecordNames::add(QStringView record, Place place)
     });
     if (unusable)
         m_unusablyNamed.push_back(place);
+    if (unnamed)
+        m_unnamed.push_back(place);
 }
 
 bool RecordNames::nameTwice(Place* place, QString* name, Place* earlier) const

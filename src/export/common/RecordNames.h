@@ -44,6 +44,10 @@ public:
     // in the order added.
     const std::vector<Place>& unusablyNamed() const { return m_unusablyNamed; }
 
+    // The records of these that bear no name at all (their first attribute empty, or beginning with ","), which
+    // the directory refuses whatever their kind; where each came from, in the order added.
+    const std::vector<Place>& unnamed() const { return m_unnamed; }
+
 private:
     // A name of a record: the number of its key, its record, its place among the record's names, and where the name
     // lies in m_text.
@@ -63,6 +67,7 @@ private:
     std::vector<char16_t> m_text;
     std::vector<Place> m_places; // of each record
     std::vector<Place> m_unusablyNamed;
+    std::vector<Place> m_unnamed;
 };
 
 } // namespace exportcommon

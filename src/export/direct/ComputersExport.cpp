@@ -2,6 +2,7 @@
 
 #include "accounts/Module1.h"
 #include "accounts/UsersModule.h"
+#include "duplicates/DuplicateState.h"
 #include "export/direct/ComputersFile.h"
 #include "export/common/ExportFormat.h"
 #include "export/server/ExportGroups.h"
@@ -75,6 +76,37 @@ void alertNameTwice(const QString& name, const QList<kit::FolderItem>& files)
                   .arg(rowList, spelled.join(QStringLiteral(", "))) +
               exportcommon::unwrittenNote(files),
           0, false);
+}
+
+// Rows whose computer has no name: the directory refuses a computer record without a record name, and a group
+// would list an empty member for it. Neither file is written; the alert names the rows and the table marks them.
+void alertUnnamed(const std::vector<exportcommon::RecordNames::Place>& places, const QList<kit::FolderItem>& files)
+{
+    constexpr std::size_t Named = 20;
+    QStringList rows;
+    QList<int> marked;
+    for (const exportcommon::RecordNames::Place& p : places) {
+        if (rows.size() < qsizetype(Named))
+            rows.append(QString::number(p.row));
+        marked.append(p.row);
+    }
+    const QString which =
+        places.size() > Named
+            ? rows.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(places.size() - Named)
+        : rows.size() > 1
+            ? rows.mid(0, rows.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + rows.last()
+            : rows.value(0);
+    const QString whose = places.size() == 1 ? QStringLiteral("The computer of row %1 has").arg(which)
+                                             : QStringLiteral("The computers of rows %1 have").arg(which);
+    Alert(QStringLiteral("The computers file was not written."),
+          whose +
+              QStringLiteral(" no computer name: the directory refuses a computer record without a record "
+                             "name, and a group would list an empty member for it. Give every computer of the "
+                             "rows marked in the table a name and export again. ") +
+              exportcommon::unwrittenNote(files),
+          0, false);
+    if (const dupcheck::Options options = dupcheck::windowOptions(); options.markRows)
+        options.markRows(marked);
 }
 
 // false with the reason in *error when the file cannot be created or written; *refused when a record was wrong.
@@ -164,6 +196,12 @@ ComputersExportEnd RunComputersExport()
         ThreadCancelled = true;
         exportcommon::alertStoppedUnwritten(files);
         return ended(ComputersExportEnd::Cancelled);
+    }
+    // A computer without a name would be refused by the directory: then neither file is written.
+    if (!names.unnamed().empty()) {
+        out.cancel();
+        alertUnnamed(names.unnamed(), files);
+        return ended(ComputersExportEnd::ComputersFileFailed);
     }
     // A record name written twice would lose a computer in the directory: then neither file is written.
     if (QString taken; names.nameTwice(nullptr, &taken, nullptr)) {

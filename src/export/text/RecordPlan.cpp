@@ -74,15 +74,12 @@ using Escape = TextRecordPlan::Escape;
 // How a field tag's value is read and escaped.
 Escape escapeFor(int fieldIndex)
 {
-    static const int comment = fieldTag(u"<Comment>");
     static const int weblog = fieldTag(u"<Weblog URI>");
     static const int chat = fieldTag(u"<IM Handle>");
     if (multiValued(fieldIndex))
         return Escape::Multiple;
     if (fieldIndex == passwordTypeTag())
         return Escape::PasswordType;
-    if (fieldIndex == comment)
-        return Escape::Comment;
     if (fieldIndex == weblog)
         return Escape::Colons;
     if (fieldIndex == chat)
@@ -222,8 +219,6 @@ QString TextRecordPlan::markersTaken(const QString& value) const
 QString TextRecordPlan::valueText(const QString& value, Escape escape) const
 {
     switch (escape) {
-    case Escape::Comment:
-        return markersTaken(value).replace(QStringLiteral("\\,"), QStringLiteral(","));
     case Escape::Colons:
     case Escape::MultipleColons: {
         // "\<colon>" and "\:" both stand for a colon, as the users export reads them after its tags are filled.

@@ -40,11 +40,12 @@ struct RecordFormat
 class TextRecordPlan
 {
 public:
-    // How a value is read and escaped. The users export takes one backslash away before a comma of a comment
-    // (Comment) and before a colon of a weblog URI and of each chat handle (Colons, MultipleColons), and splits the
-    // list fields into their values (Multiple, MultipleColons); the text export reads them alike, so that a table
-    // value means the same text in every export.
-    enum class Escape : quint8 { Single, Multiple, PasswordType, Comment, Colons, MultipleColons };
+    // How a value is read and escaped. The users export takes one backslash away before a colon of a weblog URI and
+    // of each chat handle (Colons, MultipleColons), and splits the list fields into their values (Multiple,
+    // MultipleColons); the text export reads them alike, so that a table value means the same text in every export.
+    // A comment is written as the table holds it: the users export's taking "\," for a comma is a rule of its own
+    // records, and a "\," of the roster stays in this file as it stands beside the same text in any other column.
+    enum class Escape : quint8 { Single, Multiple, PasswordType, Colons, MultipleColons };
 
     TextRecordPlan(const QStringList& columnTemplates, const RecordFormat& format);
 

@@ -3,6 +3,7 @@
 #include "export/direct/ComputersExport.h"
 
 #include "DirectTestSupport.h"
+#include "duplicates/DuplicateState.h"
 #include "export/common/ExportProgress.h"
 #include "kit/CoopThread.h"
 
@@ -32,6 +33,8 @@ private slots:
     void unheldCharacterWritesNoFile();
     void nameTwiceWritesNoFile_data();
     void nameTwiceWritesNoFile();
+    void unnamedComputerWritesNoFile_data();
+    void unnamedComputerWritesNoFile();
     void modesOfTheFiles_data();
     void modesOfTheFiles();
     void progressCountsTenthsOfRows();
@@ -287,6 +290,58 @@ void TestComputersExport::nameTwiceWritesNoFile()
     QCOMPARE(readFile(path("labs-groups.txt")), groups);
 }
 
+void TestComputersExport::unnamedComputerWritesNoFile_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("named"); // how the alert begins
+    QTest::addColumn<QList<int>>("marked");
+    QTest::newRow("one in the middle") << QStringList{"lab1", "", "lab3"}
+                                       << "The computer of row 2 has no computer name" << QList<int>{2};
+    QTest::newRow("the first and the last")
+        << QStringList{"", "lab2", ""} << "The computers of rows 1 and 3 have no computer name" << QList<int>{1, 3};
+    QStringList many(25);
+    QList<int> all;
+    for (int row = 1; row <= 25; ++row)
+        all.append(row);
+    QTest::newRow("25 without a name")
+        << many
+        << "The computers of rows 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 5 "
+           "more have no computer name"
+        << all;
+}
+
+// A row without a computer name would be a record the directory refuses, and a group would list an empty member
+// ("lab1,,lab3"): neither file is written, the earlier ones stay, the alert names the rows and the table marks them.
+void TestComputersExport::unnamedComputerWritesNoFile()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, named);
+    QFETCH(QList<int>, marked);
+    QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Finished);
+    const QByteArray computers = readFile(path("labs.txt"));
+    const QByteArray groups = readFile(path("labs-groups.txt"));
+    exporttest::freshTable(int(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        setComputer(int(i + 1), names[i], QStringLiteral("00:11:22:33:44:%1").arg(i), "Lab");
+    Module1::fim = kit::FolderItem(path("labs.txt"));
+    Module1::DORURExportGroups = true;
+    Module1::alert = {};
+    dupcheck::OptionValues window;
+    dupcheck::installWindowOptions(dupcheck::optionsOf(window));
+    const ComputersExportEnd end = Module1::RunComputersExport();
+    dupcheck::installWindowOptions({});
+    QCOMPARE(end, ComputersExportEnd::ComputersFileFailed);
+    QCOMPARE(Module1::alert.message, QStringLiteral("The computers file was not written."));
+    QVERIFY2(Module1::alert.explanation.startsWith(named + ": "), qPrintable(Module1::alert.explanation));
+    QVERIFY(Module1::alert.explanation.endsWith("Nothing was written. “" + path("labs.txt") +
+                                                "” is as it was before. “" + path("labs-groups.txt") +
+                                                "” is as it was before."));
+    QCOMPARE(Module1::alert.icon, 0);
+    QCOMPARE(window.markedRows, marked);
+    QCOMPARE(readFile(path("labs.txt")), computers);
+    QCOMPARE(readFile(path("labs-groups.txt")), groups);
+}
+
 void TestComputersExport::modesOfTheFiles_data()
 {
     QTest::addColumn<int>("before"); // the mode of the earlier files; -1: there are none
@@ -332,6 +387,8 @@ void TestComputersExport::modesOfTheFiles()
 void TestComputersExport::progressCountsTenthsOfRows()
 {
     exporttest::freshTable(25);
+    for (int row = 1; row <= 25; ++row)
+        UsersModule::ComputerName[row] = QStringLiteral("pc-%1").arg(row);
     Module1::fim = kit::FolderItem(path("labs.txt"));
     QCOMPARE(Module1::RunComputersExport(), ComputersExportEnd::Finished);
     QCOMPARE(Module1::progress.max, 2);

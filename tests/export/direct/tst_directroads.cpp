@@ -35,6 +35,7 @@ private slots:
     void computersReachTheNode();
     void usersReachTheNode();
     void computersOfOneNameAreNotSent();
+    void computerWithoutANameIsNotSent();
     void groupsOfOneNameReachTheNodeWhole();
     void importedValuesReachTheNodeAsWritten();
     void wrongPasswordLeavesTheNode();
@@ -224,6 +225,32 @@ void TestDirectRoads::computersOfOneNameAreNotSent()
     QCOMPARE(computers.value("pc3").value("ENetAddress"), QStringList{"00:11:22:33:44:03"});
     const Records groups = exported("dsRecTypeStandard:ComputerGroups", &error);
     QCOMPARE(groups.value("Lab").value("GroupMembership"), (QStringList{"PC1", "PC2", "pc3"}));
+}
+
+// A row without a computer name: the tool would refuse its record and add the others, and the group would list an
+// empty member. Nothing is written or sent, and the alert names the row; named, all three reach the node.
+void TestDirectRoads::computerWithoutANameIsNotSent()
+{
+    exporttest::freshTable(3);
+    setComputer(1, "lab1", "00:11:22:33:44:01", "Lab");
+    setComputer(2, "", "00:11:22:33:44:02", "Lab");
+    setComputer(3, "lab3", "00:11:22:33:44:03", "Lab");
+    Module1::DORURExportGroups = true;
+    const exportdirect::SendResult result = Module1::ExportComputerListsDirect(link());
+    QCOMPARE(result.end, SendEnd::WriterFailed);
+    QCOMPARE(m_dialogs, 0);
+    QVERIFY(result.runs.isEmpty());
+    QVERIFY(nodeStore().isEmpty());
+    QCOMPARE(Module1::alert.message, QStringLiteral("The computers file was not written."));
+    QVERIFY2(Module1::alert.explanation.startsWith("The computer of row 2 has no computer name"),
+             qPrintable(Module1::alert.explanation));
+
+    UsersModule::ComputerName[2] = "lab2";
+    QCOMPARE(Module1::ExportComputerListsDirect(link()).end, SendEnd::Sent);
+    QString error;
+    QCOMPARE(exported("dsRecTypeStandard:Computers", &error).keys(), (QStringList{"lab1", "lab2", "lab3"}));
+    QCOMPARE(exported("dsRecTypeStandard:ComputerGroups", &error).value("Lab").value("GroupMembership"),
+             (QStringList{"lab1", "lab2", "lab3"}));
 }
 
 // Groups whose names differ only by case are one record in the node: an explicit group of the set-up and the

@@ -1,7 +1,8 @@
 // Values of the roster are data in the users export: the administrator's settings are templates whose per-row tags
-// are filled once, for the account, but a value of the table (imported, or made by the formulation) is written as
-// it stands, whatever tag text it holds; only the import's marker of an escaped colon stands for a colon. The
-// preview shows what the file receives.
+// are filled once, for the account (a value one of those tags inserts is searched by the tags after it, in their
+// order), but a value of the table (imported, or made by the formulation) is written as it stands, whatever tag text
+// it holds; only the import's marker of an escaped colon stands for a colon. The preview shows what the file
+// receives.
 #include "export/server/ExportPreview.h"
 #include "export/server/ExportUserRecord.h"
 
@@ -108,10 +109,12 @@ void TestRosterValues::valuesAreData_data()
     // The administrator's settings are filled, and the values they insert stay data.
     QTest::newRow("batch comment with <igroup>") << Setup([] { CommentBatch = "Class <igroup><colon>"; }) << "Comment"
                                                  << QStringList{"Class 5A:"} << 5 << "Class 5A:";
+    // A value a per-row tag inserted is searched by the later tags of the replacement, and its character tags stay
+    // text.
     QTest::newRow("a value inserted by the batch comment") << Setup([] {
         CommentBatch = "<org>!";
         LDAPorganization[1] = "x<uname><tab>";
-    }) << "Comment" << QStringList{"x<uname><tab>!"} << 5 << "x<uname><tab>!";
+    }) << "Comment" << QStringList{"xAnn Smith<tab>!"} << 5 << "xAnn Smith<tab>!";
     QTest::newRow("the colon marker in an inserted value") << Setup([] {
         DORURKeywords = "<dept>,k";
         LDAPdepartment[1] = "a<colon>b";
@@ -122,7 +125,7 @@ void TestRosterValues::valuesAreData_data()
         ipassword[1].clear();
         pwformulation = "<igroup>-x";
         ASIPGroupI[1] = "G<uname>";
-    }) << "Password" << QStringList{"G<uname>-x"} << 4 << "G<uname>-x";
+    }) << "Password" << QStringList{"GAnn Smith-x"} << 4 << "GAnn Smith-x";
 }
 
 void TestRosterValues::valuesAreData()

@@ -169,6 +169,33 @@ private slots:
                                            {"u3", lastNames.at(2), comments.at(2)}}));
     }
 
+    // A comment holding "\," beside a last name holding the same: the text export writes both as the table holds
+    // them (the users export's taking "\," for a comma is its own), and the import reads them back so.
+    void commentKeepsItsBackslashBeforeAComma()
+    {
+        using namespace UsersModule;
+        const QStringList headings{"Short Name", "Last Name", "Comment"};
+        QVERIFY(imported(QStringLiteral(KAV_TEST_DATA_DIR "/import/comment-backslash-comma.csv"), QStringLiteral(","),
+                         headings, true));
+        const QStringList values{"c\\,d", "x\\,", "a\\\\,b"};
+        const QStringList comments{"c\\,d", "\\,y", "a\\\\,b"};
+        QCOMPARE(Module1::numofusers, 3);
+        for (int r = 1; r <= 3; ++r) {
+            QCOMPARE(lastname.at(r), values.at(r - 1));
+            QCOMPARE(ASIPComment.at(r), comments.at(r - 1));
+        }
+        const QString path = exported(FieldDelimiter::Comma, false, QStringLiteral("comments.txt"));
+        QVERIFY(!path.isEmpty());
+        if (qEnvironmentVariableIsSet("KAV_WRITE_GOLDEN"))
+            QVERIFY(writeFile(dataPath("comment-backslash-comma.expected"), readFile(path)));
+        QCOMPARE(readFile(path), readFile(dataPath("comment-backslash-comma.expected")));
+        QVERIFY(imported(path, QStringLiteral(","), headings, false));
+        for (int r = 1; r <= 3; ++r) {
+            QCOMPARE(lastname.at(r), values.at(r - 1));
+            QCOMPARE(ASIPComment.at(r), comments.at(r - 1));
+        }
+    }
+
     // A first field beginning with U+FEFF at the very start of a file would be read as a byte-order mark: it is quoted
     // there, and only there.
     void zeroWidthNoBreakSpaceAtTheFileStart_data()

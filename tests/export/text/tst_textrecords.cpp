@@ -111,9 +111,8 @@ void randomTable(QRandomGenerator& random, int rows)
     for (int row = 1; row <= rows; ++row) {
         for (QStringList* column : columns)
             (*column)[row] = randomValue(random);
-        // A comment's "\," and a chat handle's "\:" are read as the users export reads them, which filling the
-        // template does not know of (tst_textroundtrip holds them).
-        ASIPComment[row].remove(u'\\');
+        // A chat handle's "\:" is read as the users export reads it, which filling the template does not know of
+        // (tst_textroundtrip holds it).
         LDAPChat[row].remove(u'\\');
         username[row] = randomValue(random) + (random.bounded(2) ? "<r>" : "");
         ASIPShort[row] = randomValue(random) + "<r>" + (random.bounded(2) ? ",s<r>" : "");
@@ -174,7 +173,7 @@ void TestTextRecords::sameFieldsAsFillingTagAfterTag()
         Module1::TextDelim = delimiter;
         Module1::urpt = random.bounded(3);
         Module1::GID = random.bounded(2) ? 0 : 20;
-        Module1::CommentBatch = random.bounded(2) ? QString() : randomValue(random).remove(u'\\');
+        Module1::CommentBatch = random.bounded(2) ? QString() : randomValue(random);
         Module1::DORUREmail = random.bounded(2) ? QString() : QStringLiteral("school.example");
         QStringList templates;
         for (int k = 0; k < 4; ++k)

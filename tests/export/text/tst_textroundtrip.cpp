@@ -1,14 +1,16 @@
 // A directory's values through the import and the custom text export: every field the text export offers, holding
 // "\", "," and ":" at a value's start, inside it and at its end, is read as the import reads a directory file (its
 // colons protected, the table build taking the escapes back under the field's heading), written by the text export
-// under a directory-import header and read by the directory's reader; the values come back as they were. Without a
-// header the file holds the text the users export would write for the field.
+// under a directory-import header and read by the directory's reader; the values come back as they were, but for a
+// comment, which is written as the table holds it. Without a header the file holds the text the users export would
+// write for the field, or for a comment the table's.
 #include "export/text/RecordPlan.h"
 
 #include "TextTestSupport.h"
 #include "accounts/TextFields.h"
 #include "accounts/UsersModule.h"
 #include "ds/DsImport.h"
+#include "export/common/DirectoryValue.h"
 #include "export/common/ExportFormat.h"
 #include "export/text/FieldLists.h"
 #include "table/DirectoryFields.h"
@@ -139,7 +141,11 @@ void TestTextRoundTrip::everyFieldKeepsItsValues()
     UsersModule::ASIPShort[1] = QStringLiteral("ann");
     QStringList* array = arrayOf(tag);
     (*array)[1] = usertable::tableValue(importedField(values), usertable::fieldFormFor(headingOf(tag)));
-    QCOMPARE(exported(tag, attribute, delimiter), values);
+    // A comment is written as the table holds it (the import's colon marker a colon): the table keeps a directory's
+    // comment in the users export's form (a backslash before a comma doubled), which only the users export takes
+    // back.
+    const QStringList expected = tag == u"<Comment>" ? QStringList{exportcommon::tableText((*array)[1])} : values;
+    QCOMPARE(exported(tag, attribute, delimiter), expected);
 }
 
 void TestTextRoundTrip::withoutHeader_data()
@@ -147,7 +153,7 @@ void TestTextRoundTrip::withoutHeader_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("written");
-    QTest::newRow("comment") << "<Comment>" << QStringList{"x\\,y,"} << "x\\,y,";
+    QTest::newRow("comment, as the table holds it") << "<Comment>" << QStringList{"x\\,y,"} << "x\\\\,y,";
     QTest::newRow("weblog") << "<Weblog URI>" << QStringList{"a\\:b:"} << "a\\:b:";
     QTest::newRow("chat handles") << "<IM Handle>" << QStringList{"A:a\\:b", "c"} << "A:a\\:b,c";
     QTest::newRow("addresses, a comma in one") << "<Email Address>" << QStringList{"c,d@x", "e@y"} << "c\\,d@x,e@y";

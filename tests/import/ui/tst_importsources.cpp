@@ -132,6 +132,23 @@ private slots:
         QCOMPARE(column(UsersModule::ipassword), (QStringList{"apple7", "x8Yz", "", ""}));
     }
 
+    // An export as XML writers write one: its entities and character references reach the table as the characters
+    // they stand for ("Ann &amp; Lee" is the user "Ann & Lee").
+    void xmlEntitiesIntoTheUserTable()
+    {
+        usertable::ui::install();
+        stageSourceSheet("TextButton", false, 0);
+        kit::dialogs::stageOpenFile(importFixture("xml-server-entities.xml"));
+        Module1::ImportUsers();
+        QCOMPARE(Module1::numofusers, 4);
+        QCOMPARE(column(UsersModule::iusername),
+                 (QStringList{"Ann & Lee", QString::fromUtf8("Se\u00e1n O'Brien \"Jr\""),
+                              QString::fromUtf8("Jos\u00e9 M\u00fcller \U0001F600"),
+                              "AT&T &amp &unknown; &AMP; &#xD800; &#0; &#1114112; &#x;"}));
+        QCOMPARE(column(UsersModule::ipassword), (QStringList{"a<b>c", "x&y", "tab break end", "&amp;"}));
+        QCOMPARE(UsersModule::passwordtype.mid(1), (QStringList{"clearText", "encrypted", "clearText", "clearText"}));
+    }
+
     // The import road honours the encoding an export marks or declares, and warns where bytes were replaced, as
     // for a delimited file; the users are imported either way.
     void xmlEncodingsThroughTheImport_data()

@@ -55,6 +55,7 @@ private slots:
         resetApplication(m_appDir);
     }
     void importSetUpExportAndSend();
+    void replacementChainReachesTheDirectory();
 
 private:
     struct Run
@@ -179,6 +180,85 @@ void TestMainRoad::importSetUpExportAndSend()
                 QCOMPARE(read.value(it.key()).value(a.key()), a.value());
         }
     }
+}
+
+// A school builds addresses from replacement values: the batch comment "<replacetag1>" takes each row's value, and
+// the tags after it in the replacement's order fill what that value holds ("<uname>@school.org" is the user's
+// address, "<replacetag2>" the row's second value, "afp://" escaped for the file), while an earlier tag ("<org>") and
+// character tags stay text, and a value the roster gives a column of its own (a title holding tags) is written as
+// given. The directory's import tool takes the file and gives the same values back.
+void TestMainRoad::replacementChainReachesTheDirectory()
+{
+    Window1& main = Window1::instance();
+    Module1::concformat = "<f0><l0>";
+    Module1::ConcFormatS = "<f1><l0>";
+    Module1::xlc = true;
+    Module1::pwformulation = "<aw><n2>";
+    Module1::oip = false;
+
+    stageSourceSheet("TextButton", false, 0);
+    kit::dialogs::stageOpenFile(Fixtures + "replacement-chain.txt");
+    Module1::ImportUsers();
+    ImportDialog* importWindow = ImportDialog::existing();
+    QVERIFY(importWindow);
+    importWindow->TabRadio()->click();
+    if (!importWindow->IgnoreCheckbox()->isChecked())
+        importWindow->IgnoreCheckbox()->click();
+    for (const char* h : {"First Name", "Last Name", "Organization", "<replacetag1>", "<replacetag2>", "Title"})
+        importWindow->AddItem(h);
+    importWindow->OKButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!ImportDialog::existing(), kTestWaitMs);
+    QCOMPARE(Module1::numofusers, 4);
+
+    kit::dialogs::stageWindow("MacOSXSSetup", [](kit::Window* window) {
+        auto* setup = static_cast<MacOSXSSetup*>(window);
+        setup->CreateUIDbox()->setChecked(true);
+        setup->UIDStartField()->setText("1025");
+        setup->GIDField()->setText("20");
+        setup->SharepointField()->setText("");
+        setup->CommentField()->setText("<replacetag1>");
+        setup->GroupExportCheckbox()->setChecked(false);
+        setup->OKButton()->click();
+    });
+    main.ExportSelPopup()->setListIndex(0);
+    main.SetupButton()->click();
+    QCOMPARE(Module1::CommentBatch, QStringLiteral("<replacetag1>"));
+
+    main.MasterKeyField()->setText("kavrelund");
+    main.MasterKeyConfirmField()->setText("kavrelund");
+    const QString usersFile = m_work.filePath("chain.txt");
+    kit::dialogs::stageSaveFile(usersFile);
+    main.CreateButton()->click();
+    ThreadDORUR* worker = Module1::lastUsersExportThread();
+    QVERIFY(worker);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->running(), 20000);
+    QCOMPARE(worker->result(), Module1::UsersExportEnd::Finished);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressBox::existing(), kTestWaitMs);
+    const QByteArray users = exporttest::readFile(usersFile);
+    if (qEnvironmentVariableIsSet("KAV_WRITE_GOLDEN")) {
+        QFile golden(Fixtures + "replacement-chain-users.expected");
+        QVERIFY(golden.open(QIODevice::WriteOnly));
+        golden.write(users);
+    }
+    QCOMPARE(users, exporttest::readFile(Fixtures + "replacement-chain-users.expected"));
+
+    const Run imported = tool("dsimport", {usersFile, Node, "O", "--username", "admin"}, "admin\n");
+    QVERIFY2(imported.status == 0, imported.err.constData());
+    const QString out = m_work.filePath("chain-export.txt");
+    QFile::remove(out);
+    const Run exported = tool("dsexport", {out, Node, "dsRecTypeStandard:Users"});
+    QVERIFY2(exported.status == 0, exported.err.constData());
+    QString error;
+    const Records read = recordsOf(exporttest::readFile(out), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto comment = [&](const char* name) { return read.value(name).value("dsAttrTypeStandard:Comment"); };
+    const auto title = [&](const char* name) { return read.value(name).value("dsAttrTypeStandard:JobTitle"); };
+    QCOMPARE(comment("asmith"), QStringList{"AnnSmith@school.org"});
+    QCOMPARE(comment("bjones"), QStringList{"<org>/bjones"});
+    QCOMPARE(comment("zlind"), QStringList{"afp://mail/zlind"});
+    QCOMPARE(comment("dlee"), QStringList{"<org> a<tab>b:c"});
+    QCOMPARE(title("asmith"), QStringList{"Head of <replacetag1>"});
+    QCOMPARE(title("bjones"), QStringList{"<uname>"});
 }
 
 QTEST_MAIN(TestMainRoad)
