@@ -8,13 +8,16 @@
 // in Python (by the system's interpreter); each export and the script run twice, in turn, into empty folders, and
 // the better time of each is taken. Printed: both times, the ratio Python / Kavrelund (at least 1 at 10,000 and
 // 64,000), the time per pupil (growing no faster than the pupils), and the peak memory of the program and of the
-// script. Other counts of pupils may be given as arguments ("bench_pupils 100000").
+// script. Other counts of pupils may be given as arguments ("bench_pupils 100000"); "files" first leaves the folder
+// tree out ("bench_pupils files 160000": the pupil files at most 0.5 times the script's time, Kavrelund / Python,
+// whose files are written on the cores the writer's own thread leaves, pinned with taskset to 2 and to 4 cores).
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "accounts/Module1.h"
 #include "app/services/ProgressBox.h"
 #include "app/Window1.h"
+#include "export/pupils/FileWritePool.h"
 #include "export/pupils/FolderTreeExport.h"
 #include "export/pupils/PupilWriter.h"
 #include "export/pupils/ui/CFSetup.h"
@@ -184,7 +187,7 @@ struct SizeFigures
 };
 
 // One size: the class list imported and formulated, then both exports beside the script.
-bool runSize(Window1& w, const QString& base, int rows, SizeFigures* f)
+bool runSize(Window1& w, const QString& base, int rows, SizeFigures* f, bool filesOnly)
 {
     f->rows = rows;
     bench::resetPeakMemory();
@@ -212,6 +215,10 @@ bool runSize(Window1& w, const QString& base, int rows, SizeFigures* f)
         const auto* writer = exportpupils::lastPupilWriter();
         return writer && writer->result().written == rows && entries(folder) == rows;
     });
+    if (filesOnly) {
+        f->peakKiB = bench::peakMemoryKiB();
+        return f->files.ok;
+    }
 
     setUp(w, FoldersKind, QStringLiteral("CFSetup"), [](kit::Window* window) {
         auto* setup = static_cast<CFSetup*>(window);
@@ -242,21 +249,25 @@ int main(int argc, char** argv)
 
     // Other sizes may be given on the command line (a district's 100,000); the judgements need the four standard.
     std::vector<int> counts{4'000, 10'000, 16'000, 64'000};
-    if (argc > 1) {
+    const bool filesOnly = argc > 1 && QByteArray(argv[1]) == "files";
+    if (argc > (filesOnly ? 2 : 1)) {
         counts.clear();
-        for (int k = 1; k < argc; ++k)
+        for (int k = filesOnly ? 2 : 1; k < argc; ++k)
             counts.push_back(QByteArray(argv[k]).toInt());
     }
+    std::printf("cores this process may run on: %d\n", exportpupils::fileThreads());
     bool pass = true;
     std::vector<SizeFigures> sizes;
     for (const int rows : counts) {
         SizeFigures f;
-        if (!runSize(w, dir.path(), rows, &f)) {
+        if (!runSize(w, dir.path(), rows, &f, filesOnly)) {
             std::printf("FAIL: the run of %d pupils did not make what it should\n", rows);
             return 1;
         }
         sizes.push_back(f);
         for (const auto& [what, c] : {std::pair{"pupil files", &f.files}, std::pair{"user folders (x4)", &f.folders}}) {
+            if (filesOnly && c == &f.folders)
+                continue;
             // At or below the script's time at 10,000 and 64,000; the export's 2 s at 10,000.
             const bool judged = rows == 10'000 || rows == 64'000;
             const bool held = c->ratio() >= 1.0 && (rows != 10'000 || c->kavrelund < 2.0);
@@ -266,6 +277,13 @@ int main(int argc, char** argv)
                         "peak %3ld MB); ratio Python / Kavrelund = %.2f%s\n",
                         rows, what, c->kavrelund, c->kavrelundCpu, c->kavrelund / rows * 1e6, c->python, c->pythonCpu,
                         c->pythonPeakKiB / 1024, c->ratio(), judged ? (held ? " PASS" : " FAIL") : "");
+            if (c == &f.files && rows >= 160'000) {
+                const double share = c->python > 0 ? c->kavrelund / c->python : 0;
+                const bool halved = share <= 0.5;
+                pass = pass && halved;
+                std::printf("%6d %-17s ratio Kavrelund / Python = %.2f (goal at most 0.5) %s\n", rows, what, share,
+                            halved ? "PASS" : "FAIL");
+            }
         }
         std::printf("%6d pupils: peak memory of the program %ld MB\n", rows, f.peakKiB / 1024);
     }

@@ -142,7 +142,7 @@ int RunFolder::createFile(const QString& name, const QByteArray& data, const QSt
     if (name.isEmpty())
         return EINVAL;
     if (g_anonymousFiles && m_anonymous) {
-        const int error = anonymousFile(name, encodeFileName(name), data, type, creator);
+        const int error = anonymousFile(name, data, type, creator);
         if (error != kNoAnonymousFiles)
             return error;
         m_anonymous = false;
@@ -150,34 +150,71 @@ int RunFolder::createFile(const QString& name, const QByteArray& data, const QSt
     return hiddenFile(name, data, type, creator);
 }
 
-int RunFolder::anonymousFile(const QString& name, const QByteArray& encoded, const QByteArray& data,
-                              const QString& type, const QString& creator)
+int RunFolder::anonymousFile(const QString& name, const QByteArray& data, const QString& type, const QString& creator)
 {
     if (refused("create", *this, name))
         return EACCES;
-    // The file has no name until it is whole, so nothing of it outlives this process but the finished file.
-    const int fd = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? kNoAnonymousFiles : errno;
-    int error = writeAll(fd, data);
+    const bool codes = (!type.isEmpty() || !creator.isEmpty()) && !refused("codes", *this, name);
+    int fd = -1;
+    int error = makeUnnamedFile(data, type, creator, codes, &fd);
+    if (error == kNoUnnamedFiles)
+        return kNoAnonymousFiles;
     if (error == 0) {
-        setCodes(fd, *this, name, type, creator);
-        if (refused("link", *this, name)) {
-            error = EACCES;
-        } else if (::linkat(fd, "", m_fd, encoded.constData(), AT_EMPTY_PATH) != 0) {
-            // Giving a descriptor its name takes a privilege on older systems; the name under /proc does not.
-            error = errno;
-            if (error == ENOENT || error == EPERM) {
-                char self[32];
-                std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-                error = ::linkat(AT_FDCWD, self, m_fd, encoded.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-                if (error == ENOENT || error == EPERM || error == EXDEV)
-                    error = kNoAnonymousFiles;
-            }
-        }
+        error = refused("link", *this, name) ? EACCES : nameUnnamedFile(fd, name);
+        ::close(fd);
     }
-    ::close(fd);
+    return error == kNoUnnamedFiles ? kNoAnonymousFiles : error;
+}
+
+int RunFolder::makeUnnamedFile(const QByteArray& data, const QString& type, const QString& creator, bool codes,
+                               int* fd) const
+{
+    *fd = -1;
+    if (m_fd < 0)
+        return notOpen();
+    // The file has no name until it is whole, so nothing of it outlives this process but the finished file.
+    const int made = ::openat(m_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (made < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? kNoUnnamedFiles : errno;
+    const int error = writeAll(made, data);
+    if (error != 0) {
+        ::close(made);
+        return error;
+    }
+    // The codes where the file system keeps them; a volume without such attributes still gets the file.
+    if (codes)
+        FolderItem::setMacTypeAndCreatorOf(made, type, creator);
+    *fd = made;
+    return 0;
+}
+
+int RunFolder::nameUnnamedFile(int fd, const QString& name) const
+{
+    if (m_fd < 0)
+        return notOpen();
+    const QByteArray encoded = encodeFileName(name);
+    if (::linkat(fd, "", m_fd, encoded.constData(), AT_EMPTY_PATH) == 0)
+        return 0;
+    // Giving a descriptor its name takes a privilege on older systems; the name under /proc does not.
+    int error = errno;
+    if (error == ENOENT || error == EPERM) {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        error = ::linkat(AT_FDCWD, self, m_fd, encoded.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        if (error == ENOENT || error == EPERM || error == EXDEV)
+            error = kNoUnnamedFiles;
+    }
     return error;
+}
+
+bool RunFolder::triesUnnamedFiles() const
+{
+    return g_anonymousFiles && m_anonymous;
+}
+
+bool RunFolder::injectorRefuses(const char* op, const QString& name) const
+{
+    return refused(op, *this, name);
 }
 
 int RunFolder::hiddenFile(const QString& name, const QByteArray& data, const QString& type, const QString& creator)

@@ -62,6 +62,21 @@ public:
     // renamed to its name; where it knows neither, it is written under its name. 0, or an errno value.
     int createFile(const QString& name, const QByteArray& data, const QString& type, const QString& creator);
 
+    // createFile() in two halves, for a run that makes its files on other threads and names them in its own order.
+    // makeUnnamedFile() makes the file holding data, with the codes when codes is true, without a name: its
+    // descriptor in *fd for nameUnnamedFile(), or for closing, which leaves nothing behind. nameUnnamedFile() gives
+    // it its name, never replacing an entry (EEXIST). Both act on this folder's descriptor alone and ask no failure
+    // injector (the caller asks it, as createFile() does, on its own thread), so that any thread may call them while
+    // the folder is held open. 0, an errno value, or kNoUnnamedFiles where the file system cannot make or name such
+    // files: the file is then to be made by createFile().
+    static constexpr int kNoUnnamedFiles = -1;
+    int makeUnnamedFile(const QByteArray& data, const QString& type, const QString& creator, bool codes, int* fd) const;
+    int nameUnnamedFile(int fd, const QString& name) const;
+    // Files without a name may be tried here: neither the test seam nor this folder's file system refused them.
+    bool triesUnnamedFiles() const;
+    // The failure injector's answer for an operation on the entry name of this folder (false when none is set).
+    bool injectorRefuses(const char* op, const QString& name) const;
+
     // The descriptor (a place in the file system: listing the folder takes one opened from it for reading), for
     // removing entries of the folder; -1 when it is not open. It stays this object's.
     int descriptor() const { return m_fd; }
@@ -72,8 +87,7 @@ public:
 
 private:
     int notOpen() const;
-    int anonymousFile(const QString& name, const QByteArray& encoded, const QByteArray& data, const QString& type,
-                      const QString& creator);
+    int anonymousFile(const QString& name, const QByteArray& data, const QString& type, const QString& creator);
     int hiddenFile(const QString& name, const QByteArray& data, const QString& type, const QString& creator);
 
     int m_fd = -1;

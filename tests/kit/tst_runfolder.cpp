@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -65,6 +66,8 @@ private slots:
     void theFolderHeldIsTheOneWrittenIn();
     void aDropBoxIsWrittenIn_data();
     void aDropBoxIsWrittenIn();
+    void aFileMadeOnAnotherThreadHasNoNameUntilNamed_data();
+    void aFileMadeOnAnotherThreadHasNoNameUntilNamed();
 };
 
 void TestRunFolder::createFileNeverReplacesAnEntry_data()
@@ -264,6 +267,61 @@ void TestRunFolder::aDropBoxIsWrittenIn()
     QCOMPARE(entries(box), (QStringList{"folder", "handed in"}));
     QCOMPARE(readFile(box + "/handed in"), "work");
     QCOMPARE(QFileInfo(box + "/handed in").ownerId(), NobodyUid);
+}
+
+void TestRunFolder::aFileMadeOnAnotherThreadHasNoNameUntilNamed_data()
+{
+    QTest::addColumn<QString>("existing"); // what stands at the name when the file is named
+    QTest::addColumn<bool>("named");       // the file is named; else it is closed without a name
+    QTest::newRow("nothing, named") << "" << true;
+    QTest::newRow("nothing, dropped") << "" << false;
+    QTest::newRow("a file made meanwhile") << "file" << true;
+    QTest::newRow("a dangling link") << "dangling" << true;
+}
+
+// The halves of createFile() a pool's thread calls: the file is whole before it has a name, nothing shows while it
+// has none, a dropped one leaves nothing, and naming it never replaces what took the name meanwhile.
+void TestRunFolder::aFileMadeOnAnotherThreadHasNoNameUntilNamed()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, named);
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/folder";
+    QVERIFY(QDir().mkpath(root));
+    const QString path = root + "/pupil";
+    const RunFolder folder = RunFolder::open(FolderItem(root));
+    int fd = -1;
+    int made = -1;
+    std::thread other([&] { made = folder.makeUnnamedFile("new\rtext\n", "Ppil", "Tpwr", true, &fd); });
+    other.join();
+    if (made == RunFolder::kNoUnnamedFiles)
+        QSKIP("this file system makes no files without a name");
+    QCOMPARE(made, 0);
+    QCOMPARE(entries(root), QStringList{});
+    if (existing == "file")
+        writeFile(path, "old");
+    else if (existing == "dangling")
+        QVERIFY(QFile::link(dir.path() + "/nowhere", path));
+    const QStringList before = entries(root);
+    const int error = named ? folder.nameUnnamedFile(fd, "pupil") : 0;
+    ::close(fd);
+    if (!named) {
+        QCOMPARE(entries(root), QStringList{});
+        return;
+    }
+    if (!existing.isEmpty()) {
+        QCOMPARE(error, EEXIST);
+        QCOMPARE(entries(root), before);
+        QVERIFY(!QFileInfo::exists(dir.path() + "/nowhere"));
+        if (existing == "file")
+            QCOMPARE(readFile(path), "old");
+        return;
+    }
+    QCOMPARE(error, 0);
+    QCOMPARE(readFile(path), "new\rtext\n");
+    FolderItem item(path);
+    const bool attributes = item.macType() == "Ppil";
+    QCOMPARE(item.macCreator(), attributes ? QString("Tpwr") : QString());
 }
 
 QTEST_GUILESS_MAIN(TestRunFolder)

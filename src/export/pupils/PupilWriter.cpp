@@ -4,6 +4,7 @@
 #include "accounts/PasswordDerivation.h"
 #include "accounts/UserNameTemplate.h"
 #include "accounts/UsersModule.h"
+#include "export/pupils/FileWritePool.h"
 #include "export/pupils/PupilFile.h"
 #include "export/pupils/SafeNames.h"
 #include "export/pupils/WorkerSlot.h"
@@ -15,6 +16,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include <sys/stat.h>
@@ -54,24 +59,78 @@ struct ClassFolder
     bool settled = false; // found, or made (in vain too: then its files cannot be made)
 };
 
+// The files of a run that may be handed to the pool and not yet named are at most this many for each of its threads.
+constexpr int kFilesAheadPerThread = 32;
+
+// How a step of the run lets it go on.
+enum class Step {
+    Go,
+    Failed,  // a file could not be made: the alert is queued
+    Stopped, // Stop, noticed at the start of a row
+};
+
 // One run's writer: the chosen folder held open by its descriptor, the class folders met so far (each is made, or
 // refused, once per run), the one the last file went into held open too, and the product's settings as the run
-// reads them. A single class folder is held at a time, so that a table of many classes never runs out of
-// descriptors; the rows of a class usually come together.
+// reads them. A single class folder is held at a time (and by the files still at work in it), so that a table of
+// many classes never runs out of descriptors; the rows of a class usually come together.
+//
+// The files' bytes are written on a pool (FileWritePool) while the rows are formulated ahead of them. The rows are
+// then taken in their order (settle): each row starts there as it always did (its progress shown, Stop looked at),
+// and each of its files is named there, or what the row found without one is applied, so that the files, the
+// counts, the report and the end of the run are those of a run that made each file in turn.
 class PupilRun
 {
 public:
     PupilRun(const ProductProfile& product, const kit::FolderItem& target)
-        : m_product(product), m_target(kit::RunFolder::open(target)), m_mode(passwordMode(product))
+        : m_product(product), m_target(std::make_shared<kit::RunFolder>(kit::RunFolder::open(target))),
+          m_mode(passwordMode(product))
     {
+        const int threads = fileThreads();
+        if (threads > 1)
+            m_pool.emplace(threads, threads * kFilesAheadPerThread);
     }
 
-    // One file pass; false when the run must stop (a file could not be made; the alert is queued).
-    bool pass(int row, const QString& pupilName);
+    // Starts the row (its progress, and Stop) when no row before it is still to be taken; it starts when it is
+    // taken otherwise.
+    Step beginRow(int row) { return m_pending.empty() ? startRow(row) : Step::Go; }
+    // One file pass.
+    Step pass(int row, const QString& pupilName);
+    // Takes the rows handed over, in order: all of them (waiting for the pool, yielding) when all is true, else those
+    // whose files are made.
+    Step settle(bool all);
 
     PupilRunResult result;
 
 private:
+    // A row's outcome not taken yet: its file, made on the pool, or what the row found without one.
+    struct Pending
+    {
+        int row = 0;
+        bool file = false;
+        std::shared_ptr<kit::RunFolder> folder;
+        QString key;
+        QString fileName;
+        QByteArray data;
+        bool nameRefused = false;      // the failure injector refused the name
+        std::function<bool()> outcome; // for a row without a file: applies it; false when the run must stop
+    };
+    // The start of a row, once: its progress, then Stop.
+    Step startRow(int row);
+    // Every row before this one taken, and this one started: where the run takes a step that cannot wait.
+    Step inTurn(int row);
+    // Applies what a row found now, in its turn, or once the rows before it are taken.
+    Step later(int row, std::function<bool()> outcome);
+    // What became of a file; false when the run must stop.
+    bool fileOutcome(int error, const std::shared_ptr<kit::RunFolder>& folder, int row, const QString& key,
+                     const QString& fileName);
+    // Names a file the pool made (fd, or the error it met), or makes it here where the pool could not.
+    int nameFile(const Pending& file, int fd, int error);
+    Step drop(Step why);
+    std::shared_ptr<kit::RunFolder> held(const kit::RunFolder* folder) const
+    {
+        return folder == m_target.get() ? m_target : m_held;
+    }
+
     // The class folder of that name held open, looked up without making it (make false) or made when it is missing
     // (make true); none when it is not there (yet), and *problem set when the row must be refused.
     kit::RunFolder* classFolder(const QString& className, bool make, QString* problem);
@@ -85,35 +144,40 @@ private:
     bool cannotCreate(const kit::FolderItem& folder, int error);
 
     const ProductProfile& m_product;
-    kit::RunFolder m_target;
+    std::shared_ptr<kit::RunFolder> m_target;
     const PasswordMode m_mode;
     std::unordered_map<QString, ClassFolder> m_classFolders;
-    kit::RunFolder m_held; // the class folder m_heldName, when open
+    std::shared_ptr<kit::RunFolder> m_held; // the class folder m_heldName, when open
     int m_classError = 0;  // why the last class folder asked for could not be made or entered
     QString m_heldName;
     QSet<QString> m_written; // class name, "/" and file name of every file this run wrote
     QSet<QString> m_cleared;
+    std::deque<Pending> m_pending; // oldest first
+    QSet<QString> m_pendingKeys;   // the keys of the files among them
+    int m_startedRow = 0;          // the last row started
+    // Declared last, so that it ends (dropping what it has not named) before the folders it writes into close.
+    std::optional<FileWritePool> m_pool;
 };
 
 kit::RunFolder* PupilRun::classFolder(const QString& className, bool make, QString* problem)
 {
-    if (m_held.isOpen() && m_heldName == className)
-        return &m_held;
+    if (m_held && m_held->isOpen() && m_heldName == className)
+        return m_held.get();
     ClassFolder& folder = m_classFolders[className];
     if (!folder.problem.isEmpty()) {
         *problem = folder.problem;
         return nullptr;
     }
-    m_classError = m_target.error();
-    if (!m_target.isOpen())
+    m_classError = m_target->error();
+    if (!m_target->isOpen())
         return nullptr;
     struct stat st;
     int made = 0;
-    if (!folder.settled && !m_target.entry(className, &st)) {
+    if (!folder.settled && !m_target->entry(className, &st)) {
         if (!make)
             return nullptr;
         // A folder made by someone else in the meantime is as good.
-        made = m_target.makeFolder(className);
+        made = m_target->makeFolder(className);
         if (made == ENAMETOOLONG) {
             folder.problem = *problem = QStringLiteral("it is too long for the file system");
             return nullptr;
@@ -124,12 +188,12 @@ kit::RunFolder* PupilRun::classFolder(const QString& className, bool make, QStri
     folder.settled = true;
     // Entered without following a link: a link or a file of the class name could lead the files out of the chosen
     // folder.
-    m_held = m_target.enter(className);
+    m_held = std::make_shared<kit::RunFolder>(m_target->enter(className));
     m_heldName = className;
-    if (m_held.isOpen())
-        return &m_held;
-    m_classError = made != 0 ? made : m_held.error();
-    if (m_held.error() == ELOOP || m_held.error() == ENOTDIR)
+    if (m_held->isOpen())
+        return m_held.get();
+    m_classError = made != 0 ? made : m_held->error();
+    if (m_held->error() == ELOOP || m_held->error() == ENOTDIR)
         folder.problem = *problem = QStringLiteral("an item of that name is in the way that is not a folder");
     return nullptr;
 }
@@ -172,63 +236,39 @@ bool PupilRun::cannotCreate(const kit::FolderItem& folder, int error)
     return false;
 }
 
-bool PupilRun::pass(int row, const QString& pupilName)
+Step PupilRun::startRow(int row)
 {
-    // Every reason to refuse the row is found before the class folder is made, so that a refused row leaves no
-    // empty class folder behind.
-    const QString className = *m_product.useASIP ? UsersModule::cell(UsersModule::ASIPGroupI, row) : *m_product.group;
-    if (!className.isEmpty()) {
-        const QString problem = nameProblem(className);
-        if (!problem.isEmpty()) {
-            result.issues.refuseRow(row, className, problem);
-            return true;
-        }
-    }
-    const QString fileName = pupilFileName(m_product, pupilName);
-    const QString problem = nameProblem(fileName);
-    if (!problem.isEmpty()) {
-        result.issues.refuseRow(row, fileName, problem);
-        return true;
-    }
-    const QString key = className + QLatin1Char('/') + fileName;
+    if (row <= m_startedRow)
+        return Step::Go;
+    m_startedRow = row;
+    Module1::pbscaler(row);
+    return Module1::cncld ? Step::Stopped : Step::Go;
+}
 
-    // Looked up without making anything, and never through an item in the class folder's place that is not a
-    // folder of its own (that row is refused below).
-    QString problemThere;
-    kit::RunFolder* folder = className.isEmpty() ? &m_target : classFolder(className, false, &problemThere);
-    struct stat st;
-    if (folder && folder->isOpen()) {
-        clearLeftovers(*folder, className);
-        if (folder->entry(fileName, &st))
-            return keep(*folder, key, fileName);
-    }
+Step PupilRun::inTurn(int row)
+{
+    const Step taken = settle(true);
+    return taken == Step::Go ? startRow(row) : taken;
+}
 
-    const QString line = passwordLineText(
-        m_mode, m_mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
-    // A line break in the password would move every later line of the file.
-    if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
-        result.issues.refuseRow(row, fileName, QStringLiteral("its password holds a line break"));
-        return true;
+Step PupilRun::later(int row, std::function<bool()> outcome)
+{
+    if (m_pending.empty()) {
+        const Step started = startRow(row);
+        if (started != Step::Go)
+            return started;
+        return outcome() ? Step::Go : Step::Failed;
     }
+    Pending pending;
+    pending.row = row;
+    pending.outcome = std::move(outcome);
+    m_pending.push_back(std::move(pending));
+    return Step::Go;
+}
 
-    if (!className.isEmpty()) {
-        QString classProblem;
-        folder = classFolder(className, true, &classProblem);
-        if (!classProblem.isEmpty()) {
-            result.issues.refuseRow(row, className, classProblem);
-            return true;
-        }
-        if (!folder)
-            return cannotCreate(m_target.child(className), m_classError);
-        clearLeftovers(*folder, className);
-    } else if (!m_target.isOpen()) {
-        return cannotCreate(m_target.item(), m_target.error());
-    }
-    // The file is written whole, with its codes, before it takes the pupil's name, so that a run killed at any
-    // moment never leaves an empty or cut-off pupil file that a later run would keep. The codes are kept where the
-    // file system can; the products find their files by name too.
-    const int error = folder->createFile(fileName, pupilFileBytes(m_product.product, line), m_product.typeCode,
-                                         m_product.creatorCode);
+bool PupilRun::fileOutcome(int error, const std::shared_ptr<kit::RunFolder>& folder, int row, const QString& key,
+                           const QString& fileName)
+{
     if (error == EEXIST)
         return keep(*folder, key, fileName);
     if (error == ENAMETOOLONG) {
@@ -242,17 +282,194 @@ bool PupilRun::pass(int row, const QString& pupilName)
     return true;
 }
 
+int PupilRun::nameFile(const Pending& file, int fd, int error)
+{
+    if (fd >= 0) {
+        error = file.nameRefused ? EACCES : file.folder->nameUnnamedFile(fd, file.fileName);
+        ::close(fd);
+    }
+    // Where the file system makes or names no files without a name, the file is made here, under a hidden name.
+    if (error == kit::RunFolder::kNoUnnamedFiles)
+        error = file.folder->createFile(file.fileName, file.data, m_product.typeCode, m_product.creatorCode);
+    return error;
+}
+
+Step PupilRun::drop(Step why)
+{
+    // The rows after the one that ends the run were never begun: their files, made without a name, leave nothing.
+    while (!m_pending.empty()) {
+        if (m_pending.front().file) {
+            int fd = -1, error = 0;
+            if (!m_pool->takeOldest(&fd, &error)) {
+                m_pool->waitForNews(1);
+                continue;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        m_pending.pop_front();
+    }
+    m_pendingKeys.clear();
+    return why;
+}
+
+Step PupilRun::settle(bool all)
+{
+    while (!m_pending.empty()) {
+        Pending& next = m_pending.front();
+        const Step started = startRow(next.row);
+        if (started != Step::Go)
+            return drop(started);
+        int fd = -1, error = 0;
+        if (next.file && !m_pool->takeOldest(&fd, &error)) {
+            if (!all)
+                return Step::Go;
+            m_pool->waitForNews(1);
+            kit::YieldToNextThread();
+            continue;
+        }
+        const Pending done = std::move(next);
+        m_pending.pop_front();
+        bool goesOn;
+        if (done.file) {
+            m_pendingKeys.remove(done.key);
+            goesOn = fileOutcome(nameFile(done, fd, error), done.folder, done.row, done.key, done.fileName);
+            kit::YieldToNextThread();
+        } else {
+            goesOn = done.outcome();
+        }
+        if (!goesOn)
+            return drop(Step::Failed);
+    }
+    return Step::Go;
+}
+
+Step PupilRun::pass(int row, const QString& pupilName)
+{
+    // Every reason to refuse the row is found before the class folder is made, so that a refused row leaves no
+    // empty class folder behind.
+    const QString className = *m_product.useASIP ? UsersModule::cell(UsersModule::ASIPGroupI, row) : *m_product.group;
+    const auto refuse = [this, row](const QString& name, const QString& why) {
+        return later(row, [this, row, name, why] {
+            result.issues.refuseRow(row, name, why);
+            return true;
+        });
+    };
+    if (!className.isEmpty()) {
+        const QString problem = nameProblem(className);
+        if (!problem.isEmpty())
+            return refuse(className, problem);
+    }
+    const QString fileName = pupilFileName(m_product, pupilName);
+    const QString problem = nameProblem(fileName);
+    if (!problem.isEmpty())
+        return refuse(fileName, problem);
+    const QString key = className + QLatin1Char('/') + fileName;
+    // A file of the same name not named yet decides what this row finds at its name, as it would once named.
+    if (m_pendingKeys.contains(key)) {
+        const Step taken = inTurn(row);
+        if (taken != Step::Go)
+            return taken;
+    }
+
+    // Looked up without making anything, and never through an item in the class folder's place that is not a
+    // folder of its own (that row is refused below).
+    QString problemThere;
+    kit::RunFolder* folder = className.isEmpty() ? m_target.get() : classFolder(className, false, &problemThere);
+    struct stat st;
+    if (folder && folder->isOpen()) {
+        clearLeftovers(*folder, className);
+        if (folder->entry(fileName, &st)) {
+            const std::shared_ptr<kit::RunFolder> there = held(folder);
+            return later(row, [this, there, key, fileName] { return keep(*there, key, fileName); });
+        }
+    }
+
+    const QString line = passwordLineText(
+        m_mode, m_mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
+    // A line break in the password would move every later line of the file.
+    if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
+        return refuse(fileName, QStringLiteral("its password holds a line break"));
+
+    if (!className.isEmpty()) {
+        // A class folder is made in its row's turn, once the rows before have all been taken: a run that ends
+        // before the row leaves no class folder of it behind.
+        if (!folder) {
+            const Step taken = inTurn(row);
+            if (taken != Step::Go)
+                return taken;
+        }
+        QString classProblem;
+        folder = classFolder(className, true, &classProblem);
+        if (!classProblem.isEmpty())
+            return refuse(className, classProblem);
+        if (!folder) {
+            cannotCreate(m_target->child(className), m_classError);
+            return Step::Failed;
+        }
+        clearLeftovers(*folder, className);
+    } else if (!m_target->isOpen()) {
+        const Step taken = inTurn(row);
+        if (taken != Step::Go)
+            return taken;
+        cannotCreate(m_target->item(), m_target->error());
+        return Step::Failed;
+    }
+    // The file is written whole, with its codes, before it takes the pupil's name, so that a run killed at any
+    // moment never leaves an empty or cut-off pupil file that a later run would keep. The codes are kept where the
+    // file system can; the products find their files by name too.
+    const std::shared_ptr<kit::RunFolder> into = held(folder);
+    const QByteArray bytes = pupilFileBytes(m_product.product, line);
+    if (m_pool && into->triesUnnamedFiles()) {
+        // The failure injector is asked for the file and its codes here, in the rows' order, as createFile() asks
+        // it; for the name when the file takes it.
+        FileOrder order{into, bytes, m_product.typeCode, m_product.creatorCode};
+        order.createRefused = into->injectorRefuses("create", fileName);
+        order.codes = (!order.type.isEmpty() || !order.creator.isEmpty()) && !order.createRefused &&
+                      !into->injectorRefuses("codes", fileName);
+        while (m_pool->full()) {
+            const Step taken = settle(false);
+            if (taken != Step::Go)
+                return taken;
+            if (m_pool->full()) {
+                m_pool->waitForNews(1);
+                kit::YieldToNextThread();
+            }
+        }
+        Pending pending;
+        pending.row = row;
+        pending.file = true;
+        pending.folder = into;
+        pending.key = key;
+        pending.fileName = fileName;
+        pending.data = bytes;
+        pending.nameRefused = !order.createRefused && into->injectorRefuses("link", fileName);
+        m_pool->add(std::move(order));
+        m_pending.push_back(std::move(pending));
+        m_pendingKeys.insert(key);
+        return Step::Go;
+    }
+    const Step taken = inTurn(row);
+    if (taken != Step::Go)
+        return taken;
+    const int error = folder->createFile(fileName, bytes, m_product.typeCode, m_product.creatorCode);
+    return fileOutcome(error, into, row, key, fileName) ? Step::Go : Step::Failed;
+}
+
 // The rows of the run; the result's end says how they ended.
 void writeRows(PupilRun& run)
 {
     using namespace Module1;
     const int repeats = urpt;
+    const auto ended = [&run](Step step) {
+        if (step == Step::Go)
+            return false;
+        run.result.end = step == Step::Stopped ? PupilRunEnd::Cancelled : PupilRunEnd::FileFailed;
+        return true;
+    };
     for (int row = 1; row <= numofusers; ++row) {
-        pbscaler(row);
-        if (cncld) {
-            run.result.end = PupilRunEnd::Cancelled;
+        if (ended(run.beginRow(row)))
             return;
-        }
         const QString name = UsersModule::cell(UsersModule::username, row);
         QString firstRepeat;
         for (int j = repeats != 0 ? 1 : 0; j <= repeats; ++j) {
@@ -261,15 +478,14 @@ void writeRows(PupilRun& run)
             // others of the same person are no repeated pupil to report.
             if (j <= 1)
                 firstRepeat = pupil;
-            if ((j <= 1 || pupil != firstRepeat) && !run.pass(row, pupil)) {
-                run.result.end = PupilRunEnd::FileFailed;
+            if ((j <= 1 || pupil != firstRepeat) && (ended(run.pass(row, pupil)) || ended(run.settle(false))))
                 return;
-            }
             kit::YieldToNextThread();
         }
         if (repeats != 0)
             kit::YieldToNextThread();
     }
+    ended(run.settle(true));
 }
 
 } // namespace
@@ -291,7 +507,12 @@ PupilRunResult RunPupilWriter(Product product)
     try {
         writeRows(run);
     } catch (const std::exception& e) {
-        // The rows refused until then are named with the stop, as on every other end of the run.
+        // What the files handed over became is counted first; the rows refused until then are named with the stop,
+        // as on every other end of the run.
+        try {
+            run.settle(true);
+        } catch (const std::exception&) {
+        }
         exportcommon::reportStopped(QStringLiteral("The pupil export stopped."), e);
         if (run.result.issues.any())
             alert.explanation += QStringLiteral("\n\n") + run.result.issues.explanation();
