@@ -1,6 +1,5 @@
 #include "tools/mover/EntryTransfer.h"
 
-#include "kit/CoopThread.h"
 #include "kit/FileName.h"
 #include "tools/mover/Pairing.h"
 #include "tools/mover/ThreadM.h"
@@ -84,7 +83,7 @@ void EntryTransfer::recover()
         std::int64_t pid = 0;
         if (!stagingName(name, &pid) || !ended(pid))
             continue;
-        kit::YieldToNextThread();
+        yieldPoint();
         const Path left = childPath(m_dest, name);
         if (const int e = m_fs.removeTree(left))
             m_copy.tally.fail(e, left);
@@ -94,14 +93,14 @@ void EntryTransfer::recover()
         const Path left = childPath(m_source, name);
         if (!stagingName(name, &pid) || !ended(pid) || m_fs.stat(left).kind != Entry::Folder)
             continue;
-        kit::YieldToNextThread();
+        yieldPoint();
         removeCopied(left, m_dest, m_source);
     }
 }
 
 bool EntryTransfer::removeCopied(const Path& kept, const Path& copy, const Path& from)
 {
-    kit::YieldToNextThread();
+    yieldPoint();
     const Entry k = m_fs.stat(kept);
     const Entry c = m_fs.stat(copy);
     bool same = false;
@@ -143,7 +142,7 @@ void EntryTransfer::run(const QList<QByteArray>& entries)
         }
     }
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        kit::YieldToNextThread();
+        yieldPoint();
         if (m_copy.stopRequested())
             return;
         transfer(entries.at(i), ids.at(i));
@@ -334,7 +333,7 @@ bool EntryTransfer::replaceable(const QByteArray& name)
 
 void EntryTransfer::drop(const Path& old, const Path& shownAs)
 {
-    kit::YieldToNextThread();
+    yieldPoint();
     if (!deleteAnything(m_fs, old))
         m_copy.tally.fail(EACCES, shownAs);
 }

@@ -32,6 +32,10 @@ class SafeTree;
 
 using Path = QByteArray;
 
+// A yield point of the cooperative threads, where the run's worker takes a step; none on a thread of the pool that
+// copies several pairs at once (PairPool), which never switches the main thread's cooperative threads.
+void yieldPoint();
+
 // Path of the entry name inside the folder.
 inline Path childPath(const Path& folder, const QByteArray& name)
 {

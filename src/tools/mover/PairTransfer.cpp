@@ -1,10 +1,10 @@
 #include "accounts/Module1.h"
-#include "kit/CoopThread.h"
 #include "kit/FileName.h"
 #include "rootwalk/Steps.h"
 #include "tools/mover/EntryTransfer.h"
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/MoverModule.h"
+#include "tools/mover/PairPool.h"
 #include "tools/mover/Pairing.h"
 #include "tools/mover/ThreadM.h"
 
@@ -120,7 +120,7 @@ Subfolder walkSubfolder(FileSystem& fs, int holder, int holderError, const Path&
             return s;
         if (e == ENOTDIR)
             throw RunFailure("a destination subfolder cannot be formed");
-        kit::YieldToNextThread();
+        yieldPoint();
         Entry made;
         if (e == ENOENT)
             e = fs.makeFolderIn(s.fd.get(), s.path, 0777, &fd, &made);
@@ -196,23 +196,42 @@ void ThreadM::ExtractPathAdditions()
         m_destLevels.append(kit::encodeFileName(level));
 }
 
-void ThreadM::passOver(const Path& sourceHome, const Path& destHome, const QString& reason)
+void ThreadM::passOver(PairWork& work, const Path& sourceHome, const Path& destHome, const QString& reason) const
 {
-    reppassed.append(passedOverEntry(namedSubfolder(sourceHome, fsa), namedSubfolder(destHome, fda), reason));
+    work.record.passed.append(passedOverEntry(namedSubfolder(sourceHome, fsa), namedSubfolder(destHome, fda), reason));
 }
 
-void ThreadM::failUnopened(const Path& sourceHome, const Path& destHome, const Path& folder, int error)
+void ThreadM::failUnopened(PairWork& work, const Path& sourceHome, const Path& destHome, const Path& folder,
+                           int error) const
 {
     const QString destText = namedSubfolder(destHome, fda);
     const QString why = notOpened(pathText(folder), errorText(error));
-    MoverModule::Details +=
+    work.record.report +=
         blockOpening(namedSubfolder(sourceHome, fsa), destText) + QStringLiteral("Failed: ") + why + blockClosing();
-    reptransfer.append(transferFailureEntry(destText, why));
+    work.record.transfer.append(transferFailureEntry(destText, why));
 }
 
 void ThreadM::mv(const Path& sourceHome, const Path& destHome)
 {
-    FileSystem& files = fs();
+    PairRecord record;
+    PairWork work{fs(), [this] { return stopRequested(); }, record};
+    transferPair(work, sourceHome, destHome);
+    takeUp(record);
+}
+
+void ThreadM::takeUp(PairRecord& record)
+{
+    MoverModule::Details += record.report;
+    repwriteable += record.writeable;
+    reptransfer += record.transfer;
+    repverify += record.verify;
+    reppassed += record.passed;
+    m_stopSeen = m_stopSeen || record.stopSeen;
+}
+
+void ThreadM::transferPair(PairWork& work, const Path& sourceHome, const Path& destHome) const
+{
+    FileSystem& files = work.fs;
     // The folders of this pair are checked from here on; what an earlier pair opened below the roots counts no more.
     // The roots, opened and checked once in the run, stay open.
     files.forgetFoldersBelow({m_sourceRoot, m_destRoot});
@@ -233,27 +252,27 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     const int sourceHolder = holder(sourceHome, m_sourceRootFd, m_sourceRoot, &ownSource, &sourceHolderError);
     const Subfolder source = walkSubfolder(files, sourceHolder, sourceHolderError, sourceHome, m_sourceLevels, false);
     if (source.state == Subfolder::Unopened) {
-        checkRoots();
-        failUnopened(sourceHome, destHome, source.path, source.error);
+        checkRoots(files);
+        failUnopened(work, sourceHome, destHome, source.path, source.error);
         return;
     }
     const int destHolder = holder(destHome, m_destRootFd, m_destRoot, &ownDest, &destHolderError);
     const Subfolder dest = walkSubfolder(files, destHolder, destHolderError, destHome, m_destLevels, true);
     if (dest.state == Subfolder::Unopened) {
-        checkRoots();
-        failUnopened(sourceHome, destHome, dest.path, dest.error);
+        checkRoots(files);
+        failUnopened(work, sourceHome, destHome, dest.path, dest.error);
         return;
     }
     if (source.state != Subfolder::Found || (dest.state != Subfolder::Found && dest.state != Subfolder::Link)) {
-        checkRoots();
+        checkRoots(files);
         const QString reason = passedOverReason(source, dest);
         if (!reason.isEmpty())
-            passOver(sourceHome, destHome, reason);
+            passOver(work, sourceHome, destHome, reason);
         return;
     }
 
     const QString destText = pathText(dest.path);
-    QString& out = MoverModule::Details;
+    QString& out = work.record.report;
     out += blockOpening(pathText(source.path), destText);
 
     int error = 0;
@@ -269,21 +288,21 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
             leftovers = true;
         else if (excluded.isEmpty() || !excluded.contains(nameKey(kit::decodeFileName(name))))
             entries.append(name);
-        kit::YieldToNextThread();
+        yieldPoint();
     }
     // A source subfolder that could not be listed whole is not transferred in part: what the listing missed would
     // stay behind unsaid, and a move would take the rest away from it.
     if (error) {
         const QString why = notRead(pathText(source.path), errorText(error));
         out += QStringLiteral("Failed: ") + why + blockClosing();
-        reptransfer.append(transferFailureEntry(destText, why));
+        work.record.transfer.append(transferFailureEntry(destText, why));
         return;
     }
 
     // A link in place of the destination subfolder is never written through.
     if (dest.state == Subfolder::Link || !files.writableIn(dest.fd.get(), dest.path)) {
         out += notWriteable();
-        repwriteable.append(destText);
+        work.record.writeable.append(destText);
         out += blockClosing();
         return;
     }
@@ -292,14 +311,13 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
     out += transferring(move);
     Tally tally;
     if (!entries.isEmpty() || leftovers) {
-        EntryTransfer transfer(
-            files, [this] { return stopRequested(); }, source.path, dest.path, move, ReplacePopup == 1, VerifyCheckBox);
+        EntryTransfer transfer(files, work.stop, source.path, dest.path, move, ReplacePopup == 1, VerifyCheckBox);
         transfer.run(entries);
         tally = transfer.tally();
     }
     if (tally.failures > 0) {
         out += transferFailed(move, tally.failures, tally.reason());
-        reptransfer.append(transferFailureEntry(destText, tally.reason()));
+        work.record.transfer.append(transferFailureEntry(destText, tally.reason()));
     }
     // A folder swapped while the transfer worked in it was left alone: the pair is never reported as done.
     QList<Path> swapped = files.swappedFolders();
@@ -310,9 +328,9 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
         leftOut += CR() + socketLeftOut(pathText(socket));
     if (tally.stopped) {
         // The rest of the pair waits for another run; what was transferred is complete.
-        m_stopSeen = true;
+        work.record.stopSeen = true;
         for (const Path& folder : swapped)
-            passOver(sourceHome, destHome, wasSwapped(pathText(folder)));
+            passOver(work, sourceHome, destHome, wasSwapped(pathText(folder)));
         out += leftOut + blockClosing();
         return;
     }
@@ -338,11 +356,11 @@ void ThreadM::mv(const Path& sourceHome, const Path& destHome)
         if ((r == successful() && tally.failures > 0) || !swapped.isEmpty())
             r = transferIncomplete();
         if (r != successful())
-            repverify.append(verifyFailureEntry(pathText(baseName(source.path)), destText));
+            work.record.verify.append(verifyFailureEntry(pathText(baseName(source.path)), destText));
         out += r;
     }
     for (const Path& folder : swapped)
-        passOver(sourceHome, destHome, wasSwapped(pathText(folder)));
+        passOver(work, sourceHome, destHome, wasSwapped(pathText(folder)));
     out += leftOut + blockClosing();
 }
 

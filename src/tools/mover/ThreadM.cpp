@@ -8,10 +8,12 @@
 #include "kit/FileName.h"
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/MoverModule.h"
+#include "tools/mover/PairPool.h"
 #include "tools/mover/Pairing.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include <unistd.h>
 
@@ -128,11 +130,11 @@ bool ThreadM::stopRequested() const
     return Module1::cncld;
 }
 
-void ThreadM::checkRoots() const
+void ThreadM::checkRoots(FileSystem& files) const
 {
     if (m_sourceRoot.isEmpty())
         return;
-    if (!fs().stat(m_sourceRoot).exists() || !fs().stat(m_destRoot).exists())
+    if (!files.stat(m_sourceRoot).exists() || !files.stat(m_destRoot).exists())
         throw RunFailure("a root folder went away");
 }
 
@@ -232,13 +234,44 @@ RunEnd ThreadM::migrate()
     const PairIndex index(sourcename, destname, dest.texts);
     QList<bool> itemMatched(source.names.size(), false);
     QList<bool> userMatched(users + 1, false);
-    auto cancelled = [this] {
+    // On the system's own file system several pairs are copied at once, each on a thread of the pool with a file
+    // system of its own; their reports are taken up here in the pairs' order. A test's file system serves the pairs
+    // one after the other, here.
+    const int threads = link.fs ? 1 : pairThreads();
+    std::optional<PairPool> pool;
+    if (threads > 1)
+        pool.emplace(threads, threads * 2);
+    // Takes up the pairs that have ended, in order; with all, every pair handed over, waiting for them (Stop still
+    // stops them). A pair whose work ended the run ends it here, after the pairs before it.
+    const auto takeUpPairs = [&](bool all) {
+        PairRecord record;
+        while (pool && !pool->empty()) {
+            if (!pool->takeOldest(&record)) {
+                if (!all)
+                    return;
+                if (stopRequested())
+                    pool->stop();
+                pool->waitForNews(5);
+                kit::YieldToNextThread();
+                continue;
+            }
+            if (record.failure)
+                std::rethrow_exception(record.failure);
+            takeUp(record);
+            MoverModule::fmprogressbar = record.progress;
+        }
+    };
+    auto cancelled = [&] {
+        if (pool) {
+            pool->stop();
+            takeUpPairs(true);
+        }
         MoverModule::Details += cancelledLine(link.now());
         MoverModule::request(2);
         return RunEnd::Cancelled;
     };
     for (qsizetype i = 0; i < source.names.size(); ++i) {
-        if (users > 0)
+        if (users > 0 && !(pool && !pool->empty()))
             MoverModule::fmprogressbar = std::int64_t(i) * users + 1;
         if (stopRequested())
             return cancelled();
@@ -246,15 +279,41 @@ RunEnd ThreadM::migrate()
             for (const int k : index.destItemsOf(j)) {
                 if (stopRequested())
                     return cancelled();
-                mv(source.item(i), dest.item(k - 1));
+                const Path sourceHome = source.item(i);
+                const Path destHome = dest.item(k - 1);
+                if (pool) {
+                    while (pool->full()) {
+                        takeUpPairs(false);
+                        if (pool->full()) {
+                            if (stopRequested())
+                                return cancelled();
+                            pool->waitForNews(5);
+                            kit::YieldToNextThread();
+                        }
+                    }
+                    pool->add(
+                        [this, sourceHome, destHome](FileSystem& files, const std::function<bool()>& stop,
+                                                     PairRecord* record) {
+                            PairWork work{files, stop, *record};
+                            transferPair(work, sourceHome, destHome);
+                        },
+                        std::int64_t(i) * users + 1);
+                    takeUpPairs(false);
+                } else {
+                    mv(sourceHome, destHome);
+                }
                 itemMatched[i] = true;
                 userMatched[j] = true;
                 kit::YieldToNextThread();
             }
         }
-        MoverModule::fmprogressbar = std::int64_t(i + 1) * users;
+        if (!(pool && !pool->empty()))
+            MoverModule::fmprogressbar = std::int64_t(i + 1) * users;
         kit::YieldToNextThread();
     }
+    if (stopRequested())
+        return cancelled();
+    takeUpPairs(true);
     if (m_stopSeen || stopRequested())
         return cancelled();
 

@@ -15,6 +15,7 @@
 namespace movertool {
 
 class TreeCopy;
+struct PairRecord;
 
 // What a run needs from outside, filled once before it starts. Each step defaults to the account tools' own: the
 // formulation, and the internal duplicate checks over the duplicate options the main window installed
@@ -126,18 +127,32 @@ protected:
     void Run() override;
 
 private:
+    // One pair's work, wherever it runs (on the worker, or on a thread of the pool that copies several pairs at
+    // once): the file system it goes through, its stop request, and the record it writes its report into.
+    struct PairWork
+    {
+        movertool::FileSystem& fs;
+        std::function<bool()> stop;
+        movertool::PairRecord& record;
+    };
+
     movertool::RunEnd migrate();
     bool prepareSide(bool shortNames, QStringList& names);
     bool stopRequested() const;
+    // The work of mv(), into work's record; reads only what the run fixed before the pairing began.
+    void transferPair(PairWork& work, const movertool::Path& sourceHome, const movertool::Path& destHome) const;
+    // Adds a pair's record to the report and the failure lists.
+    void takeUp(movertool::PairRecord& record);
     // Names the pair of the two home folders among the pairs passed over.
-    void passOver(const movertool::Path& sourceHome, const movertool::Path& destHome, const QString& reason);
+    void passOver(PairWork& work, const movertool::Path& sourceHome, const movertool::Path& destHome,
+                  const QString& reason) const;
     // Fails the pair of the two home folders because folder, on the way to or in one of its subfolders, is there but
     // could not be opened (error): the pair's block and the transfer failures name it, and nothing of the pair is
     // touched.
-    void failUnopened(const movertool::Path& sourceHome, const movertool::Path& destHome, const movertool::Path& folder,
-                      int error);
+    void failUnopened(PairWork& work, const movertool::Path& sourceHome, const movertool::Path& destHome,
+                      const movertool::Path& folder, int error) const;
     // A subfolder that is not there may mean a root that went away (a volume unmounted): that ends the run.
-    void checkRoots() const;
+    void checkRoots(movertool::FileSystem& files) const;
     movertool::FileSystem& fs() const;
 
     movertool::RunEnd m_end = movertool::RunEnd::NotRun;

@@ -2,7 +2,6 @@
 // Held in TreeCopy.h), so that an entry costs the same at any depth, and never follow a link.
 #include "tools/mover/TreeCopy.h"
 
-#include "kit/CoopThread.h"
 #include "tools/mover/SafeTree.h"
 
 #include <QSet>
@@ -83,7 +82,7 @@ struct Comparison
         if (ea || names != fs.listIn(right.fd(), right.path, &eb) || eb)
             return differs(left.path);
         for (const QByteArray& name : names) {
-            kit::YieldToNextThread();
+            yieldPoint();
             const Entry a = fs.statIn(left.fd(), childPath(left.path, name));
             const Entry b = fs.statIn(right.fd(), childPath(right.path, name));
             if (!entries(left, right, name, name, a, b))
@@ -146,7 +145,7 @@ std::int64_t countVisibleFiles(FileSystem& fs, const Path& folder, int* error, P
             const QList<QByteArray> names = fs.listIn(side.fd(), side.path, &listed);
             unread(listed, side.path);
             for (const QByteArray& name : names) {
-                kit::YieldToNextThread();
+                yieldPoint();
                 // Work in progress of a transfer, or what an ended one left: none of it is the folder's own.
                 if (name.startsWith('.') && stagingName(name))
                     continue;

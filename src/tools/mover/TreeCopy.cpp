@@ -1,6 +1,5 @@
 #include "tools/mover/TreeCopy.h"
 
-#include "kit/CoopThread.h"
 #include "tools/mover/MigrationReport.h"
 #include "tools/mover/SafeTree.h"
 
@@ -34,7 +33,7 @@ TreeCopy::TreeCopy(FileSystem& fs, std::function<bool()> stopRequested)
 
 bool TreeCopy::stopRequested()
 {
-    kit::YieldToNextThread();
+    yieldPoint();
     if (!tally.stopped && m_stopRequested && m_stopRequested())
         tally.stopped = true;
     return tally.stopped;
@@ -85,7 +84,7 @@ bool TreeCopy::copyFile(Held& from, Held& to, const QByteArray& name, const QByt
         if (n <= 0)
             break;
         copied += n;
-        kit::YieldToNextThread();
+        yieldPoint();
     }
     // What cp -a keeps of a file beyond its bytes goes on while the copy is still root's to write.
     if (!error)

@@ -6,6 +6,7 @@
 #include "tools/mover/MigrationReport.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <unistd.h>
 
@@ -46,7 +47,8 @@ QString Tally::reason() const
 
 Path asideName(const Path& folder)
 {
-    static std::uint64_t counter = 0;
+    // Pairs are copied on several threads at once: each staging name is this process's once.
+    static std::atomic<std::uint64_t> counter{0};
     return childPath(folder, QByteArray(".kavrelund-") + QByteArray::number(qint64(::getpid())) + '-' +
                                  QByteArray::number(++counter) + ".part");
 }

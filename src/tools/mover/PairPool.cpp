@@ -1,0 +1,136 @@
+#include "tools/mover/PairPool.h"
+
+#include "kit/CoopThread.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+#include <sched.h>
+
+namespace movertool {
+
+namespace {
+
+// The pool's threads never switch cooperative threads: those live on the main thread alone.
+thread_local bool t_onPool = false;
+
+std::atomic<int> g_threads{0};
+
+} // namespace
+
+void yieldPoint()
+{
+    if (!t_onPool)
+        kit::YieldToNextThread();
+}
+
+int pairThreads()
+{
+    if (g_threads > 0)
+        return g_threads;
+    int cores = QThread::idealThreadCount();
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = CPU_COUNT(&allowed);
+    return std::clamp(cores, 1, 8);
+}
+
+void setPairThreads(int threads)
+{
+    g_threads = threads;
+}
+
+PairPool::PairPool(int threads, int window) : m_window(std::max(window, 1))
+{
+    for (int k = 0; k < std::max(threads, 1); ++k)
+        m_threads.emplace_back([this] { run(); });
+}
+
+PairPool::~PairPool()
+{
+    stop();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+bool PairPool::full() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return long(m_jobs.size()) >= m_window;
+}
+
+bool PairPool::empty() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_jobs.empty();
+}
+
+void PairPool::add(Work work, std::int64_t progress)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(std::make_unique<Job>());
+        m_jobs.back()->work = std::move(work);
+        m_jobs.back()->record.progress = progress;
+    }
+    m_wake.notify_one();
+}
+
+bool PairPool::takeOldest(PairRecord* record)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_jobs.empty() || !m_jobs.front()->done)
+        return false;
+    *record = std::move(m_jobs.front()->record);
+    m_jobs.pop_front();
+    --m_begun;
+    return true;
+}
+
+void PairPool::stop()
+{
+    m_stopping = true;
+}
+
+void PairPool::waitForNews(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_jobs.empty() && m_jobs.front()->done)
+        return;
+    m_news.wait_for(lock, std::chrono::milliseconds(milliseconds));
+}
+
+void PairPool::run()
+{
+    t_onPool = true;
+    // A file system of this thread's own: the folders it opens and checks are this thread's.
+    FileSystem fs;
+    const std::function<bool()> stopping = [this] { return m_stopping.load(); };
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || m_begun < m_jobs.size(); });
+        if (m_quit)
+            return;
+        Job& job = *m_jobs[m_begun++];
+        lock.unlock();
+        if (!m_stopping) {
+            job.record.begun = true;
+            try {
+                job.work(fs, stopping, &job.record);
+            } catch (...) {
+                job.record.failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        job.done = true;
+        m_news.notify_all();
+    }
+}
+
+} // namespace movertool

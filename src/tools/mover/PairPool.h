@@ -1,0 +1,89 @@
+#pragma once
+
+#include "tools/mover/FileSystem.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The pairs of a run are independent of each other: the Mover copies several pairs at once, each on a thread of a
+// small pool, while its worker (a cooperative thread of the main thread) goes on pairing the homes, polls Stop and
+// takes the pairs' reports up in the pairs' order. A pair's job works through a file system of its thread's own
+// (each folder it checks is its own), reads only what the worker fixed before the run began, writes only its own
+// record, and never calls into the cooperative threads: yieldPoint() is none on the pool's threads.
+namespace movertool {
+
+// What a pair gives the run: its block of the report and its entries of the failure lists, taken up in order.
+struct PairRecord
+{
+    bool begun = false; // false: Stop came before the pair began, and it did nothing
+    QString report;
+    QStringList writeable;      // destinations that were not writeable
+    QStringList transfer;       // transfer failures
+    QStringList verify;         // verification failures
+    QStringList passed;         // pairs passed over, wholly or in part
+    bool stopSeen = false;      // the transfer stopped part way on the stop request
+    std::exception_ptr failure; // what ended the run at this pair (a root gone away)
+    std::int64_t progress = 0;  // the progress value once the pair is taken up
+};
+
+class PairPool
+{
+public:
+    // A pair's work: through fs, asking stop between entries, into record.
+    using Work = std::function<void(FileSystem& fs, const std::function<bool()>& stop, PairRecord* record)>;
+
+    // threads work; at most window pairs are handed over and not taken up at any time.
+    PairPool(int threads, int window);
+    // Stops every pair still working and waits for the threads.
+    ~PairPool();
+    PairPool(const PairPool&) = delete;
+    PairPool& operator=(const PairPool&) = delete;
+
+    bool full() const;
+    bool empty() const;
+    // Hands a pair over; it begins when a thread is free, in the order handed over.
+    void add(Work work, std::int64_t progress);
+    // The record of the oldest pair not taken up, once it has ended; false while it works (or none is handed over).
+    bool takeOldest(PairRecord* record);
+    // Every pair stops at its next entry; pairs not begun end at once, having done nothing.
+    void stop();
+    // Waits until a pair has ended, at most milliseconds.
+    void waitForNews(int milliseconds);
+
+private:
+    struct Job
+    {
+        Work work;
+        PairRecord record;
+        bool done = false;
+    };
+    void run();
+
+    const int m_window;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_news;
+    std::deque<std::unique_ptr<Job>> m_jobs; // handed over and not taken up, oldest first
+    std::size_t m_begun = 0;                 // of m_jobs, those a thread has taken
+    std::atomic<bool> m_stopping{false};
+    bool m_quit = false;
+    std::vector<std::thread> m_threads;
+};
+
+// The threads a run copies on: one per core the process may run on, at most 8; 1 or less means the worker copies
+// every pair itself. A test sets the count (0 goes back to the cores').
+int pairThreads();
+void setPairThreads(int threads);
+
+} // namespace movertool

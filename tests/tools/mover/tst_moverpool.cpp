@@ -1,0 +1,189 @@
+#include "MoverTestSupport.h"
+#include "kit/CoopThread.h"
+#include "tools/mover/PairPool.h"
+#include "tools/mover/ThreadM.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Several pairs copied at once, each on a thread of the pool: the run leaves the trees and the report that a run
+// copying one pair after the other leaves, in the pairs' order, and Stop ends it after a first run of the pairs with
+// every file that took its name whole.
+class TestMoverPool : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int kUsers = 40;
+
+    QTemporaryDir m_dir;
+
+    static QString pupil(int r) { return QStringLiteral("pupil%1").arg(r, 2, 10, QLatin1Char('0')); }
+
+    // The users, and under base the two roots: most homes hold a small tree in Documents, every seventh a link in
+    // its place, every eleventh none; every fifth destination home holds an a.txt of its own already, every
+    // thirteenth user has no destination home; some sources hold an excluded item.
+    static void makeRoots(const QString& base)
+    {
+        sizeTable(kUsers);
+        for (int r = 1; r <= kUsers; ++r) {
+            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
+            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
+        }
+        Module1::hasusers = true;
+        const QString source = base + "/Old", dest = base + "/New";
+        QDir().mkpath(source);
+        QDir().mkpath(dest);
+        for (int r = 1; r <= kUsers; ++r) {
+            const QString home = pupil(r);
+            if (r % 7 == 0)
+                makeTree(source, {"d " + home, "l " + home + "/Documents /etc"});
+            else if (r % 11 == 0)
+                makeTree(source, {"d " + home});
+            else
+                makeTree(source, {"f " + home + "/Documents/a.txt " + home, "f " + home + "/Documents/sub/deep/b.txt",
+                                  "f " + home + "/Documents/sub/c.txt big", "f " + home + "/Documents/skip.me"});
+            if (r % 13 == 0)
+                continue;
+            makeTree(dest, {"d " + home});
+            if (r % 5 == 0)
+                makeTree(dest, {"f " + home + "/Documents/a.txt old"});
+        }
+        Module1::sf = kit::FolderItem(source);
+        Module1::df = kit::FolderItem(dest);
+        MoverModule::FolderExclusions = QStringLiteral("skip.me");
+    }
+
+    static movertool::RunEnd run(const movertool::Settings& settings)
+    {
+        ThreadM t;
+        t.take(settings);
+        t.link.DupCheck = {};
+        t.link.DupCheckShort = {};
+        t.link.now = [] { return QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)); };
+        t.Event_Run();
+        return t.result();
+    }
+
+    // The pairs in report order, as their source home's name.
+    static QStringList pairsReported(const QString& report)
+    {
+        QStringList pairs;
+        static const QRegularExpression block("Matched contents of\r[^\r]*/(pupil[0-9]+)/Documents\r");
+        auto it = block.globalMatch(report);
+        while (it.hasNext())
+            pairs << it.next().captured(1);
+        return pairs;
+    }
+
+private slots:
+    void init() { freshMover(); }
+    void cleanup()
+    {
+        movertool::setPairThreads(0);
+        kit::setTimeSliceMs(10);
+        Module1::cncld = false;
+    }
+
+    void poolLeavesWhatOnePairAtATimeLeaves_data();
+    void poolLeavesWhatOnePairAtATimeLeaves();
+    void stopEndsTheRunAfterAFirstRunOfPairs();
+};
+
+void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves_data()
+{
+    QTest::addColumn<int>("cmMenu");
+    QTest::addColumn<int>("replace");
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("Copy, Add") << 0 << 0 << false;
+    QTest::newRow("Copy, Replace, verified") << 0 << 1 << true;
+    QTest::newRow("Move, Add, verified") << 1 << 0 << true;
+}
+
+void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves()
+{
+    QFETCH(int, cmMenu);
+    QFETCH(int, replace);
+    QFETCH(bool, verify);
+    movertool::Settings s;
+    s.cmMenu = cmMenu;
+    s.ReplacePopup = replace;
+    s.VerifyCheckBox = verify;
+    struct Outcome
+    {
+        movertool::RunEnd end;
+        QString report;
+        QMap<QByteArray, QByteArray> source, dest;
+    };
+    const auto runWith = [&](int threads, const QString& base) {
+        freshMover();
+        makeRoots(base);
+        movertool::setPairThreads(threads);
+        Outcome o;
+        o.end = run(s);
+        o.report = QString(MoverModule::Details).replace(base, "<base>");
+        o.source = pictureOf(base + "/Old");
+        o.dest = pictureOf(base + "/New");
+        return o;
+    };
+    const Outcome alone = runWith(1, m_dir.path() + "/alone");
+    const Outcome pooled = runWith(4, m_dir.path() + "/pooled");
+    QCOMPARE(pooled.end, alone.end);
+    QCOMPARE(pooled.end, movertool::RunEnd::Incomplete); // the links in place of Documents are passed over
+    QCOMPARE(shown(pooled.report), shown(alone.report));
+    QCOMPARE(pooled.dest, alone.dest);
+    QCOMPARE(pooled.source, alone.source);
+    // Every pair is reported, in the pairs' order.
+    QStringList expected;
+    for (int r = 1; r <= kUsers; ++r) {
+        if (r % 7 != 0 && r % 11 != 0 && r % 13 != 0)
+            expected << pupil(r);
+    }
+    QCOMPARE(pairsReported(pooled.report), expected);
+}
+
+// Stop pressed while the pool copies: the pairs begun finish what they began, none after them begins, the report
+// names a first run of the pairs, in order, and ends as a cancelled run; every file that has its name in a new home
+// holds the source's bytes, and nothing is left under a staging name.
+void TestMoverPool::stopEndsTheRunAfterAFirstRunOfPairs()
+{
+    makeRoots(m_dir.path() + "/stop");
+    const QString dest = m_dir.path() + "/stop/New";
+    const QString seen = dest + "/" + pupil(6) + "/Documents/sub/c.txt";
+    movertool::setPairThreads(4);
+    kit::setTimeSliceMs(0);
+    kit::Thread stopper([&] {
+        while (!QFile::exists(seen))
+            kit::YieldToNextThread();
+        Module1::cncld = true;
+    });
+    stopper.Start();
+    movertool::Settings s;
+    QCOMPARE(run(s), movertool::RunEnd::Cancelled);
+    stopper.killAndWait();
+    const QString report = MoverModule::Details;
+    QVERIFY2(report.endsWith("\r2016-03-01 10:22:33: Migration cancelled"), qPrintable(shown(report)));
+    QVERIFY(!report.contains("not matched"));
+    const QStringList pairs = pairsReported(report);
+    QStringList all;
+    for (int r = 1; r <= kUsers; ++r) {
+        if (r % 7 != 0 && r % 11 != 0 && r % 13 != 0)
+            all << pupil(r);
+    }
+    QVERIFY2(pairs.contains(pupil(6)), qPrintable(pairs.join(" ")));
+    QVERIFY2(pairs.size() < all.size(), "the stop was not seen");
+    QCOMPARE(pairs, all.mid(0, pairs.size()));
+    // No pair after those reported was begun.
+    for (const QString& home : all.mid(pairs.size()))
+        QVERIFY2(!QFileInfo::exists(dest + "/" + home + "/Documents/sub"), qPrintable(home));
+    const QMap<QByteArray, QByteArray> source = pictureOf(m_dir.path() + "/stop/Old");
+    const QMap<QByteArray, QByteArray> copied = pictureOf(dest);
+    for (auto it = copied.cbegin(); it != copied.cend(); ++it) {
+        QVERIFY2(!it.key().contains(".kavrelund-"), it.key().constData());
+        if (it.value().startsWith("f ") && !it.key().endsWith("/a.txt"))
+            QCOMPARE(it.value(), source.value(it.key()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMoverPool)
+#include "tst_moverpool.moc"
