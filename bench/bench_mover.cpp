@@ -5,8 +5,9 @@
 //   1. Pairing the users' home folders of two roots at 20,000 and at 80,000 homes (goal: at or below the plain
 //      script), beside bench/mover_pairing.py doing the same listing, filing and lookups, run by the system's own
 //      interpreter /usr/bin/python3 (bench::pythonInterpreter(); the benchmark says which ran it).
-//   2. Copying pupil homes whose files lie 5 and 25 folders deep (goal: within 1.5 times cp -a at both depths, the
-//      cost of an entry the same at any depth), against `cp -a` of the same tree, best of three each.
+//   2. Copying pupil homes whose files lie 5 and 25 folders deep (goal: at most 0.8 times cp -a at both depths, on
+//      the cores cp leaves idle: several pairs at once; the cost of an entry the same at any depth), against `cp -a`
+//      of the same tree, best of three each. Pin it to 2 and to 4 cores (taskset -c 0,1 / 0-3).
 //   3. The same 2,000 pairs of one file each under roots 6 and 36 folders deep (goal: the same time at both depths).
 // Each part prints its steps' times, the ratio, our peak memory during the part and the plain script's.
 //
@@ -26,6 +27,7 @@
 #include "kit/ui/Controls.h"
 #include "kit/ui/Dialogs.h"
 #include "tools/mover/MoverModule.h"
+#include "tools/mover/PairPool.h"
 #include "tools/mover/ThreadM.h"
 #include "tools/mover/ui/MoverPane.h"
 
@@ -308,12 +310,13 @@ void copyingPart(const QString& base, int homes, int depth)
         }
     }
     const int files = homes * (depth + 150);
+    std::printf("Copying on %d threads beside the worker (the cores this process may run on)\n", movertool::pairThreads());
     std::printf("Copying %d pupil homes (%.0f MB in %d files, the deepest %d folders below Documents) into empty "
                 "homes through the main window, best of three\n",
                 homes, double(bytes) / (1 << 20), files, depth);
     std::printf("  cp -a: %.3f s (%.1f us a file)\n", cp, cp * 1e6 / files);
     std::printf("  Migrate All, Copy: the worker %.3f s (%.1f us a file), ratio Kavrelund / cp -a = %.2f (goal at "
-                "most 1.5)%s; to the end shown in the pane %.3f s, ratio %.2f\n",
+                "most 0.8)%s; to the end shown in the pane %.3f s, ratio %.2f\n",
                 copyWorker, copyWorker * 1e6 / files, copyWorker / cp, complete ? "" : " (incomplete!)", copy,
                 copy / cp);
     std::printf("  Migrate All, Copy with file-count verification: the worker %.3f s, ratio %.2f; to the end shown "

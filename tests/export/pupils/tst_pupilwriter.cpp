@@ -1,9 +1,8 @@
-// The pupil file writer's run: class folders, files that exist, repeats, how a run ends, Stop per row, names that
-// must not leave the chosen folder, and the worker thread.
+// The pupil file writer's run: class folders, files that exist, repeats, how a run ends, Stop per row, and the worker
+// thread (names that must not leave the chosen folder: tst_pupilwriternames; the pool: tst_pupilpool).
 #include "export/pupils/PupilWriter.h"
 
 #include "PupilsTestSupport.h"
-#include "accounts/RowLoop.h"
 #include "export/pupils/FileWritePool.h"
 #include "accounts/PasswordDerivation.h"
 #include "export/pupils/PupilFile.h"
@@ -51,17 +50,10 @@ private slots:
     void fullDiskStopsTheRunWithItsReason();
     void stopPerRow_data();
     void stopPerRow();
-    void hostileNamesStayInside_data();
-    void hostileNamesStayInside();
-    void linksInTheChosenFolderAreNeverFollowed();
-    void foldersSwappedForLinksDuringTheRunAreNeverFollowed_data();
-    void foldersSwappedForLinksDuringTheRunAreNeverFollowed();
     void passwordWithLineBreakIsRefused();
     void reportNamesTheFirstFew();
     void workerThreadsWriteTheirProduct_data();
     void workerThreadsWriteTheirProduct();
-    void filesOnThePoolAsWrittenOneByOne_data();
-    void filesOnThePoolAsWrittenOneByOne();
 
 private:
     QString chosen() const { return m_place->chosen(); }
@@ -376,174 +368,6 @@ void TestPupilWriter::stopPerRow()
     stopper.killAndWait();
 }
 
-void TestPupilWriter::hostileNamesStayInside_data()
-{
-    QTest::addColumn<Product>("product");
-    QTest::addColumn<QString>("userName");
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<QString>("why"); // empty: written inside the chosen folder
-
-    QTest::newRow("ordinary") << Product::Lexidrill << "Ann Smith"
-                              << "5A"
-                              << "";
-    QTest::newRow("up and out") << Product::Lexidrill << "../outside/x"
-                                << ""
-                                << "it holds a \"/\"";
-    QTest::newRow("parent folder") << Product::Lexidrill << ".."
-                                   << ""
-                                   << "it begins with \".\"";
-    QTest::newRow("hidden file") << Product::Lexidrill << ".profile"
-                                 << ""
-                                 << "it begins with \".\"";
-    QTest::newRow("leading dash: an ordinary file name here") << Product::Lexidrill << "-rf"
-                                                              << "-5A"
-                                                              << "";
-    QTest::newRow("absolute path") << Product::Lexidrill << "/etc/passwd"
-                                   << ""
-                                   << "it holds a \"/\"";
-    QTest::newRow("tab") << Product::Lexidrill << "a\tb"
-                         << ""
-                         << "it holds a control character";
-    QTest::newRow("line feed") << Product::Lexidrill << "a\nb"
-                               << ""
-                               << "it holds a control character";
-    QTest::newRow("nul") << Product::Lexidrill << QString("a") + QChar(0) + "b"
-                         << ""
-                         << "it holds a control character";
-    QTest::newRow("delete") << Product::Lexidrill << QString("a") + QChar(0x7f) << ""
-                            << "it holds a control character";
-    QTest::newRow("empty user name") << Product::Lexidrill << ""
-                                     << ""
-                                     << "it is empty";
-    QTest::newRow("refused file name leaves no empty class folder") << Product::Tapwright << "../x"
-                                                                    << "5A"
-                                                                    << "it holds a \"/\"";
-    QTest::newRow("class up and out") << Product::Lexidrill << "Ann"
-                                      << "../outside"
-                                      << "it holds a \"/\"";
-    QTest::newRow("class parent") << Product::Lexidrill << "Ann"
-                                  << ".."
-                                  << "it begins with \".\"";
-    QTest::newRow("class current") << Product::Lexidrill << "Ann"
-                                   << "."
-                                   << "it begins with \".\"";
-    QTest::newRow("class absolute") << Product::Lexidrill << "Ann"
-                                    << "/tmp"
-                                    << "it holds a \"/\"";
-    QTest::newRow("class control") << Product::Lexidrill << "Ann"
-                                   << "5\rA"
-                                   << "it holds a control character";
-    QTest::newRow("dots inside are fine") << Product::Lexidrill << "a..b"
-                                          << "5..A"
-                                          << "";
-    QTest::newRow("dash inside is fine") << Product::Lexidrill << "ann-marie"
-                                         << "5-A"
-                                         << "";
-    QTest::newRow("Tapwright ordinary") << Product::Tapwright << "Ann"
-                                        << ""
-                                        << "";
-    QTest::newRow("Tapwright empty user name: \".twp\"") << Product::Tapwright << ""
-                                                         << ""
-                                                         << "it begins with \".\"";
-    QTest::newRow("Tapwright dot: \"..twp\"") << Product::Tapwright << "."
-                                              << ""
-                                              << "it begins with \".\"";
-}
-
-// The name the row would use is refused and said so; nothing is written outside the chosen folder, and the rows
-// around it are written.
-void TestPupilWriter::hostileNamesStayInside()
-{
-    QFETCH(Product, product);
-    QFETCH(QString, userName);
-    QFETCH(QString, className);
-    QFETCH(QString, why);
-
-    setRow(1, "before", "");
-    setRow(2, userName, className);
-    setRow(3, "after", "");
-    *profile(product).useASIP = true;
-    const QString ext = profile(product).extension;
-    const PupilRunResult result = RunPupilWriter(product);
-    QCOMPARE(result.end, PupilRunEnd::Finished);
-
-    QStringList everything = tree(m_place->base());
-    QStringList expected{"chosen/", "chosen/after" + ext, "chosen/before" + ext, "outside/"};
-    if (why.isEmpty()) {
-        expected << "chosen/" + (className.isEmpty() ? userName : className + "/" + userName) + ext;
-        if (!className.isEmpty())
-            expected << "chosen/" + className + "/";
-        expected.sort();
-        QCOMPARE(everything, expected);
-        QVERIFY(!Module1::alert.pending);
-        return;
-    }
-    QCOMPARE(everything, expected);
-    QVERIFY(result.issues.rowRefused(2));
-    QCOMPARE(result.issues.refusedRowCount(), 1);
-    QCOMPARE(Module1::alert.message, "Some pupil files were not written.");
-    QVERIFY2(Module1::alert.explanation.startsWith("1 row was skipped because a name in it cannot be used inside the "
-                                                   "chosen folder: row 2 \""),
-             qPrintable(Module1::alert.explanation));
-    QVERIFY(Module1::alert.explanation.endsWith("(" + why + ")."));
-    QCOMPARE(Module1::alert.icon, 1);
-}
-
-void TestPupilWriter::linksInTheChosenFolderAreNeverFollowed()
-{
-    const QString outside = m_place->outside();
-    QVERIFY(QFile::link(outside, chosen() + "/5A"));
-    QVERIFY(QFile::link(outside + "/planted", chosen() + "/b"));
-    setRow(1, "a", "5A");
-    setRow(2, "b", "");
-    setRow(3, "c", "5B");
-    Module1::LDUseASIP = true;
-    const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
-    QCOMPARE(result.end, PupilRunEnd::Finished);
-    QCOMPARE(tree(outside), QStringList{});
-    QCOMPARE(tree(chosen()), (QStringList{"5A@", "5B/", "5B/c", "b@"}));
-    QVERIFY(result.issues.rowRefused(1));
-    // The dangling link at b's name is no pupil file: named, not kept.
-    QCOMPARE(result.kept, 0);
-    QCOMPARE(result.issues.inTheWayCount(), 1);
-    QVERIFY(
-        Module1::alert.explanation.contains("row 1 \"5A\" (an item of that name is in the way that is not a folder)"));
-    QVERIFY(Module1::alert.explanation.contains("\"" + chosen() + "/b\" (a link that leads nowhere)"));
-}
-
-void TestPupilWriter::foldersSwappedForLinksDuringTheRunAreNeverFollowed_data()
-{
-    QTest::addColumn<QString>("swapped");   // the folder swapped, relative to the chosen folder ("" for itself)
-    QTest::addColumn<QStringList>("moved"); // what the folder moved aside holds after the run
-    QTest::newRow("the chosen folder") << "" << QStringList{"5A/", "5A/a", "5A/c", "b"};
-    QTest::newRow("a class folder") << "5A" << QStringList{"a", "c"};
-}
-
-// The folders a run writes into are the ones it checked, held open: one swapped for a link while the run makes its
-// first file there is never followed, and the run's files stay in the folder it checked.
-void TestPupilWriter::foldersSwappedForLinksDuringTheRunAreNeverFollowed()
-{
-    QFETCH(QString, swapped);
-    QFETCH(QStringList, moved);
-    const QString outside = m_place->outside();
-    QVERIFY(QDir(chosen()).mkpath("5A"));
-    setRow(1, "a", "5A");
-    setRow(2, "b", "");
-    setRow(3, "c", "5A");
-    Module1::LDUseASIP = true;
-    const QString folder = swapped.isEmpty() ? chosen() : chosen() + "/" + swapped;
-    bool done = false;
-    kit::FolderItem::setFailureInjector([&](const QString& op, const QString& path) {
-        if (!done && op == QLatin1String("create") && path.startsWith(folder + "/")) {
-            done = swapForLink(folder, outside);
-        }
-        return false;
-    });
-    RunPupilWriter(Product::Lexidrill);
-    QVERIFY(done);
-    QCOMPARE(tree(outside), QStringList{});
-    QCOMPARE(tree(folder + "-moved"), moved);
-}
 
 void TestPupilWriter::passwordWithLineBreakIsRefused()
 {
@@ -602,88 +426,6 @@ void TestPupilWriter::workerThreadsWriteTheirProduct()
     QVERIFY(Module1::progress.clse);
 }
 
-void TestPupilWriter::filesOnThePoolAsWrittenOneByOne_data()
-{
-    QTest::addColumn<QString>("ending"); // how the run ends: "" at its last row, "refused" at row 300, "stop" at 250
-    QTest::newRow("a run to its end") << "";
-    QTest::newRow("a file refused half way") << "refused";
-    QTest::newRow("Stop half way") << "stop";
-}
-
-// A run whose files are written on the pool leaves what a run that writes each file itself leaves, and says the
-// same: the same files with the same bytes and codes, the same counts and report, in the rows' order (refused names,
-// files already there, names repeated later in the run, class folders), and, after a failure or a Stop, no file or
-// class folder of a later row. (A disk that fills is fullDiskStopsTheRunWithItsReason: the files being made take
-// room too, so it fills a few files sooner.)
-void TestPupilWriter::filesOnThePoolAsWrittenOneByOne()
-{
-    QFETCH(QString, ending);
-    const int rows = 600;
-    struct Outcome
-    {
-        QStringList files;
-        PupilRunResult result;
-        QString message;
-        QString explanation;
-    };
-    const auto runWith = [&](int threads, const QString& into) {
-        QDir().mkpath(into);
-        table(rows);
-        Module1::fim = kit::FolderItem(into);
-        Module1::oip = true; // formulated passwords, each row its own
-        Module1::mpass = QStringLiteral("master");
-        Module1::LDUseASIP = true;
-        for (int row = 1; row <= rows; ++row) {
-            QString name = QStringLiteral("p%1").arg(row);
-            if (row % 97 == 0)
-                name = QStringLiteral("../") + name; // refused
-            if (row % 89 == 0)
-                name = QStringLiteral("p%1").arg(row - 1); // the same name as the row before
-            setRow(row, name, QStringLiteral("class%1").arg(row / 50));
-        }
-        // Items at pupils' names before the run: a pupil file, kept, and an empty file, named.
-        QDir().mkpath(into + "/class2");
-        writeFile(into + "/class2/p120", "kept");
-        writeFile(into + "/class2/p121", "");
-        if (ending == "refused") {
-            const QString failing = into + "/class6/p300";
-            kit::FolderItem::setFailureInjector(
-                [failing](const QString& op, const QString& path) { return op == "create" && path == failing; });
-        }
-        // Stop is pressed while the progress shows row 250, whose file is not made.
-        Module1::setRowGate([ending](int row) {
-            if (row == 250)
-                Module1::cncld = ending == "stop";
-        });
-        setFileThreads(threads);
-        Module1::alert = {};
-        Outcome outcome;
-        outcome.result = RunPupilWriter(Product::Lexidrill);
-        Module1::setRowGate({});
-        Module1::cncld = false;
-        kit::FolderItem::setFailureInjector({});
-        outcome.message = Module1::alert.message;
-        outcome.explanation = Module1::alert.explanation.replace(into, "<folder>");
-        outcome.files = picture(into);
-        return outcome;
-    };
-    const Outcome alone = runWith(1, m_place->base() + "/alone");
-    const Outcome pooled = runWith(4, m_place->base() + "/pooled");
-
-    QCOMPARE(pooled.result.end, alone.result.end);
-    QCOMPARE(pooled.result.end, ending.isEmpty()      ? PupilRunEnd::Finished
-                                : ending == "refused" ? PupilRunEnd::FileFailed
-                                                      : PupilRunEnd::Cancelled);
-    QCOMPARE(pooled.result.written, alone.result.written);
-    QCOMPARE(pooled.result.kept, alone.result.kept);
-    QCOMPARE(pooled.message, alone.message);
-    QCOMPARE(pooled.explanation, alone.explanation);
-    QCOMPARE(pooled.files, alone.files);
-    // Of rows 1 to 299: 97, 194 and 291 refused, 89, 178 and 267 repeated, p120 kept and p121 in the way; of 1 to
-    // 249, two of each.
-    const int written = ending.isEmpty() ? 600 - 6 - 6 - 2 : ending == "refused" ? 299 - 3 - 3 - 2 : 249 - 2 - 2 - 2;
-    QCOMPARE(pooled.result.written, written);
-}
 
 QTEST_GUILESS_MAIN(TestPupilWriter)
 #include "tst_pupilwriter.moc"

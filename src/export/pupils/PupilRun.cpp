@@ -1,0 +1,355 @@
+#include "export/pupils/PupilRun.h"
+
+#include "accounts/Module1.h"
+#include "accounts/PasswordDerivation.h"
+#include "accounts/UsersModule.h"
+#include "export/pupils/SafeNames.h"
+#include "kit/AsideFile.h"
+#include "kit/CoopThread.h"
+#include "kit/LinkedFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace exportpupils {
+
+namespace {
+
+constexpr int writerStopIcon = 0;
+
+// The files of a run that may be handed to the pool and not yet named are at most this many for each of its threads.
+constexpr int kFilesAheadPerThread = 32;
+
+// Why the entry at name in folder is not a pupil file that a run may leave as it is; empty when it is one (a file
+// with something in it, or a link to such a file, which an administrator may have set up).
+QString notAPupilFile(const kit::RunFolder& folder, const QString& name)
+{
+    struct stat st;
+    if (!folder.entry(name, &st))
+        return {};
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && !folder.entry(name, &st, kit::RunFolder::FollowLink)) {
+        // A target this process may not look at may well be a pupil file.
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? QStringLiteral("a link that leads nowhere")
+                                                                     : QString();
+    }
+    if (S_ISDIR(st.st_mode))
+        return link ? QStringLiteral("a link to a folder") : QStringLiteral("a folder");
+    if (!S_ISREG(st.st_mode))
+        return link ? QStringLiteral("a link to something that is not a file") : QStringLiteral("not a file");
+    if (st.st_size == 0)
+        return link ? QStringLiteral("a link to an empty file") : QStringLiteral("an empty file");
+    return {};
+}
+
+} // namespace
+
+PupilRun::PupilRun(const ProductProfile& product, const kit::FolderItem& target)
+    : m_product(product), m_target(std::make_shared<kit::RunFolder>(kit::RunFolder::open(target))),
+      m_mode(passwordMode(product))
+{
+    const int threads = fileThreads();
+    if (threads > 1)
+        m_pool.emplace(threads, threads * kFilesAheadPerThread);
+}
+
+kit::RunFolder* PupilRun::classFolder(const QString& className, bool make, QString* problem)
+{
+    if (m_held && m_held->isOpen() && m_heldName == className)
+        return m_held.get();
+    ClassFolder& folder = m_classFolders[className];
+    if (!folder.problem.isEmpty()) {
+        *problem = folder.problem;
+        return nullptr;
+    }
+    m_classError = m_target->error();
+    if (!m_target->isOpen())
+        return nullptr;
+    struct stat st;
+    int made = 0;
+    if (!folder.settled && !m_target->entry(className, &st)) {
+        if (!make)
+            return nullptr;
+        // A folder made by someone else in the meantime is as good.
+        made = m_target->makeFolder(className);
+        if (made == ENAMETOOLONG) {
+            folder.problem = *problem = QStringLiteral("it is too long for the file system");
+            return nullptr;
+        }
+        if (made == EEXIST)
+            made = 0;
+    }
+    folder.settled = true;
+    // Entered without following a link: a link or a file of the class name could lead the files out of the chosen
+    // folder.
+    m_held = std::make_shared<kit::RunFolder>(m_target->enter(className));
+    m_heldName = className;
+    if (m_held->isOpen())
+        return m_held.get();
+    m_classError = made != 0 ? made : m_held->error();
+    if (m_held->error() == ELOOP || m_held->error() == ENOTDIR)
+        folder.problem = *problem = QStringLiteral("an item of that name is in the way that is not a folder");
+    return nullptr;
+}
+
+bool PupilRun::keep(const kit::RunFolder& folder, const QString& key, const QString& fileName)
+{
+    // A file that exists is left as it is, without a word: running the export again to add new pupils is normal.
+    // Only a file this run wrote itself for an earlier pupil of the same name is reported, and whatever stands at
+    // the name without being a pupil file, since that pupil has no file.
+    if (m_written.contains(key)) {
+        result.issues.nameRepeated(fileName);
+        return true;
+    }
+    const QString problem = notAPupilFile(folder, fileName);
+    if (!problem.isEmpty())
+        result.issues.inTheWay(folder.child(fileName).posixPath(), problem);
+    else
+        ++result.kept;
+    return true;
+}
+
+void PupilRun::clearLeftovers(const kit::RunFolder& folder, const QString& className)
+{
+    if (m_cleared.contains(className))
+        return;
+    m_cleared.insert(className);
+    kit::removeEndedLinkedFileParts(folder);
+}
+
+bool PupilRun::cannotCreate(const kit::FolderItem& folder, int error)
+{
+    // The system's reason goes with it: a full disk is no matter of permissions.
+    QString explanation = kit::withReason(
+        QStringLiteral("Perhaps the permissions don't allow this file to be written in ") + folder.posixPath(),
+        error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString());
+    if (result.issues.any())
+        explanation += QStringLiteral("\n\n") + result.issues.explanation();
+    Module1::Alert(QStringLiteral("Unable to create the file."), explanation, writerStopIcon, false);
+    return false;
+}
+
+Step PupilRun::startRow(int row)
+{
+    if (row <= m_startedRow)
+        return Step::Go;
+    m_startedRow = row;
+    Module1::pbscaler(row);
+    return Module1::cncld ? Step::Stopped : Step::Go;
+}
+
+Step PupilRun::inTurn(int row)
+{
+    const Step taken = settle(true);
+    return taken == Step::Go ? startRow(row) : taken;
+}
+
+Step PupilRun::later(int row, std::function<bool()> outcome)
+{
+    if (m_pending.empty()) {
+        const Step started = startRow(row);
+        if (started != Step::Go)
+            return started;
+        return outcome() ? Step::Go : Step::Failed;
+    }
+    Pending pending;
+    pending.row = row;
+    pending.outcome = std::move(outcome);
+    m_pending.push_back(std::move(pending));
+    return Step::Go;
+}
+
+bool PupilRun::fileOutcome(int error, const std::shared_ptr<kit::RunFolder>& folder, int row, const QString& key,
+                           const QString& fileName)
+{
+    if (error == EEXIST)
+        return keep(*folder, key, fileName);
+    if (error == ENAMETOOLONG) {
+        result.issues.refuseRow(row, fileName, QStringLiteral("it is too long for the file system"));
+        return true;
+    }
+    if (error != 0)
+        return cannotCreate(folder->item(), error);
+    m_written.insert(key);
+    ++result.written;
+    return true;
+}
+
+int PupilRun::nameFile(const Pending& file, int fd, int error)
+{
+    if (fd >= 0) {
+        error = file.nameRefused ? EACCES : file.folder->nameUnnamedFile(fd, file.fileName);
+        ::close(fd);
+    }
+    // Where the file system makes or names no files without a name, the file is made here, under a hidden name.
+    if (error == kit::RunFolder::kNoUnnamedFiles)
+        error = file.folder->createFile(file.fileName, file.data, m_product.typeCode, m_product.creatorCode);
+    return error;
+}
+
+Step PupilRun::drop(Step why)
+{
+    // The rows after the one that ends the run were never begun: their files, made without a name, leave nothing.
+    while (!m_pending.empty()) {
+        if (m_pending.front().file) {
+            int fd = -1, error = 0;
+            if (!m_pool->takeOldest(&fd, &error)) {
+                m_pool->waitForNews(1);
+                continue;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        m_pending.pop_front();
+    }
+    m_pendingKeys.clear();
+    return why;
+}
+
+Step PupilRun::settle(bool all)
+{
+    while (!m_pending.empty()) {
+        Pending& next = m_pending.front();
+        const Step started = startRow(next.row);
+        if (started != Step::Go)
+            return drop(started);
+        int fd = -1, error = 0;
+        if (next.file && !m_pool->takeOldest(&fd, &error)) {
+            if (!all)
+                return Step::Go;
+            m_pool->waitForNews(1);
+            kit::YieldToNextThread();
+            continue;
+        }
+        const Pending done = std::move(next);
+        m_pending.pop_front();
+        bool goesOn;
+        if (done.file) {
+            m_pendingKeys.remove(done.key);
+            goesOn = fileOutcome(nameFile(done, fd, error), done.folder, done.row, done.key, done.fileName);
+            kit::YieldToNextThread();
+        } else {
+            goesOn = done.outcome();
+        }
+        if (!goesOn)
+            return drop(Step::Failed);
+    }
+    return Step::Go;
+}
+
+Step PupilRun::pass(int row, const QString& pupilName)
+{
+    // Every reason to refuse the row is found before the class folder is made, so that a refused row leaves no
+    // empty class folder behind.
+    const QString className = *m_product.useASIP ? UsersModule::cell(UsersModule::ASIPGroupI, row) : *m_product.group;
+    const auto refuse = [this, row](const QString& name, const QString& why) {
+        return later(row, [this, row, name, why] {
+            result.issues.refuseRow(row, name, why);
+            return true;
+        });
+    };
+    if (!className.isEmpty()) {
+        const QString problem = nameProblem(className);
+        if (!problem.isEmpty())
+            return refuse(className, problem);
+    }
+    const QString fileName = pupilFileName(m_product, pupilName);
+    const QString problem = nameProblem(fileName);
+    if (!problem.isEmpty())
+        return refuse(fileName, problem);
+    const QString key = className + QLatin1Char('/') + fileName;
+    // A file of the same name not named yet decides what this row finds at its name, as it would once named.
+    if (m_pendingKeys.contains(key)) {
+        const Step taken = inTurn(row);
+        if (taken != Step::Go)
+            return taken;
+    }
+
+    // Looked up without making anything, and never through an item in the class folder's place that is not a
+    // folder of its own (that row is refused below).
+    QString problemThere;
+    kit::RunFolder* folder = className.isEmpty() ? m_target.get() : classFolder(className, false, &problemThere);
+    struct stat st;
+    if (folder && folder->isOpen()) {
+        clearLeftovers(*folder, className);
+        if (folder->entry(fileName, &st)) {
+            const std::shared_ptr<kit::RunFolder> there = held(folder);
+            return later(row, [this, there, key, fileName] { return keep(*there, key, fileName); });
+        }
+    }
+
+    const QString line = passwordLineText(
+        m_mode, m_mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
+    // A line break in the password would move every later line of the file.
+    if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
+        return refuse(fileName, QStringLiteral("its password holds a line break"));
+
+    if (!className.isEmpty()) {
+        // A class folder is made in its row's turn, once the rows before have all been taken: a run that ends
+        // before the row leaves no class folder of it behind.
+        if (!folder) {
+            const Step taken = inTurn(row);
+            if (taken != Step::Go)
+                return taken;
+        }
+        QString classProblem;
+        folder = classFolder(className, true, &classProblem);
+        if (!classProblem.isEmpty())
+            return refuse(className, classProblem);
+        if (!folder) {
+            cannotCreate(m_target->child(className), m_classError);
+            return Step::Failed;
+        }
+        clearLeftovers(*folder, className);
+    } else if (!m_target->isOpen()) {
+        const Step taken = inTurn(row);
+        if (taken != Step::Go)
+            return taken;
+        cannotCreate(m_target->item(), m_target->error());
+        return Step::Failed;
+    }
+    // The file is written whole, with its codes, before it takes the pupil's name, so that a run killed at any
+    // moment never leaves an empty or cut-off pupil file that a later run would keep. The codes are kept where the
+    // file system can; the products find their files by name too.
+    const std::shared_ptr<kit::RunFolder> into = held(folder);
+    const QByteArray bytes = pupilFileBytes(m_product.product, line);
+    if (m_pool && into->triesUnnamedFiles()) {
+        // The failure injector is asked for the file and its codes here, in the rows' order, as createFile() asks
+        // it; for the name when the file takes it.
+        FileOrder order{into, bytes, m_product.typeCode, m_product.creatorCode};
+        order.createRefused = into->injectorRefuses("create", fileName);
+        order.codes = (!order.type.isEmpty() || !order.creator.isEmpty()) && !order.createRefused &&
+                      !into->injectorRefuses("codes", fileName);
+        while (m_pool->full()) {
+            const Step taken = settle(false);
+            if (taken != Step::Go)
+                return taken;
+            if (m_pool->full()) {
+                m_pool->waitForNews(1);
+                kit::YieldToNextThread();
+            }
+        }
+        Pending pending;
+        pending.row = row;
+        pending.file = true;
+        pending.folder = into;
+        pending.key = key;
+        pending.fileName = fileName;
+        pending.data = bytes;
+        pending.nameRefused = !order.createRefused && into->injectorRefuses("link", fileName);
+        m_pool->add(std::move(order));
+        m_pending.push_back(std::move(pending));
+        m_pendingKeys.insert(key);
+        return Step::Go;
+    }
+    const Step taken = inTurn(row);
+    if (taken != Step::Go)
+        return taken;
+    const int error = folder->createFile(fileName, bytes, m_product.typeCode, m_product.creatorCode);
+    return fileOutcome(error, into, row, key, fileName) ? Step::Go : Step::Failed;
+}
+
+} // namespace exportpupils

@@ -1,0 +1,135 @@
+// The pupil file writer with its files made on a pool: what it leaves and says is what a writer that makes each
+// file itself leaves and says.
+#include "export/pupils/PupilWriter.h"
+
+#include "PupilsTestSupport.h"
+#include "accounts/RowLoop.h"
+#include "export/pupils/FileWritePool.h"
+#include "kit/CoopThread.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace exportpupils;
+using namespace pupilstest;
+
+Q_DECLARE_METATYPE(exportpupils::PupilRunEnd)
+
+class TestPupilPool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void filesOnThePoolAsWrittenOneByOne_data();
+    void filesOnThePoolAsWrittenOneByOne();
+
+private:
+    QString chosen() const { return m_place->chosen(); }
+    void table(int n) { m_place->table(n); }
+    std::unique_ptr<ExportPlace> m_place;
+};
+
+void TestPupilPool::init()
+{
+    // The files are written on a pool of four threads, however many cores the machine has.
+    setFileThreads(4);
+    m_place = std::make_unique<ExportPlace>();
+    table(3);
+    for (int row = 1; row <= 3; ++row)
+        UsersModule::ipassword[row] = QStringLiteral("pw%1").arg(row);
+}
+
+void TestPupilPool::cleanup()
+{
+    setFileThreads(0);
+    kit::setTimeSliceMs(10);
+    kit::FolderItem::setFailureInjector({});
+}
+
+void TestPupilPool::filesOnThePoolAsWrittenOneByOne_data()
+{
+    QTest::addColumn<QString>("ending"); // how the run ends: "" at its last row, "refused" at row 300, "stop" at 250
+    QTest::newRow("a run to its end") << "";
+    QTest::newRow("a file refused half way") << "refused";
+    QTest::newRow("Stop half way") << "stop";
+}
+
+// A run whose files are written on the pool leaves what a run that writes each file itself leaves, and says the
+// same: the same files with the same bytes and codes, the same counts and report, in the rows' order (refused names,
+// files already there, names repeated later in the run, class folders), and, after a failure or a Stop, no file or
+// class folder of a later row. (A disk that fills is fullDiskStopsTheRunWithItsReason: the files being made take
+// room too, so it fills a few files sooner.)
+void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
+{
+    QFETCH(QString, ending);
+    const int rows = 600;
+    struct Outcome
+    {
+        QStringList files;
+        PupilRunResult result;
+        QString message;
+        QString explanation;
+    };
+    const auto runWith = [&](int threads, const QString& into) {
+        QDir().mkpath(into);
+        table(rows);
+        Module1::fim = kit::FolderItem(into);
+        Module1::oip = true; // formulated passwords, each row its own
+        Module1::mpass = QStringLiteral("master");
+        Module1::LDUseASIP = true;
+        for (int row = 1; row <= rows; ++row) {
+            QString name = QStringLiteral("p%1").arg(row);
+            if (row % 97 == 0)
+                name = QStringLiteral("../") + name; // refused
+            if (row % 89 == 0)
+                name = QStringLiteral("p%1").arg(row - 1); // the same name as the row before
+            setRow(row, name, QStringLiteral("class%1").arg(row / 50));
+        }
+        // Items at pupils' names before the run: a pupil file, kept, and an empty file, named.
+        QDir().mkpath(into + "/class2");
+        writeFile(into + "/class2/p120", "kept");
+        writeFile(into + "/class2/p121", "");
+        if (ending == "refused") {
+            const QString failing = into + "/class6/p300";
+            kit::FolderItem::setFailureInjector(
+                [failing](const QString& op, const QString& path) { return op == "create" && path == failing; });
+        }
+        // Stop is pressed while the progress shows row 250, whose file is not made.
+        Module1::setRowGate([ending](int row) {
+            if (row == 250)
+                Module1::cncld = ending == "stop";
+        });
+        setFileThreads(threads);
+        Module1::alert = {};
+        Outcome outcome;
+        outcome.result = RunPupilWriter(Product::Lexidrill);
+        Module1::setRowGate({});
+        Module1::cncld = false;
+        kit::FolderItem::setFailureInjector({});
+        outcome.message = Module1::alert.message;
+        outcome.explanation = Module1::alert.explanation.replace(into, "<folder>");
+        outcome.files = picture(into);
+        return outcome;
+    };
+    const Outcome alone = runWith(1, m_place->base() + "/alone");
+    const Outcome pooled = runWith(4, m_place->base() + "/pooled");
+
+    QCOMPARE(pooled.result.end, alone.result.end);
+    QCOMPARE(pooled.result.end, ending.isEmpty()      ? PupilRunEnd::Finished
+                                : ending == "refused" ? PupilRunEnd::FileFailed
+                                                      : PupilRunEnd::Cancelled);
+    QCOMPARE(pooled.result.written, alone.result.written);
+    QCOMPARE(pooled.result.kept, alone.result.kept);
+    QCOMPARE(pooled.message, alone.message);
+    QCOMPARE(pooled.explanation, alone.explanation);
+    QCOMPARE(pooled.files, alone.files);
+    // Of rows 1 to 299: 97, 194 and 291 refused, 89, 178 and 267 repeated, p120 kept and p121 in the way; of 1 to
+    // 249, two of each.
+    const int written = ending.isEmpty() ? 600 - 6 - 6 - 2 : ending == "refused" ? 299 - 3 - 3 - 2 : 249 - 2 - 2 - 2;
+    QCOMPARE(pooled.result.written, written);
+}
+
+QTEST_GUILESS_MAIN(TestPupilPool)
+#include "tst_pupilpool.moc"
