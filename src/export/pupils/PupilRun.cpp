@@ -8,9 +8,11 @@
 #include "kit/CoopThread.h"
 #include "kit/LinkedFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,8 +54,16 @@ PupilRun::PupilRun(const ProductProfile& product, const kit::FolderItem& target)
       m_mode(passwordMode(product))
 {
     const int threads = fileThreads();
-    if (threads > 1)
-        m_pool.emplace(threads, threads * kFilesAheadPerThread);
+    if (threads <= 1)
+        return;
+    // Each file made and not yet named holds a descriptor: a quarter of those the process may open at most, so that
+    // a low limit leaves the run the descriptors it needs besides.
+    long window = long(threads) * kFilesAheadPerThread;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        window = std::min(window, long(limit.rlim_cur / 4));
+    if (window >= 2)
+        m_pool.emplace(threads, int(window));
 }
 
 kit::RunFolder* PupilRun::classFolder(const QString& className, bool make, QString* problem)
@@ -184,8 +194,9 @@ int PupilRun::nameFile(const Pending& file, int fd, int error)
         error = file.nameRefused ? EACCES : file.folder->nameUnnamedFile(fd, file.fileName);
         ::close(fd);
     }
-    // Where the file system makes or names no files without a name, the file is made here, under a hidden name.
-    if (error == kit::RunFolder::kNoUnnamedFiles)
+    // Where the file system makes or names no files without a name, the file is made here, under a hidden name; where
+    // the pool found no descriptor free, it is made here too, now that the files before it are named.
+    if (error == kit::RunFolder::kNoUnnamedFiles || error == EMFILE || error == ENFILE)
         error = file.folder->createFile(file.fileName, file.data, m_product.typeCode, m_product.creatorCode);
     return error;
 }

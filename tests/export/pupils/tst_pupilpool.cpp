@@ -6,6 +6,7 @@
 #include "accounts/RowLoop.h"
 #include "export/pupils/FileWritePool.h"
 #include "kit/CoopThread.h"
+#include "support/FewDescriptors.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,7 @@ private slots:
     void cleanup();
     void filesOnThePoolAsWrittenOneByOne_data();
     void filesOnThePoolAsWrittenOneByOne();
+    void fewDescriptorsFreeStillWriteEveryFile();
 
 private:
     QString chosen() const { return m_place->chosen(); }
@@ -129,6 +131,30 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
     // 249, two of each.
     const int written = ending.isEmpty() ? 600 - 6 - 6 - 2 : ending == "refused" ? 299 - 3 - 3 - 2 : 249 - 2 - 2 - 2;
     QCOMPARE(pooled.result.written, written);
+}
+
+// A process with few descriptors left (a limit it shares with many open files of its own): the files the pool could
+// not make for want of one are made in their turn, and the run writes every file, as a writer making each file
+// itself does.
+void TestPupilPool::fewDescriptorsFreeStillWriteEveryFile()
+{
+    const int rows = 300;
+    table(rows);
+    for (int row = 1; row <= rows; ++row)
+        setRow(row, QStringLiteral("p%1").arg(row));
+    PupilRunResult result;
+    {
+        const FewDescriptors few(256, 12);
+        QVERIFY(few.valid());
+        result = RunPupilWriter(Product::Tapwright);
+    }
+    QCOMPARE(result.end, PupilRunEnd::Finished);
+    QCOMPARE(result.written, rows);
+    const QStringList files = tree(chosen());
+    QCOMPARE(files.size(), rows);
+    for (const QString& name : files)
+        QVERIFY2(!name.startsWith(u'.') && readFile(chosen() + "/" + name).size() > 0, qPrintable(name));
+    QVERIFY(!Module1::alert.pending);
 }
 
 QTEST_GUILESS_MAIN(TestPupilPool)
