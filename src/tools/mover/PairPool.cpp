@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include <dirent.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 namespace movertool {
 
@@ -25,15 +27,32 @@ void yieldPoint()
         kit::YieldToNextThread();
 }
 
+// The descriptors the process may still open: its limit less those open now.
+long freeDescriptors()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1L << 20;
+    long open = 0;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(fds))
+            open += entry->d_name[0] != '.';
+        ::closedir(fds);
+    }
+    return long(limit.rlim_cur) - open;
+}
+
 int pairThreads()
 {
-    if (g_threads > 0)
-        return g_threads;
-    int cores = QThread::idealThreadCount();
-    cpu_set_t allowed;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        cores = CPU_COUNT(&allowed);
-    return std::clamp(cores, 1, 8);
+    int threads = g_threads;
+    if (threads <= 0) {
+        threads = QThread::idealThreadCount();
+        cpu_set_t allowed;
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            threads = CPU_COUNT(&allowed);
+        threads = std::clamp(threads, 1, 8);
+    }
+    return int(std::clamp<long>(freeDescriptors() / kDescriptorsPerPair, 1, threads));
 }
 
 void setPairThreads(int threads)

@@ -81,8 +81,11 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The threads a run copies on: one per core the process may run on, at most 8; 1 or less means the worker copies
-// every pair itself. A test sets the count (0 goes back to the cores').
+// The threads a run copies on: one per core the process may run on, at most 8, and no more than the descriptors the
+// process has free allow, kDescriptorsPerPair for each pair at work (a pair's two recursions hold the folders they
+// are in, and give them back only to themselves); 1 or less means the worker copies every pair itself. A test sets
+// the count (0 goes back to the cores'); the descriptors still bound it.
+constexpr int kDescriptorsPerPair = 64;
 int pairThreads();
 void setPairThreads(int threads);
 

@@ -1,6 +1,7 @@
 #include "MoverTestSupport.h"
 #include "kit/CoopThread.h"
 #include "tools/mover/PairPool.h"
+#include "support/FewDescriptors.h"
 #include "tools/mover/ThreadM.h"
 
 #include <QRegularExpression>
@@ -88,6 +89,8 @@ private slots:
     void poolLeavesWhatOnePairAtATimeLeaves_data();
     void poolLeavesWhatOnePairAtATimeLeaves();
     void stopEndsTheRunAfterAFirstRunOfPairs();
+    void deepTreesWithFewDescriptorsFree_data();
+    void deepTreesWithFewDescriptorsFree();
 };
 
 void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves_data()
@@ -183,6 +186,56 @@ void TestMoverPool::stopEndsTheRunAfterAFirstRunOfPairs()
         if (it.value().startsWith("f ") && !it.key().endsWith("/a.txt"))
             QCOMPARE(it.value(), source.value(it.key()));
     }
+}
+
+void TestMoverPool::deepTreesWithFewDescriptorsFree_data()
+{
+    QTest::addColumn<int>("free");    // descriptors left below a limit of 1024
+    QTest::addColumn<int>("threads"); // the pairs at work at once that they allow
+    QTest::newRow("too few for a second pair") << 24 << 1;
+    QTest::newRow("two pairs at once") << 130 << 2;
+    QTest::newRow("four pairs at once") << 300 << 4;
+}
+
+// Pairs of trees 100 folders deep (each recursion would hold 200 descriptors) copied in a process with few
+// descriptors left: no more pairs are at work at once than the descriptors allow, each pair's recursion gives back
+// what it holds when a step finds none free, and every pair is done and verified.
+void TestMoverPool::deepTreesWithFewDescriptorsFree()
+{
+    QFETCH(int, free);
+    QFETCH(int, threads);
+    const QString source = m_dir.path() + "/few/Old", dest = m_dir.path() + "/few/New";
+    QString deep = "Documents/t";
+    for (int level = 0; level < 100; ++level)
+        deep += "/d";
+    const int pairs = 8;
+    sizeTable(pairs);
+    for (int r = 1; r <= pairs; ++r) {
+        UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
+        UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
+        makeTree(source + "/" + pupil(r), {"f " + deep + "/bottom.txt " + pupil(r), "l " + deep + "/link bottom.txt",
+                                           "f Documents/t/top.txt new"});
+        makeTree(dest + "/" + pupil(r), {"f " + deep + "/old.txt old"});
+    }
+    Module1::hasusers = true;
+    Module1::sf = kit::FolderItem(source);
+    Module1::df = kit::FolderItem(dest);
+    movertool::setPairThreads(4);
+    movertool::Settings s;
+    s.ReplacePopup = 1;
+    s.VerifyCheckBox = true;
+    movertool::RunEnd end;
+    {
+        const FewDescriptors few(1024, std::size_t(free));
+        QVERIFY(few.valid());
+        QCOMPARE(movertool::pairThreads(), threads);
+        end = run(s);
+    }
+    QVERIFY2(end == movertool::RunEnd::Completed, qPrintable(shown(MoverModule::Details)));
+    QCOMPARE(MoverModule::Details.count("Verifying... Successful!"), pairs);
+    for (int r = 1; r <= pairs; ++r)
+        QCOMPARE(pictureOf(dest + "/" + pupil(r) + "/Documents"), pictureOf(source + "/" + pupil(r) + "/Documents"));
+    removeAll(m_dir.path() + "/few");
 }
 
 QTEST_GUILESS_MAIN(TestMoverPool)
