@@ -1,4 +1,5 @@
 #include "MoverTestSupport.h"
+#include "tools/mover/PairPool.h"
 #include "tools/mover/ThreadM.h"
 
 #include "support/ForkedChild.h"
@@ -128,7 +129,11 @@ private slots:
         freshMover();
         MoverModule::FolderExcArray = {QString()};
     }
-    void cleanup() { stopPupil(); }
+    void cleanup()
+    {
+        stopPupil();
+        movertool::setPairThreads(0);
+    }
     void cleanupTestCase() { removeAll(m_dir.path()); }
 
     void swappedDestinationFolderIsLeftAlone_data();
@@ -140,6 +145,7 @@ private slots:
     void escapingSubfolderIsNamedAndTheRunIsIncomplete();
     void racingPupilNeverLeadsRootOut_data();
     void racingPupilNeverLeadsRootOut();
+    void racingPupilNeverLeadsRootOutOfPairsCopiedAtOnce();
     void deepTreeUnderALowOpenFileLimit_data();
     void deepTreeUnderALowOpenFileLimit();
 };
@@ -393,6 +399,58 @@ void TestMoverRace::racingPupilNeverLeadsRootOut()
     qInfo("root found the swap in %d of 40 transfers", seen);
     QCOMPARE(systemState(), before);
     QCOMPARE(secretsInNewHome(), QStringList());
+}
+
+// The same pupil racing whole runs that copy several pairs at once on the pool: whenever root's folder d stands in his
+// new home, it goes aside and a link to root's folder takes its place. Root's folder never changes.
+void TestMoverRace::racingPupilNeverLeadsRootOutOfPairsCopiedAtOnce()
+{
+    if (::geteuid() != 0)
+        QSKIP("a pupil of its own needs root");
+    fresh({}, {});
+    ::chmod(bytesOf(m_dir.path()).constData(), 0755);
+    const QString source = m_dir.path() + "/pool/Old", dest = m_dir.path() + "/pool/New";
+    const auto home = [](int r) { return QStringLiteral("pupil%1").arg(r, 2, 10, QLatin1Char('0')); };
+    sizeTable(6);
+    for (int r = 1; r <= 6; ++r) {
+        UsersModule::iusername[r] = UsersModule::ishortname[r] = UsersModule::fullname[r] = home(r);
+        for (int i = 0; i < 60; ++i)
+            makeTree(source, {QString("f %1/Documents/d/f%2 %2").arg(home(r)).arg(i)});
+        makeTree(dest, {"d " + home(r) + "/Documents"});
+    }
+    Module1::hasusers = true;
+    Module1::sf = kit::FolderItem(source);
+    Module1::df = kit::FolderItem(dest);
+    chownTree(source, kPupil);
+    chownTree(dest, kPupil);
+    const QStringList before = systemState();
+    const QByteArray target = bytesOf(m_system);
+    startPupil(dest + "/pupil03/Documents", [target](long i) {
+        struct stat st;
+        if (::lstat("d", &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::rename("d", QByteArray("d.moved" + QByteArray::number(qint64(i))).constData()) == 0)
+            ::symlink(target.constData(), "d");
+    });
+    QVERIFY(m_racer && m_racer->started());
+    movertool::setPairThreads(4);
+    int seen = 0; // runs in which root found the swap
+    for (int round = 0; round < 20; ++round) {
+        for (int r = 1; r <= 6; ++r)
+            removeAll(dest + "/" + home(r) + "/Documents/d");
+        MoverModule::Details.clear();
+        ThreadM t;
+        movertool::Settings s;
+        s.ReplacePopup = 0; // "Add": root makes d in the new home and fills it
+        t.take(s);
+        t.link.DupCheck = t.link.DupCheckShort = {};
+        t.Event_Run();
+        QVERIFY(t.result() == movertool::RunEnd::Completed || t.result() == movertool::RunEnd::Incomplete);
+        seen += t.reppassed.size() > 1 ? 1 : 0; // and the pairs the pupil did not touch are copied whole
+        QCOMPARE(pictureOf(dest + "/pupil05/Documents"), pictureOf(source + "/pupil05/Documents"));
+    }
+    stopPupil();
+    qInfo("root found the swap in %d of 20 runs", seen);
+    QCOMPARE(systemState(), before);
 }
 
 // A tree far deeper than the open-file limit is copied, counted and replaced whole: only a few folders stay open
