@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 // Several pairs copied at once, each on a thread of the pool: the run leaves the trees and the report that a run
 // copying one pair after the other leaves, in the pairs' order, and Stop ends it after a first run of the pairs with
 // every file that took its name whole.
@@ -44,6 +47,9 @@ class TestMoverPool : public QObject
             else
                 makeTree(source, {"f " + home + "/Documents/a.txt " + home, "f " + home + "/Documents/sub/deep/b.txt",
                                   "f " + home + "/Documents/sub/c.txt big", "f " + home + "/Documents/skip.me"});
+            // A device in a home is not copied: its pair fails, and says so (root may make one).
+            if (r == 4)
+                ::mknod(bytesOf(source + "/" + home + "/Documents/sub/tty").constData(), S_IFCHR | 0600, makedev(1, 3));
             if (r % 13 == 0)
                 continue;
             makeTree(dest, {"d " + home});
@@ -134,6 +140,7 @@ void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves()
     QCOMPARE(pooled.end, alone.end);
     QCOMPARE(pooled.end, movertool::RunEnd::Incomplete); // the links in place of Documents are passed over
     QCOMPARE(shown(pooled.report), shown(alone.report));
+    QVERIFY(::geteuid() != 0 || pooled.report.contains("could not be"));
     QCOMPARE(pooled.dest, alone.dest);
     QCOMPARE(pooled.source, alone.source);
     // Every pair is reported, in the pairs' order.
