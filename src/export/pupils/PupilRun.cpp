@@ -6,13 +6,13 @@
 #include "export/pupils/SafeNames.h"
 #include "kit/AsideFile.h"
 #include "kit/CoopThread.h"
+#include "kit/FreeDescriptors.h"
 #include "kit/LinkedFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,12 +56,9 @@ PupilRun::PupilRun(const ProductProfile& product, const kit::FolderItem& target)
     const int threads = fileThreads();
     if (threads <= 1)
         return;
-    // Each file made and not yet named holds a descriptor: a quarter of those the process may open at most, so that
-    // a low limit leaves the run the descriptors it needs besides.
-    long window = long(threads) * kFilesAheadPerThread;
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        window = std::min(window, long(limit.rlim_cur / 4));
+    // Each file made and not yet named holds a descriptor: a quarter of those the process has free at most, so that
+    // the run keeps the descriptors it needs besides.
+    const long window = std::min(long(threads) * kFilesAheadPerThread, kit::freeDescriptors() / 4);
     if (window >= 2)
         m_pool.emplace(threads, int(window));
 }

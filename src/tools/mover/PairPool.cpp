@@ -1,14 +1,13 @@
 #include "tools/mover/PairPool.h"
 
 #include "kit/CoopThread.h"
+#include "kit/FreeDescriptors.h"
 
 #include <QThread>
 
 #include <algorithm>
 
-#include <dirent.h>
 #include <sched.h>
-#include <sys/resource.h>
 
 namespace movertool {
 
@@ -27,21 +26,6 @@ void yieldPoint()
         kit::YieldToNextThread();
 }
 
-// The descriptors the process may still open: its limit less those open now.
-long freeDescriptors()
-{
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 1L << 20;
-    long open = 0;
-    if (DIR* fds = ::opendir("/proc/self/fd")) {
-        while (const dirent* entry = ::readdir(fds))
-            open += entry->d_name[0] != '.';
-        ::closedir(fds);
-    }
-    return long(limit.rlim_cur) - open;
-}
-
 int pairThreads()
 {
     int threads = g_threads;
@@ -52,7 +36,7 @@ int pairThreads()
             threads = CPU_COUNT(&allowed);
         threads = std::clamp(threads, 1, 8);
     }
-    return int(std::clamp<long>(freeDescriptors() / kDescriptorsPerPair, 1, threads));
+    return int(std::clamp<long>(kit::freeDescriptors() / kDescriptorsPerPair, 1, threads));
 }
 
 void setPairThreads(int threads)

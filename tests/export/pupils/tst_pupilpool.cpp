@@ -133,9 +133,9 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
     QCOMPARE(pooled.result.written, written);
 }
 
-// A process with few descriptors left (a limit it shares with many open files of its own): the files the pool could
-// not make for want of one are made in their turn, and the run writes every file, as a writer making each file
-// itself does.
+// A process with few descriptors left (a limit it shares with many open files of its own): the pool makes no more
+// files ahead than the free descriptors allow, one it could not open is made in its turn, and the run writes every
+// file, as a writer making each file itself does.
 void TestPupilPool::fewDescriptorsFreeStillWriteEveryFile()
 {
     const int rows = 300;
