@@ -70,7 +70,9 @@ QString sudoPrompt(const QString& token)
 
 bool asksSudoPassword(const QString& lastLine, const QString& token)
 {
-    return !token.isEmpty() && lastLine.trimmed().endsWith(sudoPrompt(token).trimmed());
+    // The whole line, as sudo writes it: the same words at the end of another line (a name in a step's output, cut
+    // there between two pieces) are that line's, whoever read the run's words in the list of processes.
+    return !token.isEmpty() && lastLine.trimmed() == sudoPrompt(token).trimmed();
 }
 
 bool hasUserMarker(const QString& path)

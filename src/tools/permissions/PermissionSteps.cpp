@@ -271,7 +271,7 @@ bool Conversation::stepEnded(const QString& piece)
 {
     if (!m_serving)
         return atPrompt(bpshellresult);
-    if (bpshellresult.endsWith(servePrompt(m_serveToken)))
+    if (atServePrompt(bpshellresult, m_serveToken))
         return true;
     if (!atPrompt(bpshellresult))
         return false;
@@ -289,7 +289,7 @@ void Conversation::bpSetPrivs()
 {
     const int n = ++bpsetupArrayNumber;
     link.setProgressValue(n);
-    if (m_serving && !bpshellresult.endsWith(servePrompt(m_serveToken))) {
+    if (m_serving && !atServePrompt(bpshellresult, m_serveToken)) {
         // The helper ended before the run's last step (sudo refused it, or it was ended): what it said is a
         // failure, and no further line goes to the shell, which would take it as a command.
         flushDetails();

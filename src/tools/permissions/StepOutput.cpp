@@ -46,6 +46,13 @@ long takeWorkingSigns(QString& output, const QString& token, qsizetype from)
     return last;
 }
 
+bool atServePrompt(const QString& output, const QString& token)
+{
+    const QString prompt = servePrompt(token);
+    return !token.isEmpty() && output.endsWith(prompt) &&
+           (output.size() == prompt.size() || output.at(output.size() - prompt.size() - 1) == QLatin1Char('\r'));
+}
+
 StepReport readStep(const QString& output, const QString& typed, const QString& token)
 {
     StepReport report;

@@ -19,6 +19,11 @@ struct StepReport
 // carriage returns), typed the line the run typed, token the served helper's token (empty: none serves the run).
 StepReport readStep(const QString& output, const QString& typed, const QString& token);
 
+// output ends with the served helper's prompt on a line of its own, as the helper writes it: its words at the end of
+// another line (a name in a step's output, cut there between two pieces) end no step, whoever read the token in the
+// list of processes.
+bool atServePrompt(const QString& output, const QString& token);
+
 // Takes the served helper's working signs ("kav-safeop TOKEN working: N entries", each a whole line) out of output,
 // looking from from on; the count of the last one taken, or -1 when there was none.
 long takeWorkingSigns(QString& output, const QString& token, qsizetype from = 0);

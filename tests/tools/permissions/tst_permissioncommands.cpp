@@ -725,6 +725,8 @@ private slots:
         QVERIFY(asksSudoPassword(QStringLiteral("\r") + prompt, token));
         QVERIFY(!asksSudoPassword(QStringLiteral("[sudo] password for admin: "), token));
         QVERIFY(!asksSudoPassword(prompt, QString()));
+        // The run's words at the end of another line (a name cut between two pieces) are no question.
+        QVERIFY(!asksSudoPassword("chmod: cannot access '/srv/" + prompt, token));
         // A set run as root needs no sudo, and so no question.
         QCOMPARE(commandPrefix(QStringLiteral("Root"), token), QString());
     }

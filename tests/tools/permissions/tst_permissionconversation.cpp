@@ -350,6 +350,16 @@ private slots:
         feed(run, probe, QStringLiteral("R|\rbash-5.2$ "));
         QCOMPARE(probe.writes.size(), 8);
         QCOMPARE(probe.writes.last(), run.bpsharray.at(3));
+
+        // A name that holds the run's own question (anyone on the far computer may read it in the list of processes)
+        // in a step's output cut right after it is no question: nothing is typed, and the step ends at its prompt.
+        feed(run, probe, "R|chmod: cannot access '/srv/y/" + prompt);
+        feed(run, probe, QStringLiteral("L"));
+        QCOMPARE(probe.writes.size(), 8);
+        feed(run, probe, QStringLiteral("R|': No such file or directory\rbash-5.2$ "));
+        QCOMPARE(probe.writes.size(), 9);
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(4));
+        QVERIFY(!probe.details.contains(QLatin1String("pw")));
     }
 
     // The login time-out holds from the start until the far side answers the run's first command with the run's own
@@ -521,7 +531,14 @@ private slots:
         QCOMPARE(probe.writes.last(), run.bpsharray.at(2));
         feed(run, probe, "S|b' from root to jdoe\r" + prompt);
         QCOMPARE(probe.writes.last(), run.bpsharray.at(3));
-        for (int step = 4; step <= 8; ++step) {
+        // Nor does the helper's own prompt inside a name (anyone may read its token in the list of processes), where a
+        // piece was cut right after it: the step still works, and the next line would reach the helper early.
+        const qsizetype typed = probe.writes.size();
+        feed(run, probe, "S|changed ownership of '/Users/jdoe/x" + prompt);
+        QCOMPARE(probe.writes.size(), typed);
+        feed(run, probe, "S|' from root to jdoe\r" + prompt);
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(4));
+        for (int step = 5; step <= 8; ++step) {
             feed(run, probe, "S|done\r" + prompt);
             QCOMPARE(probe.writes.last(), run.bpsharray.at(step));
         }
@@ -539,13 +556,14 @@ private slots:
     // failure, and no further step is typed into the shell.
     void aHelperThatEndsEndsTheRun_data()
     {
-        // After the helper's start line; "P" stands for the helper's prompt, "ASK" for sudo's question in the run's words.
+        // After the helper's start line, whose echo ends at the line end a row may begin with; "P" stands for the
+        // helper's prompt, "ASK" for sudo's question in the run's words, which begins a line of its own.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("stepsSent");     // the served steps written before the end
         QTest::addColumn<QString>("said");
         QTest::addColumn<QString>("cut"); // the step the explanation and the log name as left part done
         QTest::newRow("sudo gives up on the password")
-            << QStringList{"H|ASK", "S|\rsudo: 3 incorrect password attempts\rbash-5.2$ "}
+            << QStringList{"H|\rASK", "S|\rsudo: 3 incorrect password attempts\rbash-5.2$ "}
             << 0 << "incorrect password attempts" << "";
         QTest::newRow("the helper cannot start")
             << QStringList{"S|bash: /x/kav-safeop: No such file or directory\rbash-5.2$ ", "L"} << 0
