@@ -142,13 +142,21 @@ void startStep()
 
 void entryDone(bool changed)
 {
+    static const bool slowEntries = [] {
+        const char* setting = std::getenv("KAV_SAFEOP_GATE");
+        return setting && std::strncmp(setting, "entry:", 6) == 0;
+    }();
+    if (slowEntries)
+        gate("entry");
     ++signs.done;
     if (!changed)
         ++signs.left;
     if (signs.line.empty())
         return;
-    // Two seconds leave the run's ten-second time-out four signs to hear at least one of, however busy the link.
-    if (!signs.everyEntry && ((signs.done & 63) != 0 || nowMilliseconds() - signs.last < 2000))
+    // Two seconds leave the run's ten-second time-out four signs to hear at least one of, however busy the link. The
+    // clock is asked at every entry (a coarse clock costs next to nothing beside the entry's own system call): on
+    // storage where an entry takes a good part of a second, a sign only every so many entries would come too late.
+    if (!signs.everyEntry && nowMilliseconds() - signs.last < 2000)
         return;
     signs.last = nowMilliseconds();
     print(signs.line + std::to_string(signs.done) + " entries\n");

@@ -33,7 +33,8 @@ long entriesLeft();
 // The test seam: with KAV_SAFEOP_GATE set to "kind:fifo", the step of that kind waits before it acts until a
 // reader has opened the fifo and a writer has answered on "fifo.go", so that a test can change the folders at
 // exactly that moment. With the kind "working", every entry gives a working sign and waits after it, so that a test
-// needs no clock to have a step last as long as it likes.
+// needs no clock to have a step last as long as it likes; with the kind "entry", each entry waits before it is done,
+// as on slow storage.
 void gate(const char* kind);
 
 } // namespace safeop

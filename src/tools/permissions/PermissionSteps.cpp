@@ -254,11 +254,14 @@ void Conversation::takeSigns(qsizetype from)
         return;
     // A sign may have begun in the piece before.
     const long done = takeWorkingSigns(bpshellresult, m_serveToken, from - 100);
-    if (done >= 0)
-        link.setStatus(QStringLiteral("Step %1 of %2: %3 entries done")
-                           .arg(m_stepNumbers.value(bpsetupArrayNumber))
-                           .arg(m_shownCount)
-                           .arg(done));
+    if (done < 0)
+        return;
+    // The step lasts: the steps done before it show now, not only once it and the ones after it fill a batch.
+    flushDetails();
+    link.setStatus(QStringLiteral("Step %1 of %2: %3 entries done")
+                       .arg(m_stepNumbers.value(bpsetupArrayNumber))
+                       .arg(m_shownCount)
+                       .arg(done));
 }
 
 QString Conversation::helperWord() const

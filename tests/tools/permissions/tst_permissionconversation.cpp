@@ -611,6 +611,34 @@ private slots:
         QCOMPARE(probe.releases, 1);
     }
 
+    // With every step logged, the steps done go to Details a batch at a time; a step that lasts (the helper says it
+    // is still working) shows the ones done before it at once, not only when the run ends minutes later.
+    void aStepThatLastsShowsTheStepsDoneBeforeIt()
+    {
+        Conversation run;
+        Probe probe;
+        probe.user = permissionstest::Whoami;
+        probe.address = permissionstest::MyIP;
+        probe.onlyErrors = false;
+        probe.set = permissionstest::set("Local", {"/srv/a|root|wheel||700", "/srv/big|root|wheel|-R|-R 700"});
+        probe.connect(run);
+        run.setAll(QStringLiteral("Set All"));
+        feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        QCOMPARE(run.bpsharray.size(), 1 + 1 + 4 + 1);
+        const QString token = run.bpsharray.at(1).section(QLatin1Char(' '), -1);
+        const QString prompt = servePrompt(token);
+        feed(run, probe, "S|" + prompt);
+        feed(run, probe, "S|" + run.bpsharray.at(2) + "\r" + prompt);
+        feed(run, probe, "S|" + run.bpsharray.at(3) + "\r" + prompt);
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(4));
+        feed(run, probe, "S|" + run.bpsharray.at(4) + "\rkav-safeop " + token + " working: 4096 entries\r");
+        QVERIFY2(probe.details.contains(QLatin1String("chown 'root':'wheel' '/srv/a'\rchmod 700 '/srv/a'\r")),
+                 qPrintable(probe.details));
+        QVERIFY(!probe.details.contains(QLatin1String("/srv/big")));
+        QVERIFY(!probe.details.contains(QLatin1String(" working: ")));
+        QVERIFY(run.isRunning());
+    }
+
     void failuresInARowAreCountedAndASuccessStartsAgain()
     {
         // 150 folders: 300 commands; 99 failures, a success, then 100 failures stop the run.

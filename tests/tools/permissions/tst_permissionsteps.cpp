@@ -155,6 +155,61 @@ private slots:
         }
     }
 
+    // On storage where one entry takes seconds, the helper still says after each of them that it is working, not only
+    // after a count of entries that such a step reaches minutes after the time-out: each entry here waits at a gate
+    // for over the two seconds between signs, and the run's time-out fires at the second entry of each step.
+    void aStepOfSlowEntriesSaysItIsWorking()
+    {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("srv/tree"))));
+        for (const char* file : {"srv/tree/a", "srv/tree/b"})
+            put(path(QString::fromLatin1(file)), 0, 0644);
+        const QString fifo = path(QStringLiteral("gate"));
+        QCOMPARE(::mkfifo(bytes(fifo).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(bytes(fifo + ".go").constData(), 0600), 0);
+        const int arrivals = ::open(bytes(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(arrivals >= 0);
+        qputenv("TMPDIR", bytes(m_dir->path()));
+        qputenv("KAV_SAFEOP_GATE", bytes("entry:" + fifo));
+
+        permissionstest::FarRun far;
+        QStringList words;
+        far.run.link.setStatus = [&](const QString& text) {
+            if (text.endsWith(QLatin1String(" entries done")))
+                words.append(text);
+        };
+        far.set.bpLine = {permissionstest::line(path(QStringLiteral("srv/tree")) + "|54322||-R|-R 750")};
+        far.start();
+        for (int stop = 1; stop <= 4; ++stop) {
+            // The entry before this stop took over two seconds: its sign has come. It is said once the helper has
+            // left the gate before, so that the gate found open next is this stop's own.
+            if (stop > 1)
+                QVERIFY2(QTest::qWaitFor([&] { return words.size() == stop - 1; }, 20000),
+                         qPrintable(words.join(',')));
+            int go = -1;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    go = ::open(bytes(fifo + ".go").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    return go >= 0 || !far.run.isRunning();
+                },
+                120000));
+            QVERIFY2(go >= 0, qPrintable(far.alerts.join(QLatin1Char('\n'))));
+            // At a step's second entry the far side has spoken since the step was typed: the time-out is heard.
+            if (stop % 2 == 0) {
+                far.run.loginTimedOut();
+                QVERIFY2(far.run.isRunning(), qPrintable(far.alerts.join(QLatin1Char('\n'))));
+            }
+            QTest::qWait(2100);
+            ::close(go);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !far.run.isRunning(); }, 120000));
+        ::close(arrivals);
+        QVERIFY2(far.alerts.isEmpty(), qPrintable(far.alerts.join(QLatin1Char('\n'))));
+        QCOMPARE(words, (QStringList{"Step 1 of 2: 1 entries done", "Step 1 of 2: 2 entries done",
+                                     "Step 2 of 2: 1 entries done", "Step 2 of 2: 2 entries done"}));
+        for (const char* file : {"srv/tree", "srv/tree/a", "srv/tree/b"})
+            QCOMPARE(node(QString::fromLatin1(file)), QStringLiteral("54322:0 750"));
+    }
+
     // A pupil hard-linked a teacher's file into his folder: the helper spares it in both steps. Details names it as
     // a failure under each step as the administrator would type it, with or without "Only Log Errors", and the run's
     // end says how many entries which steps left; the helper's wiring (its words, prompts, the listing's frame, the
