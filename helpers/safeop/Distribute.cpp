@@ -106,8 +106,6 @@ bool serve(const Job& job, int parent, const std::string& folder)
         dir = next;
     }
 
-    // A copy that an interrupted or killed helper left here goes before anything else happens in the folder.
-    sweepStagings(dir);
     const auto removeItem = [&] {
         gate("remove");
         struct stat st;
@@ -124,6 +122,8 @@ bool serve(const Job& job, int parent, const std::string& folder)
         owner.emplace(folder, job.item);
     bool ok = true;
     if (job.source.empty()) {
+        // A copy that an interrupted or killed helper left here goes too.
+        sweepStagings(dir);
         if (job.remove)
             ok = removeItem();
     } else {
