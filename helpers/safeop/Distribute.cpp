@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace safeop {
@@ -181,13 +182,24 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
         parent = -errno;
     std::size_t done = 0;
     std::size_t failed = 0;
+    // What the folders printed goes out at least 20 times a second, not after every folder: the progress stays
+    // current, and a fast run does not pay a write (and the reader a wake-up) for each folder. Whatever waits (a
+    // gate, a program started) has everything printed before it go out first.
+    struct timespec flushed = {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &flushed);
     for (const std::string& folder : folders) {
         if (stopping())
             break;
         failed += serve(job, parent, folder) ? 0 : 1;
         say("pp" + std::to_string(++done));
-        std::fflush(stdout);
+        struct timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        if ((now.tv_sec - flushed.tv_sec) * 1000000000L + (now.tv_nsec - flushed.tv_nsec) >= 50000000L) {
+            std::fflush(stdout);
+            flushed = now;
+        }
     }
+    std::fflush(stdout);
     if (parent >= 0)
         close(parent);
     removeStagedCopy();
