@@ -81,6 +81,21 @@ bool serve(const Job& job, int parent, const std::string& folder)
         parts.push_back(job.sub.substr(from, end - from));
         from = end + 1;
     }
+    // In one step where it can be: every component a folder, no link anywhere on the way, never above the parent
+    // folder. Any failure leaves the component-by-component walk below to say what stands where.
+    std::string below;
+    for (const std::string& part : parts) {
+        if (part == "..") {
+            below.clear();
+            break;
+        }
+        if (!part.empty() && part != ".")
+            below += (below.empty() ? "" : "/") + part;
+    }
+    if (const int reached = below.empty() ? -1 : rootwalk::openFolderBelow(dir, below.c_str()); reached >= 0) {
+        dir = reached;
+        parts.clear();
+    }
     for (const std::string& part : parts) {
         if (part.empty() || part == ".")
             continue;
