@@ -66,9 +66,9 @@ bool keepAttributes(int fd, const struct stat& st, const CopyRules& rules, int c
 
 // Moves name from the staging folder into dir; an existing file (or link) is replaced, as the rules say. Where dir
 // holds a folder of that name already and name is a folder too, nothing is moved: the two are to be merged, as cp
-// merges a folder into an existing one, and they are described in *sourceSeen and *targetSeen. original is the item's path in the source, whose time -u compares (the staged copy's is now, unless kept). owner,
-// when given, is the owner step that follows. moved, when given, tells whether the staged entry itself now stands in
-// dir.
+// merges a folder into an existing one, and they are described in *sourceSeen and *targetSeen. original is the item's
+// path in the source, whose time -u compares (the staged copy's is now, unless kept). owner, when given, is the owner
+// step that follows. moved, when given, tells whether the staged entry itself now stands in dir.
 Placing placeOne(int from, const std::string& name, int to, const CopyRules& rules, const std::string& shown,
                  const std::string& original, const ItemOwner* owner, bool* moved, struct stat* sourceSeen,
                  struct stat* targetSeen)
@@ -181,7 +181,9 @@ bool placeStaged(int from, const std::string& name, int to, const CopyRules& rul
         return placeOne(in, child, out, rules, childShown, childOriginal, owner, nullptr, s, t);
     };
     // The folder merged into takes what the options keep of its source, as cp gives it.
-    const MergedStep merged = [&](int in, int out, const struct stat& st) { return keepAttributes(out, st, rules, in); };
+    const MergedStep merged = [&](int in, int out, const struct stat& st) {
+        return keepAttributes(out, st, rules, in);
+    };
     return mergeFolders(from, to, name, source, target, shown, original, step, merged);
 }
 

@@ -135,7 +135,6 @@ void catchStopSignals()
         sigaction(signal, &stop, nullptr);
 }
 
-
 void sweepStagings(int dir)
 {
     sweep(dir, StagePrefix);

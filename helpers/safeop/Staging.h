@@ -31,10 +31,10 @@ void removeStagedCopy();
 // The copy of source made in a new staging folder inside dir, then placed as the rules say; shown is dir's path
 // ending in "/". The copy is made from the run's one copy when stageOnce() was asked (nothing, when that failed),
 // else by cp with its options in the staging folder; a run's one copy that is a single file is made whole without a
-// staging folder and linked in where no item of its name stands (see WholeFile.h). A copy not finished is placed nowhere. beforePlacing, when
-// given, runs once the copy is whole and before it is placed (the removal of the item it replaces); when it fails,
-// nothing is placed. owner, when given, hears of the whole copy in the staging folder before it is placed, and of
-// the item's copy taking the item's place as it was made. True when the whole copy was placed.
+// staging folder and linked in where no item of its name stands (see WholeFile.h). A copy not finished is placed
+// nowhere. beforePlacing, when given, runs once the copy is whole and before it is placed (the removal of the item it
+// replaces); when it fails, nothing is placed. owner, when given, hears of the whole copy in the staging folder before
+// it is placed, and of the item's copy taking the item's place as it was made. True when the whole copy was placed.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
               const std::string& source, const std::string& shown,
               const std::function<bool()>& beforePlacing = std::function<bool()>(), ItemOwner* owner = nullptr);

@@ -95,28 +95,33 @@ class TestWholeFile : public QObject
             char list[256];
             const ssize_t listed = ::lgetxattr(entry.constData(), "system.posix_acl_access", list, sizeof list);
             QFile file(QString::fromLocal8Bit(entry));
-            const QByteArray data = S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            entries.append(QStringLiteral("%1 %2 %3:%4 %5 %6 %7 %8 note=%9 list=%10")
-                               .arg(name, S_ISDIR(st.st_mode) ? "folder" : S_ISLNK(st.st_mode) ? "link" : "file")
-                               .arg(st.st_uid)
-                               .arg(st.st_gid)
-                               .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
-                               .arg(st.st_mtim.tv_sec == 1577836800 ? "of 2020" : "new")
-                               .arg(QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()))
-                               .arg(st.st_blocks * 512 < st.st_size ? "sparse" : "dense")
-                               .arg(noted < 0 ? QStringLiteral("none") : QString::fromLatin1(note))
-                               .arg(listed < 0 ? QStringLiteral("none")
-                                               : QString::fromLatin1(QByteArray(list, int(listed)).toHex())));
+            const QByteArray data =
+                S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            entries.append(
+                QStringLiteral("%1 %2 %3:%4 %5 %6 %7 %8 note=%9 list=%10")
+                    .arg(name, S_ISDIR(st.st_mode)   ? "folder"
+                               : S_ISLNK(st.st_mode) ? "link"
+                                                     : "file")
+                    .arg(st.st_uid)
+                    .arg(st.st_gid)
+                    .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                    .arg(st.st_mtim.tv_sec == 1577836800 ? "of 2020" : "new")
+                    .arg(QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex()))
+                    .arg(st.st_blocks * 512 < st.st_size ? "sparse" : "dense")
+                    .arg(noted < 0 ? QStringLiteral("none") : QString::fromLatin1(note))
+                    .arg(listed < 0 ? QStringLiteral("none")
+                                    : QString::fromLatin1(QByteArray(list, int(listed)).toHex())));
         }
         return entries;
     }
 
     QStringList distributeWords(const QStringList& options, bool remove) const
     {
-        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
-                         QStringLiteral("--sub"),      QStringLiteral("/Documents/"), QStringLiteral("--item"),
-                         QStringLiteral("Handout.pdf"), QStringLiteral("--copy"), path(QStringLiteral("src/Handout.pdf")),
-                         QStringLiteral("--cp"),       QStringLiteral("/bin/cp")};
+        QStringList args{
+            QStringLiteral("distribute"),  QStringLiteral("--parent"),    path(QStringLiteral("helper")),
+            QStringLiteral("--sub"),       QStringLiteral("/Documents/"), QStringLiteral("--item"),
+            QStringLiteral("Handout.pdf"), QStringLiteral("--copy"),      path(QStringLiteral("src/Handout.pdf")),
+            QStringLiteral("--cp"),        QStringLiteral("/bin/cp")};
         if (remove)
             args << QStringLiteral("--remove");
         for (const QString& option : options)
@@ -160,13 +165,12 @@ private slots:
                     QSKIP("the temporary folder's file system keeps no access control lists");
             }
         }
-        const kit::ShellResult cp = kit::runProgram(
-            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "cd " + kit::shellQuote(twin) + " && /bin/cp " + options +
-                                                                  " -- " + kit::shellQuote(path("src/Handout.pdf")) +
-                                                                  " . </dev/null"});
+        const kit::ShellResult cp =
+            kit::runProgram(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), "cd " + kit::shellQuote(twin) + " && /bin/cp " + options + " -- " +
+                                                       kit::shellQuote(path("src/Handout.pdf")) + " . </dev/null"});
         QCOMPARE(cp.exitCode, 0);
-        const kit::ShellResult run =
-            kit::runProgram(helper(), distributeWords(options.split(QLatin1Char(' ')), false));
+        const kit::ShellResult run = kit::runProgram(helper(), distributeWords(options.split(QLatin1Char(' ')), false));
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QCOMPARE(snapshot(documents), snapshot(twin));
     }
@@ -248,7 +252,8 @@ private slots:
         QCOMPARE(now.size(), 1);
         QVERIFY2(now.first().startsWith(after), qPrintable(now.first()));
         if (standing == QLatin1String("folder"))
-            QVERIFY2(run.output.contains(item + ": cannot overwrite directory with non-directory"), qPrintable(run.output));
+            QVERIFY2(run.output.contains(item + ": cannot overwrite directory with non-directory"),
+                     qPrintable(run.output));
         else
             QCOMPARE(QFileInfo(item).size(), 2 * 1024 * 1024 + 5);
         QCOMPARE(readText(roots), QStringLiteral("root's own\n"));
