@@ -1,12 +1,14 @@
 // The Distributor's road as a user takes it: the main window offscreen, the source dropped on its well, the parent
 // folder of users' folders chosen with "Select…", "Start", the password typed into the staged sheet, and the run
 // through the stand-in sudo on a real terminal until the pane is idle again; the item is copied into the Documents
-// folder of every user's folder. Beside it, in the same run, a plain bash loop makes the same copies with cp -a.
-// Each way runs on a fresh tree (three times, the best counting, up to 10,000 users; once beyond); prints both, the
-// ratio, whether the run stays under a minute for 100,000 folders, and the peak memory of the program and of the
-// largest process the run started (the script's shell, the stand-in sudo or the helper). With "owner" the job has
-// "Set owner" ticked: the users' folders are named by user ids (names this system need not know, which chown takes
-// as the number), and the plain loop gives each copy to its folder's user with chown -R -h after cp -a.
+// folder of every user's folder. Beside it, in the same run, the helper alone serving the same folders (the words the
+// window's script gives it, the folder list on its standard input), and the one-process loop an administrator would
+// script instead (bench/distributor.py by the system's interpreter: shutil.copy2 into each folder). Each way runs on a
+// fresh tree (three times, the best counting, up to 10,000 users; once beyond); prints each, the ratios against the
+// loop (the window's and the helper's, target 1.0), the helper's pace at 100,000 folders (target under 10 s), and the
+// peak memory of the program and of the largest process the run started (the stand-in sudo, the helper or the
+// loop). With "owner" the job has "Set owner" ticked: the users' folders are named by user ids (names this system
+// need not know, which chown takes as the number), and the loop gives each copy to its folder's user with os.chown.
 //
 // Usage: bench_distributor [users [item-KiB [owner]]]   (default 100,000 users, a 64 KiB item, no owner set)
 
@@ -108,19 +110,44 @@ double windowRun(const QString& source, const QString& home, bool setOwner, doub
     return seconds;
 }
 
-// The same copies made by a plain bash loop, each given to its folder's user when setOwner; its seconds.
+// The same copies made by the one-process Python loop, each given to its folder's user when setOwner; its seconds.
 double plainRun(const QString& source, const QString& home, bool setOwner)
 {
+    QStringList words{home, source};
+    if (setOwner)
+        words << QStringLiteral("owner");
+    const bench::ScriptRun run = bench::runPython(QStringLiteral(KAV_BENCH_DIR "/distributor.py"), words);
+    if (!run.ok)
+        std::printf("  the loop failed: %s\n", run.err.right(300).constData());
+    return run.seconds;
+}
+
+// The helper alone serving every folder, with the words the window's script gives it; its seconds.
+double helperRun(const QString& source, const QString& home, bool setOwner)
+{
+    QStringList words{QStringLiteral("distribute"), QStringLiteral("--parent"), home, QStringLiteral("--sub"),
+                      QStringLiteral("/Documents/"), QStringLiteral("--item"), QFileInfo(source).fileName(),
+                      QStringLiteral("--copy"), source, QStringLiteral("--cp"), QStringLiteral("/bin/cp")};
+    if (setOwner)
+        words << QStringLiteral("--chown") << QStringLiteral("/usr/sbin/chown");
+    words << QStringLiteral("--cp-option") << QStringLiteral("-a") << QStringLiteral("--folders-from-input")
+          << QStringLiteral("--");
+    QByteArray list;
+    for (const QString& user : QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        list += QFile::encodeName(user) + '\0';
+    QProcess helper;
+    helper.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    QProcess bash;
-    const QString copy = QStringLiteral("cp -a \"$2\" \"$d/Documents/\"");
-    const QString owner = QStringLiteral(" && u=${d%/}; chown -R -h -- \"${u##*/}\" \"$d/Documents/${2##*/}\"");
-    const QString loop =
-        QStringLiteral("for d in \"$1\"/*/; do ") + copy + (setOwner ? owner : QString()) + QStringLiteral("; done");
-    bash.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), loop, QStringLiteral("plain"), home, source});
-    bash.waitForFinished(-1);
-    return bench::seconds(clock.nsecsElapsed());
+    helper.start(QStringLiteral(KAV_BIN_DIR "/kav-safeop"), words);
+    helper.waitForStarted(-1);
+    helper.write(list);
+    helper.closeWriteChannel();
+    helper.waitForFinished(-1);
+    const double seconds = bench::seconds(clock.nsecsElapsed());
+    if (helper.exitCode() != 0)
+        std::printf("  the helper ended with %d\n", helper.exitCode());
+    return seconds;
 }
 
 } // namespace
@@ -155,8 +182,10 @@ int main(int argc, char** argv)
     app::initModuleState();
     app::startUp();
 
+    bench::printPythonInterpreter();
     double window = 1e9;
     double windowCpu = 0;
+    double helper = 1e9;
     double plain = 1e9;
     const int rounds = users <= 10000 ? 3 : 1;
     long childPeakKiB = 0;
@@ -169,6 +198,9 @@ int main(int argc, char** argv)
             windowCpu = cpu;
         }
         const int byWindow = copiesMade(home, QStringLiteral("Welcome.pdf"), setOwner);
+        makeHomes(home, users, setOwner);
+        helper = std::min(helper, helperRun(source, home, setOwner));
+        const int byHelper = copiesMade(home, QStringLiteral("Welcome.pdf"), setOwner);
         // The processes the run started have all ended: the largest of them.
         struct rusage children = {};
         if (::getrusage(RUSAGE_CHILDREN, &children) == 0)
@@ -176,22 +208,24 @@ int main(int argc, char** argv)
         makeHomes(home, users, setOwner);
         plain = std::min(plain, plainRun(source, home, setOwner));
         const int byPlain = copiesMade(home, QStringLiteral("Welcome.pdf"), setOwner);
-        if (byWindow != users || byPlain != users)
-            std::printf("  round %d: %d and %d copies of %d\n", round + 1, byWindow, byPlain, users);
+        if (byWindow != users || byHelper != users || byPlain != users)
+            std::printf("  round %d: %d, %d and %d copies of %d\n", round + 1, byWindow, byHelper, byPlain, users);
     }
     std::printf("Distribution of a %d KiB item into %d users' folders%s (best of %d)\n", itemKiB, users,
                 setOwner ? ", each given to its folder's user" : "", rounds);
-    std::printf("  through the window (Start to idle pane): %.2f s (%.2f ms per folder)\n", window,
+    std::printf("  through the window (Start to idle pane): %.2f s (%.3f ms per folder)\n", window,
                 window * 1000 / users);
     std::printf("    of which the program's own processor time: %.2f s\n", windowCpu);
-    std::printf("  plain bash loop of cp -a%s: %s%.2f s (%.2f ms per folder)\n", setOwner ? " and chown -R -h" : "",
-                setOwner ? "" : "               ", plain,
-                plain * 1000 / users);
-    std::printf("  ratio window / plain: %.2f (target 1.5): %s\n", window / plain,
-                window / plain <= 1.5 ? "PASS" : "FAIL");
-    const double per100k = window * 100000.0 / users;
-    std::printf("  100,000 folders at this pace: %.1f s (target under 60 s): %s\n", per100k,
-                per100k < 60 ? "PASS" : "FAIL");
+    std::printf("  the helper alone:                         %.2f s (%.3f ms per folder)\n", helper,
+                helper * 1000 / users);
+    std::printf("  one-process Python loop of shutil.copy2%s: %.2f s (%.3f ms per folder)\n",
+                setOwner ? " and os.chown" : "", plain, plain * 1000 / users);
+    std::printf("  ratio helper / loop: %.2f (target 1.0): %s\n", helper / plain, helper <= plain ? "PASS" : "FAIL");
+    std::printf("  ratio window / loop: %.2f\n", window / plain);
+    const double per100k = helper * 100000.0 / users;
+    std::printf("  100,000 folders by the helper at this pace: %.1f s (target under 10 s): %s\n", per100k,
+                per100k < 10 ? "PASS" : "FAIL");
+    std::printf("  100,000 folders through the window at this pace: %.1f s\n", window * 100000.0 / users);
     std::printf("  peak memory of the program: %.1f MB; of the largest process the run started: %.1f MB\n",
                 double(bench::peakMemoryKiB()) / 1024.0, double(childPeakKiB) / 1024.0);
     return 0;

@@ -86,7 +86,54 @@ struct Accounts
     std::unordered_map<std::string, Account> byName;
     std::unordered_map<std::string, Account> byId;
     std::unordered_map<std::string, Account> asked;
+    // Every source's table was read whole, once for the run, and every source lists all its accounts: a name or id
+    // in none of them names nobody, and no getent is started to ask for it.
+    bool listed = false;
+    bool complete = false;
 };
+
+// Whether every source the system names for its users (or groups) lists all its accounts when asked for the whole
+// table: the files and systemd's user database do; a directory service may list only some, or none.
+bool sourcesListAll(bool users)
+{
+    FILE* file = std::fopen("/etc/nsswitch.conf", "re");
+    if (!file)
+        return false;
+    const std::string database = users ? "passwd:" : "group:";
+    bool found = false;
+    bool all = true;
+    char* text = nullptr;
+    std::size_t capacity = 0;
+    while (getline(&text, &capacity, file) > 0) {
+        std::string line(text);
+        line = line.substr(0, line.find('#'));
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, database.size(), database) != 0)
+            continue;
+        found = true;
+        bool inAction = false;
+        std::string word;
+        const auto source = [&] {
+            if (!word.empty() && word != "files" && word != "systemd")
+                all = false;
+            word.clear();
+        };
+        for (const char c : line.substr(start + database.size())) {
+            if (c == '[')
+                inAction = true;
+            if (inAction || c == ' ' || c == '\t' || c == '\n' || c == '\r')
+                source();
+            else
+                word += c;
+            if (c == ']')
+                inAction = false;
+        }
+        source();
+    }
+    std::free(text);
+    std::fclose(file);
+    return found && all;
+}
 
 Accounts& accounts(bool users)
 {
@@ -133,6 +180,8 @@ Account lookUp(bool users, const std::string& key, bool byName)
     const std::string asked = askedKey(key, byName);
     if (const auto answer = known.asked.find(asked); answer != known.asked.end())
         return answer->second;
+    if (known.complete)
+        return Account();
     const std::string answer = getent(users ? "passwd" : "group", {key});
     Account found = accountOf(answer.substr(0, answer.find('\n')));
     if (!(found.found && (byName ? found.name == key : std::to_string(found.id) == key)))
@@ -151,6 +200,26 @@ void lookUpAhead(bool users, const std::vector<std::string>& names)
             seen.insert(name).second)
             keys.push_back(name);
     }
+    if (keys.empty())
+        return;
+    if (!known.listed) {
+        // The whole table once for the run, in one getent: what it lists is looked up by name and by id.
+        known.listed = true;
+        const std::string table = getent(users ? "passwd" : "group", {});
+        for (std::size_t at = 0; at < table.size();) {
+            const std::size_t end = std::min(table.find('\n', at), table.size());
+            const Account account = accountOf(table.substr(at, end - at));
+            if (account.found) {
+                known.asked.emplace(askedKey(account.name, true), account);
+                known.asked.emplace(askedKey(std::to_string(account.id), false), account);
+            }
+            at = end + 1;
+        }
+        known.complete = !table.empty() && sourcesListAll(users);
+    }
+    if (known.complete)
+        return;
+    std::erase_if(keys, [&](const std::string& key) { return known.asked.count(askedKey(key, true)) > 0; });
     // Many names to one getent, as far as its command line comfortably holds them.
     constexpr std::size_t MostNames = 1000;
     constexpr std::size_t MostBytes = 64 * 1024;

@@ -23,8 +23,10 @@ struct Account
 // the C library's own lookups cannot load the system's other sources into it. The files are read once and every
 // answer is kept for the run, so that a run over many names costs a table look-up a name.
 Account lookUp(bool users, const std::string& key, bool byName);
-// Looks up the users (users) or groups of these names ahead, in one getent for many names at a time, so that the
-// lookUp() of each costs no program started: a run that names an owner in each of 100,000 folders starts a few.
+// Looks up the users (users) or groups of these names ahead, so that the lookUp() of each costs no program started:
+// the whole table of every source once (one getent), and, unless every source the system names lists all its
+// accounts (the files, systemd's user database), the names not in it in one getent for many names at a time. A run
+// that names an owner in each of 100,000 folders starts a few programs, on most systems one.
 void lookUpAhead(bool users, const std::vector<std::string>& names);
 // The name of a user or group, or its number when it has none.
 std::string nameOfUser(uid_t uid);

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace safeop {
@@ -80,6 +81,21 @@ bool serve(const Job& job, int parent, const std::string& folder)
         parts.push_back(job.sub.substr(from, end - from));
         from = end + 1;
     }
+    // In one step where it can be: every component a folder, no link anywhere on the way, never above the parent
+    // folder. Any failure leaves the component-by-component walk below to say what stands where.
+    std::string below;
+    for (const std::string& part : parts) {
+        if (part == "..") {
+            below.clear();
+            break;
+        }
+        if (!part.empty() && part != ".")
+            below += (below.empty() ? "" : "/") + part;
+    }
+    if (const int reached = below.empty() ? -1 : rootwalk::openFolderBelow(dir, below.c_str()); reached >= 0) {
+        dir = reached;
+        parts.clear();
+    }
     for (const std::string& part : parts) {
         if (part.empty() || part == ".")
             continue;
@@ -106,8 +122,6 @@ bool serve(const Job& job, int parent, const std::string& folder)
         dir = next;
     }
 
-    // A copy that an interrupted or killed helper left here goes before anything else happens in the folder.
-    sweepStagings(dir);
     const auto removeItem = [&] {
         gate("remove");
         struct stat st;
@@ -124,6 +138,8 @@ bool serve(const Job& job, int parent, const std::string& folder)
         owner.emplace(folder, job.item);
     bool ok = true;
     if (job.source.empty()) {
+        // A copy that an interrupted or killed helper left here goes too.
+        sweepStagings(dir);
         if (job.remove)
             ok = removeItem();
     } else {
@@ -181,13 +197,24 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
         parent = -errno;
     std::size_t done = 0;
     std::size_t failed = 0;
+    // What the folders printed goes out at least 20 times a second, not after every folder: the progress stays
+    // current, and a fast run does not pay a write (and the reader a wake-up) for each folder. Whatever waits (a
+    // gate, a program started) has everything printed before it go out first.
+    struct timespec flushed = {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &flushed);
     for (const std::string& folder : folders) {
         if (stopping())
             break;
         failed += serve(job, parent, folder) ? 0 : 1;
         say("pp" + std::to_string(++done));
-        std::fflush(stdout);
+        struct timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        if ((now.tv_sec - flushed.tv_sec) * 1000000000L + (now.tv_nsec - flushed.tv_nsec) >= 50000000L) {
+            std::fflush(stdout);
+            flushed = now;
+        }
     }
+    std::fflush(stdout);
     if (parent >= 0)
         close(parent);
     removeStagedCopy();

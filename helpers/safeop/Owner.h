@@ -38,6 +38,9 @@ public:
     // The item's staged copy was moved to the item's name as it was made: not merged into the user's item, nor kept
     // from replacing it.
     void moved() { m_moved = true; }
+    // The item's copy, a file placed whole, is held open at fd (which this step now owns), to be given away through
+    // it.
+    void hold(int fd) { m_held.reset(fd); }
     // Gives away what is not given yet: the staged copy held open, or else the item as it stands in the open folder
     // dir. Says what chown says of its words (a name that is no user's) or of what it could not change; true when
     // every change was made.

@@ -2,29 +2,22 @@
 
 #include "CopyOptions.h"
 #include "Owner.h"
+#include "Program.h"
 
-#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
 
 // The staged copy of the Distributor: each folder's copy is made inside a folder of root's own (mode 0700, locked
 // while in use) made in the pupil's folder, and moved into place by renameat, which replaces a link a user plants and
-// never writes through one; an existing item then fares as cp would leave it (see place()). No staging folder outlives
-// the helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP, SIGTERM) or
-// ends early, and a later run removes those that helpers no longer running left behind.
+// never writes through one; an existing item then fares as cp would leave it (see Placing.h). No staging folder
+// outlives the helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP,
+// SIGTERM) or ends early, and a later run that makes one in the same folder removes first those that helpers no
+// longer running left behind. A single file needs no staging folder in the pupil's folder (see WholeFile.h).
 namespace safeop {
 
-// Set by SIGINT, SIGHUP or SIGTERM during a distribution: the helper stops at the next step, removes its staging
-// folder and ends as that signal ends a program. The program under way is sent the signal too.
-extern volatile sig_atomic_t stopSignal;
-bool stopping();
 // Installs the handlers that set stopSignal, and the removal of the staging folders at exit.
 void catchStopSignals();
-
-// Runs the program with its words in the folder fd; true when it succeeded. The child is spawned without copying
-// this process, and in the folder by descriptor, never by a name that could have been swapped.
-bool runIn(int fd, const std::vector<std::string>& words);
 
 // Copies source once for the whole run, with cp and its options, into a staging folder of root's own (in /var/tmp,
 // mode 0700, locked while in use; those of helpers no longer running are removed first), from which copyInto() then
@@ -37,10 +30,11 @@ void removeStagedCopy();
 
 // The copy of source made in a new staging folder inside dir, then placed as the rules say; shown is dir's path
 // ending in "/". The copy is made from the run's one copy when stageOnce() was asked (nothing, when that failed),
-// else by cp with its options in the staging folder. A copy not finished is placed nowhere. beforePlacing, when
-// given, runs once the copy is whole and before it is placed (the removal of the item it replaces); when it fails,
-// nothing is placed. owner, when given, hears of the whole copy in the staging folder before it is placed, and of
-// the item's copy taking the item's place as it was made. True when the whole copy was placed.
+// else by cp with its options in the staging folder; a run's one copy that is a single file is made whole without a
+// staging folder and linked in where no item of its name stands (see WholeFile.h). A copy not finished is placed
+// nowhere. beforePlacing, when given, runs once the copy is whole and before it is placed (the removal of the item it
+// replaces); when it fails, nothing is placed. owner, when given, hears of the whole copy in the staging folder before
+// it is placed, and of the item's copy taking the item's place as it was made. True when the whole copy was placed.
 bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& options, const CopyRules& rules,
               const std::string& source, const std::string& shown,
               const std::function<bool()>& beforePlacing = std::function<bool()>(), ItemOwner* owner = nullptr);

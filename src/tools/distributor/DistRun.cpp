@@ -181,9 +181,7 @@ void DistributionObj::Runner::run()
         restorePane();
         return;
     }
-    QString refusal = distributortool::copyOptionRefusal(job.cpoptions);
-    if (refusal.isEmpty())
-        refusal = distributortool::linkOwnerRefusal(job.cpoptions, job.SetOwner);
+    const QString refusal = distributortool::jobRefusal(job.cpoptions, job.SetOwner);
     if (!refusal.isEmpty() && (job.copydelete == 0 || job.copydelete == 1)) {
         job.Log += refusal;
         showLog(true);

@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <functional>
 
 namespace distributortool {
 
@@ -122,23 +121,48 @@ QString distributionScript(const ScriptValues& values)
 
 namespace {
 
-// One option among the copy options: a long one by its name (what stands between "--" and any "="), a short one by
-// its letter, and the word it stands in as it was typed.
-struct CopyOption
+// The message that refuses a job whose option word (an option named long, or letter, short) sends each copy to a
+// target of its own or follows a user's link; empty when it does neither.
+QString refusalOf(const QString& word, const QString& longName, QChar letter)
 {
-    QString word;
-    QString longName;
-    QChar letter;
-};
+    // -t and -T name a target of their own, which the staging of each copy cannot honour, and
+    // --keep-directory-symlink would follow a user's link to a folder, so the job is refused before any folder is
+    // touched.
+    const QString elsewhere = QStringLiteral(" cannot be used: each copy goes into the folder the distribution names. "
+                                             "Nothing was changed.");
+    if (letter == QLatin1Char('t') || letter == QLatin1Char('T'))
+        return QStringLiteral("The copy option -") + letter + elsewhere;
+    if (longName.isEmpty())
+        return QString();
+    const bool target = QStringLiteral("target-directory").startsWith(longName);
+    const bool noTarget = longName.size() >= 4 && QStringLiteral("no-target-directory").startsWith(longName);
+    if (target || noTarget)
+        return QStringLiteral("The copy option ") + word + elsewhere;
+    if (QStringLiteral("keep-directory-symlink").startsWith(longName))
+        return QStringLiteral("The copy option ") + word +
+               QStringLiteral(" cannot be used: root follows no link in a user's folder. Nothing was changed.");
+    return QString();
+}
 
-// The first text visit gives for an option of the copy options, read as cp reads its words; empty when it gives
-// none. Long options may be abbreviated, and those that take a value take the next word as theirs unless an "="
-// gives it; short ones may be clustered, and -S and -t take the rest of the word, or the next word, as theirs; "--"
-// ends the options. A word taken as a value is never read as an option.
-QString firstOfCopyOptions(const QString& options, const std::function<QString(const CopyOption&)>& visit)
+bool links(const QString& longName, QChar letter)
+{
+    return letter == QLatin1Char('l') || (!longName.isEmpty() && QStringLiteral("link").startsWith(longName));
+}
+
+} // namespace
+
+CopyOptionReading readCopyOptions(const QString& options)
 {
     static const QStringList valuedLong{QStringLiteral("target-directory"), QStringLiteral("suffix"),
                                         QStringLiteral("sparse"), QStringLiteral("no-preserve")};
+    CopyOptionReading read;
+    // Each option in turn: the first that refuses the job, and the first that links.
+    const auto note = [&read](const QString& word, const QString& longName, QChar letter) {
+        if (read.refusal.isEmpty())
+            read.refusal = refusalOf(word, longName, letter);
+        if (read.linking.isEmpty() && links(longName, letter))
+            read.linking = word;
+    };
     const QStringList words = options.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words.at(i);
@@ -146,16 +170,14 @@ QString firstOfCopyOptions(const QString& options, const std::function<QString(c
             break;
         if (word.startsWith(QLatin1String("--"))) {
             const QString name = word.mid(2).section(QLatin1Char('='), 0, 0);
-            if (QString given = visit(CopyOption{word, name, QChar()}); !given.isEmpty())
-                return given;
+            note(word, name, QChar());
             if (!word.contains(QLatin1Char('=')) && name.size() >= 2 &&
                 std::any_of(valuedLong.begin(), valuedLong.end(), [&](const QString& o) { return o.startsWith(name); }))
                 ++i;
         } else if (word.size() > 1 && word.startsWith(QLatin1Char('-'))) {
             for (qsizetype c = 1; c < word.size(); ++c) {
                 const QChar letter = word.at(c);
-                if (QString given = visit(CopyOption{word, QString(), letter}); !given.isEmpty())
-                    return given;
+                note(word, QString(), letter);
                 if (letter == QLatin1Char('S') || letter == QLatin1Char('t')) {
                     if (c + 1 == word.size())
                         ++i;
@@ -164,53 +186,42 @@ QString firstOfCopyOptions(const QString& options, const std::function<QString(c
             }
         }
     }
-    return QString();
+    return read;
 }
-
-} // namespace
 
 QString copyOptionRefusal(const QString& options)
 {
-    // -t and -T name a target of their own, which the staging of each copy cannot honour, and
-    // --keep-directory-symlink would follow a user's link to a folder, so the job is refused before any folder is
-    // touched.
-    const QString elsewhere = QStringLiteral(" cannot be used: each copy goes into the folder the distribution names. "
-                                             "Nothing was changed.");
-    return firstOfCopyOptions(options, [&](const CopyOption& option) -> QString {
-        const QString& name = option.longName;
-        if (option.letter == QLatin1Char('t') || option.letter == QLatin1Char('T'))
-            return QStringLiteral("The copy option -") + option.letter + elsewhere;
-        if (name.isEmpty())
-            return QString();
-        const bool target = QStringLiteral("target-directory").startsWith(name);
-        const bool noTarget = name.size() >= 4 && QStringLiteral("no-target-directory").startsWith(name);
-        if (target || noTarget)
-            return QStringLiteral("The copy option ") + option.word + elsewhere;
-        if (QStringLiteral("keep-directory-symlink").startsWith(name))
-            return QStringLiteral("The copy option ") + option.word +
-                   QStringLiteral(" cannot be used: root follows no link in a user's folder. Nothing was changed.");
-        return QString();
-    });
+    return readCopyOptions(options).refusal;
 }
 
 QString linkingOption(const QString& options)
 {
-    return firstOfCopyOptions(options, [](const CopyOption& option) -> QString {
-        const bool link = option.letter == QLatin1Char('l') ||
-                          (!option.longName.isEmpty() && QStringLiteral("link").startsWith(option.longName));
-        return link ? option.word : QString();
-    });
+    return readCopyOptions(options).linking;
 }
 
-QString linkOwnerRefusal(const QString& options, bool setOwner)
+namespace {
+
+QString linkOwnerRefusalOf(const CopyOptionReading& read, bool setOwner)
 {
-    const QString option = linkingOption(options);
-    if (!setOwner || option.isEmpty())
+    if (!setOwner || read.linking.isEmpty())
         return QString();
-    return QStringLiteral("The copy option ") + option +
+    return QStringLiteral("The copy option ") + read.linking +
            QStringLiteral(" cannot be used together with \"Set owner to destination user folder name\": with it every "
                           "user's copy is the source's own file, which would be taken from its owner and given to "
                           "each user in turn. Nothing was changed.");
+}
+
+} // namespace
+
+QString linkOwnerRefusal(const QString& options, bool setOwner)
+{
+    return linkOwnerRefusalOf(readCopyOptions(options), setOwner);
+}
+
+QString jobRefusal(const QString& options, bool setOwner)
+{
+    const CopyOptionReading read = readCopyOptions(options);
+    return read.refusal.isEmpty() ? linkOwnerRefusalOf(read, setOwner) : read.refusal;
 }
 
 QString endLine(const QString& token)

@@ -40,6 +40,16 @@ QString endLine(const QString& token);
 // The script's last line when the helper reached its end but a step failed in some folder: "---Failed---", a blank
 // and the token.
 QString failedLine(const QString& token);
+// What the copy options say before a job runs, read once as cp reads its words (long options abbreviated, those that
+// take a value taking the next word unless an "=" gives it; short ones clustered, -S and -t taking the rest of the
+// word or the next; "--" ending the options; a word taken as a value never read as an option): the refusal of the
+// first option that cannot be used (copyOptionRefusal()), and the first option that links (linkingOption()).
+struct CopyOptionReading
+{
+    QString refusal;
+    QString linking;
+};
+CopyOptionReading readCopyOptions(const QString& options);
 // The message that refuses a job whose copy options hold -t or -T (or their long forms, abbreviated as cp takes
 // them), which name a target of their own that cannot be honoured, or --keep-directory-symlink, which would follow a
 // user's link; empty when the options are usable.
@@ -51,6 +61,9 @@ QString linkingOption(const QString& options);
 // folder's copy would be the source itself, taken from its owner and given to each user in turn; empty when the
 // job does not do both.
 QString linkOwnerRefusal(const QString& options, bool setOwner);
+// The message that refuses the job before it runs, from one reading of its copy options: copyOptionRefusal()'s, or
+// else linkOwnerRefusal()'s; empty when the job may run.
+QString jobRefusal(const QString& options, bool setOwner);
 
 // A token for one run: 32 random hexadecimal digits.
 QString newEndToken();

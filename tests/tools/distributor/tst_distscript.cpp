@@ -211,6 +211,38 @@ private slots:
         }
     }
 
+    // The job's refusal before it runs, from one reading of the copy options: an option that cannot be used refuses
+    // it before linking with "Set owner" is considered, wherever each stands, and a word one option takes as its
+    // value is neither.
+    void jobRefusal_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("setOwner");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<bool>("linking");
+        QTest::newRow("default") << "-a" << true << "" << false;
+        QTest::newRow("a target after a link") << "-l -T" << true << "-T" << false;
+        QTest::newRow("a target in the link's cluster") << "-lt /tmp" << true << "-t" << false;
+        QTest::newRow("a link after a suffix that looks like a target") << "-S -t -l" << true << "-l" << true;
+        QTest::newRow("an abbreviated link after a long suffix") << "--suffix -t --li" << true << "--li" << true;
+        QTest::newRow("a link followed by a link-following option") << "--link --keep" << false << "--keep" << false;
+        QTest::newRow("a link without Set owner") << "-al" << false << "" << false;
+    }
+    void jobRefusal()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, setOwner);
+        QFETCH(QString, refused);
+        QFETCH(bool, linking);
+        const QString message = distributortool::jobRefusal(options, setOwner);
+        if (refused.isEmpty()) {
+            QCOMPARE(message, QString());
+            return;
+        }
+        QVERIFY2(message.startsWith("The copy option " + refused + " cannot be used"), qPrintable(message));
+        QCOMPARE(message.contains(QLatin1String("Set owner")), linking);
+    }
+
     // What each cp mode does to an item that exists already in two users' folders, copied as root's staged copy:
     // it is replaced, kept (-n, and -i, which nobody can answer here), kept when newer (-u) or moved to its backup
     // name first (-b, --backup, -S); -t and -T refuse the whole job before any folder.
