@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 
+#include <limits>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -37,6 +38,9 @@ qint64 procValue(const QByteArray& text, const QByteArray& name)
     return -1;
 }
 
+// Within this of the largest 64-bit value a group's limit is none: larger than any page size the kernel uses.
+constexpr qint64 NoLimitMargin = qint64(1) << 20;
+
 // The least room under the memory limits of one hierarchy of control groups, from the group at path up to the
 // root of base: each group's limit less its use, as the files limitName and usageName of its folder tell, the
 // group's file cache (active and inactive, statNames in its memory.stat), which the kernel reclaims before it ends
@@ -49,6 +53,9 @@ qint64 roomUnder(const QString& base, QByteArray path, const QString& limitName,
         const QString folder = base + QString::fromUtf8(path == "/" ? QByteArray() : path);
         bool limited = false;
         const qint64 limit = fileText(folder + u'/' + limitName).trimmed().toLongLong(&limited);
+        // The older hierarchy writes no "max": a group without a limit shows the largest count of pages its counter
+        // holds, a page short of 2^63 whatever the page size, which is no room to count on.
+        limited = limited && limit < std::numeric_limits<qint64>::max() - NoLimitMargin;
         bool known = false;
         qint64 usage = fileText(folder + u'/' + usageName).trimmed().toLongLong(&known);
         if (limited && known) {

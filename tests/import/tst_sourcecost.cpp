@@ -140,6 +140,8 @@ private slots:
     void systemSaysWhatIsAvailable();
     void availableComesFromTheControlGroupWhereItSetsALimit_data();
     void availableComesFromTheControlGroupWhereItSetsALimit();
+    void olderControlGroupsTellNoLimitByTheirLargestValue_data();
+    void olderControlGroupsTellNoLimitByTheirLargestValue();
     void addressSpaceCountsTheHeapFreeInside_data();
     void addressSpaceCountsTheHeapFreeInside();
     void importUnderAnAddressSpaceLimit_data();
@@ -304,6 +306,45 @@ void TestSourceCost::availableComesFromTheControlGroupWhereItSetsALimit()
     QVERIFY(writeFile(root.filePath("sys/fs/cgroup/user.slice/memory.max"), max));
     QVERIFY(writeFile(root.filePath("sys/fs/cgroup/user.slice/memory.current"), current));
     QVERIFY(writeFile(root.filePath("sys/fs/cgroup/user.slice/memory.stat"), stat));
+    kit::setAvailableMemory(-1);
+    kit::setSystemFilesRoot(root.path());
+    const qint64 available = kit::availableMemory();
+    kit::setSystemFilesRoot(QString());
+    QCOMPARE(available / MB, expected / MB);
+}
+
+// The older hierarchy of control groups writes no "max": a group without a limit shows the largest value its counter
+// holds (a page short of 2^63), which is no room to count on; the machine's available memory holds there. A real
+// limit of that hierarchy counts as in the newer one, in the group or in one above it.
+void TestSourceCost::olderControlGroupsTellNoLimitByTheirLargestValue_data()
+{
+    QTest::addColumn<QByteArray>("groupLimit");
+    QTest::addColumn<QByteArray>("rootLimit");
+    QTest::addColumn<qint64>("expected");
+    const QByteArray none4k = "9223372036854771712\n";  // with pages of 4 KiB
+    const QByteArray none64k = "9223372036854710272\n"; // with pages of 64 KiB
+    QTest::newRow("no limit anywhere") << none4k << none4k << 2048 * MB;
+    QTest::newRow("no limit, pages of 64 KiB") << none64k << none64k << 2048 * MB;
+    QTest::newRow("a limit on the group") << QByteArray("838860800\n") << none4k << 700 * MB;
+    QTest::newRow("a limit above it") << none4k << QByteArray("838860800\n") << 700 * MB;
+}
+
+void TestSourceCost::olderControlGroupsTellNoLimitByTheirLargestValue()
+{
+    QFETCH(QByteArray, groupLimit);
+    QFETCH(QByteArray, rootLimit);
+    QFETCH(qint64, expected);
+    QTemporaryDir root;
+    const QString base = root.filePath("sys/fs/cgroup/memory");
+    QVERIFY(QDir(root.path()).mkpath("proc/self") && QDir(base).mkpath("school"));
+    QVERIFY(writeFile(root.filePath("proc/self/cgroup"), "9:name=systemd:/\n4:memory:/school\n0::/\n"));
+    QVERIFY(writeFile(root.filePath("proc/meminfo"), "MemTotal:    4194304 kB\nMemAvailable:    2097152 kB\n"));
+    QVERIFY(writeFile(base + "/school/memory.limit_in_bytes", groupLimit));
+    QVERIFY(writeFile(base + "/school/memory.usage_in_bytes", "104857600\n"));
+    QVERIFY(writeFile(base + "/school/memory.stat", "total_inactive_file 0\n"));
+    QVERIFY(writeFile(base + "/memory.limit_in_bytes", rootLimit));
+    QVERIFY(writeFile(base + "/memory.usage_in_bytes", "104857600\n"));
+    QVERIFY(writeFile(base + "/memory.stat", "total_inactive_file 0\n"));
     kit::setAvailableMemory(-1);
     kit::setSystemFilesRoot(root.path());
     const qint64 available = kit::availableMemory();
