@@ -116,10 +116,11 @@ QString xmlValueText(const QString& value)
     out.reserve(value.size());
     qsizetype i = 0;
     while (i < value.size()) {
-        const qsizetype semi = value.at(i) == u'&' ? value.indexOf(u';', i + 1) : -1;
-        // A reference is short: the longest, "&#x10FFFF;", has eight characters between "&" and ";".
-        const char32_t c =
-            semi > i + 1 && semi - i <= 12 ? referencedCharacter(QStringView(value).sliced(i + 1, semi - i - 1)) : 0;
+        // A reference is short: the longest, "&#x10FFFF;", has eight characters between "&" and ";". Its ";" is
+        // looked for only that far, so that a value of many "&" costs what its characters cost.
+        const qsizetype reach = qMin<qsizetype>(13, value.size() - i);
+        const qsizetype semi = value.at(i) == u'&' ? QStringView(value).sliced(i, reach).indexOf(u';', 1) : -1;
+        const char32_t c = semi > 1 ? referencedCharacter(QStringView(value).sliced(i + 1, semi - 1)) : 0;
         if (c == 0) {
             out += value.at(i++);
             continue;
@@ -128,7 +129,7 @@ QString xmlValueText(const QString& value)
             out += u' ';
         else
             out += QStringView(QChar::fromUcs4(c));
-        i = semi + 1;
+        i += semi + 1;
     }
     return out;
 }
@@ -336,8 +337,10 @@ private:
         const QString head = m_text.mid(open + 1, 5);
         if (!head.contains(u'&'))
             return head;
-        const qsizetype close = m_text.indexOf(m_text.at(open), open + 1);
-        return close < 0 || close >= m_limit ? head : xmlValueText(m_text.mid(open + 1, close - open - 1));
+        // The closing quote is looked for inside the record only.
+        const qsizetype close =
+            open + 1 < m_limit ? QStringView(m_text).sliced(open + 1, m_limit - open - 1).indexOf(m_text.at(open)) : -1;
+        return close < 0 ? head : xmlValueText(m_text.mid(open + 1, close));
     }
 
     QString readRest(const Quoted& first)

@@ -247,6 +247,19 @@ private slots:
         QCOMPARE(read.records.last(), QStringLiteral("1499\tu1499\tUser 1499\tclearText\tp1499"));
     }
 
+    // Ampersands that start no reference cost what their characters cost, however many a value holds and wherever a
+    // semicolon follows: a name of four million of them (a damaged or hostile file) reads whole, as written, with the
+    // one reference after them decoded.
+    void manyAmpersandsReadInTimeOfTheirNumber()
+    {
+        const QString many(4'000'000, u'&');
+        const importer::XmlUserExport read = importer::readXmlUserExport(
+            serverExport("<user uid = \"1\">\n\t<name text = \"a\"/>\n\t<name text = \"" + many +
+                         "&amp;;\"/>\n\t<password type = \"&#x65;ncrypted\" text = \"" + many + ";\"/>\n</user>\n"));
+        QCOMPARE(read.records.size(), 1);
+        QCOMPARE(read.records.first(), "1\ta\t" + many + "&;\tencrypted\t" + many + ";");
+    }
+
     // The hand-over fills the globals the table build reads; a header option left on by an earlier source is
     // cleared, because an export's first record is a user.
     void handOver()
