@@ -166,9 +166,19 @@ QList<int> writeSetFolder(const kit::HeldFolder& folder, const SetList& sets, QS
             contents.append(bytes);
             continue;
         }
-        // One set that cannot be written stops no other: it keeps the file it was read from.
+        // One set that cannot be written stops no other: it keeps the file it was read from. Where an earlier set's
+        // new file already takes that name, the file cannot be kept, and the save is not made rather than lose it.
         if (reason && failed.isEmpty())
             *reason = kit::shownFileName(name) + QStringLiteral(": ") + error;
+        if (!place.isEmpty() && names.contains(place)) {
+            save.cancel();
+            if (reason)
+                *reason = kit::shownFileName(name) + QStringLiteral(": ") + error;
+            QList<int> all;
+            for (int i = 1; i < sets.size(); ++i)
+                all.append(i);
+            return all;
+        }
         failed.append(position);
         names.append(QString());
         contents.append(QByteArray());

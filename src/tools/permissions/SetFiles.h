@@ -39,7 +39,8 @@ int readSetFolder(const QString& folder, SetList& sets, kit::UnfinishedSave* unf
 // that such a copy has since moved, changed or removed is left where that copy put it; a file of that copy's at a
 // set's name is left too, and the set goes under a number past the others (kit::SetSave).
 // A set whose file cannot be written stops no other: it keeps the file it was read from, its position is in the result
-// and *reason (when given) names the first such file and the system's reason. When the save as a whole cannot be made
+// and *reason (when given) names the first such file and the system's reason. Where another set's new file takes the
+// name of the file it was read from, that file cannot be kept: the save is not made, as below. When the save as a whole cannot be made
 // (a step of it fails), nothing changes and the result holds every position (0 when there are no sets), *reason naming
 // the entry and the reason. *unfinished (when given) tells of a save an earlier run left unfinished. Empty when every
 // set was saved.

@@ -113,6 +113,27 @@ private slots:
         QCOMPARE(users, (QStringList{"Lab/first/10.9.9.9", "Lab/second/", "Other/third/"}));
     }
 
+    // Two sets of one name, a new one put in front of the one read: the new one's file takes the name the old one was
+    // read from, and the old one, under its new number, cannot be written (a folder holds that name). The old set's
+    // file cannot be kept, so the save is not made: nothing changes, every position is named, and the next start
+    // still finds the old set.
+    void aSetThatCannotBeWrittenWhoseFileAnotherTakesFailsTheSave()
+    {
+        put(folder() + "/001-Lab", "name=Lab\nuser=first\n");
+        SetList sets = readBack(folder());
+        QCOMPARE(sets.size(), 2);
+        sets.insert(1, set("Lab", {}, QStringLiteral("new")));
+        put(folder() + "/002-Lab/inside", "kept");
+        QString reason;
+        QCOMPARE(writeSetFolder(folder(), sets, &reason), (QList<int>{1, 2}));
+        QCOMPARE(reason, QStringLiteral("002-Lab: Is a directory"));
+        QCOMPARE(entries(folder()), (QStringList{"001-Lab", "002-Lab"}));
+        QStringList users;
+        for (const auto& read : readBack(folder()).mid(1))
+            users.append(read->name + '/' + read->user);
+        QCOMPARE(users, QStringList{"Lab/first"});
+    }
+
     // What a killed save left beside the set files is no set.
     void aKilledSavesLeftoverIsNoSet()
     {
