@@ -57,33 +57,36 @@ bool shortOptions(const QString& word)
     return true;
 }
 
-// The sh script that names spared entries in the helper's words: $0 the path the step was given, $1 the words,
-// then each entry's path as find gives it, with its leading "." put after $0 where the entries are named (below the
-// folder), else not named at all (the path is the file itself). A name's line break, other control characters and
-// backslash are written as the helper writes them
-// (\n, \r, \t, \\, \xHH), so that a name never reads as a line of its own; find's status is then 1.
-QString sayScript(bool named)
+// The sh script that names spared entries in the helper's words, held in k by the action that uses it (a step is
+// one line, which a terminal takes up to 4,095 characters): $0 the path the step was given, $1 the words, then each
+// entry's path as find gives it, its leading "." dropped and the rest put after $0 where named (below the folder),
+// else not put at all (the path is the file itself). Control characters and the backslash of a name are written as
+// the helper writes them (\n, \r, \t, \\, \xHH), so that a name never reads as a line of its own; find's status is
+// then 1.
+QString sayDefinition(bool named)
 {
-    return kit::shellQuote(
-        QStringLiteral("LC_ALL=C; export LC_ALL; N=`printf '\\nx'`; N=${N%x}; R=`printf '\\r'`; T=`printf '\\t'`; "
-                       "w=$1; shift; for f do ") +
-        (named ? QStringLiteral("r=${f#.}; ") : QStringLiteral("r=; ")) +
-        QStringLiteral("e=; case $r in *[[:cntrl:]\\\\]*) while [ -n \"$r\" ]; do t=${r#?}; c=${r%\"$t\"}; r=$t; "
-                       "case $c in \\\\) e=$e'\\\\';; \"$N\") e=$e'\\n';; \"$R\") e=$e'\\r';; \"$T\") e=$e'\\t';; "
-                       "[[:cntrl:]]) e=$e$(printf '\\\\x%02x' \"'$c\");; *) e=$e$c;; esac; done;; *) e=$r;; esac; "
-                       "printf '%s%s: %s\\n' \"$0\" \"$e\" \"$w\"; done; exit 1"));
+    // Where the path is the file itself, its name is the path the step was given, which the words follow.
+    if (!named)
+        return QStringLiteral("k='printf \"%s: %s\\n\" \"$0\" \"$1\";exit 1' && ");
+    return QStringLiteral("k=") +
+           kit::shellQuote(QStringLiteral(
+               "LC_ALL=C;w=$1;shift;for f do r=${f#.};case $r in *[[:cntrl:]\\\\]*)e=;while [ \"$r\" ];do t=${r#?};"
+               "c=${r%\"$t\"};r=$t;case $c in [[:cntrl:]\\\\])c=$(printf \\\\\\\\x%02x \"'$c\");;esac;e=$e$c;done;"
+               "r=$(printf %s \"$e\"|sed "
+               "\"s/\\\\\\\\x0a/\\\\\\\\n/g;s/\\\\\\\\x0d/\\\\\\\\r/g;s/\\\\\\\\x09/\\\\\\\\t/g;"
+               "s/\\\\\\\\x5c/\\\\\\\\\\\\\\\\/g\");;esac;printf \"%s%s: %s\\n\" \"$0\" \"$r\" \"$w\";done;exit 1")) +
+           QStringLiteral(" && ");
 }
 
-// find's primaries that name and pass over each spared entry of tests (the path the step was given shownWord), so
-// that an -o after them reaches every other entry.
+// find's primaries that name and pass over each spared entry of tests (the path the step was given shownWord), with
+// the script in k, so that an -o after them reaches every other entry.
 QString sparedPrimaries(const QString& shownWord, const std::vector<rootwalk::FindSpare>& tests,
-                        rootwalk::Change change, bool named)
+                        rootwalk::Change change)
 {
     QString expression;
     for (const rootwalk::FindSpare& test : tests) {
         expression += QStringLiteral("\\( ") + QString::fromStdString(test.primaries) + QStringLiteral(" -exec ") +
-                      toolWord(QStringLiteral("sh")) + QStringLiteral(" -c ") + sayScript(named) + QLatin1Char(' ') +
-                      shownWord + QLatin1Char(' ') +
+                      toolWord(QStringLiteral("sh")) + QStringLiteral(" -c \"$k\" ") + shownWord + QLatin1Char(' ') +
                       kit::shellQuote(QString::fromStdString(rootwalk::sparedWords(test.why, change))) +
                       QStringLiteral(" {} + \\) -o ");
     }
@@ -97,16 +100,13 @@ QString findWord()
     return QStringLiteral("PATH=/usr/sbin:/usr/bin:/sbin:/bin ") + toolWord(QStringLiteral("find"));
 }
 
-// Whether this system's find takes every primary the walk needs (-execdir is not POSIX, and a small find lacks it):
-// asked before anything is changed, so that a step such a find cannot take changes nothing and says why.
+// Whether this system's find takes the primaries a walk needs beyond POSIX's (a small find has no -execdir): asked
+// before anything is changed, so that a step such a find cannot take changes nothing and says why.
 QString findTakesTheWalk(const QString& shownWord)
 {
-    return QStringLiteral("{ ") + findWord() +
-           QStringLiteral(" -P . -maxdepth 0 -mindepth 1 ! -type d -links +1 -user 0 -group 0 -o ! -type l -execdir ") +
-           toolWord(QStringLiteral("/bin/chmod")) + QStringLiteral(" {} + >/dev/null 2>&1 || { echo ") + shownWord +
-           QStringLiteral(
-               "': not changed, the find here has no -P, -mindepth or -execdir, which the shell form needs to "
-               "change what is below without following a link: Operation not' permitted; false; }; } && ");
+    return QStringLiteral("{ ") + findWord() + QStringLiteral(" -P . -maxdepth 0 -mindepth 1 -execdir ") +
+           toolWord(QStringLiteral("/bin/chmod")) + QStringLiteral(" {} + 2>/dev/null || { echo ") + shownWord +
+           QStringLiteral("': not changed, this find has no -execdir: Operation not' permitted; false; }; } && ");
 }
 
 // The spared entries of a walk below ".", each named in the helper's words after the folder's path, in front of
@@ -114,7 +114,8 @@ QString findTakesTheWalk(const QString& shownWord)
 QString walkBelow(const QString& shownWord, const std::vector<rootwalk::FindSpare>& tests, rootwalk::Change change,
                   const QString& action)
 {
-    return findWord() + QStringLiteral(" -P . -mindepth 1 ") + sparedPrimaries(shownWord, tests, change, true) + action;
+    return sayDefinition(true) + findWord() + QStringLiteral(" -P . -mindepth 1 ") +
+           sparedPrimaries(shownWord, tests, change) + action;
 }
 
 // A recursive change whose path ends at the file name (a shell word) in the folder entered: the file is the whole
@@ -122,8 +123,9 @@ QString walkBelow(const QString& shownWord, const std::vector<rootwalk::FindSpar
 QString fileAsTree(const QString& nameWord, const QString& shownWord, const std::vector<rootwalk::FindSpare>& tests,
                    rootwalk::Change change, const QString& action)
 {
-    return findWord() + QStringLiteral(" -P ./") + nameWord + QStringLiteral(" -prune ") +
-           sparedPrimaries(shownWord, tests, change, false) + action;
+    // Only POSIX's primaries: find looks at a link itself unless told otherwise.
+    return sayDefinition(false) + findWord() + QStringLiteral(" ./") + nameWord + QStringLiteral(" -prune ") +
+           sparedPrimaries(shownWord, tests, change) + action;
 }
 
 } // namespace
@@ -200,8 +202,7 @@ QString fileOwnerAction(const QString& chownArgs, const QString& ownerWord, cons
     if (!asksRecursion(chownArgs, &rest))
         return chown + QStringLiteral(" -h ") + commandArguments(chownArgs) + QLatin1Char(' ') + ownerWords +
                QStringLiteral(" ./") + nameWord;
-    return findTakesTheWalk(shownWord) +
-           fileAsTree(nameWord, shownWord, rootwalk::sparedFindTests(ownerWord.toStdString(), groupWord.toStdString()),
+    return fileAsTree(nameWord, shownWord, rootwalk::sparedFindTests(ownerWord.toStdString(), groupWord.toStdString()),
                       ownerWord.isEmpty() ? rootwalk::Change::Group : rootwalk::Change::Owner,
                       QStringLiteral("-exec ") + chown + QStringLiteral(" -h ") +
                           (rest.isEmpty() ? QString() : rest + QLatin1Char(' ')) + ownerWords +
@@ -215,8 +216,7 @@ QString fileModeChange(const QString& chmodWords, const QString& chmodArgs, cons
     if (!asksRecursion(chmodArgs, &rest))
         return chmodWords + QLatin1Char(' ') + commandArguments(chmodArgs) + QStringLiteral(" ./") + nameWord;
     // The account the change is made for: the owner of the folder that holds the file, by number.
-    return findTakesTheWalk(shownWord) + QStringLiteral("set -- `") + toolWord(QStringLiteral("ls")) +
-           QStringLiteral(" -ldn .` && o=$3 && ") +
+    return QStringLiteral("set -- `") + toolWord(QStringLiteral("ls")) + QStringLiteral(" -ldn .` && o=$3 && ") +
            fileAsTree(nameWord, shownWord, rootwalk::sparedFindTests("\"$o\"", std::string()), rootwalk::Change::Mode,
                       QStringLiteral("-exec ") + chmodWords + QLatin1Char(' ') + rest + QStringLiteral(" {} +"));
 }

@@ -4,6 +4,7 @@
 #include "kit/Places.h"
 #include "kit/Shell.h"
 #include "tools/permissions/PermissionCommands.h"
+#include "tools/permissions/PermissionScript.h"
 #include "tools/permissions/ShellForm.h"
 
 #include <QDir>
@@ -264,7 +265,6 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("owner and mode") << "Users/man|54321|54321|-R|-R 700";
         QTest::newRow("group alone") << "Users/man||54321|-R|-R 700";
-        QTest::newRow("a file's owner and mode") << "Users/man/Documents/own.txt|54321||-R|-R 700";
     }
     void aFindWithoutExecdirChangesNothing()
     {
@@ -279,8 +279,25 @@ private slots:
         QCOMPARE(snapshot(top), before);
         // The owner step fails; the mode step's refusal is read from its words.
         QCOMPARE(side.statuses.first(), 1);
-        QVERIFY2(side.output.contains(QLatin1String(": not changed, the find here has no -P, -mindepth or -execdir")),
+        QVERIFY2(side.output.contains(QLatin1String(": not changed, this find has no -execdir")),
                  qPrintable(side.output));
+    }
+
+    // Over ssh each step is typed as one line into a far terminal, which takes 4,095 characters a line and drops the
+    // rest (the shell then waits for the end of a quote, and the run hangs): the shell form of a recursive line on a
+    // long path, through sudo, fits, and so does each line of a saved script.
+    void eachStepFitsOnATerminalsLine()
+    {
+        const QString path = QStringLiteral("/Volumes/Home Server/Staff and Pupils/Year 11");
+        const BPermissionLine line = permissionstest::line(path + "/jdoe/Public/Drop Box|jdoe|staff|-Rv|-R u=rwX,go=");
+        QStringList steps;
+        appendLineCommands(steps, line, commandPrefix(QStringLiteral("admin"), QStringLiteral("0a1b")), QString());
+        QCOMPARE(steps.size(), 2);
+        BPermissionSet set;
+        set.bpLine = {line, permissionstest::line(path + "/<username>/Public/Drop Box|<username>|staff|-Rv|-R 700")};
+        steps += permissionScript(set).split(QLatin1Char('\n'));
+        for (const QString& step : std::as_const(steps))
+            QVERIFY2(step.toUtf8().size() < 4095, qPrintable(QString::number(step.toUtf8().size())));
     }
 
     // Which words of a chown's or chmod's argument text ask for recursion, and what stays of them.
