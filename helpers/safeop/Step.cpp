@@ -5,6 +5,7 @@
 #include "Chown.h"
 #include "Output.h"
 #include "Walk.h"
+#include "rootwalk/Spared.h"
 
 #include <cstring>
 
@@ -25,6 +26,20 @@ bool refusedAsRoot(const std::string& tool, const std::string& shown, const stru
     tell(tool + ": it is dangerous to operate recursively on " + quotedAsChmodDoes(shown) +
         (shown == "/" ? "" : " (same as '/')"));
     tell(tool + ": use --no-preserve-root to override this failsafe");
+    return true;
+}
+
+// A recursive step whose path ends at a file rather than a folder takes that file as the whole tree: a file of
+// several names there that is root's, or another account's than the one the change is made for (for a mode, the
+// owner of the folder that holds it), is left as it is and named, as the walk below a folder leaves it.
+bool sparedTarget(const struct stat& st, const rootwalk::ChangeFor& change, rootwalk::Change kind,
+                  const std::string& shown)
+{
+    const rootwalk::Spared why = rootwalk::sparedBecause(st, change);
+    if (why == rootwalk::Spared::No)
+        return false;
+    say(shown + ": " + rootwalk::sparedWords(why, kind));
+    entryDone(false);
     return true;
 }
 
@@ -115,6 +130,9 @@ int step(const std::string& root, const std::string& path, const std::string& fi
         if (modeHow.recursive && modeHow.preserveRoot && refusedAsRoot(tool, shown, st))
             return 1;
         const Mode mode(modeHow.mode);
+        if (!reach.folder && modeHow.recursive && !modeHow.includingLinked &&
+            sparedTarget(st, rootwalk::ChangeFor{reach.holderOwner}, rootwalk::Change::Mode, shown))
+            return 1;
         if (!reach.folder)
             return changeMode(AT_FDCWD, ("/proc/self/fd/" + std::to_string(target.fd)).c_str(), st, mode, modeHow,
                               shown)
@@ -126,6 +144,10 @@ int step(const std::string& root, const std::string& path, const std::string& fi
         return ok ? 0 : 1;
     }
     if (ownerHow.recursive && ownerHow.preserveRoot && refusedAsRoot(tool, shown, st))
+        return 1;
+    if (!reach.folder && ownerHow.recursive && !ownerHow.includingLinked &&
+        sparedTarget(st, {ownerHow.uid, ownerHow.uid == uid_t(-1) ? ownerHow.gid : gid_t(-1)},
+                     ownerHow.uid == uid_t(-1) ? rootwalk::Change::Group : rootwalk::Change::Owner, shown))
         return 1;
     if (!reach.folder)
         return changeOwner(target.fd, st, ownerHow, tool, shown) ? 0 : 1;

@@ -213,6 +213,9 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
         // FIFO for reading) and never through a link.
         const int file = openat(dir, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
+        struct stat holder;
+        if (fstat(dir, &holder) == 0)
+            reach->holderOwner = holder.st_uid;
         closeAll();
         struct stat fileStat;
         if (file < 0 || fstat(file, &fileStat) != 0 || !sameFile(fileStat, st) ||

@@ -35,6 +35,8 @@ struct StepReach
     bool folder = false;
     bool linkOnWay = false;
     int error = 0;
+    // Where the walk ended at another entry than a folder: the owner of the folder that holds it.
+    uid_t holderOwner = uid_t(-1);
 };
 
 // Opens what a step acts on, root/parts: the folder the path ends at, or else the regular file or FIFO (by an O_PATH

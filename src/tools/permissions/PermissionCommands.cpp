@@ -137,20 +137,13 @@ QStringList folderNames(const QString& listing, const QString& frame, QStringLis
 
 namespace {
 
-QString fileOwnerAction(const QString& chownArgs, const QString& ownerWords, const QString& nameWord)
-{
-    // -h changes a link itself, should one be put in the file's place, and -R descends into no link.
-    return toolWord(QStringLiteral("/usr/sbin/chown")) + QStringLiteral(" -h ") + commandArguments(chownArgs) +
-           QLatin1Char(' ') + ownerWords + QStringLiteral(" ./") + nameWord;
-}
-
 QString fileModeAction(const QString& chmodArgs, const QString& nameWord, const QString& shownWord,
                        bool refusalFails = false)
 {
     // Only a chmod that can leave a link alone may change it; an older one is not trusted.
     const QString chmod = toolWord(QStringLiteral("/bin/chmod"));
-    return QStringLiteral("case \"`") + chmod + QStringLiteral(" --help 2>&1`\" in *--no-dereference*) ") + chmod +
-           QStringLiteral(" --no-dereference ") + commandArguments(chmodArgs) + QStringLiteral(" ./") + nameWord +
+    return QStringLiteral("case \"`") + chmod + QStringLiteral(" --help 2>&1`\" in *--no-dereference*) ") +
+           fileModeChange(chmod + QStringLiteral(" --no-dereference"), chmodArgs, nameWord, shownWord) +
            QStringLiteral(";; *) echo ") + shownWord +
            QStringLiteral("': not changed, the chmod here would follow a symbolic link put in its place: Operation "
                           "not' permitted") +
@@ -251,7 +244,7 @@ QStringList anchoredScriptSteps(const QString& chownArgs, const QString& ownerWo
         return {refusal, refusal};
     }
     return {anchoredSnippet(folderOwnerAction(chownArgs, ownerWord, groupWord, path.shown), root, path.below,
-                            path.shown, fileOwnerAction(chownArgs, chownTarget(ownerWord, groupWord), path.name),
+                            path.shown, fileOwnerAction(chownArgs, ownerWord, groupWord, path.name, path.shown),
                             path.parent, path.name, true),
             anchoredSnippet(folderModeAction(chmodArgs, path.shown), root, path.below, path.shown,
                             fileModeAction(chmodArgs, path.name, path.shown, true), path.parent, path.name, true)};
@@ -315,7 +308,7 @@ std::pair<StepActions, StepActions> lineActions(const QString& chownArgs, const 
     const QString shown = kit::shellQuote(path);
     StepActions ownerStep{folderOwnerAction(chownArgs, ownerWord, groupWord, shown),
                           [=](const QString& name, const QString&) {
-                              return fileOwnerAction(chownArgs, chownTarget(ownerWord, groupWord), name);
+                              return fileOwnerAction(chownArgs, ownerWord, groupWord, name, shown);
                           }};
     StepActions modeStep{folderModeAction(chmodArgs, shown), [=](const QString& name, const QString& shown) {
                              return fileModeAction(chmodArgs, name, shown);

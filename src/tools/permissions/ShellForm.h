@@ -28,4 +28,14 @@ QString folderOwnerAction(const QString& chownArgs, const QString& ownerWord, co
 // The mode step on "."; the account it is made for is the owner of ".".
 QString folderModeAction(const QString& chmodArgs, const QString& shownWord);
 
+// The owner step on the file nameWord (a shell word) in the folder entered, where the step's path ends at a file:
+// chown -h on it; a recursive one takes the file as the whole tree and spares it by the same rule (as root's, or
+// another account's than the one the change is for).
+QString fileOwnerAction(const QString& chownArgs, const QString& ownerWord, const QString& groupWord,
+                        const QString& nameWord, const QString& shownWord);
+// The mode step on that file with chmodWords (a chmod that leaves a link alone, and its option that says so); a
+// recursive one spares the file by the same rule, for the owner of the folder entered.
+QString fileModeChange(const QString& chmodWords, const QString& chmodArgs, const QString& nameWord,
+                       const QString& shownWord);
+
 } // namespace permissionstool

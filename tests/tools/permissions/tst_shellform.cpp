@@ -1,8 +1,10 @@
 #include "PermissionsTestSupport.h"
 
+#include "TestData.h"
 #include "kit/Places.h"
 #include "kit/Shell.h"
 #include "tools/permissions/PermissionCommands.h"
+#include "tools/permissions/PermissionScript.h"
 #include "tools/permissions/ShellForm.h"
 
 #include <QDir>
@@ -81,6 +83,8 @@ class TestShellForm : public QObject
         link(top + "/Shared/games/paper.txt", top + "/Shared/games/paper-too.txt");
         QVERIFY(QFile::link(QStringLiteral("../../staff/notes.txt"), top + "/Users/man/Documents/pointer"));
         QCOMPARE(::lchown(bytes(top + "/Users/man/Documents/pointer").constData(), Man, Man), 0);
+        // A name that holds a line break: it is named on one line, as the helper names it.
+        link(top + "/staff/root.txt", top + "/Users/man/Documents/line\nbreak");
         QCOMPARE(::mkfifo(bytes(top + "/Users/man/Documents/pipe").constData(), 0644), 0);
         QCOMPARE(::chown(bytes(top + "/Users/man/Documents/pipe").constData(), Man, Man), 0);
     }
@@ -151,20 +155,21 @@ private slots:
     {
         QTest::addColumn<QString>("line"); // "path below the top|owner|group|chown options|chmod words"
         QTest::addColumn<int>("spared");   // files of several names left as they are and named, both steps
-        // The pupil's folder: teacher.txt and root.txt are spared by every recursive change for him.
-        QTest::newRow("owner and mode") << "Users/man|54322|54322|-R|-R 700" << 4;
-        QTest::newRow("owner alone") << "Users/man|54322||-R|" << 2;
-        QTest::newRow("group alone") << "Users/man||54322|-R|" << 2;
-        QTest::newRow("mode alone, relative") << "Users/man|||-R|-R go-rwx" << 2;
-        QTest::newRow("mode, +X and set-group-ID") << "Users/man|||-R|-R g+sX,o=" << 2;
-        QTest::newRow("long options, told") << "Users/man|54322||--recursive -v|--recursive -c 750" << 4;
-        QTest::newRow("options joined") << "Users/man|54322||-Rf|-fR 711" << 4;
+        // The pupil's folder: teacher.txt, root.txt and root's file named with a line break are spared by every
+        // recursive change for him.
+        QTest::newRow("owner and mode") << "Users/man|54322|54322|-R|-R 700" << 6;
+        QTest::newRow("owner alone") << "Users/man|54322||-R|" << 3;
+        QTest::newRow("group alone") << "Users/man||54322|-R|" << 3;
+        QTest::newRow("mode alone, relative") << "Users/man|||-R|-R go-rwx" << 3;
+        QTest::newRow("mode, +X and set-group-ID") << "Users/man|||-R|-R g+sX,o=" << 3;
+        QTest::newRow("long options, told") << "Users/man|54322||--recursive -v|--recursive -c 750" << 6;
+        QTest::newRow("options joined") << "Users/man|54322||-Rf|-fR 711" << 6;
         // Given to the teacher: the pupil's own file of two names (both its names) is another's now, and root's stays
         // root's; the teacher's own is his to take.
-        QTest::newRow("to another account") << "Users/man|54321||-R|" << 3;
+        QTest::newRow("to another account") << "Users/man|54321||-R|" << 4;
         // Given to root: every file of several names there is spared, root's among them, by both steps (the folder is
         // root's when its mode is set).
-        QTest::newRow("to root") << "Users/man|0|0|-R|-R 755" << 8;
+        QTest::newRow("to root") << "Users/man|0|0|-R|-R 755" << 10;
         // Root's own folder: root's private file of two names and the teacher's are spared; the teacher's own file
         // of two names in his own folder is another's than root's.
         QTest::newRow("root's folder, the built-in line") << "Shared|0|0|-R|-R 777" << 8;
@@ -207,6 +212,92 @@ private slots:
             QCOMPARE(st.st_uid, Games);
             QCOMPARE(st.st_mode & 07777, mode_t(0666));
         }
+    }
+
+    // A recursive step whose path ends at a file rather than a folder (a pupil put a second name of root's or a
+    // teacher's file where his Public folder was) takes the file as the whole tree: root's and the teacher's are left
+    // as they are and named, through the helper and in the shell form alike; the pupil's own is changed.
+    void aRecursiveStepOnAFileOfSeveralNames_data()
+    {
+        QTest::addColumn<bool>("shellForm");
+        QTest::addColumn<QString>("linked"); // the file below the top linked in as the pupil's Public
+        QTest::addColumn<QString>("after");  // its owner, group and mode afterwards
+        QTest::addColumn<QString>("said");
+        const QString owner = QStringLiteral(": not given to the user: ");
+        for (const bool shellForm : {false, true}) {
+            const char* form = shellForm ? "shell form" : "helper";
+            QTest::addRow("%s, root's file", form) << shellForm << "staff/root.txt"
+                                                   << "0:0 600" << owner;
+            QTest::addRow("%s, a teacher's file", form) << shellForm << "staff/notes.txt"
+                                                        << "54321:54321 666" << owner;
+            // The shell form's chmod here cannot leave a link alone, so it changes no mode at all.
+            QTest::addRow("%s, the pupil's own", form)
+                << shellForm << "Users/man/Documents/own.txt" << (shellForm ? "54322:54322 644" : "54322:54322 755")
+                << QString();
+        }
+    }
+    void aRecursiveStepOnAFileOfSeveralNames()
+    {
+        QFETCH(bool, shellForm);
+        QFETCH(QString, linked);
+        QFETCH(QString, after);
+        QFETCH(QString, said);
+        const QString top = m_dir->filePath(QStringLiteral("top"));
+        makeTree(top);
+        link(top + "/" + linked, top + "/Users/man/Public");
+        const Side side = run(top, QStringLiteral("Users/man/Public|54322|54322|-R|-R 755"), shellForm);
+
+        struct stat st = {};
+        QCOMPARE(::lstat(bytes(top + "/" + linked).constData(), &st), 0);
+        QCOMPARE(QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8), after);
+        if (said.isEmpty()) {
+            QVERIFY2(side.spared.isEmpty(), qPrintable(side.output));
+        } else {
+            QVERIFY2(side.output.contains(top + "/Users/man/Public" + said), qPrintable(side.output));
+            QCOMPARE(side.statuses.first(), 1);
+        }
+    }
+
+    // Where the system's find has no -execdir (a small system's), a recursive step in the shell form changes nothing,
+    // not even the folder itself, and says why; the step fails.
+    void aFindWithoutExecdirChangesNothing_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("owner and mode") << "Users/man|54321|54321|-R|-R 700";
+        QTest::newRow("group alone") << "Users/man||54321|-R|-R 700";
+    }
+    void aFindWithoutExecdirChangesNothing()
+    {
+        QFETCH(QString, line);
+        const QString top = m_dir->filePath(QStringLiteral("top"));
+        makeTree(top);
+        const QStringList before = snapshot(top);
+        kit::places::setToolOverride(
+            QStringLiteral("find"),
+            QStringLiteral(KAV_TEST_DATA_DIR "/tools/permissions/stand-ins/find-without-execdir"));
+        const Side side = run(top, line, true);
+        QCOMPARE(snapshot(top), before);
+        // The owner step fails; the mode step's refusal is read from its words.
+        QCOMPARE(side.statuses.first(), 1);
+        QVERIFY2(side.output.contains(QLatin1String(": not changed, this find has no -execdir")),
+                 qPrintable(side.output));
+    }
+
+    // Over ssh each step is typed as one line into a far terminal, which takes 4,095 characters a line and drops the
+    // rest (the shell then waits for the end of a quote, and the run hangs): the shell form of a recursive line on a
+    // long path, through sudo, fits, and so does each line of a saved script.
+    void eachStepFitsOnATerminalsLine()
+    {
+        const QString path = QStringLiteral("/Volumes/Home Server/Staff and Pupils/Year 11");
+        const BPermissionLine line = permissionstest::line(path + "/jdoe/Public/Drop Box|jdoe|staff|-Rv|-R u=rwX,go=");
+        QStringList steps;
+        appendLineCommands(steps, line, commandPrefix(QStringLiteral("admin"), QStringLiteral("0a1b")), QString());
+        QCOMPARE(steps.size(), 2);
+        BPermissionSet set;
+        set.bpLine = {line, permissionstest::line(path + "/<username>/Public/Drop Box|<username>|staff|-Rv|-R 700")};
+        steps += permissionScript(set).split(QLatin1Char('\n'));
+        for (const QString& step : std::as_const(steps))
+            QVERIFY2(step.toUtf8().size() < 4095, qPrintable(QString::number(step.toUtf8().size())));
     }
 
     // Which words of a chown's or chmod's argument text ask for recursion, and what stays of them.
