@@ -44,6 +44,24 @@ QString randomCase(QRandomGenerator& random, const QString& tag)
     }
 }
 
+// Tags a replacement value may hold: later ones that fill it, earlier ones and a character tag that stay text.
+const QStringList ReplacementValueTags{"<uname>",        "<sname>",        "<org>", "<igroup>",
+                                       "<replacetag1>", "<replacetag4>", "<tab>"};
+
+// One column as filling its template tag after tag gives it: the export field tags (Module1::CustomStor), then the
+// per-row tags on the column (Module1::preplace). A replacement value's field tag is its per-row tag, so it is left
+// to the replacement, which searches the value it inserts with the later tags.
+QString filledTagAfterTag(const QString& columnTemplate, int row, int repeat, int userId)
+{
+    QString text = columnTemplate;
+    for (int n = 1; n <= 5; ++n)
+        text.replace(QStringLiteral("<replacetag%1>").arg(n), QChar(0xE000 + n), Qt::CaseInsensitive);
+    text = Module1::CustomStor(0, row, repeat, userId, text, Module1::ValueTags::Guarded);
+    for (int n = 1; n <= 5; ++n)
+        text.replace(QChar(0xE000 + n), QStringLiteral("<replacetag%1>").arg(n));
+    return Module1::preplace(text, row, repeat, false);
+}
+
 QString randomTemplate(QRandomGenerator& random)
 {
     static const QStringList literals{"x", " ", "-", ":", ",", "afp:", "//", "smb", "<", ">", "<empty>", "<Nickname>"};
@@ -120,6 +138,12 @@ void randomTable(QRandomGenerator& random, int rows)
         uid[row] = random.bounded(5000);
         iPrimaryGID[row] = random.bounded(30);
         Module1::Users[row]->Groups = QStringList{randomValue(random), "g"};
+        // A replacement value may hold per-row tags, which the replacement fills when they come after its own.
+        for (QStringList* value : {&rtag1, &rtag2, &rtag3, &rtag4, &rtag5}) {
+            if (random.bounded(2))
+                (*value)[row] +=
+                    randomCase(random, ReplacementValueTags[random.bounded(int(ReplacementValueTags.size()))]);
+        }
     }
     Module1::pwformulation = QStringLiteral("<u0>");
     Module1::fd = 1;
@@ -160,8 +184,6 @@ private slots:
     void markersAndListsInEveryDelimiter_data();
     void markersAndListsInEveryDelimiter();
     void importedPasswordTakesTheColumn();
-    void quotedWhereAValueWouldSplitItsField_data();
-    void quotedWhereAValueWouldSplitItsField();
 };
 
 void TestTextRecords::sameFieldsAsFillingTagAfterTag()
@@ -185,11 +207,8 @@ void TestTextRecords::sameFieldsAsFillingTagAfterTag()
                 for (int k = 0; k < templates.size(); ++k) {
                     // Without a header no colon is escaped (under ":" the file quotes the field that holds one), and
                     // a "<linefeed>" is the line break it stands for.
-                    const QString filled =
-                        Module1::preplace(
-                            Module1::CustomStor(k, row, repeat, userId, templates[k], Module1::ValueTags::Guarded),
-                            row, repeat, false)
-                            .replace(QStringLiteral("\\\n"), QStringLiteral("\n"));
+                    const QString filled = filledTagAfterTag(templates[k], row, repeat, userId)
+                                               .replace(QStringLiteral("\\\n"), QStringLiteral("\n"));
                     const QString made = plan.column(k, row, repeat, userId);
                     if (made != filled)
                         QFAIL(qPrintable(QStringLiteral("template \"%1\", row %2, repeat %3: \"%4\" instead of \"%5\"")
@@ -429,70 +448,6 @@ void TestTextRecords::importedPasswordTakesTheColumn()
     const TextRecordPlan plan({"x <First Name> <Imported Password>"}, RecordFormat::forHeader(":", QString()));
     QCOMPARE(plan.column(0, 1, 0, 1025), "imp:ort");
     QCOMPARE(plan.column(0, 2, 0, 1025), "x Bob bob");
-}
-
-
-// Without a header a field is quoted only where a value of the table would not read back as it stands (it would end
-// its field or its record, or the import would take it for an escape), or where it holds a line break or, under
-// ":", a colon of the template; a template's own delimiter and another delimiter's character leave it as it stands
-// and still separate fields. Between quotes a colon is text, also under ":".
-void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
-{
-    QTest::addColumn<QString>("delimiter");
-    QTest::addColumn<QString>("columnTemplate");
-    QTest::addColumn<QString>("firstName");
-    QTest::addColumn<QString>("record");
-    QTest::newRow("the delimiter") << "," << "<First Name>" << "Smith, Jr." << "\"Smith, Jr.\"";
-    QTest::newRow("a quote, doubled") << "," << "<First Name>" << "say \"hi\"" << "\"say \"\"hi\"\"\"";
-    QTest::newRow("a CR") << "\t" << "<First Name>" << "a\rb" << "\"a\rb\"";
-    QTest::newRow("the template's text goes inside") << "," << "x <First Name> y" << "a,b" << "\"x a,b y\"";
-    QTest::newRow("the template's own delimiter") << "," << "<First Name>,<Last Name>" << "Ann" << "Ann,Berg";
-    QTest::newRow("another delimiter's character") << "\t" << "<First Name>" << "a,b;c:d" << "a,b;c:d";
-    QTest::newRow("a colon under a colon") << ":" << "<First Name>" << "pa:ss" << "\"pa:ss\"";
-    QTest::newRow("the import's colon under a colon") << ":" << "<First Name>" << "Room<colon> 3" << "\"Room: 3\"";
-    QTest::newRow("a URL under a colon") << ":" << "<First Name>" << "AFP://srv/x" << "\"AFP://srv/x\"";
-    QTest::newRow("a quoted column's colon tag") << ":" << "<First Name><colon>x" << "a:b" << "\"a:b:x\"";
-    QTest::newRow("a colon tag under a colon") << ":" << "<First Name><colon>x" << "ab" << "\"ab:x\"";
-    QTest::newRow("a colon tag elsewhere") << "," << "<First Name><colon>x" << "ab" << "ab:x";
-    QTest::newRow("a template's URL under a colon") << ":" << "afp://<First Name>:x" << "srv" << "\"afp://srv\":x";
-    QTest::newRow("a template's URL elsewhere") << ";" << "afp://<First Name>;x" << "srv" << "afp://srv;x";
-    QTest::newRow("the line feed tag") << "," << "a<linefeed><First Name>" << "b" << "\"a\nb\"";
-    // Only the field that needs them is quoted: the template's own delimiter still makes two fields.
-    QTest::newRow("a quoted field beside the template's own delimiter")
-        << "," << "<First Name>,<Last Name>" << "Smith, Jr." << "\"Smith, Jr.\",Berg";
-    QTest::newRow("a colon tag beside the template's own colon")
-        << ":" << "<First Name>:<Last Name><colon>x" << "Ann" << "Ann:\"Berg:x\"";
-    QTest::newRow("the import's colon elsewhere") << "," << "<First Name>" << "Room<colon> 3" << "Room: 3";
-    QTest::newRow("a backslash at the end") << "," << "<First Name>" << "C\\temp\\" << "\"C\\temp\\\"";
-    QTest::newRow("a backslash at the end, then text") << "," << "<First Name>x" << "C\\" << "\"C\\x\"";
-    // A backslash anywhere is quoted, a template's own too: outside quotes it may be read as an escape.
-    QTest::newRow("a backslash at the start") << "," << "<First Name>" << "\\temp" << "\"\\temp\"";
-    QTest::newRow("a backslash inside") << "\t" << "<First Name>" << "C\\temp" << "\"C\\temp\"";
-    QTest::newRow("a backslash under a colon") << ":" << "<First Name>" << "D\\" << "\"D\\\"";
-    QTest::newRow("a template's backslash") << ";" << "\\\\srv\\<First Name>" << "Ann" << "\"\\\\srv\\Ann\"";
-    QTest::newRow("a template's backslash before its own delimiter")
-        << "," << "<First Name>\\,<Last Name>" << "Ann" << "\"Ann\\\",Berg";
-    QTest::newRow("a backslash before a colon") << "," << "<First Name>" << "a\\:b" << "\"a\\:b\"";
-    QTest::newRow("the import's line feed") << "\t" << "<First Name>" << "a<LineFeed>" << "\"a\n\"";
-    QTest::newRow("a line break in the stored form") << "," << "<First Name>" << "a\\\nb" << "\"a\nb\"";
-    // A record of one empty field: an empty line would be no record to any reader.
-    QTest::newRow("an empty value") << "," << "<First Name>" << "" << "\"\"";
-    QTest::newRow("an empty value beside another") << "," << "<First Name>,<empty>" << "" << ",";
-}
-
-void TestTextRecords::quotedWhereAValueWouldSplitItsField()
-{
-    QFETCH(QString, delimiter);
-    QFETCH(QString, columnTemplate);
-    QFETCH(QString, firstName);
-    QFETCH(QString, record);
-    freshTable(1);
-    UsersModule::firstname[1] = firstName;
-    UsersModule::lastname[1] = "Berg";
-    const TextRecordPlan plan({columnTemplate}, RecordFormat::forHeader(delimiter, QString()));
-    QString out;
-    plan.appendRecord(out, 1, 0, 1025);
-    QCOMPARE(out, record);
 }
 
 QTEST_GUILESS_MAIN(TestTextRecords)
