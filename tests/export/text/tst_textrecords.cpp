@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <tuple>
+
 using namespace textexport;
 using namespace texttest;
 
@@ -184,6 +186,8 @@ private slots:
     void markersAndListsInEveryDelimiter_data();
     void markersAndListsInEveryDelimiter();
     void importedPasswordTakesTheColumn();
+    void replacementValueKeepsItsField_data();
+    void replacementValueKeepsItsField();
 };
 
 void TestTextRecords::sameFieldsAsFillingTagAfterTag()
@@ -448,6 +452,47 @@ void TestTextRecords::importedPasswordTakesTheColumn()
     const TextRecordPlan plan({"x <First Name> <Imported Password>"}, RecordFormat::forHeader(":", QString()));
     QCOMPARE(plan.column(0, 1, 0, 1025), "imp:ort");
     QCOMPARE(plan.column(0, 2, 0, 1025), "x Bob bob");
+}
+
+// A replacement value receives the user name, and what it and the user name hold stays in its field under a
+// directory-import header in every delimiter: the tags of other languages and the characters of the file's format.
+void TestTextRecords::replacementValueKeepsItsField_data()
+{
+    QTest::addColumn<FieldDelimiter>("delimiter");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("arrives");
+    const QList<QPair<const char*, FieldDelimiter>> delimiters{{"tab", FieldDelimiter::Tab},
+                                                               {"comma", FieldDelimiter::Comma},
+                                                               {"colon", FieldDelimiter::Colon},
+                                                               {"semicolon", FieldDelimiter::Semicolon}};
+    const QList<std::tuple<const char*, QString, QString>> values{
+        {"delimiters around", "\\<uname>\t,:;", "\\a:b,c;d\\\t,:;"},
+        {"a field tag", "<Kavrelund Password> <uname>", "<Kavrelund Password> a:b,c;d\\"},
+        {"a line break", "x\n<UNAME>", "x\na:b,c;d\\"},
+        {"the import's colon", "<uname><colon>", "a:b,c;d\\:"}};
+    for (const auto& [dname, d] : delimiters)
+        for (const auto& [vname, v, a] : values)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(dname, vname))) << d << v << a;
+}
+
+void TestTextRecords::replacementValueKeepsItsField()
+{
+    QFETCH(FieldDelimiter, delimiter);
+    QFETCH(QString, value);
+    QFETCH(QString, arrives);
+    freshTable(1);
+    UsersModule::ASIPShort[1] = "ann";
+    UsersModule::username[1] = "a:b,c;d\\";
+    UsersModule::rtag1[1] = value;
+    UsersModule::lastname[1] = "Berg";
+    const QString header =
+        BuildHeaderLine(LineEnding::LineFeeds, delimiter, QStringList{"RecordName", "Comment", "LastName"});
+    const TextRecordPlan plan({"<Kavrelund Short Name>", "<replacetag1>", "<Last Name>"},
+                              RecordFormat::forHeader(delimiterText(delimiter), header));
+    QString record;
+    plan.appendRecord(record, 1, 0, 1025);
+    QCOMPARE(readBack(header, record, {"RecordName", "Comment", "LastName"}),
+             (QList<QStringList>{{"ann"}, {arrives}, {"Berg"}}));
 }
 
 QTEST_GUILESS_MAIN(TestTextRecords)
