@@ -47,7 +47,7 @@ QString randomCase(QRandomGenerator& random, const QString& tag)
 }
 
 // Tags a replacement value may hold: later ones that fill it, earlier ones and a character tag that stay text.
-const QStringList ReplacementValueTags{"<uname>",        "<sname>",        "<org>", "<igroup>",
+const QStringList ReplacementValueTags{"<uname>",       "<sname>",       "<org>", "<igroup>",
                                        "<replacetag1>", "<replacetag4>", "<tab>"};
 
 // One column as filling its template tag after tag gives it: the export field tags (Module1::CustomStor), then the

@@ -97,13 +97,15 @@ private slots:
         QTest::addColumn<QString>("colonCell"); // the last row's first address, as the file holds it
         QTest::newRow("tab, typed header") << "tabRadio"
                                            << "Login\tMail\tTitle\tTo\tSecond"
-                                           << "replacement-chain-tab.expected" << "<org> a<tab>b:c";
+                                           << "replacement-chain-tab.expected"
+                                           << "<org> a<tab>b:c";
         QTest::newRow("colon, directory header")
             << "ColonRadio"
             << "0x0A 0x5C 0x3A 0x2C dsRecTypeStandard:Users 5 dsAttrTypeStandard:RecordName "
                "dsAttrTypeStandard:Comment dsAttrTypeStandard:JobTitle dsAttrTypeStandard:Street "
                "dsAttrTypeStandard:City"
-            << "replacement-chain-colon-ds.expected" << "<org> a<tab>b\\:c";
+            << "replacement-chain-colon-ds.expected"
+            << "<org> a<tab>b\\:c";
     }
     void valuesReceiveTheLaterTags()
     {
