@@ -22,8 +22,11 @@ struct TagRef
     int index = -1;
 };
 
-// Every tag by its text in lower case. Where a text is both (the organisation tags, "<replacetag1>" ...), the
-// export field tag comes first, as the template is filled before the per-row tags; both give the same value.
+// Every tag by its text in lower case. Where a text is both ("<building>", "<company>"), the export field tag comes
+// first, as the template is filled before the per-row tags: the column writes the row's value as given. The
+// replacement values are the exception: they are there to be inserted by their per-row tag, so "<replacetag1>" is
+// that tag, and its value receives the later tags of the replacement ("<uname>@school.org" the user name) as in the
+// users export's records.
 const QHash<QString, TagRef>& tagIndex()
 {
     static const QHash<QString, TagRef> index = [] {
@@ -33,7 +36,7 @@ const QHash<QString, TagRef>& tagIndex()
             h.insert(fields[k].toLower(), TagRef{true, k});
         const QStringList& rowTags = Module1::RowTagNames();
         for (int k = 0; k < rowTags.size(); ++k) {
-            if (!h.contains(rowTags[k]))
+            if (!h.contains(rowTags[k]) || rowTags[k].startsWith(u"<replacetag"))
                 h.insert(rowTags[k], TagRef{false, k});
         }
         return h;

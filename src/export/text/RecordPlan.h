@@ -13,9 +13,10 @@
 // The records of the custom text export, built from the column templates in one pass. Each template is read once
 // into literal text and tags (export field tags and per-row tags); a record then puts each tag's value for the
 // account in its place. A value is never searched for tags again, so tag text inside the table's data stays text:
-// a first name "<Kavrelund Password>" is written as those characters, a comment holding "<tab>" adds no field. For
-// data without tag text every field is the text that filling the template tag after tag (Module1::CustomStor, then
-// Module1::preplace on the field) gives.
+// a first name "<Kavrelund Password>" is written as those characters, a comment holding "<tab>" adds no field. Only
+// what a per-row tag inserts (a replacement value among them) is searched by the later tags of the replacement, in
+// its order, as Module1::RowTagValue gives it. For data without tag text every field is the text that filling the
+// template tag after tag (Module1::CustomStor, then Module1::preplace on the field) gives.
 namespace textexport {
 
 // How the values go into a record.

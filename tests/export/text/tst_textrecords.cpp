@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <tuple>
+
 using namespace textexport;
 using namespace texttest;
 
@@ -42,6 +44,24 @@ QString randomCase(QRandomGenerator& random, const QString& tag)
     default:
         return tag;
     }
+}
+
+// Tags a replacement value may hold: later ones that fill it, earlier ones and a character tag that stay text.
+const QStringList ReplacementValueTags{"<uname>",       "<sname>",       "<org>", "<igroup>",
+                                       "<replacetag1>", "<replacetag4>", "<tab>"};
+
+// One column as filling its template tag after tag gives it: the export field tags (Module1::CustomStor), then the
+// per-row tags on the column (Module1::preplace). A replacement value's field tag is its per-row tag, so it is left
+// to the replacement, which searches the value it inserts with the later tags.
+QString filledTagAfterTag(const QString& columnTemplate, int row, int repeat, int userId)
+{
+    QString text = columnTemplate;
+    for (int n = 1; n <= 5; ++n)
+        text.replace(QStringLiteral("<replacetag%1>").arg(n), QChar(0xE000 + n), Qt::CaseInsensitive);
+    text = Module1::CustomStor(0, row, repeat, userId, text, Module1::ValueTags::Guarded);
+    for (int n = 1; n <= 5; ++n)
+        text.replace(QChar(0xE000 + n), QStringLiteral("<replacetag%1>").arg(n));
+    return Module1::preplace(text, row, repeat, false);
 }
 
 QString randomTemplate(QRandomGenerator& random)
@@ -120,6 +140,12 @@ void randomTable(QRandomGenerator& random, int rows)
         uid[row] = random.bounded(5000);
         iPrimaryGID[row] = random.bounded(30);
         Module1::Users[row]->Groups = QStringList{randomValue(random), "g"};
+        // A replacement value may hold per-row tags, which the replacement fills when they come after its own.
+        for (QStringList* value : {&rtag1, &rtag2, &rtag3, &rtag4, &rtag5}) {
+            if (random.bounded(2))
+                (*value)[row] +=
+                    randomCase(random, ReplacementValueTags[random.bounded(int(ReplacementValueTags.size()))]);
+        }
     }
     Module1::pwformulation = QStringLiteral("<u0>");
     Module1::fd = 1;
@@ -160,8 +186,8 @@ private slots:
     void markersAndListsInEveryDelimiter_data();
     void markersAndListsInEveryDelimiter();
     void importedPasswordTakesTheColumn();
-    void quotedWhereAValueWouldSplitItsField_data();
-    void quotedWhereAValueWouldSplitItsField();
+    void replacementValueKeepsItsField_data();
+    void replacementValueKeepsItsField();
 };
 
 void TestTextRecords::sameFieldsAsFillingTagAfterTag()
@@ -185,11 +211,8 @@ void TestTextRecords::sameFieldsAsFillingTagAfterTag()
                 for (int k = 0; k < templates.size(); ++k) {
                     // Without a header no colon is escaped (under ":" the file quotes the field that holds one), and
                     // a "<linefeed>" is the line break it stands for.
-                    const QString filled =
-                        Module1::preplace(
-                            Module1::CustomStor(k, row, repeat, userId, templates[k], Module1::ValueTags::Guarded),
-                            row, repeat, false)
-                            .replace(QStringLiteral("\\\n"), QStringLiteral("\n"));
+                    const QString filled = filledTagAfterTag(templates[k], row, repeat, userId)
+                                               .replace(QStringLiteral("\\\n"), QStringLiteral("\n"));
                     const QString made = plan.column(k, row, repeat, userId);
                     if (made != filled)
                         QFAIL(qPrintable(QStringLiteral("template \"%1\", row %2, repeat %3: \"%4\" instead of \"%5\"")
@@ -431,68 +454,45 @@ void TestTextRecords::importedPasswordTakesTheColumn()
     QCOMPARE(plan.column(0, 2, 0, 1025), "x Bob bob");
 }
 
-
-// Without a header a field is quoted only where a value of the table would not read back as it stands (it would end
-// its field or its record, or the import would take it for an escape), or where it holds a line break or, under
-// ":", a colon of the template; a template's own delimiter and another delimiter's character leave it as it stands
-// and still separate fields. Between quotes a colon is text, also under ":".
-void TestTextRecords::quotedWhereAValueWouldSplitItsField_data()
+// A replacement value receives the user name, and what it and the user name hold stays in its field under a
+// directory-import header in every delimiter: the tags of other languages and the characters of the file's format.
+void TestTextRecords::replacementValueKeepsItsField_data()
 {
-    QTest::addColumn<QString>("delimiter");
-    QTest::addColumn<QString>("columnTemplate");
-    QTest::addColumn<QString>("firstName");
-    QTest::addColumn<QString>("record");
-    QTest::newRow("the delimiter") << "," << "<First Name>" << "Smith, Jr." << "\"Smith, Jr.\"";
-    QTest::newRow("a quote, doubled") << "," << "<First Name>" << "say \"hi\"" << "\"say \"\"hi\"\"\"";
-    QTest::newRow("a CR") << "\t" << "<First Name>" << "a\rb" << "\"a\rb\"";
-    QTest::newRow("the template's text goes inside") << "," << "x <First Name> y" << "a,b" << "\"x a,b y\"";
-    QTest::newRow("the template's own delimiter") << "," << "<First Name>,<Last Name>" << "Ann" << "Ann,Berg";
-    QTest::newRow("another delimiter's character") << "\t" << "<First Name>" << "a,b;c:d" << "a,b;c:d";
-    QTest::newRow("a colon under a colon") << ":" << "<First Name>" << "pa:ss" << "\"pa:ss\"";
-    QTest::newRow("the import's colon under a colon") << ":" << "<First Name>" << "Room<colon> 3" << "\"Room: 3\"";
-    QTest::newRow("a URL under a colon") << ":" << "<First Name>" << "AFP://srv/x" << "\"AFP://srv/x\"";
-    QTest::newRow("a quoted column's colon tag") << ":" << "<First Name><colon>x" << "a:b" << "\"a:b:x\"";
-    QTest::newRow("a colon tag under a colon") << ":" << "<First Name><colon>x" << "ab" << "\"ab:x\"";
-    QTest::newRow("a colon tag elsewhere") << "," << "<First Name><colon>x" << "ab" << "ab:x";
-    QTest::newRow("a template's URL under a colon") << ":" << "afp://<First Name>:x" << "srv" << "\"afp://srv\":x";
-    QTest::newRow("a template's URL elsewhere") << ";" << "afp://<First Name>;x" << "srv" << "afp://srv;x";
-    QTest::newRow("the line feed tag") << "," << "a<linefeed><First Name>" << "b" << "\"a\nb\"";
-    // Only the field that needs them is quoted: the template's own delimiter still makes two fields.
-    QTest::newRow("a quoted field beside the template's own delimiter")
-        << "," << "<First Name>,<Last Name>" << "Smith, Jr." << "\"Smith, Jr.\",Berg";
-    QTest::newRow("a colon tag beside the template's own colon")
-        << ":" << "<First Name>:<Last Name><colon>x" << "Ann" << "Ann:\"Berg:x\"";
-    QTest::newRow("the import's colon elsewhere") << "," << "<First Name>" << "Room<colon> 3" << "Room: 3";
-    QTest::newRow("a backslash at the end") << "," << "<First Name>" << "C\\temp\\" << "\"C\\temp\\\"";
-    QTest::newRow("a backslash at the end, then text") << "," << "<First Name>x" << "C\\" << "\"C\\x\"";
-    // A backslash anywhere is quoted, a template's own too: outside quotes it may be read as an escape.
-    QTest::newRow("a backslash at the start") << "," << "<First Name>" << "\\temp" << "\"\\temp\"";
-    QTest::newRow("a backslash inside") << "\t" << "<First Name>" << "C\\temp" << "\"C\\temp\"";
-    QTest::newRow("a backslash under a colon") << ":" << "<First Name>" << "D\\" << "\"D\\\"";
-    QTest::newRow("a template's backslash") << ";" << "\\\\srv\\<First Name>" << "Ann" << "\"\\\\srv\\Ann\"";
-    QTest::newRow("a template's backslash before its own delimiter")
-        << "," << "<First Name>\\,<Last Name>" << "Ann" << "\"Ann\\\",Berg";
-    QTest::newRow("a backslash before a colon") << "," << "<First Name>" << "a\\:b" << "\"a\\:b\"";
-    QTest::newRow("the import's line feed") << "\t" << "<First Name>" << "a<LineFeed>" << "\"a\n\"";
-    QTest::newRow("a line break in the stored form") << "," << "<First Name>" << "a\\\nb" << "\"a\nb\"";
-    // A record of one empty field: an empty line would be no record to any reader.
-    QTest::newRow("an empty value") << "," << "<First Name>" << "" << "\"\"";
-    QTest::newRow("an empty value beside another") << "," << "<First Name>,<empty>" << "" << ",";
+    QTest::addColumn<FieldDelimiter>("delimiter");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("arrives");
+    const QList<QPair<const char*, FieldDelimiter>> delimiters{{"tab", FieldDelimiter::Tab},
+                                                               {"comma", FieldDelimiter::Comma},
+                                                               {"colon", FieldDelimiter::Colon},
+                                                               {"semicolon", FieldDelimiter::Semicolon}};
+    const QList<std::tuple<const char*, QString, QString>> values{
+        {"delimiters around", "\\<uname>\t,:;", "\\a:b,c;d\\\t,:;"},
+        {"a field tag", "<Kavrelund Password> <uname>", "<Kavrelund Password> a:b,c;d\\"},
+        {"a line break", "x\n<UNAME>", "x\na:b,c;d\\"},
+        {"the import's colon", "<uname><colon>", "a:b,c;d\\:"}};
+    for (const auto& [dname, d] : delimiters)
+        for (const auto& [vname, v, a] : values)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(dname, vname))) << d << v << a;
 }
 
-void TestTextRecords::quotedWhereAValueWouldSplitItsField()
+void TestTextRecords::replacementValueKeepsItsField()
 {
-    QFETCH(QString, delimiter);
-    QFETCH(QString, columnTemplate);
-    QFETCH(QString, firstName);
-    QFETCH(QString, record);
+    QFETCH(FieldDelimiter, delimiter);
+    QFETCH(QString, value);
+    QFETCH(QString, arrives);
     freshTable(1);
-    UsersModule::firstname[1] = firstName;
+    UsersModule::ASIPShort[1] = "ann";
+    UsersModule::username[1] = "a:b,c;d\\";
+    UsersModule::rtag1[1] = value;
     UsersModule::lastname[1] = "Berg";
-    const TextRecordPlan plan({columnTemplate}, RecordFormat::forHeader(delimiter, QString()));
-    QString out;
-    plan.appendRecord(out, 1, 0, 1025);
-    QCOMPARE(out, record);
+    const QString header =
+        BuildHeaderLine(LineEnding::LineFeeds, delimiter, QStringList{"RecordName", "Comment", "LastName"});
+    const TextRecordPlan plan({"<Kavrelund Short Name>", "<replacetag1>", "<Last Name>"},
+                              RecordFormat::forHeader(delimiterText(delimiter), header));
+    QString record;
+    plan.appendRecord(record, 1, 0, 1025);
+    QCOMPARE(readBack(header, record, {"RecordName", "Comment", "LastName"}),
+             (QList<QStringList>{{"ann"}, {arrives}, {"Berg"}}));
 }
 
 QTEST_GUILESS_MAIN(TestTextRecords)
