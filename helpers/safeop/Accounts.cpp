@@ -90,11 +90,15 @@ struct Accounts
     // in none of them names nobody, and no getent is started to ask for it.
     bool listed = false;
     bool complete = false;
+    // The same for names of digits alone: systemd's user database answers for accounts its whole table does not list
+    // (its drop-in records), but never for a name that is a number.
+    bool completeForNumbers = false;
 };
 
 // Whether every source the system names for its users (or groups) lists all its accounts when asked for the whole
-// table: the files and systemd's user database do; a directory service may list only some, or none.
-bool sourcesListAll(bool users)
+// table: the files do; systemd's user database lists all it would take a name of digits alone for (none), and
+// with numbers set counts as one that does; a directory service may list only some, or none.
+bool sourcesListAll(bool users, bool numbers)
 {
     FILE* file = std::fopen("/etc/nsswitch.conf", "re");
     if (!file)
@@ -114,7 +118,7 @@ bool sourcesListAll(bool users)
         bool inAction = false;
         std::string word;
         const auto source = [&] {
-            if (!word.empty() && word != "files" && word != "systemd")
+            if (!word.empty() && word != "files" && !(numbers && word == "systemd"))
                 all = false;
             word.clear();
         };
@@ -169,6 +173,13 @@ std::string askedKey(const std::string& key, bool byName)
     return (byName ? "n:" : "i:") + key;
 }
 
+// Whether the table read for the run answers for the name or id key on its own: what it does not list is no account.
+bool answersAlone(const Accounts& known, const std::string& key, bool byName)
+{
+    return known.complete || (byName && known.completeForNumbers && !key.empty() &&
+                              key.find_first_not_of("0123456789") == std::string::npos);
+}
+
 } // namespace
 
 Account lookUp(bool users, const std::string& key, bool byName)
@@ -180,7 +191,7 @@ Account lookUp(bool users, const std::string& key, bool byName)
     const std::string asked = askedKey(key, byName);
     if (const auto answer = known.asked.find(asked); answer != known.asked.end())
         return answer->second;
-    if (known.complete)
+    if (answersAlone(known, key, byName))
         return Account();
     const std::string answer = getent(users ? "passwd" : "group", {key});
     Account found = accountOf(answer.substr(0, answer.find('\n')));
@@ -215,11 +226,12 @@ void lookUpAhead(bool users, const std::vector<std::string>& names)
             }
             at = end + 1;
         }
-        known.complete = !table.empty() && sourcesListAll(users);
+        known.complete = !table.empty() && sourcesListAll(users, false);
+        known.completeForNumbers = !table.empty() && sourcesListAll(users, true);
     }
-    if (known.complete)
-        return;
-    std::erase_if(keys, [&](const std::string& key) { return known.asked.count(askedKey(key, true)) > 0; });
+    std::erase_if(keys, [&](const std::string& key) {
+        return known.asked.count(askedKey(key, true)) > 0 || answersAlone(known, key, true);
+    });
     // Many names to one getent, as far as its command line comfortably holds them.
     constexpr std::size_t MostNames = 1000;
     constexpr std::size_t MostBytes = 64 * 1024;

@@ -25,8 +25,9 @@ struct Account
 Account lookUp(bool users, const std::string& key, bool byName);
 // Looks up the users (users) or groups of these names ahead, so that the lookUp() of each costs no program started:
 // the whole table of every source once (one getent), and, unless every source the system names lists all its
-// accounts (the files, systemd's user database), the names not in it in one getent for many names at a time. A run
-// that names an owner in each of 100,000 folders starts a few programs, on most systems one.
+// accounts (the files; systemd's user database for names that are numbers, since it answers for records its table
+// does not list but never for a number), the names not in it in one getent for many names at a time. A run that
+// names an owner in each of 100,000 folders starts a few programs, and where they are named by user ids, one.
 void lookUpAhead(bool users, const std::vector<std::string>& names);
 // The name of a user or group, or its number when it has none.
 std::string nameOfUser(uid_t uid);

@@ -215,6 +215,8 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
         say(shown + source.substr(source.rfind('/') + 1) +
             ": not copied: the copy did not finish, nothing was changed");
     };
+    // A staging folder that an interrupted or killed helper left here goes, whichever way this copy is made.
+    sweepStagings(dir);
     if (staged == Staged::Whole && wholeFileTaken()) {
         switch (copyWholeFile(dir, rules, shown, beforePlacing, owner)) {
         case WholeFilePlacing::Placed:
@@ -229,8 +231,6 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
             break;
         }
     }
-    // A staging folder that an interrupted or killed helper left here goes before this one is made.
-    sweepStagings(dir);
     if (!makeStage(dir, StagePrefix, &staging)) {
         fail(shown, "cannot copy", errno);
         return false;

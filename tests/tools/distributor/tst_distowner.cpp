@@ -338,6 +338,44 @@ private slots:
             qInfo().noquote() << chown.output << helped.output;
     }
 
+    // A pupil's account that only systemd's user database knows, by a record of its own that its whole table does not
+    // list (nor do the files): chown finds it by name and so does the helper, on the copy of a single file and of a
+    // folder alike. Run with a private /run, where the record is.
+    void anAccountKnownOnlyByNameIsFound_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("a single file") << QByteArray("Welcome.txt");
+        QTest::newRow("a folder") << QByteArray("Kit");
+    }
+    void anAccountKnownOnlyByNameIsFound()
+    {
+        QFETCH(QByteArray, item);
+        const QByteArray name = "kavrecorded";
+        makeFolder(at("chown/") + name, item, false);
+        makeFolder(at("helper/") + name, item, false);
+        const QByteArray record = "{\"userName\":\"" + name + "\",\"uid\":54398,\"gid\":54398}";
+        const QByteArrayList lines{
+            "mount -t tmpfs tmpfs /run && mkdir /run/userdb || exit 99",
+            "echo '" + record + "' > /run/userdb/" + name + ".user || exit 99",
+            "getent passwd " + name + " >/dev/null && ! getent passwd | grep -q '^" + name + ":' || exit 98",
+            "cd '" + at("chown/") + name + "/Documents' || exit 97",
+            "/bin/cp -a -- '" + at("src/") + item + "' . && chown -R -h -- " + name + " " + item + " || exit 97",
+            "printf '%s\\0' " + name + " | '" + QFile::encodeName(helper()) + "' distribute --parent '" + at("helper") +
+                "' --sub /Documents/ --item " + item + " --copy '" + at("src/") + item +
+                "' --cp /bin/cp --chown chown --cp-option -a --folders-from-input -- 2>&1"};
+        const QByteArray script = lines.join('\n') + '\n';
+        const kit::ShellResult run =
+            kit::runProgram(QStringLiteral("/usr/bin/unshare"), {QStringLiteral("-m"), QStringLiteral("/bin/sh"),
+                                                                 QStringLiteral("-c"), QString::fromLatin1(script)});
+        if (run.exitCode == 99 || run.exitCode == 98)
+            QSKIP("no private /run here, or no user database that answers for a record it does not list");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(snapshot(at("helper/") + name), snapshot(at("chown/") + name));
+        struct stat st = {};
+        QVERIFY(::lstat((at("helper/") + name + "/Documents/" + item).constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid_t(54398));
+    }
+
     // The pupil's own item, which the copy merges into and which the owner step then walks in his folder, holds a
     // second name of a file of root's: whatever the owner words, that file keeps its owner and group, is named, and
     // the folder is not served whole; everything else ends as chown leaves it in a twin folder without the link. A

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -257,6 +258,28 @@ private slots:
         else
             QCOMPARE(QFileInfo(item).size(), 2 * 1024 * 1024 + 5);
         QCOMPARE(readText(roots), QStringLiteral("root's own\n"));
+    }
+
+    // A staging folder a helper killed outright left in the pupil's folder (while it copied a folder there) goes at
+    // the next run that brings a single file, as at any other; one a running helper holds stays.
+    void aSingleFileRunRemovesStagingsOfHelpersGone()
+    {
+        const QString documents = makePupil(QStringLiteral("helper"));
+        const QString stale = documents + "/.kav-copy-0123456789abcdef";
+        const QString held = documents + "/.kav-copy-00000000000000ff";
+        for (const QString& folder : {stale, held}) {
+            QVERIFY(QDir().mkpath(folder + "/Kit"));
+            QVERIFY(writeFile(folder + "/Kit/partial", "half\n"));
+            QCOMPARE(::chmod(at(folder).constData(), 0700), 0);
+        }
+        const int lock = ::open(at(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        const auto unlock = qScopeGuard([lock] { ::close(lock); });
+        const kit::ShellResult run = kit::runProgram(helper(), distributeWords({QStringLiteral("-a")}, false));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(held + "/Kit/partial"));
+        QCOMPARE(QFileInfo(documents + "/Handout.pdf").size(), 2 * 1024 * 1024 + 5);
     }
 };
 
