@@ -74,13 +74,14 @@ bool PairPool::empty() const
     return m_jobs.empty();
 }
 
-void PairPool::add(Work work, std::int64_t progress)
+void PairPool::add(Work work, std::int64_t progress, QList<Path> homes)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_jobs.push_back(std::make_unique<Job>());
         m_jobs.back()->work = std::move(work);
         m_jobs.back()->record.progress = progress;
+        m_jobs.back()->homes = std::move(homes);
     }
     m_wake.notify_one();
 }
@@ -92,7 +93,6 @@ bool PairPool::takeOldest(PairRecord* record)
         return false;
     *record = std::move(m_jobs.front()->record);
     m_jobs.pop_front();
-    --m_begun;
     return true;
 }
 
@@ -109,6 +109,24 @@ void PairPool::waitForNews(int milliseconds)
     m_news.wait_for(lock, std::chrono::milliseconds(milliseconds));
 }
 
+PairPool::Job* PairPool::nextJob() const
+{
+    QList<Path> atWork;
+    for (const std::unique_ptr<Job>& job : m_jobs) {
+        if (job->begun) {
+            if (!job->done)
+                atWork += job->homes;
+            continue;
+        }
+        if (std::none_of(job->homes.cbegin(), job->homes.cend(),
+                         [&](const Path& home) { return atWork.contains(home); }))
+            return job.get();
+        // A pair held back keeps its homes from the pairs after it, so that pairs of one home keep their order.
+        atWork += job->homes;
+    }
+    return nullptr;
+}
+
 void PairPool::run()
 {
     t_onPool = true;
@@ -117,10 +135,12 @@ void PairPool::run()
     const std::function<bool()> stopping = [this] { return m_stopping.load(); };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || m_begun < m_jobs.size(); });
+        Job* next = nullptr;
+        m_wake.wait(lock, [&] { return m_quit || (next = nextJob()) != nullptr; });
         if (m_quit)
             return;
-        Job& job = *m_jobs[m_begun++];
+        Job& job = *next;
+        job.begun = true;
         lock.unlock();
         if (!m_stopping) {
             job.record.begun = true;
@@ -133,6 +153,8 @@ void PairPool::run()
         lock.lock();
         job.done = true;
         m_news.notify_all();
+        // A pair held back for a home this one worked in may begin now.
+        m_wake.notify_all();
     }
 }
 

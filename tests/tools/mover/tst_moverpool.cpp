@@ -97,6 +97,8 @@ private slots:
     void stopEndsTheRunAfterAFirstRunOfPairs();
     void deepTreesWithFewDescriptorsFree_data();
     void deepTreesWithFewDescriptorsFree();
+    void pairsSharingAHomeAreCopiedInTurn_data();
+    void pairsSharingAHomeAreCopiedInTurn();
 };
 
 void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves_data()
@@ -247,3 +249,56 @@ void TestMoverPool::deepTreesWithFewDescriptorsFree()
 
 QTEST_GUILESS_MAIN(TestMoverPool)
 #include "tst_moverpool.moc"
+
+void TestMoverPool::pairsSharingAHomeAreCopiedInTurn_data()
+{
+    QTest::addColumn<int>("cmMenu");
+    QTest::newRow("Copy, Replace") << 0;
+    QTest::newRow("Move, Replace") << 1;
+}
+
+// Two source homes whose names differ only in case pair with the same destination home, one after the other: the
+// second pair replaces what the first copied, in a run on the pool as in one copying a pair at a time. Copied at
+// once, the two pairs would write the same names in the same folder, each taking the other's half-made entries.
+void TestMoverPool::pairsSharingAHomeAreCopiedInTurn()
+{
+    QFETCH(int, cmMenu);
+    constexpr int kFiles = 120;
+    const auto runWith = [&](int threads, const QString& base) {
+        freshMover();
+        sizeTable(3);
+        for (int r = 1; r <= 3; ++r) {
+            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
+            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
+        }
+        Module1::hasusers = true;
+        const QString source = base + "/Old", dest = base + "/New";
+        QStringList lines;
+        for (const QString& home : {pupil(1).toUpper(), pupil(1), pupil(2).toUpper(), pupil(2), pupil(3)}) {
+            for (int k = 0; k < kFiles; ++k)
+                lines << QStringLiteral("f %1/Documents/sub%2/f%3.txt %1-%3").arg(home).arg(k % 6).arg(k);
+        }
+        makeTree(source, lines);
+        makeTree(dest, {"d " + pupil(1), "d " + pupil(2), "d " + pupil(3)});
+        Module1::sf = kit::FolderItem(source);
+        Module1::df = kit::FolderItem(dest);
+        movertool::setPairThreads(threads);
+        movertool::Settings s;
+        s.cmMenu = cmMenu;
+        s.ReplacePopup = 1;
+        s.VerifyCheckBox = false;
+        const movertool::RunEnd end = run(s);
+        return std::tuple{end, QString(MoverModule::Details).replace(base, "<base>"), pictureOf(source),
+                          pictureOf(dest)};
+    };
+    const auto [aloneEnd, aloneReport, aloneSource, aloneDest] = runWith(1, m_dir.path() + "/twinsAlone");
+    const auto [end, report, source, dest] = runWith(4, m_dir.path() + "/twinsPooled");
+    QCOMPARE(end, aloneEnd);
+    QCOMPARE(shown(report), shown(aloneReport));
+    QVERIFY2(!report.contains("ailed"), qPrintable(shown(report)));
+    QCOMPARE(source, aloneSource);
+    QCOMPARE(dest, aloneDest);
+    // Both pairs of the shared home were copied.
+    for (const QString& home : {pupil(1).toUpper(), pupil(1)})
+        QVERIFY2(report.contains("/Old/" + home + "/Documents\r"), qPrintable(home));
+}
