@@ -82,6 +82,8 @@ void PairPool::add(Work work, std::int64_t progress, QList<Path> homes)
         m_jobs.back()->work = std::move(work);
         m_jobs.back()->record.progress = progress;
         m_jobs.back()->homes = std::move(homes);
+        // A pair handed over after one that ended the run never begins.
+        m_jobs.back()->cut = m_failed;
     }
     m_wake.notify_one();
 }
@@ -132,7 +134,6 @@ void PairPool::run()
     t_onPool = true;
     // A file system of this thread's own: the folders it opens and checks are this thread's.
     FileSystem fs;
-    const std::function<bool()> stopping = [this] { return m_stopping.load(); };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         Job* next = nullptr;
@@ -142,7 +143,8 @@ void PairPool::run()
         Job& job = *next;
         job.begun = true;
         lock.unlock();
-        if (!m_stopping) {
+        const std::function<bool()> stopping = [this, &job] { return m_stopping.load() || job.cut.load(); };
+        if (!stopping()) {
             job.record.begun = true;
             try {
                 job.work(fs, stopping, &job.record);
@@ -151,6 +153,17 @@ void PairPool::run()
             }
         }
         lock.lock();
+        if (job.record.failure) {
+            m_failed = true;
+            // The run ends at this pair, as it would copying one pair after the other: no pair after it begins, and
+            // those at work stop at their next entry. The pairs before it go on to their end.
+            bool after = false;
+            for (const std::unique_ptr<Job>& other : m_jobs) {
+                if (after)
+                    other->cut = true;
+                after = after || other.get() == &job;
+            }
+        }
         job.done = true;
         m_news.notify_all();
         // A pair held back for a home this one worked in may begin now.

@@ -58,7 +58,8 @@ public:
     void add(Work work, std::int64_t progress, QList<Path> homes = {});
     // The record of the oldest pair not taken up, once it has ended; false while it works (or none is handed over).
     bool takeOldest(PairRecord* record);
-    // Every pair stops at its next entry; pairs not begun end at once, having done nothing.
+    // Every pair stops at its next entry; pairs not begun end at once, having done nothing. A pair whose work ends
+    // the run (its record's failure) does the same to the pairs after it, at once.
     void stop();
     // Waits until a pair has ended, at most milliseconds.
     void waitForNews(int milliseconds);
@@ -71,6 +72,7 @@ private:
         QList<Path> homes;
         bool begun = false;
         bool done = false;
+        std::atomic<bool> cut{false}; // a pair before it ended the run: it stops, or never begins
     };
     void run();
     // The oldest pair not begun that shares no home with a pair at work; none when there is no such pair.
@@ -83,6 +85,7 @@ private:
     std::deque<std::unique_ptr<Job>> m_jobs; // handed over and not taken up, oldest first
     std::atomic<bool> m_stopping{false};
     bool m_quit = false;
+    bool m_failed = false; // a pair's work ended the run
     std::vector<std::thread> m_threads;
 };
 

@@ -256,8 +256,21 @@ RunEnd ThreadM::migrate()
                 kit::YieldToNextThread();
                 continue;
             }
-            if (record.failure)
-                std::rethrow_exception(record.failure);
+            if (record.failure) {
+                // The pairs after it that had begun were stopped at their next entry: what they did is said before
+                // the run ends.
+                const std::exception_ptr failure = record.failure;
+                PairRecord later;
+                while (!pool->empty()) {
+                    if (pool->takeOldest(&later)) {
+                        if (!later.failure)
+                            takeUp(later);
+                    } else {
+                        pool->waitForNews(5);
+                    }
+                }
+                std::rethrow_exception(failure);
+            }
             takeUp(record);
             MoverModule::fmprogressbar = record.progress;
         }
