@@ -267,6 +267,7 @@ RunEnd ThreadM::migrate()
                             takeUp(later);
                     } else {
                         pool->waitForNews(5);
+                        kit::YieldToNextThread();
                     }
                 }
                 std::rethrow_exception(failure);
