@@ -81,9 +81,18 @@ void PairPool::add(Work work, std::int64_t progress, QList<Path> homes)
         m_jobs.push_back(std::make_unique<Job>());
         m_jobs.back()->work = std::move(work);
         m_jobs.back()->record.progress = progress;
-        m_jobs.back()->homes = std::move(homes);
+        Job& job = *m_jobs.back();
+        job.homes = std::move(homes);
+        job.serial = ++m_serial;
+        // The last pair not ended that shares a home with this one: this one waits for it. A pair held back so keeps
+        // its homes from the pairs after it, and the pairs of one home keep their order.
+        for (auto it = std::next(m_jobs.rbegin()); it != m_jobs.rend() && !job.after; ++it) {
+            if (!(*it)->done && std::any_of(job.homes.cbegin(), job.homes.cend(),
+                                            [&](const Path& home) { return (*it)->homes.contains(home); }))
+                job.after = (*it)->serial;
+        }
         // A pair handed over after one that ended the run never begins.
-        m_jobs.back()->cut = m_failed;
+        job.cut = m_failed;
     }
     m_wake.notify_one();
 }
@@ -113,18 +122,13 @@ void PairPool::waitForNews(int milliseconds)
 
 PairPool::Job* PairPool::nextJob() const
 {
-    QList<Path> atWork;
+    if (m_jobs.empty())
+        return nullptr;
+    const std::uint64_t first = m_jobs.front()->serial;
     for (const std::unique_ptr<Job>& job : m_jobs) {
-        if (job->begun) {
-            if (!job->done)
-                atWork += job->homes;
-            continue;
-        }
-        if (std::none_of(job->homes.cbegin(), job->homes.cend(),
-                         [&](const Path& home) { return atWork.contains(home); }))
+        // A pair taken up has ended; the serials of those not taken up follow each other.
+        if (!job->begun && (job->after < first || m_jobs[std::size_t(job->after - first)]->done))
             return job.get();
-        // A pair held back keeps its homes from the pairs after it, so that pairs of one home keep their order.
-        atWork += job->homes;
     }
     return nullptr;
 }
@@ -142,6 +146,9 @@ void PairPool::run()
             return;
         Job& job = *next;
         job.begun = true;
+        // Another pair that may begin wakes another thread (one at a time: a run of many small pairs wakes no herd).
+        if (nextJob())
+            m_wake.notify_one();
         lock.unlock();
         const std::function<bool()> stopping = [this, &job] { return m_stopping.load() || job.cut.load(); };
         if (!stopping()) {
@@ -167,7 +174,8 @@ void PairPool::run()
         job.done = true;
         m_news.notify_all();
         // A pair held back for a home this one worked in may begin now.
-        m_wake.notify_all();
+        if (nextJob())
+            m_wake.notify_one();
     }
 }
 

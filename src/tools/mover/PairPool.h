@@ -70,6 +70,8 @@ private:
         Work work;
         PairRecord record;
         QList<Path> homes;
+        std::uint64_t serial = 0; // the pairs' count when it was handed over
+        std::uint64_t after = 0;  // the serial of the pair it waits for (one sharing a home), or 0
         bool begun = false;
         bool done = false;
         std::atomic<bool> cut{false}; // a pair before it ended the run: it stops, or never begins
@@ -86,6 +88,7 @@ private:
     std::atomic<bool> m_stopping{false};
     bool m_quit = false;
     bool m_failed = false; // a pair's work ended the run
+    std::uint64_t m_serial = 0;
     std::vector<std::thread> m_threads;
 };
 
