@@ -74,13 +74,25 @@ bool PairPool::empty() const
     return m_jobs.empty();
 }
 
-void PairPool::add(Work work, std::int64_t progress)
+void PairPool::add(Work work, std::int64_t progress, QList<Path> homes)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_jobs.push_back(std::make_unique<Job>());
         m_jobs.back()->work = std::move(work);
         m_jobs.back()->record.progress = progress;
+        Job& job = *m_jobs.back();
+        job.homes = std::move(homes);
+        job.serial = ++m_serial;
+        // The last pair not ended that shares a home with this one: this one waits for it. A pair held back so keeps
+        // its homes from the pairs after it, and the pairs of one home keep their order.
+        for (auto it = std::next(m_jobs.rbegin()); it != m_jobs.rend() && !job.after; ++it) {
+            if (!(*it)->done && std::any_of(job.homes.cbegin(), job.homes.cend(),
+                                            [&](const Path& home) { return (*it)->homes.contains(home); }))
+                job.after = (*it)->serial;
+        }
+        // A pair handed over after one that ended the run never begins.
+        job.cut = m_failed;
     }
     m_wake.notify_one();
 }
@@ -92,7 +104,6 @@ bool PairPool::takeOldest(PairRecord* record)
         return false;
     *record = std::move(m_jobs.front()->record);
     m_jobs.pop_front();
-    --m_begun;
     return true;
 }
 
@@ -109,20 +120,38 @@ void PairPool::waitForNews(int milliseconds)
     m_news.wait_for(lock, std::chrono::milliseconds(milliseconds));
 }
 
+PairPool::Job* PairPool::nextJob() const
+{
+    if (m_jobs.empty())
+        return nullptr;
+    const std::uint64_t first = m_jobs.front()->serial;
+    for (const std::unique_ptr<Job>& job : m_jobs) {
+        // A pair taken up has ended; the serials of those not taken up follow each other.
+        if (!job->begun && (job->after < first || m_jobs[std::size_t(job->after - first)]->done))
+            return job.get();
+    }
+    return nullptr;
+}
+
 void PairPool::run()
 {
     t_onPool = true;
     // A file system of this thread's own: the folders it opens and checks are this thread's.
     FileSystem fs;
-    const std::function<bool()> stopping = [this] { return m_stopping.load(); };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || m_begun < m_jobs.size(); });
+        Job* next = nullptr;
+        m_wake.wait(lock, [&] { return m_quit || (next = nextJob()) != nullptr; });
         if (m_quit)
             return;
-        Job& job = *m_jobs[m_begun++];
+        Job& job = *next;
+        job.begun = true;
+        // Another pair that may begin wakes another thread (one at a time: a run of many small pairs wakes no herd).
+        if (nextJob())
+            m_wake.notify_one();
         lock.unlock();
-        if (!m_stopping) {
+        const std::function<bool()> stopping = [this, &job] { return m_stopping.load() || job.cut.load(); };
+        if (!stopping()) {
             job.record.begun = true;
             try {
                 job.work(fs, stopping, &job.record);
@@ -131,8 +160,22 @@ void PairPool::run()
             }
         }
         lock.lock();
+        if (job.record.failure) {
+            m_failed = true;
+            // The run ends at this pair, as it would copying one pair after the other: no pair after it begins, and
+            // those at work stop at their next entry. The pairs before it go on to their end.
+            bool after = false;
+            for (const std::unique_ptr<Job>& other : m_jobs) {
+                if (after)
+                    other->cut = true;
+                after = after || other.get() == &job;
+            }
+        }
         job.done = true;
         m_news.notify_all();
+        // A pair held back for a home this one worked in may begin now.
+        if (nextJob())
+            m_wake.notify_one();
     }
 }
 

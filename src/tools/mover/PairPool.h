@@ -52,11 +52,14 @@ public:
 
     bool full() const;
     bool empty() const;
-    // Hands a pair over; it begins when a thread is free, in the order handed over.
-    void add(Work work, std::int64_t progress);
+    // Hands a pair over; it begins when a thread is free, in the order handed over, but never while a pair at work
+    // shares one of its homes (two source homes that differ only in case may pair with the same destination home,
+    // one source home with two): those are copied one after the other, as a run copying each pair in turn does.
+    void add(Work work, std::int64_t progress, QList<Path> homes = {});
     // The record of the oldest pair not taken up, once it has ended; false while it works (or none is handed over).
     bool takeOldest(PairRecord* record);
-    // Every pair stops at its next entry; pairs not begun end at once, having done nothing.
+    // Every pair stops at its next entry; pairs not begun end at once, having done nothing. A pair whose work ends
+    // the run (its record's failure) does the same to the pairs after it, at once.
     void stop();
     // Waits until a pair has ended, at most milliseconds.
     void waitForNews(int milliseconds);
@@ -66,18 +69,26 @@ private:
     {
         Work work;
         PairRecord record;
+        QList<Path> homes;
+        std::uint64_t serial = 0; // the pairs' count when it was handed over
+        std::uint64_t after = 0;  // the serial of the pair it waits for (one sharing a home), or 0
+        bool begun = false;
         bool done = false;
+        std::atomic<bool> cut{false}; // a pair before it ended the run: it stops, or never begins
     };
     void run();
+    // The oldest pair not begun that shares no home with a pair at work; none when there is no such pair.
+    Job* nextJob() const;
 
     const int m_window;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_news;
     std::deque<std::unique_ptr<Job>> m_jobs; // handed over and not taken up, oldest first
-    std::size_t m_begun = 0;                 // of m_jobs, those a thread has taken
     std::atomic<bool> m_stopping{false};
     bool m_quit = false;
+    bool m_failed = false; // a pair's work ended the run
+    std::uint64_t m_serial = 0;
     std::vector<std::thread> m_threads;
 };
 

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 #include <cstring>
 
@@ -214,9 +215,20 @@ void ThreadM::failUnopened(PairWork& work, const Path& sourceHome, const Path& d
 void ThreadM::mv(const Path& sourceHome, const Path& destHome)
 {
     PairRecord record;
-    PairWork work{fs(), [this] { return stopRequested(); }, record};
+    const QSet<QString> excluded = excludedNames();
+    PairWork work{fs(), [this] { return stopRequested(); }, record, excluded};
     transferPair(work, sourceHome, destHome);
     takeUp(record);
+}
+
+QSet<QString> ThreadM::excludedNames()
+{
+    QSet<QString> excluded;
+    for (const QString& name : std::as_const(MoverModule::FolderExcArray)) {
+        if (!name.isEmpty()) // no entry has an empty name
+            excluded.insert(nameKey(name));
+    }
+    return excluded;
 }
 
 void ThreadM::takeUp(PairRecord& record)
@@ -277,11 +289,7 @@ void ThreadM::transferPair(PairWork& work, const Path& sourceHome, const Path& d
 
     int error = 0;
     QList<QByteArray> entries;
-    QSet<QString> excluded;
-    for (const QString& name : MoverModule::FolderExcArray) {
-        if (!name.isEmpty()) // no entry has an empty name
-            excluded.insert(nameKey(name));
-    }
+    const QSet<QString>& excluded = work.excluded;
     bool leftovers = false; // what an ended transfer of this pair left in the source subfolder
     for (const QByteArray& name : files.listIn(source.fd.get(), source.path, &error)) {
         if (name.startsWith('.') && stagingName(name))

@@ -237,6 +237,7 @@ RunEnd ThreadM::migrate()
     // On the system's own file system several pairs are copied at once, each on a thread of the pool with a file
     // system of its own; their reports are taken up here in the pairs' order. A test's file system serves the pairs
     // one after the other, here.
+    const QSet<QString> excluded = excludedNames();
     const int threads = link.fs ? 1 : pairThreads();
     std::optional<PairPool> pool;
     if (threads > 1)
@@ -255,8 +256,22 @@ RunEnd ThreadM::migrate()
                 kit::YieldToNextThread();
                 continue;
             }
-            if (record.failure)
-                std::rethrow_exception(record.failure);
+            if (record.failure) {
+                // The pairs after it that had begun were stopped at their next entry: what they did is said before
+                // the run ends.
+                const std::exception_ptr failure = record.failure;
+                PairRecord later;
+                while (!pool->empty()) {
+                    if (pool->takeOldest(&later)) {
+                        if (!later.failure)
+                            takeUp(later);
+                    } else {
+                        pool->waitForNews(5);
+                        kit::YieldToNextThread();
+                    }
+                }
+                std::rethrow_exception(failure);
+            }
             takeUp(record);
             MoverModule::fmprogressbar = record.progress;
         }
@@ -291,13 +306,14 @@ RunEnd ThreadM::migrate()
                             kit::YieldToNextThread();
                         }
                     }
+                    // The pool's threads read no global: the exclusions go with the pair, fixed here.
                     pool->add(
-                        [this, sourceHome, destHome](FileSystem& files, const std::function<bool()>& stop,
-                                                     PairRecord* record) {
-                            PairWork work{files, stop, *record};
+                        [this, sourceHome, destHome, excluded](FileSystem& files, const std::function<bool()>& stop,
+                                                               PairRecord* record) {
+                            PairWork work{files, stop, *record, excluded};
                             transferPair(work, sourceHome, destHome);
                         },
-                        std::int64_t(i) * users + 1);
+                        std::int64_t(i) * users + 1, {sourceHome, destHome});
                     takeUpPairs(false);
                 } else {
                     mv(sourceHome, destHome);

@@ -5,6 +5,7 @@
 #include "tools/mover/FileSystem.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -134,7 +135,11 @@ private:
         movertool::FileSystem& fs;
         std::function<bool()> stop;
         movertool::PairRecord& record;
+        // The names left out (as nameKey() has them), fixed on the worker before the pair is handed over.
+        const QSet<QString>& excluded;
     };
+    // The names left out of every pair, from the exclusions the run split.
+    static QSet<QString> excludedNames();
 
     movertool::RunEnd migrate();
     bool prepareSide(bool shortNames, QStringList& names);

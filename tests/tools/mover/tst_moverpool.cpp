@@ -97,6 +97,9 @@ private slots:
     void stopEndsTheRunAfterAFirstRunOfPairs();
     void deepTreesWithFewDescriptorsFree_data();
     void deepTreesWithFewDescriptorsFree();
+    void pairsSharingAHomeAreCopiedInTurn_data();
+    void pairsSharingAHomeAreCopiedInTurn();
+    void aPairThatEndsTheRunEndsItThere();
 };
 
 void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves_data()
@@ -247,3 +250,105 @@ void TestMoverPool::deepTreesWithFewDescriptorsFree()
 
 QTEST_GUILESS_MAIN(TestMoverPool)
 #include "tst_moverpool.moc"
+
+void TestMoverPool::pairsSharingAHomeAreCopiedInTurn_data()
+{
+    QTest::addColumn<int>("cmMenu");
+    QTest::newRow("Copy, Replace") << 0;
+    QTest::newRow("Move, Replace") << 1;
+}
+
+// Two source homes whose names differ only in case pair with the same destination home, one after the other: the
+// second pair replaces what the first copied, in a run on the pool as in one copying a pair at a time. Copied at
+// once, the two pairs would write the same names in the same folder, each taking the other's half-made entries.
+void TestMoverPool::pairsSharingAHomeAreCopiedInTurn()
+{
+    QFETCH(int, cmMenu);
+    constexpr int kFiles = 120;
+    const auto runWith = [&](int threads, const QString& base) {
+        freshMover();
+        sizeTable(3);
+        for (int r = 1; r <= 3; ++r) {
+            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
+            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
+        }
+        Module1::hasusers = true;
+        const QString source = base + "/Old", dest = base + "/New";
+        QStringList lines;
+        for (const QString& home : {pupil(1).toUpper(), pupil(1), pupil(2).toUpper(), pupil(2), pupil(3)}) {
+            for (int k = 0; k < kFiles; ++k)
+                lines << QStringLiteral("f %1/Documents/sub%2/f%3.txt %1-%3").arg(home).arg(k % 6).arg(k);
+        }
+        makeTree(source, lines);
+        makeTree(dest, {"d " + pupil(1), "d " + pupil(2), "d " + pupil(3)});
+        Module1::sf = kit::FolderItem(source);
+        Module1::df = kit::FolderItem(dest);
+        movertool::setPairThreads(threads);
+        movertool::Settings s;
+        s.cmMenu = cmMenu;
+        s.ReplacePopup = 1;
+        s.VerifyCheckBox = false;
+        const movertool::RunEnd end = run(s);
+        return std::tuple{end, QString(MoverModule::Details).replace(base, "<base>"), pictureOf(source),
+                          pictureOf(dest)};
+    };
+    const auto [aloneEnd, aloneReport, aloneSource, aloneDest] = runWith(1, m_dir.path() + "/twinsAlone");
+    const auto [end, report, source, dest] = runWith(4, m_dir.path() + "/twinsPooled");
+    QCOMPARE(end, aloneEnd);
+    QCOMPARE(shown(report), shown(aloneReport));
+    QVERIFY2(!report.contains("ailed"), qPrintable(shown(report)));
+    QCOMPARE(source, aloneSource);
+    QCOMPARE(dest, aloneDest);
+    // Both pairs of the shared home were copied.
+    for (const QString& home : {pupil(1).toUpper(), pupil(1)})
+        QVERIFY2(report.contains("/Old/" + home + "/Documents\r"), qPrintable(home));
+}
+
+// A pair that ends the run (a file where its destination subfolder is to be formed) ends it there, as it does copying
+// one pair after the other: the pairs before it are copied whole, none handed over after it begins, and one that had
+// begun stops at its next entry with its block in the report. Nothing is copied that the report does not name.
+void TestMoverPool::aPairThatEndsTheRunEndsItThere()
+{
+    constexpr int kHomes = 10;
+    sizeTable(kHomes);
+    for (int r = 1; r <= kHomes; ++r) {
+        UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
+        UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
+    }
+    Module1::hasusers = true;
+    const QString base = m_dir.path() + "/ends";
+    const QString source = base + "/Old", dest = base + "/New";
+    QStringList lines, homes;
+    for (int r = 1; r <= kHomes; ++r) {
+        // The pairs before the failing one are long, so that the pool has begun the pairs after it meanwhile.
+        const int files = r <= 2 ? 400 : 40;
+        for (int k = 0; k < files; ++k)
+            lines << QStringLiteral("f %1/Documents/sub%2/f%3.txt %1-%3").arg(pupil(r)).arg(k % 5).arg(k);
+        homes << "d " + pupil(r);
+    }
+    makeTree(source, lines);
+    makeTree(dest, homes);
+    makeTree(dest, {"f " + pupil(3) + "/Documents in-the-way"});
+    Module1::sf = kit::FolderItem(source);
+    Module1::df = kit::FolderItem(dest);
+    movertool::setPairThreads(4);
+    QCOMPARE(run(movertool::Settings{}), movertool::RunEnd::Failed);
+    const QString report = MoverModule::Details;
+    const QMap<QByteArray, QByteArray> from = pictureOf(source);
+    const QMap<QByteArray, QByteArray> copied = pictureOf(dest);
+    QStringList pairs = pairsReported(report);
+    QCOMPARE(pairs.mid(0, 2), QStringList({pupil(1), pupil(2)}));
+    for (auto it = from.cbegin(); it != from.cend(); ++it) {
+        const bool before = it.key().startsWith(pupil(1).toUtf8()) || it.key().startsWith(pupil(2).toUtf8());
+        if (before)
+            QCOMPARE(copied.value(it.key()), it.value());
+    }
+    for (auto it = copied.cbegin(); it != copied.cend(); ++it) {
+        QVERIFY2(!it.key().contains(".kavrelund-"), it.key().constData());
+        const QString home = QString::fromUtf8(it.key()).section('/', 0, 0);
+        if (it.key().count('/') >= 2) {
+            QVERIFY2(pairs.contains(home), qPrintable("copied without a word: " + QString::fromUtf8(it.key())));
+            QCOMPARE(it.value(), from.value(it.key()));
+        }
+    }
+}
