@@ -300,17 +300,23 @@ QString helperStep(const QString& helper, const QString& root, const QString& pa
 }
 
 // The owner and the mode step of a line, on the folder entered or on the file at the end of the path.
+// With a sign token, a recursive change says while it lasts that it is working (whileSigning).
 std::pair<StepActions, StepActions> lineActions(const QString& chownArgs, const QString& owner, const QString& group,
-                                                const QString& chmodArgs, const QString& path)
+                                                const QString& chmodArgs, const QString& path,
+                                                const QString& signToken)
 {
     const QString ownerWord = owner.isEmpty() ? QString() : kit::shellQuote(owner);
     const QString groupWord = group.isEmpty() ? QString() : kit::shellQuote(group);
     const QString shown = kit::shellQuote(path);
-    StepActions ownerStep{folderOwnerAction(chownArgs, ownerWord, groupWord, shown),
+    const auto signing = [&](const QString& args, const QString& action) {
+        return signToken.isEmpty() || !asksRecursion(args, nullptr) ? action : whileSigning(action, signToken);
+    };
+    StepActions ownerStep{signing(chownArgs, folderOwnerAction(chownArgs, ownerWord, groupWord, shown)),
                           [=](const QString& name, const QString&) {
                               return fileOwnerAction(chownArgs, ownerWord, groupWord, name, shown);
                           }};
-    StepActions modeStep{folderModeAction(chmodArgs, shown), [=](const QString& name, const QString& shown) {
+    StepActions modeStep{signing(chmodArgs, folderModeAction(chmodArgs, shown)),
+                         [=](const QString& name, const QString& shown) {
                              return fileModeAction(chmodArgs, name, shown);
                          }};
     return {ownerStep, modeStep};
@@ -331,7 +337,7 @@ QString shownStep(const char* tool, const QStringList& words, const QString& pat
 // A line's two steps on path: through the helper where there is one, else in the anchored shell form.
 void appendSteps(QStringList& list, const QString& chownArgs, const QString& owner, const QString& group,
                  const QString& chmodArgs, const QString& path, const QString& root, const QString& prefix,
-                 const QString& helper, bool served, QStringList* shown)
+                 const QString& helper, bool served, QStringList* shown, const QString& signToken)
 {
     if (shown) {
         QString ownerWords = kit::shellQuote(owner);
@@ -341,7 +347,7 @@ void appendSteps(QStringList& list, const QString& chownArgs, const QString& own
         shown->append(shownStep("chmod", {commandArguments(chmodArgs)}, path));
     }
     if (helper.isEmpty()) {
-        const auto [ownerStep, modeStep] = lineActions(chownArgs, owner, group, chmodArgs, path);
+        const auto [ownerStep, modeStep] = lineActions(chownArgs, owner, group, chmodArgs, path, signToken);
         list.append(anchored(ownerStep, path, root, prefix));
         list.append(anchored(modeStep, path, root, prefix));
         return;
@@ -362,11 +368,11 @@ void appendSteps(QStringList& list, const QString& chownArgs, const QString& own
 
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
                         const QString& frame, QStringList* skipped, const QString& helper, bool served,
-                        QStringList* shown)
+                        QStringList* shown, const QString& signToken)
 {
     if (!hasUserMarker(line.path)) {
         appendSteps(list, line.chownArgs, line.owner, line.group, line.chmodArgs, line.path,
-                    anchorRoot(line.path, QString()), prefix, helper, served, shown);
+                    anchorRoot(line.path, QString()), prefix, helper, served, shown, signToken);
         return;
     }
     const QString base = listingBase(line.path);
@@ -380,7 +386,7 @@ void appendLineCommands(QStringList& list, const BPermissionLine& line, const QS
                 owner = name.toLower();
             appendSteps(list, replaceMarker(line.chownArgs, name), owner, line.group,
                         replaceMarker(line.chmodArgs, name), replaceMarker(line.path, name), root, prefix, helper,
-                        served, shown);
+                        served, shown, signToken);
         } else if (skipped) {
             skipped->append(name);
         }

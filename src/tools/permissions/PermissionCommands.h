@@ -110,10 +110,13 @@ QString anchorRoot(const QString& path, const QString& base);
 // the path ends at. With served, each step is only the words after "step" (no prefix, no helper word), for the one
 // helper that serveCommand started to read. Without a helper (over ssh, where the far computer could not be sent
 // one) the steps take the anchored shell form. Each step as the administrator would type it with the system's own
-// tool ("chown -R 'jdoe':'staff' '/Users/jdoe'") goes to shown, one for each step appended.
+// tool ("chown -R 'jdoe':'staff' '/Users/jdoe'") goes to shown, one for each step appended. With a sign token, a
+// recursive step of the shell form says every two seconds while it lasts that it is still working, in the served
+// helper's sign line with that token (whileSigning in ShellForm.h).
 void appendLineCommands(QStringList& list, const BPermissionLine& line, const QString& prefix, const QString& listing,
                         const QString& frame = QString(), QStringList* skipped = nullptr,
-                        const QString& helper = QString(), bool served = false, QStringList* shown = nullptr);
+                        const QString& helper = QString(), bool served = false, QStringList* shown = nullptr,
+                        const QString& signToken = QString());
 
 // A command's output shows it failed: it holds (letter case ignored) one of the refusals of chown, chmod, ls and
 // sudo, in the words they use under LC_ALL=C.

@@ -88,8 +88,10 @@ void Conversation::bpSetupArray()
         // The steps go through the program's helper (this computer's, or the copy sent to the far one), each a line
         // for the one helper that serves the run; where none could be sent, they take the shell form.
         const QString helper = helperWord();
+        // The shell form's recursive steps say that they are still working, as the helper does.
         appendLineCommands(bpsharray, line, m_prefix, bpexpectinglist ? bpshellresult : QString(), m_listFrame,
-                           &skipped, helper, !helper.isEmpty(), &m_shownSteps);
+                           &skipped, helper, !helper.isEmpty(), &m_shownSteps,
+                           helper.isEmpty() ? m_serveToken : QString());
         // The names the exported script skips get nothing here either, and the log names them.
         for (const QString& name : std::as_const(skipped))
             link.appendDetails(listingBase(line.path) + name + QStringLiteral(": skipped, not a plain folder name\r"),
@@ -250,7 +252,8 @@ bool Conversation::echoOnly(const QString& piece) const
 
 void Conversation::takeSigns(qsizetype from)
 {
-    if (!m_serving)
+    // The served helper's signs, or the shell form's, which it says with the same token.
+    if (!m_serving && !helperWord().isEmpty())
         return;
     // A sign may have begun in the piece before.
     const long done = takeWorkingSigns(bpshellresult, m_serveToken, from - 100);
@@ -258,10 +261,10 @@ void Conversation::takeSigns(qsizetype from)
         return;
     // The step lasts: the steps done before it show now, not only once it and the ones after it fill a batch.
     flushDetails();
-    link.setStatus(QStringLiteral("Step %1 of %2: %3 entries done")
-                       .arg(m_stepNumbers.value(bpsetupArrayNumber))
-                       .arg(m_shownCount)
-                       .arg(done));
+    // The shell form knows no count of entries done.
+    const int number = m_stepNumbers.value(bpsetupArrayNumber);
+    link.setStatus(done > 0 ? QStringLiteral("Step %1 of %2: %3 entries done").arg(number).arg(m_shownCount).arg(done)
+                            : QStringLiteral("Step %1 of %2 is still working").arg(number).arg(m_shownCount));
 }
 
 QString Conversation::helperWord() const

@@ -221,4 +221,16 @@ QString fileModeChange(const QString& chmodWords, const QString& chmodArgs, cons
                       QStringLiteral("-exec ") + chmodWords + QLatin1Char(' ') + rest + QStringLiteral(" {} +"));
 }
 
+QString whileSigning(const QString& action, const QString& token)
+{
+    // The loop waits for its sleep in the background, so that the end of the action ends it at once (through its
+    // trap, which exits quietly where a shell would report a loop killed by the signal).
+    const QString loop =
+        QStringLiteral("(trap 'kill $kav_z 2>/dev/null; exit 0' TERM; while :; do sleep 2 </dev/null >/dev/null "
+                       "2>&1 & kav_z=$!; wait $kav_z; printf 'kav-safeop %s working: 0 entries\\n' ") +
+        token + QStringLiteral("; done) & kav_s=$!; ");
+    return QStringLiteral("{ ") + loop + action +
+           QStringLiteral("; kav_r=$?; kill $kav_s 2>/dev/null; wait $kav_s 2>/dev/null; (exit $kav_r); }");
+}
+
 } // namespace permissionstool

@@ -38,4 +38,11 @@ QString fileOwnerAction(const QString& chownArgs, const QString& ownerWord, cons
 QString fileModeChange(const QString& chmodWords, const QString& chmodArgs, const QString& nameWord,
                        const QString& shownWord);
 
+// action (shell text) with, beside it, a loop that says every two seconds that the step is still working, in the
+// served helper's sign line ("kav-safeop TOKEN working: 0 entries", as no count of entries is known here), so that
+// a recursive change that lasts minutes is not taken for a silent far side. The loop ends with the action, before
+// the step's prompt, and says nothing else (no job notices, in an interactive shell too); the action's status is
+// kept. The typed text never holds the sign line itself, so the line's echo is never taken for a sign.
+QString whileSigning(const QString& action, const QString& token);
+
 } // namespace permissionstool

@@ -70,6 +70,7 @@ private slots:
         kit::places::clearOverrides();
         qunsetenv("TMPDIR");
         qunsetenv("KAV_SAFEOP_GATE");
+        qunsetenv("KAV_CHOWN_GATE");
         m_dir.reset();
     }
 
@@ -208,6 +209,92 @@ private slots:
                                      "Step 2 of 2: 1 entries done", "Step 2 of 2: 2 entries done"}));
         for (const char* file : {"srv/tree", "srv/tree/a", "srv/tree/b"})
             QCOMPARE(node(QString::fromLatin1(file)), QStringLiteral("54322:0 750"));
+    }
+
+    // Over ssh where the helper could not be sent, a recursive step of the shell form says while it lasts that it
+    // is working, as the helper does: here each chown of the step waits at a gate until the test has fired the run's
+    // time-out after a sign that came while it waited. A far side that has said nothing since its last sign is still
+    // ended, and the signs show nowhere in Details.
+    void aShellFormStepThatLastsRunsToItsEnd_data()
+    {
+        QTest::addColumn<int>("fires"); // the time-outs fired at each stop, after a sign
+        QTest::addColumn<bool>("finishes");
+        QTest::newRow("working, one time-out after each sign") << 1 << true;
+        QTest::newRow("silent for a second time-out after its sign") << 2 << false;
+    }
+    void aShellFormStepThatLastsRunsToItsEnd()
+    {
+        QFETCH(int, fires);
+        QFETCH(bool, finishes);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("srv/tree/sub"))));
+        for (const char* file : {"srv/tree/a", "srv/tree/sub/c"})
+            put(path(QString::fromLatin1(file)), 0, 0644);
+        kit::places::setToolOverride(QStringLiteral("kav-safeop"), path(QStringLiteral("moved/kav-safeop")));
+        kit::places::setToolOverride(QStringLiteral("chown"),
+                                     QStringLiteral(KAV_TEST_DATA_DIR "/tools/permissions/stand-ins/chown"));
+        const QString gate = path(QStringLiteral("gate"));
+        QCOMPARE(::mkfifo(bytes(gate).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(bytes(gate + ".go").constData(), 0600), 0);
+        // Each chown that comes to the gate writes a byte here; it then waits on ".go".
+        const int arrivals = ::open(bytes(gate).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(arrivals >= 0);
+        qputenv("KAV_CHOWN_GATE", bytes(gate));
+        qputenv("TMPDIR", bytes(m_dir->path()));
+
+        permissionstest::FarRun far;
+        QStringList signs;
+        far.run.link.setStatus = [&](const QString& text) {
+            if (text.endsWith(QLatin1String(" is still working")))
+                signs.append(text);
+        };
+        const QString tree = path(QStringLiteral("srv/tree"));
+        far.set.bpLine = {permissionstest::line(tree + "|54322||-R|-R 750")};
+        far.start();
+        int stops = 0;
+        for (;;) {
+            // At a stop a chown of the step has come and waits at the gate, which opens for writing only then.
+            int go = -1;
+            char byte = 0;
+            QVERIFY(QTest::qWaitFor([&] { return ::read(arrivals, &byte, 1) == 1 || !far.run.isRunning(); }, 120000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    go = ::open(bytes(gate + ".go").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    return go >= 0 || !far.run.isRunning();
+                },
+                120000));
+            if (go < 0)
+                break;
+            ++stops;
+            const qsizetype heard = signs.size();
+            const bool signed_ = QTest::qWaitFor([&] { return signs.size() > heard || !far.run.isRunning(); }, 20000);
+            for (int i = 0; i < fires && far.run.isRunning(); ++i)
+                far.run.loginTimedOut();
+            ::close(go);
+            QVERIFY2(signed_ && signs.size() > heard, qPrintable(far.alerts.join(QLatin1Char('\n'))));
+            if (!far.run.isRunning())
+                break;
+        }
+        ::close(arrivals);
+        qunsetenv("KAV_CHOWN_GATE");
+        if (finishes) {
+            QVERIFY2(far.alerts.isEmpty(), qPrintable(far.alerts.join(QLatin1Char('\n'))));
+            // The folder itself, then the entries below it from inside their folders.
+            QVERIFY2(stops >= 2, qPrintable(QString::number(stops)));
+            QCOMPARE(signs.first(), QStringLiteral("Step 1 of 2 is still working"));
+            for (const char* file : {"srv/tree", "srv/tree/a", "srv/tree/sub", "srv/tree/sub/c"})
+                QCOMPARE(node(QString::fromLatin1(file)), QStringLiteral("54322:0 750"));
+            // Details: the line saying that no helper was sent, then each step as the system's tool would be typed.
+            QStringList lines = far.log.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+            QVERIFY2(!lines.isEmpty() && lines.takeFirst().startsWith(QLatin1String("kav-safeop was not sent to 10.9.9.9")),
+                     qPrintable(far.log));
+            QCOMPARE(lines, (QStringList{"chown -R '54322' '" + tree + "'", "chmod -R 750 '" + tree + "'"}));
+        } else {
+            QCOMPARE(stops, 1);
+            QVERIFY(!far.run.isRunning());
+            QCOMPARE(far.alerts, QStringList{"Nothing was heard from 10.9.9.9 for 10 seconds."});
+            QVERIFY2(far.log.contains(QLatin1String("Step 1 of 2 was cut off while it ran")), qPrintable(far.log));
+            QVERIFY2(!far.log.contains(QLatin1String("working")), qPrintable(far.log));
+        }
     }
 
     // A pupil hard-linked a teacher's file into his folder: the helper spares it in both steps. Details names it as

@@ -6,6 +6,7 @@
 #include "tools/permissions/PermissionCommands.h"
 #include "tools/permissions/PermissionScript.h"
 #include "tools/permissions/ShellForm.h"
+#include "tools/permissions/StepOutput.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +140,48 @@ class TestShellForm : public QObject
     }
 
 private slots:
+    // The signs beside a step keep what the step gives the run: its output and its status, in sh and in bash; the
+    // loop is gone when the step's line ends, so that nothing of it comes after the step's prompt.
+    void theSignsKeepTheStepsOutputAndStatus_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("status");
+        for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+            const QString s = QString::fromLatin1(shell);
+            QTest::addRow("%s, done", shell) << s << "echo done" << "done\n" << 0;
+            QTest::addRow("%s, find's status for a spared entry", shell) << s << "echo spared >&2; false" << "spared\n"
+                                                                         << 1;
+            QTest::addRow("%s, another status", shell) << s << "(exit 7)" << "" << 7;
+            QTest::addRow("%s, the step's own variables", shell)
+                << s << "r=/srv b=x; o=5; echo \"$r$b $o\"" << "/srvx 5\n" << 0;
+        }
+    }
+    void theSignsKeepTheStepsOutputAndStatus()
+    {
+        QFETCH(QString, shell);
+        QFETCH(QString, action);
+        QFETCH(QString, output);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("loop"));
+        const QString line = QStringLiteral("r=/ b=; ") +
+                             whileSigning(QStringLiteral("echo $kav_s > '") + pidFile + "'; " + action, "0a1b") +
+                             QStringLiteral("; echo \"after $?\"");
+        const kit::ShellResult run = kit::runProgram(shell, {QStringLiteral("-c"), line});
+        QString said = run.output;
+        said.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        takeWorkingSigns(said, QStringLiteral("0a1b"));
+        said.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QCOMPARE(said, output + QStringLiteral("after %1\n").arg(status));
+        QCOMPARE(run.exitCode, 0);
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const pid_t loop = pid_t(pid.readAll().trimmed().toInt());
+        QVERIFY(loop > 0);
+        QCOMPARE(::kill(loop, 0), -1);
+    }
     void init()
     {
         if (::geteuid() != 0)
