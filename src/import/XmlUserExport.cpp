@@ -1,8 +1,9 @@
+// The record reader of XML user exports: the markers, quoted values and comments of the text, and the records of
+// each layout. Values are decoded in XmlValueText.cpp, files read in XmlExportFile.cpp.
 #include "import/XmlUserExport.h"
 
+#include "import/XmlValueText.h"
 #include "kit/CoopThread.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <vector>
@@ -70,68 +71,6 @@ qsizetype lineEnd(const QString& text, qsizetype from, qsizetype* next)
     }
     *next = after;
     return i;
-}
-
-// The character a reference's body names ("amp", "#233", "#xE9"), or none: a name XML does not define (names are
-// compared as XML compares them, with case), a number past U+10FFFF, a surrogate and U+0000 name none.
-char32_t referencedCharacter(QStringView body)
-{
-    static const std::pair<QStringView, char32_t> named[] = {
-        {u"amp", U'&'}, {u"lt", U'<'}, {u"gt", U'>'}, {u"quot", U'"'}, {u"apos", U'\''}};
-    for (const auto& [name, c] : named)
-        if (body == name)
-            return c;
-    if (body.size() < 2 || body.at(0) != u'#')
-        return 0;
-    const bool hex = body.at(1) == u'x';
-    const QStringView digits = body.sliced(hex ? 2 : 1);
-    if (digits.isEmpty())
-        return 0;
-    char32_t code = 0;
-    for (const QChar d : digits) {
-        const char16_t u = d.unicode();
-        const int value = u >= u'0' && u <= u'9'          ? u - u'0'
-                          : hex && u >= u'a' && u <= u'f' ? u - u'a' + 10
-                          : hex && u >= u'A' && u <= u'F' ? u - u'A' + 10
-                                                          : -1;
-        if (value < 0)
-            return 0;
-        code = code * (hex ? 16 : 10) + char32_t(value);
-        if (code > 0x10FFFF)
-            return 0;
-    }
-    if (code >= 0xD800 && code <= 0xDFFF)
-        return 0;
-    return code;
-}
-
-// A value's text as XML gives it: every reference to one of the five named entities or to a character by its
-// number becomes that character; "&" that starts no reference stays as written. A reference to a TAB or a line
-// break becomes a blank, as the text's own TAB does: a record holds its fields between TABs on one line.
-QString xmlValueText(const QString& value)
-{
-    if (!value.contains(u'&'))
-        return value;
-    QString out;
-    out.reserve(value.size());
-    qsizetype i = 0;
-    while (i < value.size()) {
-        // A reference is short: the longest, "&#x10FFFF;", has eight characters between "&" and ";". Its ";" is
-        // looked for only that far, so that a value of many "&" costs what its characters cost.
-        const qsizetype reach = qMin<qsizetype>(13, value.size() - i);
-        const qsizetype semi = value.at(i) == u'&' ? QStringView(value).sliced(i, reach).indexOf(u';', 1) : -1;
-        const char32_t c = semi > 1 ? referencedCharacter(QStringView(value).sliced(i + 1, semi - 1)) : 0;
-        if (c == 0) {
-            out += value.at(i++);
-            continue;
-        }
-        if (c == U'\t' || c == U'\n' || c == U'\r')
-            out += u' ';
-        else
-            out += QStringView(QChar::fromUcs4(c));
-        i += semi + 1;
-    }
-    return out;
 }
 
 struct Quoted
@@ -458,83 +397,6 @@ XmlUserExport readXmlUserExport(const QString& text)
         return result;
     result.records = xmlRecords(normaliseXmlText(QStringView(text).sliced(pos)), result.serverLayout);
     return result;
-}
-
-namespace {
-
-// The encoding an XML declaration at the start of the bytes names ("<?xml version="1.0" encoding="ISO-8859-1"?>"),
-// among those the import reads; UTF-8 for none, or for one it does not know.
-kit::Encoding declaredEncoding(const QByteArray& bytes)
-{
-    const qsizetype lineEnd = bytes.indexOf('\n');
-    const QByteArray first = bytes.left(lineEnd < 0 ? 256 : qMin<qsizetype>(lineEnd, 256)).toLower();
-    if (!first.startsWith("<?xml"))
-        return kit::Encoding::UTF8;
-    const qsizetype key = first.indexOf("encoding=");
-    if (key < 0 || key + 10 > first.size())
-        return kit::Encoding::UTF8;
-    const char quote = first.at(key + 9);
-    const qsizetype close = first.indexOf(quote, key + 10);
-    if ((quote != '"' && quote != '\'') || close < 0)
-        return kit::Encoding::UTF8;
-    const QByteArray name = first.mid(key + 10, close - key - 10).trimmed();
-    for (const char* latin1 : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "cp819"})
-        if (name == latin1)
-            return kit::Encoding::ISOLatin1;
-    for (const char* windows : {"windows-1252", "cp1252", "x-cp1252"})
-        if (name == windows)
-            return kit::Encoding::WindowsLatin1;
-    for (const char* mac : {"macintosh", "macroman", "mac-roman", "x-mac-roman"})
-        if (name == mac)
-            return kit::Encoding::MacRoman;
-    return kit::Encoding::UTF8;
-}
-
-} // namespace
-
-kit::Encoding xmlFileEncoding(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return kit::Encoding::UTF8;
-    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
-        return kit::Encoding::UTF16;
-    // As the source probe decides: text with zero bytes in it is UTF-16 without a mark.
-    const QByteArray head = bytes.left(64 * 1024);
-    if (head.contains('\0') && !kit::looksBinary(head))
-        return kit::Encoding::UTF16;
-    return declaredEncoding(head);
-}
-
-bool readXmlUserExportFile(const QString& path, XmlUserExport* result, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const kit::Encoding encoding = xmlFileEncoding(bytes);
-    bool clean = true;
-    // The decoder drops a byte-order mark of the encoding.
-    const QString text = kit::decode(bytes, encoding, &clean);
-    *result = readXmlUserExport(text);
-    result->encoding = encoding;
-    result->invalidBytes = !clean;
-    return true;
-}
-
-SourceMessage invalidXmlBytesMessage(const QString& fileName, kit::Encoding encoding)
-{
-    return {QStringLiteral("Some characters of “%1” are not valid %2 text.").arg(fileName, kit::encodingName(encoding)),
-            QStringLiteral("They are shown as “\uFFFD”. An XML user export is read in the encoding its first line "
-                           "names (encoding=\"…\"), as UTF-16 when it begins with a byte-order mark, and as UTF-8 "
-                           "otherwise. Save the export again with its encoding named, and import it again.")};
 }
 
 } // namespace importer

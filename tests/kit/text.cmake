@@ -1,5 +1,6 @@
 kav_add_test(tst_kitstring SOURCES tst_kitstring.cpp LIBS kav_kit)
 kav_add_test(tst_textencoding SOURCES tst_textencoding.cpp LIBS kav_kit)
+kav_add_test(tst_textcontent SOURCES tst_textcontent.cpp LIBS kav_kit)
 kav_add_test(tst_textstream SOURCES tst_textstream.cpp LIBS kav_kit)
 kav_add_test(tst_textarena SOURCES tst_textarena.cpp LIBS kav_kit)
 kav_add_test(tst_logtext SOURCES tst_logtext.cpp LIBS kav_kit)
