@@ -13,22 +13,28 @@ namespace safeop {
 
 namespace {
 
-// A line as a POSIX shell splits it into words, for the quoting this program's steps use: blanks between words,
-// '...' taken as it stands, "..." with \\, \" and \` escaped, a backslash outside quotes taking the next
-// character. Whatever a shell would expand or treat as more than words ($, `, globs, ~, redirections, command
-// separators, a comment) makes it no step line: false, with what was found in why.
-bool shellWords(const std::string& line, std::vector<std::string>* words, std::string* why)
+// A line as a POSIX shell splits it into commands of words, for the quoting this program's steps use: blanks
+// between words, a ";" outside quotes between commands, '...' taken as it stands, "..." with \\, \" and \`
+// escaped, a backslash outside quotes taking the next character. Whatever a shell would expand or treat as more than
+// words and ";" ($, `, globs, ~, redirections, other command separators, a comment, an empty command) makes it no
+// step line: false, with what was found in why.
+bool shellCommands(const std::string& line, std::vector<std::vector<std::string>>* commands, std::string* why)
 {
-    words->clear();
+    commands->assign(1, {});
     std::string word;
     bool inWord = false;
     for (std::size_t at = 0; at < line.size(); ++at) {
         const char c = line[at];
-        if (c == ' ' || c == '\t') {
+        if (c == ' ' || c == '\t' || c == ';') {
             if (inWord)
-                words->push_back(word);
+                commands->back().push_back(word);
             word.clear();
             inWord = false;
+            if (c == ';') {
+                if (commands->back().empty())
+                    return *why = "an empty command before ;", false;
+                commands->emplace_back();
+            }
         } else if (c == '\'') {
             const std::size_t end = line.find('\'', at + 1);
             if (end == std::string::npos)
@@ -65,8 +71,18 @@ bool shellWords(const std::string& line, std::vector<std::string>* words, std::s
         }
     }
     if (inWord)
-        words->push_back(word);
+        commands->back().push_back(word);
+    if (commands->size() > 1 && commands->back().empty())
+        return *why = "an empty command after ;", false;
     return true;
+}
+
+// A step that did not do all it was asked says so in a line of its own, as the per-call form says it by its exit
+// status, whatever its messages' words: the run counts it as a failure.
+void endStep(const std::string& token, int status)
+{
+    if (status != 0)
+        std::printf("kav-safeop %s status %d: %ld entries left as they were\n", token.c_str(), status, entriesLeft());
 }
 
 } // namespace
@@ -92,24 +108,30 @@ int serveSteps(const std::string& token)
             continue;
         if (line.substr(first) == "exit")
             break;
-        std::vector<std::string> args;
+        std::vector<std::vector<std::string>> commands;
         std::string why;
-        std::string root, path, fileAs;
-        std::vector<std::string> words;
-        int status = 1;
-        startStep();
-        if (!shellWords(line, &args, &why)) {
+        if (!shellCommands(line, &commands, &why)) {
+            startStep();
             say("kav-safeop: not a step, " + why + ": " + line + ": Invalid argument");
-        } else if (!stepWords(args, &root, &path, &fileAs, &words)) {
-            say("kav-safeop: not a step: " + line + ": Invalid argument");
-        } else {
-            status = step(root, path, fileAs, words);
+            endStep(token, 1);
+            continue;
         }
-        // A step that did not do all it was asked says so in a line of its own, as the per-call form says it by
-        // its exit status, whatever its messages' words: the run counts it as a failure.
-        if (status != 0)
-            std::printf("kav-safeop %s status %d: %ld entries left as they were\n", token.c_str(), status,
-                        entriesLeft());
+        // Several steps on one line are carried out one after the other, whatever the one before did, as a shell
+        // runs commands separated by ";"; each but the last ends with a line of its own, so that the run can tell
+        // each step's output from the next one's. The prompt ends the last.
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            std::string root, path, fileAs;
+            std::vector<std::string> words;
+            int status = 1;
+            startStep();
+            if (!stepWords(commands[i], &root, &path, &fileAs, &words))
+                say("kav-safeop: not a step: " + line + ": Invalid argument");
+            else
+                status = step(root, path, fileAs, words);
+            endStep(token, status);
+            if (i + 1 < commands.size())
+                std::printf("kav-safeop %s end of step\n", token.c_str());
+        }
     }
     std::free(text);
     std::fflush(stdout);

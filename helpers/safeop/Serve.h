@@ -11,9 +11,11 @@ namespace safeop {
 // Serves a whole Permissions run in one process: after the prompt "kav-safeop TOKEN# " it reads one step a line,
 // the words of the per-call step form ("--root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...") as
 // shell-quoted words, carries it out as that form does and prints what that form prints, then the prompt again.
-// "exit" or the end of the input ends it. A line that is no step gets one line that reads as a failure. No shell
-// is ever run. A step that lasts says "kav-safeop TOKEN working: N entries" now and then (see signWorkWith), and one
-// whose status is not 0 ends with "kav-safeop TOKEN status S: N entries left as they were" before the prompt.
+// "exit" or the end of the input ends it. A line may hold several steps separated by ";", carried out in turn, each
+// but the last ended by "kav-safeop TOKEN end of step" on a line of its own, so that a run types a batch of steps in
+// one round trip and still reads each one's output. A line that is no step gets one line that reads as a failure.
+// No shell is ever run. A step that lasts says "kav-safeop TOKEN working: N entries" now and then (see signWorkWith),
+// and one whose status is not 0 ends with "kav-safeop TOKEN status S: N entries left as they were" before the prompt.
 int serveSteps(const std::string& token);
 
 } // namespace safeop

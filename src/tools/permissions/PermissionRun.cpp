@@ -207,8 +207,9 @@ void Conversation::endRun()
     m_contacted = false;
     if (link.setLoginTimer)
         link.setLoginTimer(false);
-    m_serveStart = m_serveEnd = 0;
+    m_serveStart = m_serveEnd = m_batchFirst = m_batchLast = 0;
     m_serving = false;
+    m_typed.clear();
     m_heard = false;
     m_shownSteps.clear();
     m_stepNumbers.clear();
@@ -259,8 +260,7 @@ void Conversation::shellOutput(QString piece)
     if (bpIsSettingPrivs) {
         const qsizetype from = bpshellresult.size();
         bpshellresult += piece;
-        takeSigns(from);
-        if (stepEnded(piece)) {
+        if (takeEndedSteps(from) && stepEnded(piece)) {
             bpSetPrivs();
             bpshellresult.clear();
         }

@@ -133,6 +133,15 @@ private:
     bool echoOnly(const QString& piece) const;
     // The served helper's signs that a step is still working, taken out of the output read since from.
     void takeSigns(qsizetype from);
+    // The command phase's output since from: while a batch of served steps runs, each step's output up to the
+    // helper's line that ends it, examined in turn as it comes; then the signs of the step still working (takeSigns).
+    // False when the run has ended.
+    bool takeEndedSteps(qsizetype from);
+    // The step that ended: the next one counted and what it said examined; false when the run has ended.
+    bool stepDone(const QString& output);
+    // Types entry n of bpsharray; while the helper serves, with as many of the steps after it as one line of the
+    // terminal takes and the run may still carry out before 100 failures in a row would stop it.
+    void typeSteps(int n);
     // The command phase's output has reached the end of a step: the shell's prompt, or while the helper serves the
     // run, that helper's prompt; another prompt then (the helper has ended) only once no more output follows it.
     bool stepEnded(const QString& piece);
@@ -179,6 +188,11 @@ private:
     int m_serveStart = 0;
     int m_serveEnd = 0;
     bool m_serving = false;
+    // The line last typed in the command phase, and the entries of bpsharray it holds: one, or while the helper
+    // serves, a batch of its steps separated by ";" (see typeSteps).
+    QString m_typed;
+    int m_batchFirst = 0;
+    int m_batchLast = 0;
     // Each entry of bpsharray as the log shows it: a step as the administrator would type it, empty for the run's
     // own lines (the helper's start, its exit, the shells').
     QStringList m_shownSteps;

@@ -8,6 +8,7 @@
 #include "tools/permissions/PermissionCommands.h"
 #include "tools/permissions/StepOutput.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace permissionstool {
@@ -166,7 +167,7 @@ void Conversation::endCutStep(int entry, const QString& message)
 bool Conversation::examine(const QString& output, int step)
 {
     const QString command = m_shownSteps.value(step);
-    StepReport report = readStep(output, bpsharray.value(step), m_serveToken);
+    StepReport report = readStep(output, step == m_batchFirst ? m_typed : QString(), m_serveToken);
     if (!m_listFrame.isEmpty()) {
         // The listing's own lines (its command's echo, its frame) are the run's, not the administrator's.
         QStringList lines = report.said.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
@@ -238,9 +239,10 @@ void Conversation::awaitFarSide()
 
 bool Conversation::echoOnly(const QString& piece) const
 {
-    if (!bpIsSettingPrivs)
+    // Only the first step of a batch has the echo of the line in front of it.
+    if (!bpIsSettingPrivs || bpsetupArrayNumber != m_batchFirst)
         return false;
-    const QString typed = bpsharray.value(bpsetupArrayNumber).trimmed();
+    const QString typed = m_typed.trimmed();
     // Beyond the line's length and its line end, it is more than the echo.
     if (bpshellresult.size() + piece.size() > typed.size() + 4)
         return false;
@@ -291,18 +293,126 @@ bool Conversation::stepEnded(const QString& piece)
     return true;
 }
 
+namespace {
+
+// The longest line of steps typed to the helper: a terminal reads at most 4,095 characters a line.
+constexpr qsizetype LongestLine = 4000;
+
+const QString& tooManyErrors()
+{
+    static const QString message = QStringLiteral("Over 100 consecutive errors were encountered. Stopping execution");
+    return message;
+}
+
+const QString& tooManyErrorsExplanation()
+{
+    static const QString explanation =
+        QStringLiteral("See log details. This user may not have appropriate permissions to set permissions.");
+    return explanation;
+}
+
+} // namespace
+
+bool Conversation::takeEndedSteps(qsizetype from)
+{
+    const QString frame = QStringLiteral("kav-safeop ") + m_serveToken + QStringLiteral(" end of step");
+    qsizetype at = m_serving && bpsetupArrayNumber < m_batchLast
+                       ? bpshellresult.indexOf(frame, std::max<qsizetype>(0, from - frame.size() - 1))
+                       : -1;
+    while (at >= 0 && bpsetupArrayNumber < m_batchLast) {
+        const qsizetype end = at + frame.size();
+        if (end >= bpshellresult.size())
+            break; // its line end comes in the next piece
+        // Only a line of its own: the helper escapes every line end in a name, and no name holds the token.
+        if ((at == 0 || bpshellresult.at(at - 1) == QLatin1Char('\r')) && bpshellresult.at(end) == QLatin1Char('\r')) {
+            const QString output = bpshellresult.left(at);
+            bpshellresult.remove(0, end + 1);
+            if (!stepDone(output))
+                return false;
+            from = 0; // what is left is the next step's
+            at = bpshellresult.indexOf(frame);
+            continue;
+        }
+        at = bpshellresult.indexOf(frame, at + 1);
+    }
+    // The signs that follow, of the step now working.
+    takeSigns(from);
+    return true;
+}
+
+bool Conversation::stepDone(const QString& output)
+{
+    const int n = ++bpsetupArrayNumber;
+    link.setProgressValue(n);
+    // The step's output read as one the helper's prompt ended, so that nothing of its own is taken for the prompt.
+    if (!examine(output + servePrompt(m_serveToken), n - 1)) {
+        stop();
+        link.alert(tooManyErrors(), tooManyErrorsExplanation(), true);
+        return false;
+    }
+    m_waitingFor =
+        QStringLiteral("the end of step %1 of %2 (%3)").arg(n).arg(bpsharray.size() - 1).arg(m_shownSteps.value(n));
+    return true;
+}
+
+void Conversation::typeSteps(int n)
+{
+    // The helper reads the lines from its start to its "exit"; the shell the rest.
+    if (n == m_serveStart)
+        m_serving = true;
+    else if (n == m_serveEnd)
+        m_serving = false;
+    QString line = bpsharray.at(n);
+    int last = n;
+    if (m_serving && n > m_serveStart) {
+        // A batch is no longer than the failures the run may still meet before it stops, so that the helper is
+        // never given a step after the 100th failure in a row.
+        const int most = 100 - BPerrcount;
+        qsizetype bytes = line.toUtf8().size();
+        while (last + 1 < m_serveEnd && last + 1 - n < most) {
+            const QString& next = bpsharray.at(last + 1);
+            const qsizetype more = 3 + next.toUtf8().size();
+            if (bytes + more > LongestLine)
+                break;
+            line += QStringLiteral(" ; ") + next;
+            bytes += more;
+            ++last;
+        }
+    }
+    m_typed = line;
+    m_batchFirst = n;
+    m_batchLast = last;
+    m_sinceTyped.clear();
+    const QString shown = m_shownSteps.value(n);
+    m_waitingFor = QStringLiteral("the end of step %1 of %2 (%3)")
+                       .arg(n)
+                       .arg(bpsharray.size() - 1)
+                       .arg(!shown.isEmpty()    ? shown
+                            : n == m_serveStart ? QStringLiteral("the start of kav-safeop")
+                                                : line);
+    if (m_remote)
+        awaitFarSide();
+    link.writeLine(line);
+}
+
 void Conversation::bpSetPrivs()
 {
     const int n = ++bpsetupArrayNumber;
     link.setProgressValue(n);
-    if (m_serving && !atServePrompt(bpshellresult, m_serveToken)) {
-        // The helper ended before the run's last step (sudo refused it, or it was ended): what it said is a
-        // failure, and no further line goes to the shell, which would take it as a command.
+    const QString echo = n - 1 == m_batchFirst ? m_typed : QString();
+    const bool helperGone = m_serving && !atServePrompt(bpshellresult, m_serveToken);
+    if (helperGone || (m_serving && n - 1 < m_batchLast)) {
+        // The helper ended before the run's last step (sudo refused it, or it was ended), or it answered fewer steps
+        // than it was given: what it said is a failure, and no further line goes to it or to the shell, which would
+        // take it as a command.
         flushDetails();
-        link.appendDetails(readStep(bpshellresult, bpsharray.value(n - 1), m_serveToken).said +
-                               QStringLiteral("The helper ended before the run had finished.\r"),
+        link.appendDetails(readStep(bpshellresult, echo, m_serveToken).said +
+                               (helperGone ? QStringLiteral("The helper ended before the run had finished.\r")
+                                           : QStringLiteral("The helper answered fewer steps than it was given.\r")),
                            true);
-        const QString cut = cutStepWords(n - 1);
+        // A step the helper ended in the middle of is named; one it answered, and those it gave no answer for, are not
+        // cut.
+        const QString cut = helperGone ? cutStepWords(n - 1) : QString();
         if (!cut.isEmpty())
             link.appendDetails(cut + QLatin1Char('\r'), true);
         stop();
@@ -330,36 +440,16 @@ void Conversation::bpSetPrivs()
                 link.alert(QStringLiteral("Not everything was changed."), left, false);
             return;
         }
-        const QString entry = bpsharray.at(n);
         if (!examine(bpshellresult, n - 1)) {
             stop();
-            link.alert(QStringLiteral("Over 100 consecutive errors were encountered. Stopping execution"),
-                       QStringLiteral("See log details. This user may not have appropriate permissions to set "
-                                      "permissions."),
-                       true);
+            link.alert(tooManyErrors(), tooManyErrorsExplanation(), true);
             return;
         }
-        // The helper reads the lines from its start to its "exit"; the shell the rest.
-        if (n == m_serveStart)
-            m_serving = true;
-        else if (n == m_serveEnd)
-            m_serving = false;
-        m_sinceTyped.clear();
-        const QString shown = m_shownSteps.value(n);
-        m_waitingFor = QStringLiteral("the end of step %1 of %2 (%3)")
-                           .arg(n)
-                           .arg(bpsharray.size() - 1)
-                           .arg(!shown.isEmpty()    ? shown
-                                : n == m_serveStart ? QStringLiteral("the start of kav-safeop")
-                                                    : entry);
-        if (m_remote)
-            awaitFarSide();
-        link.writeLine(entry);
+        typeSteps(n);
     } catch (...) {
         link.pollShell();
         endRun();
     }
 }
-
 
 } // namespace permissionstool

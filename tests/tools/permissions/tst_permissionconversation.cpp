@@ -498,7 +498,7 @@ private slots:
         QCOMPARE(probe.writes.last(), probe.writes.first());
         feed(run, probe, "S|" + probe.writes.first() + "\r" + frame + "\rjdoe\rbob\r" + frame + "\rbash-5.2$ ");
         // One helper for the run, started through sudo; two lines' listings: jdoe for the first, jdoe and bob for
-        // the second, each step a line the helper reads; its exit; no ssh exits in a local run.
+        // the second, the steps typed to the helper in one line; its exit; no ssh exits in a local run.
         QCOMPARE(run.bpsharray.size(), 1 + 1 + 2 + 4 + 1);
         QCOMPARE(probe.maximum, 8);
         QVERIFY(run.bpIsSettingPrivs);
@@ -525,23 +525,27 @@ private slots:
         feed(run, probe, QStringLiteral("H|"));
         QCOMPARE(probe.writes.last(), QStringLiteral("pw"));
         feed(run, probe, "S|\r" + prompt);
-        QCOMPARE(probe.writes.last(), run.bpsharray.at(2));
-        // A shell's prompt inside a step's output, where a piece was cut, ends no step.
-        feed(run, probe, QStringLiteral("S|changed ownership of '/Users/jdoe/a# "));
-        QCOMPARE(probe.writes.last(), run.bpsharray.at(2));
-        feed(run, probe, "S|b' from root to jdoe\r" + prompt);
-        QCOMPARE(probe.writes.last(), run.bpsharray.at(3));
+        // Every step in one line, in their order, ";" between them; the helper ends each but the last with its
+        // token's line, and its prompt ends the last.
+        QCOMPARE(probe.writes.last(), run.bpsharray.mid(2, 6).join(QLatin1String(" ; ")));
+        const QString ended = "kav-safeop " + start.section(QLatin1Char(' '), -1) + " end of step\r";
+        // A shell's prompt inside a step's output, where a piece was cut, ends no step; nor does the end of a step,
+        // which only counts the step.
+        feed(run, probe, "S|" + probe.writes.last() + "\rchanged ownership of '/Users/jdoe/a# ");
+        feed(run, probe, "S|b' from root to jdoe\r" + ended + "done\r" + ended.left(20));
+        QCOMPARE(run.bpsetupArrayNumber, 3);
         // Nor does the helper's own prompt inside a name (anyone may read its token in the list of processes), where a
-        // piece was cut right after it: the step still works, and the next line would reach the helper early.
+        // piece was cut right after it: the step still works, and the next line would reach the helper early; nor
+        // the line that ends a step inside a name.
         const qsizetype typed = probe.writes.size();
-        feed(run, probe, "S|changed ownership of '/Users/jdoe/x" + prompt);
+        feed(run, probe, "S|" + ended.mid(20) + "changed ownership of '/Users/jdoe/x" + prompt);
         QCOMPARE(probe.writes.size(), typed);
-        feed(run, probe, "S|' from root to jdoe\r" + prompt);
-        QCOMPARE(probe.writes.last(), run.bpsharray.at(4));
-        for (int step = 5; step <= 8; ++step) {
-            feed(run, probe, "S|done\r" + prompt);
-            QCOMPARE(probe.writes.last(), run.bpsharray.at(step));
-        }
+        feed(run, probe, "S|' from root to jdoe\rchanged ownership of '" + ended + "' from root to jdoe\r" + ended);
+        QCOMPARE(run.bpsetupArrayNumber, 5);
+        feed(run, probe, "S|done\r" + ended + ended);
+        QCOMPARE(run.bpsetupArrayNumber, 7);
+        QCOMPARE(probe.writes.size(), typed);
+        feed(run, probe, "S|done\r" + prompt);
         QCOMPARE(probe.writes.last(), QStringLiteral("exit"));
         feed(run, probe, QStringLiteral("S|exit\rbash-5.2$ "));
         QVERIFY(!run.isRunning());
@@ -561,22 +565,29 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("stepsSent");     // the served steps written before the end
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("cut"); // the step the explanation and the log name as left part done
+        const QString ended = QStringLiteral("The helper ended before the run had finished.");
         QTest::newRow("sudo gives up on the password")
-            << QStringList{"H|\rASK", "S|\rsudo: 3 incorrect password attempts\rbash-5.2$ "}
-            << 0 << "incorrect password attempts" << "";
+            << QStringList{"H|\rASK", "S|\rsudo: 3 incorrect password attempts\rbash-5.2$ "} << 0
+            << "incorrect password attempts" << ended << "";
         QTest::newRow("the helper cannot start")
             << QStringList{"S|bash: /x/kav-safeop: No such file or directory\rbash-5.2$ ", "L"} << 0
-            << "No such file or directory" << "";
+            << "No such file or directory" << ended << "";
+        // "E" stands for the helper's line that ends a step of a line holding several.
         QTest::newRow("the helper is ended mid-run")
-            << QStringList{"S|P", "S|done\rP", "S|Killed\rbash-5.2$ ", "L"} << 2 << "Killed"
+            << QStringList{"S|P", "S|done\rE", "S|Killed\rbash-5.2$ ", "L"} << 1 << "Killed" << ended
             << "Step 2 of 4 was cut off while it ran, and was left part done";
+        QTest::newRow("the helper answers fewer steps than a line holds")
+            << QStringList{"S|P", "S|done\rE", "S|kav-safeop: not a step\rP"} << 1 << "kav-safeop: not a step"
+            << "The helper answered fewer steps than it was given." << "";
     }
     void aHelperThatEndsEndsTheRun()
     {
         QFETCH(QStringList, steps);
         QFETCH(int, stepsSent);
         QFETCH(QString, said);
+        QFETCH(QString, why);
         QFETCH(QString, cut);
         Conversation run;
         Probe probe;
@@ -597,12 +608,17 @@ private slots:
         QVERIFY(token.hasMatch());
         const QString ask = sudoPrompt(token.captured(1) + token.captured(2));
         for (const QString& step : std::as_const(steps))
-            feed(run, probe, QString(step).replace(QLatin1String("ASK"), ask).replace(QLatin1String("P"), prompt));
+            feed(run, probe,
+                 QString(step)
+                     .replace(QLatin1String("ASK"), ask)
+                     .replace(QLatin1String("P"), prompt)
+                     .replace(QLatin1String("E"),
+                              "kav-safeop " + start.section(QLatin1Char(' '), -1) + " end of step\r"));
         QVERIFY(!run.isRunning());
         QCOMPARE(probe.writes.filter(QStringLiteral("--root ")).size(), stepsSent);
         QVERIFY(!probe.writes.contains(QStringLiteral("exit")));
         QVERIFY2(probe.details.contains(said), qPrintable(probe.details));
-        QVERIFY(probe.details.contains(QLatin1String("The helper ended before the run had finished.")));
+        QVERIFY2(probe.details.contains(why), qPrintable(probe.details));
         QVERIFY(probe.failuresShown >= 1);
         QCOMPARE(probe.alerts, QStringList{"The run ended before it had finished."});
         QCOMPARE(probe.explanations.value(0).contains(QLatin1String("was left part done")), !cut.isEmpty());
@@ -641,7 +657,8 @@ private slots:
 
     void failuresInARowAreCountedAndASuccessStartsAgain()
     {
-        // 150 folders: 300 commands; 99 failures, a success, then 100 failures stop the run.
+        // 150 folders: 300 commands; 99 failures, a success, then 100 failures stop the run. The steps go to the
+        // helper several a line, each but a line's last ended by the helper's line, the last by its prompt.
         Conversation run;
         Probe probe;
         probe.user = permissionstest::Whoami;
@@ -658,21 +675,40 @@ private slots:
         feed(run, probe, QStringLiteral("S|") + listing + QStringLiteral("bash-5.2$ "));
         // The helper's start, 300 steps, its exit.
         QCOMPARE(run.bpsharray.size(), 303);
-        const QString prompt = servePrompt(run.bpsharray.at(1).section(QLatin1Char(' '), -1));
+        const QString token = run.bpsharray.at(1).section(QLatin1Char(' '), -1);
+        const QString prompt = servePrompt(token);
         feed(run, probe, "S|" + prompt);
-        const QString failing = "S|/usr/bin/chown: invalid user: 'u:staff'\r" + prompt;
+        int typed = 0;    // the steps typed to the helper
+        int lines = 0;    // the lines they were typed in
+        int answered = 0; // of the line last typed
+        const auto answer = [&](const QString& said) {
+            const int steps = int(probe.writes.last().count(QLatin1String(" ; "))) + 1;
+            if (answered == 0) {
+                typed += steps;
+                ++lines;
+            }
+            const bool last = ++answered == steps;
+            feed(run, probe, "S|" + said + (last ? prompt : "kav-safeop " + token + " end of step\r"));
+            if (last)
+                answered = 0;
+        };
+        const QString failing = QStringLiteral("/usr/bin/chown: invalid user: 'u:staff'\r");
         for (int i = 0; i < 99; ++i)
-            feed(run, probe, failing);
+            answer(failing);
         QCOMPARE(run.BPerrcount, 99);
-        feed(run, probe, "S|" + prompt);
+        // Many steps a line, and none past the 100th failure that may come.
+        QCOMPARE(typed, 100);
+        QVERIFY(lines > 1 && lines < 10);
+        answer(QString());
         QCOMPARE(run.BPerrcount, 0);
         for (int i = 0; i < 99; ++i)
-            feed(run, probe, failing);
+            answer(failing);
         QVERIFY(run.isRunning());
         const qsizetype sent = probe.writes.size();
-        feed(run, probe, failing);
+        answer(failing);
         QVERIFY(!run.isRunning());
         QCOMPARE(probe.writes.size(), sent); // the command after the 100th failure is not sent
+        QCOMPARE(typed, 200);                // nor was it typed in a line before
         QCOMPARE(probe.failuresShown, 199);
         QCOMPARE(probe.alerts, QStringList{"Over 100 consecutive errors were encountered. Stopping execution"});
         QCOMPARE(probe.statuses.last(), Conversation::StoppedStatus);

@@ -2,10 +2,12 @@
 
 #include "FarRunSupport.h"
 #include "kit/Places.h"
+#include "kit/Shell.h"
 #include "tools/permissions/PermissionCommands.h"
 #include "tools/permissions/StepOutput.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -372,6 +374,43 @@ private slots:
             QVERIFY2(!line.endsWith(QLatin1String("# ")) && !line.endsWith(QLatin1String("$ ")), qPrintable(line));
         if (onlyErrors)
             QVERIFY2(!far.log.contains(QLatin1String("kav-safeop was sent")), qPrintable(far.log));
+    }
+
+    // A line of several steps, ";" between them, as a run types a batch: each carried out in turn whatever the one
+    // before did, each but the last ended by the token's line, the last by the prompt; a ";" inside quotes is part of
+    // a name, and an empty command makes the whole line no step, so that nothing of it is carried out.
+    void aLineOfStepsIsAnsweredStepByStep()
+    {
+        for (const char* folder : {"srv/a", "srv/b;c"}) {
+            QVERIFY(QDir().mkpath(path(QString::fromLatin1(folder))));
+            QCOMPARE(::chmod(bytes(path(QString::fromLatin1(folder))).constData(), 0700), 0);
+        }
+        const QString step =
+            "--root '" + path(QStringLiteral("srv")) + "/' --path '%1' --file-as descriptor -- /bin/chmod %2";
+        const QString input = step.arg("a", "750") + " ; " + step.arg("missing", "750") + " ; " +
+                              step.arg("b;c", "751") + "\n" + step.arg("a", "755") + " ; ; " + step.arg("b;c", "755") +
+                              "\nexit\n";
+        const kit::ShellResult served = kit::runProgram(
+            helper(), {QStringLiteral("serve"), QStringLiteral("--token"), QStringLiteral("0a1b")}, input.toUtf8());
+        QCOMPARE(node(QStringLiteral("srv/a")), QStringLiteral("0:0 750"));
+        QCOMPARE(node(QStringLiteral("srv/b;c")), QStringLiteral("0:0 751"));
+        // Before the first line, each line's answer, nothing after "exit".
+        const QStringList answers = served.output.split(QStringLiteral("kav-safeop 0a1b# "));
+        QCOMPARE(answers.size(), 4);
+        const QStringList steps = answers.at(1).split(QStringLiteral("kav-safeop 0a1b end of step\n"));
+        QCOMPARE(steps.size(), 3);
+        QCOMPARE(steps.at(0), QString());
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^[^\\n]*/srv/missing[^\\n]*\nkav-safeop 0a1b status 1: [0-9]+ entries left "
+                                    "as they were\n$"))
+                     .match(steps.at(1))
+                     .hasMatch(),
+                 qPrintable(served.output));
+        QCOMPARE(steps.at(2), QString());
+        QVERIFY2(answers.at(2).startsWith(QLatin1String("kav-safeop: not a step, an empty command")) &&
+                     answers.at(2).endsWith(QLatin1String("kav-safeop 0a1b status 1: 0 entries left as they were\n")),
+                 qPrintable(answers.at(2)));
+        QCOMPARE(answers.at(3), QString());
     }
 
     // The output of one step read as the administrator reads it, and what the helper's own lines told the run.
