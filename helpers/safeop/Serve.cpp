@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace safeop {
 
 namespace {
@@ -91,6 +94,15 @@ int serveSteps(const std::string& token)
 {
     const std::string prompt = "kav-safeop " + token + "# ";
     signWorkWith(token);
+    // On a terminal, the lines typed are not said back while the helper serves: the run reads the helper's words,
+    // and the echo of its long lines of steps cost more than the steps. The terminal echoes again once it ends.
+    termios typed{};
+    const bool quiet = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &typed) == 0 && (typed.c_lflag & ECHO);
+    if (quiet) {
+        termios silent = typed;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    }
     std::string line;
     char* text = nullptr;
     std::size_t capacity = 0;
@@ -135,6 +147,8 @@ int serveSteps(const std::string& token)
     }
     std::free(text);
     std::fflush(stdout);
+    if (quiet)
+        tcsetattr(STDIN_FILENO, TCSANOW, &typed);
     return 0;
 }
 
