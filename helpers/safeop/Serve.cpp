@@ -122,7 +122,16 @@ int serveSteps(const std::string& token)
             break;
         std::vector<std::vector<std::string>> commands;
         std::string why;
-        if (!shellCommands(line, &commands, &why)) {
+        // Each step after a ";" begins with "--token TOKEN": a ";" in a step's own words, which no run puts there
+        // but a set's options could, makes the whole line no step rather than a second step.
+        bool steps = shellCommands(line, &commands, &why);
+        for (std::size_t i = 1; steps && i < commands.size(); ++i) {
+            if (commands[i].size() < 2 || commands[i][0] != "--token" || commands[i][1] != token)
+                steps = (why = "a step after ; without the run's token", false);
+            else
+                commands[i].erase(commands[i].begin(), commands[i].begin() + 2);
+        }
+        if (!steps) {
             startStep();
             say("kav-safeop: not a step, " + why + ": " + line + ": Invalid argument");
             endStep(token, 1);

@@ -11,7 +11,8 @@ namespace safeop {
 // Serves a whole Permissions run in one process: after the prompt "kav-safeop TOKEN# " it reads one step a line,
 // the words of the per-call step form ("--root ROOT --path PATH --file-as name|descriptor -- TOOL WORDS...") as
 // shell-quoted words, carries it out as that form does and prints what that form prints, then the prompt again.
-// "exit" or the end of the input ends it. A line may hold several steps separated by ";", carried out in turn, each
+// "exit" or the end of the input ends it. A line may hold several steps separated by ";", each after the first
+// beginning with "--token TOKEN" (else the line is no step), carried out in turn, each
 // but the last ended by "kav-safeop TOKEN end of step" on a line of its own, so that a run types a batch of steps in
 // one round trip and still reads each one's output. A line that is no step gets one line that reads as a failure.
 // No shell is ever run. A step that lasts says "kav-safeop TOKEN working: N entries" now and then (see signWorkWith),

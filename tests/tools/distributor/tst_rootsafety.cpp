@@ -336,11 +336,15 @@ private slots:
         // A step the user's swap made fail or spare a file is named at the run's end; nothing else ends it.
         QVERIFY2(far.alerts.isEmpty() || far.alerts == QStringList{"Not everything was changed."},
                  qPrintable(far.alerts.join(QLatin1Char('\n'))));
-        // One helper, the copy sent there, served every step: each typed as a line of its words.
+        // One helper, the copy sent there, served every step: each typed as its words, several a line.
+        const QString token =
+            far.typed.filter(QStringLiteral(" serve --token ")).value(0).section(QLatin1Char(' '), -1);
         QStringList steps;
         for (const QString& line : std::as_const(far.typed))
             if (line.startsWith(QLatin1String("--root ")))
-                steps.append(line);
+                steps += line.split(" ; --token " + token + " ");
+        for (const QString& step : std::as_const(steps))
+            QVERIFY2(step.startsWith(QLatin1String("--root ")), qPrintable(step));
         QCOMPARE(steps.size(), kRounds * 2 * int(permissionLines().size()));
         const QStringList serve = far.typed.filter(QStringLiteral(" serve --token "));
         QCOMPARE(serve.size(), 1);

@@ -525,9 +525,10 @@ private slots:
         feed(run, probe, QStringLiteral("H|"));
         QCOMPARE(probe.writes.last(), QStringLiteral("pw"));
         feed(run, probe, "S|\r" + prompt);
-        // Every step in one line, in their order, ";" between them; the helper ends each but the last with its
-        // token's line, and its prompt ends the last.
-        QCOMPARE(probe.writes.last(), run.bpsharray.mid(2, 6).join(QLatin1String(" ; ")));
+        // Every step in one line, in their order, ";" and the run's token between them; the helper ends each but the
+        // last with its token's line, and its prompt ends the last.
+        const QString then = " ; --token " + start.section(QLatin1Char(' '), -1) + " ";
+        QCOMPARE(probe.writes.last(), run.bpsharray.mid(2, 6).join(then));
         const QString ended = "kav-safeop " + start.section(QLatin1Char(' '), -1) + " end of step\r";
         // A shell's prompt inside a step's output, where a piece was cut, ends no step; nor does the end of a step,
         // which only counts the step.
@@ -545,6 +546,7 @@ private slots:
         feed(run, probe, "S|done\r" + ended + ended);
         QCOMPARE(run.bpsetupArrayNumber, 7);
         QCOMPARE(probe.writes.size(), typed);
+        QCOMPARE(probe.writes.last(), run.bpsharray.mid(2, 6).join(then));
         feed(run, probe, "S|done\r" + prompt);
         QCOMPARE(probe.writes.last(), QStringLiteral("exit"));
         feed(run, probe, QStringLiteral("S|exit\rbash-5.2$ "));
@@ -682,7 +684,7 @@ private slots:
         int lines = 0;    // the lines they were typed in
         int answered = 0; // of the line last typed
         const auto answer = [&](const QString& said) {
-            const int steps = int(probe.writes.last().count(QLatin1String(" ; "))) + 1;
+            const int steps = int(probe.writes.last().count(" ; --token " + token + " ")) + 1;
             if (answered == 0) {
                 typed += steps;
                 ++lines;

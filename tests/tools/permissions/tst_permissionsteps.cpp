@@ -378,7 +378,8 @@ private slots:
 
     // A line of several steps, ";" between them, as a run types a batch: each carried out in turn whatever the one
     // before did, each but the last ended by the token's line, the last by the prompt; a ";" inside quotes is part of
-    // a name, and an empty command makes the whole line no step, so that nothing of it is carried out.
+    // a name; a step after ";" without the run's token (a ";" in a set's options) makes the whole line no step, so
+    // that nothing of it is carried out.
     void aLineOfStepsIsAnsweredStepByStep()
     {
         for (const char* folder : {"srv/a", "srv/b;c"}) {
@@ -387,9 +388,9 @@ private slots:
         }
         const QString step =
             "--root '" + path(QStringLiteral("srv")) + "/' --path '%1' --file-as descriptor -- /bin/chmod %2";
-        const QString input = step.arg("a", "750") + " ; " + step.arg("missing", "750") + " ; " +
-                              step.arg("b;c", "751") + "\n" + step.arg("a", "755") + " ; ; " + step.arg("b;c", "755") +
-                              "\nexit\n";
+        const QString then = QStringLiteral(" ; --token 0a1b ");
+        const QString input = step.arg("a", "750") + then + step.arg("missing", "750") + then + step.arg("b;c", "751") +
+                              "\n" + step.arg("a", "755") + " ; " + step.arg("b;c", "755") + "\nexit\n";
         const kit::ShellResult served = kit::runProgram(
             helper(), {QStringLiteral("serve"), QStringLiteral("--token"), QStringLiteral("0a1b")}, input.toUtf8());
         QCOMPARE(node(QStringLiteral("srv/a")), QStringLiteral("0:0 750"));
@@ -407,9 +408,10 @@ private slots:
                      .hasMatch(),
                  qPrintable(served.output));
         QCOMPARE(steps.at(2), QString());
-        QVERIFY2(answers.at(2).startsWith(QLatin1String("kav-safeop: not a step, an empty command")) &&
-                     answers.at(2).endsWith(QLatin1String("kav-safeop 0a1b status 1: 0 entries left as they were\n")),
-                 qPrintable(answers.at(2)));
+        QVERIFY2(
+            answers.at(2).startsWith(QLatin1String("kav-safeop: not a step, a step after ; without the run's token")) &&
+                answers.at(2).endsWith(QLatin1String("kav-safeop 0a1b status 1: 0 entries left as they were\n")),
+            qPrintable(answers.at(2)));
         QCOMPARE(answers.at(3), QString());
     }
 
