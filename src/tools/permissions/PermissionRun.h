@@ -131,8 +131,9 @@ private:
     // The command phase's output since the step was typed, with piece, is no more than the terminal's echo of it:
     // no word of the far side's.
     bool echoOnly(const QString& piece) const;
-    // The served helper's signs that a step is still working, taken out of the output read since from.
-    void takeSigns(qsizetype from);
+    // The served helper's signs that a step is still working, taken out of output (the command phase's, or a step's
+    // in it) as read since from.
+    void takeSigns(QString& output, qsizetype from);
     // The command phase's output since from: while a batch of served steps runs, each step's output up to the
     // helper's line that ends it, examined in turn as it comes; then the signs of the step still working (takeSigns).
     // False when the run has ended.

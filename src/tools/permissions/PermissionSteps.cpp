@@ -252,13 +252,13 @@ bool Conversation::echoOnly(const QString& piece) const
     return typed.startsWith(said);
 }
 
-void Conversation::takeSigns(qsizetype from)
+void Conversation::takeSigns(QString& output, qsizetype from)
 {
     // The served helper's signs, or the shell form's, which it says with the same token.
     if (!m_serving && !helperWord().isEmpty())
         return;
     // A sign may have begun in the piece before.
-    const long done = takeWorkingSigns(bpshellresult, m_serveToken, from - 100);
+    const long done = takeWorkingSigns(output, m_serveToken, from - 100);
     if (done < 0)
         return;
     // The step lasts: the steps done before it show now, not only once it and the ones after it fill a batch.
@@ -325,7 +325,9 @@ bool Conversation::takeEndedSteps(qsizetype from)
             break; // its line end comes in the next piece
         // Only a line of its own: the helper escapes every line end in a name, and no name holds the token.
         if ((at == 0 || bpshellresult.at(at - 1) == QLatin1Char('\r')) && bpshellresult.at(end) == QLatin1Char('\r')) {
-            const QString output = bpshellresult.left(at);
+            // The signs before the line are the ending step's.
+            QString output = bpshellresult.left(at);
+            takeSigns(output, from);
             bpshellresult.remove(0, end + 1);
             if (!stepDone(output))
                 return false;
@@ -336,7 +338,7 @@ bool Conversation::takeEndedSteps(qsizetype from)
         at = bpshellresult.indexOf(frame, at + 1);
     }
     // The signs that follow, of the step now working.
-    takeSigns(from);
+    takeSigns(bpshellresult, from);
     return true;
 }
 

@@ -645,11 +645,11 @@ private slots:
         QCOMPARE(run.bpsharray.size(), 1 + 1 + 4 + 1);
         const QString token = run.bpsharray.at(1).section(QLatin1Char(' '), -1);
         const QString prompt = servePrompt(token);
+        // The four steps go in one line; the first two end, and the third says it is working.
         feed(run, probe, "S|" + prompt);
-        feed(run, probe, "S|" + run.bpsharray.at(2) + "\r" + prompt);
-        feed(run, probe, "S|" + run.bpsharray.at(3) + "\r" + prompt);
-        QCOMPARE(probe.writes.last(), run.bpsharray.at(4));
-        feed(run, probe, "S|" + run.bpsharray.at(4) + "\rkav-safeop " + token + " working: 4096 entries\r");
+        QCOMPARE(probe.writes.last(), run.bpsharray.mid(2, 4).join(" ; --token " + token + " "));
+        const QString ended = "kav-safeop " + token + " end of step\r";
+        feed(run, probe, "S|" + ended + ended + "kav-safeop " + token + " working: 4096 entries\r");
         QVERIFY2(probe.details.contains(QLatin1String("chown 'root':'wheel' '/srv/a'\rchmod 700 '/srv/a'\r")),
                  qPrintable(probe.details));
         QVERIFY(!probe.details.contains(QLatin1String("/srv/big")));
