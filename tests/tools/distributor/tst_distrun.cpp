@@ -2,8 +2,7 @@
 
 #include "kit/Places.h"
 
-#include "DistTestSupport.h"
-#include "support/FullDisk.h"
+#include "DistRunSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,165 +12,22 @@
 
 #include <csignal>
 
-#include <pwd.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using kit::places::Place;
 
-namespace {
-
-// What the pane would have shown of a run, and the answers it gives.
-struct PaneProbe
-{
-    const DistributionObj* shownJob = nullptr;
-    QString logArea = QStringLiteral("(untouched)");
-    QList<QPair<int, int>> bars;
-    int idle = 0;
-    QStringList prompts;
-    QString answer;
-    std::function<void()> onEvents; // runs in every wait pass, as a user's clicks would
-
-    DistLink link()
-    {
-        DistLink l;
-        l.isShown = [this](const DistributionObj& job) { return &job == shownJob; };
-        l.setLogText = [this](const QString& text) { logArea = text; };
-        l.appendLogText = [this](const QString& text) { logArea += text; };
-        l.setProgress = [this](int maximum, int value) { bars.append({maximum, value}); };
-        l.enableInterface = [this] {
-            ++idle;
-            if (shownJob)
-                logArea = shownJob->Log;
-        };
-        l.askPassword = [this](const DistributionObj& job) {
-            prompts.append(job.dName);
-            return answer;
-        };
-        l.doEvents = [this] {
-            QCoreApplication::processEvents();
-            if (onEvents)
-                onEvents();
-        };
-        return l;
-    }
-};
-
-bool alive(qint64 pid)
-{
-    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
-        return false;
-    const QByteArray stat = [&] {
-        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
-}
-
-} // namespace
-
 // A distribution run from start to end: the script through a stand-in sudo (reached through the tool-path table)
 // in a real terminal session, on a temporary tree of users' folders.
-class TestDistRun : public QObject
+class TestDistRun : public QObject, private DistRunFixture
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_home;
-    QString m_source;
-    QString m_temporary;
-    QString m_sudoRecord;
-    QString m_chownRecord;
-
-    QString path(const QString& relative) const { return m_dir->filePath(relative); }
-
-    DistributionObj job(int copydelete = 0, const QString& subfolder = QStringLiteral("/Documents/")) const
-    {
-        DistributionObj j;
-        j.dName = QStringLiteral("Welcome");
-        j.sourceFolder = kit::FolderItem(m_source);
-        j.destinationFolder = kit::FolderItem(m_home);
-        j.copydelete = copydelete;
-        j.subfolder = subfolder;
-        return j;
-    }
-
-    QString header() const
-    {
-        return "Copying " + m_source + "\rto the following folders:\r\r";
-    }
-
-    // The script files of runs still on disk.
-    QStringList scriptFolders() const
-    {
-        return QDir(m_temporary).entryList({QStringLiteral("distribution-*")}, QDir::Dirs | QDir::Hidden);
-    }
-
-    // The owner and group of an entry, "uid:gid", as stat gives them.
-    static QString ownerOf(const QString& entry)
-    {
-        struct stat st = {};
-        if (::lstat(QFile::encodeName(entry).constData(), &st) != 0)
-            return QStringLiteral("missing");
-        return QStringLiteral("%1:%2").arg(st.st_uid).arg(st.st_gid);
-    }
-
-    // The id of an account every Debian system has.
-    static uint uidOf(const char* user)
-    {
-        const passwd* account = ::getpwnam(user);
-        return account ? account->pw_uid : uint(-1);
-    }
-
-    QStringList landed() const
-    {
-        QStringList users;
-        for (const QString& user : QDir(m_home).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (QFile::exists(m_home + "/" + user + "/Documents/Welcome.txt"))
-                users.append(user);
-        users.sort();
-        return users;
-    }
-
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_home = path(QStringLiteral("home"));
-        // The users' folders are named like accounts this system has, so that the owner step gives real owners.
-        for (const char* user : {"bin", "daemon", "nobody", ".admin"})
-            QVERIFY(QDir().mkpath(m_home + "/" + QLatin1String(user) + "/Documents"));
-        QVERIFY(QDir().mkpath(path(QStringLiteral("src"))));
-        m_source = path(QStringLiteral("src/Welcome.txt"));
-        QVERIFY(writeFile(m_source, "Welcome to the school server.\n"));
-        m_temporary = path(QStringLiteral("support/Kavrelund"));
-        kit::places::setOverride(Place::TemporaryFolder, m_temporary);
+    void init() { setUp(); }
 
-        QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
-        kit::places::setToolOverride(QStringLiteral("sudo"), installStandIn(path(QStringLiteral("bin")), "sudo"));
-        // The script names a chown, which the helper never starts: a stand-in records any start.
-        kit::places::setToolOverride(QStringLiteral("chown"), installStandIn(path(QStringLiteral("bin")), "chown"));
-        kit::places::setToolOverride(QStringLiteral("kav-safeop"), QStringLiteral(KAV_BIN_DIR "/kav-safeop"));
-        m_sudoRecord = path(QStringLiteral("sudo.txt"));
-        m_chownRecord = path(QStringLiteral("chown.txt"));
-        qputenv("USER", "tester");
-        qputenv("KAV_SUDO_MODE", "ask");
-        qputenv("KAV_SUDO_PASSWORD", "right one");
-        qputenv("KAV_SUDO_RECORD", m_sudoRecord.toLocal8Bit());
-        qputenv("KAV_CHOWN_RECORD", m_chownRecord.toLocal8Bit());
-        qunsetenv("KAV_SUDO_SPLIT");
-        qunsetenv("KAV_SUDO_OWN_PROMPT");
-        qunsetenv("KAV_CP_GATE");
-    }
-
-    void cleanup()
-    {
-        kit::places::clearOverrides();
-        m_dir.reset();
-    }
+    void cleanup() { tearDown(); }
 
     // The road: sudo asks, the right password goes to its prompt, the item lands in every visible user's folder and
     // is given to that user, the pane follows the progress and the log, and the run ends on the end marker.
@@ -212,51 +68,6 @@ private slots:
         for (const char* user : {"bin", "daemon", "nobody"})
             QCOMPARE(ownerOf(m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt"),
                      QStringLiteral("%1:0").arg(uidOf(user)));
-        QVERIFY2(!QFile::exists(m_chownRecord), qPrintable(readText(m_chownRecord)));
-    }
-
-    // The owner step is chown -R -h -- FOLDER ITEM, carried out by the helper with no chown started: a folder named
-    // by a number gives that user id, and a name no user has fails that folder in chown's words, the copy placed
-    // and left the copy's owner's, and the run ends "Failed"; the other folders get their owners all the same.
-    void ownersGivenWithoutChown_data()
-    {
-        QTest::addColumn<QString>("folder"); // one more user's folder
-        QTest::addColumn<QString>("owner");  // its copy's owner and group afterwards
-        QTest::addColumn<QString>("said");   // what the log says of it; empty: nothing
-        QTest::newRow("accounts only") << QString() << QString() << QString();
-        QTest::newRow("a number") << "54322" << "54322:0" << QString();
-        QTest::newRow("no such user") << "Carol Smith" << "0:0" << "chown: invalid user: 'Carol Smith'";
-        QTest::newRow("no such group") << "bin:staff-nowhere" << "0:0"
-                                       << "chown: invalid group: 'bin:staff-nowhere'";
-    }
-    void ownersGivenWithoutChown()
-    {
-        QFETCH(QString, folder);
-        QFETCH(QString, owner);
-        QFETCH(QString, said);
-        if (::geteuid() != 0)
-            QSKIP("giving items to users needs root");
-        if (!folder.isEmpty())
-            QVERIFY(QDir().mkpath(m_home + "/" + folder + "/Documents"));
-        DistributionObj j = job();
-        j.SetOwner = true;
-        PaneProbe pane;
-        pane.answer = QStringLiteral("right one");
-        j.Run(pane.link());
-        for (const char* user : {"bin", "daemon", "nobody"})
-            QCOMPARE(ownerOf(m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt"),
-                     QStringLiteral("%1:0").arg(uidOf(user)));
-        if (!folder.isEmpty())
-            QCOMPARE(ownerOf(m_home + "/" + folder + "/Documents/Welcome.txt"), owner);
-        if (said.isEmpty()) {
-            QVERIFY2(j.Log.endsWith(QLatin1String("/Documents/\n\rComplete")), qPrintable(j.Log));
-        } else {
-            QVERIFY2(j.Log.contains(m_home + "/" + folder + "/Documents/\n" + said + "\n"), qPrintable(j.Log));
-            QVERIFY2(j.Log.endsWith(QLatin1String("\nNot served whole: 1 of 4 folders\n\rFailed: not every folder "
-                                                  "was served whole.")),
-                     qPrintable(j.Log));
-        }
-        // No chown was started, however many folders.
         QVERIFY2(!QFile::exists(m_chownRecord), qPrintable(readText(m_chownRecord)));
     }
 
@@ -426,99 +237,6 @@ private slots:
         QCOMPARE(pane.idle, 1);
         QCOMPARE(pane.logArea, j.Log);
         QVERIFY(scriptFolders().isEmpty());
-    }
-
-    // A user's link never leads root out of the user's folder: not a linked sub-path, not a linked item, not a
-    // link inside an existing item copied onto. The other users get the item and its owner.
-    void linksInUsersFoldersNotFollowed()
-    {
-        if (::geteuid() != 0)
-            QSKIP("giving items to users needs root");
-        const QString outside = path(QStringLiteral("outside"));
-        QVERIFY(QDir().mkpath(outside + "/kept"));
-        QVERIFY(writeFile(outside + "/target.txt", "keep me\n"));
-        QVERIFY(QDir(m_home + "/daemon/Documents").removeRecursively());
-        QVERIFY(QFile::link(outside, m_home + "/daemon/Documents"));
-        QVERIFY(QFile::link(outside + "/kept", m_home + "/bin/Documents/Kit"));
-        QVERIFY(QDir().mkpath(m_home + "/nobody/Documents/Kit"));
-        QVERIFY(QFile::link(outside + "/target.txt", m_home + "/nobody/Documents/Kit/readme.txt"));
-        QVERIFY(QDir().mkpath(path(QStringLiteral("src/Kit"))));
-        QVERIFY(writeFile(path(QStringLiteral("src/Kit/readme.txt")), "new\n"));
-        QVERIFY(QDir().mkpath(m_home + "/sys/Documents"));
-        const QStringList outsideOwners{ownerOf(outside), ownerOf(outside + "/kept"), ownerOf(outside + "/target.txt")};
-
-        DistributionObj j = job();
-        j.sourceFolder = kit::FolderItem(path(QStringLiteral("src/Kit")));
-        j.SetOwner = true;
-        PaneProbe pane;
-        pane.answer = QStringLiteral("right one");
-        j.Run(pane.link());
-        // Two folders are not served whole, so the run does not end "Complete".
-        QVERIFY2(j.Log.endsWith(QLatin1String("\nNot served whole: 2 of 4 folders\n\rFailed: not every folder was "
-                                              "served whole.")),
-                 qPrintable(j.Log));
-        // daemon's linked sub-path is skipped; bin's linked item is not a folder the copy can merge into; in
-        // nobody's item the planted link is replaced by the copy's file, not written through.
-        QCOMPARE(j.Log.count(QLatin1String("Skipped: a symbolic link in the path")), 1);
-        QVERIFY2(j.Log.contains(m_home + "/bin/Documents/Kit: cannot overwrite non-directory with directory"),
-                 qPrintable(j.Log));
-        QCOMPARE(readText(outside + "/target.txt"), QStringLiteral("keep me\n"));
-        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"kept", "target.txt"}));
-        QVERIFY(QDir(outside + "/kept").isEmpty());
-        QVERIFY(!QFileInfo(m_home + "/nobody/Documents/Kit/readme.txt").isSymLink());
-        QCOMPARE(readText(m_home + "/nobody/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
-        QCOMPARE(readText(m_home + "/sys/Documents/Kit/readme.txt"), QStringLiteral("new\n"));
-        // The copies placed are their users'; bin's link, and whatever the links lead to, keep their owners.
-        for (const char* user : {"nobody", "sys"}) {
-            const QString owner = QStringLiteral("%1:0").arg(uidOf(user));
-            QCOMPARE(ownerOf(m_home + "/" + QLatin1String(user) + "/Documents/Kit"), owner);
-            QCOMPARE(ownerOf(m_home + "/" + QLatin1String(user) + "/Documents/Kit/readme.txt"), owner);
-        }
-        QCOMPARE(ownerOf(m_home + "/bin/Documents/Kit"), QStringLiteral("0:0"));
-        QCOMPARE((QStringList{ownerOf(outside), ownerOf(outside + "/kept"), ownerOf(outside + "/target.txt")}),
-                 outsideOwners);
-        QVERIFY2(!QFile::exists(m_chownRecord), qPrintable(readText(m_chownRecord)));
-    }
-
-    // The item does not fit on the users' disk: no user's file is replaced by root's half-written copy, each keeps
-    // its data, owner and mode, and the run ends with its failure, never "Complete".
-    void aCopyThatFailsFailsTheRun()
-    {
-        FullDisk disk("2m");
-        if (!disk.ready())
-            QSKIP(qPrintable(disk.skipReason()));
-        m_home = disk.filePath(QStringLiteral("home"));
-        for (const char* user : {"bin", "daemon"}) {
-            const QString documents = m_home + "/" + QLatin1String(user) + "/Documents";
-            QVERIFY(QDir().mkpath(documents));
-            QVERIFY(writeFile(documents + "/Welcome.txt", "nineteen bytes ok!\n"));
-            QVERIFY(::chmod(QFile::encodeName(documents + "/Welcome.txt").constData(), 0644) == 0);
-        }
-        QVERIFY(writeFile(m_source, QByteArray(3 * 1024 * 1024, 'w')));
-        DistributionObj j = job();
-        j.SetOwner = true;
-        PaneProbe pane;
-        pane.shownJob = &j;
-        pane.answer = QStringLiteral("right one");
-        j.Run(pane.link());
-        QVERIFY2(j.Log.endsWith(QLatin1String("\nNot served whole: 2 of 2 folders\n\rFailed: not every folder was "
-                                              "served whole.")),
-                 qPrintable(j.Log));
-        QVERIFY(!j.Log.contains(QLatin1String("Complete")));
-        QCOMPARE(pane.logArea, j.Log);
-        for (const char* user : {"bin", "daemon"}) {
-            const QString file = m_home + "/" + QLatin1String(user) + "/Documents/Welcome.txt";
-            QCOMPARE(readText(file), QStringLiteral("nineteen bytes ok!\n"));
-            struct stat st = {};
-            QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
-            QCOMPARE(st.st_mode & 07777, mode_t(0644));
-            // Nothing was given away that was not placed.
-            QCOMPARE(st.st_uid, uid_t(0));
-            QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                     QStringList{"Welcome.txt"});
-        }
-        QVERIFY(!QFile::exists(m_chownRecord));
-        QCOMPARE(j.state, 4);
     }
 
     void deleteFrom()
