@@ -308,18 +308,26 @@ RunEnd ThreadM::migrate()
                     }
                     // A pair with nothing to transfer is done here, with no thread woken for it, unless a pair at
                     // work shares one of its homes; one with entries is looked up again on the pool's thread.
-                    if (pool->mayDoHere({sourceHome, destHome})) {
+                    // With no pair handed over and not taken up, its record is taken up at once.
+                    const bool alone = pool->empty();
+                    if (alone || pool->mayDoHere({sourceHome, destHome})) {
                         PairRecord record;
                         PairWork work{files, [this] { return stopRequested(); }, record, excluded, true};
                         try {
                             transferPair(work, sourceHome, destHome);
                         } catch (...) {
+                            if (alone)
+                                throw;
                             record = PairRecord{};
                             record.failure = std::current_exception();
                         }
                         if (!work.handOver) {
-                            pool->addDone(std::move(record), std::int64_t(i) * users + 1);
-                            takeUpPairs(false);
+                            if (alone) {
+                                takeUp(record);
+                            } else {
+                                pool->addDone(std::move(record), std::int64_t(i) * users + 1);
+                                takeUpPairs(false);
+                            }
                             itemMatched[i] = true;
                             userMatched[j] = true;
                             kit::YieldToNextThread();
