@@ -97,6 +97,45 @@ void PairPool::add(Work work, std::int64_t progress, QList<Path> homes)
     m_wake.notify_one();
 }
 
+bool PairPool::mayDoHere(const QList<Path>& homes) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failed || m_stopping)
+        return false;
+    return std::none_of(m_jobs.cbegin(), m_jobs.cend(), [&](const std::unique_ptr<Job>& job) {
+        return !job->done && std::any_of(homes.cbegin(), homes.cend(),
+                                         [&](const Path& home) { return job->homes.contains(home); });
+    });
+}
+
+void PairPool::addDone(PairRecord record, std::int64_t progress)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_back(std::make_unique<Job>());
+    Job& job = *m_jobs.back();
+    job.record = std::move(record);
+    job.record.progress = progress;
+    job.record.begun = true;
+    job.serial = ++m_serial;
+    job.begun = true;
+    job.done = true;
+    if (job.record.failure)
+        cutAfter(&job);
+}
+
+void PairPool::cutAfter(const Job* job)
+{
+    m_failed = true;
+    // The run ends at this pair, as it would copying one pair after the other: no pair after it begins, and those at
+    // work stop at their next entry. The pairs before it go on to their end.
+    bool after = false;
+    for (const std::unique_ptr<Job>& other : m_jobs) {
+        if (after)
+            other->cut = true;
+        after = after || other.get() == job;
+    }
+}
+
 bool PairPool::takeOldest(PairRecord* record)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
@@ -160,17 +199,8 @@ void PairPool::run()
             }
         }
         lock.lock();
-        if (job.record.failure) {
-            m_failed = true;
-            // The run ends at this pair, as it would copying one pair after the other: no pair after it begins, and
-            // those at work stop at their next entry. The pairs before it go on to their end.
-            bool after = false;
-            for (const std::unique_ptr<Job>& other : m_jobs) {
-                if (after)
-                    other->cut = true;
-                after = after || other.get() == &job;
-            }
-        }
+        if (job.record.failure)
+            cutAfter(&job);
         job.done = true;
         m_news.notify_all();
         // A pair held back for a home this one worked in may begin now.

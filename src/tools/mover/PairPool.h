@@ -56,6 +56,12 @@ public:
     // shares one of its homes (two source homes that differ only in case may pair with the same destination home,
     // one source home with two): those are copied one after the other, as a run copying each pair in turn does.
     void add(Work work, std::int64_t progress, QList<Path> homes = {});
+    // Whether the worker may do a pair of homes itself now: no pair handed over and not ended works, or will, in one
+    // of them, and no pair has ended the run (a pair after that one never begins). Otherwise it is handed over.
+    bool mayDoHere(const QList<Path>& homes) const;
+    // Takes a pair the worker has done itself (one that had nothing to copy) as the next pair: its record is taken up
+    // in its turn, with no thread woken. A failure in it ends the run there, as a pair's on a thread does.
+    void addDone(PairRecord record, std::int64_t progress);
     // The record of the oldest pair not taken up, once it has ended; false while it works (or none is handed over).
     bool takeOldest(PairRecord* record);
     // Every pair stops at its next entry; pairs not begun end at once, having done nothing. A pair whose work ends
@@ -79,6 +85,8 @@ private:
     void run();
     // The oldest pair not begun that shares no home with a pair at work; none when there is no such pair.
     Job* nextJob() const;
+    // Ends the run at job, whose work failed: the pairs after it stop at their next entry or never begin.
+    void cutAfter(const Job* job);
 
     const int m_window;
     mutable std::mutex m_mutex;

@@ -315,6 +315,10 @@ void ThreadM::transferPair(PairWork& work, const Path& sourceHome, const Path& d
         return;
     }
 
+    if (work.onlyWithoutEntries && (!entries.isEmpty() || leftovers)) {
+        work.handOver = true;
+        return;
+    }
     const bool move = cmMenu == 1;
     out += transferring(move);
     Tally tally;

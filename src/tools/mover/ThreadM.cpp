@@ -306,6 +306,34 @@ RunEnd ThreadM::migrate()
                             kit::YieldToNextThread();
                         }
                     }
+                    // A pair with nothing to transfer is done here, with no thread woken for it, unless a pair at
+                    // work shares one of its homes; one with entries is looked up again on the pool's thread.
+                    // With no pair handed over and not taken up, its record is taken up at once.
+                    const bool alone = pool->empty();
+                    if (alone || pool->mayDoHere({sourceHome, destHome})) {
+                        PairRecord record;
+                        PairWork work{files, [this] { return stopRequested(); }, record, excluded, true};
+                        try {
+                            transferPair(work, sourceHome, destHome);
+                        } catch (...) {
+                            if (alone)
+                                throw;
+                            record = PairRecord{};
+                            record.failure = std::current_exception();
+                        }
+                        if (!work.handOver) {
+                            if (alone) {
+                                takeUp(record);
+                            } else {
+                                pool->addDone(std::move(record), std::int64_t(i) * users + 1);
+                                takeUpPairs(false);
+                            }
+                            itemMatched[i] = true;
+                            userMatched[j] = true;
+                            kit::YieldToNextThread();
+                            continue;
+                        }
+                    }
                     // The pool's threads read no global: the exclusions go with the pair, fixed here.
                     pool->add(
                         [this, sourceHome, destHome, excluded](FileSystem& files, const std::function<bool()>& stop,

@@ -137,6 +137,10 @@ private:
         movertool::PairRecord& record;
         // The names left out (as nameKey() has them), fixed on the worker before the pair is handed over.
         const QSet<QString>& excluded;
+        // The worker looks a pair up itself and hands it over only where it has entries to transfer (set then, and
+        // nothing of the pair transferred): a pair with nothing to copy costs no thread's wake.
+        bool onlyWithoutEntries = false;
+        bool handOver = false;
     };
     // The names left out of every pair, from the exclusions the run split.
     static QSet<QString> excludedNames();

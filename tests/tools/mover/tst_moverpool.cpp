@@ -100,6 +100,7 @@ private slots:
     void pairsSharingAHomeAreCopiedInTurn_data();
     void pairsSharingAHomeAreCopiedInTurn();
     void aPairThatEndsTheRunEndsItThere();
+    void pairsWithNothingToCopyKeepTheirTurn();
 };
 
 void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves_data()
@@ -351,4 +352,60 @@ void TestMoverPool::aPairThatEndsTheRunEndsItThere()
             QCOMPARE(it.value(), from.value(it.key()));
         }
     }
+}
+
+// Pairs with nothing to copy (an empty Documents, one holding only an excluded item, a destination without its
+// Documents yet) are looked up on the worker between pairs copied on the pool's threads, one of them sharing its
+// destination home with a pair copied there: the report names every pair in the pairs' order, and the trees are those
+// a run of one pair at a time leaves.
+void TestMoverPool::pairsWithNothingToCopyKeepTheirTurn()
+{
+    constexpr int kHomes = 12;
+    const auto runWith = [&](int threads, const QString& base) {
+        freshMover();
+        sizeTable(kHomes);
+        for (int r = 1; r <= kHomes; ++r) {
+            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
+            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
+        }
+        Module1::hasusers = true;
+        const QString source = base + "/Old", dest = base + "/New";
+        QStringList from, to;
+        for (int r = 1; r <= kHomes; ++r) {
+            const QString home = pupil(r);
+            if (r % 3 == 0)
+                from << "f " + home + "/Documents/sub/a.txt " + home << "f " + home + "/Documents/b.txt big";
+            else if (r % 3 == 1)
+                from << "d " + home + "/Documents";
+            else
+                from << "f " + home + "/Documents/skip.me";
+            to << (r % 4 == 0 ? "d " + home : "d " + home + "/Documents");
+        }
+        // The home of the second user is there twice in the source, in two cases: the copy of the one in capitals
+        // and the lookup of the other share their destination home.
+        from << "f " + pupil(2).toUpper() + "/Documents/twin.txt twin";
+        makeTree(source, from);
+        makeTree(dest, to);
+        Module1::sf = kit::FolderItem(source);
+        Module1::df = kit::FolderItem(dest);
+        MoverModule::FolderExclusions = QStringLiteral("skip.me");
+        movertool::setPairThreads(threads);
+        movertool::Settings s;
+        s.VerifyCheckBox = false;
+        const movertool::RunEnd end = run(s);
+        return std::tuple{end, QString(MoverModule::Details).replace(base, "<base>"), pictureOf(source),
+                          pictureOf(dest)};
+    };
+    const auto [aloneEnd, aloneReport, aloneSource, aloneDest] = runWith(1, m_dir.path() + "/emptyAlone");
+    const auto [end, report, source, dest] = runWith(4, m_dir.path() + "/emptyPooled");
+    QVERIFY2(aloneEnd == movertool::RunEnd::Completed, qPrintable(shown(aloneReport)));
+    QCOMPARE(end, aloneEnd);
+    QCOMPARE(shown(report), shown(aloneReport));
+    QCOMPARE(source, aloneSource);
+    QCOMPARE(dest, aloneDest);
+    QStringList expected;
+    for (int r = 1; r <= kHomes; ++r)
+        expected << pupil(r);
+    QCOMPARE(pairsReported(report), expected);
+    QVERIFY2(report.contains("/Old/" + pupil(2).toUpper() + "/Documents\r"), qPrintable(shown(report)));
 }
