@@ -2,8 +2,11 @@
 
 #include "tools/permissions/PermissionSet.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // Sets written as short texts, so that a table row names a whole set and a failure shows both sets.
 namespace permissionstest {
@@ -71,6 +74,13 @@ inline void verifyBuiltInUnchanged(const permissionstool::SetList& sets)
 {
     QVERIFY(!sets.isEmpty());
     QCOMPARE(describe(*sets.first()), describe(*permissionstool::userFolderDefaults(Whoami, MyIP)));
+}
+
+// The permission bits of path itself (a link's own, not its target's); -1 when it is not there.
+inline int modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 } // namespace permissionstest

@@ -1,4 +1,4 @@
-#include "PaneTestSupport.h"
+#include "LoginTestSupport.h"
 #include "../../../kit/ui/FieldInput.h"
 
 #include "accounts/Module1.h"
@@ -15,105 +15,23 @@
 #include <unistd.h>
 
 using namespace permissionspanetest;
+using namespace permissionslogintest;
 
-namespace {
-
-const QString Address = QStringLiteral("10.9.9.9");
-
-QStringList lines(const QString& path)
-{
-    QString text = QString::fromUtf8(read(path));
-    if (text == QLatin1String("<unreadable>"))
-        return {};
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-} // namespace
-
-// Runs on another computer through the window: ssh (a stand-in reached through the tool-path table, on the real
+// Logins to another computer through the window: ssh (a stand-in reached through the tool-path table, on the real
 // pseudo-terminal) asks its questions and gives a login shell, sudo (a stand-in) asks for the password there, and
-// the run answers them through the login sheet and the host-key confirmation.
-class TestPermissionsLogin : public QObject
+// the run answers them through the login sheet and the host-key confirmation; what it types and to whom.
+class TestPermissionsLogin : public QObject, protected LoginFixture
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    QString m_users;
-    QString m_sshRecord;
-    QString m_sudoRecord;
-    QStringList m_labels; // the labels of the login sheets shown, in order
-    QStringList m_typed;  // every line the run typed into its shell, in order
-
-    void setEnv(const char* name, const QString& value)
-    {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value.toUtf8());
-    }
-
-    // The login sheet answers with each of answers in turn ("<cancel>" presses Cancel).
-    void stageSheets(const QStringList& answers)
-    {
-        for (const QString& answer : answers) {
-            kit::dialogs::stageWindow(QStringLiteral("XPrivPWBox"), [this, answer](kit::Window* w) {
-                auto* sheet = static_cast<XPrivPWBox*>(w);
-                m_labels.append(sheet->StaticText1()->text());
-                QVERIFY(sheet->EditField1()->echoMode() == QLineEdit::Password);
-                if (answer == QLatin1String("<cancel>")) {
-                    sheet->PushButton2()->click();
-                } else {
-                    QTest::keyClicks(sheet->EditField1(), answer);
-                    sheet->PushButton1()->click();
-                }
-            });
-        }
-    }
-
-    int addRemoteSet(const QString& user)
-    {
-        return addSet(permissionstest::set(QStringLiteral("Remote"), {m_users + "<username>|<Username>|staff||750"},
-                                           user, Address));
-    }
 
 private slots:
     void init()
     {
         if (::geteuid() != 0)
             QSKIP("Setting owners needs root.");
-        startProgram(m_dir);
-        kit::places::setToolOverride(QStringLiteral("ssh"), standIn("ssh"));
-        kit::places::setToolOverride(QStringLiteral("sudo"), standIn("sudo"));
-        m_users = m_dir.filePath(QStringLiteral("Users")) + QLatin1Char('/');
-        QDir(m_users).removeRecursively();
-        makeFolder(m_users + "daemon", 0711);
-        m_sshRecord = m_dir.filePath(QStringLiteral("ssh-record"));
-        m_sudoRecord = m_dir.filePath(QStringLiteral("sudo-record"));
-        QFile::remove(m_sshRecord);
-        QFile::remove(m_sudoRecord);
-        QFile::remove(m_dir.filePath(QStringLiteral("sudo-cache")));
-        setEnv("KAV_SSH_RECORD", m_sshRecord);
-        setEnv("KAV_SUDO_RECORD", m_sudoRecord);
-        setEnv("KAV_SUDO_CACHE", m_dir.filePath(QStringLiteral("sudo-cache")));
-        setEnv("KAV_SUDO_PASSWORD", QStringLiteral("secret"));
-        m_labels.clear();
-        m_typed.clear();
-        // The time-out is the test's to give: it fires when a test says so, never because the machine is slow.
-        window().bpTimer1()->setPeriod(24 * 3600 * 1000);
-        PermissionsPane& p = pane();
-        p.link.writeLine = [this, write = p.link.writeLine](const QString& line) {
-            m_typed.append(line);
-            return write(line);
-        };
+        setUp();
     }
-    void cleanup()
-    {
-        for (const char* name : {"KAV_SSH_MODE", "KAV_SSH_HOSTKEY", "KAV_SSH_PASSWORD", "KAV_SSH_LASTLOGIN",
-                                 "KAV_SSH_RECORD", "KAV_SSH_ARGS", "KAV_SUDO_RECORD", "KAV_SUDO_CACHE",
-                                 "KAV_SUDO_PASSWORD", "KAV_SUDO_HANG", "TMPDIR"})
-            qunsetenv(name);
-        resetApplication(m_dir);
-    }
+    void cleanup() { tearDown(); }
 
     void logins_data()
     {
@@ -260,7 +178,6 @@ private slots:
         QTest::newRow("line feed from an input method") << "secret\nid -un > %1" << false;
         QTest::newRow("NUL from an input method") << QString("secret") + QChar(0) + "id -un > %1" << false;
     }
-
     // A password holding a line end or a NUL is refused in the login sheet, which says why and stays open: nothing
     // of it reaches the terminal, and the password typed next logs in.
     void controlCharacters()
@@ -358,105 +275,6 @@ private slots:
         QCOMPARE(m_labels, QStringList{"Password:"});
     }
 
-    void nobodyAnswersWithinTenSeconds()
-    {
-        setEnv("KAV_SSH_MODE", QStringLiteral("silent"));
-        addRemoteSet(QStringLiteral("admin"));
-        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }, kTestWaitMs));
-        QCOMPARE(window().bpTimer1()->mode(), 1);
-        QCOMPARE(window().bpLoginstatfield()->text(), QStringLiteral("Logging in as admin@10.9.9.9"));
-        QVERIFY(window().bpProgressWheel1()->isVisible());
-        emit window().bpTimer1()->action();
-        QCOMPARE(Module1::alert.message, QStringLiteral("Unable to contact the server 10.9.9.9 after 10 seconds."));
-        QCOMPARE(Module1::alert.explanation, QStringLiteral("Make sure the remote server's Remote Login is on."));
-        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));
-        QVERIFY(!window().bpsh()->isRunning());
-        QCOMPARE(window().bpTimer1()->mode(), 0);
-    }
-
-    void aStoppedLoginLeavesNoFlagSet()
-    {
-        // Stop while ssh waits for the far side; then a local run starts as if it were the first.
-        setEnv("KAV_SSH_MODE", QStringLiteral("silent"));
-        addRemoteSet(QStringLiteral("admin"));
-        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return lines(m_sshRecord) == QStringList{"waiting"}; }, kTestWaitMs));
-        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QCOMPARE(window().bpLoginstatfield()->text(), permissionstool::Conversation::StoppedStatus);
-        QVERIFY(!window().bpsh()->isRunning());
-        QCOMPARE(m_labels, QStringList());
-
-        window().bpRuserBox()->setText(window().whoami);
-        window().bpRipbox()->setText(window().myIP);
-        QVERIFY(runToEnd());
-        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
-    }
-
-    // The far side (this computer) gets the helper in a private folder of its temporary folder; the steps go
-    // through it, and the folder is gone when the run ends or is stopped mid-transfer. Leftovers of this user's
-    // killed runs go first; a live run's folder and another user's stay.
-    void theFarHelperComesAndGoes()
-    {
-        const QString tmp = m_dir.filePath(QStringLiteral("far-tmp"));
-        QDir(tmp).removeRecursively();
-        QVERIFY(QDir().mkpath(tmp));
-        // The shell of a killed run: a process that has ended.
-        QProcess ended;
-        ended.start(QStringLiteral("/bin/true"));
-        QVERIFY(ended.waitForStarted());
-        const qint64 killedShell = ended.processId();
-        QVERIFY(ended.waitForFinished());
-        const auto leftover = [&](const QString& name, qint64 shell) {
-            makeFolder(tmp + "/kavrelund-helper." + name, 0700);
-            write(tmp + "/kavrelund-helper." + name + "/shell", QByteArray::number(shell) + "\n");
-        };
-        leftover(QStringLiteral("killed"), killedShell);
-        leftover(QStringLiteral("running"), qint64(::getpid()));
-        leftover(QStringLiteral("other"), killedShell);
-        QCOMPARE(::chown(QFile::encodeName(tmp + "/kavrelund-helper.other").constData(), 1, 1), 0);
-        const QStringList stay{"kavrelund-helper.other", "kavrelund-helper.running"};
-        const auto helpers = [&] {
-            return QDir(tmp).entryList({QStringLiteral("kavrelund-helper.*")}, QDir::AllEntries | QDir::Hidden,
-                                       QDir::Name);
-        };
-        setEnv("TMPDIR", tmp);
-        window().bpLogErrorsCheckbox()->setChecked(false);
-        addRemoteSet(QStringLiteral("root"));
-        QVERIFY(runToEnd());
-        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0750"));
-        const QString log = window().bpResultField()->text();
-        QVERIFY2(log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9: its steps walk")), qPrintable(log));
-        // The far copy served the steps, which the log shows as the administrator would type them.
-        QVERIFY2(log.contains("chown 'daemon':'staff' '" + m_users + "daemon'"), qPrintable(log));
-        QVERIFY2(log.contains("chmod 750 '" + m_users + "daemon'"), qPrintable(log));
-        QVERIFY2(!log.contains(QLatin1String("serve --token ")), qPrintable(log));
-        QCOMPARE(helpers().join(' '), stay.join(' '));
-
-        // Stopped while the helper goes over: the far shell hangs up and takes its folder with it.
-        makeFolder(m_users + "daemon", 0711);
-        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor(
-            [] { return window().bpLoginstatfield()->text().startsWith(QLatin1String("Sending kav-safeop to ")); },
-            kTestWaitMs));
-        QCOMPARE(helpers().size(), 3);
-        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(!window().bpsh()->isRunning());
-        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("daemon:staff 0711")); // no step ran
-        // The far shell removes its folder when the hang-up reaches it. Here the far shell runs on this computer
-        // and may be killed once the grace after the hang-up is over, before its trap has run: then its folder
-        // stays behind as a killed run's does, naming a shell that no longer runs, and the next run takes it away.
-        for (const QString& name : helpers()) {
-            if (stay.contains(name))
-                continue;
-            const pid_t shell = pid_t(read(tmp + "/" + name + "/shell").trimmed().toLongLong());
-            QVERIFY(shell > 0);
-            QVERIFY(QTest::qWaitFor([&] { return ::kill(shell, 0) != 0; }, kTestWaitMs));
-        }
-        QVERIFY(runToEnd(kTestWaitMs));
-        QCOMPARE(helpers().join(' '), stay.join(' '));
-    }
-
     // After "Last login" the far side asks in words of its own, on the line's end, and waits: ssh's password is not
     // typed into it, whether the far side hides the typing or not, and Details never shows it. The login time-out
     // still holds, and ends the run.
@@ -498,49 +316,6 @@ private slots:
         QCOMPARE(m_labels, QStringList{"Password:"});
         QVERIFY2(!lines(m_sshRecord).contains(QStringLiteral("door code [secret]")), qPrintable(lines(m_sshRecord).join("|")));
         QVERIFY(!window().bpResultField()->text().contains(QLatin1String("secret")));
-        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("root:root 0711"));
-    }
-
-    // A far side that prompts and then says nothing, whatever is typed: the run ends at the time-out, saying that
-    // it waited for the answer to its first command.
-    void aFarSideSilentAfterItsPromptEndsTheRun()
-    {
-        setEnv("KAV_SSH_MODE", QStringLiteral("greet"));
-        addRemoteSet(QStringLiteral("root"));
-        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return m_typed.contains(permissionstool::remoteShellCommand()); },
-                                kTestWaitMs));
-        QCOMPARE(window().bpLoginstatfield()->text(), QStringLiteral("Logged-in as root@10.9.9.9"));
-        QCOMPARE(window().bpTimer1()->mode(), 1);
-        emit window().bpTimer1()->action();
-        QCOMPARE(Module1::alert.message,
-                 QStringLiteral("Logged in to 10.9.9.9, but it did not answer the run's first command within 10 seconds."));
-        QVERIFY2(Module1::alert.explanation.contains(permissionstool::remoteShellCommand()),
-                 qPrintable(Module1::alert.explanation));
-        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));
-        QVERIFY(!window().bpsh()->isRunning());
-        QCOMPARE(window().bpTimer1()->mode(), 0);
-        QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("root:root 0711"));
-    }
-
-    // The far side answered the run, then a step's sudo says nothing and never ends: the time-out counts from the far
-    // side's last word and ends the run, naming the step it waited for.
-    void aFarSideSilentInAStepEndsTheRun()
-    {
-        setEnv("KAV_SSH_PASSWORD", QStringLiteral("secret"));
-        setEnv("KAV_SSH_LASTLOGIN", QStringLiteral("1"));
-        setEnv("KAV_SUDO_HANG", QStringLiteral("1"));
-        stageSheets({QStringLiteral("secret")});
-        addRemoteSet(QStringLiteral("admin"));
-        QTest::mouseClick(window().bpSetAllButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return lines(m_sudoRecord) == QStringList{"hanging"}; }, 4 * kTestWaitMs));
-        QCOMPARE(window().bpTimer1()->mode(), 1);
-        emit window().bpTimer1()->action();
-        QCOMPARE(Module1::alert.message, QStringLiteral("Nothing was heard from 10.9.9.9 for 10 seconds."));
-        QVERIFY2(Module1::alert.explanation.startsWith(QStringLiteral("The run waited for the end of step 1 of ")),
-                 qPrintable(Module1::alert.explanation));
-        QCOMPARE(window().bpSetAllButton()->text(), QStringLiteral("Set All"));
-        QVERIFY(!window().bpsh()->isRunning());
         QCOMPARE(describe(nodeOf(m_users + "daemon")), QStringLiteral("root:root 0711"));
     }
 
