@@ -268,6 +268,28 @@ QString serveCommand(const QString& helperWord, const QString& prefix, const QSt
     return prefix + helperWord + QStringLiteral(" serve --token ") + token;
 }
 
+bool typedAlone(const QString& step)
+{
+    // Outside single quotes only letters, digits, blanks, a few marks and a backslash before a printable character:
+    // a double quote, "~" and "#" send a step alone too, although the helper takes some of them, at no cost but a
+    // line of its own.
+    for (qsizetype at = 0; at < step.size(); ++at) {
+        const QChar c = step.at(at);
+        if (c == QLatin1Char('\\')) {
+            if (++at >= step.size() || step.at(at).unicode() < 0x20 || step.at(at) == QLatin1Char(';'))
+                return true;
+        } else if (c == QLatin1Char('\'')) {
+            const qsizetype end = step.indexOf(QLatin1Char('\''), at + 1);
+            if (end < 0 || step.mid(at + 1, end - at - 1).contains(QLatin1Char(';')))
+                return true;
+            at = end;
+        } else if (!(isAsciiLetterOrDigit(c) || c.unicode() >= 0x80 || QStringLiteral(" /._+-=,:@%^").contains(c))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString servePrompt(const QString& token)
 {
     return QStringLiteral("kav-safeop ") + token + QStringLiteral("# ");

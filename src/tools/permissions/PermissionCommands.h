@@ -99,6 +99,10 @@ QString servedStepWords(const QString& rootWord, const QString& belowWords, cons
 // digits) is the run's own, so that no name in a step's output can end a step early.
 QString serveCommand(const QString& helperWord, const QString& prefix, const QString& token);
 QString servePrompt(const QString& token);
+// Whether a served step goes on a line of its own: it holds a ";", or anything beyond the plain words and quotes the
+// helper takes on a line of steps (shell characters of a set's options, a quote left open), for which the helper
+// refuses its whole line. Alone, such a step is refused as the one failure it is, and the steps beside it still run.
+bool typedAlone(const QString& step);
 // The folder a step is anchored in: the base up to its last "/" for a marked line, else the path's parent.
 QString anchorRoot(const QString& path, const QString& base);
 

@@ -369,15 +369,16 @@ void Conversation::typeSteps(int n)
     if (m_serving && n > m_serveStart) {
         // A batch is no longer than the failures the run may still meet before it stops, so that the helper is
         // never given a step after the 100th failure in a row.
-        // A step holding a ";" of its own (a quoted name's, or a set's options') goes alone, as it always did.
+        // A step holding a ";" of its own (a quoted name's, or a set's options'), or shell text the helper refuses a
+        // line of steps for, goes alone, as it always did.
         const int most = 100 - BPerrcount;
         const QString then = QStringLiteral(" ; --token ") + m_serveToken + QLatin1Char(' ');
         qsizetype bytes = line.toUtf8().size();
-        const bool alone = line.contains(QLatin1Char(';'));
+        const bool alone = typedAlone(line);
         while (!alone && last + 1 < m_serveEnd && last + 1 - n < most) {
             const QString& next = bpsharray.at(last + 1);
             const qsizetype more = then.size() + next.toUtf8().size();
-            if (next.contains(QLatin1Char(';')) || bytes + more > LongestLine)
+            if (typedAlone(next) || bytes + more > LongestLine)
                 break;
             line += then + next;
             bytes += more;

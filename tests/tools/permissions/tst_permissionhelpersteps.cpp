@@ -331,6 +331,51 @@ private slots:
         QCOMPARE(modeOf(root + "jdoe") & 0070, 0070);
         QCOMPARE(modeOf(root + "jdoe/Public"), 0711);
     }
+    // A run joins steps on one line only where the helper takes the line as steps: a step whose options hold shell
+    // text (which the helper refuses a whole line for) goes alone, so that the good step beside it still runs and the
+    // bad one is the one failure it is; plain steps, quoted names among them, share a line and are each answered.
+    void aStepIsJoinedOnlyWhereTheHelperTakesTheLine_data()
+    {
+        QTest::addColumn<QString>("modeWords");
+        QTest::newRow("plain") << "/bin/chmod 700";
+        QTest::newRow("a quote in a name") << "/bin/chmod 700 'o'\\''brien'";
+        QTest::newRow("an ampersand") << "/bin/chmod 700 &";
+        QTest::newRow("a pipe") << "/bin/chmod 700 | cat";
+        QTest::newRow("a glob") << "/bin/chmod -R 700 *";
+        QTest::newRow("an expansion") << "/bin/chmod $MODE";
+        QTest::newRow("a quote left open") << "/bin/chmod 'u+x";
+        QTest::newRow("a comment") << "/bin/chmod 700 #x";
+        QTest::newRow("a semicolon") << "/bin/chmod 700; true";
+        QTest::newRow("a redirection") << "/bin/chmod 700 >/tmp/x";
+    }
+    void aStepIsJoinedOnlyWhereTheHelperTakesTheLine()
+    {
+        QFETCH(QString, modeWords);
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/";
+        QVERIFY(QDir().mkpath(root + "a"));
+        QVERIFY(QDir().mkpath(root + "b"));
+        const QString rootWord = kit::shellQuote(root);
+        const QString good = servedStepWords(rootWord, QStringLiteral("'a'"), QStringLiteral("name"),
+                                             QStringLiteral("/bin/chmod 700"));
+        const QString other = servedStepWords(rootWord, QStringLiteral("'b'"), QStringLiteral("name"), modeWords);
+        QVERIFY(!typedAlone(good));
+        if (typedAlone(other))
+            return; // typed on a line of its own, as every step was typed before lines of steps
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::MergedChannels);
+        helper.start(QStringLiteral(KAV_BIN_DIR "/kav-safeop"), {"serve", "--token", "0a1b"});
+        QVERIFY(helper.waitForStarted());
+        helper.write((good + " ; --token 0a1b " + other + "\nexit\n").toUtf8());
+        helper.closeWriteChannel();
+        QVERIFY(helper.waitForFinished(kTestWaitMs));
+        const QString output = QString::fromUtf8(helper.readAll());
+        // Two steps answered, the first ended by the token's line, and the first carried out.
+        QVERIFY2(output.contains(QLatin1String("\nkav-safeop 0a1b end of step\n")) ||
+                     output.contains(QLatin1String("# kav-safeop 0a1b end of step\n")),
+                 qPrintable(output));
+        QCOMPARE(modeOf(root + "a") & 0777, 0700);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPermissionHelperSteps)
