@@ -101,6 +101,8 @@ private slots:
     void pairsSharingAHomeAreCopiedInTurn();
     void aPairThatEndsTheRunEndsItThere();
     void pairsWithNothingToCopyKeepTheirTurn();
+    void aPairWithNothingToCopyThatEndsTheRun_data();
+    void aPairWithNothingToCopyThatEndsTheRun();
 };
 
 void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves_data()
@@ -247,6 +249,72 @@ void TestMoverPool::deepTreesWithFewDescriptorsFree()
     for (int r = 1; r <= pairs; ++r)
         QCOMPARE(pictureOf(dest + "/" + pupil(r) + "/Documents"), pictureOf(source + "/" + pupil(r) + "/Documents"));
     removeAll(m_dir.path() + "/few");
+}
+
+void TestMoverPool::aPairWithNothingToCopyThatEndsTheRun_data()
+{
+    QTest::addColumn<QString>("inTheWay");
+    QTest::addColumn<int>("cmMenu");
+    QTest::addColumn<int>("replace");
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("file for Documents, Copy, Add") << QStringLiteral("Documents") << 0 << 0 << false;
+    QTest::newRow("file for Documents, Move, Replace, verified") << QStringLiteral("Documents") << 1 << 1 << true;
+    QTest::newRow("file for the home, Copy, Replace, verified") << QString() << 0 << 1 << true;
+    QTest::newRow("file for the home, Move, Add") << QString() << 1 << 0 << false;
+}
+
+// A pair with nothing to copy whose destination cannot be formed (a file where its Documents or its home should be),
+// looked up while a long pair before it is still copied on the pool: the run ends at it, after the pair before it is
+// copied whole; none of the pairs after it (busy ones and empty ones) is
+// begun, and the report and the trees are those of a run of one pair at a time.
+void TestMoverPool::aPairWithNothingToCopyThatEndsTheRun()
+{
+    QFETCH(QString, inTheWay);
+    QFETCH(int, cmMenu);
+    QFETCH(int, replace);
+    QFETCH(bool, verify);
+    constexpr int kHomes = 8;
+    const auto runWith = [&](int threads, const QString& base) {
+        freshMover();
+        sizeTable(kHomes);
+        for (int r = 1; r <= kHomes; ++r) {
+            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
+            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
+        }
+        Module1::hasusers = true;
+        const QString source = base + "/Old", dest = base + "/New";
+        QStringList from, to;
+        for (int r = 1; r <= kHomes; ++r) {
+            const QString home = pupil(r);
+            const int files = r == 1 ? 400 : (r % 2 ? 30 : 0);
+            for (int k = 0; k < files; ++k)
+                from << QStringLiteral("f %1/Documents/sub%2/f%3.txt %1-%3").arg(home).arg(k % 5).arg(k);
+            if (files == 0)
+                from << "d " + home + "/Documents";
+            if (r != 2)
+                to << "d " + home;
+        }
+        to << (inTheWay.isEmpty() ? "f " + pupil(2) + " in-the-way" : "f " + pupil(2) + "/" + inTheWay + " in-the-way");
+        makeTree(source, from);
+        makeTree(dest, to);
+        Module1::sf = kit::FolderItem(source);
+        Module1::df = kit::FolderItem(dest);
+        movertool::setPairThreads(threads);
+        movertool::Settings s;
+        s.cmMenu = cmMenu;
+        s.ReplacePopup = replace;
+        s.VerifyCheckBox = verify;
+        const movertool::RunEnd end = run(s);
+        return std::tuple{end, QString(MoverModule::Details).replace(base, "<base>"), pictureOf(source),
+                          pictureOf(dest)};
+    };
+    const auto [aloneEnd, aloneReport, aloneSource, aloneDest] = runWith(1, m_dir.path() + "/failAlone" + QTest::currentDataTag());
+    const auto [end, report, source, dest] = runWith(4, m_dir.path() + "/failPooled" + QTest::currentDataTag());
+    QCOMPARE(aloneEnd, movertool::RunEnd::Failed);
+    QCOMPARE(end, aloneEnd);
+    QCOMPARE(shown(report), shown(aloneReport));
+    QCOMPARE(source, aloneSource);
+    QCOMPARE(dest, aloneDest);
 }
 
 QTEST_GUILESS_MAIN(TestMoverPool)
