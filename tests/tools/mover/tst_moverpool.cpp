@@ -100,6 +100,7 @@ private slots:
     void pairsSharingAHomeAreCopiedInTurn_data();
     void pairsSharingAHomeAreCopiedInTurn();
     void aPairThatEndsTheRunEndsItThere();
+    void pairsWithNothingToCopyKeepTheirTurn_data();
     void pairsWithNothingToCopyKeepTheirTurn();
     void aPairWithNothingToCopyThatEndsTheRun_data();
     void aPairWithNothingToCopyThatEndsTheRun();
@@ -426,8 +427,22 @@ void TestMoverPool::aPairThatEndsTheRunEndsItThere()
 // Documents yet) are looked up on the worker between pairs copied on the pool's threads, one of them sharing its
 // destination home with a pair copied there: the report names every pair in the pairs' order, and the trees are those
 // a run of one pair at a time leaves.
+void TestMoverPool::pairsWithNothingToCopyKeepTheirTurn_data()
+{
+    QTest::addColumn<int>("cmMenu");
+    QTest::addColumn<int>("replace");
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("Copy, Add") << 0 << 0 << false;
+    QTest::newRow("Copy, Replace, verified") << 0 << 1 << true;
+    QTest::newRow("Move, Add, verified") << 1 << 0 << true;
+    QTest::newRow("Move, Replace") << 1 << 1 << false;
+}
+
 void TestMoverPool::pairsWithNothingToCopyKeepTheirTurn()
 {
+    QFETCH(int, cmMenu);
+    QFETCH(int, replace);
+    QFETCH(bool, verify);
     constexpr int kHomes = 12;
     const auto runWith = [&](int threads, const QString& base) {
         freshMover();
@@ -459,14 +474,17 @@ void TestMoverPool::pairsWithNothingToCopyKeepTheirTurn()
         MoverModule::FolderExclusions = QStringLiteral("skip.me");
         movertool::setPairThreads(threads);
         movertool::Settings s;
-        s.VerifyCheckBox = false;
+        s.cmMenu = cmMenu;
+        s.ReplacePopup = replace;
+        s.VerifyCheckBox = verify;
         const movertool::RunEnd end = run(s);
         return std::tuple{end, QString(MoverModule::Details).replace(base, "<base>"), pictureOf(source),
                           pictureOf(dest)};
     };
-    const auto [aloneEnd, aloneReport, aloneSource, aloneDest] = runWith(1, m_dir.path() + "/emptyAlone");
-    const auto [end, report, source, dest] = runWith(4, m_dir.path() + "/emptyPooled");
-    QVERIFY2(aloneEnd == movertool::RunEnd::Completed, qPrintable(shown(aloneReport)));
+    const auto [aloneEnd, aloneReport, aloneSource, aloneDest] = runWith(1, m_dir.path() + "/emptyAlone" + QTest::currentDataTag());
+    const auto [end, report, source, dest] = runWith(4, m_dir.path() + "/emptyPooled" + QTest::currentDataTag());
+    // Verified, the excluded item left behind makes the counts differ, in both runs alike.
+    QVERIFY2(verify || aloneEnd == movertool::RunEnd::Completed, qPrintable(shown(aloneReport)));
     QCOMPARE(end, aloneEnd);
     QCOMPARE(shown(report), shown(aloneReport));
     QCOMPARE(source, aloneSource);
