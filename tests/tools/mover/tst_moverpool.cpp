@@ -104,6 +104,8 @@ private slots:
     void pairsWithNothingToCopyKeepTheirTurn();
     void aPairWithNothingToCopyThatEndsTheRun_data();
     void aPairWithNothingToCopyThatEndsTheRun();
+    void aSourceHomeWithTwoDestinationHomes_data();
+    void aSourceHomeWithTwoDestinationHomes();
 };
 
 void TestMoverPool::poolLeavesWhatOnePairAtATimeLeaves_data()
@@ -316,6 +318,67 @@ void TestMoverPool::aPairWithNothingToCopyThatEndsTheRun()
     QCOMPARE(shown(report), shown(aloneReport));
     QCOMPARE(source, aloneSource);
     QCOMPARE(dest, aloneDest);
+}
+
+void TestMoverPool::aSourceHomeWithTwoDestinationHomes_data()
+{
+    QTest::addColumn<int>("cmMenu");
+    QTest::addColumn<int>("replace");
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("Copy, Add, verified") << 0 << 0 << true;
+    QTest::newRow("Move, Replace") << 1 << 1 << false;
+    QTest::newRow("Move, Add, verified") << 1 << 0 << true;
+}
+
+// One source home pairs with two destination homes whose names differ only in case: its first pair is long and
+// copied on the pool, its second, taken up while the first still works, finds what the first left (nothing, once
+// moved). Between them and after them come pairs with nothing to copy. The run leaves the report and the trees of a
+// run of one pair at a time.
+void TestMoverPool::aSourceHomeWithTwoDestinationHomes()
+{
+    QFETCH(int, cmMenu);
+    QFETCH(int, replace);
+    QFETCH(bool, verify);
+    constexpr int kHomes = 6;
+    const auto runWith = [&](int threads, const QString& base) {
+        freshMover();
+        sizeTable(kHomes);
+        for (int r = 1; r <= kHomes; ++r) {
+            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
+            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
+        }
+        Module1::hasusers = true;
+        const QString source = base + "/Old", dest = base + "/New";
+        QStringList from, to;
+        for (int k = 0; k < 300; ++k)
+            from << QStringLiteral("f %1/Documents/sub%2/f%3.txt %1-%3").arg(pupil(1)).arg(k % 5).arg(k);
+        for (int r = 2; r <= kHomes; ++r)
+            from << (r == 4 ? "f " + pupil(r) + "/Documents/a.txt a" : "d " + pupil(r) + "/Documents");
+        to << "d " + pupil(1).toUpper() << "f " + pupil(1) + "/Documents/sub0/f0.txt old";
+        for (int r = 2; r <= kHomes; ++r)
+            to << "d " + pupil(r);
+        makeTree(source, from);
+        makeTree(dest, to);
+        Module1::sf = kit::FolderItem(source);
+        Module1::df = kit::FolderItem(dest);
+        movertool::setPairThreads(threads);
+        movertool::Settings s;
+        s.cmMenu = cmMenu;
+        s.ReplacePopup = replace;
+        s.VerifyCheckBox = verify;
+        const movertool::RunEnd end = run(s);
+        return std::tuple{end, QString(MoverModule::Details).replace(base, "<base>"), pictureOf(source),
+                          pictureOf(dest)};
+    };
+    const auto [aloneEnd, aloneReport, aloneSource, aloneDest] =
+        runWith(1, m_dir.path() + "/twoAlone" + QTest::currentDataTag());
+    const auto [end, report, source, dest] = runWith(4, m_dir.path() + "/twoPooled" + QTest::currentDataTag());
+    QCOMPARE(end, aloneEnd);
+    QCOMPARE(shown(report), shown(aloneReport));
+    QCOMPARE(source, aloneSource);
+    QCOMPARE(dest, aloneDest);
+    // Both destination homes were paired with the one source home.
+    QCOMPARE(report.count("/Old/" + pupil(1) + "/Documents\r"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestMoverPool)
