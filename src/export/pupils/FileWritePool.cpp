@@ -1,12 +1,11 @@
 #include "export/pupils/FileWritePool.h"
 
-#include <QThread>
+#include "kit/UsableCores.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 
-#include <sched.h>
 #include <unistd.h>
 
 namespace exportpupils {
@@ -21,11 +20,7 @@ int fileThreads()
 {
     if (g_threads > 0)
         return g_threads;
-    int cores = QThread::idealThreadCount();
-    cpu_set_t allowed;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        cores = CPU_COUNT(&allowed);
-    return std::clamp(cores, 1, 8);
+    return kit::poolThreadsForCores();
 }
 
 void setFileThreads(int threads)

@@ -1,16 +1,14 @@
 #include "tools/archiver/ArchivePool.h"
 
 #include "kit/FileName.h"
+#include "kit/UsableCores.h"
 #include "tools/archiver/ZipCheck.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sched.h>
 
 namespace ZipModule {
 
@@ -63,11 +61,7 @@ void makeArchive(const FolderTask& task, JobContact& contact, FolderResult* resu
 
 int poolThreads()
 {
-    int cores = QThread::idealThreadCount();
-    cpu_set_t allowed;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        cores = CPU_COUNT(&allowed);
-    return std::clamp(cores, 1, 8);
+    return kit::poolThreadsForCores();
 }
 
 namespace {

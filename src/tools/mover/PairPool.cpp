@@ -2,12 +2,9 @@
 
 #include "kit/CoopThread.h"
 #include "kit/FreeDescriptors.h"
-
-#include <QThread>
+#include "kit/UsableCores.h"
 
 #include <algorithm>
-
-#include <sched.h>
 
 namespace movertool {
 
@@ -29,13 +26,8 @@ void yieldPoint()
 int pairThreads()
 {
     int threads = g_threads;
-    if (threads <= 0) {
-        threads = QThread::idealThreadCount();
-        cpu_set_t allowed;
-        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-            threads = CPU_COUNT(&allowed);
-        threads = std::clamp(threads, 1, 8);
-    }
+    if (threads <= 0)
+        threads = kit::poolThreadsForCores();
     return int(std::clamp<long>(kit::freeDescriptors() / kDescriptorsPerPair, 1, threads));
 }
 
