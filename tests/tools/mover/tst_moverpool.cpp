@@ -1,4 +1,5 @@
 #include "MoverTestSupport.h"
+#include "PoolTestSupport.h"
 #include "kit/CoopThread.h"
 #include "tools/mover/PairPool.h"
 #include "support/FewDescriptors.h"
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+using namespace pooltest;
+
 // Several pairs copied at once, each on a thread of the pool: the run leaves the trees and the report that a run
 // copying one pair after the other leaves, in the pairs' order, and Stop ends it after a first run of the pairs with
 // every file that took its name whole.
@@ -22,19 +25,12 @@ class TestMoverPool : public QObject
 
     QTemporaryDir m_dir;
 
-    static QString pupil(int r) { return QStringLiteral("pupil%1").arg(r, 2, 10, QLatin1Char('0')); }
-
     // The users, and under base the two roots: most homes hold a small tree in Documents, every seventh a link in
     // its place, every eleventh none; every fifth destination home holds an a.txt of its own already, every
     // thirteenth user has no destination home; some sources hold an excluded item.
     static void makeRoots(const QString& base)
     {
-        sizeTable(kUsers);
-        for (int r = 1; r <= kUsers; ++r) {
-            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
-            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
-        }
-        Module1::hasusers = true;
+        poolUsers(kUsers);
         const QString source = base + "/Old", dest = base + "/New";
         QDir().mkpath(source);
         QDir().mkpath(dest);
@@ -59,28 +55,6 @@ class TestMoverPool : public QObject
         Module1::sf = kit::FolderItem(source);
         Module1::df = kit::FolderItem(dest);
         MoverModule::FolderExclusions = QStringLiteral("skip.me");
-    }
-
-    static movertool::RunEnd run(const movertool::Settings& settings)
-    {
-        ThreadM t;
-        t.take(settings);
-        t.link.DupCheck = {};
-        t.link.DupCheckShort = {};
-        t.link.now = [] { return QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)); };
-        t.Event_Run();
-        return t.result();
-    }
-
-    // The pairs in report order, as their source home's name.
-    static QStringList pairsReported(const QString& report)
-    {
-        QStringList pairs;
-        static const QRegularExpression block("Matched contents of\r[^\r]*/(pupil[0-9]+)/Documents\r");
-        auto it = block.globalMatch(report);
-        while (it.hasNext())
-            pairs << it.next().captured(1);
-        return pairs;
     }
 
 private slots:
@@ -267,12 +241,7 @@ void TestMoverPool::pairsSharingAHomeAreCopiedInTurn()
     constexpr int kFiles = 120;
     const auto runWith = [&](int threads, const QString& base) {
         freshMover();
-        sizeTable(3);
-        for (int r = 1; r <= 3; ++r) {
-            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
-            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
-        }
-        Module1::hasusers = true;
+        poolUsers(3);
         const QString source = base + "/Old", dest = base + "/New";
         QStringList lines;
         for (const QString& home : {pupil(1).toUpper(), pupil(1), pupil(2).toUpper(), pupil(2), pupil(3)}) {
@@ -310,12 +279,7 @@ void TestMoverPool::pairsSharingAHomeAreCopiedInTurn()
 void TestMoverPool::aPairThatEndsTheRunEndsItThere()
 {
     constexpr int kHomes = 10;
-    sizeTable(kHomes);
-    for (int r = 1; r <= kHomes; ++r) {
-        UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
-        UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
-    }
-    Module1::hasusers = true;
+    poolUsers(kHomes);
     const QString base = m_dir.path() + "/ends";
     const QString source = base + "/Old", dest = base + "/New";
     QStringList lines, homes;

@@ -1,4 +1,5 @@
 #include "MoverTestSupport.h"
+#include "PoolTestSupport.h"
 #include "kit/CoopThread.h"
 #include "tools/mover/PairPool.h"
 #include "tools/mover/ThreadM.h"
@@ -6,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace pooltest;
 
 // Pairs with nothing to copy are looked up on the worker while other pairs are copied on the pool's threads: they
 // keep their turn in the report, end the run where a run of one pair at a time ends, and leave the trees that run
@@ -15,30 +18,6 @@ class TestMoverPoolEmpty : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    static QString pupil(int r) { return QStringLiteral("pupil%1").arg(r, 2, 10, QLatin1Char('0')); }
-
-    static movertool::RunEnd run(const movertool::Settings& settings)
-    {
-        ThreadM t;
-        t.take(settings);
-        t.link.DupCheck = {};
-        t.link.DupCheckShort = {};
-        t.link.now = [] { return QDateTime(QDate(2016, 3, 1), QTime(10, 22, 33)); };
-        t.Event_Run();
-        return t.result();
-    }
-
-    // The pairs in report order, as their source home's name.
-    static QStringList pairsReported(const QString& report)
-    {
-        QStringList pairs;
-        static const QRegularExpression block("Matched contents of\r[^\r]*/(pupil[0-9]+)/Documents\r");
-        auto it = block.globalMatch(report);
-        while (it.hasNext())
-            pairs << it.next().captured(1);
-        return pairs;
-    }
 
 private slots:
     void init() { freshMover(); }
@@ -80,12 +59,7 @@ void TestMoverPoolEmpty::pairsWithNothingToCopyKeepTheirTurn()
     constexpr int kHomes = 12;
     const auto runWith = [&](int threads, const QString& base) {
         freshMover();
-        sizeTable(kHomes);
-        for (int r = 1; r <= kHomes; ++r) {
-            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
-            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
-        }
-        Module1::hasusers = true;
+        poolUsers(kHomes);
         const QString source = base + "/Old", dest = base + "/New";
         QStringList from, to;
         for (int r = 1; r <= kHomes; ++r) {
@@ -156,12 +130,7 @@ void TestMoverPoolEmpty::aPairWithNothingToCopyThatEndsTheRun()
     constexpr int kHomes = 8;
     const auto runWith = [&](int threads, const QString& base) {
         freshMover();
-        sizeTable(kHomes);
-        for (int r = 1; r <= kHomes; ++r) {
-            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
-            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
-        }
-        Module1::hasusers = true;
+        poolUsers(kHomes);
         const QString source = base + "/Old", dest = base + "/New";
         QStringList from, to;
         for (int r = 1; r <= kHomes; ++r) {
@@ -219,12 +188,7 @@ void TestMoverPoolEmpty::aSourceHomeWithTwoDestinationHomes()
     constexpr int kHomes = 6;
     const auto runWith = [&](int threads, const QString& base) {
         freshMover();
-        sizeTable(kHomes);
-        for (int r = 1; r <= kHomes; ++r) {
-            UsersModule::iusername[r] = UsersModule::ishortname[r] = pupil(r);
-            UsersModule::fullname[r] = QStringLiteral("Person %1").arg(r);
-        }
-        Module1::hasusers = true;
+        poolUsers(kHomes);
         const QString source = base + "/Old", dest = base + "/New";
         QStringList from, to;
         for (int k = 0; k < 300; ++k)
