@@ -9,10 +9,15 @@ namespace safeop {
 
 namespace {
 
+// The umask this program was started with, read once: the program never sets one of its own, and reading it means
+// setting it, twice for every entry a recursive chmod changes.
 mode_t umaskNow()
 {
-    const mode_t mask = umask(0);
-    umask(mask);
+    static const mode_t mask = [] {
+        const mode_t was = umask(0);
+        umask(was);
+        return was;
+    }();
     return mask;
 }
 

@@ -95,28 +95,91 @@ bool removeTree(int dir, const std::string& name, const std::string& shown)
            }) == 0;
 }
 
+namespace {
+
+// The folders a walk went through to the end of the last root it was given, held open for the steps after it that
+// start from the same root: a served run's steps all start in a few roots, and walking each from "/" again cost more
+// than the step. Only an absolute root whose walk went down one named folder at a time is held (no link, no ".."), so
+// that the next step can ask of each held folder, at once, whether it still stands at its name in the one above it.
+struct HeldRoot
+{
+    std::string root;
+    std::vector<int> folders;         // from "/" to the folder the root ends at
+    std::vector<std::string> names;   // each folder's name in the one before it (none for "/")
+    std::vector<struct stat> entered; // each folder as it was entered
+
+    void release()
+    {
+        for (const int fd : folders)
+            close(fd);
+        folders.clear();
+        names.clear();
+        entered.clear();
+        root.clear();
+    }
+
+    // The held folders, when they are still where root names them: each one still the entry of its name in the
+    // folder before it, a real folder and not a link put there since; and whether every one of them is unchangeable
+    // as it is now. False, and nothing held any more, where one is not: the walk goes from "/" again.
+    bool stillStands(const std::string& asked, bool* trusted)
+    {
+        if (asked != root || folders.empty())
+            return false;
+        struct stat st;
+        bool standing = fstat(folders[0], &st) == 0;
+        *trusted = standing && unchangeable(st);
+        for (std::size_t k = 1; standing && k < folders.size(); ++k) {
+            standing = fstatat(folders[k - 1], names[k - 1].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISDIR(st.st_mode) && sameFile(st, entered[k]);
+            *trusted = *trusted && unchangeable(st);
+        }
+        if (!standing)
+            release();
+        return standing;
+    }
+};
+
+HeldRoot s_held;
+
+} // namespace
+
 // Opens what a step acts on (see Walk.h): while every folder so far is unchangeable, a link in it is followed; from the
 // folder a user could change, every component is opened with O_NOFOLLOW and a link ends the walk.
 int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool linkItself, StepReach* reach)
 {
-    std::vector<std::string> pending;
-    for (std::size_t from = 0; from <= root.size();) {
-        const std::size_t end = std::min(root.find('/', from), root.size());
-        if (end > from)
-            pending.push_back(root.substr(from, end - from));
-        from = end + 1;
-    }
-    pending.insert(pending.end(), parts.begin(), parts.end());
-    std::reverse(pending.begin(), pending.end()); // taken from the back
-    // The folders walked so far, from the start; the last one is the folder the next component is looked up in.
+    // The folders walked so far, from the start; the last one is the folder the next component is looked up in. The
+    // first `borrowed` of them are the held root's, which stay open for the next step.
     std::vector<int> walked;
+    std::size_t borrowed = 0;
     bool trusted = false;
+    int links = 0;
     const auto closeAll = [&] {
-        for (const int fd : walked)
-            close(fd);
+        for (std::size_t k = borrowed; k < walked.size(); ++k)
+            close(walked[k]);
         walked.clear();
+        borrowed = 0;
     };
     *reach = StepReach();
+    std::vector<std::string> pending(parts.rbegin(), parts.rend()); // taken from the back
+    // Whether a link below may be followed is asked of the held folders as they are now: a mode changed since they
+    // were walked (by a step of this run among others) counts.
+    const bool held = s_held.stillStands(root, &trusted);
+    // Each folder walked as it was entered, and whether the walk went down by names alone, for holding the root.
+    std::vector<struct stat> entered;
+    bool byNames = true;
+    if (held) {
+        walked = s_held.folders;
+        borrowed = walked.size();
+    } else {
+        std::vector<std::string> rootParts;
+        for (std::size_t from = 0; from <= root.size();) {
+            const std::size_t end = std::min(root.find('/', from), root.size());
+            if (end > from)
+                rootParts.push_back(root.substr(from, end - from));
+            from = end + 1;
+        }
+        pending.insert(pending.end(), rootParts.rbegin(), rootParts.rend());
+    }
     // Stops the walk: by what the system said, or (error 0) at a link a user could have put on the way.
     const auto stop = [&](int error) {
         closeAll();
@@ -135,13 +198,39 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
             return false;
         }
         walked.push_back(fd);
+        entered.assign(1, st);
         trusted = *at == '/' && unchangeable(st);
         return true;
     };
-    if (!restart(!root.empty() && root[0] == '/' ? "/" : "."))
+    if (!held && !restart(!root.empty() && root[0] == '/' ? "/" : "."))
         return -1;
-    int links = 0;
+    // The root is walked to its end once the components left are the step's own path: what was walked is held for
+    // the next step from the same root.
+    bool rootWalked = held;
+    const auto holdRoot = [&] {
+        // The first time only the step's own components are left: links the path follows later push their own.
+        if (rootWalked || pending.size() != parts.size())
+            return;
+        rootWalked = true;
+        std::vector<std::string> names;
+        for (std::size_t from = 0; from <= root.size();) {
+            const std::size_t end = std::min(root.find('/', from), root.size());
+            if (end > from && root.compare(from, end - from, ".") != 0)
+                names.push_back(root.substr(from, end - from));
+            from = end + 1;
+        }
+        if (root.empty() || root[0] != '/' || !byNames || names.size() + 1 != walked.size() ||
+            entered.size() != walked.size())
+            return;
+        s_held.release();
+        s_held.root = root;
+        s_held.folders = walked;
+        s_held.names = std::move(names);
+        s_held.entered = entered;
+        borrowed = walked.size();
+    };
     while (!pending.empty()) {
+        holdRoot();
         const std::string part = pending.back();
         pending.pop_back();
         const int dir = walked.back();
@@ -151,8 +240,12 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
             // Only where no user could have moved a folder does ".." lead where the path says.
             if (!trusted)
                 return stop(0);
+            byNames = false;
             if (walked.size() > 1) {
-                close(walked.back());
+                if (walked.size() > borrowed)
+                    close(walked.back());
+                else
+                    --borrowed;
                 walked.pop_back();
             }
             continue;
@@ -190,6 +283,7 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
                 from = end + 1;
             }
             pending.insert(pending.end(), through.rbegin(), through.rend());
+            byNames = false;
             if (target[0] == '/' && !restart("/"))
                 return -1;
             continue;
@@ -205,6 +299,7 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
             }
             trusted = trusted && unchangeable(now);
             walked.push_back(next);
+            entered.push_back(now);
             continue;
         }
         if (!pending.empty())
@@ -229,10 +324,17 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
         reach->folder = false;
         return file;
     }
-    const int reached = walked.back();
-    walked.pop_back();
+    // A step on the held root's own folder (a root's link back up) gets a descriptor of its own.
+    int reached = walked.back();
+    if (walked.size() <= borrowed)
+        reached = fcntl(reached, F_DUPFD_CLOEXEC, 0);
+    else
+        walked.pop_back();
+    const int error = errno;
     closeAll();
-    reach->folder = true;
+    if (reached < 0)
+        reach->error = error;
+    reach->folder = reached >= 0;
     return reached;
 }
 

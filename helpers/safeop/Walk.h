@@ -45,7 +45,9 @@ struct StepReach
 // there, or cannot be reached at all, as reach says. The walk starts at the root folder ("/") and goes one
 // component at a time: while every folder so far is unchangeable (root's, writable by no group and nobody else), a
 // link in it is root's own and is followed (40 at most, as the system does); from the first folder a user could
-// change, every component is opened with O_NOFOLLOW and a link ends the walk.
+// change, every component is opened with O_NOFOLLOW and a link ends the walk. The folders of the last absolute root
+// walked by names alone stay open for the next step from the same root, which asks of each whether it still stands at
+// its name (and is still unchangeable) instead of walking from "/" again, and walks again where one does not.
 int openStepTarget(const std::string& root, const std::vector<std::string>& parts, bool linkItself, StepReach* reach);
 
 // What a recursive step does with each thing below the folder it starts in: a folder is handed over open, before

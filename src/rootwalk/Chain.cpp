@@ -42,7 +42,7 @@ std::size_t keptOpen()
 
 } // namespace
 
-FolderChain::FolderChain(int fd) : m_keep(keptOpen())
+FolderChain::FolderChain(int fd)
 {
     Level start;
     start.fd = fd;
@@ -84,6 +84,12 @@ bool FolderChain::giveBack(std::size_t keep)
 
 void FolderChain::bound()
 {
+    // The share is at least the folder the chain is in: it is asked for only once the chain holds more, so that a
+    // shallow recursion (most of a run's steps) costs no look at the limit.
+    if (m_open <= 1)
+        return;
+    if (m_keep == 0)
+        m_keep = keptOpen();
     while (m_open > m_keep && spare()) {
     }
 }

@@ -79,7 +79,7 @@ private:
 
     std::vector<Level> m_levels;
     std::size_t m_open = 0; // own descriptors open
-    std::size_t m_keep = 32;
+    std::size_t m_keep = 0; // the fair share of descriptors, once asked for (0: not yet)
     FolderChain* m_other = nullptr;
     bool m_valid = false;
 };
