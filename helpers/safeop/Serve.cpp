@@ -95,14 +95,31 @@ int serveSteps(const std::string& token)
     const std::string prompt = "kav-safeop " + token + "# ";
     signWorkWith(token);
     // On a terminal, the lines typed are not said back while the helper serves: the run reads the helper's words,
-    // and the echo of its long lines of steps cost more than the steps. The terminal echoes again once it ends.
+    // and the echo of its long lines of steps cost more than the steps. Nor does the terminal gather them into lines
+    // itself, which it does only up to 4,095 characters: the helper reads what is typed as it comes, so a line of
+    // steps may be as long as the run makes it, and takes the character after the terminal's literal-next one as
+    // it stands, as the terminal did. The terminal is set back as it was once the helper ends.
     termios typed{};
-    const bool quiet = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &typed) == 0 && (typed.c_lflag & ECHO);
-    if (quiet) {
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &typed) == 0;
+    bool whole = false;
+    char literalNext = 0;
+    if (terminal && (typed.c_lflag & (ECHO | ICANON))) {
         termios silent = typed;
-        silent.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        silent.c_lflag &= ~tcflag_t(ECHO | ICANON);
+        silent.c_cc[VMIN] = 1;
+        silent.c_cc[VTIME] = 0;
+        termios now{};
+        whole = tcsetattr(STDIN_FILENO, TCSANOW, &silent) == 0 && tcgetattr(STDIN_FILENO, &now) == 0 &&
+                !(now.c_lflag & ICANON);
+        if ((typed.c_lflag & ICANON) && (typed.c_lflag & IEXTEN) && typed.c_cc[VLNEXT] != _POSIX_VDISABLE)
+            literalNext = char(typed.c_cc[VLNEXT]);
+    } else if (terminal) {
+        whole = true;
     }
+    // The run types lines longer than a terminal gathers only once it has heard that they are read whole (from a
+    // pipe they always are, and a run always types into a terminal).
+    if (whole)
+        std::printf("kav-safeop %s reads long lines\n", token.c_str());
     std::string line;
     char* text = nullptr;
     std::size_t capacity = 0;
@@ -115,6 +132,12 @@ int serveSteps(const std::string& token)
         line.assign(text, std::size_t(got));
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
+        if (literalNext && line.find(literalNext) != std::string::npos) {
+            std::string taken;
+            for (std::size_t at = 0; at < line.size(); ++at)
+                taken += line[at] == literalNext && at + 1 < line.size() ? line[++at] : line[at];
+            line = taken;
+        }
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos)
             continue;
@@ -156,7 +179,7 @@ int serveSteps(const std::string& token)
     }
     std::free(text);
     std::fflush(stdout);
-    if (quiet)
+    if (terminal)
         tcsetattr(STDIN_FILENO, TCSANOW, &typed);
     return 0;
 }

@@ -89,7 +89,7 @@ void Conversation::start()
     m_serveToken = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_sudoToken = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_serveStart = m_serveEnd = 0;
-    m_serving = false;
+    m_serving = m_longLines = false;
     m_remote = !runsHere(m_user, m_address, thisComputer(link.whoami(), link.myIP()));
     if (m_remote && (unusableLoginWord(m_user) || unusableLoginWord(m_address))) {
         link.alert(QStringLiteral("Unable to log in as ") + m_user + QLatin1Char('@') + m_address + QLatin1Char('.'),
@@ -208,7 +208,7 @@ void Conversation::endRun()
     if (link.setLoginTimer)
         link.setLoginTimer(false);
     m_serveStart = m_serveEnd = m_batchFirst = m_batchLast = 0;
-    m_serving = false;
+    m_serving = m_longLines = false;
     m_typed.clear();
     m_heard = false;
     m_shownSteps.clear();

@@ -189,6 +189,7 @@ private:
     int m_serveStart = 0;
     int m_serveEnd = 0;
     bool m_serving = false;
+    bool m_longLines = false; // the helper reads the lines typed whole, however long
     // The line last typed in the command phase, and the entries of bpsharray it holds: one, or while the helper
     // serves, a batch of its steps separated by ";" (see typeSteps).
     QString m_typed;

@@ -295,8 +295,10 @@ bool Conversation::stepEnded(const QString& piece)
 
 namespace {
 
-// The longest line of steps typed to the helper: a terminal reads at most 4,095 characters a line.
+// The longest line of steps typed to the helper: a terminal reads at most 4,095 characters a line, unless the
+// helper has said that it reads the lines typed whole, however long (then a batch is bounded by its steps alone).
 constexpr qsizetype LongestLine = 4000;
+constexpr qsizetype LongestWholeLine = 1 << 20;
 
 const QString& tooManyErrors()
 {
@@ -378,7 +380,7 @@ void Conversation::typeSteps(int n)
         while (!alone && last + 1 < m_serveEnd && last + 1 - n < most) {
             const QString& next = bpsharray.at(last + 1);
             const qsizetype more = then.size() + next.toUtf8().size();
-            if (typedAlone(next) || bytes + more > LongestLine)
+            if (typedAlone(next) || bytes + more > (m_longLines ? LongestWholeLine : LongestLine))
                 break;
             line += then + next;
             bytes += more;
@@ -446,6 +448,9 @@ void Conversation::bpSetPrivs()
                 link.alert(QStringLiteral("Not everything was changed."), left, false);
             return;
         }
+        // The helper's first prompt: whether it reads long lines whole it said before it.
+        if (m_serving && n - 1 == m_serveStart)
+            m_longLines = bpshellresult.split(QLatin1Char('\r')).contains(longLinesWords(m_serveToken));
         if (!examine(bpshellresult, n - 1)) {
             stop();
             link.alert(tooManyErrors(), tooManyErrorsExplanation(), true);

@@ -46,6 +46,11 @@ long takeWorkingSigns(QString& output, const QString& token, qsizetype from)
     return last;
 }
 
+QString longLinesWords(const QString& token)
+{
+    return QStringLiteral("kav-safeop ") + token + QStringLiteral(" reads long lines");
+}
+
 bool atServePrompt(const QString& output, const QString& token)
 {
     const QString prompt = servePrompt(token);
@@ -77,6 +82,8 @@ StepReport readStep(const QString& output, const QString& typed, const QString& 
             report.left = status.captured(3).toLong();
             continue;
         }
+        if (!token.isEmpty() && line == longLinesWords(token))
+            continue;
         said += line + QLatin1Char('\r');
     }
     report.said = said;

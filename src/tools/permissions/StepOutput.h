@@ -5,7 +5,8 @@
 
 // What a step of a permission run said, read as the administrator reads it: the lines of its output without what
 // only the run's own wiring puts there (the echo of the line typed, the prompt that ends the step, the helper's
-// signs that it is still working and the line that carries a step's status), and what that wiring told the run.
+// signs that it is still working, the line that carries a step's status and its word that it reads long lines), and
+// what that wiring told the run.
 namespace permissionstool {
 
 struct StepReport
@@ -18,6 +19,10 @@ struct StepReport
 // output is the shell's output from the step's line being typed up to the prompt that ends it (lines separated by
 // carriage returns), typed the line the run typed, token the served helper's token (empty: none serves the run).
 StepReport readStep(const QString& output, const QString& typed, const QString& token);
+
+// The line the served helper says before its first prompt where it reads the lines typed whole, however long (a
+// terminal by itself gathers a line of at most 4,095 characters): "kav-safeop TOKEN reads long lines".
+QString longLinesWords(const QString& token);
 
 // output ends with the served helper's prompt on a line of its own, as the helper writes it: its words at the end of
 // another line (a name in a step's output, cut there between two pieces) end no step, whoever read the token in the
