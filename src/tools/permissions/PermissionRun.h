@@ -138,6 +138,8 @@ private:
     // helper's line that ends it, examined in turn as it comes; then the signs of the step still working (takeSigns).
     // False when the run has ended.
     bool takeEndedSteps(qsizetype from);
+    // The 100th failure in a row: the run is stopped and the alert says why.
+    void stopAfterTooManyErrors();
     // The step that ended: the next one counted and what it said examined; false when the run has ended.
     bool stepDone(const QString& output);
     // Types entry n of bpsharray; while the helper serves, with as many of the steps after it as one line of the

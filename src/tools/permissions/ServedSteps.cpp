@@ -1,0 +1,164 @@
+// The served helper's lines of steps: a batch typed on one line, each step's end found in what the helper says back,
+// the signs of a step still working, and the next batch typed before the last is read where it cannot change it.
+#include "tools/permissions/PermissionRun.h"
+
+#include "tools/permissions/PermissionCommands.h"
+#include "tools/permissions/StepOutput.h"
+
+#include <algorithm>
+
+namespace permissionstool {
+
+bool Conversation::echoOnly(const QString& piece) const
+{
+    // Only the first step of a batch has the echo of the line in front of it.
+    if (!bpIsSettingPrivs || bpsetupArrayNumber != m_batchFirst)
+        return false;
+    const QString typed = m_typed.trimmed();
+    // Beyond the line's length and its line end, it is more than the echo.
+    if (bpshellresult.size() + piece.size() > typed.size() + 4)
+        return false;
+    QString said = bpshellresult + piece;
+    said.remove(QLatin1Char('\r'));
+    said = said.trimmed();
+    return typed.startsWith(said);
+}
+
+void Conversation::takeSigns(QString& output, qsizetype from)
+{
+    // The served helper's signs, or the shell form's, which it says with the same token.
+    if (!m_serving && !helperWord().isEmpty())
+        return;
+    // A sign may have begun in the piece before.
+    const long done = takeWorkingSigns(output, m_serveToken, from - 100);
+    if (done < 0)
+        return;
+    // The step lasts: the steps done before it show now, not only once it and the ones after it fill a batch.
+    flushDetails();
+    // The shell form knows no count of entries done.
+    const int number = m_stepNumbers.value(bpsetupArrayNumber);
+    link.setStatus(done > 0 ? QStringLiteral("Step %1 of %2: %3 entries done").arg(number).arg(m_shownCount).arg(done)
+                            : QStringLiteral("Step %1 of %2 is still working").arg(number).arg(m_shownCount));
+}
+
+QString Conversation::helperWord() const
+{
+    // On this computer the program's helper lies beside it; over ssh it is the copy sent for the run, if any.
+    return m_remote ? m_far.helperWord() : toolWord(QStringLiteral("kav-safeop"));
+}
+
+bool Conversation::stepEnded(const QString& piece)
+{
+    if (!m_serving)
+        return atPrompt(bpshellresult);
+    if (atServePrompt(bpshellresult, m_serveToken))
+        return true;
+    if (!atPrompt(bpshellresult))
+        return false;
+    // The shell's prompt while the helper serves: the helper has ended. Output of a step that merely looks like a
+    // prompt where a piece was cut is followed by more at once, so only a prompt that stays counts.
+    if (!piece.isEmpty()) {
+        if (link.lookAgainSoon)
+            link.lookAgainSoon();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The longest line of steps typed to the helper: a terminal reads at most 4,095 characters a line, unless the
+// helper has said that it reads the lines typed whole, however long (then a batch is bounded by its steps alone).
+constexpr qsizetype LongestLine = 4000;
+constexpr qsizetype LongestWholeLine = 1 << 20;
+
+} // namespace
+
+bool Conversation::takeEndedSteps(qsizetype from)
+{
+    const QString frame = QStringLiteral("kav-safeop ") + m_serveToken + QStringLiteral(" end of step");
+    qsizetype at = m_serving && bpsetupArrayNumber < m_batchLast
+                       ? bpshellresult.indexOf(frame, std::max<qsizetype>(0, from - frame.size() - 1))
+                       : -1;
+    while (at >= 0 && bpsetupArrayNumber < m_batchLast) {
+        const qsizetype end = at + frame.size();
+        if (end >= bpshellresult.size())
+            break; // its line end comes in the next piece
+        // Only a line of its own: the helper escapes every line end in a name, and no name holds the token.
+        if ((at == 0 || bpshellresult.at(at - 1) == QLatin1Char('\r')) && bpshellresult.at(end) == QLatin1Char('\r')) {
+            // The signs before the line are the ending step's.
+            QString output = bpshellresult.left(at);
+            takeSigns(output, from);
+            bpshellresult.remove(0, end + 1);
+            if (!stepDone(output))
+                return false;
+            from = 0; // what is left is the next step's
+            at = bpshellresult.indexOf(frame);
+            continue;
+        }
+        at = bpshellresult.indexOf(frame, at + 1);
+    }
+    // The signs that follow, of the step now working.
+    takeSigns(bpshellresult, from);
+    return true;
+}
+
+bool Conversation::stepDone(const QString& output)
+{
+    const int n = ++bpsetupArrayNumber;
+    link.setProgressValue(n);
+    // The step's output read as one the helper's prompt ended, so that nothing of its own is taken for the prompt.
+    if (!examine(output + servePrompt(m_serveToken), n - 1)) {
+        stopAfterTooManyErrors();
+        return false;
+    }
+    m_waitingFor =
+        QStringLiteral("the end of step %1 of %2 (%3)").arg(n).arg(bpsharray.size() - 1).arg(m_shownSteps.value(n));
+    return true;
+}
+
+void Conversation::typeSteps(int n)
+{
+    // The helper reads the lines from its start to its "exit"; the shell the rest.
+    if (n == m_serveStart)
+        m_serving = true;
+    else if (n == m_serveEnd)
+        m_serving = false;
+    QString line = bpsharray.at(n);
+    int last = n;
+    if (m_serving && n > m_serveStart) {
+        // A batch is no longer than the failures the run may still meet before it stops, so that the helper is
+        // never given a step after the 100th failure in a row.
+        // A step holding a ";" of its own (a quoted name's, or a set's options'), or shell text the helper refuses a
+        // line of steps for, goes alone, as it always did.
+        const int most = 100 - BPerrcount;
+        const QString then = QStringLiteral(" ; --token ") + m_serveToken + QLatin1Char(' ');
+        qsizetype bytes = line.toUtf8().size();
+        const bool alone = typedAlone(line);
+        while (!alone && last + 1 < m_serveEnd && last + 1 - n < most) {
+            const QString& next = bpsharray.at(last + 1);
+            const qsizetype more = then.size() + next.toUtf8().size();
+            if (typedAlone(next) || bytes + more > (m_longLines ? LongestWholeLine : LongestLine))
+                break;
+            line += then + next;
+            bytes += more;
+            ++last;
+        }
+    }
+    m_typed = line;
+    m_batchFirst = n;
+    m_batchLast = last;
+    m_sinceTyped.clear();
+    const QString shown = m_shownSteps.value(n);
+    m_waitingFor = QStringLiteral("the end of step %1 of %2 (%3)")
+                       .arg(n)
+                       .arg(bpsharray.size() - 1)
+                       .arg(!shown.isEmpty()    ? shown
+                            : n == m_serveStart ? QStringLiteral("the start of kav-safeop")
+                                                : line);
+    if (m_remote)
+        awaitFarSide();
+    link.writeLine(line);
+}
+
+} // namespace permissionstool
