@@ -88,7 +88,7 @@ void Conversation::start()
                       .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_serveToken = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_sudoToken = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    m_serveStart = m_serveEnd = 0;
+    m_serveStart = m_serveEnd = m_aheadFirst = m_aheadLast = 0;
     m_serving = m_longLines = false;
     m_remote = !runsHere(m_user, m_address, thisComputer(link.whoami(), link.myIP()));
     if (m_remote && (unusableLoginWord(m_user) || unusableLoginWord(m_address))) {
@@ -207,9 +207,10 @@ void Conversation::endRun()
     m_contacted = false;
     if (link.setLoginTimer)
         link.setLoginTimer(false);
-    m_serveStart = m_serveEnd = m_batchFirst = m_batchLast = 0;
+    m_serveStart = m_serveEnd = m_batchFirst = m_batchLast = m_aheadFirst = m_aheadLast = 0;
     m_serving = m_longLines = false;
     m_typed.clear();
+    m_aheadLine.clear();
     m_heard = false;
     m_shownSteps.clear();
     m_stepNumbers.clear();
@@ -260,6 +261,7 @@ void Conversation::shellOutput(QString piece)
     if (bpIsSettingPrivs) {
         const qsizetype from = bpshellresult.size();
         bpshellresult += piece;
+        typeAhead();
         if (takeEndedSteps(from) && stepEnded(piece)) {
             bpSetPrivs();
             bpshellresult.clear();

@@ -145,6 +145,12 @@ private:
     // Types entry n of bpsharray; while the helper serves, with as many of the steps after it as one line of the
     // terminal takes and the run may still carry out before 100 failures in a row would stop it.
     void typeSteps(int n);
+    // The line of the batch of steps from entry n while the helper serves (entry n alone otherwise), with as many of
+    // the steps after it as one line takes and fewer than failuresLeft; its last entry in last.
+    QString batchLine(int n, int failuresLeft, int* last) const;
+    // The output holds the end of every step of the batch typed and none of them failed: the batch after it is typed
+    // at once, before the steps are read (which cannot change it), so that the helper carries it out meanwhile.
+    void typeAhead();
     // The command phase's output has reached the end of a step: the shell's prompt, or while the helper serves the
     // run, that helper's prompt; another prompt then (the helper has ended) only once no more output follows it.
     bool stepEnded(const QString& piece);
@@ -197,6 +203,10 @@ private:
     QString m_typed;
     int m_batchFirst = 0;
     int m_batchLast = 0;
+    // The batch typed ahead (see typeAhead), from its first entry to its last; 0 when none is.
+    QString m_aheadLine;
+    int m_aheadFirst = 0;
+    int m_aheadLast = 0;
     // Each entry of bpsharray as the log shows it: a step as the administrator would type it, empty for the run's
     // own lines (the helper's start, its exit, the shells').
     QStringList m_shownSteps;

@@ -117,6 +117,51 @@ bool Conversation::stepDone(const QString& output)
     return true;
 }
 
+QString Conversation::batchLine(int n, int failuresLeft, int* last) const
+{
+    QString line = bpsharray.at(n);
+    *last = n;
+    if (!m_serving || n <= m_serveStart)
+        return line;
+    // A batch is no longer than the failures the run may still meet before it stops, so that the helper is never
+    // given a step after the 100th failure in a row.
+    // A step holding a ";" of its own (a quoted name's, or a set's options'), or shell text the helper refuses a
+    // line of steps for, goes alone, as it always did.
+    const QString then = QStringLiteral(" ; --token ") + m_serveToken + QLatin1Char(' ');
+    qsizetype bytes = line.toUtf8().size();
+    const bool alone = typedAlone(line);
+    while (!alone && *last + 1 < m_serveEnd && *last + 1 - n < failuresLeft) {
+        const QString& next = bpsharray.at(*last + 1);
+        const qsizetype more = then.size() + next.toUtf8().size();
+        if (typedAlone(next) || bytes + more > (m_longLines ? LongestWholeLine : LongestLine))
+            break;
+        line += then + next;
+        bytes += more;
+        ++*last;
+    }
+    return line;
+}
+
+void Conversation::typeAhead()
+{
+    const int next = m_batchLast + 1;
+    if (!m_serving || m_aheadFirst > 0 || m_batchFirst <= m_serveStart || next >= m_serveEnd ||
+        !atServePrompt(bpshellresult, m_serveToken))
+        return;
+    // Every step of the batch not read yet has answered, each but the last by its line, and none says that it
+    // failed: read, they leave no failure in a row, and the run types the batch after them, the one typed now.
+    const QString frame = QStringLiteral("kav-safeop ") + m_serveToken + QStringLiteral(" end of step");
+    if (bpshellresult.split(QLatin1Char('\r')).count(frame) != m_batchLast - bpsetupArrayNumber ||
+        bpshellresult.contains(QStringLiteral("kav-safeop ") + m_serveToken + QStringLiteral(" status ")) ||
+        isFailure(bpshellresult))
+        return;
+    m_aheadLine = batchLine(next, 100, &m_aheadLast);
+    m_aheadFirst = next;
+    if (m_remote)
+        awaitFarSide();
+    link.writeLine(m_aheadLine);
+}
+
 void Conversation::typeSteps(int n)
 {
     // The helper reads the lines from its start to its "exit"; the shell the rest.
@@ -124,27 +169,14 @@ void Conversation::typeSteps(int n)
         m_serving = true;
     else if (n == m_serveEnd)
         m_serving = false;
-    QString line = bpsharray.at(n);
+    // The batch typed already, while the one before it was read, is the one the run types now.
+    const bool typed = n == m_aheadFirst;
     int last = n;
-    if (m_serving && n > m_serveStart) {
-        // A batch is no longer than the failures the run may still meet before it stops, so that the helper is
-        // never given a step after the 100th failure in a row.
-        // A step holding a ";" of its own (a quoted name's, or a set's options'), or shell text the helper refuses a
-        // line of steps for, goes alone, as it always did.
-        const int most = 100 - BPerrcount;
-        const QString then = QStringLiteral(" ; --token ") + m_serveToken + QLatin1Char(' ');
-        qsizetype bytes = line.toUtf8().size();
-        const bool alone = typedAlone(line);
-        while (!alone && last + 1 < m_serveEnd && last + 1 - n < most) {
-            const QString& next = bpsharray.at(last + 1);
-            const qsizetype more = then.size() + next.toUtf8().size();
-            if (typedAlone(next) || bytes + more > (m_longLines ? LongestWholeLine : LongestLine))
-                break;
-            line += then + next;
-            bytes += more;
-            ++last;
-        }
-    }
+    const QString line = typed ? m_aheadLine : batchLine(n, 100 - BPerrcount, &last);
+    if (typed)
+        last = m_aheadLast;
+    m_aheadFirst = m_aheadLast = 0;
+    m_aheadLine.clear();
     m_typed = line;
     m_batchFirst = n;
     m_batchLast = last;
@@ -156,6 +188,8 @@ void Conversation::typeSteps(int n)
                        .arg(!shown.isEmpty()    ? shown
                             : n == m_serveStart ? QStringLiteral("the start of kav-safeop")
                                                 : line);
+    if (typed)
+        return;
     if (m_remote)
         awaitFarSide();
     link.writeLine(line);

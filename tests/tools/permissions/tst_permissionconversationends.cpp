@@ -293,6 +293,81 @@ private slots:
         QCOMPARE(probe.statuses.last(), Conversation::StoppedStatus);
     }
 
+    // A line of steps whose every step has answered, none failing, is followed at once by the next line, typed before
+    // the answers are read (reading them cannot change that line), so that the helper goes on meanwhile; after a line
+    // holding a failure, or one the helper answered fewer steps of than it was given, the next is typed only once
+    // the answers are read, if at all.
+    void theNextLineIsTypedAheadOnlyAfterACleanLine()
+    {
+        Conversation run;
+        Probe probe;
+        probe.user = permissionstest::Whoami;
+        probe.address = permissionstest::MyIP;
+        probe.onlyErrors = false;
+        probe.set = permissionstest::set("Local", {"/Users/<username>|<Username>|staff||700"});
+        probe.connect(run);
+        // The entry the run had read up to when each line was typed.
+        QList<int> readAt;
+        const auto write = run.link.writeLine;
+        run.link.writeLine = [&](const QString& line) {
+            readAt.append(run.bpsetupArrayNumber);
+            return write(line);
+        };
+        run.setAll(QStringLiteral("Set All"));
+        feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        const QString frame = frameOf(probe.writes.last());
+        QString listing = probe.writes.last() + "\r" + frame + "\r";
+        for (int i = 0; i < 150; ++i)
+            listing += QStringLiteral("u%1\r").arg(i, 3, 10, QLatin1Char('0'));
+        feed(run, probe, QStringLiteral("S|") + listing + frame + QStringLiteral("\rbash-5.2$ "));
+        const QString token = run.bpsharray.at(1).section(QLatin1Char(' '), -1);
+        const QString prompt = servePrompt(token);
+        const QString ended = "kav-safeop " + token + " end of step\r";
+        const QString then = " ; --token " + token + " ";
+        feed(run, probe, "S|" + prompt);
+        // The answers to the line last typed, whole, with failing at the steps of failing.
+        const auto answers = [&](const QString& line, const QList<int>& failing, int missing = 0) {
+            const int steps = int(line.count(then)) + 1;
+            QString said;
+            for (int i = 0; i < steps - missing; ++i)
+                said += (failing.contains(i) ? QStringLiteral("/usr/bin/chown: invalid user: 'u:staff'\r") : QString()) +
+                        (i + 1 < steps - missing ? ended : prompt);
+            return said;
+        };
+        const QString first = probe.writes.last();
+        const int firstEntry = run.bpsetupArrayNumber;
+        const int firstSteps = int(first.count(then)) + 1;
+        QVERIFY(firstSteps > 10);
+        feed(run, probe, "S|" + answers(first, {}));
+        // Typed before the first line's answers were read, and the very line the run would type after them.
+        QCOMPARE(readAt.last(), firstEntry);
+        const QString second = probe.writes.last();
+        QCOMPARE(second.section(then, 0, 0), run.bpsharray.at(firstEntry + firstSteps));
+        QCOMPARE(second, run.bpsharray.mid(firstEntry + firstSteps, int(second.count(then)) + 1).join(then));
+        QCOMPARE(run.bpsetupArrayNumber, firstEntry + firstSteps);
+        QCOMPARE(probe.writes.count(second), 1);
+        // A failure in the second line: the third is typed once the answers are read.
+        feed(run, probe, "S|" + answers(second, {3}));
+        const QString third = probe.writes.last();
+        QVERIFY(third != second);
+        QCOMPARE(readAt.last(), run.bpsetupArrayNumber);
+        QCOMPARE(probe.failuresShown, 1);
+        // The helper answers fewer steps of the third line than it was given: nothing more is typed, and the run ends.
+        const qsizetype written = probe.writes.size();
+        feed(run, probe, "S|" + answers(third, {}, 1));
+        QCOMPARE(probe.writes.size(), written);
+        QVERIFY(!run.isRunning());
+        QCOMPARE(probe.alerts, QStringList{"The run ended before it had finished."});
+        // Every folder of the first two lines logged once, in order, its steps as the administrator would type them.
+        qsizetype at = 0;
+        for (int i = 0; i < firstSteps / 2 + int(second.count(then) + 1) / 2; ++i) {
+            const QString mode = QStringLiteral("chmod 700 '/Users/u%1'\r").arg(i, 3, 10, QLatin1Char('0'));
+            QCOMPARE(probe.details.count(mode), 1);
+            QVERIFY2(probe.details.indexOf(mode) > at, qPrintable(mode));
+            at = probe.details.indexOf(mode);
+        }
+    }
+
     void aRemoteListEndsWithTwoExits()
     {
         Conversation run;
