@@ -17,8 +17,9 @@ namespace safeop {
 // one round trip and still reads each one's output. A line that is no step gets one line that reads as a failure.
 // On a terminal the helper reads what is typed as it comes, without echo, so that no line is cut at the 4,095
 // characters a terminal gathers; where the lines reach it whole, it says "kav-safeop TOKEN reads long lines" before
-// its first prompt. No shell is ever run. A step that lasts says "kav-safeop TOKEN working: N entries" now and then (see signWorkWith),
-// and one whose status is not 0 ends with "kav-safeop TOKEN status S: N entries left as they were" before the prompt.
+// its first prompt. No shell is ever run. A step that lasts says "kav-safeop TOKEN working: N entries" now and then
+// (see signWorkWith), and one whose status is not 0 ends with "kav-safeop TOKEN status S: N entries left as they
+// were" before the prompt.
 int serveSteps(const std::string& token);
 
 } // namespace safeop

@@ -328,10 +328,10 @@ private slots:
         // The answers to the line last typed, whole, with failing at the steps of failing.
         const auto answers = [&](const QString& line, const QList<int>& failing, int missing = 0) {
             const int steps = int(line.count(then)) + 1;
+            const QString refusal = QStringLiteral("/usr/bin/chown: invalid user: 'u:staff'\r");
             QString said;
             for (int i = 0; i < steps - missing; ++i)
-                said += (failing.contains(i) ? QStringLiteral("/usr/bin/chown: invalid user: 'u:staff'\r") : QString()) +
-                        (i + 1 < steps - missing ? ended : prompt);
+                said += (failing.contains(i) ? refusal : QString()) + (i + 1 < steps - missing ? ended : prompt);
             return said;
         };
         const QString first = probe.writes.last();

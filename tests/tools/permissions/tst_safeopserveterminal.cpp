@@ -78,7 +78,8 @@ private slots:
                                 QString::fromLatin1(kToken)}));
         // The run reads every line end as a carriage return.
         const auto prompted = [&](const QString& said) {
-            return atServePrompt(QString(said).replace(QLatin1Char('\n'), QLatin1Char('\r')), QString::fromLatin1(kToken));
+            return atServePrompt(QString(said).replace(QLatin1Char('\n'), QLatin1Char('\r')),
+                                 QString::fromLatin1(kToken));
         };
         const QString first = until(terminal, prompted);
         QVERIFY2(first.split(QLatin1Char('\n')).contains(longLinesWords(QString::fromLatin1(kToken))),
