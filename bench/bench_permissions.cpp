@@ -1,6 +1,6 @@
 // A permission run as the administrator starts it: the Permissions pane offscreen, a five-line set selected in its
-// list and "Set All" pressed, on this computer, over 2,000 users' folders (16,002 chown and chmod steps, one per
-// prompt of the helper that serves the run, started once in the run's shell). Beside it, in the same run and on the
+// list and "Set All" pressed, on this computer, over 2,000 users' folders (16,002 chown and chmod steps, typed many a
+// line to the helper that serves the run, started once in the run's shell). Beside it, in the same run and on the
 // same tree, the commands an administrator would type instead: each chown -R and chmod -R once over all the users'
 // folders (bench/permissions-admin.sh, ten commands); and, on a second line, a plain sh script that runs the set's
 // own commands one process each (bench/permissions.sh). Printed: the times, the ratios, the time per command, and
