@@ -145,8 +145,10 @@ QString Conversation::batchLine(int n, int failuresLeft, int* last) const
 void Conversation::typeAhead()
 {
     const int next = m_batchLast + 1;
+    // A step of shell text goes alone and is typed only at the helper's prompt: should the helper end meanwhile, the
+    // shell would read a line typed ahead, and of plain words it runs nothing ("--root" is no command).
     if (!m_serving || m_aheadFirst > 0 || m_batchFirst <= m_serveStart || next >= m_serveEnd ||
-        !atServePrompt(bpshellresult, m_serveToken))
+        typedAlone(bpsharray.at(next)) || !atServePrompt(bpshellresult, m_serveToken))
         return;
     // Every step of the batch not read yet has answered, each but the last by its line, and none says that it
     // failed: read, they leave no failure in a row, and the run types the batch after them, the one typed now.

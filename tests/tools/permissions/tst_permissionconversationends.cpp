@@ -368,6 +368,37 @@ private slots:
         }
     }
 
+    // A step of shell text goes alone, and never ahead: it is typed only at the helper's prompt, once the answers
+    // before it are read, so that no shell could read it should the helper end meanwhile.
+    void aStepOfShellTextIsNeverTypedAhead()
+    {
+        Conversation run;
+        Probe probe;
+        probe.user = permissionstest::Whoami;
+        probe.address = permissionstest::MyIP;
+        probe.set = permissionstest::set("Local", {"/srv/a|root|wheel||700", "/srv/b|root|wheel||700 $HOME"});
+        probe.connect(run);
+        QList<int> readAt;
+        const auto write = run.link.writeLine;
+        run.link.writeLine = [&](const QString& line) {
+            readAt.append(run.bpsetupArrayNumber);
+            return write(line);
+        };
+        run.setAll(QStringLiteral("Set All"));
+        feed(run, probe, QStringLiteral("S|bash-5.2$ "));
+        const QString token = run.bpsharray.at(1).section(QLatin1Char(' '), -1);
+        const QString prompt = servePrompt(token);
+        const QString ended = "kav-safeop " + token + " end of step\r";
+        feed(run, probe, "S|" + prompt);
+        // The first line's steps (a's owner and mode, b's owner), answered whole and clean.
+        QCOMPARE(int(probe.writes.last().count(" ; --token " + token + " ")) + 1, 3);
+        feed(run, probe, "S|" + ended + ended + prompt);
+        QCOMPARE(probe.writes.last(), run.bpsharray.at(5));
+        QVERIFY(typedAlone(probe.writes.last()));
+        QCOMPARE(readAt.last(), 5);
+        QCOMPARE(probe.writes.count(run.bpsharray.at(5)), 1);
+    }
+
     void aRemoteListEndsWithTwoExits()
     {
         Conversation run;
