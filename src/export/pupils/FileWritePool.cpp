@@ -39,13 +39,14 @@ FileWritePool::~FileWritePool()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
+        m_halted = true;
     }
     m_wake.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
     for (const std::unique_ptr<Job>& job : m_jobs) {
-        if (job->fd >= 0)
-            ::close(job->fd);
+        if (job->file.fd >= 0)
+            ::close(job->file.fd);
     }
 }
 
@@ -65,23 +66,64 @@ void FileWritePool::add(FileOrder order)
     m_wake.notify_one();
 }
 
-bool FileWritePool::takeOldest(int* fd, int* error)
+bool FileWritePool::takeOldest(MadeFile* file)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_jobs.empty() || !m_jobs.front()->made)
+    if (m_passed == 0)
         return false;
-    *fd = m_jobs.front()->fd;
-    *error = m_jobs.front()->error;
+    *file = m_jobs.front()->file;
     m_jobs.pop_front();
     --m_begun;
+    --m_passed;
     return true;
 }
 
 void FileWritePool::waitForNews(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_news.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                    [this] { return m_jobs.empty() || m_jobs.front()->made; });
+    m_news.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_jobs.empty() || m_passed > 0; });
+}
+
+void FileWritePool::halt()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_halted = true;
+    // The file being named now takes its name or not; after it, none does.
+    m_news.wait(lock, [this] { return !m_naming; });
+}
+
+void FileWritePool::nameInTurn(std::unique_lock<std::mutex>& lock)
+{
+    if (m_naming)
+        return;
+    m_naming = true;
+    while (m_passed < m_jobs.size() && m_jobs[m_passed]->made) {
+        Job& job = *m_jobs[m_passed];
+        MadeFile& file = job.file;
+        if (!m_halted && file.fd >= 0 && !job.order.nameRefused) {
+            lock.unlock();
+            const int error = job.order.folder->nameUnnamedFile(file.fd, job.order.name);
+            const bool named = error == 0 || error == EEXIST || error == ENAMETOOLONG;
+            if (named)
+                ::close(file.fd);
+            lock.lock();
+            if (named) {
+                file.named = true;
+                file.nameError = error;
+                file.fd = -1;
+            } else {
+                // The writer names it again in its turn and meets the same, or makes it itself.
+                m_halted = true;
+            }
+        } else {
+            m_halted = true;
+        }
+        job.passed = true;
+        ++m_passed;
+        m_news.notify_all();
+    }
+    m_naming = false;
+    m_news.notify_all();
 }
 
 void FileWritePool::work()
@@ -99,10 +141,10 @@ void FileWritePool::work()
                               ? EACCES
                               : order.folder->makeUnnamedFile(order.data, order.type, order.creator, order.codes, &fd);
         lock.lock();
-        job.fd = fd;
-        job.error = error;
+        job.file.fd = fd;
+        job.file.error = error;
         job.made = true;
-        m_news.notify_all();
+        nameInTurn(lock);
     }
 }
 

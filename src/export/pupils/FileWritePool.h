@@ -12,11 +12,15 @@
 #include <thread>
 #include <vector>
 
-// The pupil files of a run are independent of each other: their bytes are written on a few threads of a small pool
-// while the writer's cooperative thread goes on formulating the next rows. The pool makes each file whole without a
-// name (kit::RunFolder::makeUnnamedFile), in any order on any of its threads; the writer takes them in the order it
-// handed them over and names them itself, row by row, so that progress, Stop and every outcome are those of a run
-// that made each file in turn, and a file that is never named (the run stopped or failed first) leaves nothing. A
+// The pupil files of a run are independent of each other: they are made on a few threads of a small pool while the
+// writer's cooperative thread goes on formulating the next rows. The pool makes each file whole without a name
+// (kit::RunFolder::makeUnnamedFile), in any order on any of its threads, and gives the files their names in the order
+// they were handed over: a file takes its name only once every file before it has taken its own, or found its name
+// taken (EEXIST) or too long for the file system, which the run goes on after. A file that meets anything else (it
+// could not be made, or named) halts the naming: neither it nor any later file is named by the pool, and the writer,
+// taking the files in their order, decides what becomes of them as a run that made each file in turn would (it
+// stops there, or makes the file itself where the pool could not and names the later ones in their turn). The
+// writer halts the naming too when it stops the run, so that no file is named after it has taken the last one. A
 // job reads only its own order, which the writer fixed before handing it over; it touches no global and never calls
 // into the cooperative threads, which live on the main thread alone.
 namespace exportpupils {
@@ -28,8 +32,19 @@ struct FileOrder
     QByteArray data;
     QString type;
     QString creator;
+    QString name;               // the name it takes
     bool codes = false;         // the codes are set (the failure injector allowed it)
     bool createRefused = false; // the failure injector refused the file: EACCES, nothing made
+    bool nameRefused = false;   // the failure injector refused the name: EACCES, the file is left without it
+};
+
+// What became of a file on the pool, once its turn to be named has passed.
+struct MadeFile
+{
+    bool named = false; // the pool gave it its name (or found the name taken or too long: nameError)
+    int nameError = 0;  // when named: 0, EEXIST or ENAMETOOLONG
+    int fd = -1;        // when not named: the file made without a name (the caller's to name or close), or -1
+    int error = 0;      // when not named: 0, or why it is not (an errno value or kit::RunFolder::kNoUnnamedFiles)
 };
 
 class FileWritePool
@@ -38,7 +53,7 @@ public:
     // threads work; at most window files are handed over and not taken at any time, so that memory and descriptors
     // stay bounded.
     FileWritePool(int threads, int window);
-    // Files made and not taken are closed, which leaves nothing; waits for the threads.
+    // Files made and not named are closed, which leaves nothing; waits for the threads.
     ~FileWritePool();
     FileWritePool(const FileWritePool&) = delete;
     FileWritePool& operator=(const FileWritePool&) = delete;
@@ -46,28 +61,34 @@ public:
     // As many files as the window holds are handed over and not taken.
     bool full() const;
     void add(FileOrder order);
-    // The oldest file not taken, once made: its descriptor in *fd (the caller's to name and close) or -1, and 0, an
-    // errno value or kit::RunFolder::kNoUnnamedFiles in *error. False while it is still being made.
-    bool takeOldest(int* fd, int* error);
-    // Waits until the oldest file not taken is made, at most milliseconds.
+    // The oldest file not taken, once its turn to be named has passed; false while it has not.
+    bool takeOldest(MadeFile* file);
+    // Waits until the oldest file not taken can be taken, at most milliseconds.
     void waitForNews(int milliseconds);
+    // No file is named from now on but the one being named now; takeOldest() gives the others without a name.
+    void halt();
 
 private:
     struct Job
     {
         FileOrder order;
         bool made = false;
-        int fd = -1;
-        int error = 0;
+        bool passed = false; // its turn to be named is over
+        MadeFile file;
     };
     void work();
+    // Names the made files whose turn it is, in order, one thread at a time; called and returning with the lock held.
+    void nameInTurn(std::unique_lock<std::mutex>& lock);
 
     const int m_window;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;          // a file to make, or the pool ends
-    std::condition_variable m_news;          // a file was made
+    std::condition_variable m_news;          // a file's turn passed
     std::deque<std::unique_ptr<Job>> m_jobs; // handed over and not taken, oldest first
     std::size_t m_begun = 0;                 // of m_jobs, those a thread has taken up
+    std::size_t m_passed = 0;                // of m_jobs, those whose turn to be named is over
+    bool m_naming = false;                   // a thread is naming files
+    bool m_halted = false;
     bool m_quit = false;
     std::vector<std::thread> m_threads;
 };

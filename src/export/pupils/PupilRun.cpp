@@ -172,8 +172,10 @@ Step PupilRun::later(int row, std::function<bool()> outcome)
 bool PupilRun::fileOutcome(int error, const std::shared_ptr<kit::RunFolder>& folder, int row, const QString& key,
                            const QString& fileName)
 {
-    if (error == EEXIST)
+    if (error == EEXIST) {
+        m_lookFirst = kLookAfterExisting;
         return keep(*folder, key, fileName);
+    }
     if (error == ENAMETOOLONG) {
         result.issues.refuseRow(row, fileName, QStringLiteral("it is too long for the file system"));
         return true;
@@ -185,11 +187,14 @@ bool PupilRun::fileOutcome(int error, const std::shared_ptr<kit::RunFolder>& fol
     return true;
 }
 
-int PupilRun::nameFile(const Pending& file, int fd, int error)
+int PupilRun::nameFile(const Pending& file, const MadeFile& made)
 {
-    if (fd >= 0) {
-        error = file.nameRefused ? EACCES : file.folder->nameUnnamedFile(fd, file.fileName);
-        ::close(fd);
+    if (made.named)
+        return made.nameError;
+    int error = made.error;
+    if (made.fd >= 0) {
+        error = file.nameRefused ? EACCES : file.folder->nameUnnamedFile(made.fd, file.fileName);
+        ::close(made.fd);
     }
     // Where the file system makes or names no files without a name, the file is made here, under a hidden name; where
     // the pool found no descriptor free, it is made here too, now that the files before it are named.
@@ -200,16 +205,28 @@ int PupilRun::nameFile(const Pending& file, int fd, int error)
 
 Step PupilRun::drop(Step why)
 {
-    // The rows after the one that ends the run were never begun: their files, made without a name, leave nothing.
+    // The pool names no file from here on. After a Stop, the rows whose files it had named by then count as taken,
+    // with whatever the rows between them found, as the rows of a run stopped just after them; the rows after the
+    // first file it had not named were never begun: their files, made without a name, leave nothing. After a
+    // failure no later file was named.
+    if (m_pool)
+        m_pool->halt();
+    bool taken = why == Step::Stopped;
     while (!m_pending.empty()) {
-        if (m_pending.front().file) {
-            int fd = -1, error = 0;
-            if (!m_pool->takeOldest(&fd, &error)) {
+        const Pending& next = m_pending.front();
+        if (next.file) {
+            MadeFile made;
+            if (!m_pool->takeOldest(&made)) {
                 m_pool->waitForNews(1);
                 continue;
             }
-            if (fd >= 0)
-                ::close(fd);
+            if (made.fd >= 0)
+                ::close(made.fd);
+            taken = taken && made.named;
+            if (taken || (made.named && made.nameError == 0))
+                fileOutcome(made.nameError, next.folder, next.row, next.key, next.fileName);
+        } else if (taken) {
+            next.outcome();
         }
         m_pending.pop_front();
     }
@@ -224,8 +241,8 @@ Step PupilRun::settle(bool all)
         const Step started = startRow(next.row);
         if (started != Step::Go)
             return drop(started);
-        int fd = -1, error = 0;
-        if (next.file && !m_pool->takeOldest(&fd, &error)) {
+        MadeFile made;
+        if (next.file && !m_pool->takeOldest(&made)) {
             if (!all)
                 return Step::Go;
             m_pool->waitForNews(1);
@@ -237,7 +254,7 @@ Step PupilRun::settle(bool all)
         bool goesOn;
         if (done.file) {
             m_pendingKeys.remove(done.key);
-            goesOn = fileOutcome(nameFile(done, fd, error), done.folder, done.row, done.key, done.fileName);
+            goesOn = fileOutcome(nameFile(done, made), done.folder, done.row, done.key, done.fileName);
             kit::YieldToNextThread();
         } else {
             goesOn = done.outcome();
@@ -280,20 +297,37 @@ Step PupilRun::pass(int row, const QString& pupilName)
     // folder of its own (that row is refused below).
     QString problemThere;
     kit::RunFolder* folder = className.isEmpty() ? m_target.get() : classFolder(className, false, &problemThere);
+    // What stands at the name is looked at first where the file would not go to the pool, and for a while after a
+    // file was found in place (a run again over the same pupils); otherwise the name is left to the link that gives
+    // the file its name, which refuses an entry there all the same.
     struct stat st;
+    bool looked = false;
+    const auto keepThere = [this, &folder, key, fileName] {
+        const std::shared_ptr<kit::RunFolder> there = held(folder);
+        return [this, there, key, fileName] { return keep(*there, key, fileName); };
+    };
     if (folder && folder->isOpen()) {
         clearLeftovers(*folder, className);
-        if (folder->entry(fileName, &st)) {
-            const std::shared_ptr<kit::RunFolder> there = held(folder);
-            return later(row, [this, there, key, fileName] { return keep(*there, key, fileName); });
+        if (m_lookFirst > 0 || !m_pool || !folder->triesUnnamedFiles()) {
+            looked = true;
+            if (folder->entry(fileName, &st)) {
+                m_lookFirst = kLookAfterExisting;
+                return later(row, keepThere());
+            }
+            m_lookFirst = std::max(m_lookFirst - 1, 0);
         }
     }
+    // Where the run is about to refuse the row or stop, an entry in place keeps the row as it would have been kept.
+    const auto inPlace = [&] { return !looked && folder && folder->isOpen() && folder->entry(fileName, &st); };
 
     const QString line = passwordLineText(
         m_mode, m_mode == PasswordMode::PupilChooses ? QString() : Module1::makepassword(pupilName, row));
     // A line break in the password would move every later line of the file.
-    if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
+    if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) {
+        if (inPlace())
+            return later(row, keepThere());
         return refuse(fileName, QStringLiteral("its password holds a line break"));
+    }
 
     if (!className.isEmpty()) {
         // A class folder is made in its row's turn, once the rows before have all been taken: a run that ends
@@ -327,8 +361,11 @@ Step PupilRun::pass(int row, const QString& pupilName)
     if (m_pool && into->triesUnnamedFiles()) {
         // The failure injector is asked for the file and its codes here, in the rows' order, as createFile() asks
         // it; for the name when the file takes it.
-        FileOrder order{into, bytes, m_product.typeCode, m_product.creatorCode};
+        FileOrder order{into, bytes, m_product.typeCode, m_product.creatorCode, fileName};
         order.createRefused = into->injectorRefuses("create", fileName);
+        order.nameRefused = !order.createRefused && into->injectorRefuses("link", fileName);
+        if ((order.createRefused || order.nameRefused) && inPlace())
+            return later(row, keepThere());
         order.codes = (!order.type.isEmpty() || !order.creator.isEmpty()) && !order.createRefused &&
                       !into->injectorRefuses("codes", fileName);
         while (m_pool->full()) {
@@ -347,7 +384,7 @@ Step PupilRun::pass(int row, const QString& pupilName)
         pending.key = key;
         pending.fileName = fileName;
         pending.data = bytes;
-        pending.nameRefused = !order.createRefused && into->injectorRefuses("link", fileName);
+        pending.nameRefused = order.nameRefused;
         m_pool->add(std::move(order));
         m_pending.push_back(std::move(pending));
         m_pendingKeys.insert(key);

@@ -80,8 +80,8 @@ private:
     // What became of a file; false when the run must stop.
     bool fileOutcome(int error, const std::shared_ptr<kit::RunFolder>& folder, int row, const QString& key,
                      const QString& fileName);
-    // Names a file the pool made (fd, or the error it met), or makes it here where the pool could not.
-    int nameFile(const Pending& file, int fd, int error);
+    // What became of a file the pool named, or names it here (or makes it here where the pool could not).
+    int nameFile(const Pending& file, const MadeFile& made);
     Step drop(Step why);
     std::shared_ptr<kit::RunFolder> held(const kit::RunFolder* folder) const
     {
@@ -112,6 +112,9 @@ private:
     std::deque<Pending> m_pending; // oldest first
     QSet<QString> m_pendingKeys;   // the keys of the files among them
     int m_startedRow = 0;          // the last row started
+    // A file was found at its pupil's name: the passes look at the name first until this many in a row found none.
+    static constexpr int kLookAfterExisting = 64;
+    int m_lookFirst = 0;
     // Declared last, so that it ends (dropping what it has not named) before the folders it writes into close.
     std::optional<FileWritePool> m_pool;
 };

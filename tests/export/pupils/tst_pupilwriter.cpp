@@ -324,50 +324,71 @@ void TestPupilWriter::stopPerRow_data()
     QTest::newRow("after the last row") << 0 << "p5" << QStringList{"p1", "p2", "p3", "p4", "p5"};
 }
 
-// Stop is read once per row, at its start, for either product and any class folder.
+// Stop is read once per row, at its start, for either product and any class folder. A writer making each file
+// itself stops at the next row; one whose files are made and named on the pool ahead of the rows stops with the files
+// already handed over named or left out whole: the files are those of the first rows in order, at least those before
+// the Stop, and the alert counts them.
 void TestPupilWriter::stopPerRow()
 {
     QFETCH(int, repeats);
     QFETCH(QString, seen);
     QFETCH(QStringList, kept);
     table(5);
-    for (int row = 1; row <= 5; ++row)
+    QStringList all;
+    for (int row = 1; row <= 5; ++row) {
         setRow(row, repeats ? QStringLiteral("p%1-<r>").arg(row) : QStringLiteral("p%1").arg(row), "5A");
+        for (int j = 1; j <= std::max(repeats, 1); ++j)
+            all << (repeats ? QStringLiteral("p%1-%2").arg(row).arg(j) : QStringLiteral("p%1").arg(row));
+    }
     Module1::urpt = repeats;
     Module1::LDUseASIP = true;
     const QString folder = chosen() + "/5A";
 
-    // Every yield switches, so the stopper sees each file as soon as it is written.
-    kit::setTimeSliceMs(0);
-    Module1::cncld = seen.isEmpty();
-    kit::Thread stopper([&] {
-        while (!seen.isEmpty() && !QFile::exists(folder + "/" + seen))
-            kit::YieldToNextThread();
-        Module1::cncld = true;
-    });
-    stopper.Start();
-    const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
-    QCOMPARE(result.end, seen == "p5" ? PupilRunEnd::Finished : PupilRunEnd::Cancelled);
-    QStringList files = QDir(folder).entryList(QDir::Files);
-    files.sort();
-    QCOMPARE(files, kept);
-    QVERIFY(Module1::progress.clse);
-    QVERIFY(!Module1::ThreadCancelled);
-    // A stopped run says what it wrote.
-    if (result.end == PupilRunEnd::Cancelled) {
-        QCOMPARE(Module1::alert.message, QStringLiteral("The pupil export was stopped."));
-        QCOMPARE(Module1::alert.explanation,
-                 QStringLiteral("%1 pupil files were written in “%2” before the stop; nothing was made for the rows "
-                                "after it.")
-                     .arg(kept.size())
-                     .arg(chosen()));
-        QCOMPARE(Module1::alert.icon, 1);
-    } else {
-        QVERIFY(!Module1::alert.pending);
+    for (const int threads : {1, 4}) {
+        setFileThreads(threads);
+        kit::FolderItem(folder).removeTree();
+        Module1::alert = {};
+        // Every yield switches, so the stopper sees each file as soon as it is written.
+        kit::setTimeSliceMs(0);
+        Module1::cncld = seen.isEmpty();
+        kit::Thread stopper([&] {
+            while (!seen.isEmpty() && !QFile::exists(folder + "/" + seen))
+                kit::YieldToNextThread();
+            Module1::cncld = true;
+        });
+        stopper.Start();
+        const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
+        // On the pool, the last row's file may be named before its row is taken and Stop is seen there.
+        if (threads == 1 || seen != "p5")
+            QCOMPARE(result.end, seen == "p5" ? PupilRunEnd::Finished : PupilRunEnd::Cancelled);
+        else
+            QVERIFY(result.end == PupilRunEnd::Finished || result.end == PupilRunEnd::Cancelled);
+        QStringList files = QDir(folder).entryList(QDir::Files);
+        files.sort();
+        if (threads == 1)
+            QCOMPARE(files, kept);
+        else
+            QCOMPARE(files, all.mid(0, std::max(files.size(), kept.size())));
+        QCOMPARE(result.written, files.size());
+        QVERIFY(Module1::progress.clse);
+        QVERIFY(!Module1::ThreadCancelled);
+        // A stopped run says what it wrote.
+        if (result.end == PupilRunEnd::Cancelled) {
+            QCOMPARE(Module1::alert.message, QStringLiteral("The pupil export was stopped."));
+            QCOMPARE(Module1::alert.explanation,
+                     QStringLiteral("%1 pupil file%2 written in “%3” before the stop; nothing was made for the "
+                                    "rows after it.")
+                         .arg(files.size())
+                         .arg(files.size() == 1 ? " was" : "s were")
+                         .arg(chosen()));
+            QCOMPARE(Module1::alert.icon, 1);
+        } else {
+            QVERIFY(!Module1::alert.pending);
+        }
+        stopper.killAndWait();
+        Module1::cncld = false;
     }
-    stopper.killAndWait();
 }
-
 
 void TestPupilWriter::passwordWithLineBreakIsRefused()
 {

@@ -504,32 +504,36 @@ private slots:
         QVERIFY(importThroughTheWindow(lists.filePath("class12.txt"), classColumns()));
         QCOMPARE(Module1::numofusers, 12);
         setUpKind(kind, {});
-        // The worker is held at the start of the row after them, and Stop is pressed there.
+        // The worker is held at the start of the row after them, and Stop is pressed there. The pupil files are made
+        // and named on the pool ahead of the rows, so those of a few later rows may be there too, whole.
         rowgate::HeldRow gate(stopAfter + 1);
         exportTo(chosen());
         kit::Thread* worker = lastWorker(kind);
         QVERIFY(worker && worker->state() != kit::Thread::NotRunning);
         QVERIFY(gate.reached());
-        QCOMPARE(tree(chosen()).size(), stopAfter);
+        const bool folders = kind == FoldersKind;
+        QVERIFY(folders ? tree(chosen()).size() == stopAfter : tree(chosen()).size() >= stopAfter);
         ProgressBox* sheet = ProgressBox::existing();
         QVERIFY(sheet);
         sheet->PushButton1()->click();
         QVERIFY(!sheet->PushButton1()->isEnabled());
         gate.release();
         QVERIFY(runEnded(worker));
-        // The rows before the Stop are done, the rest are not begun, and the alert says what was written.
+        // The rows before the Stop are done (and with the pupil files, those already handed over), the rest are not
+        // begun, and the alert says what was written.
+        const QStringList made = tree(chosen());
+        const int count = folders ? stopAfter : std::max(int(made.size()), stopAfter);
         QStringList done;
-        for (int i = 1; i <= stopAfter; ++i)
+        for (int i = 1; i <= count; ++i)
             done << fileName(kind, QStringLiteral("Pupil No%1").arg(i, 2, 10, QLatin1Char('0'))) +
-                        (kind == FoldersKind ? "/" : "");
-        QCOMPARE(tree(chosen()), done);
-        const bool folders = kind == FoldersKind;
-        const QString what = stopAfter == 1 ? (folders ? "folder was made" : "pupil file was written")
-                                            : (folders ? "folders were made" : "pupil files were written");
+                        (folders ? "/" : "");
+        QCOMPARE(made, done);
+        const QString what = count == 1 ? (folders ? "folder was made" : "pupil file was written")
+                                        : (folders ? "folders were made" : "pupil files were written");
         QCOMPARE(alertsShown(),
                  QStringList{QString(folders ? "The folders export was stopped." : "The pupil export was stopped.") +
                              QStringLiteral(" | %1 %2 in “%3” before the stop; nothing was made for the rows after it.")
-                                 .arg(stopAfter)
+                                 .arg(count)
                                  .arg(what, chosen())});
     }
 };
