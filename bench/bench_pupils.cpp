@@ -33,11 +33,19 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +120,44 @@ Run exportInto(Window1& w, const QString& folder, const std::function<kit::Threa
     return run;
 }
 
+// Removes the tree at path, without following a link, each folder's entries in the order of their inode numbers: on
+// ext4 a folder of 160,000 files removed in name order takes minutes (each removal reaches a random block of the
+// inode table), in inode order seconds. Nothing it does is timed.
+void removeInInodeOrder(int parentFd, const QByteArray& name)
+{
+    struct stat st;
+    if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!dir)
+            return;
+        std::vector<std::pair<ino_t, QByteArray>> inner;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                inner.emplace_back(entry->d_ino, QByteArray(entry->d_name));
+        }
+        std::sort(inner.begin(), inner.end());
+        for (const auto& [inode, innerName] : inner) {
+            if (::unlinkat(::dirfd(dir), innerName.constData(), 0) != 0)
+                removeInInodeOrder(::dirfd(dir), innerName);
+        }
+        ::closedir(dir);
+    }
+    ::unlinkat(parentFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
+}
+
+void removeTree(const QString& path)
+{
+    const QFileInfo info(path);
+    const int parentFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return;
+    removeInInodeOrder(parentFd, QFile::encodeName(info.fileName()));
+    ::close(parentFd);
+}
+
 int entries(const QString& path)
 {
     return int(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
@@ -131,7 +177,7 @@ struct RunFolders
     ~RunFolders()
     {
         for (const QString& path : std::as_const(paths))
-            kit::FolderItem(path).removeTree();
+            removeTree(path);
     }
 };
 
