@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -63,8 +64,8 @@ public:
     void add(FileOrder order);
     // The oldest file not taken, once its turn to be named has passed; false while it has not.
     bool takeOldest(MadeFile* file);
-    // Waits until the oldest file not taken can be taken, at most milliseconds.
-    void waitForNews(int milliseconds);
+    // Waits until the oldest files not taken can be taken, files of them (or all there are), at most milliseconds.
+    void waitForNews(int milliseconds, int files = 1);
     // No file is named from now on but the one being named now; takeOldest() gives the others without a name.
     void halt();
 
@@ -77,8 +78,17 @@ private:
         MadeFile file;
     };
     void work();
-    // Names the made files whose turn it is, in order, one thread at a time; called and returning with the lock held.
-    void nameInTurn(std::unique_lock<std::mutex>& lock);
+    // Names the made files whose turn it is, in order, one thread at a time, their descriptors left in *named for
+    // the caller to close; called and returning with the lock held.
+    void nameInTurn(std::unique_lock<std::mutex>& lock, std::vector<int>* named);
+    // Wakes the threads asleep while files wait for them; with the lock held.
+    void wakeForWaiting();
+    // What waitForNews() waits for; with the lock held.
+    bool ready() const;
+    static void closeAll(std::vector<int>* fds);
+
+    // A thread asleep is woken once this many files wait for it.
+    static constexpr std::size_t kWakeForFiles = 8;
 
     const int m_window;
     mutable std::mutex m_mutex;
@@ -87,8 +97,11 @@ private:
     std::deque<std::unique_ptr<Job>> m_jobs; // handed over and not taken, oldest first
     std::size_t m_begun = 0;                 // of m_jobs, those a thread has taken up
     std::size_t m_passed = 0;                // of m_jobs, those whose turn to be named is over
+    std::size_t m_idle = 0;                  // threads asleep for want of files
+    int m_listening = 0;                     // callers waiting for news
+    std::size_t m_wanted = 1;                // the files they wait for
     bool m_naming = false;                   // a thread is naming files
-    bool m_halted = false;
+    std::atomic<bool> m_halted{false}; // read by the thread naming files without the lock
     bool m_quit = false;
     std::vector<std::thread> m_threads;
 };
