@@ -163,21 +163,23 @@ int entries(const QString& path)
     return int(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
-// The folders the runs of one comparison write into, each empty when its run starts; all are removed together
-// once the comparison is over, so that no run is timed while the disk still writes away the removal of another.
-struct RunFolders
+// The folder each run writes into, empty when its run starts, and removed once the run is over and its result read,
+// while its files are still in memory: a file that never reached the disk goes without the disk's work of freeing
+// its blocks (on a volume mounted with discard, minutes for 160,000 files written a while before). The disk is then
+// made to write away what the removal left, so that no run is timed while the disk still writes for another.
+struct RunFolder
 {
-    QStringList paths;
-    QString next(const QString& path)
+    QString path;
+    explicit RunFolder(const QString& folder) : path(folder) { QDir().mkpath(path); }
+    ~RunFolder()
     {
-        QDir().mkpath(path);
-        paths.append(path);
-        return path;
-    }
-    ~RunFolders()
-    {
-        for (const QString& path : std::as_const(paths))
-            removeTree(path);
+        removeTree(path);
+        const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
     }
 };
 
@@ -198,18 +200,21 @@ struct Comparison
 template <typename Ours> Comparison compare(const QString& base, const QString& kind, int rows, Ours ours)
 {
     Comparison c;
-    RunFolders folders;
     for (int round = 1; round <= 2; ++round) {
-        const QString folder = folders.next(QStringLiteral("%1/%2-%3-%4").arg(base, kind).arg(rows).arg(round));
         Run run;
-        c.ok = ours(folder, &run) && c.ok;
+        {
+            const RunFolder folder(QStringLiteral("%1/%2-%3-%4").arg(base, kind).arg(rows).arg(round));
+            c.ok = ours(folder.path, &run) && c.ok;
+        }
         if (round == 1 || run.seconds < c.kavrelund) {
             c.kavrelund = run.seconds;
             c.kavrelundCpu = run.cpuSeconds;
         }
-        const QString pyFolder = folders.next(QStringLiteral("%1/py-%2-%3-%4").arg(base, kind).arg(rows).arg(round));
-        const bench::ScriptRun py =
-            bench::runPython(QStringLiteral(KAV_BENCH_DIR "/pupils.py"), {kind, pyFolder, QString::number(rows)});
+        bench::ScriptRun py;
+        {
+            const RunFolder pyFolder(QStringLiteral("%1/py-%2-%3-%4").arg(base, kind).arg(rows).arg(round));
+            py = bench::runPython(QStringLiteral(KAV_BENCH_DIR "/pupils.py"), {kind, pyFolder.path, QString::number(rows)});
+        }
         if (!py.ok) {
             std::printf("Python script: did not run (%s)\n", py.err.constData());
             c.ok = false;
