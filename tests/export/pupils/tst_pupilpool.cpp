@@ -26,6 +26,8 @@ private slots:
     void filesOnThePoolAsWrittenOneByOne_data();
     void filesOnThePoolAsWrittenOneByOne();
     void fewDescriptorsFreeStillWriteEveryFile();
+    void anEntryInPlaceDecidesTheRowAsBefore_data();
+    void anEntryInPlaceDecidesTheRowAsBefore();
 
 private:
     QString chosen() const { return m_place->chosen(); }
@@ -55,6 +57,7 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne_data()
     QTest::addColumn<QString>("ending"); // how the run ends: "" at its last row, "refused" at row 310, "stop" at 260
     QTest::newRow("a run to its end") << "";
     QTest::newRow("a file refused half way") << "refused";
+    QTest::newRow("a name refused half way") << "link refused";
     QTest::newRow("Stop half way") << "stop";
 }
 
@@ -94,10 +97,12 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
         QDir().mkpath(into + "/class2");
         writeFile(into + "/class2/p120", "kept");
         writeFile(into + "/class2/p121", "");
-        if (ending == "refused") {
+        if (ending.endsWith("refused")) {
             const QString failing = into + "/class6/p310";
-            kit::FolderItem::setFailureInjector(
-                [failing](const QString& op, const QString& path) { return op == "create" && path == failing; });
+            const QString refused = ending == "refused" ? "create" : "link";
+            kit::FolderItem::setFailureInjector([failing, refused](const QString& op, const QString& path) {
+                return op == refused && path == failing;
+            });
         }
         // Stop is pressed while the progress shows stopRow, whose file a writer making each file itself has not made.
         Module1::setRowGate([ending, stopRow](int row) {
@@ -129,9 +134,9 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
         alone = runWith(1, m_place->base() + "/alone", stopRow);
 
     QCOMPARE(pooled.result.end, alone.result.end);
-    QCOMPARE(pooled.result.end, ending.isEmpty()      ? PupilRunEnd::Finished
-                                : ending == "refused" ? PupilRunEnd::FileFailed
-                                                      : PupilRunEnd::Cancelled);
+    QCOMPARE(pooled.result.end, ending.isEmpty()              ? PupilRunEnd::Finished
+                                : ending.endsWith("refused") ? PupilRunEnd::FileFailed
+                                                             : PupilRunEnd::Cancelled);
     QCOMPARE(pooled.result.written, alone.result.written);
     QCOMPARE(pooled.result.kept, alone.result.kept);
     QCOMPARE(pooled.message, alone.message);
@@ -139,7 +144,7 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
     QCOMPARE(pooled.files, alone.files);
     // Of rows 1 to 309: 97, 194 and 291 refused, 89, 178 and 267 repeated, p120 kept and p121 in the way; of 1 to
     // 259, two of each, and after a Stop on the pool perhaps some files of the rows after it.
-    const int written = ending.isEmpty() ? 600 - 6 - 6 - 2 : ending == "refused" ? 309 - 3 - 3 - 2 : 259 - 2 - 2 - 2;
+    const int written = ending.isEmpty() ? 600 - 6 - 6 - 2 : ending.endsWith("refused") ? 309 - 3 - 3 - 2 : 259 - 2 - 2 - 2;
     if (ending == "stop")
         QVERIFY(pooled.result.written >= written);
     else
@@ -168,6 +173,76 @@ void TestPupilPool::fewDescriptorsFreeStillWriteEveryFile()
     for (const QString& name : files)
         QVERIFY2(!name.startsWith(u'.') && readFile(chosen() + "/" + name).size() > 0, qPrintable(name));
     QVERIFY(!Module1::alert.pending);
+}
+
+void TestPupilPool::anEntryInPlaceDecidesTheRowAsBefore_data()
+{
+    QTest::addColumn<QString>("row2"); // what stands in the way of row 2's file besides the entry at its name
+    QTest::newRow("nothing else") << "";
+    QTest::newRow("its password holds a line break") << "line break";
+    QTest::newRow("the file would be refused") << "create";
+    QTest::newRow("its name would be refused") << "link";
+    QTest::newRow("a run again over the same pupils") << "again";
+}
+
+// The pool's files take their names by a link that refuses an entry at the name, without looking first: what stands
+// at a pupil's name (a pupil file, kept silently; a folder, named) decides the row just as a writer that looks first
+// decides it, also where the row would otherwise be refused or stop the run, and a run again over the same pupils
+// leaves every file as it was and says nothing.
+void TestPupilPool::anEntryInPlaceDecidesTheRowAsBefore()
+{
+    QFETCH(QString, row2);
+    const int rows = 200;
+    struct Outcome
+    {
+        QStringList files;
+        PupilRunResult result;
+        QString explanation;
+    };
+    const auto runWith = [&](int threads, const QString& into) {
+        QDir().mkpath(into + "/5A/p150");
+        writeFile(into + "/5A/p2", "used by the pupil");
+        table(rows);
+        Module1::fim = kit::FolderItem(into);
+        Module1::LDGroup = QStringLiteral("5A");
+        for (int row = 1; row <= rows; ++row) {
+            setRow(row, QStringLiteral("p%1").arg(row));
+            UsersModule::ipassword[row] = row == 2 && row2 == "line break" ? "one\rtwo" : QStringLiteral("pw%1").arg(row);
+        }
+        if (row2 == "create" || row2 == "link") {
+            const QString at = into + "/5A/p2";
+            kit::FolderItem::setFailureInjector([at, row2](const QString& op, const QString& path) {
+                return op == row2 && path == at;
+            });
+        }
+        setFileThreads(threads);
+        if (row2 == "again") {
+            RunPupilWriter(Product::Lexidrill);
+            for (int row = 1; row <= rows; ++row)
+                UsersModule::ipassword[row] = QStringLiteral("new%1").arg(row);
+        }
+        Module1::alert = {};
+        Outcome outcome;
+        outcome.result = RunPupilWriter(Product::Lexidrill);
+        kit::FolderItem::setFailureInjector({});
+        outcome.explanation = Module1::alert.explanation.replace(into, "<folder>");
+        outcome.files = picture(into);
+        return outcome;
+    };
+    const Outcome alone = runWith(1, m_place->base() + "/alone");
+    const Outcome pooled = runWith(4, m_place->base() + "/pooled");
+    QCOMPARE(pooled.result.end, PupilRunEnd::Finished);
+    QCOMPARE(pooled.result.end, alone.result.end);
+    QCOMPARE(pooled.result.written, alone.result.written);
+    QCOMPARE(pooled.result.kept, alone.result.kept);
+    QCOMPARE(pooled.explanation, alone.explanation);
+    QCOMPARE(pooled.files, alone.files);
+    QCOMPARE(readFile(m_place->base() + "/pooled/5A/p2"), "used by the pupil");
+    QCOMPARE(pooled.result.written, row2 == "again" ? 0 : rows - 2);
+    QCOMPARE(pooled.result.kept, row2 == "again" ? rows - 1 : 1);
+    QVERIFY(pooled.explanation.contains("<folder>/5A/p150\" (a folder)"));
+    if (row2 == "again")
+        QCOMPARE(QString::fromUtf8(readFile(m_place->base() + "/pooled/5A/p3")).split('\r').value(4), "pw3");
 }
 
 QTEST_GUILESS_MAIN(TestPupilPool)
