@@ -190,6 +190,58 @@ inline QStringList headings(const kit::GridBox* list)
     return texts;
 }
 
+// ---- A kind set up and exported -----------------------------------------------------------------------------
+
+inline QString fileName(int kind, const QString& pupil)
+{
+    return kind == TapwrightKind ? pupil + ".twp" : pupil;
+}
+
+inline QString setupWindow(int kind)
+{
+    return kind == FoldersKind ? "CFSetup" : kind == TapwrightKind ? "TWSetup" : "LDSetup";
+}
+
+// Sets the kind up in its window: "type:TEXT" types into the pupil window's group field, "click:NAME" clicks a
+// control, "menu:N" chooses NameMenu's item, "inside:TEXT" and "group inside:TEXT" fill the folders window's areas
+// (lines separated by "\r"); OK follows.
+inline void setUpKind(int kind, const QStringList& steps)
+{
+    setUp(kind, setupWindow(kind), [kind, steps](kit::Window* window) {
+        for (const QString& step : steps) {
+            const qsizetype colon = step.indexOf(':');
+            const QString what = step.left(colon);
+            const QString arg = step.mid(colon + 1);
+            if (what == "type")
+                QTest::keyClicks(static_cast<PupilSetupWindow*>(window)->WGField(), arg);
+            else if (what == "click")
+                window->control<QAbstractButton>(arg)->click();
+            else if (what == "menu")
+                static_cast<CFSetup*>(window)->NameMenu()->setListIndex(arg.toInt());
+            else if (what == "inside")
+                static_cast<CFSetup*>(window)->insidefolderfield()->setText(arg);
+            else if (what == "group inside")
+                static_cast<CFSetup*>(window)->ginsidefolderfield()->setText(arg);
+        }
+        window->control<kit::PushButton>(kind == FoldersKind ? "OKButton" : "PushButton1")->click();
+    });
+}
+
+inline kit::Thread* lastWorker(int kind)
+{
+    if (kind == FoldersKind)
+        return exportpupils::lastFolderTreeWorker();
+    return exportpupils::lastPupilWriter();
+}
+
+// "Export…" with the folder dialog answered by folder (a null string: nothing staged, so it is cancelled).
+inline void exportTo(const QString& folder)
+{
+    if (!folder.isNull())
+        kit::dialogs::stageFolder(folder);
+    w().CreateButton()->click();
+}
+
 } // namespace pupilswindow
 
 // The fixture of the set-up window tests: the program started once with a table of three rows, the settings as at

@@ -3,8 +3,6 @@
 // folder dialog answered, and the files, folders, preview rows and alerts that come of it.
 #include "PupilWindowSupport.h"
 
-#include "../../../accounts/RowGate.h"
-
 #include "export/pupils/PupilSettings.h"
 #include "kit/Cipher.h"
 #include "kit/CoopThread.h"
@@ -33,56 +31,6 @@ const QList<Person>& people()
                                     {"Cara Lee", "Moss-19", ""},
                                     {"Dev Patel", "Reed-33", "5A"}};
     return list;
-}
-
-QString fileName(int kind, const QString& pupil)
-{
-    return kind == TapwrightKind ? pupil + ".twp" : pupil;
-}
-
-QString setupWindow(int kind)
-{
-    return kind == FoldersKind ? "CFSetup" : kind == TapwrightKind ? "TWSetup" : "LDSetup";
-}
-
-// Sets the kind up in its window: "type:TEXT" types into the pupil window's group field, "click:NAME" clicks a
-// control, "menu:N" chooses NameMenu's item, "inside:TEXT" and "group inside:TEXT" fill the folders window's areas
-// (lines separated by "\r"); OK follows.
-void setUpKind(int kind, const QStringList& steps)
-{
-    setUp(kind, setupWindow(kind), [kind, steps](kit::Window* window) {
-        for (const QString& step : steps) {
-            const qsizetype colon = step.indexOf(':');
-            const QString what = step.left(colon);
-            const QString arg = step.mid(colon + 1);
-            if (what == "type")
-                QTest::keyClicks(static_cast<PupilSetupWindow*>(window)->WGField(), arg);
-            else if (what == "click")
-                window->control<QAbstractButton>(arg)->click();
-            else if (what == "menu")
-                static_cast<CFSetup*>(window)->NameMenu()->setListIndex(arg.toInt());
-            else if (what == "inside")
-                static_cast<CFSetup*>(window)->insidefolderfield()->setText(arg);
-            else if (what == "group inside")
-                static_cast<CFSetup*>(window)->ginsidefolderfield()->setText(arg);
-        }
-        window->control<kit::PushButton>(kind == FoldersKind ? "OKButton" : "PushButton1")->click();
-    });
-}
-
-kit::Thread* lastWorker(int kind)
-{
-    if (kind == FoldersKind)
-        return exportpupils::lastFolderTreeWorker();
-    return exportpupils::lastPupilWriter();
-}
-
-// "Export…" with the folder dialog answered by folder (a null string: nothing staged, so it is cancelled).
-void exportTo(const QString& folder)
-{
-    if (!folder.isNull())
-        kit::dialogs::stageFolder(folder);
-    w().CreateButton()->click();
 }
 
 QStringList linesOf(const QByteArray& file)
@@ -477,64 +425,6 @@ private slots:
         QCOMPARE(asked(kit::dialogs::Kind::SelectFolder).size(), checked ? 0 : 1);
         QCOMPARE(alertsShown(), checked ? QStringList{refused} : QStringList{});
         QCOMPARE(tree(chosen()).size(), checked ? 0 : 4);
-    }
-
-    // ---- Stop ------------------------------------------------------------------------------------------------------
-
-    void stopEndsTheRunAtTheNextRow_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("stopAfter");
-        for (int kind : {TapwrightKind, LexidrillKind, FoldersKind}) {
-            const char* name = kind == TapwrightKind ? "Tapwright" : kind == LexidrillKind ? "Lexidrill" : "folders";
-            for (int rows : {1, 5})
-                QTest::addRow("%s, Stop after %d rows", name, rows) << kind << rows;
-        }
-    }
-    void stopEndsTheRunAtTheNextRow()
-    {
-        QFETCH(int, kind);
-        QFETCH(int, stopAfter);
-        // A class of twelve, every pupil in the chosen folder.
-        QTemporaryDir lists;
-        QByteArray file = "First Name\tLast Name\tPassword\tGroup(s)\n";
-        for (int i = 1; i <= 12; ++i)
-            file += QStringLiteral("Pupil\tNo%1\tpw-%1\t\n").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
-        QVERIFY(pupilstest::writeFile(lists.filePath("class12.txt"), file));
-        QVERIFY(importThroughTheWindow(lists.filePath("class12.txt"), classColumns()));
-        QCOMPARE(Module1::numofusers, 12);
-        setUpKind(kind, {});
-        // The worker is held at the start of the row after them, and Stop is pressed there. The pupil files are made
-        // and named on the pool ahead of the rows, so those of a few later rows may be there too, whole.
-        rowgate::HeldRow gate(stopAfter + 1);
-        exportTo(chosen());
-        kit::Thread* worker = lastWorker(kind);
-        QVERIFY(worker && worker->state() != kit::Thread::NotRunning);
-        QVERIFY(gate.reached());
-        const bool folders = kind == FoldersKind;
-        QVERIFY(folders ? tree(chosen()).size() == stopAfter : tree(chosen()).size() >= stopAfter);
-        ProgressBox* sheet = ProgressBox::existing();
-        QVERIFY(sheet);
-        sheet->PushButton1()->click();
-        QVERIFY(!sheet->PushButton1()->isEnabled());
-        gate.release();
-        QVERIFY(runEnded(worker));
-        // The rows before the Stop are done (and with the pupil files, those already handed over), the rest are not
-        // begun, and the alert says what was written.
-        const QStringList made = tree(chosen());
-        const int count = folders ? stopAfter : std::max(int(made.size()), stopAfter);
-        QStringList done;
-        for (int i = 1; i <= count; ++i)
-            done << fileName(kind, QStringLiteral("Pupil No%1").arg(i, 2, 10, QLatin1Char('0'))) +
-                        (folders ? "/" : "");
-        QCOMPARE(made, done);
-        const QString what = count == 1 ? (folders ? "folder was made" : "pupil file was written")
-                                        : (folders ? "folders were made" : "pupil files were written");
-        QCOMPARE(alertsShown(),
-                 QStringList{QString(folders ? "The folders export was stopped." : "The pupil export was stopped.") +
-                             QStringLiteral(" | %1 %2 in “%3” before the stop; nothing was made for the rows after it.")
-                                 .arg(count)
-                                 .arg(what, chosen())});
     }
 };
 
