@@ -155,14 +155,10 @@ void FileWritePool::nameInTurn(std::unique_lock<std::mutex>& lock, std::vector<i
         lock.lock();
         if (halts)
             m_halted = true;
-        for (std::size_t k = 0; k < through; ++k)
-            turn[k]->passed = true;
         m_passed += through;
         // Once halted, every file made passes its turn without a name.
-        while (m_halted && m_passed < m_jobs.size() && m_jobs[m_passed]->made) {
-            m_jobs[m_passed]->passed = true;
+        while (m_halted && m_passed < m_jobs.size() && m_jobs[m_passed]->made)
             ++m_passed;
-        }
         if (m_listening > 0 && ready())
             m_news.notify_all();
     }

@@ -74,7 +74,6 @@ private:
     {
         FileOrder order;
         bool made = false;
-        bool passed = false; // its turn to be named is over
         MadeFile file;
     };
     void work();

@@ -38,10 +38,13 @@ enum class Step {
 // reads them. A single class folder is held at a time (and by the files still at work in it), so that a table of
 // many classes never runs out of descriptors; the rows of a class usually come together.
 //
-// The files' bytes are written on a pool (FileWritePool) while the rows are formulated ahead of them. The rows are
-// then taken in their order (settle): each row starts there as it always did (its progress shown, Stop looked at),
-// and each of its files is named there, or what the row found without one is applied, so that the files, the
-// counts, the report and the end of the run are those of a run that made each file in turn.
+// The files are made and named on a pool (FileWritePool) while the rows are formulated ahead of them; the pool names
+// them in the rows' order and names no file after one that met a failure. The rows are then taken in their order
+// (settle): each row starts there as it always did (its progress shown, counting the files named, and Stop looked
+// at), and what became of each of its files is counted there (or the file named there, where the pool could not), or
+// what the row found without one is applied, so that the files, the counts, the report and the end of the run are
+// those of a run that made each file in turn; after a Stop, of one that made each file in turn and saw the Stop as
+// many rows later as the pool was ahead.
 class PupilRun
 {
 public:

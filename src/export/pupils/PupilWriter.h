@@ -31,8 +31,8 @@ struct PupilRunResult
 // standing at a pupil's file name are reported in one alert at the end (after a Stop too, and within the alert of a
 // run that stopped on a failure); pupil files that existed before the run are skipped silently. Every file is
 // written whole under a hidden name and then linked into place; the hidden files of ended runs are removed from
-// the folders the run writes into. The files' bytes are written on a few threads ahead of the rows (FileWritePool),
-// and each file takes its name in its row's turn.
+// the folders the run writes into. The files are made and named on a few threads ahead of the rows
+// (FileWritePool), in the rows' order; a Stop keeps the files named by then and counts them.
 PupilRunResult RunPupilWriter(Product product);
 
 // The cooperative worker of one product's pupil export; a new one for every run.
