@@ -208,12 +208,13 @@ int PupilRun::nameFile(const Pending& file, const MadeFile& made)
 Step PupilRun::drop(Step why)
 {
     // The pool names no file from here on. After a Stop, the rows whose files it had named by then count as taken,
-    // with whatever the rows between them found, as the rows of a run stopped just after them; the rows after the
-    // first file it had not named were never begun: their files, made without a name, leave nothing. After a
-    // failure no later file was named.
+    // with whatever the rows between them found, as the rows of a run stopped just after them, and the files of the
+    // row it was naming are named here, so that a row begun is finished; the rows after were never begun: their
+    // files, made without a name, leave nothing. After a failure no later file was named.
     if (m_pool)
         m_pool->halt();
     bool taken = why == Step::Stopped;
+    int begun = 0; // the row of the last file taken after a Stop
     while (!m_pending.empty()) {
         const Pending& next = m_pending.front();
         if (next.file) {
@@ -222,11 +223,18 @@ Step PupilRun::drop(Step why)
                 m_pool->waitForNews(1);
                 continue;
             }
+            if (taken && !made.named && next.row == begun) {
+                made.nameError = nameFile(next, made);
+                made.named = made.nameError == 0 || made.nameError == EEXIST || made.nameError == ENAMETOOLONG;
+                made.fd = -1;
+            }
             if (made.fd >= 0)
                 ::close(made.fd);
             taken = taken && made.named;
             if (taken || (made.named && made.nameError == 0))
                 fileOutcome(made.nameError, next.folder, next.row, next.key, next.fileName);
+            if (taken)
+                begun = next.row;
         } else if (taken) {
             next.outcome();
         }

@@ -326,8 +326,8 @@ void TestPupilWriter::stopPerRow_data()
 
 // Stop is read once per row, at its start, for either product and any class folder. A writer making each file
 // itself stops at the next row; one whose files are made and named on the pool ahead of the rows stops with the files
-// already handed over named or left out whole: the files are those of the first rows in order, at least those before
-// the Stop, and the alert counts them.
+// already handed over named or left out whole, and the row it was naming finished: the files are those of the first
+// rows in order, whole rows, at least those before the Stop, and the alert counts them.
 void TestPupilWriter::stopPerRow()
 {
     QFETCH(int, repeats);
@@ -369,6 +369,7 @@ void TestPupilWriter::stopPerRow()
             QCOMPARE(files, kept);
         else
             QCOMPARE(files, all.mid(0, std::max(files.size(), kept.size())));
+        QCOMPARE(files.size() % std::max(repeats, 1), 0);
         QCOMPARE(result.written, files.size());
         QVERIFY(Module1::progress.clse);
         QVERIFY(!Module1::ThreadCancelled);
