@@ -3,14 +3,15 @@
 // user-name and password formulas typed into their fields, the kind chosen and confirmed in its set-up window, and
 // "Export…" with the folder dialog answered, to the worker's end: Tapwright pupil files (plain passwords formulated
 // from the built-in word list), and user folders with three inner folders each (names formulated and checked for
-// duplicates as the export does). At 4,000, 16,000 and 64,000 pupils (1, 4 and 16 times) and at 10,000, where
-// each export has 2 s. Beside each, in the same run, bench/pupils.py does the same file work in the simplest way
-// in Python (by the system's interpreter); each export and the script run twice, in turn, into empty folders, and
-// the better time of each is taken. Printed: both times, the ratio Python / Kavrelund (at least 1 at 10,000 and
-// 64,000), the time per pupil (growing no faster than the pupils), and the peak memory of the program and of the
-// script. Other counts of pupils may be given as arguments ("bench_pupils 100000"); "files" first leaves the folder
-// tree out ("bench_pupils files 160000": the pupil files at most 0.5 times the script's time, Kavrelund / Python,
-// whose files are written on the cores the writer's own thread leaves, pinned with taskset to 2 and to 4 cores).
+// duplicates as the export does). At 4,000, 16,000 and 64,000 pupils (1, 4 and 16 times) and at 10,000, where each
+// export has 2 s. Beside each, in the same run, bench/pupils.py does the same file work (the same bytes, the same type
+// and creator codes) in the simplest way in Python (by the system's interpreter); each export and the script run twice,
+// in turn, into empty folders, and the better time of each is taken. Printed: both times, the ratio Python / Kavrelund
+// (at least 1 at 10,000 and 64,000), the time per pupil (growing no faster than the pupils), and the peak memory of the
+// program and of the script. Other counts of pupils may be given as arguments ("bench_pupils 100000"); "files" first
+// leaves the folder tree out ("bench_pupils files 160000": the pupil files at most 0.5 times the script's time,
+// Kavrelund / Python, whose files are written on the cores the writer's own thread leaves, pinned with taskset to 2 and
+// to 4 cores).
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The pupil files and the folder tree in the simplest way, a yardstick for bench_pupils.
   pupils.py files TARGET COUNT    writes COUNT pupil files (the 201-line template, a password derived from the
-                                  name, never replacing a file) into TARGET
+                                  name, the type and creator codes the program gives them, never replacing a file)
+                                  into TARGET
   pupils.py folders TARGET COUNT  makes COUNT user folders with three inner folders each under TARGET"""
 
 import hashlib
@@ -24,6 +25,8 @@ def files(target, count):
             continue
         fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o666)
         os.write(fd, template(password))
+        os.setxattr(fd, "user.kavrelund.type", b"Ppil")
+        os.setxattr(fd, "user.kavrelund.creator", b"Tpwr")
         os.close(fd)
 
 
