@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -168,6 +169,9 @@ Accounts& accounts(bool users)
     return known;
 }
 
+// The tables are shared by the threads that serve folders side by side.
+std::mutex tablesInUse;
+
 std::string askedKey(const std::string& key, bool byName)
 {
     return (byName ? "n:" : "i:") + key;
@@ -184,6 +188,7 @@ bool answersAlone(const Accounts& known, const std::string& key, bool byName)
 
 Account lookUp(bool users, const std::string& key, bool byName)
 {
+    const std::lock_guard<std::mutex> hold(tablesInUse);
     Accounts& known = accounts(users);
     const auto& table = byName ? known.byName : known.byId;
     if (const auto local = table.find(key); local != table.end())
@@ -203,6 +208,7 @@ Account lookUp(bool users, const std::string& key, bool byName)
 
 void lookUpAhead(bool users, const std::vector<std::string>& names)
 {
+    const std::lock_guard<std::mutex> hold(tablesInUse);
     Accounts& known = accounts(users);
     std::vector<std::string> keys;
     std::unordered_set<std::string> seen;

@@ -2,18 +2,23 @@
 #include "Distribute.h"
 
 #include "CopyOptions.h"
+#include "FolderThreads.h"
 #include "Output.h"
 #include "Owner.h"
 #include "Staging.h"
 #include "ToolWords.h"
 #include "Walk.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +56,9 @@ int rootsLinkedFolder(const std::string& parentPath, int parent, const std::stri
 }
 
 // Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
-bool serve(const Job& job, int parent, const std::string& folder)
+// Beside others (later given), a folder that needs a staging folder or is reached through root's link is left as it
+// was at the point it would need them, *later set, for the thread that stages to serve it again.
+bool serve(const Job& job, int parent, const std::string& folder, bool* later = nullptr)
 {
     // The path the helper works in: a sub-path typed without its leading "/" is still below the folder.
     const std::string target = job.parent + "/" + folder + (job.sub.empty() || job.sub[0] == '/' ? "" : "/") + job.sub;
@@ -95,6 +102,10 @@ bool serve(const Job& job, int parent, const std::string& folder)
     if (const int reached = below.empty() ? -1 : rootwalk::openFolderBelow(dir, below.c_str()); reached >= 0) {
         dir = reached;
         parts.clear();
+    } else if (later) {
+        // What stands in the way, or root's link on it, is looked at one step at a time by the thread that stages.
+        *later = true;
+        return false;
     }
     for (const std::string& part : parts) {
         if (part.empty() || part == ".")
@@ -148,6 +159,11 @@ bool serve(const Job& job, int parent, const std::string& folder)
         ok = copyInto(dir, job.cp, job.options, job.rules, job.source, shown,
                       job.remove ? std::function<bool()>(removeItem) : std::function<bool()>(),
                       owner ? &*owner : nullptr);
+        if (later && stagingWanted()) {
+            *later = true;
+            leave(dir);
+            return false;
+        }
     }
     if (owner && ok && !stopping()) {
         // Only a copy placed whole is given away.
@@ -156,6 +172,15 @@ bool serve(const Job& job, int parent, const std::string& folder)
     }
     leave(dir);
     return ok;
+}
+
+// Whether the job's folders may be served side by side: each folder's copy is made from the run's one copy of a
+// single file, with no staging folder (or the job only removes), and no test seam asks for one step at a time.
+bool sideBySide(const Job& job)
+{
+    if (std::getenv("KAV_SAFEOP_GATE"))
+        return false;
+    return job.source.empty() || wholeFileTaken();
 }
 
 } // namespace
@@ -202,16 +227,39 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     // gate, a program started) has everything printed before it go out first.
     struct timespec flushed = {};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &flushed);
-    for (const std::string& folder : folders) {
-        if (stopping())
-            break;
-        failed += serve(job, parent, folder) ? 0 : 1;
+    const auto progress = [&] {
         say("pp" + std::to_string(++done));
         struct timespec now = {};
         clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
         if ((now.tv_sec - flushed.tv_sec) * 1000000000L + (now.tv_nsec - flushed.tv_nsec) >= 50000000L) {
             std::fflush(stdout);
             flushed = now;
+        }
+    };
+    const int threads = sideBySide(job) ? servingThreads() : 1;
+    if (threads > 1 && folders.size() > 1) {
+        // Each name once beside the others: a folder named again further down is served in its turn, after the
+        // first, as one thread would serve it.
+        std::unordered_set<std::string_view> seen;
+        std::vector<bool> again(folders.size());
+        for (std::size_t i = 0; i < folders.size(); ++i)
+            again[i] = !seen.insert(folders[i]).second;
+        FolderServing serving;
+        serving.beside = [&](std::size_t i) {
+            bool later = false;
+            const bool ok = serve(job, parent, folders[i], &later);
+            return later ? Served::Later : ok ? Served::Whole : Served::Failed;
+        };
+        serving.here = [&](std::size_t i) { return serve(job, parent, folders[i]); };
+        serving.hereOnly = [&](std::size_t i) { return bool(again[i]); };
+        serving.after = [&](std::size_t) { progress(); };
+        failed = serveSideBySide(folders.size(), threads, serving);
+    } else {
+        for (const std::string& folder : folders) {
+            if (stopping())
+                break;
+            failed += serve(job, parent, folder) ? 0 : 1;
+            progress();
         }
     }
     std::fflush(stdout);

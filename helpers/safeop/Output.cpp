@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 
 #include <fcntl.h>
 #include <time.h>
@@ -23,8 +24,8 @@ struct Signs
 {
     std::string line; // "kav-safeop TOKEN working: "; empty: no signs
     bool everyEntry = false;
-    long done = 0;
-    long left = 0;
+    std::atomic<long> done = 0;
+    std::atomic<long> left = 0;
     long last = 0; // the monotonic second of the last sign, times 1000
 };
 Signs signs;
@@ -72,15 +73,41 @@ std::string escaped(const std::string& text)
 
 namespace {
 
+// The lines this thread says, kept while it serves a folder beside others (see keepSaidIn).
+thread_local std::string* kept = nullptr;
+// Called once before a helper that can no longer write ends.
+void (*beforeLeaving)() = nullptr;
+
 void print(const std::string& text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !leaving) {
-        leaving = true;
-        std::exit(3);
+    if (kept) {
+        kept->append(text);
+        return;
     }
+    printKept(text);
 }
 
 } // namespace
+
+void keepSaidIn(std::string* lines)
+{
+    kept = lines;
+}
+
+void whenLeaving(void (*hook)())
+{
+    beforeLeaving = hook;
+}
+
+void printKept(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !leaving) {
+        leaving = true;
+        if (beforeLeaving)
+            beforeLeaving();
+        std::exit(3);
+    }
+}
 
 void say(const std::string& line)
 {
@@ -159,7 +186,7 @@ void entryDone(bool changed)
     if (!signs.everyEntry && nowMilliseconds() - signs.last < 2000)
         return;
     signs.last = nowMilliseconds();
-    print(signs.line + std::to_string(signs.done) + " entries\n");
+    print(signs.line + std::to_string(signs.done.load()) + " entries\n");
     std::fflush(stdout);
     gate("working");
 }

@@ -16,6 +16,14 @@ void sayLines(const std::string& text);
 // control character that got in some other way (a tool word's own) is escaped, the backslash is left as it is.
 void tell(const std::string& line);
 void tellLines(const std::string& text);
+// While lines is set, what this thread says (say, tell, fail) is appended to *lines instead of being printed: a
+// thread that serves a folder beside others keeps the folder's lines for the one that prints them in the folders'
+// order. nullptr prints again.
+void keepSaidIn(std::string* lines);
+// Prints text as it stands (lines kept by another thread).
+void printKept(const std::string& text);
+// hook runs once before a helper that can no longer write ends (to stop the threads that serve beside it).
+void whenLeaving(void (*hook)());
 // "path: what: the error's text".
 void fail(const std::string& path, const char* what, int error);
 

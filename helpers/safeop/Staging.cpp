@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,6 +41,10 @@ std::string masterPlace;
 struct stat masterPlaceSeen = {};
 enum class Staged { NotAsked, Whole, Failed };
 Staged staged = Staged::NotAsked;
+
+// Set on a thread that serves beside others, where no staging folder is made; wanted, when a copy needed one.
+thread_local bool besideOthers = false;
+thread_local bool wanted = false;
 
 const char StagePrefix[] = ".kav-copy-";
 const char MasterPrefix[] = ".kav-stage-";
@@ -133,6 +138,16 @@ void catchStopSignals()
     stop.sa_flags = SA_RESTART;
     for (const int signal : {SIGINT, SIGHUP, SIGTERM})
         sigaction(signal, &stop, nullptr);
+}
+
+void stageNothingOnThisThread()
+{
+    besideOthers = true;
+}
+
+bool stagingWanted()
+{
+    return std::exchange(wanted, false);
 }
 
 void sweepStagings(int dir)
@@ -230,6 +245,10 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
         case WholeFilePlacing::Staged:
             break;
         }
+    }
+    if (besideOthers) {
+        wanted = true;
+        return false;
     }
     if (!makeStage(dir, StagePrefix, &staging)) {
         fail(shown, "cannot copy", errno);

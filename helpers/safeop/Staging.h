@@ -39,6 +39,13 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
               const std::string& source, const std::string& shown,
               const std::function<bool()>& beforePlacing = std::function<bool()>(), ItemOwner* owner = nullptr);
 
+// A thread that serves folders beside others makes no staging folder (the helper keeps one under way, for its
+// removal however it ends): there, a copy that would need one is not made, copyInto() returns false at once with
+// nothing said, and stagingWanted() tells so, for the folder to be served again on the thread that stages.
+void stageNothingOnThisThread();
+// Whether the last copyInto() on this thread wanted a staging folder it could not make here; asking clears it.
+bool stagingWanted();
+
 // Removes the staging folders that helpers no longer running left in dir (killed, or the computer went down): only
 // folders of the staging name's form (".kav-copy-" and 16 hexadecimal digits), root's (this helper's user's) and
 // of mode 0700, whose lock no running helper holds.

@@ -8,6 +8,7 @@
 #include "rootwalk/Steps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -31,7 +32,7 @@ struct Taken
     std::string name;
     struct stat st = {};
     std::vector<std::pair<off_t, off_t>> extents; // the data's start and length; what lies between is a hole
-    Way way = Way::Range;
+    std::atomic<Way> way = Way::Range; // copies on several threads learn it together
 };
 Taken taken;
 
@@ -62,7 +63,7 @@ int copyExtent(int out, off_t at, off_t length)
                 continue;
             }
         } else {
-            static std::vector<char> buffer(1 << 20);
+            thread_local std::vector<char> buffer(1 << 20);
             n = pread(taken.fd.get(), buffer.data(), std::min<std::size_t>(buffer.size(), std::size_t(length)), in);
             for (ssize_t done = 0; n > 0 && done < n;) {
                 const ssize_t wrote = pwrite(out, buffer.data() + done, std::size_t(n - done), to + done);
@@ -155,7 +156,11 @@ bool takeWholeFile(int stage)
 
 void dropWholeFile()
 {
-    taken = Taken();
+    taken.fd = rootwalk::Fd();
+    taken.name.clear();
+    taken.st = {};
+    taken.extents.clear();
+    taken.way = Way::Range;
 }
 
 bool wholeFileTaken()
