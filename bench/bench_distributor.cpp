@@ -4,9 +4,10 @@
 // folder of every user's folder. Beside it, in the same run, the helper alone serving the same folders (the words the
 // window's script gives it, the folder list on its standard input), and the one-process loop an administrator would
 // script instead (bench/distributor.py by the system's interpreter: shutil.copy2 into each folder). Each way runs on a
-// fresh tree (three times, the best counting, up to 10,000 users; once beyond); prints each, the ratios against the
-// loop (the window's and the helper's, target 1.0), the helper's pace at 100,000 folders (target under 10 s), and the
-// peak memory of the program and of the largest process the run started (the stand-in sudo, the helper or the
+// fresh tree (three times, the best counting, up to 10,000 users; once beyond), what an earlier way wrote on its way to
+// the disk first; prints each, the ratios against the
+// loop (the window's and the helper's, target 1.0), the window's seconds for 100,000 folders (target under 10 s:
+// measured at 100,000, else at the pace of the run), and the peak memory of the program and of the largest process the run started (the stand-in sudo, the helper or the
 // loop). With "owner" the job has "Set owner" ticked: the users' folders are named by user ids (names this system
 // need not know, which chown takes as the number), and the loop gives each copy to its folder's user with os.chown.
 //
@@ -37,6 +38,7 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +193,7 @@ int main(int argc, char** argv)
     long childPeakKiB = 0;
     for (int round = 0; round < rounds; ++round) {
         makeHomes(home, users, setOwner);
+        ::sync();
         double cpu = 0;
         const double seconds = windowRun(source, home, setOwner, &cpu);
         if (seconds < window) {
@@ -199,6 +202,7 @@ int main(int argc, char** argv)
         }
         const int byWindow = copiesMade(home, QStringLiteral("Welcome.pdf"), setOwner);
         makeHomes(home, users, setOwner);
+        ::sync();
         helper = std::min(helper, helperRun(source, home, setOwner));
         const int byHelper = copiesMade(home, QStringLiteral("Welcome.pdf"), setOwner);
         // The processes the run started have all ended: the largest of them.
@@ -206,13 +210,14 @@ int main(int argc, char** argv)
         if (::getrusage(RUSAGE_CHILDREN, &children) == 0)
             childPeakKiB = children.ru_maxrss;
         makeHomes(home, users, setOwner);
+        ::sync();
         plain = std::min(plain, plainRun(source, home, setOwner));
         const int byPlain = copiesMade(home, QStringLiteral("Welcome.pdf"), setOwner);
         if (byWindow != users || byHelper != users || byPlain != users)
             std::printf("  round %d: %d, %d and %d copies of %d\n", round + 1, byWindow, byHelper, byPlain, users);
     }
-    std::printf("Distribution of a %d KiB item into %d users' folders%s (best of %d)\n", itemKiB, users,
-                setOwner ? ", each given to its folder's user" : "", rounds);
+    std::printf("Distribution of a %d KiB item into %d users' folders%s (best of %d, %d cores)\n", itemKiB, users,
+                setOwner ? ", each given to its folder's user" : "", rounds, bench::coresAllowed());
     std::printf("  through the window (Start to idle pane): %.2f s (%.3f ms per folder)\n", window,
                 window * 1000 / users);
     std::printf("    of which the program's own processor time: %.2f s\n", windowCpu);
@@ -221,11 +226,13 @@ int main(int argc, char** argv)
     std::printf("  one-process Python loop of shutil.copy2%s: %.2f s (%.3f ms per folder)\n",
                 setOwner ? " and os.chown" : "", plain, plain * 1000 / users);
     std::printf("  ratio helper / loop: %.2f (target 1.0): %s\n", helper / plain, helper <= plain ? "PASS" : "FAIL");
-    std::printf("  ratio window / loop: %.2f\n", window / plain);
-    const double per100k = helper * 100000.0 / users;
-    std::printf("  100,000 folders by the helper at this pace: %.1f s (target under 10 s): %s\n", per100k,
-                per100k < 10 ? "PASS" : "FAIL");
-    std::printf("  100,000 folders through the window at this pace: %.1f s\n", window * 100000.0 / users);
+    std::printf("  ratio window / loop: %.2f (target 1.0): %s\n", window / plain, window <= plain ? "PASS" : "FAIL");
+    // The goal is the user's: 100,000 folders from "Start" to the idle pane. Measured so at 100,000, else at this pace.
+    const double windowAt100k = window * 100000.0 / users;
+    std::printf("  100,000 folders through the window%s: %.1f s (target under 10 s): %s\n",
+                users == 100000 ? "" : " at this pace", windowAt100k, windowAt100k < 10 ? "PASS" : "FAIL");
+    std::printf("  100,000 folders by the helper alone%s: %.1f s\n", users == 100000 ? "" : " at this pace",
+                helper * 100000.0 / users);
     std::printf("  peak memory of the program: %.1f MB; of the largest process the run started: %.1f MB\n",
                 double(bench::peakMemoryKiB()) / 1024.0, double(childPeakKiB) / 1024.0);
     return 0;

@@ -16,14 +16,28 @@ const QLatin1String FailedMarker("---Failed---");
 
 } // namespace
 
+DistOutput::DistOutput(QString& log, int& progress) : m_log(log), m_progress(progress)
+{
+    setEndToken(QString());
+}
+
+void DistOutput::setEndToken(const QString& token)
+{
+    m_endToken = token;
+    m_endLine = endLine(token);
+    m_endLineCr = m_endLine + QLatin1Char('\r');
+    m_failedLine = failedLine(token);
+    m_failedLineCr = m_failedLine + QLatin1Char('\r');
+}
+
 void DistOutput::handle(const QString& text, bool startLineRule)
 {
     m_startLine = m_startLine || startLineRule;
     m_pending += text;
+    const QStringView pending(m_pending);
     qsizetype from = 0;
-    for (qsizetype end = m_pending.indexOf(QLatin1Char('\n')); end >= 0;
-         end = m_pending.indexOf(QLatin1Char('\n'), from)) {
-        line(m_pending.mid(from, end - from));
+    for (qsizetype end = pending.indexOf(QLatin1Char('\n')); end >= 0; end = pending.indexOf(QLatin1Char('\n'), from)) {
+        line(pending.sliced(from, end - from));
         from = end + 1;
     }
     m_pending.remove(0, from);
@@ -35,20 +49,46 @@ void DistOutput::finish()
         line(std::exchange(m_pending, QString()));
 }
 
-void DistOutput::line(const QString& piece)
+namespace {
+
+// The count of the usual progress line, "pp" in small letters and up to nine digits (and the terminal's carriage return), read
+// without splitting the line; -1 for any other line.
+int plainProgress(QStringView piece)
+{
+    const qsizetype end = piece.endsWith(QLatin1Char('\r')) ? piece.size() - 1 : piece.size();
+    if (end <= 2 || end > 11 || !piece.startsWith(QLatin1String("pp")))
+        return -1;
+    int count = 0;
+    for (qsizetype i = 2; i < end; ++i) {
+        const char16_t c = piece.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        count = count * 10 + (c - u'0');
+    }
+    return count;
+}
+
+} // namespace
+
+void DistOutput::line(QStringView piece)
 {
     // The terminal ends lines with a carriage return before the line feed.
-    if (piece == endLine(m_endToken) || piece == endLine(m_endToken) + QLatin1Char('\r')) {
+    if (piece == m_endLine || piece == m_endLineCr) {
         m_finished = true;
-    } else if (piece == failedLine(m_endToken) || piece == failedLine(m_endToken) + QLatin1Char('\r')) {
+    } else if (piece == m_failedLine || piece == m_failedLineCr) {
         m_finished = true;
         m_failed = true;
     } else if (piece.startsWith(QLatin1String("pp"), Qt::CaseInsensitive)) {
         // The number at the start of the third field when the line is split at "p".
-        const double count = kit::Val(kit::NthField(piece, QStringLiteral("p"), 3));
-        m_progress = int(qBound(double(INT_MIN), count, double(INT_MAX)));
+        if (const int count = plainProgress(piece); count >= 0) {
+            m_progress = count;
+        } else {
+            const double read = kit::Val(kit::NthField(piece.toString(), QStringLiteral("p"), 3));
+            m_progress = int(qBound(double(INT_MIN), read, double(INT_MAX)));
+        }
     } else if (m_keepShellWords && piece.startsWith(QLatin1String("bash: "), Qt::CaseInsensitive)) {
-        m_log += piece + QLatin1Char('\n');
+        m_log += piece;
+        m_log += QLatin1Char('\n');
     } else if (piece.isEmpty() || piece.compare(EndMarker, Qt::CaseInsensitive) == 0 ||
                piece.compare(FailedMarker, Qt::CaseInsensitive) == 0 ||
                piece.startsWith(QLatin1String("bash"), Qt::CaseInsensitive)) {
@@ -56,7 +96,8 @@ void DistOutput::line(const QString& piece)
     } else if (m_startLine && piece.contains(QLatin1String("executing as user"), Qt::CaseInsensitive)) {
         m_startLine = false;
     } else {
-        m_log += piece + QLatin1Char('\n');
+        m_log += piece;
+        m_log += QLatin1Char('\n');
     }
     kit::YieldToNextThread();
 }

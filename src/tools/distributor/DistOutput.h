@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace distributortool {
 
@@ -14,10 +15,10 @@ namespace distributortool {
 class DistOutput
 {
 public:
-    DistOutput(QString& log, int& progress) : m_log(log), m_progress(progress) {}
+    DistOutput(QString& log, int& progress);
 
     // The run's token: only the line "---Finished---" or "---Failed---", a blank and this token is the end.
-    void setEndToken(const QString& token) { m_endToken = token; }
+    void setEndToken(const QString& token);
 
     // Before the script has started, the shell's own complaints ("bash: ...: No such file or directory") are what
     // the session said about it, and are kept; its prompt lines are not.
@@ -33,12 +34,14 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    void line(const QString& piece);
+    void line(QStringView piece);
 
     QString& m_log;
     int& m_progress;
     QString m_pending;
     QString m_endToken;
+    // The end lines of the run's token, as read with and without the terminal's carriage return.
+    QString m_endLine, m_endLineCr, m_failedLine, m_failedLineCr;
     bool m_startLine = false;
     bool m_finished = false;
     bool m_failed = false;

@@ -43,6 +43,13 @@ QString quotedName(const QString& name)
     // the run turns every carriage return of the script into a line feed.
     // A byte of the folder's name that is no text (kit::decodeFileName reads it as U+DC80 + byte) goes the same
     // way, so that the script names the folder by its own bytes.
+    // A name of printable ASCII with none of the four characters is written as it stands, without a look at each.
+    const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('\\') && c != QLatin1Char('"') &&
+               c != QLatin1Char('$') && c != QLatin1Char('`');
+    });
+    if (plain)
+        return QLatin1Char('"') + name + QLatin1Char('"');
     QString quoted = QStringLiteral("\"");
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
