@@ -27,7 +27,9 @@
 // its staging folders and ends as the signal ends a program; in each folder it serves, and in /var/tmp, it first
 // removes the staging folders that helpers no longer running left. A copy that cp could not finish is not placed: the
 // item stays as it was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when
-// every step succeeded, 1 when one failed, 2 when the job was refused. With --folders-from-input the list is read from
+// every step succeeded, 1 when one failed, 2 when the job was refused. A single file's copies are made on a thread
+// for each core it may run on (at most eight), each folder by one thread, its lines still printed in the folders'
+// order; a folder that needs a staging folder, or is named a second time, is served in its turn by the main thread. With --folders-from-input the list is read from
 // standard input as well, each name ended by a NUL byte: a list of any length, which no command line could hold.
 // With --chown the item is given to the user the folder's name names, as chown -R -h -- FOLDER ITEM run in the
 // folder would give it, by this program itself: CHOWN, the chown that helpers before it started in each folder, is
