@@ -133,9 +133,15 @@ FolderChoice chooseFolders(const kit::FolderItem& parent, int within, const QStr
         // A link another account could have made is no folder of the parent's own: served under its name the helper
         // would refuse it, and served under its target's name it would serve another entry (or one outside) twice.
         // It is named instead. Root's own link stands for its target, under its own name, once.
-        const bool link = entry.isSymlink();
+        // One look at the entry itself tells a link from a folder; only a link's target is looked at again.
+        struct stat st;
+        if (!accepts(entry.name()) || ::lstat(kit::encodeFileName(entry.posixPath()).constData(), &st) != 0) {
+            kit::YieldToNextThread();
+            continue;
+        }
+        const bool link = S_ISLNK(st.st_mode);
         const kit::FolderItem item = link ? entry.resolved() : entry;
-        if (item.isValid() && item.isFolder() && accepts(entry.name())) {
+        if (item.isValid() && (link ? item.isFolder() : S_ISDIR(st.st_mode))) {
             const QString shown = kit::shownFileName(entry.posixPath());
             if (link && !onlyRootsLink(entry.posixPath())) {
                 choice.skippedLinks.append(shown);
