@@ -17,8 +17,8 @@
 // The folders of a single file's distribution served side by side on several threads: the helper's lines, its exit
 // status and the pupils' folders are those of a run that serves one folder after another, whatever the folders hold
 // (the item standing already, no Documents folder, a link the pupil planted, a name listed twice, a folder that is
-// not there); and a run stopped midway counts only folders whose copy is whole, names every folder it changed, and
-// leaves nothing half-made.
+// not there); and a run stopped midway counts only folders whose copy is whole, names every folder it changed, and,
+// stopped or killed outright, leaves nothing half-made, nor anything the run after it leaves behind.
 class TestSideBySide : public QObject
 {
     Q_OBJECT
@@ -181,16 +181,27 @@ private slots:
             QCOMPARE(readText(home() + "/54430/Documents/Handout.pdf").toUtf8(), handout());
     }
 
-    // Stopped while many folders are served: the progress lines count folders one after another, each with a whole
-    // copy; every folder with a copy is named; no folder holds anything but the whole copy.
+    // Stopped (or killed outright) while many folders are served: the progress lines count folders one after another,
+    // each with a whole copy; every folder with a copy is named (stopped); no folder holds anything but the whole
+    // copy; and the run after it leaves every folder with the whole copy and nothing else.
+    void aStoppedRunCountsOnlyWholeFolders_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("stopped") << int(SIGTERM);
+        QTest::newRow("killed") << int(SIGKILL);
+    }
     void aStoppedRunCountsOnlyWholeFolders()
     {
+        QFETCH(int, signal);
         constexpr int Many = 3000;
         QStringList folders;
         for (int p = 0; p < Many; ++p) {
             folders << QStringLiteral("pupil%1").arg(p, 4, 10, QLatin1Char('0'));
             QVERIFY(QDir().mkpath(home() + "/" + folders.last() + "/Documents"));
         }
+        QByteArray list;
+        for (const QString& folder : folders)
+            list += at(folder) + '\0';
         QProcess run;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("KAV_SAFEOP_GATE"));
@@ -201,9 +212,6 @@ private slots:
             run.kill();
             run.waitForFinished(30000);
         });
-        QByteArray list;
-        for (const QString& folder : folders)
-            list += at(folder) + '\0';
         run.write(list);
         run.closeWriteChannel();
         QByteArray output;
@@ -211,16 +219,18 @@ private slots:
             run.waitForReadyRead(1000);
             output += run.readAllStandardOutput();
         }
-        ::kill(pid_t(run.processId()), SIGTERM);
+        ::kill(pid_t(run.processId()), signal);
         QVERIFY(run.waitForFinished(60000));
         output += run.readAllStandardOutput();
-        // Finished before the stop reached it, or ended by it.
+        // Finished before the signal reached it, or ended by it.
         QVERIFY(run.exitStatus() == QProcess::CrashExit || run.exitCode() == 0);
 
-        const QList<QByteArray> lines = output.split('\n');
+        // Killed outright, its last line may have been cut short.
+        if (!output.endsWith('\n'))
+            output.truncate(output.lastIndexOf('\n') + 1);
         int named = 0;   // folders whose path line came, in the list's order
         int counted = 0; // the last progress line's count
-        for (const QByteArray& line : lines) {
+        for (const QByteArray& line : output.split('\n')) {
             if (line.isEmpty())
                 continue;
             if (line.startsWith("pp")) {
@@ -234,18 +244,33 @@ private slots:
             }
         }
         QVERIFY(counted > 0);
-        qInfo("stopped after %d of %d folders counted, %d named", counted, Many, named);
+        qInfo("ended after %d of %d folders counted, %d named", counted, Many, named);
         for (int p = 0; p < Many; ++p) {
             const QString documents = home() + "/" + folders.at(p) + "/Documents";
             const QStringList held =
                 QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
             if (p < counted)
                 QCOMPARE(held, QStringList{QStringLiteral("Handout.pdf")});
-            if (p >= named)
+            if (p >= named && signal != SIGKILL)
                 QCOMPARE(held, QStringList());
             QVERIFY2(held.isEmpty() || held == QStringList{QStringLiteral("Handout.pdf")}, qPrintable(documents));
             if (!held.isEmpty())
                 QCOMPARE(readText(documents + "/Handout.pdf").toUtf8(), handout());
+        }
+
+        QProcess again;
+        again.setProcessEnvironment(environment);
+        again.start(helper(), words(QStringLiteral("copy")));
+        QVERIFY(again.waitForStarted());
+        again.write(list);
+        again.closeWriteChannel();
+        QVERIFY(again.waitForFinished(120000));
+        QCOMPARE(again.exitCode(), 0);
+        for (int p = 0; p < Many; ++p) {
+            const QString documents = home() + "/" + folders.at(p) + "/Documents";
+            QCOMPARE(QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                     QStringList{QStringLiteral("Handout.pdf")});
+            QCOMPARE(readText(documents + "/Handout.pdf").toUtf8(), handout());
         }
     }
 };
