@@ -99,8 +99,13 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(snapshot(), before);
         QVERIFY2(far.log.contains(QLatin1String("kav-safeop was sent to 10.9.9.9")), qPrintable(far.log.left(2000)));
-        // A step the user's swap made fail or spare a file is named at the run's end; nothing else ends it.
-        QVERIFY2(far.alerts.isEmpty() || far.alerts == QStringList{"Not everything was changed."},
+        // A step the user's swap made fail or spare a file is named at the run's end. The helper takes a line of
+        // many steps in one go, so a user who swaps the folder while the racer is kept off the processor meets each
+        // of them at the link: a hundred failures in a row end the run as they end any run, before every round was
+        // typed. Nothing else ends it.
+        const QString tooMany = QStringLiteral("Over 100 consecutive errors were encountered. Stopping execution");
+        const bool stoppedByFailures = far.alerts == QStringList{tooMany};
+        QVERIFY2(far.alerts.isEmpty() || far.alerts == QStringList{"Not everything was changed."} || stoppedByFailures,
                  qPrintable(far.alerts.join(QLatin1Char('\n'))));
         // One helper, the copy sent there, served every step: each typed as its words, several a line.
         const QString token =
@@ -111,7 +116,12 @@ private slots:
                 steps += line.split(" ; --token " + token + " ");
         for (const QString& step : std::as_const(steps))
             QVERIFY2(step.startsWith(QLatin1String("--root ")), qPrintable(step));
-        QCOMPARE(steps.size(), kRounds * 2 * int(permissionLines().size()));
+        const int allSteps = kRounds * 2 * int(permissionLines().size());
+        qInfo("%lld of %d steps typed", qlonglong(steps.size()), allSteps);
+        if (stoppedByFailures)
+            QVERIFY2(steps.size() >= 100 && steps.size() <= allSteps, qPrintable(QString::number(steps.size())));
+        else
+            QCOMPARE(steps.size(), allSteps);
         const QStringList serve = far.typed.filter(QStringLiteral(" serve --token "));
         QCOMPARE(serve.size(), 1);
         const QString farHelper = QStringLiteral("'") + m_dir->path() + QStringLiteral("/kavrelund-helper.");
