@@ -143,7 +143,7 @@ bool PupilRun::cannotCreate(const kit::FolderItem& folder, int error)
 
 Step PupilRun::startRow(int row)
 {
-    if (row <= m_startedRow)
+    if (row <= m_startedRow || finishing(row))
         return Step::Go;
     m_startedRow = row;
     Module1::pbscaler(row);
@@ -241,6 +241,9 @@ Step PupilRun::drop(Step why)
         m_pending.pop_front();
     }
     m_pendingKeys.clear();
+    // A row the pool began to name before it was all handed over is finished by the passes still to come.
+    if (taken && begun != 0 && begun == m_handing)
+        m_finishing = begun;
     return why;
 }
 
@@ -277,6 +280,7 @@ Step PupilRun::settle(bool all)
 
 Step PupilRun::pass(int row, const QString& pupilName)
 {
+    m_handing = row;
     // Every reason to refuse the row is found before the class folder is made, so that a refused row leaves no
     // empty class folder behind.
     const QString className = *m_product.useASIP ? UsersModule::cell(UsersModule::ASIPGroupI, row) : *m_product.group;
@@ -312,13 +316,15 @@ Step PupilRun::pass(int row, const QString& pupilName)
     // the file its name, which refuses an entry there all the same.
     struct stat st;
     bool looked = false;
+    // The files of a row finished after a Stop are made here, the pool naming none any more.
+    const bool pooled = m_pool && m_finishing == 0;
     const auto keepThere = [this, &folder, key, fileName] {
         const std::shared_ptr<kit::RunFolder> there = held(folder);
         return [this, there, key, fileName] { return keep(*there, key, fileName); };
     };
     if (folder && folder->isOpen()) {
         clearLeftovers(*folder, className);
-        if (m_lookFirst > 0 || !m_pool || !folder->triesUnnamedFiles()) {
+        if (m_lookFirst > 0 || !pooled || !folder->triesUnnamedFiles()) {
             looked = true;
             if (folder->entry(fileName, &st)) {
                 m_lookFirst = kLookAfterExisting;
@@ -368,7 +374,7 @@ Step PupilRun::pass(int row, const QString& pupilName)
     // file system can; the products find their files by name too.
     const std::shared_ptr<kit::RunFolder> into = held(folder);
     const QByteArray bytes = pupilFileBytes(m_product.product, line);
-    if (m_pool && into->triesUnnamedFiles()) {
+    if (pooled && into->triesUnnamedFiles()) {
         // The failure injector is asked for the file and its codes here, in the rows' order, as createFile() asks
         // it; for the name when the file takes it.
         FileOrder order{into, bytes, m_product.typeCode, m_product.creatorCode, fileName};

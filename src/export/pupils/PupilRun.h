@@ -58,6 +58,9 @@ public:
     // Takes the rows handed over, in order: all of them (waiting for the pool, yielding) when all is true, else those
     // whose files are made.
     Step settle(bool all);
+    // After a Stop, the row whose files the pool had begun to name while it was still being handed over: its other
+    // files are passed all the same, made here and counted, so that the row is written whole.
+    bool finishing(int row) const { return m_finishing != 0 && m_finishing == row; }
 
     PupilRunResult result;
 
@@ -115,6 +118,8 @@ private:
     std::deque<Pending> m_pending; // oldest first
     QSet<QString> m_pendingKeys;   // the keys of the files among them
     int m_startedRow = 0;          // the last row started
+    int m_handing = 0;             // the row last passed
+    int m_finishing = 0;           // the row finished after a Stop (finishing())
     // A file was found at its pupil's name: the passes look at the name first until this many in a row found none.
     static constexpr int kLookAfterExisting = 64;
     int m_lookFirst = 0;

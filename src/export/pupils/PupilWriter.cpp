@@ -33,10 +33,22 @@ void writeRows(PupilRun& run)
             // others of the same person are no repeated pupil to report.
             if (j <= 1)
                 firstRepeat = pupil;
-            if ((j <= 1 || pupil != firstRepeat) && (ended(run.pass(row, pupil)) || ended(run.settle(false))))
-                return;
+            if (j <= 1 || pupil != firstRepeat) {
+                Step step = run.pass(row, pupil);
+                // After a Stop, a row whose files the pool had begun to name is written whole: a pass that met the
+                // Stop before it handed its file over is made again.
+                if (step == Step::Stopped && run.finishing(row)) {
+                    ended(step);
+                    step = run.pass(row, pupil);
+                }
+                if ((ended(step) || ended(run.settle(false))) &&
+                    !(run.result.end == PupilRunEnd::Cancelled && run.finishing(row)))
+                    return;
+            }
             kit::YieldToNextThread();
         }
+        if (run.result.end == PupilRunEnd::Cancelled)
+            return;
         if (repeats != 0)
             kit::YieldToNextThread();
     }

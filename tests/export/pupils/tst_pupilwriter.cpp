@@ -50,6 +50,7 @@ private slots:
     void fullDiskStopsTheRunWithItsReason();
     void stopPerRow_data();
     void stopPerRow();
+    void stopFinishesARowLongerThanThePool();
     void passwordWithLineBreakIsRefused();
     void reportNamesTheFirstFew();
     void workerThreadsWriteTheirProduct_data();
@@ -389,6 +390,41 @@ void TestPupilWriter::stopPerRow()
         stopper.killAndWait();
         Module1::cncld = false;
     }
+}
+
+// A row of more repeats than the pool holds ahead has its first files named before the writer has handed the rest
+// over: a Stop seen there still finishes the row, every repeat of it written and counted.
+void TestPupilWriter::stopFinishesARowLongerThanThePool()
+{
+    constexpr int repeats = 300; // more than 4 threads' files ahead
+    table(3);
+    for (int row = 1; row <= 3; ++row)
+        setRow(row, QStringLiteral("p%1-<r>").arg(row), "5A");
+    Module1::urpt = repeats;
+    Module1::LDUseASIP = true;
+    const QString folder = chosen() + "/5A";
+    setFileThreads(4);
+    kit::setTimeSliceMs(0);
+    Module1::cncld = false;
+    kit::Thread stopper([&] {
+        while (!QFile::exists(folder + "/p1-1"))
+            kit::YieldToNextThread();
+        Module1::cncld = true;
+    });
+    stopper.Start();
+    const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
+    stopper.killAndWait();
+    Module1::cncld = false;
+    QCOMPARE(result.end, PupilRunEnd::Cancelled);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    const int rows = int(files.size()) / repeats;
+    QVERIFY(rows >= 1);
+    QSet<QString> whole;
+    for (int row = 1; row <= rows; ++row)
+        for (int j = 1; j <= repeats; ++j)
+            whole << QStringLiteral("p%1-%2").arg(row).arg(j);
+    QCOMPARE(QSet<QString>(files.begin(), files.end()), whole);
+    QCOMPARE(result.written, files.size());
 }
 
 void TestPupilWriter::passwordWithLineBreakIsRefused()
