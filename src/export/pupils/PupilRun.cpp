@@ -227,6 +227,11 @@ Step PupilRun::drop(Step why)
                 made.nameError = nameFile(next, made);
                 made.named = made.nameError == 0 || made.nameError == EEXIST || made.nameError == ENAMETOOLONG;
                 made.fd = -1;
+                // The row being finished meets a failure: the run ends on it, as one that saw the Stop later.
+                if (!made.named) {
+                    fileOutcome(made.nameError, next.folder, next.row, next.key, next.fileName);
+                    why = Step::Failed;
+                }
             }
             if (made.fd >= 0)
                 ::close(made.fd);

@@ -5,6 +5,7 @@
 #include "PupilsTestSupport.h"
 #include "export/pupils/FileWritePool.h"
 #include "accounts/PasswordDerivation.h"
+#include "accounts/RowLoop.h"
 #include "export/pupils/PupilFile.h"
 #include "kit/CoopThread.h"
 #include "support/FullDisk.h"
@@ -51,6 +52,7 @@ private slots:
     void stopPerRow_data();
     void stopPerRow();
     void stopFinishesARowLongerThanThePool();
+    void stopMeetingAFailureInTheRowItFinishes();
     void passwordWithLineBreakIsRefused();
     void reportNamesTheFirstFew();
     void workerThreadsWriteTheirProduct_data();
@@ -425,6 +427,38 @@ void TestPupilWriter::stopFinishesARowLongerThanThePool()
             whole << QStringLiteral("p%1-%2").arg(row).arg(j);
     QCOMPARE(QSet<QString>(files.begin(), files.end()), whole);
     QCOMPARE(result.written, files.size());
+}
+
+// Stop seen at a row whose first file the pool has named while a later one of it could not be: the row being
+// finished meets that failure, and the run ends on it as one that saw the Stop a row later, the failure named.
+void TestPupilWriter::stopMeetingAFailureInTheRowItFinishes()
+{
+    table(3);
+    for (int row = 1; row <= 3; ++row)
+        setRow(row, QStringLiteral("p%1-<r>").arg(row), "5A");
+    Module1::urpt = 3;
+    Module1::LDUseASIP = true;
+    const QString folder = chosen() + "/5A";
+    const QString failing = folder + "/p2-2";
+    kit::FolderItem::setFailureInjector(
+        [failing](const QString& op, const QString& path) { return op == "link" && path == failing; });
+    // Stop is pressed as row 2 starts once the pool has named its first file; a writer that starts the row before
+    // (its earlier rows all taken) runs on and meets the failure itself, with the same files and alert.
+    Module1::setRowGate([folder](int row) { Module1::cncld = row == 2 && QFile::exists(folder + "/p2-1"); });
+    setFileThreads(4);
+    Module1::alert = {};
+    const PupilRunResult result = RunPupilWriter(Product::Lexidrill);
+    Module1::setRowGate({});
+    Module1::cncld = false;
+    kit::FolderItem::setFailureInjector({});
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"p1-1", "p1-2", "p1-3", "p2-1"}));
+    QCOMPARE(result.end, PupilRunEnd::FileFailed);
+    QCOMPARE(result.written, 4);
+    QCOMPARE(Module1::alert.message, "Unable to create the file.");
+    QCOMPARE(Module1::alert.explanation, "Perhaps the permissions don't allow this file to be written in " + folder +
+                                             " (Permission denied)");
 }
 
 void TestPupilWriter::passwordWithLineBreakIsRefused()
