@@ -80,6 +80,33 @@ bool shellCommands(const std::string& line, std::vector<std::vector<std::string>
     return true;
 }
 
+// The line ends with a backslash outside quotes, not itself taken by a backslash before it: a shell reads the next
+// line as more of this one, and so does the helper.
+bool continues(const std::string& line)
+{
+    char quote = 0;
+    bool last = false;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        last = false;
+        if (quote == '\'') {
+            if (c == '\'')
+                quote = 0;
+        } else if (quote == '"') {
+            if (c == '"')
+                quote = 0;
+            else if (c == '\\')
+                ++at;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '\\') {
+            last = at + 1 == line.size();
+            ++at;
+        }
+    }
+    return last;
+}
+
 // A step that did not do all it was asked says so in a line of its own, as the per-call form says it by its exit
 // status, whatever its messages' words: the run counts it as a failure.
 void endStep(const std::string& token, int status)
@@ -95,30 +122,20 @@ int serveSteps(const std::string& token)
     const std::string prompt = "kav-safeop " + token + "# ";
     signWorkWith(token);
     // On a terminal, the lines typed are not said back while the helper serves: the run reads the helper's words,
-    // and the echo of its long lines of steps cost more than the steps. Nor does the terminal gather them into lines
-    // itself, which it does only up to 4,095 characters: the helper reads what is typed as it comes, so a line of
-    // steps may be as long as the run makes it, and takes the character after the terminal's literal-next one as
-    // it stands, as the terminal did. The terminal is set back as it was once the helper ends.
+    // and the echo of its long lines of steps cost more than the steps. The terminal still gathers each line and
+    // acts on its own characters (literal-next among them) as it does for a shell, so that a line reaches the helper
+    // whole or not at all: were the helper to end in the middle of a line, the shell would read the rest of it from
+    // where the helper stopped, its quotes out of step. A line of steps longer than the 4,095 characters a terminal
+    // gathers comes as several, each but the last ended by a backslash outside quotes, as a shell continues a line;
+    // on a terminal the helper says so before its first prompt (from a pipe a line always comes whole). The terminal is set back as it was once the helper ends.
     termios typed{};
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &typed) == 0;
-    bool whole = false;
-    char literalNext = 0;
-    if (terminal && (typed.c_lflag & (ECHO | ICANON))) {
+    const bool quiet = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &typed) == 0 && (typed.c_lflag & ECHO);
+    if (quiet) {
         termios silent = typed;
-        silent.c_lflag &= ~tcflag_t(ECHO | ICANON);
-        silent.c_cc[VMIN] = 1;
-        silent.c_cc[VTIME] = 0;
-        termios now{};
-        whole = tcsetattr(STDIN_FILENO, TCSANOW, &silent) == 0 && tcgetattr(STDIN_FILENO, &now) == 0 &&
-                !(now.c_lflag & ICANON);
-        if ((typed.c_lflag & ICANON) && (typed.c_lflag & IEXTEN) && typed.c_cc[VLNEXT] != _POSIX_VDISABLE)
-            literalNext = char(typed.c_cc[VLNEXT]);
-    } else if (terminal) {
-        whole = true;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
-    // The run types lines longer than a terminal gathers only once it has heard that they are read whole (from a
-    // pipe they always are, and a run always types into a terminal).
-    if (whole)
+    if (isatty(STDIN_FILENO))
         std::printf("kav-safeop %s reads long lines\n", token.c_str());
     std::string line;
     char* text = nullptr;
@@ -132,12 +149,21 @@ int serveSteps(const std::string& token)
         line.assign(text, std::size_t(got));
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
-        if (literalNext && line.find(literalNext) != std::string::npos) {
-            std::string taken;
-            for (std::size_t at = 0; at < line.size(); ++at)
-                taken += line[at] == literalNext && at + 1 < line.size() ? line[++at] : line[at];
-            line = taken;
+        // A line continued on the next: the backslash and the line end go, as a shell takes them away.
+        bool ended = false;
+        while (continues(line)) {
+            line.pop_back();
+            const ssize_t more = getline(&text, &capacity, stdin);
+            if (more < 0) {
+                ended = true;
+                break;
+            }
+            line.append(text, std::size_t(more));
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
         }
+        if (ended)
+            break;
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos)
             continue;
@@ -179,7 +205,7 @@ int serveSteps(const std::string& token)
     }
     std::free(text);
     std::fflush(stdout);
-    if (terminal)
+    if (quiet)
         tcsetattr(STDIN_FILENO, TCSANOW, &typed);
     return 0;
 }

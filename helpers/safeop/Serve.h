@@ -15,9 +15,9 @@ namespace safeop {
 // beginning with "--token TOKEN" (else the line is no step), carried out in turn, each
 // but the last ended by "kav-safeop TOKEN end of step" on a line of its own, so that a run types a batch of steps in
 // one round trip and still reads each one's output. A line that is no step gets one line that reads as a failure.
-// On a terminal the helper reads what is typed as it comes, without echo, so that no line is cut at the 4,095
-// characters a terminal gathers; where the lines reach it whole, it says "kav-safeop TOKEN reads long lines" before
-// its first prompt. No shell is ever run. A step that lasts says "kav-safeop TOKEN working: N entries" now and then
+// On a terminal the lines typed are not echoed; a line ending with a backslash outside quotes goes on in the next,
+// as a shell reads it, so that a line of steps may be longer than the 4,095 characters a terminal gathers: the
+// helper says "kav-safeop TOKEN reads long lines" before its first prompt. No shell is ever run. A step that lasts says "kav-safeop TOKEN working: N entries" now and then
 // (see signWorkWith), and one whose status is not 0 ends with "kav-safeop TOKEN status S: N entries left as they
 // were" before the prompt.
 int serveSteps(const std::string& token);

@@ -67,8 +67,9 @@ bool Conversation::stepEnded(const QString& piece)
 
 namespace {
 
-// The longest line of steps typed to the helper: a terminal reads at most 4,095 characters a line, unless the
-// helper has said that it reads the lines typed whole, however long (then a batch is bounded by its steps alone).
+// The longest line typed to the helper: a terminal gathers at most 4,095 characters a line. A helper that has said
+// it reads long lines takes a batch on several, each but the last continued by a backslash (then a batch is bounded
+// by its steps alone).
 constexpr qsizetype LongestLine = 4000;
 constexpr qsizetype LongestWholeLine = 1 << 20;
 
@@ -127,15 +128,25 @@ QString Conversation::batchLine(int n, int failuresLeft, int* last) const
     // given a step after the 100th failure in a row.
     // A step holding a ";" of its own (a quoted name's, or a set's options'), or shell text the helper refuses a
     // line of steps for, goes alone, as it always did.
+    // A line of a terminal is broken only between two steps, after the next one's token, so that each line begins
+    // outside quotes: a shell that read what the helper left, had it ended in the middle, would run no word of it.
     const QString then = QStringLiteral(" ; --token ") + m_serveToken + QLatin1Char(' ');
     qsizetype bytes = line.toUtf8().size();
+    qsizetype onLine = bytes; // of the terminal's line now typed
     const bool alone = typedAlone(line);
     while (!alone && *last + 1 < m_serveEnd && *last + 1 - n < failuresLeft) {
         const QString& next = bpsharray.at(*last + 1);
         const qsizetype more = then.size() + next.toUtf8().size();
         if (typedAlone(next) || bytes + more > (m_longLines ? LongestWholeLine : LongestLine))
             break;
-        line += then + next;
+        if (onLine + more > LongestLine) {
+            line += then + QStringLiteral("\\\n") + next;
+            onLine = next.toUtf8().size();
+            bytes += 2;
+        } else {
+            line += then + next;
+            onLine += more;
+        }
         bytes += more;
         ++*last;
     }
