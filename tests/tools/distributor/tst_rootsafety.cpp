@@ -107,13 +107,14 @@ private slots:
         const bool stoppedByFailures = far.alerts == QStringList{tooMany};
         QVERIFY2(far.alerts.isEmpty() || far.alerts == QStringList{"Not everything was changed."} || stoppedByFailures,
                  qPrintable(far.alerts.join(QLatin1Char('\n'))));
-        // One helper, the copy sent there, served every step: each typed as its words, several a line.
+        // One helper, the copy sent there, served every step: each typed as its words, several a line (a long one
+        // going on from one line of the terminal to the next after a backslash, as a shell reads it).
         const QString token =
             far.typed.filter(QStringLiteral(" serve --token ")).value(0).section(QLatin1Char(' '), -1);
         QStringList steps;
         for (const QString& line : std::as_const(far.typed))
             if (line.startsWith(QLatin1String("--root ")))
-                steps += line.split(" ; --token " + token + " ");
+                steps += QString(line).remove(QStringLiteral("\\\n")).split(" ; --token " + token + " ");
         for (const QString& step : std::as_const(steps))
             QVERIFY2(step.startsWith(QLatin1String("--root ")), qPrintable(step));
         const int allSteps = kRounds * 2 * int(permissionLines().size());
