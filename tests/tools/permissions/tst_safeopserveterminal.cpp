@@ -159,7 +159,7 @@ private slots:
                                    QLatin1Char(' ') + step));
         QVERIFY(terminal.writeLine(QStringLiteral("echo shell-$((20+22))")));
         const QString after = until(terminal, [](const QString& said) {
-            return said.contains(QStringLiteral("\nshell-42"));
+            return said.contains(QStringLiteral("shell-42")); // the line typed reads "shell-$((20+22))"
         });
         terminal.close();
         QVERIFY2(after.contains(QStringLiteral("shell-42")), qPrintable(after));
