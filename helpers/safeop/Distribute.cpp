@@ -259,6 +259,9 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
             if (stopping())
                 break;
             failed += serve(job, parent, folder) ? 0 : 1;
+            // A folder under way when the run was stopped may not be whole: it gets no progress line.
+            if (stopping())
+                break;
             progress();
         }
     }

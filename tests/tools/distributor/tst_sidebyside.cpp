@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -272,6 +273,48 @@ private slots:
                      QStringList{QStringLiteral("Handout.pdf")});
             QCOMPARE(readText(documents + "/Handout.pdf").toUtf8(), handout());
         }
+    }
+
+    // Stopped one folder after another, while the copy waits to be placed: the folder under way has no progress
+    // line (its copy never took the item's place), and its item stays as it was.
+    void aStoppedRunInTurnCountsNoFolderCutShort()
+    {
+        const QStringList folders{QStringLiteral("pupil0"), QStringLiteral("pupil1")};
+        for (const QString& folder : folders) {
+            QVERIFY(QDir().mkpath(home() + "/" + folder + "/Documents"));
+            QVERIFY(writeFile(home() + "/" + folder + "/Documents/Handout.pdf", "the pupil's own\n"));
+        }
+        const QStringList before = snapshot();
+        const QString gate = path(QStringLiteral("gate"));
+        QCOMPARE(::mkfifo(at(gate).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(at(gate + ".go").constData(), 0600), 0);
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KAV_SAFEOP_GATE"), "copy:" + gate);
+        run.setProcessEnvironment(environment);
+        run.start(helper(), words(QStringLiteral("delete then copy")));
+        QVERIFY(run.waitForStarted());
+        const auto ended = qScopeGuard([&] {
+            run.kill();
+            run.waitForFinished(30000);
+        });
+        run.write(at(folders.at(0)) + '\0' + at(folders.at(1)) + '\0');
+        QVERIFY(run.waitForBytesWritten(30000));
+        run.closeWriteChannel();
+        // The first folder's copy is whole and waits at the gate to be placed.
+        const int arrived = ::open(at(gate).constData(), O_RDONLY);
+        QVERIFY(arrived >= 0);
+        ::close(arrived);
+        QCOMPARE(::kill(pid_t(run.processId()), SIGTERM), 0);
+        const int go = ::open(at(gate + ".go").constData(), O_WRONLY);
+        QVERIFY(go >= 0);
+        QCOMPARE(::write(go, "g", 1), 1);
+        ::close(go);
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        const QByteArray output = run.readAllStandardOutput();
+        QCOMPARE(output, at(home() + "/pupil0/Documents/") + '\n');
+        QCOMPARE(snapshot(), before);
     }
 };
 
