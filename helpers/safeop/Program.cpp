@@ -17,7 +17,8 @@ volatile pid_t runningChild = 0;
 
 } // namespace
 
-volatile sig_atomic_t stopSignal = 0;
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 bool stopping()
 {
@@ -26,9 +27,12 @@ bool stopping()
 
 void onStopSignal(int signal)
 {
+    // kill() may set errno, which the code the signal broke into may be about to read.
+    const int error = errno;
     stopSignal = signal;
     if (const pid_t child = runningChild; child > 0)
         kill(child, signal);
+    errno = error;
 }
 
 bool runIn(int fd, const std::vector<std::string>& words)

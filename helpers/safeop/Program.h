@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -9,8 +10,9 @@
 namespace safeop {
 
 // Set by SIGINT, SIGHUP or SIGTERM during a distribution: the helper stops at the next step, removes its staging
-// folder and ends as that signal ends a program. The program under way is sent the signal too.
-extern volatile sig_atomic_t stopSignal;
+// folder and ends as that signal ends a program. The program under way is sent the signal too. Read by the threads
+// that serve folders beside each other, so an atomic that needs no lock (safe in a signal handler).
+extern std::atomic<int> stopSignal;
 bool stopping();
 // The handler of the stop signals: notes the signal and passes it on to the program under way.
 void onStopSignal(int signal);
