@@ -121,13 +121,14 @@ int serveSteps(const std::string& token)
 {
     const std::string prompt = "kav-safeop " + token + "# ";
     signWorkWith(token);
-    // On a terminal, the lines typed are not said back while the helper serves: the run reads the helper's words,
-    // and the echo of its long lines of steps cost more than the steps. The terminal still gathers each line and
-    // acts on its own characters (literal-next among them) as it does for a shell, so that a line reaches the helper
-    // whole or not at all: were the helper to end in the middle of a line, the shell would read the rest of it from
-    // where the helper stopped, its quotes out of step. A line of steps longer than the 4,095 characters a terminal
-    // gathers comes as several, each but the last ended by a backslash outside quotes, as a shell continues a line;
-    // on a terminal the helper says so before its first prompt (from a pipe a line always comes whole). The terminal is set back as it was once the helper ends.
+    // On a terminal, the lines typed are not said back while the helper serves: the run reads the helper's words, and
+    // the echo of its long lines of steps cost more than the steps. The terminal still gathers each line and acts on
+    // its own characters (literal-next among them) as it does for a shell, so that a line reaches the helper whole or
+    // not at all: were the helper to end in the middle of a line, the shell would read the rest of it from where the
+    // helper stopped, its quotes out of step. A line of steps longer than the 4,095 characters a terminal gathers comes
+    // as several, each but the last ended by a backslash outside quotes, as a shell continues a line; on a terminal the
+    // helper says so before its first prompt (from a pipe a line always comes whole). The terminal is set back as it
+    // was once the helper ends.
     termios typed{};
     const bool quiet = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &typed) == 0 && (typed.c_lflag & ECHO);
     if (quiet) {

@@ -29,8 +29,9 @@
 // item stays as it was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when
 // every step succeeded, 1 when one failed, 2 when the job was refused. A single file's copies are made on a thread
 // for each core it may run on (at most eight), each folder by one thread, its lines still printed in the folders'
-// order; a folder that needs a staging folder, or is named a second time, is served in its turn by the main thread. With --folders-from-input the list is read from
-// standard input as well, each name ended by a NUL byte: a list of any length, which no command line could hold.
+// order; a folder that needs a staging folder, or is named a second time, is served in its turn by the main thread.
+// With --folders-from-input the list is read from standard input as well, each name ended by a NUL byte: a list of any
+// length, which no command line could hold.
 // With --chown the item is given to the user the folder's name names, as chown -R -h -- FOLDER ITEM run in the
 // folder would give it, by this program itself: CHOWN, the chown that helpers before it started in each folder, is
 // never started.
@@ -48,9 +49,10 @@
 //   kav-safeop serve --token TOKEN
 //
 // serves a whole Permissions run in one process: it prints the prompt "kav-safeop TOKEN# ", reads a line holding a
-// step's words after "step" (shell-quoted, as the per-call form is typed), carries it out as that form does, and
-// prompts again, until "exit" or the end of its input. It never runs a shell; a line that is no step gets one line
-// that reads as a failure.
+// step's words after "step" (shell-quoted, as the per-call form is typed), or several such steps separated by ";",
+// each after the first beginning with "--token TOKEN" and each but the last answered by "kav-safeop TOKEN end of
+// step", carries them out as that form does, and prompts again, until "exit" or the end of its input (see Serve.h).
+// It never runs a shell; a line that is no step gets one line that reads as a failure.
 #include "Distribute.h"
 #include "Output.h"
 #include "Serve.h"
