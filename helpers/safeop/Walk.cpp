@@ -141,6 +141,19 @@ struct HeldRoot
 
 HeldRoot s_held;
 
+// The names path goes through, in order: what stands between its slashes, empty ones left out.
+std::vector<std::string> componentsOf(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (std::size_t from = 0; from <= path.size();) {
+        const std::size_t end = std::min(path.find('/', from), path.size());
+        if (end > from)
+            names.push_back(path.substr(from, end - from));
+        from = end + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 // Opens what a step acts on (see Walk.h): while every folder so far is unchangeable, a link in it is followed; from the
@@ -171,13 +184,7 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
         walked = s_held.folders;
         borrowed = walked.size();
     } else {
-        std::vector<std::string> rootParts;
-        for (std::size_t from = 0; from <= root.size();) {
-            const std::size_t end = std::min(root.find('/', from), root.size());
-            if (end > from)
-                rootParts.push_back(root.substr(from, end - from));
-            from = end + 1;
-        }
+        const std::vector<std::string> rootParts = componentsOf(root);
         pending.insert(pending.end(), rootParts.rbegin(), rootParts.rend());
     }
     // Stops the walk: by what the system said, or (error 0) at a link a user could have put on the way.
@@ -212,13 +219,8 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
         if (rootWalked || pending.size() != parts.size())
             return;
         rootWalked = true;
-        std::vector<std::string> names;
-        for (std::size_t from = 0; from <= root.size();) {
-            const std::size_t end = std::min(root.find('/', from), root.size());
-            if (end > from && root.compare(from, end - from, ".") != 0)
-                names.push_back(root.substr(from, end - from));
-            from = end + 1;
-        }
+        std::vector<std::string> names = componentsOf(root);
+        names.erase(std::remove(names.begin(), names.end(), std::string(".")), names.end());
         if (root.empty() || root[0] != '/' || !byNames || names.size() + 1 != walked.size() ||
             entered.size() != walked.size())
             return;
@@ -275,13 +277,7 @@ int openStepTarget(const std::string& root, const std::vector<std::string>& part
             if (got <= 0 || std::size_t(got) >= target.size())
                 return stop(got < 0 ? errno : ENAMETOOLONG);
             target.resize(std::size_t(got));
-            std::vector<std::string> through;
-            for (std::size_t from = 0; from <= target.size();) {
-                const std::size_t end = std::min(target.find('/', from), target.size());
-                if (end > from)
-                    through.push_back(target.substr(from, end - from));
-                from = end + 1;
-            }
+            const std::vector<std::string> through = componentsOf(target);
             pending.insert(pending.end(), through.rbegin(), through.rend());
             byNames = false;
             if (target[0] == '/' && !restart("/"))
