@@ -164,6 +164,17 @@ PairPool::Job* PairPool::nextJob() const
     return nullptr;
 }
 
+bool PairPool::laterBegun(const Job* job) const
+{
+    bool after = false;
+    for (const std::unique_ptr<Job>& other : m_jobs) {
+        if (after && other->record.begun)
+            return true;
+        after = after || other.get() == job;
+    }
+    return false;
+}
+
 void PairPool::run()
 {
     t_onPool = true;
@@ -177,13 +188,18 @@ void PairPool::run()
             return;
         Job& job = *next;
         job.begun = true;
+        // Whether the pair begins is settled here, in the pairs' order: after Stop one begins only where a pair after
+        // it has begun already (it was held back for a home, or its thread was slower to start it), so that the pairs
+        // that did anything are always the first ones, as in a run that copies each pair in turn.
+        const bool begins = !job.cut && (!m_stopping || laterBegun(&job));
+        if (begins)
+            job.record.begun = true;
         // Another pair that may begin wakes another thread (one at a time: a run of many small pairs wakes no herd).
         if (nextJob())
             m_wake.notify_one();
         lock.unlock();
         const std::function<bool()> stopping = [this, &job] { return m_stopping.load() || job.cut.load(); };
-        if (!stopping()) {
-            job.record.begun = true;
+        if (begins) {
             try {
                 job.work(fs, stopping, &job.record);
             } catch (...) {

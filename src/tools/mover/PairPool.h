@@ -64,8 +64,9 @@ public:
     void addDone(PairRecord record, std::int64_t progress);
     // The record of the oldest pair not taken up, once it has ended; false while it works (or none is handed over).
     bool takeOldest(PairRecord* record);
-    // Every pair stops at its next entry; pairs not begun end at once, having done nothing. A pair whose work ends
-    // the run (its record's failure) does the same to the pairs after it, at once.
+    // Every pair stops at its next entry; pairs not begun end at once, having done nothing, but for one that a pair
+    // after it has begun before (that one begins, and stops at its first entry). A pair whose work ends the run (its
+    // record's failure) does the same to the pairs after it, at once.
     void stop();
     // Waits until a pair has ended, at most milliseconds.
     void waitForNews(int milliseconds);
@@ -87,6 +88,8 @@ private:
     Job* nextJob() const;
     // Ends the run at job, whose work failed: the pairs after it stop at their next entry or never begin.
     void cutAfter(const Job* job);
+    // Whether a pair handed over after job has begun its work (a pair the worker did itself counts).
+    bool laterBegun(const Job* job) const;
 
     const int m_window;
     mutable std::mutex m_mutex;
