@@ -6,6 +6,7 @@
 #include "Output.h"
 #include "Owner.h"
 #include "Staging.h"
+#include "StagingRecord.h"
 #include "ToolWords.h"
 #include "Walk.h"
 #include "WholeFile.h"
@@ -55,37 +56,32 @@ int rootsLinkedFolder(const std::string& parentPath, int parent, const std::stri
     return -1;
 }
 
-// Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
-// Beside others (later given), a folder that needs a staging folder or is reached through root's link is left as it
-// was at the point it would need them, *later set, for the thread that stages to serve it again.
-bool serve(const Job& job, int parent, const std::string& folder, bool* later = nullptr)
-{
-    // The path the helper works in: a sub-path typed without its leading "/" is still below the folder.
-    const std::string target = job.parent + "/" + folder + (job.sub.empty() || job.sub[0] == '/' ? "" : "/") + job.sub;
-    say(target);
-    const std::string shown = target + (target.back() == '/' ? "" : "/");
-    if (folder.empty() || folder.find('/') != std::string::npos || folder == "." || folder == "..") {
-        say("Skipped: not a folder name");
-        return false;
-    }
+// How the walk to a folder to serve ended where it did not reach it.
+enum class Unreached { Later, Link, Error };
 
-    // The parent folder is the administrator's choice, opened as named once for the run; below it, every step is a
-    // real folder reached through the one before.
-    if (parent < 0) {
-        fail(job.parent, "cannot open", -parent);
-        return false;
-    }
+// Whether folder names one entry of the parent folder.
+bool folderName(const std::string& folder)
+{
+    return !folder.empty() && folder.find('/') == std::string::npos && folder != "." && folder != "..";
+}
+
+// Opens the folder served for folder, parentPath/folder/sub, from the parent folder open at parent (never returned
+// itself). -1 where it is not reached, *how telling why (and *error, the system's error). With later (a thread
+// beside others), what stands in the way or root's link on it is left to the thread that stages: Later.
+int reachServed(const std::string& parentPath, int parent, const std::string& folder, const std::string& sub,
+                bool later, Unreached* how, int* error)
+{
     int dir = parent;
     const auto leave = [&](int fd) {
         if (fd != parent)
             close(fd);
     };
     std::vector<std::string> parts{folder};
-    for (std::size_t from = 0; from <= job.sub.size();) {
-        std::size_t end = job.sub.find('/', from);
+    for (std::size_t from = 0; from <= sub.size();) {
+        std::size_t end = sub.find('/', from);
         if (end == std::string::npos)
-            end = job.sub.size();
-        parts.push_back(job.sub.substr(from, end - from));
+            end = sub.size();
+        parts.push_back(sub.substr(from, end - from));
         from = end + 1;
     }
     // In one step where it can be: every component a folder, no link anywhere on the way, never above the parent
@@ -99,39 +95,69 @@ bool serve(const Job& job, int parent, const std::string& folder, bool* later = 
         if (!part.empty() && part != ".")
             below += (below.empty() ? "" : "/") + part;
     }
-    if (const int reached = below.empty() ? -1 : rootwalk::openFolderBelow(dir, below.c_str()); reached >= 0) {
-        dir = reached;
-        parts.clear();
-    } else if (later) {
-        // What stands in the way, or root's link on it, is looked at one step at a time by the thread that stages.
-        *later = true;
-        return false;
+    if (const int reached = below.empty() ? -1 : rootwalk::openFolderBelow(dir, below.c_str()); reached >= 0)
+        return reached;
+    if (later) {
+        *how = Unreached::Later;
+        return -1;
     }
     for (const std::string& part : parts) {
         if (part.empty() || part == ".")
             continue;
         int next = part == ".." ? -1 : openFolder(dir, part.c_str());
         if (next < 0 && dir == parent && part != "..") {
-            const int error = errno;
-            next = rootsLinkedFolder(job.parent, parent, part);
-            errno = next < 0 ? error : errno;
+            const int failed = errno;
+            next = rootsLinkedFolder(parentPath, parent, part);
+            errno = next < 0 ? failed : errno;
         }
         if (next < 0) {
             struct stat st;
-            const int error = errno;
-            const bool link = part == ".." || error == ELOOP ||
+            *error = errno;
+            const bool link = part == ".." || *error == ELOOP ||
                               (fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
             leave(dir);
-            if (link) {
-                say("Skipped: a symbolic link in the path");
-            } else {
-                fail(target, "cannot enter", error);
-            }
-            return false;
+            *how = link ? Unreached::Link : Unreached::Error;
+            return -1;
         }
         leave(dir);
         dir = next;
     }
+    return dir == parent ? dup(parent) : dir;
+}
+
+// Serves one folder: prints its destination path, then does the job's steps in it. True when every step succeeded.
+// Beside others (later given), a folder that needs a staging folder or is reached through root's link is left as it
+// was at the point it would need them, *later set, for the thread that stages to serve it again.
+bool serve(const Job& job, int parent, const std::string& folder, bool* later = nullptr)
+{
+    // The path the helper works in: a sub-path typed without its leading "/" is still below the folder.
+    const std::string target = job.parent + "/" + folder + (job.sub.empty() || job.sub[0] == '/' ? "" : "/") + job.sub;
+    say(target);
+    const std::string shown = target + (target.back() == '/' ? "" : "/");
+    if (!folderName(folder)) {
+        say("Skipped: not a folder name");
+        return false;
+    }
+
+    // The parent folder is the administrator's choice, opened as named once for the run; below it, every step is a
+    // real folder reached through the one before.
+    if (parent < 0) {
+        fail(job.parent, "cannot open", -parent);
+        return false;
+    }
+    Unreached how = Unreached::Error;
+    int error = 0;
+    const int dir = reachServed(job.parent, parent, folder, job.sub, later != nullptr, &how, &error);
+    if (dir < 0) {
+        if (how == Unreached::Later)
+            *later = true;
+        else if (how == Unreached::Link)
+            say("Skipped: a symbolic link in the path");
+        else
+            fail(target, "cannot enter", error);
+        return false;
+    }
+    const auto leave = [](int fd) { close(fd); };
 
     const auto removeItem = [&] {
         gate("remove");
@@ -216,6 +242,14 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     // Each folder's name names its owner: the accounts the system's files do not hold are asked for all at once.
     if (job.setOwner)
         lookUpOwnersAhead(folders);
+    // The staging folders helpers no longer running left go first, where their records say, once for the run; and
+    // this run's own record is written before it makes one.
+    sweepRecordedRuns([](const std::string& parentPath, int parentFd, const std::string& sub, const std::string& folder) {
+        Unreached how = Unreached::Error;
+        int error = 0;
+        return folderName(folder) ? reachServed(parentPath, parentFd, folder, sub, false, &how, &error) : -1;
+    });
+    recordRun(job.parent, job.sub, folders);
     // Minus the error when the parent folder cannot be opened: each folder then says so.
     int parent = open(job.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)

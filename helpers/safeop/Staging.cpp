@@ -5,6 +5,7 @@
 #include "Output.h"
 #include "Placing.h"
 #include "Replica.h"
+#include "StagingRecord.h"
 #include "Walk.h"
 #include "WholeFile.h"
 
@@ -50,30 +51,35 @@ const char StagePrefix[] = ".kav-copy-";
 const char MasterPrefix[] = ".kav-stage-";
 
 // Empties the folder fd and removes it, named name in dir, through descriptors: a link put in its place is never
-// followed, and only an empty folder of that name goes.
-void removeStage(int dir, const std::string& name, int fd, const std::string& shown)
+// followed, and only an empty folder of that name goes. False when it still stands there.
+bool removeStage(int dir, const std::string& name, int fd, const std::string& shown)
 {
     // Once its copy is placed it is empty already, and goes without being read.
-    if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 || (errno != ENOTEMPTY && errno != EEXIST))
-        return;
+    if (unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return true;
+    if (errno != ENOTEMPTY && errno != EEXIST)
+        return false;
     for (const std::string& entry : entries(fd))
         removeTree(fd, entry, shown + entry);
-    unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    return unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
 void removeStaging(Staging& stage)
 {
     if (stage.fd < 0)
         return;
-    removeStage(stage.dir, stage.name, stage.fd, std::string());
+    // One that cannot go keeps the run's record, for a later run to try again.
+    if (!removeStage(stage.dir, stage.name, stage.fd, std::string()) && &stage == &staging)
+        stagingLeftBehind();
     close(stage.fd);
     stage = Staging();
 }
 
 // Removes the staging folders named prefix and 16 hexadecimal digits in dir that helpers no longer running left:
-// root's (this helper's user's), of mode 0700, whose lock no running helper holds.
-void sweep(int dir, const char* prefixText)
+// root's (this helper's user's), of mode 0700, whose lock no running helper holds. False when one still stands.
+bool sweep(int dir, const char* prefixText)
 {
+    bool allGone = true;
     const std::string prefix = prefixText;
     for (const std::string& name : entries(dir)) {
         if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -87,9 +93,10 @@ void sweep(int dir, const char* prefixText)
         if (fd < 0)
             continue;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removeStage(dir, name, fd, std::string());
+            allGone = removeStage(dir, name, fd, std::string()) && allGone;
         close(fd);
     }
+    return allGone;
 }
 
 // A new staging folder of root's own in dir, named prefix and 16 random hexadecimal digits, and locked: the lock
@@ -150,14 +157,15 @@ bool stagingWanted()
     return std::exchange(wanted, false);
 }
 
-void sweepStagings(int dir)
+bool sweepStagings(int dir)
 {
-    sweep(dir, StagePrefix);
+    return sweep(dir, StagePrefix);
 }
 
 void removeStagedCopy()
 {
     removeStaging(staging);
+    dropRunRecord();
     dropWholeFile();
     if (master.fd < 0)
         return;
@@ -230,8 +238,6 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
         say(shown + source.substr(source.rfind('/') + 1) +
             ": not copied: the copy did not finish, nothing was changed");
     };
-    // A staging folder that an interrupted or killed helper left here goes, whichever way this copy is made.
-    sweepStagings(dir);
     if (staged == Staged::Whole && wholeFileTaken()) {
         switch (copyWholeFile(dir, rules, shown, beforePlacing, owner)) {
         case WholeFilePlacing::Placed:
@@ -250,7 +256,8 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
         wanted = true;
         return false;
     }
-    if (!makeStage(dir, StagePrefix, &staging)) {
+    // A staging folder is made in a user's folder only once the run's record names the folders it serves.
+    if (!recordBeforeStaging() || !makeStage(dir, StagePrefix, &staging)) {
         fail(shown, "cannot copy", errno);
         return false;
     }

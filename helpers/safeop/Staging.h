@@ -12,8 +12,8 @@
 // while in use) made in the pupil's folder, and moved into place by renameat, which replaces a link a user plants and
 // never writes through one; an existing item then fares as cp would leave it (see Placing.h). No staging folder
 // outlives the helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP,
-// SIGTERM) or ends early, and a later run that makes one in the same folder removes first those that helpers no
-// longer running left behind. A single file needs no staging folder in the pupil's folder (see WholeFile.h).
+// SIGTERM) or ends early, and a later run removes those that helpers no longer running left behind, in the folders
+// their records name (see StagingRecord.h). A single file needs no staging folder in the pupil's folder (see WholeFile.h).
 namespace safeop {
 
 // Installs the handlers that set stopSignal, and the removal of the staging folders at exit.
@@ -48,7 +48,7 @@ bool stagingWanted();
 
 // Removes the staging folders that helpers no longer running left in dir (killed, or the computer went down): only
 // folders of the staging name's form (".kav-copy-" and 16 hexadecimal digits), root's (this helper's user's) and
-// of mode 0700, whose lock no running helper holds.
-void sweepStagings(int dir);
+// of mode 0700, whose lock no running helper holds. False when one of them could not be removed.
+bool sweepStagings(int dir);
 
 } // namespace safeop

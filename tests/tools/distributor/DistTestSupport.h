@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 // The Distributor's fixtures live in tests/data/tools/distributor.
 inline QString fixturePath(const QString& relative)
@@ -28,6 +30,23 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The record the helper keeps of the folders a run makes staging folders in, as it writes it: parent, sub-path and
+// each folder, each ended by a NUL byte, after its line.
+inline QByteArray stagingRecordText(const QString& parent, const QString& sub, const QStringList& folders)
+{
+    QByteArray text("kav-safeop staging record 1\n");
+    for (const QString& name : QStringList{parent, sub} + folders)
+        text += QFile::encodeName(name) + '\0';
+    return text;
+}
+
+// A record's name in root's staging place that no other run can have chosen.
+inline QString stagingRecordPath()
+{
+    return "/var/tmp/.kav-run-" +
+           QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 // Copies the stand-in program name (tests/data/tools/distributor/stand-ins) into folder as an executable of the

@@ -106,6 +106,18 @@ class TestStaging : public QObject
         return entries;
     }
 
+    // The record the running helper pid holds open, or an empty path.
+    static QString heldRecord(qint64 pid)
+    {
+        const QString descriptors = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString& fd : QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(descriptors + "/" + fd);
+            if (target.startsWith(QLatin1String("/var/tmp/.kav-run-")))
+                return target;
+        }
+        return QString();
+    }
+
     // The helper's distribution of the teacher's item into the pupil's Documents, with the copy options given.
     kit::ShellResult distribute(const QStringList& options, const QStringList& more = {},
                                 const QString& sub = QStringLiteral("/Documents/"))
@@ -717,6 +729,9 @@ private slots:
             if (target.startsWith(QLatin1String("/var/tmp/.kav-stage-")))
                 runsOwn = target;
         }
+        // So is the record of the folders its run stages in.
+        const QString record = heldRecord(run.processId());
+        QVERIFY2(!record.isEmpty(), "the helper holds no record");
         QVERIFY2(QFileInfo::exists(runsOwn + "/Kit/Welcome.txt"), qPrintable(runsOwn));
         QCOMPARE(kill(pid_t(run.processId()), signal), 0);
         // The gate is released once the helper waits on it; a helper that the signal ended there is never released.
@@ -730,17 +745,22 @@ private slots:
         QVERIFY(run.state() == QProcess::NotRunning || run.waitForFinished(30000));
         QCOMPARE(run.exitStatus(), QProcess::CrashExit);
         QCOMPARE(snapshot(documents), before);
+        QVERIFY(!QFileInfo::exists(record));
         QVERIFY(!QFileInfo::exists(runsOwn));
     }
 
-    // Staging folders left by helpers no longer running (a helper killed outright) go at the next run: in the folder
-    // served, and the run's one copies in root's own staging place; one a running helper holds, one a pupil made,
-    // and names of other forms stay.
+
+    // Staging folders left by helpers no longer running (a helper killed outright) go at the next run, whichever
+    // folders it serves: in every folder the dead helper's record names, and the run's one copies in root's own
+    // staging place; the record goes too. One a running helper holds, one a pupil made, and names of other forms stay.
     void aLaterRunRemovesStagingsOfHelpersGone()
     {
         const QString documents = path("helper/" + QString::number(Pupil) + "/Documents");
         makePupil(documents, false);
+        const QString elsewhere = path("helper/" + QString::number(Pupil + 1) + "/Documents");
+        makePupil(elsewhere, false);
         const QString stale = documents + "/.kav-copy-0123456789abcdef";
+        const QString staleElsewhere = elsewhere + "/.kav-copy-0123456789abcdef";
         const QString held = documents + "/.kav-copy-00000000000000ff";
         const QString pupils = documents + "/.kav-copy-fedcba9876543210";
         const QString other = documents + "/.kav-copy-notours";
@@ -748,16 +768,22 @@ private slots:
         const QString random = QString::number(QRandomGenerator::system()->generate64() | (1ull << 63), 16);
         const QString staleCopy = "/var/tmp/.kav-stage-" + random.left(14) + "00";
         const QString heldCopy = "/var/tmp/.kav-stage-" + random.left(14) + "ff";
+        const QString record = stagingRecordPath();
         const auto removeCopies = qScopeGuard([&] {
             kit::runProgram(QStringLiteral("/bin/rm"),
-                            {QStringLiteral("-rf"), QStringLiteral("--"), staleCopy, heldCopy});
+                            {QStringLiteral("-rf"), QStringLiteral("--"), staleCopy, heldCopy, record});
         });
-        for (const QString& folder : {stale, held, pupils, other, staleCopy, heldCopy}) {
+        for (const QString& folder : {stale, staleElsewhere, held, pupils, other, staleCopy, heldCopy}) {
             QVERIFY(QDir().mkpath(folder + "/Kit"));
             QVERIFY(writeFile(folder + "/Kit/partial", "half\n"));
             own(folder, 0, 0700);
         }
         own(pupils, Pupil, 0700);
+        // The dead helper served a folder gone since, and one that is no folder's name, as well.
+        QVERIFY(writeFile(record, stagingRecordText(path(QStringLiteral("helper")), QStringLiteral("/Documents/"),
+                                                {QString::number(Pupil + 2), QString::number(Pupil + 1),
+                                                 QStringLiteral(".."), QString::number(Pupil)})));
+        own(record, 0, 0600);
         const int lock = open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0);
         const int copyLock = open(QFile::encodeName(heldCopy).constData(), O_RDONLY | O_DIRECTORY);
@@ -766,11 +792,121 @@ private slots:
         close(lock);
         close(copyLock);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(!QFileInfo::exists(stale));
-        QVERIFY(!QFileInfo::exists(staleCopy));
+        for (const QString& gone : {stale, staleElsewhere, staleCopy, record})
+            QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
         for (const QString& folder : {held, pupils, other, heldCopy})
             QVERIFY2(QFileInfo::exists(folder + "/Kit/partial"), qPrintable(folder));
         QCOMPARE(readText(documents + "/Kit/Welcome.txt"), QStringLiteral("new text\n"));
+    }
+
+    // Only a record that is root's, of its own mode, one name of its file, and that no running helper holds, leads a
+    // run to sweep: one another account wrote or linked there is carried out by nobody. A record given no mode yet
+    // was never whole (its helper made no staging folder after it) and goes without being read.
+    void onlyARecordOfAHelperGoneIsSwept_data()
+    {
+        QTest::addColumn<uid_t>("owner");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("heldByAHelper");
+        QTest::addColumn<bool>("secondName");
+        QTest::addColumn<bool>("swept");
+        QTest::addColumn<bool>("recordGoes");
+        QTest::newRow("root's, its helper gone") << uid_t(0) << 0600 << false << false << true << true;
+        QTest::newRow("held by a running helper") << uid_t(0) << 0600 << true << false << false << false;
+        QTest::newRow("never whole") << uid_t(0) << 0 << false << false << false << true;
+        QTest::newRow("a pupil's") << Pupil << 0600 << false << false << false << false;
+        QTest::newRow("another mode") << uid_t(0) << 0644 << false << false << false << false;
+        QTest::newRow("a second name of it") << uid_t(0) << 0600 << false << true << false << false;
+    }
+    void onlyARecordOfAHelperGoneIsSwept()
+    {
+        QFETCH(uid_t, owner);
+        QFETCH(int, mode);
+        QFETCH(bool, heldByAHelper);
+        QFETCH(bool, secondName);
+        QFETCH(bool, swept);
+        QFETCH(bool, recordGoes);
+        makePupil(path("helper/" + QString::number(Pupil) + "/Documents"), false);
+        const QString elsewhere = path("helper/" + QString::number(Pupil + 1) + "/Documents");
+        makePupil(elsewhere, false);
+        const QString stale = elsewhere + "/.kav-copy-0123456789abcdef";
+        QVERIFY(QDir().mkpath(stale + "/Kit"));
+        own(stale, 0, 0700);
+        const QString record = stagingRecordPath();
+        const QString twin = record + "-twin";
+        const auto removeRecord = qScopeGuard([&] {
+            QFile::remove(record);
+            QFile::remove(twin);
+        });
+        QVERIFY(writeFile(record, stagingRecordText(path(QStringLiteral("helper")), QStringLiteral("/Documents/"),
+                                                {QString::number(Pupil + 1)})));
+        own(record, owner, mode_t(mode));
+        if (secondName)
+            QCOMPARE(::link(QFile::encodeName(record).constData(), QFile::encodeName(twin).constData()), 0);
+        const int lock = open(QFile::encodeName(record).constData(), O_RDONLY);
+        QVERIFY(lock >= 0);
+        const auto unlock = qScopeGuard([lock] { close(lock); });
+        if (heldByAHelper)
+            QCOMPARE(flock(lock, LOCK_EX | LOCK_NB), 0);
+        const kit::ShellResult run = distribute({QStringLiteral("-R")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(!QFileInfo::exists(stale), swept);
+        QCOMPARE(!QFileInfo::exists(record), recordGoes);
+    }
+
+    // A helper killed outright while a copy is staged leaves its staging folder and its record; the next run, over
+    // other folders, removes both, and the pupil's folder is as it was before. The record the helper holds while it
+    // runs names the folders it serves, and is on the disk before its first staging folder.
+    void aKilledHelpersStagingGoesAtTheNextRunElsewhere()
+    {
+        const QString documents = path("helper/" + QString::number(Pupil) + "/Documents");
+        makePupil(documents, true);
+        makePupil(path("helper/" + QString::number(Pupil + 1) + "/Documents"), false);
+        const QStringList before = snapshot(documents);
+        const QString gate = path(QStringLiteral("gate"));
+        QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+        // Never answered: the helper waits at the gate until it is killed.
+        QCOMPARE(mkfifo(QFile::encodeName(gate + ".go").constData(), 0600), 0);
+        QProcess killed;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KAV_SAFEOP_GATE"), "copy:" + gate);
+        killed.setProcessEnvironment(environment);
+        killed.start(helper(), {QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
+                                QStringLiteral("--sub"), QStringLiteral("/Documents/"), QStringLiteral("--item"),
+                                QStringLiteral("Kit"), QStringLiteral("--copy"), path(QStringLiteral("src/Kit")),
+                                QStringLiteral("--cp"), QStringLiteral("/bin/cp"), QStringLiteral("--cp-option"),
+                                QStringLiteral("-a"), QStringLiteral("--"), QString::number(Pupil),
+                                QStringLiteral("a name\nof two lines")});
+        QVERIFY(killed.waitForStarted());
+        const auto ended = qScopeGuard([&] {
+            killed.kill();
+            killed.waitForFinished(30000);
+        });
+        const int arrived = open(QFile::encodeName(gate).constData(), O_RDONLY);
+        QVERIFY(arrived >= 0);
+        close(arrived);
+        const QString record = heldRecord(killed.processId());
+        QVERIFY2(!record.isEmpty(), "the helper holds no record");
+        const auto removeRecord = qScopeGuard([&] { QFile::remove(record); });
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(record).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0600u);
+        QCOMPARE(st.st_uid, 0u);
+        QFile written(record);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), stagingRecordText(path(QStringLiteral("helper")), QStringLiteral("/Documents/"),
+                                                  {QString::number(Pupil), QStringLiteral("a name\nof two lines")}));
+        QCOMPARE(QDir(documents).entryList({QStringLiteral(".kav-copy-*")}, QDir::Dirs | QDir::Hidden).size(), 1);
+        QCOMPARE(kill(pid_t(killed.processId()), SIGKILL), 0);
+        QVERIFY(killed.waitForFinished(30000));
+        QStringList args{QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
+                         QStringLiteral("--sub"), QStringLiteral("/Documents/"), QStringLiteral("--item"),
+                         QStringLiteral("Kit"), QStringLiteral("--copy"), path(QStringLiteral("src/Kit")),
+                         QStringLiteral("--cp"), QStringLiteral("/bin/cp"), QStringLiteral("--cp-option"),
+                         QStringLiteral("-R"), QStringLiteral("--"), QString::number(Pupil + 1)};
+        const kit::ShellResult next = kit::runProgram(helper(), args);
+        QVERIFY2(next.exitCode == 0, qPrintable(next.output));
+        QCOMPARE(snapshot(documents), before);
+        QVERIFY(!QFileInfo::exists(record));
     }
 
     // A helper whose staging folders are still being made (held between making one and taking its lock: the run's one

@@ -261,7 +261,8 @@ private slots:
     }
 
     // A staging folder a helper killed outright left in the pupil's folder (while it copied a folder there) goes at
-    // the next run that brings a single file, as at any other; one a running helper holds stays.
+    // the next run that brings a single file, as at any other, by the killed helper's record; one a running helper
+    // holds stays.
     void aSingleFileRunRemovesStagingsOfHelpersGone()
     {
         const QString documents = makePupil(QStringLiteral("helper"));
@@ -272,6 +273,11 @@ private slots:
             QVERIFY(writeFile(folder + "/Kit/partial", "half\n"));
             QCOMPARE(::chmod(at(folder).constData(), 0700), 0);
         }
+        const QString record = stagingRecordPath();
+        const auto removeRecord = qScopeGuard([&] { QFile::remove(record); });
+        QVERIFY(writeFile(record, stagingRecordText(path(QStringLiteral("helper")), QStringLiteral("/Documents/"),
+                                                    {QString::number(Pupil)})));
+        QCOMPARE(::chmod(at(record).constData(), 0600), 0);
         const int lock = ::open(at(held).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
         const auto unlock = qScopeGuard([lock] { ::close(lock); });

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The record of where a run makes staging folders in users' folders (see Staging.h). Before the first one, the run
+// writes the folders it serves, once, to a file of root's own in /var/tmp (".kav-run-" and 16 hexadecimal digits,
+// mode 0600, synced to the disk, locked while the helper runs); the file goes when the helper ends with every staging
+// folder it made gone. A run that starts reads the records of helpers no longer running (killed, or the computer went
+// down), removes the staging folders left in the folders they name, then the records: so no run reads every folder
+// it serves for left-overs.
+//
+// The file: the line "kav-safeop staging record 1", then the parent folder, the sub-path and each folder's name, each
+// ended by a NUL byte, as the distribution was given them.
+namespace safeop {
+
+// The folders this run serves, for its record: the list must live as long as the run.
+void recordRun(const std::string& parent, const std::string& sub, const std::vector<std::string>& folders);
+// Writes the run's record, the first time it is asked; true once it stands on the disk. False, errno set, when it
+// cannot be written: no staging folder may be made in a user's folder then.
+bool recordBeforeStaging();
+// A staging folder of this run could not be removed: its record stays for a later run to try again.
+void stagingLeftBehind();
+// Removes the run's record, unless a staging folder was left behind (it is then only unlocked). At most once.
+void dropRunRecord();
+
+// Opens, by the walk the run takes, the folder that a record names for folder (parent open at parentFd): -1 when it
+// cannot be reached now.
+using RecordedFolder = std::function<int(const std::string& parent, int parentFd, const std::string& sub,
+                                         const std::string& folder)>;
+// For each record in /var/tmp and /tmp of a helper no longer running: the staging folders left in every folder it
+// names go (see sweepStagings()), then the record, unless one could not be removed. A record whose helper died
+// before it was whole names nothing and goes.
+void sweepRecordedRuns(const RecordedFolder& reach);
+
+} // namespace safeop
