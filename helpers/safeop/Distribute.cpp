@@ -244,7 +244,8 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
         lookUpOwnersAhead(folders);
     // The staging folders helpers no longer running left go first, where their records say, once for the run; and
     // this run's own record is written before it makes one.
-    sweepRecordedRuns([](const std::string& parentPath, int parentFd, const std::string& sub, const std::string& folder) {
+    sweepRecordedRuns([](const std::string& parentPath, int parentFd, const std::string& sub,
+                         const std::string& folder) {
         Unreached how = Unreached::Error;
         int error = 0;
         return folderName(folder) ? reachServed(parentPath, parentFd, folder, sub, false, &how, &error) : -1;

@@ -13,7 +13,8 @@
 // never writes through one; an existing item then fares as cp would leave it (see Placing.h). No staging folder
 // outlives the helper that made it: it goes when the copy is placed, when the helper is interrupted (SIGINT, SIGHUP,
 // SIGTERM) or ends early, and a later run removes those that helpers no longer running left behind, in the folders
-// their records name (see StagingRecord.h). A single file needs no staging folder in the pupil's folder (see WholeFile.h).
+// their records name (see StagingRecord.h). A single file needs no staging folder in the pupil's folder (see
+// WholeFile.h).
 namespace safeop {
 
 // Installs the handlers that set stopSignal, and the removal of the staging folders at exit.

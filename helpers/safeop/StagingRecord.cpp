@@ -119,7 +119,8 @@ void sweepRecord(int dir, const std::string& name, const RecordedFolder& reach)
     if (fd < 0)
         return;
     struct stat now;
-    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
+        flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return;
     }

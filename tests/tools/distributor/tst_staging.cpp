@@ -118,6 +118,27 @@ class TestStaging : public QObject
         return QString();
     }
 
+    // Starts the helper's distribution of the teacher's item (-a) into the Documents of the folders given, to wait at
+    // the gate of kind until the test answers on the ".go" fifo; gives the gate's fifo, which the helper opens there.
+    QString startHeld(QProcess& run, const char* kind, const QStringList& folders)
+    {
+        const QString gate = path(QStringLiteral("gate"));
+        if (mkfifo(QFile::encodeName(gate).constData(), 0600) != 0 ||
+            mkfifo(QFile::encodeName(gate + ".go").constData(), 0600) != 0)
+            return QString();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KAV_SAFEOP_GATE"), QLatin1String(kind) + ":" + gate);
+        run.setProcessEnvironment(environment);
+        run.start(helper(), QStringList{QStringLiteral("distribute"), QStringLiteral("--parent"),
+                                        path(QStringLiteral("helper")), QStringLiteral("--sub"),
+                                        QStringLiteral("/Documents/"), QStringLiteral("--item"), QStringLiteral("Kit"),
+                                        QStringLiteral("--copy"), path(QStringLiteral("src/Kit")),
+                                        QStringLiteral("--cp"), QStringLiteral("/bin/cp"),
+                                        QStringLiteral("--cp-option"), QStringLiteral("-a"), QStringLiteral("--")} +
+                                folders);
+        return run.waitForStarted() ? gate : QString();
+    }
+
     // The helper's distribution of the teacher's item into the pupil's Documents, with the copy options given.
     kit::ShellResult distribute(const QStringList& options, const QStringList& more = {},
                                 const QString& sub = QStringLiteral("/Documents/"))
@@ -703,19 +724,9 @@ private slots:
         const QString documents = path("helper/" + QString::number(Pupil) + "/Documents");
         makePupil(documents, true);
         const QStringList before = snapshot(documents);
-        const QString gate = path(QStringLiteral("gate"));
-        QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
-        QCOMPARE(mkfifo(QFile::encodeName(gate + ".go").constData(), 0600), 0);
         QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KAV_SAFEOP_GATE"), "copy:" + gate);
-        run.setProcessEnvironment(environment);
-        run.start(helper(), {QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
-                             QStringLiteral("--sub"), QStringLiteral("/Documents/"), QStringLiteral("--item"),
-                             QStringLiteral("Kit"), QStringLiteral("--copy"), path(QStringLiteral("src/Kit")),
-                             QStringLiteral("--cp"), QStringLiteral("/bin/cp"), QStringLiteral("--cp-option"),
-                             QStringLiteral("-a"), QStringLiteral("--"), QString::number(Pupil)});
-        QVERIFY(run.waitForStarted());
+        const QString gate = startHeld(run, "copy", {QString::number(Pupil)});
+        QVERIFY(!gate.isEmpty());
         // The helper has copied into its staging folder and waits at the gate; the run's one copy is in a staging
         // folder of root's own, which the helper holds open.
         const int arrived = open(QFile::encodeName(gate).constData(), O_RDONLY);
@@ -862,21 +873,11 @@ private slots:
         makePupil(documents, true);
         makePupil(path("helper/" + QString::number(Pupil + 1) + "/Documents"), false);
         const QStringList before = snapshot(documents);
-        const QString gate = path(QStringLiteral("gate"));
-        QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
         // Never answered: the helper waits at the gate until it is killed.
-        QCOMPARE(mkfifo(QFile::encodeName(gate + ".go").constData(), 0600), 0);
         QProcess killed;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KAV_SAFEOP_GATE"), "copy:" + gate);
-        killed.setProcessEnvironment(environment);
-        killed.start(helper(), {QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
-                                QStringLiteral("--sub"), QStringLiteral("/Documents/"), QStringLiteral("--item"),
-                                QStringLiteral("Kit"), QStringLiteral("--copy"), path(QStringLiteral("src/Kit")),
-                                QStringLiteral("--cp"), QStringLiteral("/bin/cp"), QStringLiteral("--cp-option"),
-                                QStringLiteral("-a"), QStringLiteral("--"), QString::number(Pupil),
-                                QStringLiteral("a name\nof two lines")});
-        QVERIFY(killed.waitForStarted());
+        const QString gate =
+            startHeld(killed, "copy", {QString::number(Pupil), QStringLiteral("a name\nof two lines")});
+        QVERIFY(!gate.isEmpty());
         const auto ended = qScopeGuard([&] {
             killed.kill();
             killed.waitForFinished(30000);
