@@ -65,6 +65,12 @@ bool folderName(const std::string& folder)
     return !folder.empty() && folder.find('/') == std::string::npos && folder != "." && folder != "..";
 }
 
+// The path the helper works in for folder: a sub-path typed without its leading "/" is still below the folder.
+std::string servedPath(const std::string& parentPath, const std::string& folder, const std::string& sub)
+{
+    return parentPath + "/" + folder + (sub.empty() || sub[0] == '/' ? "" : "/") + sub;
+}
+
 // Opens the folder served for folder, parentPath/folder/sub, from the parent folder open at parent (never returned
 // itself). -1 where it is not reached, *how telling why (and *error, the system's error). With later (a thread
 // beside others), what stands in the way or root's link on it is left to the thread that stages: Later.
@@ -130,8 +136,7 @@ int reachServed(const std::string& parentPath, int parent, const std::string& fo
 // was at the point it would need them, *later set, for the thread that stages to serve it again.
 bool serve(const Job& job, int parent, const std::string& folder, bool* later = nullptr)
 {
-    // The path the helper works in: a sub-path typed without its leading "/" is still below the folder.
-    const std::string target = job.parent + "/" + folder + (job.sub.empty() || job.sub[0] == '/' ? "" : "/") + job.sub;
+    const std::string target = servedPath(job.parent, folder, job.sub);
     say(target);
     const std::string shown = target + (target.back() == '/' ? "" : "/");
     if (!folderName(folder)) {
@@ -176,7 +181,7 @@ bool serve(const Job& job, int parent, const std::string& folder, bool* later = 
     bool ok = true;
     if (job.source.empty()) {
         // A copy that an interrupted or killed helper left here goes too.
-        sweepStagings(dir);
+        sweepStagings(dir, shown);
         if (job.remove)
             ok = removeItem();
     } else {
@@ -245,10 +250,14 @@ int distribute(const Job& job, const std::vector<std::string>& folders)
     // The staging folders helpers no longer running left go first, where their records say, once for the run; and
     // this run's own record is written before it makes one.
     sweepRecordedRuns([](const std::string& parentPath, int parentFd, const std::string& sub,
-                         const std::string& folder) {
+                         const std::string& folder, std::string* shown) {
+        const std::string target = servedPath(parentPath, folder, sub);
+        *shown = target + (target.back() == '/' ? "" : "/");
         Unreached how = Unreached::Error;
-        int error = 0;
-        return folderName(folder) ? reachServed(parentPath, parentFd, folder, sub, false, &how, &error) : -1;
+        int error = ENOENT;
+        const int fd = folderName(folder) ? reachServed(parentPath, parentFd, folder, sub, false, &how, &error) : -1;
+        errno = how == Unreached::Link ? ENOENT : error;
+        return fd;
     });
     recordRun(job.parent, job.sub, folders);
     // Minus the error when the parent folder cannot be opened: each folder then says so.

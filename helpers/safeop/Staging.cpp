@@ -75,25 +75,32 @@ void removeStaging(Staging& stage)
     stage = Staging();
 }
 
-// Removes the staging folders named prefix and 16 hexadecimal digits in dir that helpers no longer running left:
-// root's (this helper's user's), of mode 0700, whose lock no running helper holds. False when one still stands.
-bool sweep(int dir, const char* prefixText)
+// Removes the staging folders named prefix and 16 hexadecimal digits in dir (shown: its path, as said) that helpers
+// no longer running left: root's (this helper's user's), of mode 0700, whose lock no running helper holds. False when
+// one still stands, or may: the folder could not be read whole, or a name of the form could not be looked at.
+bool sweep(int dir, const char* prefixText, const std::string& shown)
 {
-    bool allGone = true;
     const std::string prefix = prefixText;
-    for (const std::string& name : entries(dir)) {
+    std::vector<std::string> names;
+    bool allGone = rootwalk::listNames(dir, &names);
+    for (const std::string& name : names) {
         if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0 ||
             name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos)
             continue;
         struct stat st;
-        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-            st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
+        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            allGone = allGone && errno == ENOENT;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
             continue;
         const int fd = openChecked(dir, name.c_str(), st);
-        if (fd < 0)
+        if (fd < 0) {
+            allGone = allGone && errno == ENOENT;
             continue;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            allGone = removeStage(dir, name, fd, std::string()) && allGone;
+            allGone = removeStage(dir, name, fd, shown + name + "/") && allGone;
         close(fd);
     }
     return allGone;
@@ -157,9 +164,9 @@ bool stagingWanted()
     return std::exchange(wanted, false);
 }
 
-bool sweepStagings(int dir)
+bool sweepStagings(int dir, const std::string& shown)
 {
-    return sweep(dir, StagePrefix);
+    return sweep(dir, StagePrefix, shown);
 }
 
 void removeStagedCopy()
@@ -206,7 +213,7 @@ bool stageOnce(const std::string& cp, const std::vector<std::string>& options, c
         fail("/var/tmp", "cannot copy", errno);
         return false;
     }
-    sweep(parent, MasterPrefix);
+    sweep(parent, MasterPrefix, masterPlace + "/");
     const bool made = makeStage(parent, MasterPrefix, &master);
     const int error = errno;
     // The folder it was made in is open again when it goes: a copy as deep as the open-file limit allows has the

@@ -49,7 +49,9 @@ bool stagingWanted();
 
 // Removes the staging folders that helpers no longer running left in dir (killed, or the computer went down): only
 // folders of the staging name's form (".kav-copy-" and 16 hexadecimal digits), root's (this helper's user's) and
-// of mode 0700, whose lock no running helper holds. False when one of them could not be removed.
-bool sweepStagings(int dir);
+// of mode 0700, whose lock no running helper holds. What cannot be removed is said by its path, shown (dir's path,
+// ending in "/") and the names below. False when one of them could not be removed, or the folder could not be looked
+// through for them (too many open files, an I/O error).
+bool sweepStagings(int dir, const std::string& shown);
 
 } // namespace safeop

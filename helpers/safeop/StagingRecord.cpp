@@ -85,14 +85,16 @@ int makeRecord(int dir, std::string* name)
     return -1;
 }
 
-// Reads the whole record open at fd: the names it holds, parent and sub-path first; false when it is no record.
-bool readRecord(int fd, const struct stat& st, std::vector<std::string>* names)
+// Reads the whole record open at fd: the names it holds, parent and sub-path first; false when it is no record, or
+// (*unreadable set) when it could not be read.
+bool readRecord(int fd, const struct stat& st, std::vector<std::string>* names, bool* unreadable)
 {
     std::string all(std::size_t(st.st_size), '\0');
     for (std::size_t from = 0; from < all.size();) {
         const ssize_t got = pread(fd, all.data() + from, all.size() - from, off_t(from));
         if (got < 0 && errno == EINTR)
             continue;
+        *unreadable = got < 0;
         if (got <= 0)
             return false;
         from += std::size_t(got);
@@ -125,21 +127,29 @@ void sweepRecord(int dir, const std::string& name, const RecordedFolder& reach)
         return;
     }
     // Held now by this helper alone, and still the file looked at: its helper is gone. One given no mode never became
-    // whole, and no staging folder was made after it.
+    // whole, and no staging folder was made after it. Only what is absent has nothing left to sweep: a folder that
+    // cannot be reached now for another reason keeps the record.
+    const auto absent = [](int error) { return error == ENOENT || error == ENOTDIR; };
     bool allGone = true;
+    bool unreadable = false;
     std::vector<std::string> names;
-    if ((now.st_mode & 07777) == 0600 && readRecord(fd, now, &names)) {
+    if ((now.st_mode & 07777) == 0600 && readRecord(fd, now, &names, &unreadable)) {
         const int parent = open(names[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        allGone = parent >= 0 || absent(errno);
         for (std::size_t i = 2; parent >= 0 && i < names.size(); ++i) {
-            const int folder = reach(names[0], parent, names[1], names[i]);
-            if (folder < 0)
+            std::string shown;
+            const int folder = reach(names[0], parent, names[1], names[i], &shown);
+            if (folder < 0) {
+                allGone = allGone && absent(errno);
                 continue;
-            allGone = sweepStagings(folder) && allGone;
+            }
+            allGone = sweepStagings(folder, shown) && allGone;
             close(folder);
         }
         if (parent >= 0)
             close(parent);
     }
+    allGone = allGone && !unreadable;
     if (allGone)
         unlinkat(dir, name.c_str(), 0);
     close(fd);

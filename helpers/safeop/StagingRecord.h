@@ -25,13 +25,15 @@ void stagingLeftBehind();
 // Removes the run's record, unless a staging folder was left behind (it is then only unlocked). At most once.
 void dropRunRecord();
 
-// Opens, by the walk the run takes, the folder that a record names for folder (parent open at parentFd): -1 when it
-// cannot be reached now.
+// Opens, by the walk the run takes, the folder that a record names for folder (parent open at parentFd), *shown
+// set to its path as a run shows it, ending in "/". -1 when it is not reached, errno ENOENT when nothing stands
+// there that the walk would enter (no such folder, no folder's name, a link it does not follow).
 using RecordedFolder = std::function<int(const std::string& parent, int parentFd, const std::string& sub,
-                                         const std::string& folder)>;
+                                         const std::string& folder, std::string* shown)>;
 // For each record in /var/tmp and /tmp of a helper no longer running: the staging folders left in every folder it
-// names go (see sweepStagings()), then the record, unless one could not be removed. A record whose helper died
-// before it was whole names nothing and goes.
+// names go (see sweepStagings()), then the record, unless one could not be removed, or a folder that is there (or
+// the record itself) could not be read now (too many open files, an I/O error): a later run tries again. A record
+// whose helper died before it was whole names nothing and goes.
 void sweepRecordedRuns(const RecordedFolder& reach);
 
 } // namespace safeop

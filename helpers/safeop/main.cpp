@@ -23,14 +23,15 @@
 // --attributes-only an existing file keeps its data; -l and -s, as cp, make no link where an item exists unless -f
 // or --remove-destination; -t and -T, which would send the copy elsewhere, and --keep-directory-symlink, which would
 // follow a user's link, refuse the whole job before any folder, and so does -l with --chown, which would give the
-// source's own file to each folder's user in turn. Interrupted (SIGINT, SIGHUP, SIGTERM), it removes its staging
-// folders and ends as the signal ends a program. Before its first staging folder in a user's folder it writes the
-// folders it serves to a record of root's own in /var/tmp, which goes with its last staging folder; a run first
-// removes the staging folders that helpers no longer running left, in the folders their records name and in /var/tmp
-// (a run that only removes looks in each folder it serves too). A copy that cp could not finish is not placed: the
-// item stays as it was. Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when
-// every step succeeded, 1 when one failed, 2 when the job was refused. A single file's copies are made on a thread
-// for each core it may run on (at most eight), each folder by one thread, its lines still printed in the folders'
+// source's own file to each folder's user in turn. Interrupted (SIGINT, SIGHUP, SIGTERM), it removes
+// its staging folders and ends as the signal ends a program. Before its first staging folder in a user's folder it
+// writes the folders it serves to a record of root's own in /var/tmp, which goes with its last staging folder; a run
+// first removes the staging folders that helpers no longer running left, in the folders their records name (a run
+// that copies, in /var/tmp too; one that only removes, in each folder it serves too), and a record goes only once
+// every folder it names was looked through. A copy that cp could not finish is not placed: the item stays as it was.
+// Where a step failed, the last line is "Not served whole: N of M folders". Exit status 0 when every step succeeded,
+// 1 when one failed, 2 when the job was refused. A single file's copies are made on a thread for each core it may run
+// on (at most eight), each folder by one thread, its lines still printed in the folders'
 // order; a folder that needs a staging folder, or is named a second time, is served in its turn by the main thread.
 // With --folders-from-input the list is read from standard input as well, each name ended by a NUL byte: a list of any
 // length, which no command line could hold.

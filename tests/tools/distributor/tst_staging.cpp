@@ -910,6 +910,45 @@ private slots:
         QVERIFY(!QFileInfo::exists(record));
     }
 
+    // A dead helper's record stays until its staging folders are gone: a run short of descriptors, at every limit,
+    // either removes the staging folder or keeps the record for a later run, which removes both; what it could not
+    // remove is said by its path in full, not below a folder the run serves.
+    void aRecordStaysUntilItsStagingsAreGone()
+    {
+        const QString documents = path("helper/" + QString::number(Pupil) + "/Documents");
+        makePupil(documents, false);
+        makePupil(path("helper/" + QString::number(Pupil + 1) + "/Documents"), false);
+        const QString stale = documents + "/.kav-copy-0123456789abcdef";
+        QVERIFY(QDir().mkpath(stale + "/Kit/sub/deeper"));
+        QVERIFY(writeFile(stale + "/Kit/sub/deeper/partial", "half\n"));
+        own(stale, 0, 0700);
+        const QString record = stagingRecordPath();
+        const auto removeRecord = qScopeGuard([&] { QFile::remove(record); });
+        QVERIFY(writeFile(record, stagingRecordText(path(QStringLiteral("helper")), QStringLiteral("/Documents/"),
+                                                    {QString::number(Pupil)})));
+        own(record, 0, 0600);
+        const QStringList run{QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
+                              QStringLiteral("--sub"), QStringLiteral("/Documents/"), QStringLiteral("--item"),
+                              QStringLiteral("Kit"), QStringLiteral("--remove"), QStringLiteral("--"),
+                              QString::number(Pupil + 1)};
+        for (int limit = 4; limit < 64 && QFileInfo::exists(stale); ++limit) {
+            const kit::ShellResult limited = kit::runProgram(
+                QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -n \"$0\" && exec \"$@\""),
+                            QString::number(limit), helper()} + run);
+            const QString seen = QStringLiteral("limit %1: %2").arg(limit).arg(limited.output);
+            QVERIFY2(!QFileInfo::exists(stale) || QFileInfo::exists(record), qPrintable(seen));
+            for (const QString& line : limited.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (line.contains(QLatin1String("cannot remove")) || line.contains(QLatin1String("cannot read")))
+                    QVERIFY2(line.contains(stale + "/Kit"), qPrintable(seen));
+            }
+        }
+        const kit::ShellResult later = kit::runProgram(helper(), run);
+        QVERIFY2(later.exitCode == 0, qPrintable(later.output));
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(!QFileInfo::exists(record));
+    }
+
     // A helper whose staging folders are still being made (held between making one and taking its lock: the run's one
     // copy in root's staging place, then the folder's own in the pupil's folder) while another helper starts and
     // serves the same folder, sweeping both places: neither folder is taken for one left behind, and both helpers
