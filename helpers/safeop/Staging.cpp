@@ -263,8 +263,16 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
         wanted = true;
         return false;
     }
-    // A staging folder is made in a user's folder only once the run's record names the folders it serves.
-    if (!recordBeforeStaging() || !makeStage(dir, StagePrefix, &staging)) {
+    // A staging folder is made in a user's folder only once the run's record names the folders it serves; where the
+    // record cannot be written, the line says so, not only the error of a folder the user's folder is not.
+    std::string recordPlace;
+    if (!recordBeforeStaging(&recordPlace)) {
+        const int error = errno;
+        fail(shown, ("cannot copy: the record of the run's folders cannot be written in " + recordPlace).c_str(),
+             error);
+        return false;
+    }
+    if (!makeStage(dir, StagePrefix, &staging)) {
         fail(shown, "cannot copy", errno);
         return false;
     }

@@ -164,7 +164,7 @@ void recordRun(const std::string& parent, const std::string& sub, const std::vec
     run.folders = &folders;
 }
 
-bool recordBeforeStaging()
+bool recordBeforeStaging(std::string* failedIn)
 {
     if (run.fd >= 0)
         return true;
@@ -175,9 +175,12 @@ bool recordBeforeStaging()
         text.append(folder).push_back('\0');
     int error = ENOENT;
     for (const char* place : RecordPlaces) {
+        *failedIn = place;
         const int dir = open(place, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (dir < 0)
+        if (dir < 0) {
+            error = errno;
             continue;
+        }
         std::string name;
         const int fd = makeRecord(dir, &name);
         // Whole and on the disk, name and all, before any staging folder it names is made.

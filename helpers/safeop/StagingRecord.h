@@ -17,9 +17,10 @@ namespace safeop {
 
 // The folders this run serves, for its record: the list must live as long as the run.
 void recordRun(const std::string& parent, const std::string& sub, const std::vector<std::string>& folders);
-// Writes the run's record, the first time it is asked; true once it stands on the disk. False, errno set, when it
-// cannot be written: no staging folder may be made in a user's folder then.
-bool recordBeforeStaging();
+// Writes the run's record, the first time it is asked; true once it stands on the disk. False, errno set and *place
+// the folder it could not be written in, when it cannot be written: no staging folder may be made in a user's folder
+// then.
+bool recordBeforeStaging(std::string* place);
 // A staging folder of this run could not be removed: its record stays for a later run to try again.
 void stagingLeftBehind();
 // Removes the run's record, unless a staging folder was left behind (it is then only unlocked). At most once.

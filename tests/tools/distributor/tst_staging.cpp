@@ -949,6 +949,35 @@ private slots:
         QVERIFY(!QFileInfo::exists(record));
     }
 
+    // Where root's staging place is full, the run's record cannot be written, so no staging folder is made: each
+    // folder's line says that it was the record that could not be written there, and the pupil's item stays as it was.
+    void aRunThatCannotWriteItsRecordSaysWhere()
+    {
+        const QString documents = path("helper/" + QString::number(Pupil) + "/Documents");
+        makePupil(documents, true);
+        const QStringList before = snapshot(documents);
+        // With -l each folder's copy is made by cp there: only the record needs root's staging place.
+        QStringList args{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                         QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                         QStringLiteral("mount -t tmpfs -o size=4k,mode=1777 tmpfs /var/tmp || exit 99; "
+                                        "cat /dev/zero > /var/tmp/fill 2>/dev/null; exec \"$@\""),
+                         QStringLiteral("sh"), helper(), QStringLiteral("distribute"), QStringLiteral("--parent"),
+                         path(QStringLiteral("helper")), QStringLiteral("--sub"), QStringLiteral("/Documents/"),
+                         QStringLiteral("--item"), QStringLiteral("Kit"), QStringLiteral("--remove"),
+                         QStringLiteral("--copy"), path(QStringLiteral("src/Kit")), QStringLiteral("--cp"),
+                         QStringLiteral("/bin/cp"), QStringLiteral("--cp-option"), QStringLiteral("-R"),
+                         QStringLiteral("--cp-option"), QStringLiteral("-l"), QStringLiteral("--"),
+                         QString::number(Pupil)};
+        const kit::ShellResult run = kit::runProgram(QStringLiteral("/usr/bin/unshare"), args);
+        if (!run.started || run.exitCode == 99 || run.output.startsWith(QLatin1String("unshare:")))
+            QSKIP(qPrintable("no mount namespace with a full /var/tmp: " + run.output));
+        QVERIFY2(run.exitCode == 1, qPrintable(run.output));
+        QVERIFY2(run.output.contains(documents + "/: cannot copy: the record of the run's folders cannot be written in "
+                                                 "/var/tmp: No space left on device"),
+                 qPrintable(run.output));
+        QCOMPARE(snapshot(documents), before);
+    }
+
     // A helper whose staging folders are still being made (held between making one and taking its lock: the run's one
     // copy in root's staging place, then the folder's own in the pupil's folder) while another helper starts and
     // serves the same folder, sweeping both places: neither folder is taken for one left behind, and both helpers
