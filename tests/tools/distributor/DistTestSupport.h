@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 // The Distributor's fixtures live in tests/data/tools/distributor.
 inline QString fixturePath(const QString& relative)
 {
@@ -40,6 +44,17 @@ inline QByteArray stagingRecordText(const QString& parent, const QString& sub, c
     for (const QString& name : QStringList{parent, sub} + folders)
         text += QFile::encodeName(name) + '\0';
     return text;
+}
+
+// Waits until no helper holds the record at path: a helper that another test (or another checkout's) started on the
+// same machine may be sweeping it, and a run that found it held left it to that one.
+inline void waitForSweepOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::flock(fd, LOCK_EX);
+    ::close(fd);
 }
 
 // A record's name in root's staging place that no other run can have chosen.

@@ -803,6 +803,7 @@ private slots:
         close(lock);
         close(copyLock);
         QCOMPARE(run.exitCode, 0);
+        waitForSweepOf(record);
         for (const QString& gone : {stale, staleElsewhere, staleCopy, record})
             QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
         for (const QString& folder : {held, pupils, other, heldCopy})
@@ -860,6 +861,8 @@ private slots:
             QCOMPARE(flock(lock, LOCK_EX | LOCK_NB), 0);
         const kit::ShellResult run = distribute({QStringLiteral("-R")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        if (!heldByAHelper)
+            waitForSweepOf(record);
         QCOMPARE(!QFileInfo::exists(stale), swept);
         QCOMPARE(!QFileInfo::exists(record), recordGoes);
     }
@@ -906,6 +909,7 @@ private slots:
                          QStringLiteral("-R"), QStringLiteral("--"), QString::number(Pupil + 1)};
         const kit::ShellResult next = kit::runProgram(helper(), args);
         QVERIFY2(next.exitCode == 0, qPrintable(next.output));
+        waitForSweepOf(record);
         QCOMPARE(snapshot(documents), before);
         QVERIFY(!QFileInfo::exists(record));
     }
@@ -945,6 +949,7 @@ private slots:
         }
         const kit::ShellResult later = kit::runProgram(helper(), run);
         QVERIFY2(later.exitCode == 0, qPrintable(later.output));
+        waitForSweepOf(record);
         QVERIFY(!QFileInfo::exists(stale));
         QVERIFY(!QFileInfo::exists(record));
     }

@@ -283,6 +283,7 @@ private slots:
         const auto unlock = qScopeGuard([lock] { ::close(lock); });
         const kit::ShellResult run = kit::runProgram(helper(), distributeWords({QStringLiteral("-a")}, false));
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        waitForSweepOf(record);
         QVERIFY(!QFileInfo::exists(stale));
         QVERIFY(QFileInfo::exists(held + "/Kit/partial"));
         QCOMPARE(QFileInfo(documents + "/Handout.pdf").size(), 2 * 1024 * 1024 + 5);
