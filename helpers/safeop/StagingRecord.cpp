@@ -1,6 +1,8 @@
 // The record of where a run makes staging folders (see StagingRecord.h).
 #include "StagingRecord.h"
 
+#include "Output.h"
+#include "Program.h"
 #include "Staging.h"
 #include "Walk.h"
 
@@ -46,6 +48,18 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
+// A record's text: the parent folder, the sub-path and the folders.
+template <typename Folders>
+std::string recordText(const std::string& parent, const std::string& sub, const Folders& folders)
+{
+    std::string text = RecordHeader;
+    for (const std::string* name : {&parent, &sub})
+        text.append(*name).push_back('\0');
+    for (const std::string& folder : folders)
+        text.append(folder).push_back('\0');
+    return text;
+}
+
 bool recordName(const std::string& name)
 {
     const std::size_t prefix = sizeof RecordPrefix - 1;
@@ -82,6 +96,22 @@ int makeRecord(int dir, std::string* name)
         close(fd);
     }
     errno = EEXIST;
+    return -1;
+}
+
+// A new record of text in the open folder dir, whole and on the disk, name and all, and locked: its descriptor, *name
+// set; -1, errno set, when it cannot be written so (nothing of it is left).
+int writeRecord(int dir, const std::string& text, std::string* name)
+{
+    const int fd = makeRecord(dir, name);
+    if (fd >= 0 && writeAll(fd, text) && fchmod(fd, 0600) == 0 && fsync(fd) == 0 && fsync(dir) == 0)
+        return fd;
+    const int error = errno;
+    if (fd >= 0) {
+        unlinkat(dir, name->c_str(), 0);
+        close(fd);
+    }
+    errno = error;
     return -1;
 }
 
@@ -133,25 +163,45 @@ void sweepRecord(int dir, const std::string& name, const RecordedFolder& reach)
     bool allGone = true;
     bool unreadable = false;
     std::vector<std::string> names;
+    // The folders still to be swept, where only some are: a record of those takes this one's place, so that the next
+    // run reads only them again.
+    std::vector<std::string> left;
     if ((now.st_mode & 07777) == 0600 && readRecord(fd, now, &names, &unreadable)) {
         const int parent = open(names[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         allGone = parent >= 0 || absent(errno);
         for (std::size_t i = 2; parent >= 0 && i < names.size(); ++i) {
+            // A run stopped meanwhile leaves the rest to a later one.
+            gate("sweep");
+            if (stopping()) {
+                left.insert(left.end(), names.begin() + long(i), names.end());
+                break;
+            }
             std::string shown;
             const int folder = reach(names[0], parent, names[1], names[i], &shown);
-            if (folder < 0) {
-                allGone = allGone && absent(errno);
-                continue;
+            bool swept = folder >= 0 || absent(errno);
+            if (folder >= 0) {
+                swept = sweepStagings(folder, shown);
+                close(folder);
             }
-            allGone = sweepStagings(folder, shown) && allGone;
-            close(folder);
+            if (!swept)
+                left.push_back(names[i]);
         }
         if (parent >= 0)
             close(parent);
+        allGone = allGone && left.empty();
     }
     allGone = allGone && !unreadable;
+    int kept = -1;
+    if (!allGone && !left.empty() && left.size() < names.size() - 2) {
+        std::string rest;
+        kept = writeRecord(dir, recordText(names[0], names[1], left), &rest);
+        allGone = kept >= 0;
+        gate("sweep");
+    }
     if (allGone)
         unlinkat(dir, name.c_str(), 0);
+    if (kept >= 0)
+        close(kept);
     close(fd);
 }
 
@@ -168,11 +218,9 @@ bool recordBeforeStaging(std::string* failedIn)
 {
     if (run.fd >= 0)
         return true;
-    std::string text = RecordHeader;
-    for (const std::string* name : {&run.parent, &run.sub})
-        text.append(*name).push_back('\0');
-    for (const std::string& folder : run.folders ? *run.folders : std::vector<std::string>())
-        text.append(folder).push_back('\0');
+    const std::string text =
+        recordText(run.parent, run.sub, run.folders ? *run.folders : std::vector<std::string>());
+    // Where /var/tmp cannot take it (full, read-only), in /tmp; where neither can, the place last tried is named.
     int error = ENOENT;
     for (const char* place : RecordPlaces) {
         *failedIn = place;
@@ -181,23 +229,17 @@ bool recordBeforeStaging(std::string* failedIn)
             error = errno;
             continue;
         }
-        std::string name;
-        const int fd = makeRecord(dir, &name);
         // Whole and on the disk, name and all, before any staging folder it names is made.
-        if (fd >= 0 && writeAll(fd, text) && fchmod(fd, 0600) == 0 && fsync(fd) == 0 && fsync(dir) == 0) {
-            close(dir);
+        std::string name;
+        const int fd = writeRecord(dir, text, &name);
+        error = errno;
+        close(dir);
+        if (fd >= 0) {
             run.place = place;
             run.name = name;
             run.fd = fd;
             return true;
         }
-        error = errno;
-        if (fd >= 0) {
-            unlinkat(dir, name.c_str(), 0);
-            close(fd);
-        }
-        close(dir);
-        break;
     }
     errno = error;
     return false;
@@ -233,7 +275,7 @@ void sweepRecordedRuns(const RecordedFolder& reach)
         if (dir < 0)
             continue;
         for (const std::string& name : entries(dir))
-            if (recordName(name))
+            if (recordName(name) && !stopping())
                 sweepRecord(dir, name, reach);
         close(dir);
     }

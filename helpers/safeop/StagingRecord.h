@@ -5,11 +5,11 @@
 #include <vector>
 
 // The record of where a run makes staging folders in users' folders (see Staging.h). Before the first one, the run
-// writes the folders it serves, once, to a file of root's own in /var/tmp (".kav-run-" and 16 hexadecimal digits,
-// mode 0600, synced to the disk, locked while the helper runs); the file goes when the helper ends with every staging
-// folder it made gone. A run that starts reads the records of helpers no longer running (killed, or the computer went
-// down), removes the staging folders left in the folders they name, then the records: so no run reads every folder
-// it serves for left-overs.
+// writes the folders it serves, once, to a file of root's own in /var/tmp, or in /tmp where /var/tmp cannot take it
+// (".kav-run-" and 16 hexadecimal digits, mode 0600, synced to the disk, locked while the helper runs); the file goes
+// when the helper ends with every staging folder it made gone. A run that starts reads the records of helpers no
+// longer running (killed, or the computer went down), removes the staging folders left in the folders they name,
+// then the records: so no run reads every folder it serves for left-overs.
 //
 // The file: the line "kav-safeop staging record 1", then the parent folder, the sub-path and each folder's name, each
 // ended by a NUL byte, as the distribution was given them.
@@ -33,8 +33,10 @@ using RecordedFolder = std::function<int(const std::string& parent, int parentFd
                                          const std::string& folder, std::string* shown)>;
 // For each record in /var/tmp and /tmp of a helper no longer running: the staging folders left in every folder it
 // names go (see sweepStagings()), then the record, unless one could not be removed, or a folder that is there (or
-// the record itself) could not be read now (too many open files, an I/O error): a later run tries again. A record
-// whose helper died before it was whole names nothing and goes.
+// the record itself) could not be read now (too many open files, an I/O error): a later run tries again, and where
+// only some folders are left, a record of those alone takes the record's place. A run stopped (SIGINT, SIGHUP,
+// SIGTERM) while it sweeps leaves the folders not yet swept so too. A record whose helper died before it was whole
+// names nothing and goes.
 void sweepRecordedRuns(const RecordedFolder& reach);
 
 } // namespace safeop

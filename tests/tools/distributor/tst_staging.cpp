@@ -109,13 +109,50 @@ class TestStaging : public QObject
     // The record the running helper pid holds open, or an empty path.
     static QString heldRecord(qint64 pid)
     {
+        const QStringList held = heldRecords(pid);
+        return held.isEmpty() ? QString() : held.first();
+    }
+    // Every record the running helper pid holds open.
+    static QStringList heldRecords(qint64 pid)
+    {
+        QStringList held;
         const QString descriptors = QStringLiteral("/proc/%1/fd").arg(pid);
         for (const QString& fd : QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             const QString target = QFile::symLinkTarget(descriptors + "/" + fd);
             if (target.startsWith(QLatin1String("/var/tmp/.kav-run-")))
-                return target;
+                held.append(target);
         }
-        return QString();
+        return held;
+    }
+
+    // Whether the helper run reaches the gate (it opens the gate's fifo and closes it again) before it ends.
+    static bool arrives(QProcess& run, const QString& gate)
+    {
+        const int fd = open(QFile::encodeName(gate).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const auto closing = qScopeGuard([fd] { close(fd); });
+        for (;;) {
+            struct pollfd seen = {fd, POLLIN, 0};
+            if (poll(&seen, 1, 10) > 0 && (seen.revents & POLLHUP))
+                return true;
+            if (run.waitForFinished(10))
+                return false;
+        }
+    }
+    // Lets the helper waiting at the gate go on; false when it ended instead.
+    static bool answer(QProcess& run, const QString& gate)
+    {
+        for (;;) {
+            const int go = open(QFile::encodeName(gate + ".go").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (go >= 0) {
+                const bool written = write(go, "g", 1) == 1;
+                close(go);
+                return written;
+            }
+            if (run.waitForFinished(10))
+                return false;
+        }
     }
 
     // Starts the helper's distribution of the teacher's item (-a) into the Documents of the folders given, to wait at
@@ -123,6 +160,8 @@ class TestStaging : public QObject
     QString startHeld(QProcess& run, const char* kind, const QStringList& folders)
     {
         const QString gate = path(QStringLiteral("gate"));
+        QFile::remove(gate);
+        QFile::remove(gate + ".go");
         if (mkfifo(QFile::encodeName(gate).constData(), 0600) != 0 ||
             mkfifo(QFile::encodeName(gate + ".go").constData(), 0600) != 0)
             return QString();
@@ -954,19 +993,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(record));
     }
 
-    // Where root's staging place is full, the run's record cannot be written, so no staging folder is made: each
-    // folder's line says that it was the record that could not be written there, and the pupil's item stays as it was.
-    void aRunThatCannotWriteItsRecordSaysWhere()
+    // Where root's staging place is full, the run's record goes to /tmp, and the copy is made; where /tmp cannot take
+    // it either, no staging folder is made: each folder's line says that it was the record that could not be written,
+    // and where, and the pupil's item stays as it was.
+    void aRecordThatCannotBeWrittenInVarTmpGoesToTmp_data()
     {
+        QTest::addColumn<bool>("tmpReadOnly");
+        QTest::newRow("/var/tmp full") << false;
+        QTest::newRow("/var/tmp full, /tmp read-only") << true;
+    }
+    void aRecordThatCannotBeWrittenInVarTmpGoesToTmp()
+    {
+        QFETCH(bool, tmpReadOnly);
         const QString documents = path("helper/" + QString::number(Pupil) + "/Documents");
         makePupil(documents, true);
         const QStringList before = snapshot(documents);
-        // With -l each folder's copy is made by cp there: only the record needs root's staging place.
+        // With -l each folder's copy is made by cp there: only the record needs root's staging place. The test's own
+        // folder stays writable inside a read-only /tmp.
         QStringList args{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
                          QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                          QStringLiteral("mount -t tmpfs -o size=4k,mode=1777 tmpfs /var/tmp || exit 99; "
-                                        "cat /dev/zero > /var/tmp/fill 2>/dev/null; exec \"$@\""),
-                         QStringLiteral("sh"), helper(), QStringLiteral("distribute"), QStringLiteral("--parent"),
+                                        "cat /dev/zero > /var/tmp/fill 2>/dev/null; "
+                                        "if [ \"$1\" = ro ]; then mount --bind \"$2\" \"$2\" && "
+                                        "mount --rbind /tmp /tmp && mount -o remount,bind,ro /tmp || exit 99; fi; "
+                                        "shift 2; exec \"$@\""),
+                         QStringLiteral("sh"), tmpReadOnly ? QStringLiteral("ro") : QStringLiteral("rw"),
+                         m_dir->path(), helper(), QStringLiteral("distribute"), QStringLiteral("--parent"),
                          path(QStringLiteral("helper")), QStringLiteral("--sub"), QStringLiteral("/Documents/"),
                          QStringLiteral("--item"), QStringLiteral("Kit"), QStringLiteral("--remove"),
                          QStringLiteral("--copy"), path(QStringLiteral("src/Kit")), QStringLiteral("--cp"),
@@ -976,11 +1028,95 @@ private slots:
         const kit::ShellResult run = kit::runProgram(QStringLiteral("/usr/bin/unshare"), args);
         if (!run.started || run.exitCode == 99 || run.output.startsWith(QLatin1String("unshare:")))
             QSKIP(qPrintable("no mount namespace with a full /var/tmp: " + run.output));
+        if (!tmpReadOnly) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+            QCOMPARE(readText(documents + "/Kit/Welcome.txt"), QStringLiteral("new text\n"));
+            return;
+        }
         QVERIFY2(run.exitCode == 1, qPrintable(run.output));
         QVERIFY2(run.output.contains(documents + "/: cannot copy: the record of the run's folders cannot be written in "
-                                                 "/var/tmp: No space left on device"),
+                                                 "/tmp: Read-only file system"),
                  qPrintable(run.output));
         QCOMPARE(snapshot(documents), before);
+    }
+
+    // A run stopped while it sweeps a dead helper's record leaves what it has not swept yet to a later run: a record
+    // of the folders still to do takes the record's place, and the helper ends by the signal. The next run sweeps them.
+    void aRunStoppedWhileItSweepsLeavesTheRestRecorded()
+    {
+        makePupil(path("helper/" + QString::number(Pupil) + "/Documents"), false);
+        QStringList stale;
+        for (const uid_t folder : {Pupil + 1, Pupil + 2}) {
+            const QString documents = path("helper/" + QString::number(folder) + "/Documents");
+            makePupil(documents, false);
+            stale.append(documents + "/.kav-copy-0123456789abcdef");
+        }
+        QString record;
+        QString rest;
+        const auto removeRecords = qScopeGuard([&] {
+            QFile::remove(record);
+            if (!rest.isEmpty())
+                QFile::remove(rest);
+        });
+        QProcess run;
+        const auto ended = qScopeGuard([&] {
+            run.kill();
+            run.waitForFinished(30000);
+        });
+        // The helper waits before each folder of a record it sweeps, and once more when it has written the rest; the
+        // records of other runs it may meet on its way pass. A dead helper's record is anyone's to sweep: where a
+        // helper another test started takes it first, the folders and the record are planted again.
+        QString gate;
+        int ours = 0;
+        for (int attempt = 0; attempt < 20 && ours == 0; ++attempt) {
+            for (const QString& folder : stale) {
+                QVERIFY(QDir().mkpath(folder + "/Kit"));
+                own(folder, 0, 0700);
+            }
+            QFile::remove(record);
+            record = stagingRecordPath();
+            QVERIFY(writeFile(record, stagingRecordText(path(QStringLiteral("helper")), QStringLiteral("/Documents/"),
+                                                        {QString::number(Pupil + 1), QString::number(Pupil + 2)})));
+            own(record, 0, 0600);
+            gate = startHeld(run, "sweep", {QString::number(Pupil)});
+            QVERIFY(!gate.isEmpty());
+            while (ours == 0 && arrives(run, gate)) {
+                if (heldRecords(run.processId()).contains(record))
+                    ours = 1;
+                else
+                    QVERIFY2(answer(run, gate), "the helper ended at the gate");
+            }
+        }
+        QCOMPARE(ours, 1);
+        QVERIFY2(answer(run, gate), "the helper ended at the gate");
+        while (ours < 3) {
+            QVERIFY2(arrives(run, gate), "the helper ended before it reached the gate");
+            const QStringList held = heldRecords(run.processId());
+            if (held.contains(record)) {
+                ++ours;
+                if (ours == 2)
+                    QCOMPARE(kill(pid_t(run.processId()), SIGINT), 0);
+                if (ours == 3) {
+                    QCOMPARE(held.size(), 2);
+                    rest = held.at(held.indexOf(record) == 0 ? 1 : 0);
+                    QFile kept(rest);
+                    QVERIFY(kept.open(QIODevice::ReadOnly));
+                    QCOMPARE(kept.readAll(), stagingRecordText(path(QStringLiteral("helper")),
+                                                               QStringLiteral("/Documents/"),
+                                                               {QString::number(Pupil + 2)}));
+                }
+            }
+            QVERIFY2(answer(run, gate), "the helper ended at the gate");
+        }
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!QFileInfo::exists(stale.first()));
+        QVERIFY(!QFileInfo::exists(record));
+        const kit::ShellResult later = distribute({QStringLiteral("-R")});
+        QVERIFY2(later.exitCode == 0, qPrintable(later.output));
+        waitForSweepOf(rest);
+        QVERIFY(!QFileInfo::exists(stale.last()));
+        QVERIFY(!QFileInfo::exists(rest));
     }
 
     // A helper whose staging folders are still being made (held between making one and taking its lock: the run's one
