@@ -150,15 +150,18 @@ void sweepRecord(int dir, const std::string& name, const RecordedFolder& reach)
     const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
+    // Looked at again once locked: a helper that held it until then has swept it and removed it from its name (what
+    // that sweep left stands in a record of its own), and its folders are not read again.
+    gate("record");
     struct stat now;
-    if (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
-        flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &now) != 0 || now.st_dev != st.st_dev ||
+        now.st_ino != st.st_ino || now.st_nlink != 1) {
         close(fd);
         return;
     }
-    // Held now by this helper alone, and still the file looked at: its helper is gone. One given no mode never became
-    // whole, and no staging folder was made after it. Only what is absent has nothing left to sweep: a folder that
-    // cannot be reached now for another reason keeps the record.
+    // Held now by this helper alone, and still the file looked at, at its name: its helper is gone. One given no mode
+    // never became whole, and no staging folder was made after it. Only what is absent has nothing left to sweep: a
+    // folder that cannot be reached now for another reason keeps the record.
     const auto absent = [](int error) { return error == ENOENT || error == ENOTDIR; };
     bool allGone = true;
     bool unreadable = false;
