@@ -48,12 +48,10 @@ FileWritePool::~FileWritePool()
         if (job->file.fd >= 0)
             ::close(job->file.fd);
     }
-}
-
-bool FileWritePool::full() const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return long(m_jobs.size()) >= m_window;
+    for (const MadeFile& file : m_ready) {
+        if (file.fd >= 0)
+            ::close(file.fd);
+    }
 }
 
 void FileWritePool::add(FileOrder order)
@@ -61,6 +59,7 @@ void FileWritePool::add(FileOrder order)
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_jobs.push_back(std::make_unique<Job>());
     m_jobs.back()->order = std::move(order);
+    m_held.fetch_add(1, std::memory_order_relaxed);
     // A thread that is at work takes the next file up itself; one asleep is woken for a few files at once, or at
     // once when none is at work, so that the writer's files cost few wake-ups.
     const std::size_t waiting = m_jobs.size() - m_begun;
@@ -83,18 +82,25 @@ void FileWritePool::wakeForWaiting()
 
 bool FileWritePool::takeOldest(MadeFile* file)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_passed == 0)
+    if (m_ready.empty()) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (; m_passed > 0; --m_passed, --m_begun) {
+            m_ready.push_back(m_jobs.front()->file);
+            m_jobs.pop_front();
+        }
+    }
+    if (m_ready.empty())
         return false;
-    *file = m_jobs.front()->file;
-    m_jobs.pop_front();
-    --m_begun;
-    --m_passed;
+    *file = m_ready.front();
+    m_ready.pop_front();
+    m_held.fetch_sub(1, std::memory_order_relaxed);
     return true;
 }
 
 void FileWritePool::waitForNews(int milliseconds, int files)
 {
+    if (!m_ready.empty())
+        return;
     std::unique_lock<std::mutex> lock(m_mutex);
     wakeForWaiting();
     m_wanted = std::clamp<std::size_t>(std::size_t(files), 1, m_jobs.size() + 1);
@@ -163,7 +169,9 @@ void FileWritePool::nameInTurn(std::unique_lock<std::mutex>& lock, std::vector<i
             m_news.notify_all();
     }
     m_naming = false;
-    if (m_listening > 0)
+    // A caller waits for files to take, or (halted) for the naming to end; woken for nothing else, since a wake-up
+    // costs it a turn on a core the pool's threads need.
+    if (m_listening > 0 && (m_halted || ready()))
         m_news.notify_all();
 }
 

@@ -60,9 +60,10 @@ public:
     FileWritePool& operator=(const FileWritePool&) = delete;
 
     // As many files as the window holds are handed over and not taken.
-    bool full() const;
+    bool full() const { return m_held.load(std::memory_order_relaxed) >= std::size_t(m_window); }
     void add(FileOrder order);
-    // The oldest file not taken, once its turn to be named has passed; false while it has not.
+    // The oldest file not taken, once its turn to be named has passed; false while it has not. It and waitForNews()
+    // are called by the one thread that takes the files.
     bool takeOldest(MadeFile* file);
     // Waits until the oldest files not taken can be taken, files of them (or all there are), at most milliseconds.
     void waitForNews(int milliseconds, int files = 1);
@@ -94,6 +95,10 @@ private:
     std::condition_variable m_wake;          // a file to make, or the pool ends
     std::condition_variable m_news;          // a file's turn passed
     std::deque<std::unique_ptr<Job>> m_jobs; // handed over and not taken, oldest first
+    // Files whose turn has passed, moved out of m_jobs together under one lock and given by takeOldest() one by one,
+    // so that the taking thread seldom contends for the lock with the threads at work; only it touches them.
+    std::deque<MadeFile> m_ready;
+    std::atomic<std::size_t> m_held{0}; // m_jobs and m_ready together, read by full() without the lock
     std::size_t m_begun = 0;                 // of m_jobs, those a thread has taken up
     std::size_t m_passed = 0;                // of m_jobs, those whose turn to be named is over
     std::size_t m_idle = 0;                  // threads asleep for want of files

@@ -23,9 +23,9 @@ namespace {
 constexpr int writerStopIcon = 0;
 
 // The files of a run that may be handed to the pool and not yet named are at most this many for each of its threads.
-constexpr int kFilesAheadPerThread = 32;
+constexpr int kFilesAheadPerThread = 64;
 // A writer whose pool is full waits for this many files to take.
-constexpr int kTakeTogether = 8;
+constexpr int kTakeTogether = 64;
 
 // Why the entry at name in folder is not a pupil file that a run may leave as it is; empty when it is one (a file
 // with something in it, or a link to such a file, which an administrator may have set up).
@@ -395,7 +395,7 @@ Step PupilRun::pass(int row, const QString& pupilName)
                 return taken;
             if (m_pool->full()) {
                 // Taken a few at once, so that the pool need not wake the writer for every file.
-                m_pool->waitForNews(1, kTakeTogether);
+                m_pool->waitForNews(5, kTakeTogether);
                 kit::YieldToNextThread();
             }
         }

@@ -8,8 +8,12 @@
 #include "kit/CoopThread.h"
 #include "support/FewDescriptors.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 using namespace exportpupils;
 using namespace pupilstest;
@@ -28,6 +32,7 @@ private slots:
     void fewDescriptorsFreeStillWriteEveryFile();
     void anEntryInPlaceDecidesTheRowAsBefore_data();
     void anEntryInPlaceDecidesTheRowAsBefore();
+    void filesNotTakenLeaveNothingWhenThePoolEnds();
 
 private:
     QString chosen() const { return m_place->chosen(); }
@@ -64,8 +69,9 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne_data()
 // A run whose files are written on the pool leaves what a run that writes each file itself leaves, and says the
 // same: the same files with the same bytes and codes, the same counts and report, in the rows' order (refused names,
 // files already there, names repeated later in the run, class folders), and, after a failure, no file or class folder
-// of a later row; after a Stop, what such a run leaves when Stop comes as many rows later as the pool was ahead. (A disk that fills is fullDiskStopsTheRunWithItsReason: the files being made take
-// room too, so it fills a few files sooner.)
+// of a later row; after a Stop, what such a run leaves when Stop comes as many rows later as the pool was ahead. (A
+// disk that fills is fullDiskStopsTheRunWithItsReason: the files being made take room too, so it fills a few files
+// sooner.)
 void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
 {
     QFETCH(QString, ending);
@@ -125,12 +131,12 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
     Outcome alone = runWith(1, m_place->base() + "/alone", 260);
     // The pool names files ahead of the rows: after a Stop, those it had named by then stay, with the rows between
     // them, as a run making each file itself leaves them when Stop comes a few rows later (no later than the files
-    // the pool may hold: 4 threads of 32).
+    // the pool may hold: 4 threads of 64).
     const auto same = [&pooled](const Outcome& other) {
         return other.files == pooled.files && other.result.written == pooled.result.written &&
                other.result.kept == pooled.result.kept && other.explanation == pooled.explanation;
     };
-    for (int stopRow = 261; ending == "stop" && !same(alone) && stopRow <= 260 + 4 * 32 + 1; ++stopRow)
+    for (int stopRow = 261; ending == "stop" && !same(alone) && stopRow <= 260 + 4 * 64 + 1; ++stopRow)
         alone = runWith(1, m_place->base() + "/alone", stopRow);
 
     QCOMPARE(pooled.result.end, alone.result.end);
@@ -144,7 +150,9 @@ void TestPupilPool::filesOnThePoolAsWrittenOneByOne()
     QCOMPARE(pooled.files, alone.files);
     // Of rows 1 to 309: 97, 194 and 291 refused, 89, 178 and 267 repeated, p120 kept and p121 in the way; of 1 to
     // 259, two of each, and after a Stop on the pool perhaps some files of the rows after it.
-    const int written = ending.isEmpty() ? 600 - 6 - 6 - 2 : ending.endsWith("refused") ? 309 - 3 - 3 - 2 : 259 - 2 - 2 - 2;
+    const int written = ending.isEmpty()                ? 600 - 6 - 6 - 2
+                        : ending.endsWith("refused") ? 309 - 3 - 3 - 2
+                                                     : 259 - 2 - 2 - 2;
     if (ending == "stop")
         QVERIFY(pooled.result.written >= written);
     else
@@ -207,7 +215,8 @@ void TestPupilPool::anEntryInPlaceDecidesTheRowAsBefore()
         Module1::LDGroup = QStringLiteral("5A");
         for (int row = 1; row <= rows; ++row) {
             setRow(row, QStringLiteral("p%1").arg(row));
-            UsersModule::ipassword[row] = row == 2 && row2 == "line break" ? "one\rtwo" : QStringLiteral("pw%1").arg(row);
+            UsersModule::ipassword[row] =
+                row == 2 && row2 == "line break" ? "one\rtwo" : QStringLiteral("pw%1").arg(row);
         }
         if (row2 == "create" || row2 == "link") {
             const QString at = into + "/5A/p2";
@@ -243,6 +252,54 @@ void TestPupilPool::anEntryInPlaceDecidesTheRowAsBefore()
     QVERIFY(pooled.explanation.contains("<folder>/5A/p150\" (a folder)"));
     if (row2 == "again")
         QCOMPARE(QString::fromUtf8(readFile(m_place->base() + "/pooled/5A/p3")).split('\r').value(4), "pw3");
+}
+
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+} // namespace
+
+// Files the pool made and was halted before naming, of which the writer took some and left the others (a run that
+// ended on a failure or a Stop): once the pool ends, none holds a descriptor, so that none keeps its room on the disk,
+// and only the files named before the halt are in the folder, each whole.
+void TestPupilPool::filesNotTakenLeaveNothingWhenThePoolEnds()
+{
+    QTemporaryDir dir;
+    const auto folder = std::make_shared<const kit::RunFolder>(kit::RunFolder::open(kit::FolderItem(dir.path())));
+    QVERIFY(folder->isOpen());
+    const int before = openDescriptors();
+    const QByteArray data = "a pupil file\n";
+    const int files = 40;
+    int taken = 0;
+    {
+        FileWritePool pool(4, files);
+        for (int k = 0; k < files; ++k)
+            pool.add(
+                {folder, data, QStringLiteral("Ppil"), QStringLiteral("LDpl"), QStringLiteral("p%1").arg(k), true});
+        pool.halt();
+        // Every file passes its turn once made; the writer takes the first few, closing what it is given.
+        MadeFile made;
+        for (int waited = 0; taken < 5 && waited < 5000; ++waited) {
+            if (pool.takeOldest(&made)) {
+                ++taken;
+                if (made.fd >= 0)
+                    ::close(made.fd);
+            } else {
+                pool.waitForNews(1);
+            }
+        }
+        QCOMPARE(taken, 5);
+        // The others pass their turns too before the pool ends; what the pool holds then is closed with it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    QCOMPARE(openDescriptors(), before);
+    for (const QString& name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        QCOMPARE(readFile(dir.path() + "/" + name), data);
 }
 
 QTEST_GUILESS_MAIN(TestPupilPool)
