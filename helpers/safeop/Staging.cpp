@@ -32,6 +32,7 @@ struct Staging
     int dir = -1; // the folder it was made in
     std::string name;
     int fd = -1; // the staging folder itself, locked for as long as this helper uses it
+    std::string shown; // its path, ending in "/", for what cannot be removed from it
 };
 Staging staging;
 // The item as cp made it once for the whole run, in root's own staging folder, and whether it is whole.
@@ -69,7 +70,7 @@ void removeStaging(Staging& stage)
     if (stage.fd < 0)
         return;
     // One that cannot go keeps the run's record, for a later run to try again.
-    if (!removeStage(stage.dir, stage.name, stage.fd, std::string()) && &stage == &staging)
+    if (!removeStage(stage.dir, stage.name, stage.fd, stage.shown) && &stage == &staging)
         stagingLeftBehind();
     close(stage.fd);
     stage = Staging();
@@ -106,9 +107,10 @@ bool sweep(int dir, const char* prefixText, const std::string& shown)
     return allGone;
 }
 
-// A new staging folder of root's own in dir, named prefix and 16 random hexadecimal digits, and locked: the lock
-// tells a later run that this helper still uses it. False, errno set, when it cannot be made so.
-bool makeStage(int dir, const char* prefix, Staging* made)
+// A new staging folder of root's own in dir (shown, the path of dir ending in "/"), named prefix and 16 random
+// hexadecimal digits, and locked: the lock tells a later run that this helper still uses it. False, errno set, when
+// it cannot be made so.
+bool makeStage(int dir, const char* prefix, const std::string& shown, Staging* made)
 {
     unsigned char random[8];
     if (getrandom(random, sizeof random, 0) != sizeof random)
@@ -136,7 +138,7 @@ bool makeStage(int dir, const char* prefix, Staging* made)
         errno = error;
         return false;
     }
-    *made = Staging{dir, stage, fd};
+    *made = Staging{dir, stage, fd, shown + stage + "/"};
     return true;
 }
 
@@ -214,7 +216,7 @@ bool stageOnce(const std::string& cp, const std::vector<std::string>& options, c
         return false;
     }
     sweep(parent, MasterPrefix, masterPlace + "/");
-    const bool made = makeStage(parent, MasterPrefix, &master);
+    const bool made = makeStage(parent, MasterPrefix, masterPlace + "/", &master);
     const int error = errno;
     // The folder it was made in is open again when it goes: a copy as deep as the open-file limit allows has the
     // descriptor meanwhile.
@@ -272,7 +274,7 @@ bool copyInto(int dir, const std::string& cp, const std::vector<std::string>& op
              error);
         return false;
     }
-    if (!makeStage(dir, StagePrefix, &staging)) {
+    if (!makeStage(dir, StagePrefix, shown, &staging)) {
         fail(shown, "cannot copy", errno);
         return false;
     }
