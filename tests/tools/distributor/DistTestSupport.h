@@ -3,13 +3,16 @@
 #include "TestData.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -55,6 +58,53 @@ inline void waitForSweepOf(const QString& path)
         return;
     ::flock(fd, LOCK_EX);
     ::close(fd);
+}
+
+// Every record of the folders a run stages in that the running helper pid holds open.
+inline QStringList heldStagingRecords(qint64 pid)
+{
+    QStringList held;
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(descriptors + "/" + fd);
+        if (target.startsWith(QLatin1String("/var/tmp/.kav-run-")))
+            held.append(target);
+    }
+    return held;
+}
+
+// Whether the helper run reaches the test seam's gate (it opens the gate's fifo and closes it again) before it ends.
+inline bool arrivesAtGate(QProcess& run, const QString& gate)
+{
+    const int fd = ::open(QFile::encodeName(gate).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    for (;;) {
+        struct pollfd seen = {fd, POLLIN, 0};
+        if (::poll(&seen, 1, 10) > 0 && (seen.revents & POLLHUP)) {
+            ::close(fd);
+            return true;
+        }
+        if (run.waitForFinished(10)) {
+            ::close(fd);
+            return false;
+        }
+    }
+}
+
+// Lets the helper waiting at the gate go on; false when it ended instead.
+inline bool answerGate(QProcess& run, const QString& gate)
+{
+    for (;;) {
+        const int go = ::open(QFile::encodeName(gate + ".go").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (go >= 0) {
+            const bool written = ::write(go, "g", 1) == 1;
+            ::close(go);
+            return written;
+        }
+        if (run.waitForFinished(10))
+            return false;
+    }
 }
 
 // A record's name in root's staging place that no other run can have chosen.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 #include <fcntl.h>
@@ -21,8 +22,10 @@
 
 // The folders the staging tests work in: the teacher's item, pupils' folders of other owners, and the helper's
 // distribution into them, run to its end or held at a gate of the helper's test seam.
-class StagingFolders
+class StagingFolders : public QObject
 {
+    Q_OBJECT
+
 protected:
     static constexpr uid_t Pupil = 54321;
     static constexpr uid_t Teacher = 4321;
@@ -101,52 +104,9 @@ protected:
     // The record the running helper pid holds open, or an empty path.
     static QString heldRecord(qint64 pid)
     {
-        const QStringList held = heldRecords(pid);
+        const QStringList held = heldStagingRecords(pid);
         return held.isEmpty() ? QString() : held.first();
     }
-    // Every record the running helper pid holds open.
-    static QStringList heldRecords(qint64 pid)
-    {
-        QStringList held;
-        const QString descriptors = QStringLiteral("/proc/%1/fd").arg(pid);
-        for (const QString& fd : QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = QFile::symLinkTarget(descriptors + "/" + fd);
-            if (target.startsWith(QLatin1String("/var/tmp/.kav-run-")))
-                held.append(target);
-        }
-        return held;
-    }
-
-    // Whether the helper run reaches the gate (it opens the gate's fifo and closes it again) before it ends.
-    static bool arrives(QProcess& run, const QString& gate)
-    {
-        const int fd = open(QFile::encodeName(gate).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const auto closing = qScopeGuard([fd] { close(fd); });
-        for (;;) {
-            struct pollfd seen = {fd, POLLIN, 0};
-            if (poll(&seen, 1, 10) > 0 && (seen.revents & POLLHUP))
-                return true;
-            if (run.waitForFinished(10))
-                return false;
-        }
-    }
-    // Lets the helper waiting at the gate go on; false when it ended instead.
-    static bool answer(QProcess& run, const QString& gate)
-    {
-        for (;;) {
-            const int go = open(QFile::encodeName(gate + ".go").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (go >= 0) {
-                const bool written = write(go, "g", 1) == 1;
-                close(go);
-                return written;
-            }
-            if (run.waitForFinished(10))
-                return false;
-        }
-    }
-
     // Starts the helper's distribution of the teacher's item (-a) into the Documents of the folders given, to wait at
     // the gate of kind until the test answers on the ".go" fifo; gives the gate's fifo, which the helper opens there.
     QString startHeld(QProcess& run, const char* kind, const QStringList& folders)
@@ -191,16 +151,17 @@ protected:
         return kit::runProgram(helper(), args);
     }
 
-    // A new folder with the teacher's item in it, for each test; false when the test cannot run here.
-    bool prepare()
+private slots:
+    void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
+    // A new folder with the teacher's item in it, for each test.
+    void init()
     {
         if (::geteuid() != 0)
-            return false;
+            QSKIP("pupils' folders of other owners need root");
         m_dir = std::make_unique<QTemporaryDir>();
         makeSource();
-        return true;
     }
-    void removeFolders()
+    void cleanup()
     {
         // Names that are no text are beyond QDir's removal.
         if (m_dir)

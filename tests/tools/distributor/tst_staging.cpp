@@ -30,19 +30,12 @@
 // group, mode, data, whether the time is the source's), access rules and all. How the job itself fares (cp started,
 // copies that fail, items that stay, refused options) is tried in tst_stagingjobs; what becomes of the staging
 // folders a helper interrupted or killed leaves, in tst_stagingleftovers.
-class TestStaging : public QObject, protected StagingFolders
+class TestStaging : public StagingFolders
 {
     Q_OBJECT
 
 
 private slots:
-    void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
-    void init()
-    {
-        if (!prepare())
-            QSKIP("pupils' folders of other owners need root");
-    }
-    void cleanup() { removeFolders(); }
 
     // Each option whose meaning the staging changes, onto a pupil's folder that holds the item already and onto
     // one that does not.

@@ -29,18 +29,11 @@
 // need it), a copy that cannot be finished placed nowhere, an item that stays fares as cp leaves it, the copy given to
 // the folder's user, options and items that would reach beyond the folder refused before any folder, and the path
 // line naming the folder the helper works in.
-class TestStagingJobs : public QObject, protected StagingFolders
+class TestStagingJobs : public StagingFolders
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
-    void init()
-    {
-        if (!prepare())
-            QSKIP("pupils' folders of other owners need root");
-    }
-    void cleanup() { removeFolders(); }
 
     // However many folders, cp is started once for the whole run: each folder's copy is made by the helper itself.
     // Only where the copy must share the source's own data (-l, --reflink) does cp copy in each folder.

@@ -21,18 +21,11 @@
 // What becomes of the staging folders of a helper interrupted or killed: an interrupted helper removes its own; a
 // killed one leaves them with the record of the folders its run served, and a later run removes them where the record
 // says, once, then the record; what a run cannot sweep, or a run stopped while it sweeps, stays recorded for the next.
-class TestStagingLeftovers : public QObject, protected StagingFolders
+class TestStagingLeftovers : public StagingFolders
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
-    void init()
-    {
-        if (!prepare())
-            QSKIP("pupils' folders of other owners need root");
-    }
-    void cleanup() { removeFolders(); }
 
     // Interrupted while its copy is staged (held at the moment between the copy and its placing), the helper removes
     // its staging folder and ends by the signal: the pupil's folder is as it was.
@@ -366,18 +359,18 @@ private slots:
             own(record, 0, 0600);
             gate = startHeld(run, "sweep", {QString::number(Pupil)});
             QVERIFY(!gate.isEmpty());
-            while (ours == 0 && arrives(run, gate)) {
-                if (heldRecords(run.processId()).contains(record))
+            while (ours == 0 && arrivesAtGate(run, gate)) {
+                if (heldStagingRecords(run.processId()).contains(record))
                     ours = 1;
                 else
-                    QVERIFY2(answer(run, gate), "the helper ended at the gate");
+                    QVERIFY2(answerGate(run, gate), "the helper ended at the gate");
             }
         }
         QCOMPARE(ours, 1);
-        QVERIFY2(answer(run, gate), "the helper ended at the gate");
+        QVERIFY2(answerGate(run, gate), "the helper ended at the gate");
         while (ours < 3) {
-            QVERIFY2(arrives(run, gate), "the helper ended before it reached the gate");
-            const QStringList held = heldRecords(run.processId());
+            QVERIFY2(arrivesAtGate(run, gate), "the helper ended before it reached the gate");
+            const QStringList held = heldStagingRecords(run.processId());
             if (held.contains(record)) {
                 ++ours;
                 if (ours == 2)
@@ -392,7 +385,7 @@ private slots:
                                                                {QString::number(Pupil + 2)}));
                 }
             }
-            QVERIFY2(answer(run, gate), "the helper ended at the gate");
+            QVERIFY2(answerGate(run, gate), "the helper ended at the gate");
         }
         QVERIFY(run.waitForFinished(30000));
         QCOMPARE(run.exitStatus(), QProcess::CrashExit);

@@ -91,48 +91,6 @@ class TestStagingRecordRace : public QObject
         return found;
     }
 
-    // Every record the running helper pid holds open.
-    static QStringList heldRecords(qint64 pid)
-    {
-        QStringList held;
-        const QString descriptors = QStringLiteral("/proc/%1/fd").arg(pid);
-        for (const QString& fd : QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = QFile::symLinkTarget(descriptors + "/" + fd);
-            if (target.startsWith(QLatin1String("/var/tmp/.kav-run-")))
-                held.append(target);
-        }
-        return held;
-    }
-    // Whether the helper run reaches the gate (it opens the gate's fifo and closes it again) before it ends.
-    static bool arrives(QProcess& run, const QString& gate)
-    {
-        const int fd = open(QFile::encodeName(gate).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const auto closing = qScopeGuard([fd] { close(fd); });
-        for (;;) {
-            struct pollfd seen = {fd, POLLIN, 0};
-            if (poll(&seen, 1, 10) > 0 && (seen.revents & POLLHUP))
-                return true;
-            if (run.waitForFinished(10))
-                return false;
-        }
-    }
-    // Lets the helper waiting at the gate go on; false when it ended instead.
-    static bool answer(QProcess& run, const QString& gate)
-    {
-        for (;;) {
-            const int go = open(QFile::encodeName(gate + ".go").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (go >= 0) {
-                const bool written = write(go, "g", 1) == 1;
-                close(go);
-                return written;
-            }
-            if (run.waitForFinished(10))
-                return false;
-        }
-    }
-
     QStringList removal() const
     {
         return {QStringLiteral("distribute"), QStringLiteral("--parent"), path(QStringLiteral("helper")),
@@ -201,8 +159,8 @@ private slots:
         held.setProcessEnvironment(environment);
         held.start(helper(), removal());
         QVERIFY(held.waitForStarted());
-        QVERIFY2(arrives(held, gate), "the helper ended before it reached the gate");
-        QCOMPARE(heldRecords(held.processId()), QStringList{record});
+        QVERIFY2(arrivesAtGate(held, gate), "the helper ended before it reached the gate");
+        QCOMPARE(heldStagingRecords(held.processId()), QStringList{record});
         // Another helper sweeps the record meanwhile, and leaves a record of the folder it could not finish.
         const kit::ShellResult other = kit::runProgram(helper(), removal());
         QVERIFY2(other.started, qPrintable(other.output));
@@ -212,7 +170,7 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first(), QStringList{QString::number(Pupil + 1)});
         // The helper that had the record open goes on.
-        QVERIFY2(answer(held, gate), "the helper ended at the gate");
+        QVERIFY2(answerGate(held, gate), "the helper ended at the gate");
         QVERIFY(held.state() == QProcess::NotRunning || held.waitForFinished(30000));
         QCOMPARE(held.exitStatus(), QProcess::NormalExit);
         records = recordsOfOurs();
