@@ -9,7 +9,8 @@
 // (".kav-run-" and 16 hexadecimal digits, mode 0600, synced to the disk, locked while the helper runs); the file goes
 // when the helper ends with every staging folder it made gone. A run that starts reads the records of helpers no
 // longer running (killed, or the computer went down), removes the staging folders left in the folders they name,
-// then the records: so no run reads every folder it serves for left-overs.
+// then the records: so no run reads every folder it serves for left-overs. (A record in /tmp outlives a restart only
+// where /tmp is kept on the disk.)
 //
 // The file: the line "kav-safeop staging record 1", then the parent folder, the sub-path and each folder's name, each
 // ended by a NUL byte, as the distribution was given them.

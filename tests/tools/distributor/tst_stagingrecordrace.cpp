@@ -103,12 +103,13 @@ private slots:
     void initTestCase()
     {
         std::signal(SIGPIPE, SIG_IGN);
-        // Root's staging places of this test's own, so that the record of a staging folder that cannot go, which
-        // any helper sweeps, is met by no helper another test started (each would say it could not remove it).
+        // Root's staging place of this test's own, so that the record of a staging folder that cannot go, which
+        // any helper sweeps, is met by no helper another test started (each would say it could not remove it). /tmp
+        // stays as it is: the test's folders and the helper itself may be there, and the records this test writes
+        // all go to /var/tmp.
         m_private = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                    ::mount("tmpfs", "/var/tmp", "tmpfs", 0, "mode=1777") == 0 &&
-                    ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0;
+                    ::mount("tmpfs", "/var/tmp", "tmpfs", 0, "mode=1777") == 0;
     }
     void init()
     {
