@@ -79,14 +79,12 @@ void removeStaging(Staging& stage)
 // Removes the staging folders named prefix and 16 hexadecimal digits in dir (shown: its path, as said) that helpers
 // no longer running left: root's (this helper's user's), of mode 0700, whose lock no running helper holds. False when
 // one still stands, or may: the folder could not be read whole, or a name of the form could not be looked at.
-bool sweep(int dir, const char* prefixText, const std::string& shown)
+bool sweep(int dir, const char* prefix, const std::string& shown)
 {
-    const std::string prefix = prefixText;
     std::vector<std::string> names;
     bool allGone = rootwalk::listNames(dir, &names);
     for (const std::string& name : names) {
-        if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos)
+        if (!stagingNameForm(name, prefix))
             continue;
         struct stat st;
         if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -112,15 +110,9 @@ bool sweep(int dir, const char* prefixText, const std::string& shown)
 // it cannot be made so.
 bool makeStage(int dir, const char* prefix, const std::string& shown, Staging* made)
 {
-    unsigned char random[8];
-    if (getrandom(random, sizeof random, 0) != sizeof random)
+    const std::string stage = randomStagingName(prefix);
+    if (stage.empty())
         return false;
-    std::string stage = prefix;
-    for (const unsigned char c : random) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02x", c);
-        stage += hex;
-    }
     // Made with no mode at all, and given its mode 0700 only once it is locked: a helper sweeping the folder meanwhile
     // takes only a folder of mode 0700 that no helper holds locked, so it never removes one that is still being made.
     if (mkdirat(dir, stage.c_str(), 0) != 0)
@@ -143,6 +135,27 @@ bool makeStage(int dir, const char* prefix, const std::string& shown, Staging* m
 }
 
 } // namespace
+
+std::string randomStagingName(const char* prefix)
+{
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        return std::string();
+    std::string name = prefix;
+    for (const unsigned char c : random) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        name += hex;
+    }
+    return name;
+}
+
+bool stagingNameForm(const std::string& name, const char* prefix)
+{
+    const std::size_t length = std::strlen(prefix);
+    return name.size() == length + 16 && name.compare(0, length, prefix) == 0 &&
+           name.find_first_not_of("0123456789abcdef", length) == std::string::npos;
+}
 
 void catchStopSignals()
 {

@@ -47,6 +47,11 @@ void stageNothingOnThisThread();
 // Whether the last copyInto() on this thread wanted a staging folder it could not make here; asking clears it.
 bool stagingWanted();
 
+// The names of root's staging folders and of the records of runs that make them: prefix and 16 hexadecimal digits.
+// A new one, random (empty when the system gives no random bytes), and whether name has that form.
+std::string randomStagingName(const char* prefix);
+bool stagingNameForm(const std::string& name, const char* prefix);
+
 // Removes the staging folders that helpers no longer running left in dir (killed, or the computer went down): only
 // folders of the staging name's form (".kav-copy-" and 16 hexadecimal digits), root's (this helper's user's) and
 // of mode 0700, whose lock no running helper holds. What cannot be removed is said by its path, shown (dir's path,

@@ -7,12 +7,9 @@
 #include "Walk.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,27 +57,14 @@ std::string recordText(const std::string& parent, const std::string& sub, const 
     return text;
 }
 
-bool recordName(const std::string& name)
-{
-    const std::size_t prefix = sizeof RecordPrefix - 1;
-    return name.size() == prefix + 16 && name.compare(0, prefix, RecordPrefix) == 0 &&
-           name.find_first_not_of("0123456789abcdef", prefix) == std::string::npos;
-}
-
 // A new record in the open folder dir, locked: made with no mode at all, so that a helper sweeping meanwhile
 // leaves it alone, and given its mode only once whole. -1, errno set, when it cannot be made.
 int makeRecord(int dir, std::string* name)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        unsigned char random[8];
-        if (getrandom(random, sizeof random, 0) != sizeof random)
+        const std::string made = randomStagingName(RecordPrefix);
+        if (made.empty())
             return -1;
-        std::string made = RecordPrefix;
-        for (const unsigned char c : random) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02x", c);
-            made += hex;
-        }
         const int fd = openat(dir, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -154,8 +138,7 @@ void sweepRecord(int dir, const std::string& name, const RecordedFolder& reach)
     // that sweep left stands in a record of its own), and its folders are not read again.
     gate("record");
     struct stat now;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &now) != 0 || now.st_dev != st.st_dev ||
-        now.st_ino != st.st_ino || now.st_nlink != 1) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &now) != 0 || !sameFile(now, st) || now.st_nlink != 1) {
         close(fd);
         return;
     }
@@ -262,7 +245,7 @@ void dropRunRecord()
         if (const int dir = open(run.place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); dir >= 0) {
             struct stat mine, there;
             if (fstat(run.fd, &mine) == 0 && fstatat(dir, run.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-                mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)
+                sameFile(mine, there))
                 unlinkat(dir, run.name.c_str(), 0);
             close(dir);
         }
@@ -278,7 +261,7 @@ void sweepRecordedRuns(const RecordedFolder& reach)
         if (dir < 0)
             continue;
         for (const std::string& name : entries(dir))
-            if (recordName(name) && !stopping())
+            if (stagingNameForm(name, RecordPrefix) && !stopping())
                 sweepRecord(dir, name, reach);
         close(dir);
     }
