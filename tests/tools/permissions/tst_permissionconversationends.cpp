@@ -16,6 +16,16 @@ class TestPermissionConversationEnds : public QObject
 {
     Q_OBJECT
 
+    // Appends to *readAt, as the run types each line, the entry the run had read up to then.
+    static void noteWhereLinesAreTyped(Conversation& run, QList<int>* readAt)
+    {
+        const auto write = run.link.writeLine;
+        run.link.writeLine = [&run, readAt, write](const QString& line) {
+            readAt->append(run.bpsetupArrayNumber);
+            return write(line);
+        };
+    }
+
 private slots:
     void init() { kit::places::clearOverrides(); }
 
@@ -308,11 +318,7 @@ private slots:
         probe.connect(run);
         // The entry the run had read up to when each line was typed.
         QList<int> readAt;
-        const auto write = run.link.writeLine;
-        run.link.writeLine = [&](const QString& line) {
-            readAt.append(run.bpsetupArrayNumber);
-            return write(line);
-        };
+        noteWhereLinesAreTyped(run, &readAt);
         run.setAll(QStringLiteral("Set All"));
         feed(run, probe, QStringLiteral("S|bash-5.2$ "));
         const QString frame = frameOf(probe.writes.last());
@@ -379,11 +385,7 @@ private slots:
         probe.set = permissionstest::set("Local", {"/srv/a|root|wheel||700", "/srv/b|root|wheel||700 $HOME"});
         probe.connect(run);
         QList<int> readAt;
-        const auto write = run.link.writeLine;
-        run.link.writeLine = [&](const QString& line) {
-            readAt.append(run.bpsetupArrayNumber);
-            return write(line);
-        };
+        noteWhereLinesAreTyped(run, &readAt);
         run.setAll(QStringLiteral("Set All"));
         feed(run, probe, QStringLiteral("S|bash-5.2$ "));
         const QString token = run.bpsharray.at(1).section(QLatin1Char(' '), -1);
