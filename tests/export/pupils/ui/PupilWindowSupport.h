@@ -11,11 +11,14 @@
 #include "export/pupils/ui/CFSetup.h"
 #include "export/pupils/ui/PupilSetupWindow.h"
 #include "import/ui/ImportUsers.h"
+#include "kit/CoopThread.h"
 #include "kit/ui/Dialogs.h"
 #include "TestData.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 // What the window tests of the pupil and folder exports share: the program started afresh, a class list imported
 // through the import window, the Export tab's kinds, and the dialogs and alerts the administrator would see.
@@ -269,4 +272,46 @@ private slots:
         Module1::numofusers = 3;
     }
     void cleanup() { pupilswindow::closeSetupWindows(); }
+};
+
+// The fixture of the road tests: the program started once with its window shown; before each case (after what the
+// case's own init imports) a new place to export to, the formulas typed and the settings as at launch; after each, no
+// run left and nothing written outside that place.
+class PupilRoadCase : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_app;
+
+protected:
+    std::unique_ptr<pupilstest::ExportPlace> m_place;
+
+    QString chosen() const { return m_place->chosen(); }
+    void prepareRun()
+    {
+        m_place = std::make_unique<pupilstest::ExportPlace>();
+        pupilswindow::typeTheFormulas();
+        pupilswindow::launchSettings();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startApplication(m_app);
+        QVERIFY(Window1::existing());
+        pupilswindow::w().show();
+    }
+    void cleanupTestCase()
+    {
+        resetImport();
+        resetApplication(m_app);
+    }
+    void cleanup()
+    {
+        kit::setTimeSliceMs(10);
+        QVERIFY(pupilswindow::runEnded(nullptr));
+        // None when the case's own init failed before it came to prepareRun().
+        QVERIFY(m_place);
+        QCOMPARE(pupilstest::tree(m_place->outside()), QStringList{});
+    }
 };

@@ -43,40 +43,16 @@ QStringList linesOf(const QByteArray& file)
 
 } // namespace
 
-class TestPupilRoads : public QObject
+class TestPupilRoads : public PupilRoadCase
 {
     Q_OBJECT
 
-    QTemporaryDir m_app;
-    std::unique_ptr<pupilstest::ExportPlace> m_place;
-
-    QString chosen() const { return m_place->chosen(); }
-
 private slots:
-    void initTestCase()
-    {
-        startApplication(m_app);
-        QVERIFY(Window1::existing());
-        w().show();
-    }
-    void cleanupTestCase()
-    {
-        resetImport();
-        resetApplication(m_app);
-    }
     void init()
     {
-        m_place = std::make_unique<pupilstest::ExportPlace>();
         QVERIFY(importThroughTheWindow(roadFixture("class.txt"), classColumns()));
         QCOMPARE(Module1::numofusers, 4);
-        typeTheFormulas();
-        launchSettings();
-    }
-    void cleanup()
-    {
-        kit::setTimeSliceMs(10);
-        QVERIFY(runEnded(nullptr));
-        QCOMPARE(tree(m_place->outside()), QStringList{});
+        prepareRun();
     }
 
     // ---- Pupil files -------------------------------------------------------------------------------------------

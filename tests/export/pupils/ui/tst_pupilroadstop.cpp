@@ -14,39 +14,12 @@
 using namespace pupilswindow;
 using pupilstest::tree;
 
-class TestPupilRoadStop : public QObject
+class TestPupilRoadStop : public PupilRoadCase
 {
     Q_OBJECT
 
-    QTemporaryDir m_app;
-    std::unique_ptr<pupilstest::ExportPlace> m_place;
-
-    QString chosen() const { return m_place->chosen(); }
-
 private slots:
-    void initTestCase()
-    {
-        startApplication(m_app);
-        QVERIFY(Window1::existing());
-        w().show();
-    }
-    void cleanupTestCase()
-    {
-        resetImport();
-        resetApplication(m_app);
-    }
-    void init()
-    {
-        m_place = std::make_unique<pupilstest::ExportPlace>();
-        typeTheFormulas();
-        launchSettings();
-    }
-    void cleanup()
-    {
-        kit::setTimeSliceMs(10);
-        QVERIFY(runEnded(nullptr));
-        QCOMPARE(tree(m_place->outside()), QStringList{});
-    }
+    void init() { prepareRun(); }
 
     void stopEndsTheRunAtTheNextRow_data()
     {
